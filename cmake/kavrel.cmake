@@ -17,6 +17,25 @@ function(kavrel_use_pch target)
   set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kavrel_pch)
 endfunction()
 
+# Jumbo builds: a target's sources compile a dozen to one translation unit, so the headers are
+# parsed once per batch instead of once per file. A clean build then takes a fraction of the
+# compiler time; turn it off for quick edit-compile cycles on a single file.
+option(KAVREL_UNITY_BUILD "Compile each target's sources in batches" ON)
+set(KAVREL_UNITY_BATCH_SIZE 12 CACHE STRING "Sources per batch of a jumbo build")
+# Sources that cannot share a translation unit with their neighbours (paths from the top).
+set(KAVREL_UNITY_ALONE
+)
+function(kavrel_unity_build target)
+  if(NOT KAVREL_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KAVREL_UNITY_BATCH_SIZE})
+  list(TRANSFORM KAVREL_UNITY_ALONE PREPEND "${CMAKE_SOURCE_DIR}/" OUTPUT_VARIABLE alone)
+  if(alone)
+    set_source_files_properties(${alone} TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
+
 # Sources of one directory, found anew on every build so new files need no CMake edit.
 function(kavrel_glob out dir)
   file(GLOB_RECURSE files CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)

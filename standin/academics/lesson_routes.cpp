@@ -18,7 +18,7 @@ constexpr const char *kLessonPicture =
     "iVBORw0KGgoAAAANSUhEUgAAAEAAAAAwCAIAAAAuKetIAAAAQ0lEQVR42u3PQQkAAAgEsGtkCXOa1Qp+hcEKLDX9WgQEBAQEBAQEBAQEBAQEBAQEBA"
     "QEBAQEBAQEBAQEBAQEBAQErhbaCcy1DZOgKAAAAABJRU5ErkJggg==";
 
-QString school(const Request &r) { return r.who().schoolId.value_or(QString()); }
+QString schoolLesson(const Request &r) { return r.who().schoolId.value_or(QString()); }
 
 QString text(const Json &row, const char *key) {
   auto it = row.find(key);
@@ -100,7 +100,7 @@ Reply picture(Service &, const Request &r) {
 
 Reply files(Service &s, const Request &r) {
   Json items = Json::array();
-  for (const DeskRow &f : deskRows(s.db, school(r), "tutor_file", r.who().userId)) {
+  for (const DeskRow &f : deskRows(s.db, schoolLesson(r), "tutor_file", r.who().userId)) {
     Json row = f.data;
     row.erase("data");
     items.push_back(row);
@@ -123,13 +123,13 @@ Reply upload(Service &s, const Request &r) {
   Json row{{"id", str(newId())},      {"title", str(title)},     {"file_name", str(name)},
            {"file_type", str(type)},  {"file_size", qint64(bytes.decoded.size())},
            {"data", body["data"]},    {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
-  insertDeskRow(s.db, school(r), "tutor_file", r.who().userId, row);
+  insertDeskRow(s.db, schoolLesson(r), "tutor_file", r.who().userId, row);
   row.erase("data");
   return {201, row};
 }
 
 std::optional<DeskRow> myFile(Service &s, const Request &r) {
-  for (const DeskRow &f : deskRows(s.db, school(r), "tutor_file", r.who().userId))
+  for (const DeskRow &f : deskRows(s.db, schoolLesson(r), "tutor_file", r.who().userId))
     if (f.id == r.params.value(0)) return f;
   return std::nullopt;
 }
@@ -142,7 +142,7 @@ Reply fileBytes(Service &s, const Request &r) {
 
 Reply removeFile(Service &s, const Request &r) {
   if (!myFile(s, r)) fail(404, u"No such file."_s);
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'tutor_file' AND id = ?"_s, {school(r), r.params.value(0)});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'tutor_file' AND id = ?"_s, {schoolLesson(r), r.params.value(0)});
   return {200, Json{{"deleted", true}}};
 }
 

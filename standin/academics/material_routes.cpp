@@ -14,16 +14,16 @@ namespace {
 
 constexpr qint64 sizeLimit = 10 * 1024 * 1024;
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolMaterial(const Request &r) { return *r.who().schoolId; }
 
-QString text(const Json &row, const char *key) {
+QString textMaterial(const Json &row, const char *key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return {};
   return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
 }
 
 std::optional<QString> myStaffId(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {schoolMaterial(r), r.who().userId});
   if (!q.next()) return std::nullopt;
   return q.value(0).toString();
 }
@@ -36,19 +36,19 @@ Json listed(Json row) {
 
 DeskRow mineOr404(Service &s, const Request &r) {
   requireStaff(r.who());
-  auto row = deskRowById(s.db, school(r), "course_material", r.params[0]);
+  auto row = deskRowById(s.db, schoolMaterial(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
   // the office looks after every material of the school; a teacher only their own
   if (r.who().role == u"principal"_s) return *row;
   const auto me = myStaffId(s, r);
-  if (!me || text(row->data, "teacher_id") != *me) fail(403, u"Only the teacher who shared it can change it."_s);
+  if (!me || textMaterial(row->data, "teacher_id") != *me) fail(403, u"Only the teacher who shared it can change it."_s);
   return *row;
 }
 
 void checkSection(Service &s, const Request &r, const Json &body) {
-  const QString section = text(body, "section_id");
+  const QString section = textMaterial(body, "section_id");
   if (section.isEmpty()) return;
-  if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {school(r), section}).isValid())
+  if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), section}).isValid())
     fail(422, u"That class is not in this school."_s);
 }
 
@@ -60,13 +60,13 @@ Reply list(Service &s, const Request &r) {
   const std::optional<QString> me = myStaffId(s, r);
   if (mineOnly && !me) return {200, Json{{"items", Json::array()}}};
   Json items = Json::array();
-  for (const DeskRow &row : deskRows(s.db, school(r), "course_material", mineOnly ? QVariant(*me) : QVariant())) {
+  for (const DeskRow &row : deskRows(s.db, schoolMaterial(r), "course_material", mineOnly ? QVariant(*me) : QVariant())) {
     // what a teacher keeps for themselves is nobody else's to list
-    const bool own = me && text(row.data, "teacher_id") == *me;
-    if (!own && text(row.data, "section_id").isEmpty()) continue;
-    if (!category.isEmpty() && text(row.data, "category") != category) continue;
-    if (!section.isEmpty() && text(row.data, "section_id") != section) continue;
-    if (!subject.isEmpty() && text(row.data, "subject_id") != subject) continue;
+    const bool own = me && textMaterial(row.data, "teacher_id") == *me;
+    if (!own && textMaterial(row.data, "section_id").isEmpty()) continue;
+    if (!category.isEmpty() && textMaterial(row.data, "category") != category) continue;
+    if (!section.isEmpty() && textMaterial(row.data, "section_id") != section) continue;
+    if (!subject.isEmpty() && textMaterial(row.data, "subject_id") != subject) continue;
     items.push_back(listed(row.data));
   }
   return {200, Json{{"items", items}}};
@@ -77,19 +77,19 @@ Reply list(Service &s, const Request &r) {
 Json sectionMaterials(Service &s, const Request &r, const QString &section, const QString &category) {
   std::vector<Json> rows;
   if (!section.isEmpty())
-    for (const DeskRow &row : deskRows(s.db, school(r), "course_material", QVariant())) {
-      if (text(row.data, "section_id") != section || row.data.value("visible_to_students", false) != true) continue;
-      if (!category.isEmpty() && text(row.data, "category") != category) continue;
+    for (const DeskRow &row : deskRows(s.db, schoolMaterial(r), "course_material", QVariant())) {
+      if (textMaterial(row.data, "section_id") != section || row.data.value("visible_to_students", false) != true) continue;
+      if (!category.isEmpty() && textMaterial(row.data, "category") != category) continue;
       Json item = listed(row.data);
-      const QString subject = text(row.data, "subject_id");
+      const QString subject = textMaterial(row.data, "subject_id");
       const QVariant name = subject.isEmpty() ? QVariant()
                                               : s.db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s,
-                                                            {school(r), subject});
+                                                            {schoolMaterial(r), subject});
       item["subject_name"] = name.isValid() ? Json(str(name.toString())) : Json(nullptr);
       rows.push_back(item);
     }
   std::stable_sort(rows.begin(), rows.end(),
-                   [](const Json &a, const Json &b) { return text(a, "created_at") > text(b, "created_at"); });
+                   [](const Json &a, const Json &b) { return textMaterial(a, "created_at") > textMaterial(b, "created_at"); });
   Json items = Json::array();
   for (Json &row : rows) items.push_back(std::move(row));
   return Json{{"items", items}};
@@ -98,14 +98,14 @@ Json sectionMaterials(Service &s, const Request &r, const QString &section, cons
 Reply myMaterials(Service &s, const Request &r) {
   if (r.who().role != u"student"_s) fail(403, u"Only a student has their own study material."_s);
   const QVariant section =
-      s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+      s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolMaterial(r), r.who().userId});
   return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
                                 r.arg(u"category"_s).value_or(QString()))};
 }
 
 Reply childMaterials(Service &s, const Request &r) {
   const QString child = ownChild(s, r, r.params[0]);
-  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {school(r), child});
+  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), child});
   return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
                                 r.arg(u"category"_s).value_or(QString()))};
 }
@@ -117,11 +117,11 @@ bool noteReadable(const QString &fileName) {
 }
 
 Reply file(Service &s, const Request &r) {
-  auto row = deskRowById(s.db, school(r), "course_material", r.params[0]);
+  auto row = deskRowById(s.db, schoolMaterial(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
   const Json &m = row->data;
   const auto me = myStaffId(s, r);
-  if (text(m, "section_id").isEmpty() && (!me || text(m, "teacher_id") != *me)) fail(404, u"No such material."_s);
+  if (textMaterial(m, "section_id").isEmpty() && (!me || textMaterial(m, "teacher_id") != *me)) fail(404, u"No such material."_s);
   return {200, Json{{"file_name", m.value("file_name", Json(nullptr))},
                     {"file_type", m.value("file_type", Json(nullptr))},
                     {"file_data", m.value("file_data", Json(""))}}};
@@ -135,10 +135,10 @@ Reply create(Service &s, const Request &r) {
   if (title.isEmpty()) fail(422, u"A title is needed."_s);
   if (name.isEmpty()) fail(422, u"The file has no name."_s);
   // a material sent without a category is a shared resource
-  const QString category = text(body, "category").isEmpty() ? u"resource"_s : text(body, "category");
+  const QString category = textMaterial(body, "category").isEmpty() ? u"resource"_s : textMaterial(body, "category");
   if (category != u"lesson_plan" && category != u"resource" && category != u"note")
     fail(422, u"Unknown material category."_s);
-  const auto bytes = QByteArray::fromBase64Encoding(text(body, "file_data").toLatin1(),
+  const auto bytes = QByteArray::fromBase64Encoding(textMaterial(body, "file_data").toLatin1(),
                                                      QByteArray::AbortOnBase64DecodingErrors);
   if (!bytes || bytes.decoded.isEmpty()) fail(422, u"The file is empty or not readable."_s);
   if (bytes.decoded.size() > sizeLimit) fail(413, u"The file is larger than 10 MB."_s);
@@ -146,8 +146,8 @@ Reply create(Service &s, const Request &r) {
   const auto me = myStaffId(s, r);
   const bool office = r.who().role == u"principal"_s;
   if (!me && !office) fail(403, u"Your login isn't linked to a staff record."_s);
-  const QString subject = text(body, "subject_id");
-  if (!subject.isEmpty() && !s.db.scalar(u"SELECT 1 FROM subjects WHERE school_id = ? AND id = ?"_s, {school(r), subject}).isValid())
+  const QString subject = textMaterial(body, "subject_id");
+  if (!subject.isEmpty() && !s.db.scalar(u"SELECT 1 FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), subject}).isValid())
     fail(422, u"That subject is not in this school."_s);
   Json m{{"id", str(newId())},
          {"title", str(title)},
@@ -156,18 +156,18 @@ Reply create(Service &s, const Request &r) {
          {"file_size", qint64(bytes.decoded.size())},
          {"file_data", body.at("file_data")},
          {"category", str(category)},
-         {"section_id", text(body, "section_id").isEmpty() ? Json(nullptr) : Json(str(text(body, "section_id")))},
-         {"visible_to_students", !text(body, "section_id").isEmpty()},
+         {"section_id", textMaterial(body, "section_id").isEmpty() ? Json(nullptr) : Json(str(textMaterial(body, "section_id")))},
+         {"visible_to_students", !textMaterial(body, "section_id").isEmpty()},
          {"subject_id", subject.isEmpty() ? Json(nullptr) : Json(str(subject))},
          {"teacher_id", me ? Json(str(*me)) : Json(nullptr)},
          {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
   if (category == u"note") {
     // a note is the teacher's own: shared only when asked, and read by the AI at once
-    m["visible_to_students"] = !text(body, "section_id").isEmpty() && body.value("visible_to_students", Json(false)) == Json(true);
+    m["visible_to_students"] = !textMaterial(body, "section_id").isEmpty() && body.value("visible_to_students", Json(false)) == Json(true);
     m["description"] = body.value("description", Json(nullptr));
     m["ai_status"] = noteReadable(name) ? "indexed" : "unsupported";
   }
-  insertDeskRow(s.db, school(r), "course_material", me.value_or(QString()), m);
+  insertDeskRow(s.db, schoolMaterial(r), "course_material", me.value_or(QString()), m);
   return {201, listed(m)};
 }
 
@@ -175,35 +175,35 @@ Reply update(Service &s, const Request &r) {
   DeskRow row = mineOr404(s, r);
   const Json &body = requiredObject(r.body);
   if (body.contains("title")) {
-    const QString title = text(body, "title").trimmed();
+    const QString title = textMaterial(body, "title").trimmed();
     if (title.isEmpty()) fail(422, u"A title is needed."_s);
     row.data["title"] = str(title);
   }
   if (body.contains("section_id")) {
     checkSection(s, r, body);
-    const QString section = text(body, "section_id");
+    const QString section = textMaterial(body, "section_id");
     row.data["section_id"] = section.isEmpty() ? Json(nullptr) : Json(str(section));
     row.data["visible_to_students"] = !section.isEmpty() && body.value("visible_to_students", true);
   }
   if (body.contains("visible_to_students") && !body.contains("section_id"))
-    row.data["visible_to_students"] = !text(row.data, "section_id").isEmpty() && body["visible_to_students"] == Json(true);
-  saveDeskRow(s.db, school(r), row.id, row.data);
+    row.data["visible_to_students"] = !textMaterial(row.data, "section_id").isEmpty() && body["visible_to_students"] == Json(true);
+  saveDeskRow(s.db, schoolMaterial(r), row.id, row.data);
   return {200, listed(row.data)};
 }
 
 // A note sent to the AI again is read at once; a kind it cannot read stays so.
 Reply reindex(Service &s, const Request &r) {
   DeskRow row = mineOr404(s, r);
-  if (text(row.data, "category") != u"note") fail(422, u"Only notes are read by the AI."_s);
-  row.data["ai_status"] = noteReadable(text(row.data, "file_name")) ? "indexed" : "unsupported";
+  if (textMaterial(row.data, "category") != u"note") fail(422, u"Only notes are read by the AI."_s);
+  row.data["ai_status"] = noteReadable(textMaterial(row.data, "file_name")) ? "indexed" : "unsupported";
   row.data.erase("ai_error");
-  saveDeskRow(s.db, school(r), row.id, row.data);
+  saveDeskRow(s.db, schoolMaterial(r), row.id, row.data);
   return {200, listed(row.data)};
 }
 
 Reply remove(Service &s, const Request &r) {
   DeskRow row = mineOr404(s, r);
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), row.id});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), row.id});
   return {200, Json{{"deleted", true}}};
 }
 

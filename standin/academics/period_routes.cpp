@@ -17,7 +17,7 @@ namespace {
 
 const QStringList statuses{u"present"_s, u"late"_s, u"absent"_s};
 
-QString text(const Json &row, const char *key) {
+QString textPeriod(const Json &row, const char *key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return {};
   return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
@@ -38,7 +38,7 @@ QString schoolSection(Service &s, const QString &school, const QString &section)
   return section;
 }
 
-std::optional<QString> myStaffId(Service &s, const Request &r) {
+std::optional<QString> myStaffIdPeriod(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {*r.who().schoolId, r.who().userId});
   if (!q.next()) return std::nullopt;
   return q.value(0).toString();
@@ -74,7 +74,7 @@ std::vector<StoredPeriod> storedOf(Service &s, const QString &school, const QStr
 
 std::optional<StoredPeriod> storedAt(Service &s, const QString &school, const QString &section, const QString &date, int period) {
   for (StoredPeriod &p : storedOf(s, school, section))
-    if (text(p.data, "date") == date && p.data.value("period_no", -1) == period) return std::move(p);
+    if (textPeriod(p.data, "date") == date && p.data.value("period_no", -1) == period) return std::move(p);
   return std::nullopt;
 }
 
@@ -114,7 +114,7 @@ Reply periods(Service &s, const Request &r) {
   std::optional<QString> section = r.arg(u"section_id"_s);
   std::optional<QString> teacher;
   if (mine) {
-    teacher = myStaffId(s, r);
+    teacher = myStaffIdPeriod(s, r);
     if (!teacher) return {200, Json{{"items", Json::array()}}};
   } else if (!section || section->isEmpty()) {
     invalid(422, u"section_id or mine=true is required."_s, u"missing_field"_s, Json{{"field", "section_id"}});
@@ -125,8 +125,8 @@ Reply periods(Service &s, const Request &r) {
   QHash<QString, int> strength;
   Json items = Json::array();
   for (const Json &p : periodsOn(s, school, day)) {
-    const QString sec = text(p, "section_id");
-    if (teacher && text(p, "teacher_id") != *teacher) continue;
+    const QString sec = textPeriod(p, "section_id");
+    if (teacher && textPeriod(p, "teacher_id") != *teacher) continue;
     if (section && !mine && sec != *section) continue;
     if (!strength.contains(sec))
       strength.insert(sec, s.db.scalar(u"SELECT COUNT(*) FROM students WHERE section_id = ? AND status = 'active'"_s, {sec}).toInt());
@@ -136,12 +136,12 @@ Reply periods(Service &s, const Request &r) {
     Json row = Json::object();
     row["section_id"] = str(sec);
     row["period_no"] = no;
-    row["subject"] = str(nameOf(s, "subjects", text(p, "subject_id")));
-    row["start_time"] = str(text(p, "start_time").left(5));
-    row["end_time"] = str(text(p, "end_time").left(5));
+    row["subject"] = str(nameOf(s, "subjects", textPeriod(p, "subject_id")));
+    row["start_time"] = str(textPeriod(p, "start_time").left(5));
+    row["end_time"] = str(textPeriod(p, "end_time").left(5));
     row["class_name"] = str(nameOf(s, "classes", classId));
     row["section_name"] = str(nameOf(s, "sections", sec));
-    row["teacher"] = str(nameOf(s, "staff", text(p, "teacher_id")));
+    row["teacher"] = str(nameOf(s, "staff", textPeriod(p, "teacher_id")));
     row["marked"] = stored && stored->data.contains("marks") ? qint64(stored->data["marks"].size()) : 0;
     row["strength"] = strength.value(sec);
     items.push_back(std::move(row));
@@ -152,7 +152,7 @@ Reply periods(Service &s, const Request &r) {
 // The timetable period of the section at that number on that day, or 404.
 Json periodOf(Service &s, const QString &school, const QString &section, const QDate &day, int no) {
   for (const Json &p : periodsOn(s, school, day))
-    if (text(p, "section_id") == section && p.value("period_no", 0) == no) return p;
+    if (textPeriod(p, "section_id") == section && p.value("period_no", 0) == no) return p;
   fail(404, u"No such period on the timetable for this day."_s);
 }
 
@@ -178,7 +178,7 @@ Reply sheet(Service &s, const Request &r) {
     if (marks.contains(p.id.toStdString())) row["status"] = marks[p.id.toStdString()];
     students.push_back(std::move(row));
   }
-  return {200, Json{{"subject", str(nameOf(s, "subjects", text(period, "subject_id")))},
+  return {200, Json{{"subject", str(nameOf(s, "subjects", textPeriod(period, "subject_id")))},
                     {"marked", bool(stored)},
                     {"students", std::move(students)}}};
 }
@@ -187,9 +187,9 @@ Reply writeSheet(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
-  const QString section = schoolSection(s, school, text(body, "section_id"));
-  const QDate day = QDate::fromString(text(body, "date"), Qt::ISODate);
-  if (!day.isValid() || text(body, "date").size() != 10)
+  const QString section = schoolSection(s, school, textPeriod(body, "section_id"));
+  const QDate day = QDate::fromString(textPeriod(body, "date"), Qt::ISODate);
+  if (!day.isValid() || textPeriod(body, "date").size() != 10)
     invalid(422, u"date must be a date written yyyy-MM-dd."_s, u"invalid_field"_s, Json{{"field", "date"}});
   if (day > QDate::currentDate()) invalid(422, u"Periods can't be marked for a future day."_s, u"future_date"_s);
   if (!body.contains("period_no") || !body["period_no"].is_number_integer())
@@ -198,9 +198,9 @@ Reply writeSheet(Service &s, const Request &r) {
   const Json period = periodOf(s, school, section, day, no);
   // a teacher marks the periods they teach, or any period of a section they lead
   if (r.who().role == u"teacher"_s) {
-    const auto me = myStaffId(s, r);
+    const auto me = myStaffIdPeriod(s, r);
     const QString lead = s.db.scalar(u"SELECT class_teacher_id FROM sections WHERE id = ?"_s, {section}).toString();
-    if (!me || (text(period, "teacher_id") != *me && lead != *me)) fail(403, u"This period is not one of yours."_s);
+    if (!me || (textPeriod(period, "teacher_id") != *me && lead != *me)) fail(403, u"This period is not one of yours."_s);
   }
   const auto records = body.find("records");
   if (records == body.end() || !records->is_array())
@@ -211,8 +211,8 @@ Reply writeSheet(Service &s, const Request &r) {
   qint64 present = 0, late = 0, absent = 0;
   for (qsizetype i = 0; i < qsizetype(records->size()); ++i) {
     const Json &rec = (*records)[i];
-    const QString id = rec.is_object() ? text(rec, "student_id") : QString();
-    const QString status = rec.is_object() ? text(rec, "status") : QString();
+    const QString id = rec.is_object() ? textPeriod(rec, "student_id") : QString();
+    const QString status = rec.is_object() ? textPeriod(rec, "status") : QString();
     if (!pupils.contains(id))
       invalid(422, u"Record "_s + QString::number(i + 1) + u": the student is not in this section."_s, u"invalid_record"_s,
               Json{{"index", i}, {"field", "student_id"}});
@@ -227,7 +227,7 @@ Reply writeSheet(Service &s, const Request &r) {
     late += v == u"late"_s;
     absent += v == u"absent"_s;
   }
-  const QString subject = nameOf(s, "subjects", text(period, "subject_id"));
+  const QString subject = nameOf(s, "subjects", textPeriod(period, "subject_id"));
   const QString date = day.toString(Qt::ISODate);
   Json data{{"date", str(date)}, {"period_no", no}, {"subject", str(subject)}, {"marks", marks}};
   if (auto stored = storedAt(s, school, section, date, no)) {
@@ -254,9 +254,9 @@ Reply report(Service &s, const Request &r) {
   QHash<QString, qint64> held;
   QHash<QString, QHash<QString, std::pair<qint64, qint64>>> per; // student -> subject -> (attended, held)
   for (const StoredPeriod &p : storedOf(s, school, section)) {
-    const QString date = text(p.data, "date");
+    const QString date = textPeriod(p.data, "date");
     if (date < from || date > to) continue;
-    const QString subject = text(p.data, "subject");
+    const QString subject = textPeriod(p.data, "subject");
     if (!subjects.contains(subject)) subjects << subject;
     held[subject] += 1;
     for (const auto &[id, st] : p.data["marks"].items()) {
@@ -305,10 +305,10 @@ Reply childSubjects(Service &s, const Request &r) {
   const QString from = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
   QMap<QString, std::pair<qint64, qint64>> bySubject;
   for (const StoredPeriod &p : storedOf(s, school, section)) {
-    if (text(p.data, "date") < from) continue;
+    if (textPeriod(p.data, "date") < from) continue;
     const auto it = p.data["marks"].find(child.toStdString());
     if (it == p.data["marks"].end()) continue;
-    auto &cell = bySubject[text(p.data, "subject")];
+    auto &cell = bySubject[textPeriod(p.data, "subject")];
     const QString v = qstr(it->get<std::string>());
     cell.first += v == u"present"_s || v == u"late"_s;
     cell.second += 1;

@@ -20,7 +20,7 @@ struct Slot {
 
 const char *const dayNames[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
-QString text(const Json &row, const char *key) {
+QString textTimetable(const Json &row, const char *key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return {};
   return valueText(*it);
@@ -35,7 +35,7 @@ std::vector<Slot> slotsOf(Service &s, const QString &school) {
 
 bool isBreak(const Json &row) { return row.value("is_break", Json(false)) == Json(true); }
 
-QString staffName(Service &s, const QString &school, const QString &id) {
+QString staffNameTimetable(Service &s, const QString &school, const QString &id) {
   QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM staff WHERE school_id = ? AND id = ?"_s, {school, id});
   if (!q.next()) return {};
   return QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed();
@@ -71,31 +71,31 @@ std::optional<QString> timeIn(const Json &body, const char *key) {
 
 void insertSlot(Service &s, const QString &school, const Json &data) {
   const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM desk_rows WHERE school_id = ?"_s, {school}).toLongLong();
-  const QString teacher = text(data, "teacher_id");
+  const QString teacher = textTimetable(data, "teacher_id");
   s.db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'timetable', ?, ?, ?)"_s,
-           {text(data, "id"), school, teacher.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(teacher),
+           {textTimetable(data, "id"), school, teacher.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(teacher),
             jsonText(data), seq});
 }
 
 void saveSlot(Service &s, const QString &school, const Slot &slot) {
-  const QString teacher = text(slot.data, "teacher_id");
+  const QString teacher = textTimetable(slot.data, "teacher_id");
   s.db.run(u"UPDATE desk_rows SET data = ?, owner = ? WHERE school_id = ? AND id = ?"_s,
            {jsonText(slot.data), teacher.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(teacher), school, slot.id});
 }
 
 // Refuses a period that puts a teacher in two sections at once, or two periods in one cell.
 void checkPlace(Service &s, const QString &school, const Json &row, const QString &exceptId) {
-  const QString section = text(row, "section_id"), teacher = text(row, "teacher_id");
+  const QString section = textTimetable(row, "section_id"), teacher = textTimetable(row, "teacher_id");
   const int day = row.value("day_of_week", 0), period = row.value("period_no", 0);
   for (const Slot &other : slotsOf(s, school)) {
     if (other.id == exceptId || isBreak(other.data)) continue;
     if (other.data.value("day_of_week", Json(-1)) != Json(day) || other.data.value("period_no", Json(-1)) != Json(period)) continue;
-    if (text(other.data, "section_id") == section)
+    if (textTimetable(other.data, "section_id") == section)
       fail(409, u"This section already has period "_s + QString::number(period) + u" on "_s +
                     QString::fromLatin1(dayNames[day]) + u"; open that period to change it."_s);
-    if (!teacher.isEmpty() && text(other.data, "teacher_id") == teacher)
-      fail(409, staffName(s, school, teacher) + u" already teaches "_s +
-                    sectionOf(s, school, text(other.data, "section_id")).second + u" in period "_s +
+    if (!teacher.isEmpty() && textTimetable(other.data, "teacher_id") == teacher)
+      fail(409, staffNameTimetable(s, school, teacher) + u" already teaches "_s +
+                    sectionOf(s, school, textTimetable(other.data, "section_id")).second + u" in period "_s +
                     QString::number(period) + u" on "_s + QString::fromLatin1(dayNames[day]) + u"."_s);
   }
 }
@@ -120,14 +120,14 @@ void applyPeriod(Service &s, const QString &school, const Json &body, Json &row)
       row["teacher_id"] = nullptr;
     } else {
       const QString teacher = requiredText(body, "teacher_id");
-      if (staffName(s, school, teacher).isEmpty())
+      if (staffNameTimetable(s, school, teacher).isEmpty())
         invalid(422, u"No such staff member in this school."_s, u"invalid_field"_s, Json{{"field", "teacher_id"}});
       row["teacher_id"] = str(teacher);
     }
   }
   if (auto t = timeIn(body, "start_time")) row["start_time"] = str(*t);
   if (auto t = timeIn(body, "end_time")) row["end_time"] = str(*t);
-  const QString start = text(row, "start_time"), end = text(row, "end_time");
+  const QString start = textTimetable(row, "start_time"), end = textTimetable(row, "end_time");
   if (!start.isEmpty() && !end.isEmpty() && end <= start)
     invalid(422, u"A period must end after it starts."_s, u"invalid_field"_s, Json{{"field", "end_time"}});
 }
@@ -135,14 +135,14 @@ void applyPeriod(Service &s, const QString &school, const Json &body, Json &row)
 Slot findSlot(Service &s, const QString &school, const QString &id) {
   for (Slot &slot : slotsOf(s, school))
     if (slot.id == id) {
-      if (isBreak(slot.data) && text(slot.data, "section_id").isEmpty())
+      if (isBreak(slot.data) && textTimetable(slot.data, "section_id").isEmpty())
         fail(409, u"The lunch break belongs to the whole school's day; it is not changed from one section's timetable."_s);
       return std::move(slot);
     }
   fail(404, u"No such period on the timetable."_s);
 }
 
-Reply create(Service &s, const Request &r) {
+Reply createTimetable(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
@@ -156,7 +156,7 @@ Reply create(Service &s, const Request &r) {
   return {201, row};
 }
 
-Reply update(Service &s, const Request &r) {
+Reply updateTimetable(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   Slot slot = findSlot(s, school, r.params[0]);
@@ -166,7 +166,7 @@ Reply update(Service &s, const Request &r) {
   return {200, slot.data};
 }
 
-Reply remove(Service &s, const Request &r) {
+Reply removeTimetable(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Slot slot = findSlot(s, school, r.params[0]);
@@ -211,11 +211,11 @@ Reply generate(Service &s, const Request &r) {
     QSqlQuery q = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'assignment' ORDER BY seq"_s, {school});
     while (q.next()) {
       const Json a = jsonColumn(q.value(0));
-      const QString staff = text(a, "staff_id"), subject = text(a, "subject_id");
+      const QString staff = textTimetable(a, "staff_id"), subject = textTimetable(a, "subject_id");
       if (staff.isEmpty() || subject.isEmpty()) continue;
       mapped.insert(staff);
       if (!experts[subject].contains(staff)) experts[subject].push_back(staff);
-      if (text(a, "section_id") == section && !mine.contains(subject)) mine.insert(subject, staff);
+      if (textTimetable(a, "section_id") == section && !mine.contains(subject)) mine.insert(subject, staff);
     }
   }
 
@@ -224,14 +224,14 @@ Reply generate(Service &s, const Request &r) {
   for (const Slot &slot : slotsOf(s, school)) {
     if (isBreak(slot.data)) continue;
     const QString at = valueText(slot.data.value("day_of_week", Json(0))) + u'|' + valueText(slot.data.value("period_no", Json(0)));
-    if (text(slot.data, "section_id") == section) {
+    if (textTimetable(slot.data, "section_id") == section) {
       if (overwrite) {
         s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school, slot.id});
         continue;
       }
       taken.insert(at);
     }
-    if (const QString t = text(slot.data, "teacher_id"); !t.isEmpty()) busy.insert(t + u'|' + at);
+    if (const QString t = textTimetable(slot.data, "teacher_id"); !t.isEmpty()) busy.insert(t + u'|' + at);
   }
 
   int created = 0, classMatched = 0, expertMatched = 0, unstaffed = 0;
@@ -280,10 +280,10 @@ void addTimetableRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
     router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("POST", "/api/erp/timetable", create);
+  on("POST", "/api/erp/timetable", createTimetable);
   on("POST", "/api/erp/timetable/generate", generate);
-  on("PATCH", "/api/erp/timetable/{}", update);
-  on("DELETE", "/api/erp/timetable/{}", remove);
+  on("PATCH", "/api/erp/timetable/{}", updateTimetable);
+  on("DELETE", "/api/erp/timetable/{}", removeTimetable);
 }
 
 } // namespace kavrel::standin

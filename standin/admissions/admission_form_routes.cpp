@@ -31,7 +31,7 @@ Reply nextNumber(Service &s, const Request &r) {
   return {200, Json{{"admission_no", str(nextAdmissionNumber(s, *r.who().schoolId))}}};
 }
 
-QString temporaryPassword() {
+QString temporaryPasswordAdmissionForm() {
   static const QString letters = u"ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789"_s;
   QString out;
   for (int i = 0; i < 10; ++i) out += letters[int(QRandomGenerator::system()->bounded(quint32(letters.size())))];
@@ -52,7 +52,7 @@ Reply addMember(Service &s, const Request &r) {
   Json reply = Json::object();
   if (userId.isEmpty()) {
     userId = newId();
-    const QString password = temporaryPassword();
+    const QString password = temporaryPasswordAdmissionForm();
     const PasswordDigest digest = digestPassword(password);
     s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
              {userId, email, optionalText(body, "full_name").value_or(QString()), QString::fromLatin1(digest.salt),

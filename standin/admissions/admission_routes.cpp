@@ -23,7 +23,7 @@ const QString seatKind = u"admission-payment"_s;
 
 QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
-QString text(const Json &o, const char *key) {
+QString textAdmission(const Json &o, const char *key) {
   const auto it = o.find(key);
   if (it == o.end() || it->is_null()) return {};
   if (it->is_string()) return qstr(it->get<std::string>());
@@ -136,18 +136,18 @@ const QStringList recordKinds{u"activity"_s, u"medical"_s, u"healthcare"_s, u"be
 
 void checkRecordFields(const Json &body, bool creating) {
   const auto need = [&](const char *key, const QString &message) {
-    if (text(body, key).trimmed().isEmpty()) invalid(422, message, u"missing_field"_s, Json{{"field", key}});
+    if (textAdmission(body, key).trimmed().isEmpty()) invalid(422, message, u"missing_field"_s, Json{{"field", key}});
   };
   if (creating) {
     need("student_id", u"student_id is required."_s);
-    if (!recordKinds.contains(text(body, "kind")))
+    if (!recordKinds.contains(textAdmission(body, "kind")))
       invalid(422, u"kind must be one of activity, medical, healthcare, behaviour, discipline, achievement."_s,
               u"invalid_field"_s, Json{{"field", "kind"}});
   }
   if (creating || body.contains("title")) need("title", u"title is required."_s);
   if (creating || body.contains("occurred_on")) {
     static const QRegularExpression day(u"^\\d{4}-\\d{2}-\\d{2}$"_s);
-    if (!day.match(text(body, "occurred_on")).hasMatch())
+    if (!day.match(textAdmission(body, "occurred_on")).hasMatch())
       invalid(422, u"occurred_on must be a date, yyyy-MM-dd."_s, u"invalid_field"_s, Json{{"field", "occurred_on"}});
   }
   if (body.contains("points") && !body["points"].is_null() && !body["points"].is_number_integer())
@@ -155,7 +155,7 @@ void checkRecordFields(const Json &body, bool creating) {
 }
 
 Json withStudentName(Json row, const QHash<QString, StudentName> &names) {
-  row["student_name"] = str(names.value(text(row, "student_id")).name);
+  row["student_name"] = str(names.value(textAdmission(row, "student_id")).name);
   return row;
 }
 
@@ -169,7 +169,7 @@ Reply listRecords(Service &s, const Request &r) {
   auto all = allOf(s, school, recordKind);
   std::reverse(all.begin(), all.end());
   for (Json &row : all)
-    if ((!kind || text(row, "kind") == *kind) && (!student || text(row, "student_id") == *student))
+    if ((!kind || textAdmission(row, "kind") == *kind) && (!student || textAdmission(row, "student_id") == *student))
       rows.push_back(withStudentName(std::move(row), names));
   return {200, everyRow(rows)};
 }
@@ -179,7 +179,7 @@ Reply createRecord(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
   checkRecordFields(body, true);
-  if (!isStudent(s, school, text(body, "student_id"))) invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  if (!isStudent(s, school, textAdmission(body, "student_id"))) invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
   const QString id = insertDoc(s, school, recordKind, body);
   return {201, withStudentName(oneOf(s, school, recordKind, id, {}), studentNames(s, school))};
 }
@@ -213,12 +213,12 @@ Reply uploadDocument(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   // the title may be left out: the file's name stands for it
   for (const char *key : {"doc_type", "file_name", "content_type", "file_data"})
-    if (text(body, key).isEmpty()) invalid(422, QString::fromLatin1(key) + u" is required."_s, u"missing_field"_s, Json{{"field", key}});
-  if (!text(body, "file_data").startsWith(u"data:"_s))
+    if (textAdmission(body, key).isEmpty()) invalid(422, QString::fromLatin1(key) + u" is required."_s, u"missing_field"_s, Json{{"field", key}});
+  if (!textAdmission(body, "file_data").startsWith(u"data:"_s))
     invalid(422, u"file_data must be a data URL."_s, u"invalid_field"_s, Json{{"field", "file_data"}});
   Json doc = body;
   doc["student_id"] = str(r.params[0]);
-  if (text(body, "title").trimmed().isEmpty()) doc["title"] = body["file_name"];
+  if (textAdmission(body, "title").trimmed().isEmpty()) doc["title"] = body["file_name"];
   const QString id = insertDoc(s, school, documentKind, doc);
   Json reply = Json::object();
   reply["id"] = str(id);
@@ -255,8 +255,8 @@ Reply childDocumentFile(Service &s, const Request &r) {
   const QString child = ownChild(s, r, r.params[0]);
   const Json doc = oneOf(s, *r.who().schoolId, documentKind, r.params[1], u"Document not found."_s);
   if (valueText(doc.value("student_id", Json())) != child) fail(404, u"Document not found."_s);
-  QString data = text(doc, "file_data");
-  QString type = text(doc, "content_type");
+  QString data = textAdmission(doc, "file_data");
+  QString type = textAdmission(doc, "content_type");
   if (data.startsWith(u"data:"_s)) {
     const qsizetype comma = data.indexOf(u',');
     if (type.isEmpty()) type = data.mid(5, data.indexOf(u';') - 5);
@@ -278,9 +278,9 @@ Reply listAdmissions(Service &s, const Request &r) {
   const auto stage = r.arg(u"stage"_s);
   std::vector<Json> rows;
   for (Json &row : allOf(s, *r.who().schoolId, admissionKind))
-    if (!stage || text(row, "stage") == *stage) rows.push_back(std::move(row));
+    if (!stage || textAdmission(row, "stage") == *stage) rows.push_back(std::move(row));
   // the newest enquiry first
-  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "created_at") > text(b, "created_at"); });
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return textAdmission(a, "created_at") > textAdmission(b, "created_at"); });
   return {200, pageOfRows(r, rows)};
 }
 
@@ -290,13 +290,13 @@ Reply admissionsSummary(Service &s, const Request &r) {
   QList<QString> order;
   QHash<QString, qint64> bySource;
   for (const Json &row : allOf(s, *r.who().schoolId, admissionKind)) {
-    if (year && !year->isEmpty() && text(row, "academic_year") != *year) continue;
+    if (year && !year->isEmpty() && textAdmission(row, "academic_year") != *year) continue;
     ++total;
-    const qsizetype at = stages.indexOf(text(row, "stage"));
+    const qsizetype at = stages.indexOf(textAdmission(row, "stage"));
     if (at >= 1) ++applications;
     if (at >= 3) ++offers;
     if (at == 4) ++enrolled;
-    const QString source = text(row, "source").isEmpty() ? u"other"_s : text(row, "source");
+    const QString source = textAdmission(row, "source").isEmpty() ? u"other"_s : textAdmission(row, "source");
     if (!bySource.contains(source)) order << source;
     ++bySource[source];
   }
@@ -312,13 +312,13 @@ Reply admissionsSummary(Service &s, const Request &r) {
 }
 
 void checkAdmission(const Json &body, bool creating) {
-  if ((creating || body.contains("applicant_name")) && text(body, "applicant_name").trimmed().isEmpty())
+  if ((creating || body.contains("applicant_name")) && textAdmission(body, "applicant_name").trimmed().isEmpty())
     invalid(422, u"applicant_name is required."_s, u"missing_field"_s, Json{{"field", "applicant_name"}});
-  if (body.contains("stage") && !body["stage"].is_null() && !stages.contains(text(body, "stage")))
+  if (body.contains("stage") && !body["stage"].is_null() && !stages.contains(textAdmission(body, "stage")))
     invalid(422, u"stage must be one of enquiry, application, interview, offer, enrolled."_s, u"invalid_field"_s,
             Json{{"field", "stage"}});
   if (body.contains("doc_status") && !body["doc_status"].is_null() &&
-      !QStringList{u"complete"_s, u"pending"_s, u"missing"_s}.contains(text(body, "doc_status")))
+      !QStringList{u"complete"_s, u"pending"_s, u"missing"_s}.contains(textAdmission(body, "doc_status")))
     invalid(422, u"doc_status must be complete, pending or missing."_s, u"invalid_field"_s, Json{{"field", "doc_status"}});
 }
 
@@ -371,41 +371,41 @@ Reply enrolAdmission(Service &s, const Request &r) {
   return s.db.atomically([&] {
     Json row = oneOf(s, school, admissionKind, r.params[0], u"Application not found."_s);
     Json reply = Json::object();
-    if (!text(row, "enrolled_student_id").isEmpty()) {
+    if (!textAdmission(row, "enrolled_student_id").isEmpty()) {
       const auto names = studentNames(s, school);
-      const StudentName n = names.value(text(row, "enrolled_student_id"));
+      const StudentName n = names.value(textAdmission(row, "enrolled_student_id"));
       reply["already_enrolled"] = true;
       reply["student_id"] = row["enrolled_student_id"];
       reply["student_name"] = str(n.name);
       reply["admission_no"] = str(n.admissionNo);
       return Reply{200, reply};
     }
-    const QString gender = text(body, "gender");
+    const QString gender = textAdmission(body, "gender");
     if (!gender.isEmpty() && !QStringList{u"male"_s, u"female"_s, u"other"_s}.contains(gender))
       invalid(422, u"gender must be male, female or other."_s, u"invalid_field"_s, Json{{"field", "gender"}});
-    const QString dob = text(body, "date_of_birth");
+    const QString dob = textAdmission(body, "date_of_birth");
     if (!dob.isEmpty() && !QDate::fromString(dob, Qt::ISODate).isValid())
       invalid(422, u"date_of_birth must be a date, yyyy-MM-dd."_s, u"invalid_field"_s, Json{{"field", "date_of_birth"}});
-    const QStringList words = text(row, "applicant_name").simplified().split(u' ', Qt::SkipEmptyParts);
+    const QStringList words = textAdmission(row, "applicant_name").simplified().split(u' ', Qt::SkipEmptyParts);
     const QString first = words.value(0, u"Student"_s);
     const QString last = words.size() > 1 ? QStringList(words.mid(1)).join(u' ') : QString();
     // the first section of the class applied for, when the school has that class
     const QVariant section = s.db.scalar(u"SELECT se.id FROM sections se JOIN classes c ON c.id = se.class_id "
                                          "WHERE se.school_id = ? AND lower(c.name) = lower(?) ORDER BY se.name LIMIT 1"_s,
-                                         {school, text(row, "class_applied")});
+                                         {school, textAdmission(row, "class_applied")});
     const qint64 count = s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ?"_s, {school}).toLongLong();
     const QString admissionNo = u"ADM2026"_s + QString::number(9000 + count + 1);
     const QString id = newId();
     const QVariant none(QMetaType::fromType<QString>());
     Json profile = Json::object();
-    if (!text(row, "parent_name").isEmpty()) profile["guardianName"] = row["parent_name"];
-    if (!text(row, "phone").isEmpty()) profile["contact"] = row["phone"];
-    if (!text(row, "email").isEmpty()) profile["parentEmail"] = row["email"];
+    if (!textAdmission(row, "parent_name").isEmpty()) profile["guardianName"] = row["parent_name"];
+    if (!textAdmission(row, "phone").isEmpty()) profile["contact"] = row["phone"];
+    if (!textAdmission(row, "email").isEmpty()) profile["parentEmail"] = row["email"];
     profile["admission_id"] = str(r.params[0]);
     s.db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, gender, date_of_birth, "
              "roll_no, section_id, status, profile) VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?, ?, 'active', ?)"_s,
              {id, school, admissionNo, first, last.isEmpty() ? none : QVariant(last), gender.isEmpty() ? none : QVariant(gender),
-              dob.isEmpty() ? none : QVariant(dob), text(body, "roll_no").trimmed().isEmpty() ? none : QVariant(text(body, "roll_no").trimmed()),
+              dob.isEmpty() ? none : QVariant(dob), textAdmission(body, "roll_no").trimmed().isEmpty() ? none : QVariant(textAdmission(body, "roll_no").trimmed()),
               section.isValid() ? section : none, jsonText(profile)});
     row["stage"] = "enrolled";
     row["enrolled_student_id"] = str(id);
@@ -428,21 +428,21 @@ Reply seatPayments(Service &s, const Request &r) {
   Json items = Json::array();
   Json byKind = Json::object();
   for (const Json &p : allOf(s, *r.who().schoolId, seatKind)) {
-    if (application && text(p, "application_id") != *application) continue;
-    if (kind && !kind->isEmpty() && text(p, "kind") != *kind) continue;
-    const QString day = text(p, "paid_on").left(10);
+    if (application && textAdmission(p, "application_id") != *application) continue;
+    if (kind && !kind->isEmpty() && textAdmission(p, "kind") != *kind) continue;
+    const QString day = textAdmission(p, "paid_on").left(10);
     if (from && day < *from) continue;
     if (to && day > *to) continue;
     items.push_back(p);
-    if (text(p, "status") == u"cancelled"_s) continue;
+    if (textAdmission(p, "status") == u"cancelled"_s) continue;
     const double amount = p.value("amount", 0.0);
     total += amount;
-    const std::string key = text(p, "kind").toStdString();
+    const std::string key = textAdmission(p, "kind").toStdString();
     byKind[key] = byKind.value(key, 0.0) + amount;
   }
   if (from || to) {
     std::stable_sort(items.begin(), items.end(),
-                     [](const Json &a, const Json &b) { return text(a, "paid_on") > text(b, "paid_on"); });
+                     [](const Json &a, const Json &b) { return textAdmission(a, "paid_on") > textAdmission(b, "paid_on"); });
     return {200, Json{{"items", items}, {"by_kind", byKind}, {"total", total}}};
   }
   return {200, Json{{"items", items}, {"total", total}}};
@@ -458,7 +458,7 @@ const char *kindWording(const QString &kind) {
 Reply onePayment(Service &s, const Request &r) {
   requireStaff(r.who());
   Json p = oneOf(s, *r.who().schoolId, seatKind, r.params[0], u"This receipt could not be found."_s);
-  p["kind_label"] = kindWording(text(p, "kind"));
+  p["kind_label"] = kindWording(textAdmission(p, "kind"));
   return {200, p};
 }
 
@@ -512,8 +512,8 @@ struct GuardianFields {
 };
 
 GuardianFields guardianFields(const Json &body) {
-  GuardianFields f{text(body, "first_name").trimmed(), text(body, "last_name").trimmed(), text(body, "relation"),
-                   text(body, "phone").trimmed(), text(body, "email").trimmed()};
+  GuardianFields f{textAdmission(body, "first_name").trimmed(), textAdmission(body, "last_name").trimmed(), textAdmission(body, "relation"),
+                   textAdmission(body, "phone").trimmed(), textAdmission(body, "email").trimmed()};
   if (f.first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
   if (!relations.contains(f.relation))
     invalid(422, u"relation must be father, mother, guardian or other."_s, u"invalid_field"_s, Json{{"field", "relation"}});
@@ -598,18 +598,18 @@ Json ratingsSummary(Service &s, const QString &school, const QString &studentId)
   QStringList terms;
   double sum = 0;
   for (const Json &row : allOf(s, school, ratingKind)) {
-    if (text(row, "student_id") != studentId) continue;
+    if (textAdmission(row, "student_id") != studentId) continue;
     Json out = Json::object();
     for (const char *k : {"category", "rating", "remark", "rated_by_name", "term"})
       if (row.contains(k)) out[k] = row[k];
     ratings.push_back(out);
-    const QString c = text(row, "category");
+    const QString c = textAdmission(row, "category");
     if (!byCategory.contains(c)) categories << c;
     auto &[total, count] = byCategory[c];
     total += row.value("rating", 0);
     ++count;
     sum += row.value("rating", 0);
-    if (!terms.contains(text(row, "term"))) terms << text(row, "term");
+    if (!terms.contains(textAdmission(row, "term"))) terms << textAdmission(row, "term");
   }
   Json cats = Json::array();
   for (const QString &c : categories) {
@@ -648,10 +648,10 @@ Reply listMeetings(Service &s, const Request &r) {
   const auto names = studentNames(s, school);
   std::vector<Json> rows;
   for (Json &row : allOf(s, school, meetingKind)) {
-    if (!text(row, "student_id").isEmpty()) row["student_name"] = str(names.value(text(row, "student_id")).name);
+    if (!textAdmission(row, "student_id").isEmpty()) row["student_name"] = str(names.value(textAdmission(row, "student_id")).name);
     rows.push_back(std::move(row));
   }
-  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "scheduled_at") > text(b, "scheduled_at"); });
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return textAdmission(a, "scheduled_at") > textAdmission(b, "scheduled_at"); });
   return {200, pageOfRows(r, rows)};
 }
 
@@ -662,11 +662,11 @@ Reply createMeeting(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
-  if (text(body, "title").trimmed().isEmpty()) invalid(422, u"title is required."_s, u"missing_field"_s, Json{{"field", "title"}});
-  if (!QDateTime::fromString(text(body, "scheduled_at"), Qt::ISODateWithMs).isValid())
+  if (textAdmission(body, "title").trimmed().isEmpty()) invalid(422, u"title is required."_s, u"missing_field"_s, Json{{"field", "title"}});
+  if (!QDateTime::fromString(textAdmission(body, "scheduled_at"), Qt::ISODateWithMs).isValid())
     invalid(422, u"scheduled_at must be an ISO date-time."_s, u"invalid_field"_s, Json{{"field", "scheduled_at"}});
-  if (!modes.contains(text(body, "mode"))) invalid(422, u"mode must be in_person, online or phone."_s, u"invalid_field"_s, Json{{"field", "mode"}});
-  if (body.contains("student_id") && !isStudent(s, school, text(body, "student_id")))
+  if (!modes.contains(textAdmission(body, "mode"))) invalid(422, u"mode must be in_person, online or phone."_s, u"invalid_field"_s, Json{{"field", "mode"}});
+  if (body.contains("student_id") && !isStudent(s, school, textAdmission(body, "student_id")))
     invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
   Json row = body;
   row["status"] = "scheduled";
@@ -678,7 +678,7 @@ Reply updateMeeting(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
-  if (body.contains("status") && !meetingStatuses.contains(text(body, "status")))
+  if (body.contains("status") && !meetingStatuses.contains(textAdmission(body, "status")))
     invalid(422, u"status must be scheduled, completed, cancelled or no_show."_s, u"invalid_field"_s, Json{{"field", "status"}});
   Json row = oneOf(s, school, meetingKind, r.params[0], u"Meeting not found."_s);
   patchInto(row, body);

@@ -10,9 +10,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return r.who().schoolId.value_or(QString()); }
+QString schoolAiStudio(const Request &r) { return r.who().schoolId.value_or(QString()); }
 
-QString text(const Json &row, const char *key) {
+QString textAiStudio(const Json &row, const char *key) {
   auto it = row.find(key);
   if (!row.is_object() || it == row.end() || it->is_null()) return {};
   return valueText(*it);
@@ -32,7 +32,7 @@ Json sourcesOf(Service &s, const Request &r, const Json &body) {
   if (!ids.is_array()) return out;
   for (const Json &id : ids) {
     if (!id.is_string()) continue;
-    if (auto row = deskRowById(s.db, school(r), "course_material", qstr(id.get<std::string>())))
+    if (auto row = deskRowById(s.db, schoolAiStudio(r), "course_material", qstr(id.get<std::string>())))
       out.push_back(Json{{"id", row->data.value("id", Json())}, {"title", row->data.value("title", Json(""))}});
   }
   return out;
@@ -67,9 +67,9 @@ Json quizDraft(const QString &topic, qint64 count) {
 Reply generate(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  const QString topic = text(body, "topic").trimmed();
+  const QString topic = textAiStudio(body, "topic").trimmed();
   if (topic.size() < 2) invalid(422, u"Say what the draft is about."_s, u"topic_required"_s);
-  const QString kind = text(body, "kind");
+  const QString kind = textAiStudio(body, "kind");
   const Json sources = sourcesOf(s, r, body);
   if (kind == u"quiz") return {200, Json{{"draft", quizDraft(topic, countOf(body, 10))}, {"sources", sources}}};
   if (kind != u"assignment") invalid(422, u"The draft is a quiz or an assignment."_s, u"invalid_kind"_s);

@@ -14,9 +14,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return r.who().schoolId.value_or(QString()); }
+QString schoolBoard(const Request &r) { return r.who().schoolId.value_or(QString()); }
 
-QString text(const Json &row, const char *key) {
+QString textBoard(const Json &row, const char *key) {
   auto it = row.find(key);
   if (!row.is_object() || it == row.end() || it->is_null()) return {};
   return valueText(*it);
@@ -67,17 +67,17 @@ Reply saveNotes(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   if (!body.contains("notes") || !body["notes"].is_object()) invalid(422, u"notes are required."_s, u"missing_field"_s);
   const Json &notes = body["notes"];
-  const QString section = text(body, "class_id");
-  if (!section.isEmpty() && !s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {school(r), section}).isValid())
+  const QString section = textBoard(body, "class_id");
+  if (!section.isEmpty() && !s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolBoard(r), section}).isValid())
     invalid(422, u"That class is not in this school."_s, u"invalid_class"_s);
   const QString staff =
-      s.db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId}).toString();
-  QString lines = text(notes, "title") + u"\n\n"_s + text(notes, "summary") + u"\n"_s;
+      s.db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {schoolBoard(r), r.who().userId}).toString();
+  QString lines = textBoard(notes, "title") + u"\n\n"_s + textBoard(notes, "summary") + u"\n"_s;
   if (notes.contains("keyPoints") && notes["keyPoints"].is_array())
     for (const Json &p : notes["keyPoints"]) lines += u"\n- "_s + valueText(p);
   const QByteArray file = lines.toUtf8();
   const bool share = body.value("share", Json(false)) == Json(true);
-  const QString title = text(notes, "title").isEmpty() ? u"Board notes"_s : text(notes, "title");
+  const QString title = textBoard(notes, "title").isEmpty() ? u"Board notes"_s : textBoard(notes, "title");
   Json m{{"id", str(newId())},
          {"title", str(title)},
          {"file_name", str(title + u".md"_s)},
@@ -87,11 +87,11 @@ Reply saveNotes(Service &s, const Request &r) {
          {"category", "note"},
          {"section_id", section.isEmpty() ? Json(nullptr) : Json(str(section))},
          {"visible_to_students", share && !section.isEmpty()},
-         {"subject_id", text(body, "subject_id").isEmpty() ? Json(nullptr) : Json(str(text(body, "subject_id")))},
+         {"subject_id", textBoard(body, "subject_id").isEmpty() ? Json(nullptr) : Json(str(textBoard(body, "subject_id")))},
          {"teacher_id", staff.isEmpty() ? Json(nullptr) : Json(str(staff))},
          {"ai_status", "indexed"},
          {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
-  insertDeskRow(s.db, school(r), "course_material", staff, m);
+  insertDeskRow(s.db, schoolBoard(r), "course_material", staff, m);
   m.erase("file_data");
   return {201, m};
 }
@@ -102,7 +102,7 @@ Reply goLive(Service &s, const Request &r) {
   const QString section = requiredText(body, "section_id");
   QSqlQuery q = s.db.run(u"SELECT s.class_id, s.name, c.name FROM sections s JOIN classes c ON c.id = s.class_id "
                          u"WHERE s.school_id = ? AND s.id = ?"_s,
-                         {school(r), section});
+                         {schoolBoard(r), section});
   if (!q.next()) invalid(422, u"That class is not in this school."_s, u"invalid_class"_s);
   const QDateTime now = QDateTime::currentDateTime();
   const QTime start = now.time();
@@ -114,7 +114,7 @@ Reply goLive(Service &s, const Request &r) {
             {"class_name", str(q.value(2).toString())},
             {"section_id", str(section)},
             {"section_name", str(q.value(1).toString())},
-            {"subject_id", text(body, "subject_id").isEmpty() ? Json(nullptr) : Json(str(text(body, "subject_id")))},
+            {"subject_id", textBoard(body, "subject_id").isEmpty() ? Json(nullptr) : Json(str(textBoard(body, "subject_id")))},
             {"class_date", str(now.date().toString(Qt::ISODate))},
             {"start_time", str(start.toString(u"HH:mm"_s))},
             {"end_time", str(end.toString(u"HH:mm"_s))},
@@ -123,20 +123,20 @@ Reply goLive(Service &s, const Request &r) {
             {"record", body.value("record", Json(false))},
             {"status", "live"},
             {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
-  insertDeskRow(s.db, school(r), "online_class", r.who().userId, data);
+  insertDeskRow(s.db, schoolBoard(r), "online_class", r.who().userId, data);
   return {201, data};
 }
 
 Reply putBoard(Service &s, const Request &r) {
   requireStaff(r.who());
-  std::optional<DeskRow> row = deskRowById(s.db, school(r), "online_class", r.params.value(0));
+  std::optional<DeskRow> row = deskRowById(s.db, schoolBoard(r), "online_class", r.params.value(0));
   if (!row) fail(404, u"No such online class."_s);
   const Json &body = requiredObject(r.body);
   if (!body.contains("pages") || !body["pages"].is_array() || body["pages"].empty())
     invalid(422, u"A board needs at least one page."_s, u"invalid_board"_s);
   Json data = row->data;
   data["board"] = body;
-  saveDeskRow(s.db, school(r), row->id, data);
+  saveDeskRow(s.db, schoolBoard(r), row->id, data);
   return {200, Json{{"id", str(row->id)}, {"pages", qint64(body["pages"].size())}}};
 }
 

@@ -222,7 +222,7 @@ Json notesFor(const Json &chapter) {
                                          {"formulas", formulas}}}}});
 }
 
-Reply notes(Service &s, const Request &r) {
+Reply notesContentBank(Service &s, const Request &r) {
   const QString offering = r.arg(u"offering"_s).value_or(QString());
   const QString chapterIdWanted = r.arg(u"chapter_id"_s).value_or(QString());
   const auto row = syllabusOf(s, offering);
@@ -441,7 +441,7 @@ void addContentBankRoutes(Router &router, Service &s) {
   on("GET", "/api/content/library/boards/{}/classes", Access::account, boardClasses);
   on("GET", "/api/content/library/boards/{}/classes/{}/subjects", Access::account, boardSubjects);
   on("GET", "/api/content/library/syllabus/{}", Access::account, syllabus);
-  on("GET", "/api/content/library/notes", Access::account, notes);
+  on("GET", "/api/content/library/notes", Access::account, notesContentBank);
   on("GET", "/api/content/library/resources/{}/download", Access::account, download);
   on("GET", "/api/content/library/admin/resources", Access::account, adminFiles);
   on("POST", "/api/content/library/admin/resources", Access::account, upload);

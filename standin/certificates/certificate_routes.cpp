@@ -18,7 +18,7 @@ namespace {
 
 QString school(const Request &r) { return *r.who().schoolId; }
 
-QString text(const Json &row, const char *key) {
+QString textCertificate(const Json &row, const char *key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return {};
   return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
@@ -36,7 +36,7 @@ const std::map<QString, QString> &prefixes() {
 QString nextNumber(Db &db, const QString &school, const QString &type, const QDate &on) {
   int n = 0;
   for (const DeskRow &row : deskRows(db, school, "certificate"))
-    if (text(row.data, "cert_type") == type) ++n;
+    if (textCertificate(row.data, "cert_type") == type) ++n;
   return u"%1-%2-%3"_s.arg(prefixes().at(type)).arg(on.year()).arg(n + 1, 4, 10, QChar(u'0'));
 }
 
@@ -51,10 +51,10 @@ Reply list(Service &s, const Request &r) {
   // newest first
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     const Json &c = it->data;
-    if (!type.isEmpty() && text(c, "cert_type") != type) continue;
-    if (!status.isEmpty() && text(c, "status") != status) continue;
-    if (!q.isEmpty() && !text(c, "student_name").toLower().contains(q) && !text(c, "adm_no").toLower().contains(q) &&
-        !text(c, "certificate_no").toLower().contains(q))
+    if (!type.isEmpty() && textCertificate(c, "cert_type") != type) continue;
+    if (!status.isEmpty() && textCertificate(c, "status") != status) continue;
+    if (!q.isEmpty() && !textCertificate(c, "student_name").toLower().contains(q) && !textCertificate(c, "adm_no").toLower().contains(q) &&
+        !textCertificate(c, "certificate_no").toLower().contains(q))
       continue;
     matched.push_back(c);
   }
@@ -106,7 +106,7 @@ Reply issue(Service &s, const Request &r) {
 
 std::optional<DeskRow> certificateById(Db &db, const QString &school, const QString &id) {
   for (DeskRow &row : deskRows(db, school, "certificate"))
-    if (text(row.data, "id") == id) return row;
+    if (textCertificate(row.data, "id") == id) return row;
   return std::nullopt;
 }
 
@@ -115,7 +115,7 @@ Reply summary(Service &s, const Request &r) {
   qint64 total = 0, issued = 0, pending = 0, verified = 0, rejected = 0;
   std::vector<std::pair<QString, qint64>> types;
   for (const DeskRow &row : deskRows(s.db, school(r), "certificate")) {
-    const QString status = text(row.data, "status"), type = text(row.data, "cert_type");
+    const QString status = textCertificate(row.data, "status"), type = textCertificate(row.data, "cert_type");
     ++total;
     issued += status == u"issued";
     pending += status == u"pending";
@@ -139,7 +139,7 @@ Reply revoke(Service &s, const Request &r) {
     invalid(422, u"reason must have at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "reason"}});
   std::optional<DeskRow> row = certificateById(s.db, school(r), r.params[0]);
   if (!row) fail(404, u"Certificate not found."_s);
-  const QString status = text(row->data, "status");
+  const QString status = textCertificate(row->data, "status");
   if (status != u"issued" && status != u"verified") fail(409, u"Only an issued certificate can be revoked."_s);
   row->data["status"] = "revoked";
   row->data["revoke_reason"] = str(reason);
@@ -149,7 +149,7 @@ Reply revoke(Service &s, const Request &r) {
 }
 
 bool shownToFamily(const Json &c) {
-  const QString status = text(c, "status");
+  const QString status = textCertificate(c, "status");
   return status == u"issued" || status == u"verified";
 }
 
@@ -157,8 +157,8 @@ bool shownToFamily(const Json &c) {
 Json familyList(Service &s, const QString &schoolId, const QString &studentId, bool requests = false) {
   Json rows = Json::array();
   for (const DeskRow &row : deskRows(s.db, schoolId, "certificate")) {
-    if (text(row.data, "student_id") != studentId) continue;
-    const QString status = text(row.data, "status");
+    if (textCertificate(row.data, "student_id") != studentId) continue;
+    const QString status = textCertificate(row.data, "status");
     if (shownToFamily(row.data) || (requests && (status == u"pending" || status == u"rejected"))) rows.push_back(row.data);
   }
   return rows;
@@ -198,9 +198,9 @@ Reply requestCertificate(Service &s, const Request &r) {
 // The server's own rendering of an issued certificate.
 Json document(Service &s, const QString &schoolId, const QString &studentId, const QString &id) {
   std::optional<DeskRow> row = certificateById(s.db, schoolId, id);
-  if (!row || text(row->data, "student_id") != studentId) fail(404, u"Certificate not found."_s);
+  if (!row || textCertificate(row->data, "student_id") != studentId) fail(404, u"Certificate not found."_s);
   const Json &c = row->data;
-  const bool revoked = text(c, "status") == u"revoked";
+  const bool revoked = textCertificate(c, "status") == u"revoked";
   if (!revoked && !shownToFamily(c)) fail(404, u"Certificate not found."_s);
   const QString schoolName = s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {schoolId}).toString();
   auto esc = [](const QString &t) { return t.toHtmlEscaped(); };
@@ -208,9 +208,9 @@ Json document(Service &s, const QString &schoolId, const QString &studentId, con
                        u"<h2 style=\"text-align:center\">%2</h2><h3 style=\"text-align:center\">Certificate No. %1</h3>"
                        u"<p>This is to certify that %3, Admission No. %4, of Class %5, is known to this school. "
                        u"Issued on %6.</p><p style=\"text-align:right\">%7<br>Principal</p></body></html>"_s
-                           .arg(esc(text(c, "certificate_no")), esc(schoolName), esc(text(c, "student_name")),
-                                esc(text(c, "adm_no")), esc(text(c, "class_section")), esc(text(c, "issued_date")),
-                                esc(text(c, "approved_by")));
+                           .arg(esc(textCertificate(c, "certificate_no")), esc(schoolName), esc(textCertificate(c, "student_name")),
+                                esc(textCertificate(c, "adm_no")), esc(textCertificate(c, "class_section")), esc(textCertificate(c, "issued_date")),
+                                esc(textCertificate(c, "approved_by")));
   return Json{{"html", str(html)}, {"revoked", revoked}};
 }
 

@@ -16,7 +16,7 @@ using college::text;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolCollegeBatch(const Request &r) { return *r.who().schoolId; }
 
 void principalOnly(const Request &r) {
   if (r.who().role != u"principal") fail(403, u"Only the principal changes the college's structure."_s);
@@ -45,7 +45,7 @@ void checkDay(const Json &body, const char *key) {
 // --- the batch page
 
 Reply batch(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeBatch(r));
   const Json *b = findById(doc["batches"], r.params[0]);
   if (!b) fail(404, u"No such batch."_s);
   const Json *programme = programmeOf(doc, *b);
@@ -69,7 +69,7 @@ Reply batch(Service &s, const Request &r) {
 
 Reply saveSemester(Service &s, const Request &r) {
   principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   const Json &body = requiredObject(r.body);
   checkDay(body, "start_date");
   checkDay(body, "end_date");
@@ -80,7 +80,7 @@ Reply saveSemester(Service &s, const Request &r) {
       if (text(sem, "id") == r.params[0]) {
         sem["start_date"] = body["start_date"];
         sem["end_date"] = body["end_date"];
-        college::save(s.db, school(r), doc);
+        college::save(s.db, schoolCollegeBatch(r), doc);
         return {200, sem};
       }
   fail(404, u"No such semester."_s);
@@ -88,7 +88,7 @@ Reply saveSemester(Service &s, const Request &r) {
 
 Reply advance(Service &s, const Request &r) {
   principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   Json &b = batchIn(doc, r.params[0]);
   if (text(b, "status") != u"active") invalid(409, u"This batch is no longer running."_s, u"not_active"_s);
   const int current = int(number(b, "current_semester")), total = int(number(b, "total_semesters"));
@@ -113,7 +113,7 @@ Reply advance(Service &s, const Request &r) {
     b["current_semester"] = current + 1;
     message = text(b, "name") + u" is now in semester "_s + QString::number(current + 1);
   }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, Json{{"message", str(message)}}};
 }
 
@@ -125,7 +125,7 @@ Json &studentIn(Json &doc, const QString &id) {
 
 Reply patchStudent(Service &s, const Request &r) {
   principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   Json &st = studentIn(doc, r.params[0]);
   const Json &body = requiredObject(r.body);
   const Json *b = findById(doc["batches"], text(st, "batch_id"));
@@ -143,22 +143,22 @@ Reply patchStudent(Service &s, const Request &r) {
       invalid(422, u"status must be studying, detained or left."_s, u"invalid_field"_s, Json{{"field", "status"}});
     st["status"] = str(status);
   }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, st};
 }
 
 Reply removeStudent(Service &s, const Request &r) {
   principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   Json &st = studentIn(doc, r.params[0]);
   st["batch_id"] = "";
   st["branch_id"] = nullptr;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, Json{{"removed", true}}};
 }
 
 Reply unassigned(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeBatch(r));
   const QString q = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
   Json out = Json::array();
   for (const Json &st : doc["students"]) {
@@ -171,7 +171,7 @@ Reply unassigned(Service &s, const Request &r) {
 
 Reply addStudents(Service &s, const Request &r) {
   principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   const Json &b = batchIn(doc, r.params[0]);
   const Json &body = requiredObject(r.body);
   if (!body.contains("student_ids") || !body["student_ids"].is_array())
@@ -188,7 +188,7 @@ Reply addStudents(Service &s, const Request &r) {
     (*st)["status"] = "studying";
     ++assigned;
   }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, Json{{"assigned", assigned}}};
 }
 
@@ -213,9 +213,9 @@ Json &teachersOf(Service &s, Json &doc, const QString &schoolId) {
 }
 
 Reply courseTeachers(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   // first: it may add to the document, which moves what a pointer into it would name
-  const Json all = teachersOf(s, doc, school(r));
+  const Json all = teachersOf(s, doc, schoolCollegeBatch(r));
   const Json *course = findById(doc["courses"], r.params[0]);
   if (!course) fail(404, u"No such course."_s);
   Json out = Json::array();
@@ -232,7 +232,7 @@ Reply courseTeachers(Service &s, const Request &r) {
 
 Reply saveCourseTeachers(Service &s, const Request &r) {
   principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   const Json *course = findById(doc["courses"], r.params[0]);
   if (!course) fail(404, u"No such course."_s);
   const Json &body = requiredObject(r.body);
@@ -243,19 +243,19 @@ Reply saveCourseTeachers(Service &s, const Request &r) {
   Json ids = Json::array();
   Json users = Json::array();
   for (const Json &id : body["staff_ids"]) {
-    QSqlQuery q = s.db.run(u"SELECT user_id FROM staff WHERE school_id = ? AND id = ? AND status = 'active'"_s, {school(r), valueText(id)});
+    QSqlQuery q = s.db.run(u"SELECT user_id FROM staff WHERE school_id = ? AND id = ? AND status = 'active'"_s, {schoolCollegeBatch(r), valueText(id)});
     if (!q.next()) invalid(422, u"No active staff member has this id."_s, u"invalid_field"_s, Json{{"field", "staff_ids"}});
     ids.push_back(str(valueText(id)));
     if (!q.value(0).toString().isEmpty()) users.push_back(str(q.value(0).toString()));
   }
-  teachersOf(s, doc, school(r))[str(teachingKey(r.params[0], batchId))] = ids;
+  teachersOf(s, doc, schoolCollegeBatch(r))[str(teachingKey(r.params[0], batchId))] = ids;
   // the staff portal's classes follow who teaches
   Json teaching = Json::array();
   for (const Json &t : doc.value("teaching", Json::array()))
     if (text(t, "course_id") != r.params[0] || text(t, "batch_id") != batchId) teaching.push_back(t);
   for (const Json &u : users) teaching.push_back(Json{{"user_id", u}, {"course_id", str(r.params[0])}, {"batch_id", str(batchId)}});
   doc["teaching"] = teaching;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, Json{{"batch_id", str(batchId)}, {"staff_ids", ids}}};
 }
 
@@ -268,7 +268,7 @@ Json ruleOf(const Json &doc) {
   return rule;
 }
 
-Reply attendanceRule(Service &s, const Request &r) { return {200, ruleOf(college::load(s.db, school(r)))}; }
+Reply attendanceRule(Service &s, const Request &r) { return {200, ruleOf(college::load(s.db, schoolCollegeBatch(r)))}; }
 
 double percentField(const Json &body, const char *key) {
   const std::optional<double> v = body.contains(key) ? valueNumber(body[key]) : std::nullopt;
@@ -279,13 +279,13 @@ double percentField(const Json &body, const char *key) {
 
 Reply saveAttendanceRule(Service &s, const Request &r) {
   principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   const Json &body = requiredObject(r.body);
   const double minimum = percentField(body, "minimum"), from = percentField(body, "condonable_from");
   if (from > minimum)
     invalid(422, u"condonable_from cannot be above minimum."_s, u"invalid_field"_s, Json{{"field", "condonable_from"}});
   doc["attendance_rule"] = Json{{"minimum", body["minimum"]}, {"condonable_from", body["condonable_from"]}, {"enforce", body.value("enforce", false) == true}};
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, ruleOf(doc)};
 }
 
@@ -297,7 +297,7 @@ int semesterNo(const Request &r) {
 }
 
 Reply batchAttendance(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeBatch(r));
   const Json *b = findById(doc["batches"], r.params[0]);
   if (!b) fail(404, u"No such batch."_s);
   const int sem = semesterNo(r);
@@ -339,7 +339,7 @@ Reply batchAttendance(Service &s, const Request &r) {
 
 Reply condone(Service &s, const Request &r) {
   principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   Json *reg = findById(doc["registrations"], r.params[0]);
   if (!reg) fail(404, u"No such registration."_s);
   const QString reason = text(requiredObject(r.body), "reason").trimmed();
@@ -348,17 +348,17 @@ Reply condone(Service &s, const Request &r) {
   if (status == u"detained") invalid(409, u"This shortage is below the condonable figure and cannot be condoned."_s, u"detained"_s);
   if (status != u"condonable") invalid(409, u"There is no shortage to condone."_s, u"no_shortage"_s);
   (*reg)["condoned_reason"] = str(reason);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, Json{{"condoned", true}}};
 }
 
 Reply withdrawCondonation(Service &s, const Request &r) {
   principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   Json *reg = findById(doc["registrations"], r.params[0]);
   if (!reg) fail(404, u"No such registration."_s);
   reg->erase("condoned_reason");
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, Json{{"condoned", false}}};
 }
 
@@ -379,7 +379,7 @@ QString headIdOf(const Json &heads, const QString &name) {
 }
 
 Reply feePlan(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   // first: it may add to the document, which moves what a pointer into it would name
   const Json heads = feeHeads(doc);
   const QString programmeId = r.arg(u"programme_id"_s).value_or(QString());
@@ -407,7 +407,7 @@ Reply feePlan(Service &s, const Request &r) {
 
 Reply saveFeePlan(Service &s, const Request &r) {
   principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeBatch(r));
   const Json &body = requiredObject(r.body);
   const QString programmeId = requiredText(body, "programme_id");
   if (!findById(doc["programmes"], programmeId)) fail(404, u"No such programme."_s);
@@ -430,7 +430,7 @@ Reply saveFeePlan(Service &s, const Request &r) {
     if (!doc.contains("fee_plan_batch") || !doc["fee_plan_batch"].is_object()) doc["fee_plan_batch"] = Json::object();
     doc["fee_plan_batch"][str(batchId + u"|"_s + QString::number(int(*sem)))] = lines;
   }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, Json{{"semester_no", int(*sem)}, {"lines", lines}}};
 }
 

@@ -21,7 +21,7 @@ using college::text;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolCollegeExam(const Request &r) { return *r.who().schoolId; }
 
 QString nextId(Json &doc, const char *prefix) {
   const qint64 n = doc.value("seq", qint64(1000)) + 1;
@@ -132,9 +132,9 @@ Json feeOf(const Json &body) {
 }
 
 Reply examinerSessions(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
-  const Json list = examinersOf(s, doc, school(r));
-  college::save(s.db, school(r), doc);
+  Json doc = college::load(s.db, schoolCollegeExam(r));
+  const Json list = examinersOf(s, doc, schoolCollegeExam(r));
+  college::save(s.db, schoolCollegeExam(r), doc);
   Json out = Json::array();
   QStringList seen;
   for (const Json &e : list) {
@@ -149,9 +149,9 @@ Reply examinerSessions(Service &s, const Request &r) {
 }
 
 Reply examiners(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
-  const Json list = examinersOf(s, doc, school(r));
-  college::save(s.db, school(r), doc);
+  Json doc = college::load(s.db, schoolCollegeExam(r));
+  const Json list = examinersOf(s, doc, schoolCollegeExam(r));
+  college::save(s.db, schoolCollegeExam(r), doc);
   const QString session = r.arg(u"session"_s).value_or(QString());
   Json out = Json::array();
   for (const Json &e : list)
@@ -160,8 +160,8 @@ Reply examiners(Service &s, const Request &r) {
 }
 
 Reply appointExaminer(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
-  Json &list = examinersOf(s, doc, school(r));
+  Json doc = college::load(s.db, schoolCollegeExam(r));
+  Json &list = examinersOf(s, doc, schoolCollegeExam(r));
   const Json &body = requiredObject(r.body);
   const QString session = requiredText(body, "session").trimmed();
   if (session.size() < 3 || session.size() > 120)
@@ -182,20 +182,20 @@ Reply appointExaminer(Service &s, const Request &r) {
     if (role == u"external_examiner") invalid(422, u"An external examiner comes from outside the college."_s, u"external_required"_s);
     const QString staffId = text(body, "staff_id");
     QString name;
-    for (const StaffMember &m : activeStaff(s, school(r)))
+    for (const StaffMember &m : activeStaff(s, schoolCollegeExam(r)))
       if (m.id == staffId) name = m.name;
     if (name.isEmpty()) invalid(422, u"Choose an active staff member."_s, u"invalid_field"_s, Json{{"field", "staff_id"}});
     who = Json{{"staff_id", str(staffId)}, {"name", str(name)}, {"external", false}, {"institution", ""}, {"email", ""}, {"phone", ""}};
   }
   const Json row = appointment(doc, nextId(doc, "exm-"), session, *course, role, who, u"invited"_s, fee);
   list.push_back(row);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeExam(r), doc);
   return {201, row};
 }
 
 Reply changeExaminer(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
-  Json &list = examinersOf(s, doc, school(r));
+  Json doc = college::load(s.db, schoolCollegeExam(r));
+  Json &list = examinersOf(s, doc, schoolCollegeExam(r));
   Json *e = findById(list, r.params[0]);
   if (!e) fail(404, u"No such appointment."_s);
   const Json &body = requiredObject(r.body);
@@ -208,17 +208,17 @@ Reply changeExaminer(Service &s, const Request &r) {
   if (!status.isEmpty()) (*e)["status"] = str(status);
   (*e)["fee"] = fee;
   const Json out = *e;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeExam(r), doc);
   return {200, out};
 }
 
 Reply removeExaminer(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
-  Json &list = examinersOf(s, doc, school(r));
+  Json doc = college::load(s.db, schoolCollegeExam(r));
+  Json &list = examinersOf(s, doc, schoolCollegeExam(r));
   for (auto it = list.begin(); it != list.end(); ++it)
     if (text(*it, "id") == r.params[0]) {
       list.erase(it);
-      college::save(s.db, school(r), doc);
+      college::save(s.db, schoolCollegeExam(r), doc);
       return {204, Json()};
     }
   fail(404, u"No such appointment."_s);
@@ -301,9 +301,9 @@ Json &sittingsOf(Json &doc) {
 }
 
 Reply supplementaryCandidates(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeExam(r));
   sittingsOf(doc);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeExam(r), doc);
   const auto backlogs = backlogsByCourse(doc);
   Json out = Json::array();
   for (const Json &c : doc["courses"]) {
@@ -321,9 +321,9 @@ Reply supplementaryCandidates(Service &s, const Request &r) {
 }
 
 Reply supplementarySittings(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeExam(r));
   const Json list = sittingsOf(doc);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeExam(r), doc);
   Json out = Json::array();
   for (const Json &sit : list) out.push_back(sittingRow(sit));
   return {200, out};
@@ -341,7 +341,7 @@ std::optional<QTime> timeMember(const Json &body, const char *key) {
 }
 
 Reply scheduleSitting(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeExam(r));
   Json &list = sittingsOf(doc);
   const Json &body = requiredObject(r.body);
   const QString session = requiredText(body, "session").trimmed();
@@ -369,24 +369,24 @@ Reply scheduleSitting(Service &s, const Request &r) {
   registerOutstanding(doc, sit);
   list.push_back(sit);
   const Json row = sittingRow(sit);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeExam(r), doc);
   return {201, row};
 }
 
 Reply registerMore(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeExam(r));
   Json &list = sittingsOf(doc);
   Json *sit = findById(list, r.params[0]);
   if (!sit) fail(404, u"No such sitting."_s);
   Json copy = *sit;
   const int n = registerOutstanding(doc, copy);
   *findById(doc["supplementary_sittings"], r.params[0]) = copy;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeExam(r), doc);
   return {200, Json{{"registered", n}}};
 }
 
 Reply removeSitting(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeExam(r));
   Json &list = sittingsOf(doc);
   for (auto it = list.begin(); it != list.end(); ++it)
     if (text(*it, "id") == r.params[0]) {
@@ -396,7 +396,7 @@ Reply removeSitting(Service &s, const Request &r) {
       for (const Json &e : doc["supplementary"])
         if (text(e, "sitting_id") != r.params[0]) kept.push_back(e);
       doc["supplementary"] = kept;
-      college::save(s.db, school(r), doc);
+      college::save(s.db, schoolCollegeExam(r), doc);
       return {204, Json()};
     }
   fail(404, u"No such sitting."_s);

@@ -17,9 +17,9 @@ namespace college {
 
 void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &studentPassword, const QString &parentPassword,
                        const QDate &today) {
-  const QVariant school = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo-college'"_s);
-  if (!school.isValid()) return;
-  const QString schoolId = school.toString();
+  const QVariant schoolCollegeExtras = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo-college'"_s);
+  if (!schoolCollegeExtras.isValid()) return;
+  const QString schoolId = schoolCollegeExtras.toString();
   if (db.scalar(u"SELECT 1 FROM users WHERE email = 'college-teacher@demo.kavrel.example'"_s).isValid()) return;
   const auto member = [&](const char *email, const char *name, const char *role, const char *login, const QString &password) {
     const QString userId = newId();
@@ -99,10 +99,10 @@ void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &st
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolCollegeExtras(const Request &r) { return *r.who().schoolId; }
 
 Reply teachingMine(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeExtras(r));
   Json rows = Json::array();
   for (const Json &t : doc.value("teaching", Json::array())) {
     if (text(t, "user_id") != r.who().userId) continue;
@@ -145,7 +145,7 @@ const Json &studentFor(const Json &doc, const Request &r) {
 }
 
 Reply results(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeExtras(r));
   const Json &st = studentFor(doc, r);
   Json out = college::studentRecord(doc, st);
   // a semester's grades show once the college has published them
@@ -166,7 +166,7 @@ Reply results(Service &s, const Request &r) {
 }
 
 Reply attendance(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeExtras(r));
   const Json &st = studentFor(doc, r);
   const Json *batch = findById(doc["batches"], text(st, "batch_id"));
   if (!batch) return {200, Json::object()};
@@ -188,7 +188,7 @@ Reply attendance(Service &s, const Request &r) {
 }
 
 Reply supplementary(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeExtras(r));
   const Json &st = studentFor(doc, r);
   Json rows = Json::array();
   for (const Json &e : doc.value("supplementary", Json::array()))
@@ -197,12 +197,12 @@ Reply supplementary(Service &s, const Request &r) {
 }
 
 Reply obeSettings(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeExtras(r));
   return {200, doc.value("obe_settings", Json{{"target_pct", 60}, {"levels", Json::array({50, 60, 70})}})};
 }
 
 Reply saveObeSettings(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeExtras(r));
   const Json &body = requiredObject(r.body);
   const std::optional<double> target = valueNumber(body.value("target_pct", Json()));
   if (!target || *target < 0 || *target > 100)
@@ -214,19 +214,19 @@ Reply saveObeSettings(Service &s, const Request &r) {
     if (const auto v = valueNumber(l); !v || *v < 0 || *v > 100)
       invalid(422, u"levels must be three percentages from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "levels"}});
   doc["obe_settings"] = Json{{"target_pct", body["target_pct"]}, {"levels", levels}};
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeExtras(r), doc);
   return {200, doc["obe_settings"]};
 }
 
 Reply programmeOutcomes(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeExtras(r));
   if (!findById(doc["programmes"], r.params[0])) fail(404, u"No such programme."_s);
   const std::string key = str(r.params[0]);
   return {200, doc.contains("obe_outcomes") && doc["obe_outcomes"].contains(key) ? doc["obe_outcomes"][key] : Json::array()};
 }
 
 Reply saveProgrammeOutcomes(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeExtras(r));
   if (!findById(doc["programmes"], r.params[0])) fail(404, u"No such programme."_s);
   const Json &body = requiredObject(r.body);
   const Json outcomes = body.value("outcomes", Json());
@@ -246,7 +246,7 @@ Reply saveProgrammeOutcomes(Service &s, const Request &r) {
     saved.push_back(Json{{"id", str(id)}, {"kind", str(kind)}, {"code", str(code)}, {"statement", str(statement)}});
   }
   doc["obe_outcomes"][str(r.params[0])] = saved;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeExtras(r), doc);
   return {200, saved};
 }
 
@@ -298,12 +298,12 @@ const Json &courseFor(const Json &doc, const QString &id) {
 }
 
 Reply courseObe(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeExtras(r));
   return {200, courseObeReply(doc, courseFor(doc, r.params[0]))};
 }
 
 Reply saveCourseOutcomes(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeExtras(r));
   const Json course = courseFor(doc, r.params[0]);
   const Json outcomes = requiredObject(r.body).value("outcomes", Json());
   if (!outcomes.is_array()) invalid(422, u"outcomes must be a list."_s, u"invalid_field"_s, Json{{"field", "outcomes"}});
@@ -336,12 +336,12 @@ Reply saveCourseOutcomes(Service &s, const Request &r) {
   kept["outcomes"] = saved;
   kept["matrix"] = matrix;
   doc["obe_courses"][str(r.params[0])] = kept;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeExtras(r), doc);
   return {200, courseObeReply(doc, course)};
 }
 
 Reply saveCourseMapping(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeExtras(r));
   const Json course = courseFor(doc, r.params[0]);
   const Json &body = requiredObject(r.body);
   Json kept = courseObeOf(doc, course);
@@ -358,12 +358,12 @@ Reply saveCourseMapping(Service &s, const Request &r) {
   kept["matrix"] = matrix;
   kept["ticks"] = ticks;
   doc["obe_courses"][str(r.params[0])] = kept;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeExtras(r), doc);
   return {200, courseObeReply(doc, course)};
 }
 
 Reply attainment(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollegeExtras(r));
   const QString batchId = r.arg(u"batch_id"_s).value_or(QString());
   const Json *batch = findById(doc["batches"], batchId);
   if (!batch) fail(404, u"No such batch."_s);

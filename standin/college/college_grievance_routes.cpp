@@ -36,9 +36,9 @@ QString categoryLabel(const QString &key) {
 namespace college {
 
 void seedCollegeGrievances(Db &db, const QDate &today) {
-  const QVariant school = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo-college'"_s);
-  if (!school.isValid()) return;
-  const QString schoolId = school.toString();
+  const QVariant schoolCollegeGrievance = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo-college'"_s);
+  if (!schoolCollegeGrievance.isValid()) return;
+  const QString schoolId = schoolCollegeGrievance.toString();
   Json doc = load(db, schoolId);
   if (doc.contains("grievances")) return;
   // the college's staff: its teacher, who sits on the committee, and two more
@@ -62,10 +62,10 @@ void seedCollegeGrievances(Db &db, const QDate &today) {
   QString studentId;
   for (const Json &s : doc["students"])
     if (!text(s, "user_id").isEmpty()) studentId = text(s, "id");
-  Json list = Json::array();
+  Json listCollegeGrievance = Json::array();
   const auto add = [&](int n, const char *category, const char *subject, const char *description, int lodgedAgo, const char *status,
                        Json updates) {
-    list.push_back(Json{{"id", str(u"grv-"_s + QString::number(n))},
+    listCollegeGrievance.push_back(Json{{"id", str(u"grv-"_s + QString::number(n))},
                         {"ref_no", str(u"GRV-"_s + QString::number(today.year()) + u"-"_s + QString::number(n).rightJustified(3, u'0'))},
                         {"category", category},
                         {"subject", subject},
@@ -87,7 +87,7 @@ void seedCollegeGrievances(Db &db, const QDate &today) {
   add(3, "fees", "Late fee charged twice", "The late fee for the second semester was charged twice on my invoice this month.", 12, "resolved",
       Json::array({Json{{"by_role", "committee"}, {"by", "Meera Iyer"}, {"at", str(day(today.addDays(-4)))}, {"status", "resolved"},
                         {"message", "The second charge has been reversed by the accounts office."}}}));
-  doc["grievances"] = list;
+  doc["grievances"] = listCollegeGrievance;
   save(db, schoolId, doc);
 }
 
@@ -95,7 +95,7 @@ void seedCollegeGrievances(Db &db, const QDate &today) {
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolCollegeGrievance(const Request &r) { return *r.who().schoolId; }
 
 Json &settingsOf(Json &doc) {
   if (!doc.contains("grievance_settings")) doc["grievance_settings"] = Json{{"committee_staff_ids", Json::array()}, {"response_days", 15}};
@@ -113,7 +113,7 @@ QHash<QString, std::pair<QString, QString>> staffOf(Db &db, const QString &schoo
 
 Json settingsReply(Service &s, const Request &r, Json &doc) {
   Json out = settingsOf(doc);
-  const auto staff = staffOf(s.db, school(r));
+  const auto staff = staffOf(s.db, schoolCollegeGrievance(r));
   Json committee = Json::array();
   for (const Json &id : out["committee_staff_ids"])
     if (staff.contains(valueText(id))) committee.push_back(Json{{"id", id}, {"name", str(staff.value(valueText(id)).first)}});
@@ -123,7 +123,7 @@ Json settingsReply(Service &s, const Request &r, Json &doc) {
 
 bool isManager(Service &s, const Request &r, Json &doc) {
   if (r.who().role == u"principal") return true;
-  const auto staff = staffOf(s.db, school(r));
+  const auto staff = staffOf(s.db, schoolCollegeGrievance(r));
   for (const Json &id : settingsOf(doc)["committee_staff_ids"])
     if (staff.value(valueText(id)).second == r.who().userId) return true;
   return false;
@@ -149,7 +149,7 @@ Json grievanceReply(Service &s, const Request &r, const Json &doc, const Json &g
   out["days_open"] = lodged.isValid() ? qint64(lodged.daysTo(today)) : 0;
   out["overdue"] = awaiting && QDate::fromString(text(g, "due_on"), Qt::ISODate) < today;
   const QString assigned = text(g, "assigned_staff_id");
-  out["assigned_to"] = assigned.isEmpty() ? Json() : Json(str(staffOf(s.db, school(r)).value(assigned).first));
+  out["assigned_to"] = assigned.isEmpty() ? Json() : Json(str(staffOf(s.db, schoolCollegeGrievance(r)).value(assigned).first));
   return out;
 }
 
@@ -175,7 +175,7 @@ QString nameOf(Service &s, const Request &r) {
 }
 
 Reply mine(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   const Json &st = signedInStudent(doc, r);
   Json rows = Json::array();
   for (const Json &g : doc.value("grievances", Json::array()))
@@ -184,7 +184,7 @@ Reply mine(Service &s, const Request &r) {
 }
 
 Reply lodge(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   const Json st = signedInStudent(doc, r);
   const QString category = bodyText(r, "category"), subject = bodyText(r, "subject"), description = bodyText(r, "description");
   if (categoryLabel(category) == category) invalid(422, u"Choose what the grievance is about."_s, u"invalid_field"_s, Json{{"field", "category"}});
@@ -206,7 +206,7 @@ Reply lodge(Service &s, const Request &r) {
                {"appeal_reason", nullptr},
                {"updates", Json::array()}};
   doc["grievances"].push_back(g);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeGrievance(r), doc);
   return {201, grievanceReply(s, r, doc, g)};
 }
 
@@ -217,7 +217,7 @@ void addUpdate(Json &g, const QString &byRole, const QString &by, const Json &st
 }
 
 Reply reply(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   Json &g = grievanceOf(doc, r);
   const QString message = bodyText(r, "message");
   if (message.size() < 2) invalid(422, u"Write at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "message"}});
@@ -228,12 +228,12 @@ Reply reply(Service &s, const Request &r) {
   if (!student) managerOnly(s, r, doc);
   addUpdate(g, student ? u"student"_s : u"committee"_s, nameOf(s, r), Json(), message);
   const Json out = grievanceReply(s, r, doc, g);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeGrievance(r), doc);
   return {200, out};
 }
 
 Reply studentAction(Service &s, const Request &r, bool accept) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   const Json st = signedInStudent(doc, r);
   Json &g = grievanceOf(doc, r);
   if (text(g, "student_id") != text(st, "id")) fail(403, u"You don't have access to that."_s);
@@ -249,7 +249,7 @@ Reply studentAction(Service &s, const Request &r, bool accept) {
     addUpdate(g, u"student"_s, nameOf(s, r), "appealed", reason);
   }
   const Json out = grievanceReply(s, r, doc, g);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeGrievance(r), doc);
   return {200, out};
 }
 
@@ -257,19 +257,19 @@ Reply accept(Service &s, const Request &r) { return studentAction(s, r, true); }
 Reply appeal(Service &s, const Request &r) { return studentAction(s, r, false); }
 
 Reply role(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   return {200, Json{{"manager", isManager(s, r, doc)}}};
 }
 
 Reply settings(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   managerOnly(s, r, doc);
   return {200, settingsReply(s, r, doc)};
 }
 
 Reply saveSettings(Service &s, const Request &r) {
   if (r.who().role != u"principal") fail(403, u"Only the principal chooses the committee."_s);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   const Json &body = requiredObject(r.body);
   const Json days = body.value("response_days", Json());
   if (!days.is_number_integer() || days.get<qint64>() < 1 || days.get<qint64>() > 365)
@@ -280,12 +280,12 @@ Reply saveSettings(Service &s, const Request &r) {
   for (const Json &id : ids) kept.push_back(str(valueText(id)));
   settingsOf(doc) = Json{{"committee_staff_ids", kept}, {"response_days", days}};
   const Json out = settingsReply(s, r, doc);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeGrievance(r), doc);
   return {200, out};
 }
 
-Reply list(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+Reply listCollegeGrievance(Service &s, const Request &r) {
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   managerOnly(s, r, doc);
   Json rows = Json::array();
   // the newest first
@@ -300,13 +300,13 @@ Reply list(Service &s, const Request &r) {
 }
 
 Reply one(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   managerOnly(s, r, doc);
   return {200, grievanceReply(s, r, doc, grievanceOf(doc, r))};
 }
 
 Reply action(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   managerOnly(s, r, doc);
   Json &g = grievanceOf(doc, r);
   const QString what = bodyText(r, "action"), message = bodyText(r, "message");
@@ -317,10 +317,10 @@ Reply action(Service &s, const Request &r) {
     addUpdate(g, u"committee"_s, nameOf(s, r), "under_review", message);
   } else if (what == u"assign") {
     const QString staffId = bodyText(r, "staff_id");
-    if (!staffOf(s.db, school(r)).contains(staffId)) invalid(422, u"Choose a member of the staff."_s, u"invalid_field"_s, Json{{"field", "staff_id"}});
+    if (!staffOf(s.db, schoolCollegeGrievance(r)).contains(staffId)) invalid(422, u"Choose a member of the staff."_s, u"invalid_field"_s, Json{{"field", "staff_id"}});
     g["assigned_staff_id"] = str(staffId);
     addUpdate(g, u"committee"_s, nameOf(s, r), status == u"submitted" ? Json("under_review") : Json(),
-              u"Assigned to "_s + staffOf(s.db, school(r)).value(staffId).first + u"."_s);
+              u"Assigned to "_s + staffOf(s.db, schoolCollegeGrievance(r)).value(staffId).first + u"."_s);
   } else if (what == u"resolve" || what == u"reject") {
     if (message.size() < 10) invalid(422, u"Write the outcome and its reasons in at least 10 characters."_s, u"invalid_field"_s, Json{{"field", "message"}});
     addUpdate(g, u"committee"_s, nameOf(s, r), what == u"resolve" ? "resolved" : "rejected", message);
@@ -328,12 +328,12 @@ Reply action(Service &s, const Request &r) {
     invalid(422, u"action must be acknowledge, assign, resolve or reject."_s, u"invalid_field"_s, Json{{"field", "action"}});
   }
   const Json out = grievanceReply(s, r, doc, g);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeGrievance(r), doc);
   return {200, out};
 }
 
 Reply report(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeGrievance(r));
   managerOnly(s, r, doc);
   int received = 0, open = 0, overdue = 0, resolved = 0, closed = 0, settled = 0;
   double days = 0;
@@ -373,7 +373,7 @@ void addCollegeGrievanceRoutes(Router &router, Service &service) {
   add("GET", u"/api/erp/college/grievances/settings", settings);
   add("PUT", u"/api/erp/college/grievances/settings", saveSettings);
   add("GET", u"/api/erp/college/grievances/report", report);
-  add("GET", u"/api/erp/college/grievances", list);
+  add("GET", u"/api/erp/college/grievances", listCollegeGrievance);
   add("POST", u"/api/erp/college/grievances", lodge);
   add("GET", u"/api/erp/college/grievances/{}", one);
   add("POST", u"/api/erp/college/grievances/{}/reply", reply);

@@ -17,13 +17,13 @@ using college::text;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolCollegePlacement(const Request &r) { return *r.who().schoolId; }
 
-void principalOnly(const Request &r) {
+void principalOnlyCollegePlacement(const Request &r) {
   if (r.who().role != u"principal") fail(403, u"Only the principal runs the placement desk."_s);
 }
 
-QString day(const QDate &d) { return d.toString(Qt::ISODate); }
+QString dayCollegePlacement(const QDate &d) { return d.toString(Qt::ISODate); }
 
 Json &placement(Db &db, const QString &schoolId, Json &doc) {
   if (doc.contains("placement")) return doc["placement"];
@@ -44,8 +44,8 @@ Json &placement(Db &db, const QString &schoolId, Json &doc) {
                                {"role", role},
                                {"ctc_lpa", ctc},
                                {"location", location},
-                               {"drive_date", str(day(on))},
-                               {"apply_by", str(day(by))},
+                               {"drive_date", str(dayCollegePlacement(on))},
+                               {"apply_by", str(dayCollegePlacement(by))},
                                {"min_cgpa", minCgpa},
                                {"max_backlogs", maxBack},
                                {"programme_ids", Json::array()},
@@ -66,7 +66,7 @@ Json &placement(Db &db, const QString &schoolId, Json &doc) {
     p["applications"].push_back(Json{{"id", str(u"app-"_s + QString::number(k + 1))},
                                      {"drive_id", driveId},
                                      {"student_id", s["id"]},
-                                     {"applied_on", str(day(today.addDays(k < 3 ? -2 : -55)))},
+                                     {"applied_on", str(dayCollegePlacement(today.addDays(k < 3 ? -2 : -55)))},
                                      {"status", status},
                                      {"offer_ctc_lpa", std::string(status) == "selected" ? Json(k == 3 ? 5.2 : 6.0) : Json()}});
   }
@@ -122,9 +122,9 @@ Json companyOf(const Request &r, Json base) {
 }
 
 Reply companies(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
-  const Json &p = placement(s.db, school(r), doc);
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  const Json &p = placement(s.db, schoolCollegePlacement(r), doc);
   Json rows = Json::array();
   for (Json c : p["companies"]) {
     int drives = 0, hires = 0;
@@ -142,42 +142,42 @@ Reply companies(Service &s, const Request &r) {
 }
 
 Reply addCompany(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
-  Json &p = placement(s.db, school(r), doc);
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  Json &p = placement(s.db, schoolCollegePlacement(r), doc);
   const int seq = int(number(p, "seq")) + 1;
   p["seq"] = seq;
   Json c = companyOf(r, Json{{"id", str(u"cmp-"_s + QString::number(seq))}});
   p["companies"].push_back(c);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegePlacement(r), doc);
   return {201, c};
 }
 
 Reply saveCompany(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
-  Json &p = placement(s.db, school(r), doc);
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  Json &p = placement(s.db, schoolCollegePlacement(r), doc);
   Json *c = findById(p["companies"], r.params[0]);
   if (!c) fail(404, u"No such company."_s);
   *c = companyOf(r, *c);
   const Json out = *c;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegePlacement(r), doc);
   return {200, out};
 }
 
 Reply drives(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
-  const Json &p = placement(s.db, school(r), doc);
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  const Json &p = placement(s.db, schoolCollegePlacement(r), doc);
   Json rows = Json::array();
   for (const Json &d : p["drives"]) rows.push_back(driveReply(p, d));
   return {200, rows};
 }
 
 Reply oneDrive(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
-  const Json &p = placement(s.db, school(r), doc);
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  const Json &p = placement(s.db, schoolCollegePlacement(r), doc);
   const Json *d = findById(p["drives"], r.params[0]);
   if (!d) fail(404, u"No such drive."_s);
   Json out = driveReply(p, *d);
@@ -189,9 +189,9 @@ Reply oneDrive(Service &s, const Request &r) {
 }
 
 Reply updateApplication(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
-  Json &p = placement(s.db, school(r), doc);
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  Json &p = placement(s.db, schoolCollegePlacement(r), doc);
   Json *a = findById(p["applications"], r.params[0]);
   if (!a) fail(404, u"No such application."_s);
   const Json &body = requiredObject(r.body);
@@ -211,14 +211,14 @@ Reply updateApplication(Service &s, const Request &r) {
     (*a)["offer_ctc_lpa"] = offer;
   }
   const Json out = applicationReply(doc, *a);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegePlacement(r), doc);
   return {200, out};
 }
 
-Reply report(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
-  const Json &p = placement(s.db, school(r), doc);
+Reply reportCollegePlacement(Service &s, const Request &r) {
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  const Json &p = placement(s.db, schoolCollegePlacement(r), doc);
   Json batches = Json::array();
   for (const Json &b : doc["batches"]) {
     int students = 0, placed = 0, offers = 0;
@@ -286,7 +286,7 @@ Json driveOf(const Request &r, const Json &p, Json base) {
   return base;
 }
 
-const Json &signedInStudent(const Json &doc, const Request &r) {
+const Json &signedInStudentCollegePlacement(const Json &doc, const Request &r) {
   for (const Json &st : doc["students"])
     if (text(st, "user_id") == r.who().userId) return st;
   fail(403, u"Your sign-in is not linked to a student record."_s);
@@ -295,7 +295,7 @@ const Json &signedInStudent(const Json &doc, const Request &r) {
 // Whether the student may apply, and the sentence when not.
 std::optional<QString> refusal(const Json &doc, const Json &st, const Json &d) {
   if (text(d, "status") != u"open") return u"Applications for this drive are closed."_s;
-  if (d.contains("apply_by") && d["apply_by"].is_string() && text(d, "apply_by") < day(QDate::currentDate()))
+  if (d.contains("apply_by") && d["apply_by"].is_string() && text(d, "apply_by") < dayCollegePlacement(QDate::currentDate()))
     return u"The last day to apply has passed."_s;
   const Json view = studentView(doc, st);
   if (const Json &min = d.value("min_cgpa", Json()); min.is_number() && number(view, "cgpa") < min.get<double>())
@@ -309,10 +309,10 @@ std::optional<QString> refusal(const Json &doc, const Json &st, const Json &d) {
   return std::nullopt;
 }
 
-Reply mine(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
-  const Json &p = placement(s.db, school(r), doc);
-  const Json &st = signedInStudent(doc, r);
+Reply mineCollegePlacement(Service &s, const Request &r) {
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  const Json &p = placement(s.db, schoolCollegePlacement(r), doc);
+  const Json &st = signedInStudentCollegePlacement(doc, r);
   Json rows = Json::array();
   for (const Json &d : p["drives"]) {
     if (text(d, "status") == u"completed") continue;
@@ -331,9 +331,9 @@ Reply mine(Service &s, const Request &r) {
 }
 
 Reply applyOrWithdraw(Service &s, const Request &r, bool apply) {
-  Json doc = college::load(s.db, school(r));
-  Json &p = placement(s.db, school(r), doc);
-  const Json st = signedInStudent(doc, r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  Json &p = placement(s.db, schoolCollegePlacement(r), doc);
+  const Json st = signedInStudentCollegePlacement(doc, r);
   const Json *d = findById(p["drives"], r.params[0]);
   if (!d) fail(404, u"No such drive."_s);
   Json *mineApp = nullptr;
@@ -344,12 +344,12 @@ Reply applyOrWithdraw(Service &s, const Request &r, bool apply) {
     if (const auto why = refusal(doc, st, *d)) fail(409, *why);
     if (mineApp) {
       (*mineApp)["status"] = "applied";
-      (*mineApp)["applied_on"] = str(day(QDate::currentDate()));
+      (*mineApp)["applied_on"] = str(dayCollegePlacement(QDate::currentDate()));
     } else {
       const int seq = int(number(p, "seq")) + 1;
       p["seq"] = seq;
       p["applications"].push_back(Json{{"id", str(u"app-"_s + QString::number(seq))}, {"drive_id", str(r.params[0])},
-                                       {"student_id", st["id"]},                      {"applied_on", str(day(QDate::currentDate()))},
+                                       {"student_id", st["id"]},                      {"applied_on", str(dayCollegePlacement(QDate::currentDate()))},
                                        {"status", "applied"},                         {"offer_ctc_lpa", nullptr}});
     }
   } else {
@@ -357,14 +357,14 @@ Reply applyOrWithdraw(Service &s, const Request &r, bool apply) {
       fail(409, u"There is no application to withdraw."_s);
     (*mineApp)["status"] = "withdrawn";
   }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegePlacement(r), doc);
   return {200, Json{{"ok", true}}};
 }
 
 Reply postDrive(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
-  Json &p = placement(s.db, school(r), doc);
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  Json &p = placement(s.db, schoolCollegePlacement(r), doc);
   const int seq = int(number(p, "seq")) + 1;
   p["seq"] = seq;
   Json d = driveOf(r, p, Json{{"id", str(u"drv-"_s + QString::number(seq))}});
@@ -374,19 +374,19 @@ Reply postDrive(Service &s, const Request &r) {
   int told = 0;
   for (const Json &st : doc["students"])
     if (!text(st, "batch_id").isEmpty() && !refusal(doc, st, d)) ++told;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegePlacement(r), doc);
   return {201, Json{{"id", d["id"]}, {"notified", told}}};
 }
 
 Reply saveDrive(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
-  Json &p = placement(s.db, school(r), doc);
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
+  Json &p = placement(s.db, schoolCollegePlacement(r), doc);
   Json *d = findById(p["drives"], r.params[0]);
   if (!d) fail(404, u"No such drive."_s);
   *d = driveOf(r, p, *d);
   const Json out = *d;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegePlacement(r), doc);
   return {200, out};
 }
 
@@ -399,11 +399,11 @@ Json &meetingsOf(Json &doc) {
   if (doc.contains("iqac_meetings")) return doc["iqac_meetings"];
   const QDate today = QDate::currentDate();
   doc["iqac_meetings"] = Json::array(
-      {Json{{"id", "iqac-1"}, {"held_on", str(day(today.addDays(-60)))}, {"title", "IQAC meeting 1 of the year"}, {"attendees", 11},
+      {Json{{"id", "iqac-1"}, {"held_on", str(dayCollegePlacement(today.addDays(-60)))}, {"title", "IQAC meeting 1 of the year"}, {"attendees", 11},
             {"agenda", "Academic calendar; feedback from students; the self-study report."},
             {"minutes", "The calendar was approved. Student feedback to be collected online each semester."},
             {"actions", "Heads of department to submit their criterion data by the month's end."}},
-       Json{{"id", "iqac-2"}, {"held_on", str(day(today.addDays(-10)))}, {"title", "IQAC meeting 2 of the year"}, {"attendees", 9},
+       Json{{"id", "iqac-2"}, {"held_on", str(dayCollegePlacement(today.addDays(-10)))}, {"title", "IQAC meeting 2 of the year"}, {"attendees", 9},
             {"agenda", "Placement figures; the library's evening hours."}, {"minutes", nullptr}, {"actions", nullptr}}});
   return doc["iqac_meetings"];
 }
@@ -425,36 +425,36 @@ Json meetingOf(const Request &r, Json base) {
 }
 
 Reply meetings(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
   Json rows = meetingsOf(doc);
   std::sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "held_on") > text(b, "held_on"); });
   return {200, rows};
 }
 
 Reply addMeeting(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
   Json m = meetingOf(r, Json{{"id", str(u"iqac-"_s + newId().left(8))}});
   meetingsOf(doc).push_back(m);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegePlacement(r), doc);
   return {201, m};
 }
 
 Reply saveMeeting(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
   Json *m = findById(meetingsOf(doc), r.params[0]);
   if (!m) fail(404, u"No such meeting."_s);
   *m = meetingOf(r, *m);
   const Json out = *m;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegePlacement(r), doc);
   return {200, out};
 }
 
 Reply removeMeeting(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  principalOnlyCollegePlacement(r);
+  Json doc = college::load(s.db, schoolCollegePlacement(r));
   Json &list = meetingsOf(doc);
   Json kept = Json::array();
   bool found = false;
@@ -464,7 +464,7 @@ Reply removeMeeting(Service &s, const Request &r) {
   }
   if (!found) fail(404, u"No such meeting."_s);
   list = kept;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegePlacement(r), doc);
   return {200, Json{{"ok", true}}};
 }
 
@@ -483,8 +483,8 @@ void addCollegePlacementRoutes(Router &router, Service &service) {
   add("POST", u"/api/erp/college/placement/drives", postDrive);
   add("PUT", u"/api/erp/college/placement/drives/{}", saveDrive);
   add("PATCH", u"/api/erp/college/placement/applications/{}", updateApplication);
-  add("GET", u"/api/erp/college/placement/report", report);
-  add("GET", u"/api/erp/college/placement/mine", mine);
+  add("GET", u"/api/erp/college/placement/report", reportCollegePlacement);
+  add("GET", u"/api/erp/college/placement/mine", mineCollegePlacement);
   add("POST", u"/api/erp/college/placement/drives/{}/apply", applyTo);
   add("POST", u"/api/erp/college/placement/drives/{}/withdraw", withdrawFrom);
   add("GET", u"/api/erp/college/iqac/meetings", meetings);

@@ -16,9 +16,9 @@ using college::text;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolCollegeQuality(const Request &r) { return *r.who().schoolId; }
 
-void principalOnly(const Request &r) {
+void principalOnlyCollegeQuality(const Request &r) {
   if (r.who().role != u"principal") fail(403, u"Only the principal keeps the college's quality and alumni records."_s);
 }
 
@@ -63,22 +63,22 @@ Json &dutiesOf(Json &doc, const QString &userId) {
 }
 
 Reply myDuties(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeQuality(r));
   const Json list = dutiesOf(doc, r.who().userId);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeQuality(r), doc);
   return {200, list};
 }
 
 Reply respond(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   if (!body.value("accept", Json()).is_boolean()) invalid(422, u"accept must be true or false."_s, u"invalid_field"_s, Json{{"field", "accept"}});
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeQuality(r));
   Json *d = findById(dutiesOf(doc, r.who().userId), r.params[0]);
   if (!d) fail(404, u"No such duty."_s);
   if (text(*d, "status") == u"completed") invalid(409, u"This duty is already completed."_s, u"completed"_s);
   (*d)["status"] = body["accept"].get<bool>() ? "accepted" : "declined";
   const Json out = *d;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeQuality(r), doc);
   return {200, out};
 }
 
@@ -140,24 +140,24 @@ Json naacReply(const Json &doc, const QString &year) {
 }
 
 Reply naac(Service &s, const Request &r) {
-  principalOnly(r);
-  const Json doc = college::load(s.db, school(r));
+  principalOnlyCollegeQuality(r);
+  const Json doc = college::load(s.db, schoolCollegeQuality(r));
   const QString year = r.arg(u"year"_s).value_or(academicYear());
   return {200, naacReply(doc, year)};
 }
 
 Reply saveNaacEntry(Service &s, const Request &r) {
-  principalOnly(r);
+  principalOnlyCollegeQuality(r);
   const Json &body = requiredObject(r.body);
   const QString code = body.value("metric_code", Json()).is_string() ? text(body, "metric_code") : QString();
   const QString year = body.value("year", Json()).is_string() ? text(body, "year") : QString();
   if (code.isEmpty()) invalid(422, u"metric_code is required."_s, u"invalid_field"_s, Json{{"field", "metric_code"}});
   if (year.isEmpty()) invalid(422, u"year is required."_s, u"invalid_field"_s, Json{{"field", "year"}});
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeQuality(r));
   Json entry = Json::object();
   for (const char *k : {"value", "notes", "evidence_url"}) entry[k] = body.value(k, Json()).is_string() ? body[k] : Json();
   doc["naac_entries"][str(year)][str(code)] = entry;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeQuality(r), doc);
   return {200, Json{{"ok", true}}};
 }
 
@@ -178,8 +178,8 @@ Json withGenders(Json row, int n, int salt) {
 }
 
 Reply aishe(Service &s, const Request &r) {
-  principalOnly(r);
-  const Json doc = college::load(s.db, school(r));
+  principalOnlyCollegeQuality(r);
+  const Json doc = college::load(s.db, schoolCollegeQuality(r));
   const QString year = r.arg(u"year"_s).value_or(academicYear());
   Json enrolment = Json::array();
   int salt = 0;
@@ -229,7 +229,7 @@ Reply aishe(Service &s, const Request &r) {
 }
 
 Reply saveAisheProfile(Service &s, const Request &r) {
-  principalOnly(r);
+  principalOnlyCollegeQuality(r);
   const Json &body = requiredObject(r.body);
   Json profile = Json::object();
   for (const char *k : kProfileKeys) {
@@ -242,9 +242,9 @@ Reply saveAisheProfile(Service &s, const Request &r) {
       profile[k] = v.is_string() ? v : Json();
     }
   }
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeQuality(r));
   doc["aishe_profile"] = profile;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeQuality(r), doc);
   return {200, Json{{"ok", true}}};
 }
 
@@ -319,10 +319,10 @@ void takeRecord(Json &rec, const Json &body, bool self) {
 }
 
 Reply alumni(Service &s, const Request &r) {
-  principalOnly(r);
-  Json doc = college::load(s.db, school(r));
+  principalOnlyCollegeQuality(r);
+  Json doc = college::load(s.db, schoolCollegeQuality(r));
   const Json a = alumniOf(doc);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeQuality(r), doc);
   const QString batch = r.arg(u"batch_id"_s).value_or(QString());
   const QString occupation = r.arg(u"occupation"_s).value_or(QString());
   const QString q = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
@@ -343,28 +343,28 @@ Reply alumni(Service &s, const Request &r) {
 }
 
 Reply saveRecord(Service &s, const Request &r) {
-  principalOnly(r);
+  principalOnlyCollegeQuality(r);
   const Json &body = requiredObject(r.body);
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeQuality(r));
   Json *rec = nullptr;
   for (Json &x : alumniOf(doc)["records"])
     if (text(x, "student_id") == r.params[0]) rec = &x;
   if (!rec) fail(404, u"No such graduate."_s);
   takeRecord(*rec, body, false);
   const Json out = shown(*rec);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeQuality(r), doc);
   return {200, out};
 }
 
-const Json *signedInStudent(const Json &doc, const Request &r) {
+const Json *signedInStudentCollegeQuality(const Json &doc, const Request &r) {
   for (const Json &st : doc["students"])
     if (text(st, "user_id") == r.who().userId) return &st;
   return nullptr;
 }
 
 Reply myRecord(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
-  const Json *st = signedInStudent(doc, r);
+  const Json doc = college::load(s.db, schoolCollegeQuality(r));
+  const Json *st = signedInStudentCollegeQuality(doc, r);
   if (!st) fail(403, u"Your sign-in is not linked to a student record."_s);
   const Json *b = findById(doc["batches"], text(*st, "batch_id"));
   const bool graduated = b && text(*b, "status") == u"graduated";
@@ -376,27 +376,27 @@ Reply myRecord(Service &s, const Request &r) {
 
 Reply saveMyRecord(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
-  Json doc = college::load(s.db, school(r));
-  const Json *st = signedInStudent(doc, r);
+  Json doc = college::load(s.db, schoolCollegeQuality(r));
+  const Json *st = signedInStudentCollegeQuality(doc, r);
   if (!st) fail(403, u"Your sign-in is not linked to a student record."_s);
   const Json *b = findById(doc["batches"], text(*st, "batch_id"));
   if (!b || text(*b, "status") != u"graduated") invalid(409, u"Your alumni record opens when your batch graduates."_s, u"not_graduated"_s);
   Json rec = doc.value("alumni_self", Json::object()).value(str(text(*st, "id")), Json{{"programme", (*b)["programme"]}, {"batch", (*b)["name"]}});
   takeRecord(rec, body, true);
   doc["alumni_self"][str(text(*st, "id"))] = rec;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeQuality(r), doc);
   return {200, rec};
 }
 
 Reply message(Service &s, const Request &r) {
-  principalOnly(r);
+  principalOnlyCollegeQuality(r);
   const Json &body = requiredObject(r.body);
   const QString title = body.value("title", Json()).is_string() ? text(body, "title").trimmed() : QString();
   const QString text_ = body.value("body", Json()).is_string() ? text(body, "body").trimmed() : QString();
   if (title.size() < 3) invalid(422, u"title needs at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "title"}});
   if (text_.size() < 5) invalid(422, u"body needs at least 5 characters."_s, u"invalid_field"_s, Json{{"field", "body"}});
   const Json batch = body.value("batch_id", Json());
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollegeQuality(r));
   const Json a = alumniOf(doc);
   int inApp = 0, unreachable = 0;
   Json byEmail = Json::array();
@@ -411,7 +411,7 @@ Reply message(Service &s, const Request &r) {
     else ++unreachable;
   }
   doc["alumni_messages"].push_back(Json{{"title", str(title)}, {"body", str(text_)}, {"batch_id", batch}});
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollegeQuality(r), doc);
   return {200, Json{{"in_app", inApp}, {"unreachable", unreachable}, {"by_email", byEmail}}};
 }
 

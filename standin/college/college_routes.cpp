@@ -204,7 +204,7 @@ using college::findById;
 using college::number;
 using college::text;
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolCollege(const Request &r) { return *r.who().schoolId; }
 
 int semesterArg(const Request &r) {
   bool ok = false;
@@ -257,14 +257,14 @@ const Json &courseOf(const Json &doc, const QString &id) {
   return *c;
 }
 
-QString nextId(Json &doc, const char *prefix) {
+QString nextIdCollege(Json &doc, const char *prefix) {
   const qint64 n = doc.value("seq", qint64(1000)) + 1;
   doc["seq"] = n;
   return QString::fromLatin1(prefix) + QString::number(n);
 }
 
 Reply overview(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   int active = 0, placed = 0, unassigned = 0;
   for (const Json &b : doc["batches"])
     if (text(b, "status") == u"active") ++active;
@@ -281,7 +281,7 @@ Reply overview(Service &s, const Request &r) {
 }
 
 Reply batches(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   const bool all = r.arg(u"include_closed"_s).value_or(QString()) == u"true";
   const QString programme = r.arg(u"programme_id"_s).value_or(QString());
   Json out = Json::array();
@@ -297,7 +297,7 @@ Reply batches(Service &s, const Request &r) {
 }
 
 Reply departments(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   Json out = Json::array();
   for (const Json &d : doc["departments"]) {
     Json row = d;
@@ -323,29 +323,29 @@ Json departmentOf(const Json &body) {
 }
 
 Reply addDepartment(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   Json row = departmentOf(requiredObject(r.body));
   for (const Json &d : doc["departments"])
     if (text(d, "code") == text(row, "code")) invalid(409, u"Another department has this code."_s, u"duplicate"_s);
-  row["id"] = str(nextId(doc, "dep-"));
+  row["id"] = str(nextIdCollege(doc, "dep-"));
   doc["departments"].push_back(row);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {201, row};
 }
 
 Reply saveDepartment(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   Json *d = findById(doc["departments"], r.params[0]);
   if (!d) fail(404, u"No such department."_s);
   const Json row = departmentOf(requiredObject(r.body));
   for (auto it = row.begin(); it != row.end(); ++it) (*d)[it.key()] = it.value();
   const Json out = *d;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, out};
 }
 
 Reply programmes(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   Json out = Json::array();
   for (const Json &p : doc["programmes"]) {
     Json row = p;
@@ -396,53 +396,53 @@ Json branchOf(const Json &body) {
 }
 
 Reply addProgramme(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   Json row = programmeOf(requiredObject(r.body));
-  row["id"] = str(nextId(doc, "prg-"));
+  row["id"] = str(nextIdCollege(doc, "prg-"));
   row["branches"] = Json::array();
   doc["programmes"].push_back(row);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {201, row};
 }
 
 Reply saveProgramme(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   Json *p = findById(doc["programmes"], r.params[0]);
   if (!p) fail(404, u"No such programme."_s);
   const Json row = programmeOf(requiredObject(r.body));
   for (auto it = row.begin(); it != row.end(); ++it) (*p)[it.key()] = it.value();
   const Json out = *p;
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, out};
 }
 
 Reply addBranch(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
-  const QString id = nextId(doc, "brn-");
+  Json doc = college::load(s.db, schoolCollege(r));
+  const QString id = nextIdCollege(doc, "brn-");
   Json *p = findById(doc["programmes"], r.params[0]);
   if (!p) fail(404, u"No such programme."_s);
   Json row = branchOf(requiredObject(r.body));
   row["id"] = str(id);
   (*p)["branches"].push_back(row);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {201, row};
 }
 
 Reply saveBranch(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const Json row = branchOf(requiredObject(r.body));
   for (Json &p : doc["programmes"])
     if (Json *b = findById(p["branches"], r.params[0])) {
       for (auto it = row.begin(); it != row.end(); ++it) (*b)[it.key()] = it.value();
       const Json out = *b;
-      college::save(s.db, school(r), doc);
+      college::save(s.db, schoolCollege(r), doc);
       return {200, out};
     }
   fail(404, u"No such branch."_s);
 }
 
 Reply openBatch(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const Json &body = requiredObject(r.body);
   const Json *programme = findById(doc["programmes"], requiredText(body, "programme_id"));
   if (!programme || (*programme).value("active", true) == false)
@@ -455,7 +455,7 @@ Reply openBatch(Service &s, const Request &r) {
   const int years = int(number(p, "duration_years"));
   QString name = optionalText(body, "name").value_or(QString()).trimmed();
   if (name.isEmpty()) name = text(p, "code") + u" "_s + QString::number(intake) + u"–"_s + QString::number((intake + years) % 100);
-  const QString id = nextId(doc, "bat-");
+  const QString id = nextIdCollege(doc, "bat-");
   const QDate today = QDate::currentDate();
   int current = 1;
   Json sems = Json::array();
@@ -474,13 +474,13 @@ Reply openBatch(Service &s, const Request &r) {
                     {"start_year", intake}, {"end_year", intake + years}, {"status", "active"},
                     {"current_semester", current}, {"total_semesters", total}, {"semesters", sems}};
   doc["batches"].push_back(batch);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   batch["students"] = Json::array();
   return {201, batch};
 }
 
 Reply courses(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   const QString programme = r.arg(u"programme_id"_s).value_or(QString());
   const std::optional<QString> sem = r.arg(u"semester_no"_s);
   Json out = Json::array();
@@ -522,9 +522,9 @@ Json courseOfBody(const Json &doc, const Json &body) {
 }
 
 Reply addCourse(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   Json row = courseOfBody(doc, requiredObject(r.body));
-  const QString id = nextId(doc, "crs-");
+  const QString id = nextIdCollege(doc, "crs-");
   row["id"] = str(id);
   // a new course starts with one internal and one end-semester component
   row["components"] = Json::array({Json{{"id", str(id + u"-int"_s)}, {"name", "Internal"}, {"part", "internal"},
@@ -532,18 +532,18 @@ Reply addCourse(Service &s, const Request &r) {
                                    Json{{"id", str(id + u"-ext"_s)}, {"name", "End semester"}, {"part", "external"},
                                         {"max_marks", row["external_max"]}, {"weightage", row["external_max"]}}});
   doc["courses"].push_back(row);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {201, courseRow(row)};
 }
 
 Reply saveCourse(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   Json *c = findById(doc["courses"], r.params[0]);
   if (!c) fail(404, u"No such course."_s);
   const Json row = courseOfBody(doc, requiredObject(r.body));
   for (auto it = row.begin(); it != row.end(); ++it) (*c)[it.key()] = it.value();
   const Json out = courseRow(*c);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, out};
 }
 
@@ -580,7 +580,7 @@ Json registrationSheet(const Json &doc, const QString &batchId, qint64 sem) {
 }
 
 Reply batchRegistrations(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   bool ok = false;
   const int sem = r.arg(u"semester_no"_s).value_or(QString()).toInt(&ok);
   if (!ok || sem < 1) invalid(422, u"semester_no is required."_s, u"invalid_field"_s, Json{{"field", "semester_no"}});
@@ -594,7 +594,7 @@ bool holds(const Json &doc, const QString &studentId, const QString &courseId) {
 }
 
 Reply registerBatchRoute(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const qint64 sem = wholeMember(requiredObject(r.body), "semester_no").value_or(0);
   if (sem < 1) invalid(422, u"semester_no is required."_s, u"invalid_field"_s, Json{{"field", "semester_no"}});
   const Json sheet = registrationSheet(doc, r.params[0], sem);
@@ -603,17 +603,17 @@ Reply registerBatchRoute(Service &s, const Request &r) {
     ++students;
     for (const Json &c : sheet["courses"]) {
       if (text(c, "kind") == u"elective" || c.value("active", true) == Json(false) || holds(doc, text(*st, "id"), text(c, "id"))) continue;
-      doc["registrations"].push_back(Json{{"id", str(nextId(doc, "reg-"))}, {"student_id", (*st)["id"]}, {"course_id", c["id"]},
+      doc["registrations"].push_back(Json{{"id", str(nextIdCollege(doc, "reg-"))}, {"student_id", (*st)["id"]}, {"course_id", c["id"]},
                                           {"batch_id", str(r.params[0])}, {"semester_no", sem}, {"attempt", 1}});
       ++made;
     }
   }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {201, Json{{"registrations", made}, {"students", students}}};
 }
 
 Reply chooseElectiveRoute(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const Json &body = requiredObject(r.body);
   const QString sid = requiredText(body, "student_id"), cid = requiredText(body, "course_id");
   const Json *st = findById(doc["students"], sid);
@@ -627,14 +627,14 @@ Reply chooseElectiveRoute(Service &s, const Request &r) {
         invalid(409, u"The student already holds a course of this group."_s, u"group_taken"_s);
     }
   if (holds(doc, sid, cid)) invalid(409, u"The student is already registered for this course."_s, u"already_registered"_s);
-  doc["registrations"].push_back(Json{{"id", str(nextId(doc, "reg-"))}, {"student_id", str(sid)}, {"course_id", str(cid)},
+  doc["registrations"].push_back(Json{{"id", str(nextIdCollege(doc, "reg-"))}, {"student_id", str(sid)}, {"course_id", str(cid)},
                                       {"batch_id", (*st)["batch_id"]}, {"semester_no", c["semester_no"]}, {"attempt", 1}});
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {201, Json::object()};
 }
 
 Reply dropRegistration(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   Json *reg = findById(doc["registrations"], r.params[0]);
   if (!reg || !live(*reg)) fail(404, u"No such registration."_s);
   const auto marks = doc["marks"].find(str(r.params[0]));
@@ -647,12 +647,12 @@ Reply dropRegistration(Service &s, const Request &r) {
       regs.erase(it);
       break;
     }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, Json::object()};
 }
 
 Reply saveComponents(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   Json *c = findById(doc["courses"], r.params[0]);
   if (!c) fail(404, u"No such course."_s);
   const Json &body = requiredObject(r.body);
@@ -665,13 +665,13 @@ Reply saveComponents(Service &s, const Request &r) {
     if (number(e, "max_marks") <= 0 || number(e, "weightage") < 0)
       invalid(422, u"A component's marks must be above 0 and its worth not negative."_s, u"invalid_field"_s);
     QString id = text(e, "id");
-    if (id.isEmpty()) id = nextId(doc, "cmp-");
+    if (id.isEmpty()) id = nextIdCollege(doc, "cmp-");
     list.push_back(Json{{"id", str(id)}, {"name", str(text(e, "name").trimmed())}, {"part", str(part)},
                         {"max_marks", e["max_marks"]}, {"weightage", e["weightage"]}});
   }
   (*c)["components"] = list;
   const Json out = courseRow(*c);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, out};
 }
 
@@ -688,7 +688,7 @@ Json classRow(const Json &c) {
 }
 
 Reply classes(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   courseOf(doc, r.params[0]);
   const QString batch = r.arg(u"batch_id"_s).value_or(QString());
   std::vector<Json> rows;
@@ -702,7 +702,7 @@ Reply classes(Service &s, const Request &r) {
 }
 
 Reply classRegister(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   const Json &course = courseOf(doc, r.params[0]);
   const QString batch = r.arg(u"batch_id"_s).value_or(QString());
   const Json *cls = nullptr;
@@ -721,7 +721,7 @@ Reply classRegister(Service &s, const Request &r) {
 }
 
 Reply saveClass(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   courseOf(doc, r.params[0]);
   const Json &body = requiredObject(r.body);
   const QString batch = requiredText(body, "batch_id");
@@ -748,7 +748,7 @@ Reply saveClass(Service &s, const Request &r) {
         int(number(c, "slot")) == slot)
       found = &c;
   if (!found) {
-    doc["classes"].push_back(Json{{"id", str(nextId(doc, "cls"))}, {"course_id", str(r.params[0])}, {"batch_id", str(batch)},
+    doc["classes"].push_back(Json{{"id", str(nextIdCollege(doc, "cls"))}, {"course_id", str(r.params[0])}, {"batch_id", str(batch)},
                                   {"held_on", str(day)}, {"slot", slot}});
     found = &doc["classes"].back();
   }
@@ -756,24 +756,24 @@ Reply saveClass(Service &s, const Request &r) {
   (*found)["topic"] = body.contains("topic") ? body["topic"] : Json();
   (*found)["marks"] = marks;
   const Json row = classRow(*found);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, Json{{"present", row["present"]}, {"duty", row["duty"]}, {"absent", row["absent"]}}};
 }
 
 Reply removeClass(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   Json &list = doc["classes"];
   for (auto it = list.begin(); it != list.end(); ++it)
     if (text(*it, "id") == r.params[0]) {
       list.erase(it);
-      college::save(s.db, school(r), doc);
+      college::save(s.db, schoolCollege(r), doc);
       return {204, Json()};
     }
   fail(404, u"No such class."_s);
 }
 
 Reply marksSheet(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   const Json &course = courseOf(doc, r.params[0]);
   const QString batch = r.arg(u"batch_id"_s).value_or(QString());
   Json students = Json::array();
@@ -791,7 +791,7 @@ Reply marksSheet(Service &s, const Request &r) {
 }
 
 Reply saveMarks(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const Json course = courseOf(doc, r.params[0]);
   const Json &body = requiredObject(r.body);
   const Json entries = body.value("entries", Json::array());
@@ -825,12 +825,12 @@ Reply saveMarks(Service &s, const Request &r) {
     cells[comp] = Json{{"marks", absent ? Json() : Json(*valueNumber(e["marks"]))}, {"absent", absent}};
     ++saved;
   }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, Json{{"saved", saved}, {"cleared", cleared}}};
 }
 
-Reply results(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+Reply resultsCollege(Service &s, const Request &r) {
+  const Json doc = college::load(s.db, schoolCollege(r));
   const Json &batch = batchOf(doc, r.params[0]);
   const int sem = semesterArg(r);
   const std::string key = str(r.params[0] + u"|"_s + QString::number(sem));
@@ -900,16 +900,16 @@ int semesterOfBody(const Json &body, const Json &batch) {
 }
 
 Reply processResultsRoute(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const Json batch = batchOf(doc, r.params[0]);
   const int sem = semesterOfBody(requiredObject(r.body), batch);
   const Json reply = college::processResults(doc, r.params[0], sem);
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, reply};
 }
 
 Reply publishResults(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const Json batch = batchOf(doc, r.params[0]);
   const int sem = semesterOfBody(requiredObject(r.body), batch);
   const std::string key = str(r.params[0] + u"|"_s + QString::number(sem));
@@ -920,7 +920,7 @@ Reply publishResults(Service &s, const Request &r) {
         row["published"] = true;
         ++published;
       }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, Json{{"published", published}}};
 }
 
@@ -993,14 +993,14 @@ Json recordReply(const Json &doc, const Json *st) {
 }
 
 Reply studentRecord(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   const Json *st = findById(doc["students"], r.params[0]);
   if (!st) fail(404, u"No such student."_s);
   return {200, recordReply(doc, st)};
 }
 
 Reply registerBacklog(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const Json &body = requiredObject(r.body);
   const QString sid = requiredText(body, "student_id"), cid = requiredText(body, "course_id");
   const Json *st = findById(doc["students"], sid);
@@ -1016,21 +1016,21 @@ Reply registerBacklog(Service &s, const Request &r) {
                                       {"student_id", str(sid)}, {"course_id", str(cid)}, {"batch_id", (*st)["batch_id"]},
                                       {"semester_no", course ? (*course)["semester_no"] : Json(1)}, {"attempt", attempt},
                                       {"backlog", true}});
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {201, Json{{"attempt", attempt}}};
 }
 
 // --- progression
 
-Json ruleOf(const Json &doc) {
+Json ruleOfCollege(const Json &doc) {
   return doc.contains("progression_rule") && doc["progression_rule"].is_object() ? doc["progression_rule"]
                                                                                  : Json{{"max_backlogs", 2}, {"check", "year"}};
 }
 
-Reply progressionRule(Service &s, const Request &r) { return {200, ruleOf(college::load(s.db, school(r)))}; }
+Reply progressionRule(Service &s, const Request &r) { return {200, ruleOfCollege(college::load(s.db, schoolCollege(r)))}; }
 
 Reply saveProgressionRule(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const Json &body = requiredObject(r.body);
   const std::optional<qint64> max = wholeMember(body, "max_backlogs");
   if (!max || *max < 0 || *max > 20)
@@ -1038,13 +1038,13 @@ Reply saveProgressionRule(Service &s, const Request &r) {
   const QString check = text(body, "check");
   if (check != u"year" && check != u"semester") invalid(422, u"check must be year or semester."_s, u"invalid_field"_s, Json{{"field", "check"}});
   doc["progression_rule"] = Json{{"max_backlogs", *max}, {"check", str(check)}};
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, doc["progression_rule"]};
 }
 
 Json standing(const Json &doc, const QString &batchId) {
   const Json &batch = batchOf(doc, batchId);
-  const Json rule = ruleOf(doc);
+  const Json rule = ruleOfCollege(doc);
   const qint64 max = qint64(number(rule, "max_backlogs"));
   Json students = Json::array();
   Json counts = Json{{"clear", 0}, {"atkt", 0}, {"over_limit", 0}, {"detained", 0}};
@@ -1071,10 +1071,10 @@ Json standing(const Json &doc, const QString &batchId) {
               {"students", students}};
 }
 
-Reply progression(Service &s, const Request &r) { return {200, standing(college::load(s.db, school(r)), r.params[0])}; }
+Reply progression(Service &s, const Request &r) { return {200, standing(college::load(s.db, schoolCollege(r)), r.params[0])}; }
 
 Reply applyProgression(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const Json now = standing(doc, r.params[0]);
   Json names = Json::array();
   for (const Json &row : now["students"])
@@ -1083,17 +1083,17 @@ Reply applyProgression(Service &s, const Request &r) {
         (*st)["status"] = "detained";
         names.push_back((*st)["name"]);
       }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, Json{{"detained", names.size()}, {"students", names}}};
 }
 
 Reply reinstate(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   Json *st = findById(doc["students"], r.params[0]);
   if (!st) fail(404, u"No such student."_s);
   if (text(*st, "status") != u"detained") invalid(422, u"The student is not detained."_s, u"not_detained"_s);
   (*st)["status"] = "studying";
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {200, Json{{"status", "studying"}}};
 }
 
@@ -1153,7 +1153,7 @@ QString batchArg(const Request &r) {
 }
 
 Reply billing(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   const QString batchId = batchArg(r);
   const Json &batch = batchOf(doc, batchId);
   const int sem = semesterArg(r);
@@ -1190,7 +1190,7 @@ Reply billing(Service &s, const Request &r) {
 }
 
 Reply raise(Service &s, const Request &r) {
-  Json doc = college::load(s.db, school(r));
+  Json doc = college::load(s.db, schoolCollege(r));
   const Json &body = requiredObject(r.body);
   const QString batchId = requiredText(body, "batch_id");
   const Json batch = batchOf(doc, batchId);
@@ -1213,19 +1213,19 @@ Reply raise(Service &s, const Request &r) {
   for (const Json *st : studying(doc, batchId)) {
     if (invoiceOf(doc, text(*st, "id"), batchId, sem)) continue;
     const Billed b = billOf(doc, *st, plan);
-    const QString no = u"CF-"_s + nextId(doc, "");
+    const QString no = u"CF-"_s + nextIdCollege(doc, "");
     Json inv = Json{{"id", str(no)},     {"invoice_no", str(no)}, {"student_id", (*st)["id"]}, {"batch_id", str(batchId)},
                     {"semester_no", sem}, {"amount", b.net()},     {"paid", 0},               {"due_date", str(due)}};
     raised.push_back(Json{{"invoice_no", inv["invoice_no"]}, {"student_id", inv["student_id"]}, {"amount", inv["amount"]}});
     total += b.net();
     doc["invoices"].push_back(std::move(inv));
   }
-  college::save(s.db, school(r), doc);
+  college::save(s.db, schoolCollege(r), doc);
   return {201, Json{{"invoices", raised}, {"total", total}, {"due_date", str(due)}}};
 }
 
 Reply dues(Service &s, const Request &r) {
-  const Json doc = college::load(s.db, school(r));
+  const Json doc = college::load(s.db, schoolCollege(r));
   const QString batchId = batchArg(r);
   const Json &batch = batchOf(doc, batchId);
   Json students = Json::array();
@@ -1289,7 +1289,7 @@ void addCollegeRoutes(Router &router, Service &service) {
   add("DELETE", u"/api/erp/college/classes/{}", removeClass);
   add("GET", u"/api/erp/college/courses/{}/marks", marksSheet);
   add("PUT", u"/api/erp/college/courses/{}/marks", saveMarks);
-  add("GET", u"/api/erp/college/batches/{}/results", results);
+  add("GET", u"/api/erp/college/batches/{}/results", resultsCollege);
   add("POST", u"/api/erp/college/batches/{}/results/process", processResultsRoute);
   add("POST", u"/api/erp/college/batches/{}/results/publish", publishResults);
   add("GET", u"/api/erp/college/students/{}/record", studentRecord);

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolExam(const Request &r) { return *r.who().schoolId; }
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 
 QString textOf(const Json &v) { return valueText(v); }
@@ -62,7 +62,7 @@ qint64 sectionHeadCount(Service &s, const QString &schoolId, const QString &sect
 }
 
 std::vector<Json> examsOf(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = schoolExam(r);
   const QString section = r.arg(u"section_id"_s).value_or(QString());
   const QString classId = r.arg(u"class_id"_s).value_or(QString());
   const QString classYear = r.arg(u"class_year_detail_id"_s).value_or(QString());
@@ -97,7 +97,7 @@ Reply createExam(Service &s, const Request &r) {
   Json body = requiredObject(r.body);
   const QString name = requiredText(body, "name").trimmed();
   if (name.isEmpty()) invalid(422, u"Give the exam a name."_s, u"invalid_field"_s, Json{{"field", "name"}});
-  const QString schoolId = school(r);
+  const QString schoolId = schoolExam(r);
   const QString section = textOf(body.value("section_id", Json()));
   if (!section.isEmpty()) {
     body["class_id"] = str(sectionClass(s, schoolId, section));
@@ -134,19 +134,19 @@ Reply createExam(Service &s, const Request &r) {
 Reply updateExam(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  Json exam = examRow(s, school(r), r.params[0]);
+  Json exam = examRow(s, schoolExam(r), r.params[0]);
   for (auto it = body.begin(); it != body.end(); ++it) {
     if (it.key() == "id" || it.key() == "created_at") continue;
     exam[it.key()] = it.value();
   }
   if (body.contains("result_status")) exam["results_published"] = body["result_status"] == Json("published");
-  storeExam(s, school(r), r.params[0], exam);
-  return {200, examRow(s, school(r), r.params[0])};
+  storeExam(s, schoolExam(r), r.params[0], exam);
+  return {200, examRow(s, schoolExam(r), r.params[0])};
 }
 
 Reply deleteExam(Service &s, const Request &r) {
   requireStaff(r.who());
-  const QString schoolId = school(r);
+  const QString schoolId = schoolExam(r);
   examRow(s, schoolId, r.params[0]);
   s.db.atomically([&] {
     s.db.run(u"DELETE FROM paper_marks WHERE school_id = ? AND paper_id IN (SELECT id FROM exam_papers WHERE exam_id = ?)"_s,
@@ -192,7 +192,7 @@ Reply summary(Service &s, const Request &r) {
 
 // ---- date sheets ----------------------------------------------------------------------------
 
-std::vector<Json> papersOf(Service &s, const QString &schoolId, const QString &examId) {
+std::vector<Json> papersOfExam(Service &s, const QString &schoolId, const QString &examId) {
   QSqlQuery q = s.db.run(u"SELECT id, data FROM exam_papers WHERE school_id = ? AND exam_id = ? ORDER BY position, id"_s,
                          {schoolId, examId});
   std::vector<Json> out;
@@ -206,18 +206,18 @@ std::vector<Json> papersOf(Service &s, const QString &schoolId, const QString &e
 }
 
 Reply listPapers(Service &s, const Request &r) {
-  examRow(s, school(r), r.params[0]);
-  return {200, Json{{"items", papersOf(s, school(r), r.params[0])}}};
+  examRow(s, schoolExam(r), r.params[0]);
+  return {200, Json{{"items", papersOfExam(s, schoolExam(r), r.params[0])}}};
 }
 
 // The whole list replaces the date sheet; a paper whose subject stays keeps its id and marks.
 Reply savePapers(Service &s, const Request &r) {
   requireStaff(r.who());
-  const QString schoolId = school(r), examId = r.params[0];
+  const QString schoolId = schoolExam(r), examId = r.params[0];
   Json exam = examRow(s, schoolId, examId);
   if (!r.body.is_array()) invalid(422, u"The date sheet must be a list of papers."_s, u"invalid_body"_s);
   QHash<QString, QString> idBySubject;
-  for (const Json &p : papersOf(s, schoolId, examId)) idBySubject.insert(textOf(p.value("subject_id", Json())), textOf(p["id"]));
+  for (const Json &p : papersOfExam(s, schoolId, examId)) idBySubject.insert(textOf(p.value("subject_id", Json())), textOf(p["id"]));
   QSet<QString> seen;
   QString first, last;
   std::vector<std::pair<QString, Json>> rows;
@@ -262,15 +262,15 @@ Reply savePapers(Service &s, const Request &r) {
     exam["end_date"] = last.isEmpty() ? Json() : Json(str(last));
     storeExam(s, schoolId, examId, exam);
   });
-  return {200, Json{{"items", papersOf(s, schoolId, examId)}}};
+  return {200, Json{{"items", papersOfExam(s, schoolId, examId)}}};
 }
 
 Reply scheduleSwitch(Service &s, const Request &r, bool publish) {
   requireStaff(r.who());
-  Json exam = examRow(s, school(r), r.params[0]);
+  Json exam = examRow(s, schoolExam(r), r.params[0]);
   exam["schedule_published_at"] = publish ? Json(str(now())) : Json();
-  storeExam(s, school(r), r.params[0], exam);
-  return {200, examRow(s, school(r), r.params[0])};
+  storeExam(s, schoolExam(r), r.params[0], exam);
+  return {200, examRow(s, schoolExam(r), r.params[0])};
 }
 
 // ---- mark sheets ----------------------------------------------------------------------------
@@ -326,11 +326,11 @@ Reply sheetOf(Service &s, const QString &schoolId, const QString &paperId) {
   return {200, Json{{"paper", paper}, {"rows", rows}}};
 }
 
-Reply paperMarks(Service &s, const Request &r) { return sheetOf(s, school(r), r.params[0]); }
+Reply paperMarks(Service &s, const Request &r) { return sheetOf(s, schoolExam(r), r.params[0]); }
 
 Reply savePaperMarks(Service &s, const Request &r) {
   requireStaff(r.who());
-  const QString schoolId = school(r), paperId = r.params[0];
+  const QString schoolId = schoolExam(r), paperId = r.params[0];
   const PaperRef ref = paperRef(s, schoolId, paperId);
   if (!ref.exam.value("marks_locked_at", Json()).is_null() || ref.exam.value("result_status", Json()) == Json("published"))
     fail(409, u"The marks of this exam are locked."_s);
@@ -375,9 +375,9 @@ Reply savePaperMarks(Service &s, const Request &r) {
 // Each student of the exam's section with the marks of every paper and the share of the
 // marks of the papers sat.
 Reply examResults(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = schoolExam(r);
   const Json exam = examRow(s, schoolId, r.params[0]);
-  const std::vector<Json> papers = papersOf(s, schoolId, r.params[0]);
+  const std::vector<Json> papers = papersOfExam(s, schoolId, r.params[0]);
   QSqlQuery st = s.db.run(u"SELECT id, first_name, last_name, roll_no, admission_no FROM students "
                           "WHERE school_id = ? AND section_id = ? AND status = 'active' "
                           "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
@@ -420,7 +420,7 @@ Reply examResults(Service &s, const Request &r) {
 // Publishes the section's draft results that have marks; the count published comes back.
 Reply publishResults(Service &s, const Request &r) {
   requireStaff(r.who());
-  const QString schoolId = school(r);
+  const QString schoolId = schoolExam(r);
   const QString section = r.arg(u"section_id"_s).value_or(QString());
   qint64 published = 0;
   Json skipped = Json::array();
@@ -481,14 +481,14 @@ Json checkedScheme(const Json &in, Json base) {
   return base;
 }
 
-Reply gradingSchemes(Service &s, const Request &r) { return {200, Json{{"items", schemesOf(s, school(r))}}}; }
+Reply gradingSchemes(Service &s, const Request &r) { return {200, Json{{"items", schemesOf(s, schoolExam(r))}}}; }
 
 Reply createGradingScheme(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json scheme = checkedScheme(requiredObject(r.body), Json{{"description", ""}, {"is_default", false}, {"is_enabled", true}});
   const QString id = newId();
-  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM grading_schemes WHERE school_id = ?"_s, {school(r)}).toLongLong();
-  s.db.run(u"INSERT INTO grading_schemes (id, school_id, data, seq) VALUES (?, ?, ?, ?)"_s, {id, school(r), jsonText(scheme), seq});
+  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM grading_schemes WHERE school_id = ?"_s, {schoolExam(r)}).toLongLong();
+  s.db.run(u"INSERT INTO grading_schemes (id, school_id, data, seq) VALUES (?, ?, ?, ?)"_s, {id, schoolExam(r), jsonText(scheme), seq});
   Json out{{"id", str(id)}};
   for (auto it = scheme.begin(); it != scheme.end(); ++it) out[it.key()] = it.value();
   return {201, out};
@@ -502,8 +502,8 @@ Json storedScheme(Service &s, const QString &schoolId, const QString &id) {
 
 Reply updateGradingScheme(Service &s, const Request &r) {
   requireStaff(r.who());
-  const Json scheme = checkedScheme(requiredObject(r.body), storedScheme(s, school(r), r.params[0]));
-  s.db.run(u"UPDATE grading_schemes SET data = ? WHERE school_id = ? AND id = ?"_s, {jsonText(scheme), school(r), r.params[0]});
+  const Json scheme = checkedScheme(requiredObject(r.body), storedScheme(s, schoolExam(r), r.params[0]));
+  s.db.run(u"UPDATE grading_schemes SET data = ? WHERE school_id = ? AND id = ?"_s, {jsonText(scheme), schoolExam(r), r.params[0]});
   Json out{{"id", str(r.params[0])}};
   for (auto it = scheme.begin(); it != scheme.end(); ++it) out[it.key()] = it.value();
   return {200, out};
@@ -511,8 +511,8 @@ Reply updateGradingScheme(Service &s, const Request &r) {
 
 Reply deleteGradingScheme(Service &s, const Request &r) {
   requireStaff(r.who());
-  storedScheme(s, school(r), r.params[0]);
-  s.db.run(u"DELETE FROM grading_schemes WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  storedScheme(s, schoolExam(r), r.params[0]);
+  s.db.run(u"DELETE FROM grading_schemes WHERE school_id = ? AND id = ?"_s, {schoolExam(r), r.params[0]});
   return {200, Json{{"ok", true}}};
 }
 

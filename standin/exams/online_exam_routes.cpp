@@ -17,7 +17,7 @@ namespace {
 
 using Row = DeskRow;
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolOnlineExam(const Request &r) { return *r.who().schoolId; }
 
 QString text(const Json &row, const char *key) {
   auto it = row.find(key);
@@ -33,13 +33,13 @@ void staffOnly(const Request &r) {
 }
 
 Row paperOr404(Service &s, const Request &r, const QString &id) {
-  auto row = deskRowById(s.db, school(r), "online_exam", id);
+  auto row = deskRowById(s.db, schoolOnlineExam(r), "online_exam", id);
   if (!row) fail(404, u"No such online paper."_s);
   return *row;
 }
 
-std::vector<Row> questionsOf(Service &s, const Request &r, const QString &paperId) { return deskRows(s.db, school(r), "online_question", paperId); }
-std::vector<Row> attemptsOf(Service &s, const Request &r, const QString &paperId) { return deskRows(s.db, school(r), "online_attempt", paperId); }
+std::vector<Row> questionsOf(Service &s, const Request &r, const QString &paperId) { return deskRows(s.db, schoolOnlineExam(r), "online_question", paperId); }
+std::vector<Row> attemptsOf(Service &s, const Request &r, const QString &paperId) { return deskRows(s.db, schoolOnlineExam(r), "online_attempt", paperId); }
 
 qint64 marksOf(const Json &q) {
   const auto n = valueNumber(q.value("marks", Json()));
@@ -61,7 +61,7 @@ Json listed(Service &s, const Request &r, const Row &p) {
     if (text(a.data, "status") == u"submitted") ++sat;
   out["participants"] = sat;
   out["total_students"] = s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
-                                      {school(r), text(p.data, "section_id")})
+                                      {schoolOnlineExam(r), text(p.data, "section_id")})
                               .toLongLong();
   return out;
 }
@@ -72,7 +72,7 @@ struct Me {
 
 Me ownStudent(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id, section_id, first_name, last_name, roll_no FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s,
-                         {school(r), r.who().userId});
+                         {schoolOnlineExam(r), r.who().userId});
   if (!q.next()) fail(403, u"Only a student can sit an online paper."_s);
   return {q.value(0).toString(), q.value(1).toString(),
           QString(q.value(2).toString() + u' ' + q.value(3).toString()).trimmed(), q.value(4).toString()};
@@ -92,7 +92,7 @@ std::optional<Row> attemptOf(Service &s, const Request &r, const QString &paperI
 }
 
 Row ownAttempt(Service &s, const Request &r, const Me &me, const QString &attemptId) {
-  auto a = deskRowById(s.db, school(r), "online_attempt", attemptId);
+  auto a = deskRowById(s.db, schoolOnlineExam(r), "online_attempt", attemptId);
   if (!a || text(a->data, "student_id") != me.id) fail(404, u"No such attempt."_s);
   return *a;
 }
@@ -125,7 +125,7 @@ Reply list(Service &s, const Request &r) {
   const bool mineOnly = r.arg(u"mine_only"_s).value_or(QString()) == u"true";
   const std::optional<QString> type = r.arg(u"exam_type"_s);
   std::vector<const Row *> kept;
-  const auto rows = deskRows(s.db, school(r), "online_exam");
+  const auto rows = deskRows(s.db, schoolOnlineExam(r), "online_exam");
   for (const Row &p : rows) {
     if (mineOnly && text(p.data, "created_by") != r.who().userId) continue;
     if (type && text(p.data, "exam_type") != *type) continue;
@@ -138,10 +138,10 @@ Reply list(Service &s, const Request &r) {
   return {200, pagedReply(items, qint64(kept.size()), page)};
 }
 
-Reply summary(Service &s, const Request &r) {
+Reply summaryOnlineExam(Service &s, const Request &r) {
   staffOnly(r);
   qint64 total = 0, live = 0, completed = 0, scheduled = 0, draft = 0;
-  for (const Row &p : deskRows(s.db, school(r), "online_exam")) {
+  for (const Row &p : deskRows(s.db, schoolOnlineExam(r), "online_exam")) {
     ++total;
     const QString st = text(p.data, "status").toLower();
     if (st == u"live") ++live;
@@ -157,7 +157,7 @@ void checkPaperBody(Service &s, const Request &r, const Json &b, bool creating) 
     if (requiredText(b, "title").trimmed().isEmpty()) invalid(422, u"Give the paper a title."_s, u"title_required"_s);
   if (creating || b.contains("section_id")) {
     const QString section = requiredText(b, "section_id");
-    if (!s.db.scalar(u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND id = ?"_s, {school(r), section}).toLongLong())
+    if (!s.db.scalar(u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND id = ?"_s, {schoolOnlineExam(r), section}).toLongLong())
       invalid(422, u"That section is not in this school."_s, u"unknown_section"_s);
   }
   if (b.contains("exam_type") && text(b, "exam_type") != u"quiz" && text(b, "exam_type") != u"exam")
@@ -195,7 +195,7 @@ Reply create(Service &s, const Request &r) {
          {"created_by", str(r.who().userId)}};
   // the quiz builder saves straight to "scheduled" when it publishes
   if (text(b, "status") == u"scheduled") p["status"] = "scheduled";
-  insertDeskRow(s.db, school(r), "online_exam", text(p, "section_id"), p);
+  insertDeskRow(s.db, schoolOnlineExam(r), "online_exam", text(p, "section_id"), p);
   return {201, listed(s, r, {text(p, "id"), p})};
 }
 
@@ -208,9 +208,9 @@ Reply update(Service &s, const Request &r) {
     invalid(422, u"Add a question before opening the paper."_s, u"no_questions"_s);
   for (auto it = b.begin(); it != b.end(); ++it)
     if (it.key() != "id") p.data[it.key()] = it.value();
-  saveDeskRow(s.db, school(r), p.id, p.data);
+  saveDeskRow(s.db, schoolOnlineExam(r), p.id, p.data);
   if (b.contains("section_id"))
-    s.db.run(u"UPDATE desk_rows SET owner = ? WHERE school_id = ? AND id = ?"_s, {text(b, "section_id"), school(r), p.id});
+    s.db.run(u"UPDATE desk_rows SET owner = ? WHERE school_id = ? AND id = ?"_s, {text(b, "section_id"), schoolOnlineExam(r), p.id});
   return {200, listed(s, r, p)};
 }
 
@@ -218,8 +218,8 @@ Reply remove(Service &s, const Request &r) {
   staffOnly(r);
   const Row p = paperOr404(s, r, r.params[0]);
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind IN ('online_question', 'online_attempt') AND owner = ?"_s,
-           {school(r), p.id});
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), p.id});
+           {schoolOnlineExam(r), p.id});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolOnlineExam(r), p.id});
   return {200, Json{{"deleted", true}}};
 }
 
@@ -255,7 +255,7 @@ Reply addQuestion(Service &s, const Request &r) {
   staffOnly(r);
   const Row p = paperOr404(s, r, r.params[0]);
   const Json q = questionFrom(p, requiredObject(r.body), qint64(questionsOf(s, r, p.id).size()));
-  insertDeskRow(s.db, school(r), "online_question", p.id, q);
+  insertDeskRow(s.db, schoolOnlineExam(r), "online_question", p.id, q);
   return {201, q};
 }
 
@@ -269,7 +269,7 @@ Reply addQuestionsBulk(Service &s, const Request &r) {
   qint64 position = qint64(questionsOf(s, r, p.id).size());
   std::vector<Json> rows;
   for (const Json &q : list) rows.push_back(questionFrom(p, requiredObject(q), position++));
-  for (const Json &q : rows) insertDeskRow(s.db, school(r), "online_question", p.id, q);
+  for (const Json &q : rows) insertDeskRow(s.db, schoolOnlineExam(r), "online_question", p.id, q);
   Json items = Json::array();
   for (const Json &q : rows) items.push_back(q);
   return {201, Json{{"items", items}, {"added", qint64(rows.size())}}};
@@ -277,8 +277,8 @@ Reply addQuestionsBulk(Service &s, const Request &r) {
 
 Reply removeQuestion(Service &s, const Request &r) {
   staffOnly(r);
-  if (!deskRowById(s.db, school(r), "online_question", r.params[0])) fail(404, u"No such question."_s);
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  if (!deskRowById(s.db, schoolOnlineExam(r), "online_question", r.params[0])) fail(404, u"No such question."_s);
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolOnlineExam(r), r.params[0]});
   return {200, Json{{"deleted", true}}};
 }
 
@@ -289,7 +289,7 @@ Reply results(Service &s, const Request &r) {
   for (const Row &a : attemptsOf(s, r, r.params[0])) {
     Json out = attemptOut(a);
     QSqlQuery q = s.db.run(u"SELECT first_name, last_name, roll_no FROM students WHERE school_id = ? AND id = ?"_s,
-                           {school(r), text(a.data, "student_id")});
+                           {schoolOnlineExam(r), text(a.data, "student_id")});
     if (q.next()) {
       out["student_name"] = str(QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed());
       out["roll_no"] = q.value(2).isNull() ? Json() : Json(str(q.value(2).toString()));
@@ -304,7 +304,7 @@ Reply results(Service &s, const Request &r) {
 Reply mine(Service &s, const Request &r) {
   const Me me = ownStudent(s, r);
   Json items = Json::array();
-  for (const Row &p : deskRows(s.db, school(r), "online_exam", me.sectionId)) {
+  for (const Row &p : deskRows(s.db, schoolOnlineExam(r), "online_exam", me.sectionId)) {
     if (text(p.data, "status") == u"draft") continue;
     Json row{{"exam", listed(s, r, p)}};
     if (auto a = attemptOf(s, r, p.id, me.id)) row["attempt"] = attemptOut(*a);
@@ -342,7 +342,7 @@ Reply start(Service &s, const Request &r) {
   if (text(p.data, "status").toLower() != u"live") fail(409, u"This paper is not open."_s);
   Json a{{"id", str(newId())},       {"exam_id", str(p.id)}, {"student_id", str(me.id)},
          {"started_at", str(nowIso())}, {"answers", Json::object()}, {"status", "in_progress"}};
-  insertDeskRow(s.db, school(r), "online_attempt", p.id, a);
+  insertDeskRow(s.db, schoolOnlineExam(r), "online_attempt", p.id, a);
   a["server_time"] = str(nowIso());
   return {201, a};
 }
@@ -376,7 +376,7 @@ Reply saveAnswers(Service &s, const Request &r) {
   if (pastItsTime(s, r, a)) fail(409, u"The time for this paper is over; answers can no longer be changed."_s);
   a.data["answers"] = answersFrom(requiredObject(r.body));
   a.data["saved_at"] = str(nowIso());
-  saveDeskRow(s.db, school(r), a.id, a.data);
+  saveDeskRow(s.db, schoolOnlineExam(r), a.id, a.data);
   return {200, Json{{"id", str(a.id)}, {"answers", a.data["answers"]}, {"saved_at", a.data["saved_at"]}}};
 }
 
@@ -403,7 +403,7 @@ Reply submit(Service &s, const Request &r) {
   a.data["max_score"] = max;
   const auto pass = valueNumber(p.data.value("pass_marks", Json()));
   a.data["passed"] = !pass || double(score) >= *pass;
-  saveDeskRow(s.db, school(r), a.id, a.data);
+  saveDeskRow(s.db, schoolOnlineExam(r), a.id, a.data);
   return {200, attemptOut(a)};
 }
 
@@ -414,7 +414,7 @@ void addOnlineExamRoutes(Router &router, Service &s) {
     router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
   };
   // the fixed paths first: the router takes the first pattern that matches
-  on("GET", "/api/erp/online-exams/summary", summary);
+  on("GET", "/api/erp/online-exams/summary", summaryOnlineExam);
   on("GET", "/api/erp/online-exams/mine", mine);
   on("PATCH", "/api/erp/online-exams/attempts/{}/answers", saveAnswers);
   on("POST", "/api/erp/online-exams/attempts/{}/submit", submit);

@@ -14,11 +14,11 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
-QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
+QString schoolReportCard(const Request &r) { return *r.who().schoolId; }
+QString nowReportCard() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 
-QString textOf(const Json &v) { return valueText(v); }
-std::optional<double> numberOf(const Json &v) { return valueNumber(v); }
+QString textOfReportCard(const Json &v) { return valueText(v); }
+std::optional<double> numberOfReportCard(const Json &v) { return valueNumber(v); }
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
 
@@ -37,10 +37,10 @@ Scheme defaultScheme(Service &s, const QString &schoolId) {
   while (q.next()) {
     const Json data = jsonColumn(q.value(0));
     if (data.value("is_default", Json()) != Json(true) || data.value("is_enabled", Json()) == Json(false)) continue;
-    Scheme scheme{textOf(data.value("name", Json())), {}};
+    Scheme scheme{textOfReportCard(data.value("name", Json())), {}};
     for (const Json &b : data.value("bands", Json::array()))
-      if (auto from = b.is_object() ? numberOf(b.value("min_pct", Json())) : std::nullopt)
-        scheme.grades.push_back({*from, textOf(b.value("grade", Json()))});
+      if (auto from = b.is_object() ? numberOfReportCard(b.value("min_pct", Json())) : std::nullopt)
+        scheme.grades.push_back({*from, textOfReportCard(b.value("grade", Json()))});
     std::stable_sort(scheme.grades.begin(), scheme.grades.end(), [](const Grade &a, const Grade &b) { return a.from > b.from; });
     return scheme;
   }
@@ -89,8 +89,8 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
                           {schoolId, sectionId});
   while (eq.next()) {
     const Json exam = jsonColumn(eq.value(1));
-    const QString name = textOf(exam.value("name", Json()));
-    const QString examTerm = textOf(exam.value("exam_term", Json())).trimmed();
+    const QString name = textOfReportCard(exam.value("name", Json()));
+    const QString examTerm = textOfReportCard(exam.value("exam_term", Json())).trimmed();
     const bool released = exam.value("result_status", Json()) == Json("published");
     if (examTerm == term) {
       if (released) {
@@ -116,9 +116,9 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
                             {schoolId, examId});
     while (pq.next()) {
       const Json p = jsonColumn(pq.value(1));
-      const QString subject = textOf(p.value("subject_name", Json())).trimmed();
+      const QString subject = textOfReportCard(p.value("subject_name", Json())).trimmed();
       papers.push_back({pq.value(0).toString(), subject.isEmpty() ? u"Subject"_s : subject,
-                        numberOf(p.value("max_marks", Json())).value_or(100.0)});
+                        numberOfReportCard(p.value("max_marks", Json())).value_or(100.0)});
       if (!subjectOrder.contains(papers.back().subject)) subjectOrder << papers.back().subject;
     }
   }
@@ -228,24 +228,24 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
 Reply sectionCards(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString term = requiredTerm(r.arg(u"term"_s).value_or(QString()).trimmed());
-  return {200, workOut(s, school(r), r.params[0], term).reply};
+  return {200, workOut(s, schoolReportCard(r), r.params[0], term).reply};
 }
 
 Reply setRelease(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  const QString term = requiredTerm(textOf(body.value("term", Json())).trimmed());
+  const QString term = requiredTerm(textOfReportCard(body.value("term", Json())).trimmed());
   const Json published = body.value("published", Json());
   if (!published.is_boolean())
     invalid(422, u"published must be true or false."_s, u"invalid_field"_s, Json{{"field", "published"}});
-  const QString schoolId = school(r), sectionId = r.params[0];
+  const QString schoolId = schoolReportCard(r), sectionId = r.params[0];
   sectionInfo(s, schoolId, sectionId);
   Json at;
   if (published.get<bool>()) {
     const QVariant held =
         s.db.scalar(u"SELECT published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s,
                     {schoolId, sectionId, term});
-    const QString when = held.isValid() ? held.toString() : now();
+    const QString when = held.isValid() ? held.toString() : nowReportCard();
     s.db.run(u"INSERT OR REPLACE INTO report_card_releases (school_id, section_id, term, published_at) VALUES (?, ?, ?, ?)"_s,
              {schoolId, sectionId, term, when});
     at = str(when);
@@ -260,30 +260,30 @@ QString cardHtml(const Json &card, const QString &classLabel, const QString &ter
                  const QString &verifyUrl) {
   QString rows;
   for (const Json &sub : card["subjects"])
-    rows += u"<tr><td>%1</td><td>%2 / %3</td><td>%4</td></tr>"_s.arg(textOf(sub["subject"]).toHtmlEscaped(),
+    rows += u"<tr><td>%1</td><td>%2 / %3</td><td>%4</td></tr>"_s.arg(textOfReportCard(sub["subject"]).toHtmlEscaped(),
                                                                     QString::number(sub["obtained"].get<double>()),
                                                                     QString::number(sub["max"].get<double>()),
-                                                                    textOf(sub["grade"]).toHtmlEscaped());
+                                                                    textOfReportCard(sub["grade"]).toHtmlEscaped());
   return u"<section class=\"card\"><h2>Report card · %1</h2><p>%2 · %3</p><p>Document %4</p>"
          u"<table><tr><th>Subject</th><th>Marks</th><th>Grade</th></tr>%5</table>"
          u"<p>Result: %6 · Grade %7</p><p class=\"verify\">Check this card at %8</p></section>"_s
-      .arg(term.toHtmlEscaped(), textOf(card["student_name"]).toHtmlEscaped(), classLabel.toHtmlEscaped(),
-           number.toHtmlEscaped(), rows, textOf(card["result"]).toHtmlEscaped(), textOf(card["grade"]).toHtmlEscaped(),
+      .arg(term.toHtmlEscaped(), textOfReportCard(card["student_name"]).toHtmlEscaped(), classLabel.toHtmlEscaped(),
+           number.toHtmlEscaped(), rows, textOfReportCard(card["result"]).toHtmlEscaped(), textOfReportCard(card["grade"]).toHtmlEscaped(),
            QString(verifyUrl + u"?doc="_s + number).toHtmlEscaped());
 }
 
 Reply issueCards(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  const QString schoolId = school(r);
-  const QString sectionId = textOf(body.value("section_id", Json()));
+  const QString schoolId = schoolReportCard(r);
+  const QString sectionId = textOfReportCard(body.value("section_id", Json()));
   if (sectionId.isEmpty()) invalid(422, u"Pick a class & section."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
-  const QString term = requiredTerm(textOf(body.value("term", Json())).trimmed());
+  const QString term = requiredTerm(textOfReportCard(body.value("term", Json())).trimmed());
   const bool reissue = body.value("reissue", Json(false)) == Json(true);
-  const QString reason = textOf(body.value("reason", Json())).trimmed();
+  const QString reason = textOfReportCard(body.value("reason", Json())).trimmed();
   if (reissue && reason.isEmpty())
     invalid(422, u"Give a reason for the reissue."_s, u"invalid_field"_s, Json{{"field", "reason"}});
-  const QString verify = textOf(body.value("verify_base_url", Json())).trimmed();
+  const QString verify = textOfReportCard(body.value("verify_base_url", Json())).trimmed();
   if (!verify.startsWith(u"https://"_s) && !verify.startsWith(u"http://"_s))
     invalid(422, u"The verification address must be a web address."_s, u"invalid_field"_s,
             Json{{"field", "verify_base_url"}});
@@ -294,21 +294,21 @@ Reply issueCards(Service &s, const Request &r) {
   const SectionCards worked = workOut(s, schoolId, sectionId, term);
   QSet<QString> only;
   if (wanted.is_array())
-    for (const Json &id : wanted) only.insert(textOf(id));
+    for (const Json &id : wanted) only.insert(textOfReportCard(id));
   std::vector<Json> chosen;
   for (const Json &card : worked.cards) {
-    if (wanted.is_array() && !only.contains(textOf(card["student_id"]))) continue;
+    if (wanted.is_array() && !only.contains(textOfReportCard(card["student_id"]))) continue;
     if (!card["subjects"].empty()) chosen.push_back(card);
   }
   if (chosen.empty()) invalid(422, u"No released results on these cards yet."_s, u"nothing_to_issue"_s);
 
-  const QString classLabel = textOf(worked.reply["class_label"]);
+  const QString classLabel = textOfReportCard(worked.reply["class_label"]);
   Json documents = Json::array();
   qint64 reprinted = 0;
   QString html = u"<!doctype html><html><head><meta charset=\"utf-8\"><title>Report cards</title></head><body>"_s;
   s.db.atomically([&] {
     for (const Json &card : chosen) {
-      const QString student = textOf(card["student_id"]);
+      const QString student = textOfReportCard(card["student_id"]);
       const QVariant held = s.db.scalar(u"SELECT document_no FROM report_card_documents WHERE school_id = ? AND section_id = ? "
                                         "AND term = ? AND student_id = ? AND revoked_at IS NULL"_s,
                                         {schoolId, sectionId, term, student});
@@ -321,14 +321,14 @@ Reply issueCards(Service &s, const Request &r) {
       } else {
         if (held.isValid())
           s.db.run(u"UPDATE report_card_documents SET revoked_at = ?, reason = ? WHERE document_no = ?"_s,
-                   {now(), reason, held.toString()});
+                   {nowReportCard(), reason, held.toString()});
         const qint64 seq =
             s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM report_card_documents WHERE school_id = ?"_s, {schoolId})
                 .toLongLong();
         number = u"RC-2627-"_s + QString::number(seq).rightJustified(5, u'0');
         s.db.run(u"INSERT INTO report_card_documents (document_no, school_id, section_id, term, student_id, issued_at, seq) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-                 {number, schoolId, sectionId, term, student, now(), seq});
+                 {number, schoolId, sectionId, term, student, nowReportCard(), seq});
       }
       documents.push_back(Json{{"document_no", str(number)}, {"student_id", str(student)},
                                {"student_name", card["student_name"]}, {"reprinted", again}});
@@ -341,7 +341,7 @@ Reply issueCards(Service &s, const Request &r) {
 
 // The signed-in student's section, or 404.
 QString ownSection(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {school(r), r.who().userId});
+  QSqlQuery q = s.db.run(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {schoolReportCard(r), r.who().userId});
   if (!q.next() || q.value(0).toString().isEmpty()) fail(404, u"No student record for this account."_s);
   return q.value(0).toString();
 }
@@ -350,7 +350,7 @@ QString ownSection(Service &s, const Request &r) {
 Reply myCards(Service &s, const Request &r) {
   const QString section = ownSection(s, r);
   QSqlQuery q = s.db.run(u"SELECT term, published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? ORDER BY term"_s,
-                         {school(r), section});
+                         {schoolReportCard(r), section});
   Json items = Json::array();
   while (q.next()) items.push_back(Json{{"term", str(q.value(0).toString())}, {"published_at", str(q.value(1).toString())}});
   return {200, Json{{"items", items}}};
@@ -359,12 +359,12 @@ Reply myCards(Service &s, const Request &r) {
 // A family reads the terms released for a child's section, and one released card.
 QString childSection(Service &s, const Request &r) {
   const QString child = ownChild(s, r, r.params[0]);
-  return s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {school(r), child}).toString();
+  return s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolReportCard(r), child}).toString();
 }
 
 Reply childTerms(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT term, published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? ORDER BY term"_s,
-                         {school(r), childSection(s, r)});
+                         {schoolReportCard(r), childSection(s, r)});
   Json items = Json::array();
   while (q.next()) items.push_back(Json{{"term", str(q.value(0).toString())}, {"published_at", str(q.value(1).toString())}});
   return {200, Json{{"items", items}}};
@@ -374,13 +374,13 @@ Reply childTerms(Service &s, const Request &r) {
 Reply myCard(Service &s, const Request &r) {
   const QString section = ownSection(s, r);
   const QString term = requiredTerm(r.arg(u"term"_s).value_or(QString()).trimmed());
-  SectionCards all = workOut(s, school(r), section, term);
+  SectionCards all = workOut(s, schoolReportCard(r), section, term);
   if (all.reply["published_at"].is_null()) fail(404, u"This report card is not released yet."_s);
-  QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {school(r), r.who().userId});
+  QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {schoolReportCard(r), r.who().userId});
   const QString me = q.next() ? q.value(0).toString() : QString();
   Json mine = Json::array();
   for (const Json &c : all.cards)
-    if (textOf(c.value("student_id", Json())) == me) mine.push_back(c);
+    if (textOfReportCard(c.value("student_id", Json())) == me) mine.push_back(c);
   all.reply["cards"] = mine;
   return {200, all.reply};
 }
@@ -388,13 +388,13 @@ Reply myCard(Service &s, const Request &r) {
 Reply childCard(Service &s, const Request &r) {
   const QString section = childSection(s, r);
   const QString term = requiredTerm(r.arg(u"term"_s).value_or(QString()).trimmed());
-  if (!s.db.scalar(u"SELECT 1 FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s, {school(r), section, term})
+  if (!s.db.scalar(u"SELECT 1 FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s, {schoolReportCard(r), section, term})
            .isValid())
     fail(404, u"This term's report card has not been released yet."_s);
-  SectionCards all = workOut(s, school(r), section, term);
+  SectionCards all = workOut(s, schoolReportCard(r), section, term);
   Json mine = Json::array();
   for (const Json &c : all.cards)
-    if (textOf(c.value("student_id", Json())) == r.params[0]) mine.push_back(c);
+    if (textOfReportCard(c.value("student_id", Json())) == r.params[0]) mine.push_back(c);
   all.reply["cards"] = mine;
   return {200, all.reply};
 }

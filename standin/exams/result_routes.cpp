@@ -18,7 +18,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolResult(const Request &r) { return *r.who().schoolId; }
 double round1(double v) { return std::round(v * 10.0) / 10.0; }
 
 QString gradeOf(double pct) {
@@ -47,7 +47,7 @@ const QString pupilColumns =
     "FROM students st LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "_s;
 
 Pupil ownPupil(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(pupilColumns + u"WHERE st.school_id = ? AND st.user_id = ? LIMIT 1"_s, {school(r), r.who().userId});
+  QSqlQuery q = s.db.run(pupilColumns + u"WHERE st.school_id = ? AND st.user_id = ? LIMIT 1"_s, {schoolResult(r), r.who().userId});
   if (!q.next()) fail(404, u"No student record for this account."_s);
   return pupilFrom(q);
 }
@@ -136,7 +136,7 @@ ExamInfo familyExam(Service &s, const QString &schoolId, const Pupil &p, const Q
 
 Reply hallTicket(Service &s, const Request &r) {
   const Pupil p = ownPupil(s, r);
-  const ExamInfo e = familyExam(s, school(r), p, r.params[0]);
+  const ExamInfo e = familyExam(s, schoolResult(r), p, r.params[0]);
   Json papers = Json::array();
   for (const ExamPaper &x : e.papers)
     papers.push_back(Json{{"subject", str(x.subject)}, {"paper_date", str(x.date)}, {"reporting_time", str(x.reporting)},
@@ -196,17 +196,17 @@ Json resultOf(Service &s, const QString &schoolId, const Pupil &p, const ExamInf
 
 Reply myResult(Service &s, const Request &r) {
   const Pupil p = ownPupil(s, r);
-  return {200, resultOf(s, school(r), p, familyExam(s, school(r), p, r.params[0]))};
+  return {200, resultOf(s, schoolResult(r), p, familyExam(s, schoolResult(r), p, r.params[0]))};
 }
 
 Reply childResult(Service &s, const Request &r) {
-  const Pupil p = pupilById(s, school(r), ownChild(s, r, r.params[0]));
-  return {200, resultOf(s, school(r), p, familyExam(s, school(r), p, r.params[1]))};
+  const Pupil p = pupilById(s, schoolResult(r), ownChild(s, r, r.params[0]));
+  return {200, resultOf(s, schoolResult(r), p, familyExam(s, schoolResult(r), p, r.params[1]))};
 }
 
 Reply assignmentGrades(Service &s, const Request &r) {
-  const Pupil p = pupilById(s, school(r), ownChild(s, r, r.params[0]));
-  const QStringList subjects = classSubjects(s, school(r), p.classId);
+  const Pupil p = pupilById(s, schoolResult(r), ownChild(s, r, r.params[0]));
+  const QStringList subjects = classSubjects(s, schoolResult(r), p.classId);
   const quint32 turn = draw(p.admission, "assignments");
   static const char *titles[] = {"Fractions worksheet", "Reading log", "Science model", "Map work"};
   static const char *types[] = {"Worksheet", "Reading", "Project", "Quiz"};
@@ -253,7 +253,7 @@ struct ClassExam {
 
 ClassExam classExam(Service &s, const Request &r, const QString &examId) {
   requireStaff(r.who());
-  const QString schoolId = school(r);
+  const QString schoolId = schoolResult(r);
   const ExamInfo chosen = examInfo(s, schoolId, examId);
   if (!chosen.found) fail(404, u"Exam not found."_s);
   ClassExam out;
@@ -394,16 +394,16 @@ Reply awards(Service &s, const Request &r) {
   qint64 already = 0;
   for (const auto &[key, award] : all) {
     const QString id = examId + u"|"_s + key;
-    if (s.db.scalar(u"SELECT 1 FROM desk_rows WHERE school_id = ? AND kind = 'merit_award' AND id = ?"_s, {school(r), id}).isValid()) ++already;
+    if (s.db.scalar(u"SELECT 1 FROM desk_rows WHERE school_id = ? AND kind = 'merit_award' AND id = ?"_s, {schoolResult(r), id}).isValid()) ++already;
     else fresh.push_back(award);
   }
   const bool dry = body.value("dry_run", Json(true)) != Json(false);
   if (!dry) {
-    qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM desk_rows WHERE school_id = ?"_s, {school(r)}).toLongLong();
+    qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM desk_rows WHERE school_id = ?"_s, {schoolResult(r)}).toLongLong();
     for (const auto &[key, award] : all) {
       const QString id = examId + u"|"_s + key;
       s.db.run(u"INSERT OR IGNORE INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'merit_award', ?, ?, ?)"_s,
-               {id, school(r), examId, jsonText(award), ++seq});
+               {id, schoolResult(r), examId, jsonText(award), ++seq});
     }
   }
   return {200, Json{{"awards", fresh}, {"already", already}, {"saved", !dry && !fresh.empty()}}};
@@ -512,7 +512,7 @@ Reply analysis(Service &s, const Request &r) {
 
 Reply marksImport(Service &s, const Request &r) {
   requireStaff(r.who());
-  const QString schoolId = school(r);
+  const QString schoolId = schoolResult(r);
   const ExamInfo e = examInfo(s, schoolId, r.params[0]);
   if (!e.found) fail(404, u"Exam not found."_s);
   const Json &body = requiredObject(r.body);

@@ -15,8 +15,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
-QString today() { return QDate::currentDate().toString(Qt::ISODate); }
+QString stampFeeAdmin() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString todayFeeAdmin() { return QDate::currentDate().toString(Qt::ISODate); }
 QVariant none() { return QVariant(QMetaType::fromType<QString>()); }
 
 Json numberJson(double v) {
@@ -322,7 +322,7 @@ Reply generate(Service &s, const Request &r) {
       const QString id = newId();
       s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, title, amount, discount, status, due_date, created_at, seq) "
                "VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
-               {id, school, w.id, w.name, title, qint64(inv.amount), qint64(inv.discount), due, stamp(), ++seq});
+               {id, school, w.id, w.name, title, qint64(inv.amount), qint64(inv.discount), due, stampFeeAdmin(), ++seq});
       for (const auto &[comp, structure] : structureOf)
         s.db.run(u"INSERT INTO fee_run_links (invoice_id, component_id, structure_id) VALUES (?, ?, ?)"_s, {id, componentIds[comp], structure});
     }
@@ -376,9 +376,9 @@ Reply applyLateFees(Service &s, const Request &r) {
       }
     const QDate due = QDate::fromString(inv.value(5).toString(), Qt::ISODate);
     const qint64 late = rule ? due.daysTo(asOf) - rule->grace : 0;
-    const bool today = s.db.scalar(u"SELECT 1 FROM late_fee_charges WHERE invoice_id = ? AND charged_on = ?"_s,
+    const bool todayFeeAdmin = s.db.scalar(u"SELECT 1 FROM late_fee_charges WHERE invoice_id = ? AND charged_on = ?"_s,
                                    {inv.value(0), asOf.toString(Qt::ISODate)}).isValid();
-    if (!rule || late <= 0 || today) {
+    if (!rule || late <= 0 || todayFeeAdmin) {
       ++skipped;
       continue;
     }
@@ -554,7 +554,7 @@ Reply cheques(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(chequeSelect + where + u"ORDER BY c.cheque_date, c.rowid"_s, binds);
   Json items = Json::array();
   while (q.next()) items.push_back(chequeJson(q));
-  const QString t = today();
+  const QString t = todayFeeAdmin();
   const QString week = QDate::currentDate().addDays(7).toString(Qt::ISODate);
   Json summary = Json::object();
   summary["to_bank_now"] = summaryEntry(s, school, u"status = 'received' AND cheque_date <= ?"_s, {t});
@@ -583,7 +583,7 @@ Reply receiveCheque(Service &s, const Request &r) {
   s.db.run(u"INSERT INTO cheques (id, school_id, invoice_id, student_id, cheque_no, bank_name, branch, amount, cheque_date, status, created_at) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'received', ?)"_s,
            {id, school, invoice, i.value(0), number, requiredText(body, "bank_name").trimmed(), nullable(optionalText(body, "branch")),
-            paiseOf(amount), date.toString(Qt::ISODate), stamp()});
+            paiseOf(amount), date.toString(Qt::ISODate), stampFeeAdmin()});
   return {201, readCheque(s, school, id)};
 }
 
@@ -594,11 +594,11 @@ Reply moveCheque(Service &s, const Request &r, const QString &move) {
   return s.db.atomically([&]() -> Reply {
     const Json c = readCheque(s, school, r.params[0]);
     const QString now = qstr(c["status"].get<std::string>());
-    const bool post = qstr(c["cheque_date"].get<std::string>()) > today();
+    const bool post = qstr(c["cheque_date"].get<std::string>()) > todayFeeAdmin();
     const auto refuse = [&] { invalid(409, u"A cheque that is "_s + now + u" cannot be moved that way."_s, u"invalid_transition"_s); };
     if (move == u"deposit") {
       if (now != u"received" || post) refuse();
-      s.db.run(u"UPDATE cheques SET status = 'deposited', deposited_on = ? WHERE id = ?"_s, {today(), r.params[0]});
+      s.db.run(u"UPDATE cheques SET status = 'deposited', deposited_on = ? WHERE id = ?"_s, {todayFeeAdmin(), r.params[0]});
     } else if (move == u"clear") {
       if ((now != u"received" && now != u"deposited") || post) refuse();
       const QString invoice = qstr(c["invoice_id"].get<std::string>());
@@ -609,12 +609,12 @@ Reply moveCheque(Service &s, const Request &r, const QString &move) {
       const QString payment = newId();
       s.db.run(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, created_at) "
                "VALUES (?, ?, ?, ?, ?, ?, 'cheque', ?, ?)"_s,
-               {payment, school, invoice, i.value(2), receipt, amount, qstr(c["cheque_no"].get<std::string>()), stamp()});
+               {payment, school, invoice, i.value(2), receipt, amount, qstr(c["cheque_no"].get<std::string>()), stampFeeAdmin()});
       const qint64 paid = i.value(1).toLongLong() + amount;
       s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
                {paid, paid >= i.value(0).toLongLong() ? u"paid"_s : u"partial"_s, invoice});
       s.db.run(u"UPDATE cheques SET status = 'cleared', cleared_on = ?, receipt_no = ?, payment_id = ? WHERE id = ?"_s,
-               {today(), receipt, payment, r.params[0]});
+               {todayFeeAdmin(), receipt, payment, r.params[0]});
     } else if (move == u"bounce") {
       if (now != u"received" && now != u"deposited" && now != u"cleared") refuse();
       const QString reason = requiredText(body, "reason");
@@ -638,7 +638,7 @@ Reply moveCheque(Service &s, const Request &r, const QString &move) {
         s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, title, amount, status, due_date, created_at, seq) "
                  "VALUES (?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
                  {newId(), school, i.value(0), i.value(1), QString(u"Cheque bounce charge — "_s + qstr(c["cheque_no"].get<std::string>())),
-                  charge, today(), stamp(), seq});
+                  charge, todayFeeAdmin(), stampFeeAdmin(), seq});
       }
       s.db.run(u"UPDATE cheques SET status = 'bounced', bounce_reason = ?, bounce_charge = ? WHERE id = ?"_s, {reason, charge, r.params[0]});
     } else {
@@ -721,7 +721,7 @@ Reply imprestEntry(Service &s, const Request &r) {
   const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM imprest_entries WHERE school_id = ?"_s, {school}).toLongLong();
   s.db.run(u"INSERT INTO imprest_entries (id, school_id, student_id, kind, status, amount, entry_date, description, method, reference, "
            "receipt_no, seq) VALUES (?, ?, ?, ?, 'posted', ?, ?, ?, ?, ?, ?, ?)"_s,
-           {newId(), school, r.params[0], kind, paiseOf(amount), today(), nullable(optionalText(body, "description")),
+           {newId(), school, r.params[0], kind, paiseOf(amount), todayFeeAdmin(), nullable(optionalText(body, "description")),
             nullable(optionalText(body, "method")), nullable(optionalText(body, "reference")), receipt, seq});
   Json out = statementOf(s, school, r.params[0]);
   if (!receipt.isNull()) out["receipt_no"] = str(receipt.toString());
@@ -742,8 +742,8 @@ Reply cancelImprestEntry(Service &s, const Request &r) {
 // ---- reports -------------------------------------------------------------------------------
 
 std::pair<QString, QString> rangeOf(const Request &r) {
-  const QString from = r.arg(u"from"_s).value_or(today());
-  const QString to = r.arg(u"to"_s).value_or(today());
+  const QString from = r.arg(u"from"_s).value_or(todayFeeAdmin());
+  const QString to = r.arg(u"to"_s).value_or(todayFeeAdmin());
   if (!QDate::fromString(from, Qt::ISODate).isValid() || !QDate::fromString(to, Qt::ISODate).isValid())
     invalid(422, u"from and to must be dates."_s, u"invalid_field"_s);
   return {from, to};
@@ -908,7 +908,7 @@ Reply groupFees(Service &s, const Request &r) {
                            "COALESCE(SUM(CASE WHEN due_date < ? THEN amount - amount_paid ELSE 0 END), 0), "
                            "COUNT(CASE WHEN due_date < ? AND amount > amount_paid THEN 1 END) FROM invoices WHERE school_id = ? "
                            "AND status != 'cancelled' AND COALESCE(due_date, substr(created_at, 1, 10)) BETWEEN ? AND ?"_s,
-                           {today(), today(), school, from, to});
+                           {todayFeeAdmin(), todayFeeAdmin(), school, from, to});
     i.next();
     const qint64 b = i.value(0).toLongLong(), paid = i.value(1).toLongLong();
     QSqlQuery p = s.db.run(u"SELECT substr(created_at, 1, 7), SUM(amount) FROM payments WHERE school_id = ? AND status = 'success' "

@@ -21,7 +21,7 @@ bool gatewayConfigured() {
   return !env("KAVREL_STANDIN_GATEWAY_KEY_ID").isEmpty() && !env("KAVREL_STANDIN_GATEWAY_SECRET").isEmpty();
 }
 
-QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString stampFeeOnline() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 void ensureOrders(Db &db) {
   db.run(uR"(CREATE TABLE IF NOT EXISTS payment_orders (
@@ -51,7 +51,7 @@ Reply createOrder(Service &s, const Request &r) {
   ensureOrders(s.db);
   s.db.run(u"INSERT INTO payment_orders (order_id, school_id, invoice_id, user_id, amount, provider, created_at) "
            "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-           {orderId, school, invoiceId, r.who().userId, due, provider, stamp()});
+           {orderId, school, invoiceId, r.who().userId, due, provider, stampFeeOnline()});
   const QString schoolName = s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString();
   Json order{{"order_id", str(orderId)}, {"provider", str(provider)},
              {"key_id", str(provider == u"razorpay" ? env("KAVREL_STANDIN_GATEWAY_KEY_ID") : QString())},
@@ -96,7 +96,7 @@ Reply verify(Service &s, const Request &r) {
     const QString receiptNo = nextReceiptNo(s.db, school);
     s.db.run(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, created_at) "
              "VALUES (?, ?, ?, ?, ?, ?, 'upi', ?, ?)"_s,
-             {id, school, invoiceId, q.value(3), receiptNo, take, paymentId, stamp()});
+             {id, school, invoiceId, q.value(3), receiptNo, take, paymentId, stampFeeOnline()});
     const qint64 now = paid + take;
     s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
              {now, now >= total ? u"paid"_s : u"partial"_s, invoiceId});

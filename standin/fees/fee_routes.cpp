@@ -13,7 +13,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString stampFee() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 const QString invoiceColumns =
     u"id, title, amount, amount_paid, status, student_name, due_date, student_id, discount, fine, created_at, fee_item_id, "
@@ -119,7 +119,7 @@ Reply createFeeItem(Service &s, const Request &r) {
   s.db.run(u"INSERT INTO fee_items (id, school_id, name, description, amount, due_date, is_active, created_at) "
            u"VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
            {id, *r.who().schoolId, name, textOrNone(optionalText(body, "description")), amount,
-            textOrNone(dateOf(body, "due_date")), active ? 1 : 0, stamp()});
+            textOrNone(dateOf(body, "due_date")), active ? 1 : 0, stampFee()});
   Json out{{"id", str(id)}, {"name", str(name)}, {"amount", rupeesJson(amount)}, {"is_active", active}};
   return {201, out};
 }
@@ -196,7 +196,7 @@ Reply assignFeeItem(Service &s, const Request &r) {
       }
       s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, status, due_date, "
                "created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
-               {newId(), school, id, nullable(optionalText(st, "student_name")), r.params[0], title, amount, due, stamp(), ++seq});
+               {newId(), school, id, nullable(optionalText(st, "student_name")), r.params[0], title, amount, due, stampFee(), ++seq});
       ++created;
     }
     return {200, Json{{"created", created}, {"skipped", skipped}}};
@@ -255,7 +255,7 @@ Reply issueInvoice(Service &s, const Request &r) {
   s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, status, due_date, "
            "created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
            {id, school, studentId, textOrNone(optionalText(body, "student_name")), textOrNone(itemId), title, amount,
-            textOrNone(due), stamp(), seq});
+            textOrNone(due), stampFee(), seq});
   return {201, readInvoice(s, school, id)};
 }
 
@@ -283,7 +283,7 @@ Reply payInvoice(Service &s, const Request &r) {
     const QString id = newId();
     s.db.run(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, created_at) "
              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-             {id, school, r.params[0], student, nextReceiptNo(s.db, school), amount, method, textOrNone(reference), stamp()});
+             {id, school, r.params[0], student, nextReceiptNo(s.db, school), amount, method, textOrNone(reference), stampFee()});
     s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
              {paid + amount, statusFor(total, paid + amount), r.params[0]});
     QSqlQuery p = s.db.run(u"SELECT "_s + paymentColumns + u" FROM payments WHERE id = ?"_s, {id});

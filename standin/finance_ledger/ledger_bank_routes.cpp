@@ -24,7 +24,7 @@ const QString &school(const Request &r) {
   return *r.who().schoolId;
 }
 
-QString today() { return QDate::currentDate().toString(Qt::ISODate); }
+QString todayLedgerBank() { return QDate::currentDate().toString(Qt::ISODate); }
 
 QString dateArg(const Request &r, const QString &name, const QString &fallback) {
   const QString v = r.arg(name).value_or(QString()).trimmed();
@@ -63,7 +63,7 @@ ledger::Account bankAccount(Db &db, const QString &schoolId, const QString &id) 
 Reply reconciliation(Service &s, const Request &r) {
   const QString &id = school(r);
   const ledger::Account account = bankAccount(s.db, id, r.params.value(0));
-  const QString asOf = dateArg(r, u"as_of"_s, today());
+  const QString asOf = dateArg(r, u"as_of"_s, todayLedgerBank());
   ledger::EntryFilter f;
   f.to = asOf;
   f.accountId = account.id;
@@ -259,7 +259,7 @@ Reply importTally(Service &s, const Request &r) {
 Reply exportTally(Service &s, const Request &r) {
   const QString &id = school(r);
   const QString from = dateArg(r, u"from"_s, ledger::financialYearStart(QDate::currentDate()).toString(Qt::ISODate));
-  const QString to = dateArg(r, u"to"_s, today());
+  const QString to = dateArg(r, u"to"_s, todayLedgerBank());
   if (to < from) fail(422, u"The period ends before it begins"_s);
   const QString company = r.arg(u"company"_s).value_or(QString()).trimmed();
   const bool includeTally = r.arg(u"include_tally"_s).value_or(QString()) == u"true"_s;
@@ -310,7 +310,7 @@ struct Period {
 };
 
 Period periodOf(const Request &r) {
-  Period p{dateArg(r, u"from"_s, ledger::financialYearStart(QDate::currentDate()).toString(Qt::ISODate)), dateArg(r, u"to"_s, today())};
+  Period p{dateArg(r, u"from"_s, ledger::financialYearStart(QDate::currentDate()).toString(Qt::ISODate)), dateArg(r, u"to"_s, todayLedgerBank())};
   if (p.to < p.from) fail(422, u"The period ends before it begins"_s);
   return p;
 }
@@ -404,7 +404,7 @@ Json collections(Db &db, const QString &schoolId, const Period &p) {
   QSqlQuery q = db.run(u"SELECT "_s + billedSum + u", COALESCE(SUM(i.amount_paid), 0), COALESCE(SUM(CASE WHEN NULLIF(i.due_date, '') < ? "
                        u"AND i.amount - i.discount + i.fine > i.amount_paid THEN i.amount - i.discount + i.fine - i.amount_paid ELSE 0 END), 0) "
                        u"FROM invoices i WHERE i.school_id = ? AND "_s + invoiceDay + u" BETWEEN ? AND ?"_s,
-                       {today(), schoolId, p.from, p.to});
+                       {todayLedgerBank(), schoolId, p.from, p.to});
   q.next();
   const qint64 billed = q.value(0).toLongLong(), collected = q.value(1).toLongLong(), overdue = q.value(2).toLongLong();
   QSqlQuery pay = db.run(u"SELECT substr(p.created_at, 1, 10), NULLIF(i.due_date, ''), substr(i.created_at, 1, 10) FROM payments p "
@@ -543,9 +543,9 @@ void ensureBankTables(Db &db) {
          "PRIMARY KEY (school_id, tally_key))"_s);
 }
 
-void seedBankClearing(Db &db, const QString &schoolId, const QDate &today) {
+void seedBankClearing(Db &db, const QString &schoolId, const QDate &todayLedgerBank) {
   ensureBankTables(db);
-  const QString lastCleared = today.addDays(-7).toString(Qt::ISODate);
+  const QString lastCleared = todayLedgerBank.addDays(-7).toString(Qt::ISODate);
   QSqlQuery q = db.run(u"SELECT l.id, e.entry_date, e.entry_no FROM ledger_lines l JOIN ledger_entries e ON e.id = l.entry_id "
                        "JOIN ledger_accounts a ON a.id = l.account_id WHERE l.school_id = ? AND a.is_cash_bank = 1 "
                        "AND a.name NOT LIKE '%Cash%' AND e.entry_date <= ?"_s,

@@ -21,8 +21,6 @@ const QString &school(const Request &r) {
   return *r.who().schoolId;
 }
 
-std::string str(const QString &s) { return s.toStdString(); }
-
 BookType typeOf(const QString &t) {
   if (t == u"asset") return BookType::asset;
   if (t == u"liability") return BookType::liability;

@@ -15,7 +15,7 @@ namespace {
 const QStringList accountTypes{u"asset"_s, u"liability"_s, u"equity"_s, u"income"_s, u"expense"_s};
 const QStringList voucherTypes{u"receipt"_s, u"payment"_s, u"journal"_s, u"contra"_s};
 
-const QString &school(const Request &r) {
+const QString &schoolLedger(const Request &r) {
   requireStaff(r.who());
   return *r.who().schoolId;
 }
@@ -27,7 +27,7 @@ QString bodyText(const Json &body, const char *key) {
 }
 
 Reply listAccounts(Service &s, const Request &r) {
-  const QString &id = school(r);
+  const QString &id = schoolLedger(r);
   const auto sums = ledger::balances(s.db, id, QDate::currentDate().toString(Qt::ISODate));
   Json items = Json::array();
   for (const ledger::Account &a : ledger::accounts(s.db, id)) items.push_back(ledger::accountJson(a, sums.value(a.id)));
@@ -67,14 +67,14 @@ ledger::Account readAccount(Service &s, const QString &schoolId, const Json &bod
 }
 
 Reply createAccount(Service &s, const Request &r) {
-  const QString &id = school(r);
+  const QString &id = schoolLedger(r);
   ledger::Account a = readAccount(s, id, r.body, {});
   a = ledger::saveAccount(s.db, id, a);
   return {201, ledger::accountJson(a, a.openingDebit - a.openingCredit)};
 }
 
 Reply updateAccount(Service &s, const Request &r) {
-  const QString &id = school(r);
+  const QString &id = schoolLedger(r);
   auto a = ledger::account(s.db, id, r.params.value(0));
   if (!a) fail(404, u"Account not found"_s);
   ledger::Account changed = readAccount(s, id, r.body, *a);
@@ -83,7 +83,7 @@ Reply updateAccount(Service &s, const Request &r) {
 }
 
 Reply listEntries(Service &s, const Request &r) {
-  const QString &id = school(r);
+  const QString &id = schoolLedger(r);
   ledger::EntryFilter f;
   f.from = r.arg(u"from"_s).value_or(QString());
   f.to = r.arg(u"to"_s).value_or(QString());
@@ -104,7 +104,7 @@ Reply listEntries(Service &s, const Request &r) {
 }
 
 Reply postEntry(Service &s, const Request &r) {
-  const QString &id = school(r);
+  const QString &id = schoolLedger(r);
   const Json &body = requiredObject(r.body);
   ledger::Entry e;
   e.type = bodyText(body, "voucher_type");
@@ -138,7 +138,7 @@ Reply postEntry(Service &s, const Request &r) {
 }
 
 Reply reverseEntry(Service &s, const Request &r) {
-  const QString &id = school(r);
+  const QString &id = schoolLedger(r);
   const auto e = ledger::entry(s.db, id, r.params.value(0));
   if (!e) fail(404, u"Entry not found"_s);
   if (e->automatic) fail(409, u"This entry was posted by another module; cancel it there."_s);

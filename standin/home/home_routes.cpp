@@ -14,7 +14,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString &school(const Request &r) { return *r.who().schoolId; }
+const QString &schoolHome(const Request &r) { return *r.who().schoolId; }
 
 qint64 limitOf(const Request &r, qint64 fallback, qint64 most) {
   const std::optional<QString> text = r.arg(u"limit"_s);
@@ -28,12 +28,12 @@ qint64 limitOf(const Request &r, qint64 fallback, qint64 most) {
 }
 
 Reply staffSummary(Service &s, const Request &r) {
-  const qint64 total = s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s, {school(r)}).toLongLong();
+  const qint64 total = s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s, {schoolHome(r)}).toLongLong();
   const qint64 teaching =
       s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND (LOWER(designation) LIKE '%teacher%' "
                   "OR LOWER(designation) LIKE '%principal%' OR LOWER(designation) LIKE '%hod%' "
                   "OR LOWER(designation) LIKE '%faculty%')"_s,
-                  {school(r)})
+                  {schoolHome(r)})
           .toLongLong();
   return {200, Json{{"teaching", teaching}, {"non_teaching", total - teaching}, {"total", total}}};
 }
@@ -45,7 +45,7 @@ Reply notifications(Service &s, const Request &r) {
   Json rows = Json::array();
   QSqlQuery q = s.db.run(u"SELECT id, title, body, kind, created_at, read_at FROM home_notifications WHERE school_id = ? "
                          "AND user_id = ? ORDER BY created_at DESC LIMIT ?"_s,
-                         {school(r), r.who().userId, limit});
+                         {schoolHome(r), r.who().userId, limit});
   while (q.next())
     rows.push_back(Json{{"id", str(q.value(0).toString())},
                         {"title", str(q.value(1).toString())},
@@ -61,14 +61,14 @@ QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 Reply unreadCount(Service &s, const Request &r) {
   return {200, Json{{"unread", s.db.scalar(u"SELECT COUNT(*) FROM home_notifications WHERE school_id = ? AND user_id = ? "
                                            "AND read_at IS NULL"_s,
-                                           {school(r), r.who().userId})
+                                           {schoolHome(r), r.who().userId})
                                    .toLongLong()}}};
 }
 
 Reply markRead(Service &s, const Request &r) {
   // only the caller's own notification; another user's id reads as unknown
   if (!s.db.scalar(u"SELECT 1 FROM home_notifications WHERE id = ? AND school_id = ? AND user_id = ?"_s,
-                   {r.params[0], school(r), r.who().userId})
+                   {r.params[0], schoolHome(r), r.who().userId})
            .isValid())
     fail(404, u"Notification not found."_s);
   s.db.run(u"UPDATE home_notifications SET read_at = COALESCE(read_at, ?) WHERE id = ?"_s, {now(), r.params[0]});
@@ -77,7 +77,7 @@ Reply markRead(Service &s, const Request &r) {
 
 Reply markAllRead(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"UPDATE home_notifications SET read_at = ? WHERE school_id = ? AND user_id = ? AND read_at IS NULL"_s,
-                         {now(), school(r), r.who().userId});
+                         {now(), schoolHome(r), r.who().userId});
   return {200, Json{{"updated", q.numRowsAffected()}}};
 }
 
@@ -87,7 +87,7 @@ Reply announcements(Service &s, const Request &r) {
                           u"SELECT id, title, body_text, created_at, is_pinned, audience_type, audience_value, "
                           "starts_on, ends_on FROM home_notices "
                           "WHERE school_id = ? ORDER BY is_pinned DESC, created_at DESC LIMIT ? OFFSET ?"_s,
-                          {school(r)}},
+                          {schoolHome(r)}},
                          [](QSqlQuery &q) {
                            Json row = Json::object();
                            row["id"] = str(q.value(0).toString());
@@ -109,7 +109,7 @@ Reply audit(Service &s, const Request &r) {
   Json rows = Json::array();
   QSqlQuery q = s.db.run(u"SELECT id, action, summary, actor_email, created_at FROM home_audit WHERE school_id = ? "
                          "AND (? IS NULL OR action = ?) ORDER BY created_at DESC"_s,
-                         {school(r), action, action});
+                         {schoolHome(r), action, action});
   while (q.next())
     rows.push_back(Json{{"id", str(q.value(0).toString())},
                         {"action", str(q.value(1).toString())},
@@ -126,7 +126,7 @@ Reply myStudentProfile(Service &s, const Request &r) {
                          "c.name, se.name, st.first_name, st.last_name, st.section_id FROM students st "
                          "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
                          "WHERE st.school_id = ? AND st.user_id = ?"_s,
-                         {school(r), r.who().userId});
+                         {schoolHome(r), r.who().userId});
   if (!q.next()) fail(404, u"No student record for this account."_s);
   const QString id = q.value(0).toString();
   const Json profile = jsonColumn(q.value(6));
@@ -152,8 +152,8 @@ Reply myStudentProfile(Service &s, const Request &r) {
                              {"phone", textOrNull(g.value(2))}});
   const QVariant teacher = s.db.scalar(u"SELECT first_name || ' ' || COALESCE(last_name, '') FROM staff WHERE school_id = ? "
                                        "AND designation = 'Teacher' ORDER BY employee_no LIMIT 1"_s,
-                                       {school(r)});
-  const QVariant year = s.db.scalar(u"SELECT name FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {school(r)});
+                                       {schoolHome(r)});
+  const QVariant year = s.db.scalar(u"SELECT name FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {schoolHome(r)});
   const QVariant email = s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {r.who().userId});
   Json reply = Json::object();
   reply["student"] = student;
@@ -185,10 +185,10 @@ Json childrenOf(Service &s, const QString &schoolId, const QString &guardianUser
 Reply myGuardian(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id, first_name, last_name, email, phone, relation FROM guardians WHERE school_id = ? "
                          "AND user_id = ?"_s,
-                         {school(r), r.who().userId});
+                         {schoolHome(r), r.who().userId});
   if (!q.next()) fail(404, u"No guardian record for this account."_s);
   Json children = Json::array();
-  for (const Json &c : childrenOf(s, school(r), r.who().userId)) {
+  for (const Json &c : childrenOf(s, schoolHome(r), r.who().userId)) {
     const QString last = c["last_name"].is_string() ? qstr(c["last_name"].get<std::string>()) : QString();
     children.push_back(Json{{"id", c["id"]},
                             {"name", str(QString(qstr(c["first_name"].get<std::string>()) + u" "_s + last).trimmed())},
@@ -212,14 +212,14 @@ void addHomeRoutes(Router &router, Service &s) {
     router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
   };
   router.add("GET", u"/api/analytics/overview"_s, Access::school,
-             [&s](const Request &r) { return Reply{200, home::overview(s.db, school(r))}; });
+             [&s](const Request &r) { return Reply{200, home::overview(s.db, schoolHome(r))}; });
   router.add("GET", u"/api/analytics/finance"_s, Access::school,
-             [&s](const Request &r) { return Reply{200, home::finance(s.db, school(r))}; });
+             [&s](const Request &r) { return Reply{200, home::finance(s.db, schoolHome(r))}; });
   router.add("GET", u"/api/analytics/academic"_s, Access::school,
-             [&s](const Request &r) { return Reply{200, home::academic(s.db, school(r))}; });
+             [&s](const Request &r) { return Reply{200, home::academic(s.db, schoolHome(r))}; });
   router.add("GET", u"/api/analytics/early-warning"_s, Access::school, [&s](const Request &r) {
     requireStaff(r.who());
-    return Reply{200, home::earlyWarning(s.db, school(r), limitOf(r, 30, 100000))};
+    return Reply{200, home::earlyWarning(s.db, schoolHome(r), limitOf(r, 30, 100000))};
   });
   on("GET", "/api/erp/staff/summary", staffSummary);
   on("GET", "/api/comm/notifications", notifications);

@@ -19,7 +19,7 @@ const QString documentKind = u"student-document"_s;
 const QString studentRecordKind = u"student-record"_s;
 const QString ratingKind = u"student-rating"_s;
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolProfile(const Request &r) { return *r.who().schoolId; }
 
 QString textOf(const Json &o, const char *key) {
   const auto it = o.find(key);
@@ -80,7 +80,7 @@ Json listOf(const std::vector<Json> &rows) {
 
 Reply oneStudent(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
-  return {200, studentOf(s, school(r), r.params[0])};
+  return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
 Reply createStudent(Service &s, const Request &r) {
@@ -88,43 +88,43 @@ Reply createStudent(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   // a blank number lets the school's series issue the next one
   QString admissionNo = optionalText(body, "admission_no").value_or(QString()).trimmed();
-  if (admissionNo.isEmpty()) admissionNo = nextAdmissionNumber(s, school(r));
+  if (admissionNo.isEmpty()) admissionNo = nextAdmissionNumber(s, schoolProfile(r));
   const QString first = requiredText(body, "first_name").trimmed();
   if (admissionNo.isEmpty()) invalid(422, u"admission_no is required."_s, u"missing_field"_s, Json{{"field", "admission_no"}});
   if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
-  if (s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND admission_no = ?"_s, {school(r), admissionNo}).toInt() > 0)
+  if (s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND admission_no = ?"_s, {schoolProfile(r), admissionNo}).toInt() > 0)
     invalid(409, u"Admission number "_s + admissionNo + u" is already taken."_s, u"duplicate"_s, Json{{"field", "admission_no"}});
   const std::optional<QString> section = optionalText(body, "section_id");
-  if (section && s.db.scalar(u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND id = ?"_s, {school(r), *section}).toInt() == 0)
+  if (section && s.db.scalar(u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND id = ?"_s, {schoolProfile(r), *section}).toInt() == 0)
     invalid(422, u"No such section."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
   const QString id = newId();
   const Json profile = body.contains("profile") && body["profile"].is_object() ? body["profile"] : Json::object();
   s.db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, "
            "section_id, status, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-           {id, school(r), nullable(optionalText(body, "user_id")), admissionNo, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
+           {id, schoolProfile(r), nullable(optionalText(body, "user_id")), admissionNo, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
             nullable(optionalText(body, "date_of_birth")), nullable(optionalText(body, "roll_no")), nullable(section),
             optionalText(body, "status").value_or(u"active"_s), jsonText(profile)});
-  return {201, studentOf(s, school(r), id)};
+  return {201, studentOf(s, schoolProfile(r), id)};
 }
 
 Reply updateStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  studentOf(s, school(r), r.params[0]);
+  studentOf(s, schoolProfile(r), r.params[0]);
   for (const char *key : {"roll_no", "section_id", "status", "first_name", "last_name", "gender", "date_of_birth"}) {
     if (!body.contains(key)) continue;
     s.db.run(u"UPDATE students SET "_s + QString::fromLatin1(key) + u" = ? WHERE school_id = ? AND id = ?"_s,
-             {nullable(optionalText(body, key)), school(r), r.params[0]});
+             {nullable(optionalText(body, key)), schoolProfile(r), r.params[0]});
   }
-  return {200, studentOf(s, school(r), r.params[0])};
+  return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
 // The current placement, and for every class above the first the class below it a year before.
 Reply enrollments(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
-  const Json st = studentOf(s, school(r), r.params[0]);
+  const Json st = studentOf(s, schoolProfile(r), r.params[0]);
   Json items = Json::array();
-  QSqlQuery y = s.db.run(u"SELECT id, name, start_date FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {school(r)});
+  QSqlQuery y = s.db.run(u"SELECT id, name, start_date FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {schoolProfile(r)});
   const bool hasYear = y.next();
   if (!st["section_id"].is_null()) {
     items.push_back(Json{{"academic_year_id", hasYear ? str(y.value(0).toString()) : ""},
@@ -186,7 +186,7 @@ std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString 
 
 Reply results(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
-  return {200, listOf(resultRows(s, school(r), r.params[0]))};
+  return {200, listOf(resultRows(s, schoolProfile(r), r.params[0]))};
 }
 
 Json totalsOf(Service &s, const QString &schoolId, const QString &studentId, const QString &from, const QString &to) {
@@ -205,18 +205,18 @@ Reply studentTotals(Service &s, const Request &r) {
   const QString from = r.arg(u"start"_s).value_or(QString());
   const QString to = r.arg(u"end"_s).value_or(QString());
   if (id.isEmpty() || from.isEmpty() || to.isEmpty()) fail(422, u"student_id, start and end are required."_s);
-  return {200, totalsOf(s, school(r), id, from, to)};
+  return {200, totalsOf(s, schoolProfile(r), id, from, to)};
 }
 
 // Each subject's periods held for the student's section in the range, from the period register,
 // and how many of them the student attended (a late mark counts as attended).
 Reply subjectAttendance(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
-  const Json student = studentOf(s, school(r), r.params[0]);
+  const Json student = studentOf(s, schoolProfile(r), r.params[0]);
   const QString section = textOf(student, "section_id");
   const QString from = r.arg(u"from"_s).value_or(QString()), to = r.arg(u"to"_s).value_or(QString());
   QSqlQuery q = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'period-mark' AND owner = ? ORDER BY seq"_s,
-                         {school(r), section});
+                         {schoolProfile(r), section});
   struct Tally {
     qint64 held = 0, attended = 0;
   };
@@ -294,9 +294,9 @@ Json vaultRow(Json row) {
 
 Reply studentDocuments(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
-  studentOf(s, school(r), r.params[0]);
+  studentOf(s, schoolProfile(r), r.params[0]);
   std::vector<Json> rows;
-  for (Json &row : docsOf(s, school(r), documentKind))
+  for (Json &row : docsOf(s, schoolProfile(r), documentKind))
     if (textOf(row, "student_id") == r.params[0]) rows.push_back(vaultRow(std::move(row)));
   return {200, listOf(rows)};
 }
@@ -310,16 +310,16 @@ Reply setDocumentStatus(Service &s, const Request &r) {
   if (!QStringList{u"pending"_s, u"verified"_s, u"rejected"_s, u"archived"_s}.contains(status))
     invalid(422, u"status must be pending, verified, rejected or archived."_s, u"invalid_field"_s, Json{{"field", "status"}});
   QSqlQuery q = s.db.run(u"SELECT id, data, created_at FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
-                         {school(r), documentKind, r.params[0]});
+                         {schoolProfile(r), documentKind, r.params[0]});
   if (!q.next()) fail(404, u"Document not found."_s);
   Json data = jsonColumn(q.value(1));
   data["status"] = str(status);
   if (const auto note = optionalText(body, "note")) data["note"] = str(*note);
   else if (status == u"verified"_s) data.erase("note");
   s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
-           {jsonText(data), QDateTime::currentDateTimeUtc().toString(Qt::ISODate), school(r), documentKind, r.params[0]});
+           {jsonText(data), QDateTime::currentDateTimeUtc().toString(Qt::ISODate), schoolProfile(r), documentKind, r.params[0]});
   QSqlQuery again = s.db.run(u"SELECT id, data, created_at FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
-                             {school(r), documentKind, r.params[0]});
+                             {schoolProfile(r), documentKind, r.params[0]});
   again.next();
   return {200, vaultRow(docRow(again))};
 }
@@ -328,7 +328,7 @@ Reply setDocumentStatus(Service &s, const Request &r) {
 
 Reply portfolio(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
-  const QString schoolId = school(r);
+  const QString schoolId = schoolProfile(r);
   const QString id = r.params[0];
   Json st = studentOf(s, schoolId, id); // not const: a missing member reads as null
   Json student = Json::object();

@@ -20,17 +20,17 @@ namespace {
 
 using Row = DeskRow;
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolHomework(const Request &r) { return *r.who().schoolId; }
 
 std::vector<Row> rowsOf(Service &s, const Request &r, const char *kind, const QVariant &owner = QVariant()) {
-  return deskRows(s.db, school(r), kind, owner);
+  return deskRows(s.db, schoolHomework(r), kind, owner);
 }
 std::optional<Row> rowById(Service &s, const Request &r, const char *kind, const QString &id) {
-  return deskRowById(s.db, school(r), kind, id);
+  return deskRowById(s.db, schoolHomework(r), kind, id);
 }
-void save(Service &s, const Request &r, const QString &id, const Json &data) { saveDeskRow(s.db, school(r), id, data); }
+void save(Service &s, const Request &r, const QString &id, const Json &data) { saveDeskRow(s.db, schoolHomework(r), id, data); }
 void insert(Service &s, const Request &r, const char *kind, const QString &owner, const Json &data) {
-  insertDeskRow(s.db, school(r), kind, owner, data);
+  insertDeskRow(s.db, schoolHomework(r), kind, owner, data);
 }
 
 QString text(const Json &row, const char *key) {
@@ -42,7 +42,7 @@ QString text(const Json &row, const char *key) {
 QDate today() { return QDate::currentDate(); }
 
 std::optional<QString> myStaffId(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {schoolHomework(r), r.who().userId});
   if (!q.next()) return std::nullopt;
   return q.value(0).toString();
 }
@@ -59,7 +59,7 @@ std::vector<Row> submissionsOf(Service &s, const Request &r, const QString &home
 
 qint64 sectionSize(Service &s, const Request &r, const QString &section) {
   return s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
-                     {school(r), section})
+                     {schoolHomework(r), section})
       .toLongLong();
 }
 
@@ -91,7 +91,7 @@ Json forStaff(Service &s, const Request &r, Json hw) {
 
 QHash<QString, QString> namesOf(Service &s, const Request &r, const QString &sql) {
   QHash<QString, QString> out;
-  QSqlQuery q = s.db.run(sql, {school(r)});
+  QSqlQuery q = s.db.run(sql, {schoolHomework(r)});
   while (q.next()) out.insert(q.value(0).toString(), q.value(1).toString().trimmed());
   return out;
 }
@@ -188,7 +188,7 @@ Reply create(Service &s, const Request &r) {
   const QString title = requiredText(body, "title").trimmed();
   if (section.isEmpty()) fail(422, u"Pick a class for the homework."_s);
   if (title.isEmpty()) fail(422, u"A title is needed."_s);
-  if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {school(r), section}).isValid())
+  if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), section}).isValid())
     fail(422, u"That class is not in this school."_s);
   checkDates(body);
   Json hw = body;
@@ -224,8 +224,8 @@ Reply update(Service &s, const Request &r) {
 Reply remove(Service &s, const Request &r) {
   requireStaff(r.who());
   const Row row = homeworkOr404(s, r, r.params[0]);
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'hw_submission' AND owner = ?"_s, {school(r), row.id});
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), row.id});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'hw_submission' AND owner = ?"_s, {schoolHomework(r), row.id});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), row.id});
   return {200, Json{{"ok", true}}};
 }
 
@@ -265,7 +265,7 @@ Reply submissions(Service &s, const Request &r) {
 
 QString studentName(Service &s, const Request &r, const QString &studentId) {
   return s.db.scalar(u"SELECT first_name || ' ' || COALESCE(last_name, '') FROM students WHERE school_id = ? AND id = ?"_s,
-                     {school(r), studentId})
+                     {schoolHomework(r), studentId})
       .toString()
       .trimmed();
 }
@@ -275,7 +275,7 @@ QString studentName(Service &s, const Request &r, const QString &studentId) {
 Reply submit(Service &s, const Request &r) {
   if (r.who().role != u"student") fail(403, u"Only students hand in homework."_s);
   const Row hw = homeworkOr404(s, r, r.params[0]);
-  const QVariant me = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  const QVariant me = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolHomework(r), r.who().userId});
   if (!me.isValid()) fail(404, u"No student record for this account."_s);
   const QString studentId = me.toString();
   const Json view = forStudent(s, r, hw.data, studentId, {}, {});
@@ -309,14 +309,14 @@ Reply recordLine(Service &s, const Request &r) {
   requireStaff(r.who());
   const Row hw = homeworkOr404(s, r, r.params[0]);
   const QString studentId = r.params[1];
-  if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school(r), studentId}).isValid())
+  if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), studentId}).isValid())
     fail(404, u"No such student."_s);
   const Json &body = requiredObject(r.body);
   std::optional<Row> earlier;
   for (const Row &sub : submissionsOf(s, r, hw.id))
     if (text(sub.data, "student_id") == studentId) earlier = sub;
   if (!body.value("submitted", false)) {
-    if (earlier) s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), earlier->id});
+    if (earlier) s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), earlier->id});
     return {200, Json{{"ok", true}}};
   }
   Json sub = earlier ? earlier->data
@@ -384,7 +384,7 @@ Reply aiGrade(Service &s, const Request &r) {
 // ---- the student and the guardian ----------------------------------------------------------
 
 Reply mine(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id, section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  QSqlQuery q = s.db.run(u"SELECT id, section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolHomework(r), r.who().userId});
   if (!q.next()) fail(404, u"No student record for this account."_s);
   const QString id = q.value(0).toString(), section = q.value(1).toString();
   const auto subjects = subjectNames(s, r);
@@ -399,7 +399,7 @@ Reply mine(Service &s, const Request &r) {
 Reply childHomework(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT st.id, st.section_id FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
                          "JOIN students st ON st.id = sg.student_id WHERE g.school_id = ? AND g.user_id = ? AND st.id = ? LIMIT 1"_s,
-                         {school(r), r.who().userId, r.params[0]});
+                         {schoolHomework(r), r.who().userId, r.params[0]});
   if (!q.next()) fail(404, u"Child not found."_s);
   const QString id = q.value(0).toString(), section = q.value(1).toString();
   const auto subjects = subjectNames(s, r);

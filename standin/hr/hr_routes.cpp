@@ -19,9 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolHr(const Request &r) { return *r.who().schoolId; }
 
-QString text(const Json &row, const char *key) {
+QString textHr(const Json &row, const char *key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return {};
   return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
@@ -64,15 +64,15 @@ struct Slip {
   Json data;
 };
 
-std::vector<Slip> slips(Service &s, const QString &school,
+std::vector<Slip> slips(Service &s, const QString &schoolHr,
                         const std::optional<QString> &month = std::nullopt) {
   QSqlQuery q = s.db.run(
       u"SELECT id, owner, data FROM desk_rows WHERE school_id = ? AND kind = 'payslip' ORDER BY seq"_s,
-      {school});
+      {schoolHr});
   std::vector<Slip> out;
   while (q.next()) {
     Slip slip{q.value(0).toString(), q.value(1).toString(), jsonColumn(q.value(2))};
-    if (month && text(slip.data, "month") != *month) continue;
+    if (month && textHr(slip.data, "month") != *month) continue;
     slip.data["staff_id"] = str(slip.staff);
     out.push_back(std::move(slip));
   }
@@ -84,11 +84,11 @@ struct Member {
   Json profile;
 };
 
-std::vector<Member> staffOf(Service &s, const QString &school) {
+std::vector<Member> staffOf(Service &s, const QString &schoolHr) {
   QSqlQuery q = s.db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), status, profile FROM "
                          u"staff WHERE school_id = ? "
                          "ORDER BY employee_no"_s,
-                         {school});
+                         {schoolHr});
   std::vector<Member> out;
   while (q.next())
     out.push_back({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(),
@@ -98,7 +98,7 @@ std::vector<Member> staffOf(Service &s, const QString &school) {
 
 // The month's figures of one employee: the payroll details of the profile, else the last
 // payslip's, else nothing (no salary structure, so zero net).
-Json slipFor(Service &s, const QString &school, const Member &m, const QString &month) {
+Json slipFor(Service &s, const QString &schoolHr, const Member &m, const QString &month) {
   double basic = 0, allowances = 0, deductions = 0;
   const Json payroll = m.profile.is_object() ? m.profile.value("payroll", Json::object()) : Json::object();
   if (payroll.is_object() && number(payroll, "basicSalary") > 0) {
@@ -106,11 +106,11 @@ Json slipFor(Service &s, const QString &school, const Member &m, const QString &
     allowances = number(payroll, "allowances");
     deductions = number(payroll, "deductions");
   } else {
-    const std::vector<DeskRow> earlier = deskRows(s.db, school, "payslip", m.id);
+    const std::vector<DeskRow> earlier = deskRows(s.db, schoolHr, "payslip", m.id);
     const DeskRow *latest = nullptr;
     for (const DeskRow &row : earlier)
-      if (text(row.data, "month") < month &&
-          (!latest || text(row.data, "month") > text(latest->data, "month")))
+      if (textHr(row.data, "month") < month &&
+          (!latest || textHr(row.data, "month") > textHr(latest->data, "month")))
         latest = &row;
     if (latest) {
       basic = number(latest->data, "basic");
@@ -128,7 +128,7 @@ Reply monthSlips(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const QString month = checkedMonth(Json(str(r.arg(u"month"_s).value_or(QString()))));
   Json rows = Json::array();
-  for (const Slip &slip : slips(s, school(r), month))
+  for (const Slip &slip : slips(s, schoolHr(r), month))
     rows.push_back(slip.data);
   return {200, paged(r, rows)};
 }
@@ -140,10 +140,10 @@ Reply runPayroll(Service &s, const Request &r) {
   const std::optional<QString> only = optionalText(body, "staff_id");
   const bool replace = body.value("replace", false) == true;
   std::vector<Member> staff;
-  for (const Member &m : staffOf(s, school(r)))
+  for (const Member &m : staffOf(s, schoolHr(r)))
     if ((only ? m.id == *only : m.status == u"active")) staff.push_back(m);
   if (only && staff.empty()) fail(404, u"No such employee."_s);
-  const std::vector<Slip> existing = slips(s, school(r), month);
+  const std::vector<Slip> existing = slips(s, schoolHr(r), month);
   const auto has = [&](const QString &id) {
     return std::any_of(existing.begin(), existing.end(), [&](const Slip &x) { return x.staff == id; });
   };
@@ -159,13 +159,13 @@ Reply runPayroll(Service &s, const Request &r) {
       bool paid = false;
       for (const Slip &x : existing)
         if (x.staff == m.id) {
-          if (text(x.data, "status") == u"paid")
+          if (textHr(x.data, "status") == u"paid")
             paid = true;
           else
-            s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), x.id});
+            s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHr(r), x.id});
         }
       if (paid) continue;
-      insertDeskRow(s.db, school(r), "payslip", m.id, slipFor(s, school(r), m, month));
+      insertDeskRow(s.db, schoolHr(r), "payslip", m.id, slipFor(s, schoolHr(r), m, month));
       ++made;
     }
   });
@@ -179,8 +179,8 @@ Reply payMonth(Service &s, const Request &r) {
   const std::optional<QString> only = optionalText(body, "staff_id");
   qint64 updated = 0, skipped = 0;
   s.db.atomically([&] {
-    for (Slip &slip : slips(s, school(r), month)) {
-      if ((only && slip.staff != *only) || text(slip.data, "status") == u"paid") continue;
+    for (Slip &slip : slips(s, schoolHr(r), month)) {
+      if ((only && slip.staff != *only) || textHr(slip.data, "status") == u"paid") continue;
       if (!(number(slip.data, "net") > 0)) {
         ++skipped;
         continue;
@@ -188,7 +188,7 @@ Reply payMonth(Service &s, const Request &r) {
       slip.data["status"] = "paid";
       slip.data["paid_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
       slip.data.erase("staff_id");
-      saveDeskRow(s.db, school(r), slip.id, slip.data);
+      saveDeskRow(s.db, schoolHr(r), slip.id, slip.data);
       ++updated;
     }
   });
@@ -197,23 +197,23 @@ Reply payMonth(Service &s, const Request &r) {
 
 Reply paySlip(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
-  auto row = deskRowById(s.db, school(r), "payslip", r.params[0]);
+  auto row = deskRowById(s.db, schoolHr(r), "payslip", r.params[0]);
   if (!row) fail(404, u"No such payslip."_s);
-  if (text(row->data, "status") == u"paid")
+  if (textHr(row->data, "status") == u"paid")
     invalid(409, u"This payslip is already paid."_s, u"already_paid"_s);
   row->data["status"] = "paid";
   row->data["paid_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-  saveDeskRow(s.db, school(r), row->id, row->data);
+  saveDeskRow(s.db, schoolHr(r), row->id, row->data);
   return {200, row->data};
 }
 
 Reply deleteSlip(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
-  auto row = deskRowById(s.db, school(r), "payslip", r.params[0]);
+  auto row = deskRowById(s.db, schoolHr(r), "payslip", r.params[0]);
   if (!row) fail(404, u"No such payslip."_s);
-  if (text(row->data, "status") == u"paid")
+  if (textHr(row->data, "status") == u"paid")
     invalid(409, u"A paid salary can't be deleted."_s, u"already_paid"_s);
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), row->id});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHr(r), row->id});
   return {200, Json{{"deleted", true}}};
 }
 
@@ -223,10 +223,10 @@ Reply leaveList(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const auto status = r.arg(u"status"_s);
   Json rows = Json::array();
-  for (const DeskRow &row : deskRows(s.db, school(r), "staff_leave"))
-    if (!status || text(row.data, "status") == *status) rows.push_back(row.data);
+  for (const DeskRow &row : deskRows(s.db, schoolHr(r), "staff_leave"))
+    if (!status || textHr(row.data, "status") == *status) rows.push_back(row.data);
   std::stable_sort(rows.begin(), rows.end(),
-                   [](const Json &a, const Json &b) { return text(a, "from_date") < text(b, "from_date"); });
+                   [](const Json &a, const Json &b) { return textHr(a, "from_date") < textHr(b, "from_date"); });
   return {200, paged(r, rows)};
 }
 
@@ -239,14 +239,14 @@ Reply hrSummary(Service &s, const Request &r) {
                               : QDate::currentDate().toString(u"yyyy-MM"_s);
   Json reply = Json::object();
   reply["month"] = str(month);
-  const std::vector<Slip> monthSlips = slips(s, school(r), month);
+  const std::vector<Slip> monthSlips = slips(s, schoolHr(r), month);
   QHash<QString, Json> slipOf;
   if (!monthSlips.empty()) {
     double total = 0;
     bool allPaid = true;
     for (const Slip &slip : monthSlips) {
       total += number(slip.data, "net");
-      allPaid = allPaid && text(slip.data, "status") == u"paid";
+      allPaid = allPaid && textHr(slip.data, "status") == u"paid";
       slipOf.insert(slip.staff, slip.data);
     }
     reply["payroll_total"] = wholeOrReal(total);
@@ -254,7 +254,7 @@ Reply hrSummary(Service &s, const Request &r) {
   }
   double allotment = 0;
   {
-    QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'leave_types'"_s, {school(r)});
+    QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'leave_types'"_s, {schoolHr(r)});
     if (q.next()) {
       const Json types = jsonColumn(q.value(0)).value("types", Json::array());
       for (const Json &t : types)
@@ -263,20 +263,20 @@ Reply hrSummary(Service &s, const Request &r) {
   }
   qint64 pending = 0;
   QHash<QString, double> taken;
-  for (const DeskRow &row : deskRows(s.db, school(r), "staff_leave")) {
-    const QString status = text(row.data, "status");
+  for (const DeskRow &row : deskRows(s.db, schoolHr(r), "staff_leave")) {
+    const QString status = textHr(row.data, "status");
     if (status == u"pending") ++pending;
-    if (status != u"rejected") taken[text(row.data, "staff_id")] += number(row.data, "days");
+    if (status != u"rejected") taken[textHr(row.data, "staff_id")] += number(row.data, "days");
   }
   reply["pending_leave"] = pending;
   Json rows = Json::array();
-  for (const Member &m : staffOf(s, school(r))) {
+  for (const Member &m : staffOf(s, schoolHr(r))) {
     Json line{{"staff_id", str(m.id)},
               {"leave_balance", wholeOrReal(std::max(0.0, allotment - taken.value(m.id)))},
               {"leave_allotment", wholeOrReal(allotment)}};
     QSqlQuery q = s.db.run(u"SELECT COUNT(*), SUM(status = 'present' OR status = 'late') FROM attendance "
                            u"WHERE school_id = ? AND person_type = 'staff' AND person_id = ? AND date LIKE ?"_s,
-                           {QVariant(school(r)), QVariant(m.id), QVariant(month + u"-%"_s)});
+                           {QVariant(schoolHr(r)), QVariant(m.id), QVariant(month + u"-%"_s)});
     if (q.next() && q.value(0).toLongLong() > 0) {
       const qint64 total = q.value(0).toLongLong(), present = q.value(1).toLongLong();
       line["attendance_pct"] = qint64(std::lround(100.0 * double(present) / double(total)));
@@ -300,19 +300,19 @@ Reply decideLeave(Service &s, const Request &r) {
   if (status != u"approved" && status != u"rejected" && status != u"pending")
     invalid(422, u"status must be approved, rejected or pending."_s, u"invalid_field"_s,
             Json{{"field", "status"}});
-  auto row = deskRowById(s.db, school(r), "staff_leave", r.params[0]);
+  auto row = deskRowById(s.db, schoolHr(r), "staff_leave", r.params[0]);
   if (!row) fail(404, u"No such leave request."_s);
   row->data["status"] = str(status);
   row->data["decided_at"] =
       status == u"pending" ? Json(nullptr) : Json(str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)));
-  saveDeskRow(s.db, school(r), row->id, row->data);
+  saveDeskRow(s.db, schoolHr(r), row->id, row->data);
   return {200, row->data};
 }
 
 Reply deleteLeave(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
-  if (!deskRowById(s.db, school(r), "staff_leave", r.params[0])) fail(404, u"No such leave request."_s);
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  if (!deskRowById(s.db, schoolHr(r), "staff_leave", r.params[0])) fail(404, u"No such leave request."_s);
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHr(r), r.params[0]});
   return {200, Json{{"deleted", true}}};
 }
 
@@ -323,10 +323,10 @@ Reply decideStudentLeave(Service &s, const Request &r) {
   const QString status = requiredText(body, "status");
   if (status != u"approved" && status != u"rejected")
     invalid(422, u"status must be approved or rejected."_s, u"invalid_field"_s, Json{{"field", "status"}});
-  auto row = deskRowById(s.db, school(r), "student_leave", r.params[0]);
+  auto row = deskRowById(s.db, schoolHr(r), "student_leave", r.params[0]);
   if (!row) fail(404, u"No such leave request."_s);
   row->data["status"] = str(status);
-  saveDeskRow(s.db, school(r), row->id, row->data);
+  saveDeskRow(s.db, schoolHr(r), row->id, row->data);
   return {200, row->data};
 }
 
@@ -336,8 +336,8 @@ Reply loans(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const auto status = r.arg(u"status_filter"_s);
   Json rows = Json::array();
-  for (const DeskRow &row : deskRows(s.db, school(r), "staff_loan"))
-    if (!status || status->isEmpty() || text(row.data, "status") == *status) rows.push_back(row.data);
+  for (const DeskRow &row : deskRows(s.db, schoolHr(r), "staff_loan"))
+    if (!status || status->isEmpty() || textHr(row.data, "status") == *status) rows.push_back(row.data);
   return {200, paged(r, rows)};
 }
 
@@ -356,7 +356,7 @@ Reply createLoan(Service &s, const Request &r) {
             Json{{"field", "installments"}});
   QSqlQuery q = s.db.run(
       u"SELECT first_name || ' ' || COALESCE(last_name, ''), employee_no FROM staff WHERE school_id = ? AND id = ?"_s,
-      {school(r), staff});
+      {schoolHr(r), staff});
   if (!q.next()) fail(404, u"No such employee."_s);
   Json row{{"id", str(newId())},
            {"staff_id", str(staff)},
@@ -369,7 +369,7 @@ Reply createLoan(Service &s, const Request &r) {
            {"status", "pending"},
            {"requested_at", str(QDate::currentDate().toString(Qt::ISODate))},
            {"approved_at", nullptr}};
-  insertDeskRow(s.db, school(r), "staff_loan", staff, row);
+  insertDeskRow(s.db, schoolHr(r), "staff_loan", staff, row);
   return {201, row};
 }
 
@@ -377,16 +377,16 @@ Reply updateLoan(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString status = requiredText(body, "status");
-  auto row = deskRowById(s.db, school(r), "staff_loan", r.params[0]);
+  auto row = deskRowById(s.db, schoolHr(r), "staff_loan", r.params[0]);
   if (!row) fail(404, u"No such loan."_s);
-  const QString now = text(row->data, "status");
+  const QString now = textHr(row->data, "status");
   const bool allowed = (now == u"pending" && (status == u"approved" || status == u"rejected")) ||
                        (now == u"approved" && status == u"closed");
   if (!allowed)
     invalid(409, u"A "_s + now + u" loan can't become "_s + status + u'.', u"invalid_transition"_s);
   row->data["status"] = str(status);
   if (status == u"approved") row->data["approved_at"] = str(QDate::currentDate().toString(Qt::ISODate));
-  saveDeskRow(s.db, school(r), row->id, row->data);
+  saveDeskRow(s.db, schoolHr(r), row->id, row->data);
   return {200, row->data};
 }
 
@@ -397,16 +397,16 @@ Reply updateLoan(Service &s, const Request &r) {
 void seedHr(Db &db) {
   QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
   if (!q.next()) return;
-  const QString school = q.value(0).toString();
-  if (!deskRows(db, school, "hr_seeded").empty()) return;
+  const QString schoolHr = q.value(0).toString();
+  if (!deskRows(db, schoolHr, "hr_seeded").empty()) return;
   db.atomically([&] {
     const QDate today = QDate::currentDate();
     QSqlQuery leave = db.run(u"SELECT id, staff_id, staff_name, leave_type, from_date, to_date, days, "
                              u"status, reason FROM home_leave "
                              "WHERE school_id = ?"_s,
-                             {school});
+                             {schoolHr});
     while (leave.next())
-      insertDeskRow(db, school, "staff_leave", leave.value(1).toString(),
+      insertDeskRow(db, schoolHr, "staff_leave", leave.value(1).toString(),
                     Json{{"id", str(leave.value(0).toString())},
                          {"staff_id", str(leave.value(1).toString())},
                          {"staff_name", str(leave.value(2).toString())},
@@ -417,12 +417,12 @@ void seedHr(Db &db) {
                          {"reason", str(leave.value(8).toString())},
                          {"status", str(leave.value(7).toString())},
                          {"decided_at", nullptr}});
-    db.run(u"DELETE FROM home_leave WHERE school_id = ?"_s, {school});
+    db.run(u"DELETE FROM home_leave WHERE school_id = ?"_s, {schoolHr});
     // the parents' requests name their type, length and who asked
-    for (DeskRow &row : deskRows(db, school, "student_leave")) {
-      const QDate from = QDate::fromString(text(row.data, "from_date"), Qt::ISODate),
-                  to = QDate::fromString(text(row.data, "to_date"), Qt::ISODate);
-      const QString reason = text(row.data, "reason");
+    for (DeskRow &row : deskRows(db, schoolHr, "student_leave")) {
+      const QDate from = QDate::fromString(textHr(row.data, "from_date"), Qt::ISODate),
+                  to = QDate::fromString(textHr(row.data, "to_date"), Qt::ISODate);
+      const QString reason = textHr(row.data, "reason");
       if (!row.data.contains("leave_type"))
         row.data["leave_type"] =
             reason.contains(u"Fever"_s) || reason.contains(u"Medical"_s) ? "sick" : "casual";
@@ -432,19 +432,19 @@ void seedHr(Db &db) {
         QSqlQuery g = db.run(u"SELECT g.first_name || ' ' || COALESCE(g.last_name, '') FROM guardians g JOIN "
                              u"student_guardians sg "
                              "ON sg.guardian_id = g.id WHERE sg.student_id = ? LIMIT 1"_s,
-                             {text(row.data, "student_id")});
+                             {textHr(row.data, "student_id")});
         row.data["requested_by_name"] = g.next() ? Json(str(g.value(0).toString().trimmed())) : Json(nullptr);
       }
-      saveDeskRow(db, school, row.id, row.data);
+      saveDeskRow(db, schoolHr, row.id, row.data);
     }
     // the demo parent has reported one absence of the first child already, decided by the teacher
     QSqlQuery kid = db.run(u"SELECT st.id, st.first_name || ' ' || COALESCE(st.last_name, ''), st.section_id, "
                            u"g.first_name || ' ' || COALESCE(g.last_name, '') FROM guardians g "
                            u"JOIN student_guardians sg ON sg.guardian_id = g.id JOIN students st ON st.id = sg.student_id "
                            u"WHERE g.school_id = ? AND g.email = 'parent@demo.kavrel.example' ORDER BY st.admission_no LIMIT 1"_s,
-                           {school});
+                           {schoolHr});
     if (kid.next())
-      insertDeskRow(db, school, "student_leave", kid.value(2).toString(),
+      insertDeskRow(db, schoolHr, "student_leave", kid.value(2).toString(),
                     Json{{"id", str(newId())},
                          {"student_id", str(kid.value(0).toString())},
                          {"student_name", str(kid.value(1).toString().trimmed())},
@@ -459,22 +459,22 @@ void seedHr(Db &db) {
     QSqlQuery staff = db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), employee_no, "
                              u"designation, user_id FROM staff "
                              "WHERE school_id = ? ORDER BY employee_no"_s,
-                             {school});
+                             {schoolHr});
     const QString month = today.toString(u"yyyy-MM"_s);
     int n = 0;
     while (staff.next()) {
       const QString id = staff.value(0).toString(), name = staff.value(1).toString().trimmed();
       const QString designation = staff.value(3).toString();
       bool hasMonth = false;
-      for (const DeskRow &row : deskRows(db, school, "payslip", id))
-        if (text(row.data, "month") == month) hasMonth = true;
+      for (const DeskRow &row : deskRows(db, schoolHr, "payslip", id))
+        if (textHr(row.data, "month") == month) hasMonth = true;
       if (!hasMonth) {
         const double basic = designation == u"Principal"          ? 85000
                              : designation.contains(u"Teacher"_s) ? 32000 + 1500 * (n % 9)
                                                                   : 18000 + 1000 * (n % 5);
         const double allowances = std::round(basic * 0.32) + 1600,
                      deductions = std::round(basic * 0.12) + 200;
-        insertDeskRow(db, school, "payslip", id,
+        insertDeskRow(db, schoolHr, "payslip", id,
                       Json{{"id", str(newId())},
                            {"month", str(month)},
                            {"basic", basic},
@@ -492,7 +492,7 @@ void seedHr(Db &db) {
         } own[] = {{"casual", -45, -44, "approved", "Board meeting in Delhi"},
                    {"sick", -12, -12, "rejected", "Dental appointment"}};
         for (const auto &l : own)
-          insertDeskRow(db, school, "staff_leave", id,
+          insertDeskRow(db, schoolHr, "staff_leave", id,
                         Json{{"id", str(newId())},
                              {"staff_id", str(id)},
                              {"staff_name", str(name)},
@@ -507,7 +507,7 @@ void seedHr(Db &db) {
       if (n == 6 || n == 11 || n == 17) {
         const qint64 amount = n == 6 ? 50000 : n == 11 ? 24000 : 15000;
         const int installments = n == 6 ? 10 : n == 11 ? 12 : 5;
-        insertDeskRow(db, school, "staff_loan", id,
+        insertDeskRow(db, schoolHr, "staff_loan", id,
                       Json{{"id", str(newId())},
                            {"staff_id", str(id)},
                            {"staff_name", str(name)},
@@ -528,13 +528,13 @@ void seedHr(Db &db) {
     // the salary heads and two templates built from them, unless the school keeps its own
     if (!db.scalar(
                u"SELECT 1 FROM records WHERE school_id = ? AND kind IN ('hr-salary-head', 'hr-salary-structure')"_s,
-               {school})
+               {schoolHr})
              .isValid()) {
       const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
       const auto record = [&](const char *kind, const Json &data) {
         db.run(
             u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
-            {newId(), school, QString::fromLatin1(kind), jsonText(data), now, now});
+            {newId(), schoolHr, QString::fromLatin1(kind), jsonText(data), now, now});
       };
       const struct {
         const char *name, *code, *type;
@@ -572,7 +572,7 @@ void seedHr(Db &db) {
                {"date", str(date)},
                {"enabled", true}});
     }
-    insertDeskRow(db, school, "hr_seeded", QString(), Json{{"id", str(newId())}});
+    insertDeskRow(db, schoolHr, "hr_seeded", QString(), Json{{"id", str(newId())}});
   });
 }
 

@@ -20,7 +20,7 @@ constexpr const char *kBook = "lib_book";
 constexpr const char *kLoan = "lib_loan";
 constexpr qint64 kFinePerDay = 2;
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolLibrary(const Request &r) { return *r.who().schoolId; }
 
 QString memberText(const Json &row, const char *key) {
   auto it = row.find(key);
@@ -33,10 +33,10 @@ QString today() { return QDate::currentDate().toString(Qt::ISODate); }
 bool open(const Json &loan) { return memberText(loan, "status") != u"returned"_s; }
 
 // What the server keeps of a book: the shelf count follows the open loans.
-Json shownBook(Json book, const std::vector<DeskRow> &loans) {
+Json shownBook(Json book, const std::vector<DeskRow> &loansLibrary) {
   qint64 out = 0;
   const QString id = memberText(book, "id");
-  for (const DeskRow &l : loans)
+  for (const DeskRow &l : loansLibrary)
     if (open(l.data) && memberText(l.data, "book_id") == id) ++out;
   const qint64 total = qint64(valueNumber(book.value("total_copies", Json())).value_or(0));
   book["available_copies"] = std::max<qint64>(0, total - out);
@@ -51,9 +51,9 @@ Json page(const std::vector<Json> &rows, const Request &r) {
 }
 
 Reply books(Service &s, const Request &r) {
-  const std::vector<DeskRow> loans = deskRows(s.db, school(r), kLoan);
+  const std::vector<DeskRow> loansLibrary = deskRows(s.db, schoolLibrary(r), kLoan);
   std::vector<Json> rows;
-  for (const DeskRow &b : deskRows(s.db, school(r), kBook)) rows.push_back(shownBook(b.data, loans));
+  for (const DeskRow &b : deskRows(s.db, schoolLibrary(r), kBook)) rows.push_back(shownBook(b.data, loansLibrary));
   return {200, page(rows, r)};
 }
 
@@ -83,29 +83,29 @@ Reply addBook(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   Json book{{"id", str(newId())}};
   applyBook(book, body, true);
-  insertDeskRow(s.db, school(r), kBook, QString(), book);
-  return {201, shownBook(book, deskRows(s.db, school(r), kLoan))};
+  insertDeskRow(s.db, schoolLibrary(r), kBook, QString(), book);
+  return {201, shownBook(book, deskRows(s.db, schoolLibrary(r), kLoan))};
 }
 
 Reply editBook(Service &s, const Request &r) {
   requireStaff(r.who());
-  std::optional<DeskRow> row = deskRowById(s.db, school(r), kBook, r.params[0]);
+  std::optional<DeskRow> row = deskRowById(s.db, schoolLibrary(r), kBook, r.params[0]);
   if (!row) fail(404, u"Book not found."_s);
   applyBook(row->data, requiredObject(r.body), false);
-  saveDeskRow(s.db, school(r), row->id, row->data);
-  return {200, shownBook(row->data, deskRows(s.db, school(r), kLoan))};
+  saveDeskRow(s.db, schoolLibrary(r), row->id, row->data);
+  return {200, shownBook(row->data, deskRows(s.db, schoolLibrary(r), kLoan))};
 }
 
 Reply removeBook(Service &s, const Request &r) {
   requireStaff(r.who());
-  if (!deskRowById(s.db, school(r), kBook, r.params[0])) fail(404, u"Book not found."_s);
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = ? AND id = ?"_s, {school(r), QString::fromLatin1(kBook), r.params[0]});
+  if (!deskRowById(s.db, schoolLibrary(r), kBook, r.params[0])) fail(404, u"Book not found."_s);
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = ? AND id = ?"_s, {schoolLibrary(r), QString::fromLatin1(kBook), r.params[0]});
   return {204, Json()};
 }
 
-Reply loans(Service &s, const Request &r) {
+Reply loansLibrary(Service &s, const Request &r) {
   std::vector<Json> rows;
-  const std::vector<DeskRow> all = deskRows(s.db, school(r), kLoan);
+  const std::vector<DeskRow> all = deskRows(s.db, schoolLibrary(r), kLoan);
   // the newest loan first
   for (auto it = all.rbegin(); it != all.rend(); ++it) rows.push_back(it->data);
   return {200, page(rows, r)};
@@ -126,11 +126,11 @@ Reply issue(Service &s, const Request &r) {
   if (!QDate::fromString(due, Qt::ISODate).isValid())
     invalid(422, u"due_date must be a date written yyyy-MM-dd."_s, u"invalid_field"_s, Json{{"field", "due_date"}});
   if (due < today()) invalid(422, u"The due date has passed."_s, u"invalid_field"_s, Json{{"field", "due_date"}});
-  const std::optional<DeskRow> book = deskRowById(s.db, school(r), kBook, bookId);
+  const std::optional<DeskRow> book = deskRowById(s.db, schoolLibrary(r), kBook, bookId);
   if (!book) fail(404, u"Book not found."_s);
-  const QString name = studentName(s, school(r), studentId);
+  const QString name = studentName(s, schoolLibrary(r), studentId);
   if (name.isEmpty()) fail(404, u"Student not found."_s);
-  const Json shown = shownBook(book->data, deskRows(s.db, school(r), kLoan));
+  const Json shown = shownBook(book->data, deskRows(s.db, schoolLibrary(r), kLoan));
   if (shown.value("available_copies", 0) <= 0) fail(409, u"No copies available of this book."_s);
   const Json loan{{"id", str(newId())},
                   {"book_id", str(bookId)},
@@ -142,13 +142,13 @@ Reply issue(Service &s, const Request &r) {
                   {"due_date", str(due)},
                   {"returned_at", nullptr},
                   {"fine_amount", 0}};
-  insertDeskRow(s.db, school(r), kLoan, QString(), loan);
+  insertDeskRow(s.db, schoolLibrary(r), kLoan, QString(), loan);
   return {201, loan};
 }
 
 Reply giveBack(Service &s, const Request &r) {
   requireStaff(r.who());
-  std::optional<DeskRow> row = deskRowById(s.db, school(r), kLoan, r.params[0]);
+  std::optional<DeskRow> row = deskRowById(s.db, schoolLibrary(r), kLoan, r.params[0]);
   if (!row) fail(404, u"Loan not found."_s);
   if (!open(row->data)) invalid(409, u"This book has already been returned."_s, u"already_returned"_s);
   const QDate due = QDate::fromString(memberText(row->data, "due_date"), Qt::ISODate);
@@ -156,7 +156,7 @@ Reply giveBack(Service &s, const Request &r) {
   row->data["status"] = "returned";
   row->data["returned_at"] = str(QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm"_s));
   row->data["fine_amount"] = late * kFinePerDay;
-  saveDeskRow(s.db, school(r), row->id, row->data);
+  saveDeskRow(s.db, schoolLibrary(r), row->id, row->data);
   return {200, row->data};
 }
 
@@ -290,7 +290,7 @@ void addLibraryRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/lib/books", addBook);
   on("PATCH", "/api/erp/lib/books/{}", editBook);
   on("DELETE", "/api/erp/lib/books/{}", removeBook);
-  on("GET", "/api/erp/lib/loans", loans);
+  on("GET", "/api/erp/lib/loans", loansLibrary);
   on("POST", "/api/erp/lib/issue", issue);
   on("POST", "/api/erp/lib/return/{}", giveBack);
 }

@@ -106,7 +106,7 @@ Reply list(Service &s, const Request &r) {
   return {200, rows};
 }
 
-Reply create(Service &s, const Request &r) {
+Reply createDiary(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
@@ -143,7 +143,7 @@ Json entryOr404(Service &s, const QString &school, const QString &id) {
   return jsonColumn(q.value(0));
 }
 
-Reply update(Service &s, const Request &r) {
+Reply updateDiary(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
@@ -163,7 +163,7 @@ Reply update(Service &s, const Request &r) {
   });
 }
 
-Reply remove(Service &s, const Request &r) {
+Reply removeDiary(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json entry = entryOr404(s, school, r.params[0]);
@@ -176,9 +176,9 @@ Reply remove(Service &s, const Request &r) {
 
 void addDiaryRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/diary"_s, Access::school, [&s](const Request &r) { return list(s, r); });
-  router.add("POST", u"/api/erp/diary"_s, Access::school, [&s](const Request &r) { return create(s, r); });
-  router.add("PATCH", u"/api/erp/diary/{}"_s, Access::school, [&s](const Request &r) { return update(s, r); });
-  router.add("DELETE", u"/api/erp/diary/{}"_s, Access::school, [&s](const Request &r) { return remove(s, r); });
+  router.add("POST", u"/api/erp/diary"_s, Access::school, [&s](const Request &r) { return createDiary(s, r); });
+  router.add("PATCH", u"/api/erp/diary/{}"_s, Access::school, [&s](const Request &r) { return updateDiary(s, r); });
+  router.add("DELETE", u"/api/erp/diary/{}"_s, Access::school, [&s](const Request &r) { return removeDiary(s, r); });
 }
 
 } // namespace kavrel::standin

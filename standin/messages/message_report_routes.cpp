@@ -14,7 +14,7 @@ namespace {
 
 const QString reportKind = u"message-report"_s;
 
-QString textIn(const Json &j, const char *key) {
+QString textInMessageReport(const Json &j, const char *key) {
   const auto it = j.find(key);
   return it != j.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
 }
@@ -37,11 +37,11 @@ Json shown(Service &s, const QString &school, Json report, const std::vector<Jso
                               {"body", m.value("body", Json(""))}, {"created_at", m.value("created_at", Json())}});
   report.erase("messages");
   report["evidence"] = evidence;
-  report["reporter_role"] = str(roleIn(s, school, textIn(report, "reporter_id")));
-  report["reported_role"] = str(roleIn(s, school, textIn(report, "reported_user_id")));
-  const QString who = textIn(report, "reported_user_id"), when = textIn(report, "created_at");
+  report["reporter_role"] = str(roleIn(s, school, textInMessageReport(report, "reporter_id")));
+  report["reported_role"] = str(roleIn(s, school, textInMessageReport(report, "reported_user_id")));
+  const QString who = textInMessageReport(report, "reported_user_id"), when = textInMessageReport(report, "created_at");
   report["prior_reports"] = std::count_if(all.begin(), all.end(), [&](const Json &o) {
-    return textIn(o, "reported_user_id") == who && textIn(o, "created_at") < when;
+    return textInMessageReport(o, "reported_user_id") == who && textInMessageReport(o, "created_at") < when;
   });
   return report;
 }
@@ -54,7 +54,7 @@ std::vector<Json> storedReports(Service &s, const QString &school) {
   return out;
 }
 
-Reply list(Service &s, const Request &r) {
+Reply listMessageReport(Service &s, const Request &r) {
   requirePrincipal(r);
   const QString school = *r.who().schoolId;
   const std::vector<Json> all = storedReports(s, school);
@@ -69,10 +69,10 @@ Reply resolve(Service &s, const Request &r) {
   requirePrincipal(r);
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
-  const QString status = textIn(body, "status");
+  const QString status = textInMessageReport(body, "status");
   if (!QStringList{u"open"_s, u"reviewed"_s, u"dismissed"_s}.contains(status))
     invalid(422, u"Choose open, reviewed or dismissed."_s, u"invalid_field"_s, Json{{"field", "status"}});
-  const QString note = textIn(body, "resolution_note").trimmed();
+  const QString note = textInMessageReport(body, "resolution_note").trimmed();
   if (note.size() > 1000) invalid(422, u"The note can be at most 1000 characters."_s, u"invalid_field"_s, Json{{"field", "resolution_note"}});
   return s.db.atomically([&] {
     QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {school, reportKind, r.params[0]});
@@ -97,7 +97,7 @@ Reply resolve(Service &s, const Request &r) {
 } // namespace
 
 void addMessageReportRoutes(Router &router, Service &s) {
-  router.add("GET", u"/api/comm/message-reports"_s, Access::school, [&s](const Request &r) { return list(s, r); });
+  router.add("GET", u"/api/comm/message-reports"_s, Access::school, [&s](const Request &r) { return listMessageReport(s, r); });
   router.add("PATCH", u"/api/comm/message-reports/{}"_s, Access::school, [&s](const Request &r) { return resolve(s, r); });
 }
 

@@ -18,15 +18,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolPayroll(const Request &r) { return *r.who().schoolId; }
 
-double number(const Json &row, const char *key) {
+double numberPayroll(const Json &row, const char *key) {
   if (!row.is_object()) return 0;
   auto it = row.find(key);
   return it == row.end() ? 0 : valueNumber(*it).value_or(0);
 }
 
-QString text(const Json &row, const char *key) {
+QString textPayroll(const Json &row, const char *key) {
   if (!row.is_object()) return {};
   auto it = row.find(key);
   return it == row.end() ? QString() : valueText(*it);
@@ -48,10 +48,10 @@ struct Employee {
   int n = 0; // place in employee-number order
 };
 
-std::vector<Employee> employees(Service &s, const QString &school) {
+std::vector<Employee> employees(Service &s, const QString &schoolPayroll) {
   QSqlQuery q = s.db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, ''), employee_no, status, profile "
                          u"FROM staff WHERE school_id = ? ORDER BY employee_no"_s,
-                         {school});
+                         {schoolPayroll});
   std::vector<Employee> out;
   while (q.next())
     out.push_back({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(),
@@ -79,25 +79,25 @@ int workingDays(const QString &month) {
   return n;
 }
 
-struct Slip {
+struct PayrollSlip {
   Employee who;
   Json data;
 };
 
-std::vector<Slip> monthSlips(Service &s, const QString &school, const QString &month) {
-  std::vector<Employee> staff = employees(s, school);
+std::vector<PayrollSlip> monthSlips(Service &s, const QString &schoolPayroll, const QString &month) {
+  std::vector<Employee> staff = employees(s, schoolPayroll);
   QSqlQuery q = s.db.run(
-      u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'payslip' ORDER BY seq"_s, {school});
-  std::vector<Slip> out;
+      u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'payslip' ORDER BY seq"_s, {schoolPayroll});
+  std::vector<PayrollSlip> out;
   while (q.next()) {
     Json data = jsonColumn(q.value(1));
-    if (text(data, "month") != month) continue;
+    if (textPayroll(data, "month") != month) continue;
     const QString owner = q.value(0).toString();
     auto it = std::find_if(staff.begin(), staff.end(), [&](const Employee &e) { return e.id == owner; });
     if (it == staff.end()) continue;
     out.push_back({*it, std::move(data)});
   }
-  std::sort(out.begin(), out.end(), [](const Slip &a, const Slip &b) { return a.who.n < b.who.n; });
+  std::sort(out.begin(), out.end(), [](const PayrollSlip &a, const PayrollSlip &b) { return a.who.n < b.who.n; });
   return out;
 }
 
@@ -107,22 +107,22 @@ struct Figures {
 
 Figures figuresOf(const Json &slip) {
   Figures f{};
-  f.basic = number(slip, "basic");
-  const double allowances = number(slip, "allowances");
+  f.basic = numberPayroll(slip, "basic");
+  const double allowances = numberPayroll(slip, "allowances");
   f.hra = std::round(allowances * 0.6);
   f.other = allowances - f.hra;
-  f.deductions = number(slip, "deductions");
+  f.deductions = numberPayroll(slip, "deductions");
   f.pf = std::min(f.deductions, std::round(std::min(f.basic, 15000.0) * 0.12));
   f.pt = f.deductions - f.pf;
   f.gross = f.basic + allowances;
-  f.net = number(slip, "net");
+  f.net = numberPayroll(slip, "net");
   f.employerPf = std::round(std::min(f.basic, 15000.0) * 0.12);
   f.employerEsi = f.gross <= 21000 ? std::round(f.gross * 0.0325) : 0;
   return f;
 }
 
-std::vector<Slip> generated(Service &s, const Request &r, const QString &month) {
-  std::vector<Slip> slips = monthSlips(s, school(r), month);
+std::vector<PayrollSlip> generated(Service &s, const Request &r, const QString &month) {
+  std::vector<PayrollSlip> slips = monthSlips(s, schoolPayroll(r), month);
   if (slips.empty()) fail(404, u"No salary has been generated for "_s + month + u"."_s);
   return slips;
 }
@@ -130,17 +130,17 @@ std::vector<Slip> generated(Service &s, const Request &r, const QString &month) 
 Reply salaryRegister(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const QString month = checkedMonth(r);
-  const std::vector<Slip> slips = generated(s, r, month);
+  const std::vector<PayrollSlip> slips = generated(s, r, month);
   const int days = workingDays(month);
   Json items = Json::array();
   Figures total{};
-  for (const Slip &slip : slips) {
+  for (const PayrollSlip &slip : slips) {
     const Figures f = figuresOf(slip.data);
     total.gross += f.gross, total.deductions += f.deductions, total.net += f.net;
     total.employerPf += f.employerPf, total.employerEsi += f.employerEsi;
     items.push_back(Json{{"name", str(slip.who.name)},
                          {"employee_no", str(slip.who.employeeNo)},
-                         {"status", str(text(slip.data, "status"))},
+                         {"status", str(textPayroll(slip.data, "status"))},
                          {"bank", detailsOf(slip.who, "bank")},
                          {"paid_days", days},
                          {"working_days", days},
@@ -172,12 +172,12 @@ Reply salaryRegister(Service &s, const Request &r) {
 }
 
 // Days of approved leave inside the month.
-double leaveDays(Service &s, const QString &school, const QString &staff, const QString &month) {
+double leaveDays(Service &s, const QString &schoolPayroll, const QString &staff, const QString &month) {
   double days = 0;
-  for (const DeskRow &row : deskRows(s.db, school, "staff_leave", staff)) {
-    if (text(row.data, "status") != u"approved") continue;
-    const QDate from = QDate::fromString(text(row.data, "from_date").left(10), Qt::ISODate);
-    const QDate to = QDate::fromString(text(row.data, "to_date").left(10), Qt::ISODate);
+  for (const DeskRow &row : deskRows(s.db, schoolPayroll, "staff_leave", staff)) {
+    if (textPayroll(row.data, "status") != u"approved") continue;
+    const QDate from = QDate::fromString(textPayroll(row.data, "from_date").left(10), Qt::ISODate);
+    const QDate to = QDate::fromString(textPayroll(row.data, "to_date").left(10), Qt::ISODate);
     for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1))
       if (d.toString(u"yyyy-MM"_s) == month) ++days;
   }
@@ -188,9 +188,9 @@ Reply lossOfPay(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const QString month = checkedMonth(r);
   Json rows = Json::array();
-  for (const Employee &e : employees(s, school(r))) {
+  for (const Employee &e : employees(s, schoolPayroll(r))) {
     if (e.status != u"active") continue;
-    const double paid = leaveDays(s, school(r), e.id, month);
+    const double paid = leaveDays(s, schoolPayroll(r), e.id, month);
     // the demo's few days without leave, so the preview shows what it withholds
     const int absent = e.n % 6 == 2 ? 1 + e.n % 3 : 0;
     rows.push_back(Json{{"name", str(e.name)},
@@ -215,7 +215,7 @@ Reply statutoryFile(Service &s, const Request &r) {
   const QString kind = r.params[0];
   if (kind != u"bank" && kind != u"pf_ecr" && kind != u"esi") fail(404, u"No such file."_s);
   const QString month = checkedMonth(r);
-  const std::vector<Slip> slips = generated(s, r, month);
+  const std::vector<PayrollSlip> slips = generated(s, r, month);
   const int days = workingDays(month);
   QStringList lines;
   Json warnings = Json::array();
@@ -225,29 +225,29 @@ Reply statutoryFile(Service &s, const Request &r) {
   if (kind == u"bank") {
     filename = u"bank-salary-"_s + month + u".csv"_s;
     lines << u"Employee No,Name,Account No,IFSC,Amount"_s;
-    for (const Slip &slip : slips) {
+    for (const PayrollSlip &slip : slips) {
       const Json bank = detailsOf(slip.who, "bank");
       const Figures f = figuresOf(slip.data);
-      if (text(bank, "account_no").isEmpty()) {
+      if (textPayroll(bank, "account_no").isEmpty()) {
         warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no salary bank account"_s));
         continue;
       }
-      lines << QStringList{slip.who.employeeNo, csvField(slip.who.name), text(bank, "account_no"), text(bank, "ifsc"),
+      lines << QStringList{slip.who.employeeNo, csvField(slip.who.name), textPayroll(bank, "account_no"), textPayroll(bank, "ifsc"),
                            QString::number(qint64(f.net))}
                    .join(u',');
       total += f.net, ++count;
     }
   } else if (kind == u"pf_ecr") {
     filename = u"pf-ecr-"_s + month + u".txt"_s;
-    for (const Slip &slip : slips) {
+    for (const PayrollSlip &slip : slips) {
       const Json statutory = detailsOf(slip.who, "statutory");
       const Figures f = figuresOf(slip.data);
-      if (text(statutory, "uan").isEmpty()) {
+      if (textPayroll(statutory, "uan").isEmpty()) {
         warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no UAN"_s));
         continue;
       }
       const double wages = std::min(f.basic, 15000.0);
-      lines << QStringList{text(statutory, "uan"), slip.who.name, QString::number(qint64(f.gross)),
+      lines << QStringList{textPayroll(statutory, "uan"), slip.who.name, QString::number(qint64(f.gross)),
                            QString::number(qint64(wages)), QString::number(qint64(f.pf)),
                            QString::number(qint64(f.employerPf))}
                    .join(u"#~#"_s);
@@ -256,16 +256,16 @@ Reply statutoryFile(Service &s, const Request &r) {
   } else {
     filename = u"esi-"_s + month + u".csv"_s;
     lines << u"IP Number,Name,Days,Wages,Contribution"_s;
-    for (const Slip &slip : slips) {
+    for (const PayrollSlip &slip : slips) {
       const Figures f = figuresOf(slip.data);
       if (f.gross > 21000) continue;
       const Json statutory = detailsOf(slip.who, "statutory");
-      if (text(statutory, "esic_no").isEmpty()) {
+      if (textPayroll(statutory, "esic_no").isEmpty()) {
         warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no ESIC number"_s));
         continue;
       }
       const double due = std::round(f.gross * 0.0075) + f.employerEsi;
-      lines << QStringList{text(statutory, "esic_no"), csvField(slip.who.name), QString::number(days),
+      lines << QStringList{textPayroll(statutory, "esic_no"), csvField(slip.who.name), QString::number(days),
                            QString::number(qint64(f.gross)), QString::number(qint64(due))}
                    .join(u',');
       total += due, ++count;
@@ -278,21 +278,21 @@ Reply statutoryFile(Service &s, const Request &r) {
 }
 
 // The basic of the employee's latest payslip, or 0.
-double latestBasic(Service &s, const QString &school, const QString &staff) {
+double latestBasic(Service &s, const QString &schoolPayroll, const QString &staff) {
   double basic = 0;
   QString month;
-  for (const DeskRow &row : deskRows(s.db, school, "payslip", staff))
-    if (text(row.data, "month") >= month) month = text(row.data, "month"), basic = number(row.data, "basic");
+  for (const DeskRow &row : deskRows(s.db, schoolPayroll, "payslip", staff))
+    if (textPayroll(row.data, "month") >= month) month = textPayroll(row.data, "month"), basic = numberPayroll(row.data, "basic");
   return basic;
 }
 
 Reply payrollDetails(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
-  QSqlQuery q = s.db.run(u"SELECT id, designation FROM staff WHERE school_id = ?"_s, {school(r)});
+  QSqlQuery q = s.db.run(u"SELECT id, designation FROM staff WHERE school_id = ?"_s, {schoolPayroll(r)});
   QHash<QString, QString> designation;
   while (q.next()) designation[q.value(0).toString()] = q.value(1).toString();
   Json rows = Json::array();
-  for (const Employee &e : employees(s, school(r))) {
+  for (const Employee &e : employees(s, schoolPayroll(r))) {
     const Json payroll = e.profile.is_object() ? e.profile.value("payroll", Json::object()) : Json::object();
     const bool structure = payroll.is_object() && payroll.contains("structure");
     rows.push_back(Json{{"staff_id", str(e.id)},
@@ -300,7 +300,7 @@ Reply payrollDetails(Service &s, const Request &r) {
                         {"employee_no", str(e.employeeNo)},
                         {"designation", str(designation.value(e.id))},
                         {"has_structure", structure},
-                        {"basic", whole(latestBasic(s, school(r), e.id))},
+                        {"basic", whole(latestBasic(s, schoolPayroll(r), e.id))},
                         {"statutory", detailsOf(e, "statutory")},
                         {"bank", detailsOf(e, "bank")}});
   }
@@ -325,21 +325,21 @@ Reply saveDetails(Service &s, const Request &r) {
               u"The PAN must be 5 letters, 4 digits and a letter, like ABCDE1234F."_s);
   checkFormat(bank, "ifsc", QRegularExpression(u"^[A-Z]{4}0[A-Z0-9]{6}$"_s),
               u"The IFSC must be 4 letters, the digit 0 and 6 letters or digits."_s);
-  QSqlQuery q = s.db.run(u"SELECT profile FROM staff WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  QSqlQuery q = s.db.run(u"SELECT profile FROM staff WHERE school_id = ? AND id = ?"_s, {schoolPayroll(r), r.params[0]});
   if (!q.next()) fail(404, u"No such employee."_s);
   Json profile = jsonColumn(q.value(0));
   if (!profile.is_object()) profile = Json::object();
   profile["statutory"] = statutory;
   profile["bank"] = bank;
-  s.db.run(u"UPDATE staff SET profile = ? WHERE school_id = ? AND id = ?"_s, {jsonText(profile), school(r), r.params[0]});
+  s.db.run(u"UPDATE staff SET profile = ? WHERE school_id = ? AND id = ?"_s, {jsonText(profile), schoolPayroll(r), r.params[0]});
   return {200, Json{{"staff_id", str(r.params[0])}, {"statutory", statutory}, {"bank", bank}}};
 }
 
 // ---- pay scales ----------------------------------------------------------------------------
 
 // The demo school starts with three scales, once.
-void seedScales(Service &s, const QString &school) {
-  if (!deskRows(s.db, school, "pay_scale_seeded").empty()) return;
+void seedScales(Service &s, const QString &schoolPayroll) {
+  if (!deskRows(s.db, schoolPayroll, "pay_scale_seeded").empty()) return;
   const struct {
     const char *name;
     int min;
@@ -353,21 +353,21 @@ void seedScales(Service &s, const QString &school) {
                {"Office Staff", 16000, std::nullopt, "amount", 600, 7, "Clerks and attendants"}};
   for (const auto &x : seeds) {
     const QString id = newId();
-    insertDeskRow(s.db, school, "pay_scale", school,
+    insertDeskRow(s.db, schoolPayroll, "pay_scale", schoolPayroll,
                   Json{{"id", str(id)}, {"name", x.name}, {"basic_min", x.min},
                        {"basic_max", x.max ? Json(*x.max) : Json()}, {"increment_type", x.type},
                        {"increment_value", x.value}, {"increment_month", x.month},
                        {"notes", x.notes ? Json(x.notes) : Json()}, {"active", true}});
   }
-  insertDeskRow(s.db, school, "pay_scale_seeded", school, Json{{"id", str(newId())}});
+  insertDeskRow(s.db, schoolPayroll, "pay_scale_seeded", schoolPayroll, Json{{"id", str(newId())}});
 }
 
 Json checkedScale(const Json &body) {
-  const QString name = text(body, "name").trimmed();
+  const QString name = textPayroll(body, "name").trimmed();
   if (name.isEmpty()) invalid(422, u"name is required."_s, u"missing_field"_s, Json{{"field", "name"}});
   if (name.size() > 120)
     invalid(422, u"name can be at most 120 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
-  const auto number = [&](const char *key, bool optional) -> Json {
+  const auto numberPayroll = [&](const char *key, bool optional) -> Json {
     const auto it = body.find(key);
     if (it == body.end() || it->is_null()) {
       if (optional) return Json();
@@ -377,33 +377,33 @@ Json checkedScale(const Json &body) {
       invalid(422, QString::fromLatin1(key) + u" must be a number of 0 or more."_s, u"invalid_field"_s, Json{{"field", key}});
     return *it;
   };
-  const QString type = text(body, "increment_type");
+  const QString type = textPayroll(body, "increment_type");
   if (type != u"amount" && type != u"percent")
     invalid(422, u"increment_type must be amount or percent."_s, u"invalid_field"_s, Json{{"field", "increment_type"}});
   const Json month = body.value("increment_month", Json());
   if (!month.is_number_integer() || month.get<int>() < 1 || month.get<int>() > 12)
     invalid(422, u"increment_month must be 1 to 12."_s, u"invalid_field"_s, Json{{"field", "increment_month"}});
   const Json active = body.value("active", Json(true));
-  const Json low = number("basic_min", false), high = number("basic_max", true);
+  const Json low = numberPayroll("basic_min", false), high = numberPayroll("basic_max", true);
   if (!high.is_null() && high.get<double>() < low.get<double>())
     invalid(422, u"basic_max cannot be below basic_min."_s, u"invalid_field"_s, Json{{"field", "basic_max"}});
   return Json{{"name", str(name)}, {"basic_min", low},
               {"basic_max", high}, {"increment_type", str(type)},
-              {"increment_value", number("increment_value", false)}, {"increment_month", month},
+              {"increment_value", numberPayroll("increment_value", false)}, {"increment_month", month},
               {"notes", body.value("notes", Json()).is_string() ? body["notes"] : Json()},
               {"active", active.is_boolean() ? active : Json(true)}};
 }
 
 Reply payScales(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
-  seedScales(s, school(r));
-  const std::vector<Employee> staff = employees(s, school(r));
+  seedScales(s, schoolPayroll(r));
+  const std::vector<Employee> staff = employees(s, schoolPayroll(r));
   Json rows = Json::array();
-  for (const DeskRow &row : deskRows(s.db, school(r), "pay_scale")) {
+  for (const DeskRow &row : deskRows(s.db, schoolPayroll(r), "pay_scale")) {
     Json out = row.data;
     qint64 on = 0;
     for (const Employee &e : staff)
-      on += e.profile.is_object() && text(e.profile.value("payroll", Json::object()), "pay_scale_id") == row.id;
+      on += e.profile.is_object() && textPayroll(e.profile.value("payroll", Json::object()), "pay_scale_id") == row.id;
     out["employees"] = on;
     rows.push_back(out);
   }
@@ -412,20 +412,20 @@ Reply payScales(Service &s, const Request &r) {
 
 Reply createScale(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
-  seedScales(s, school(r));
+  seedScales(s, schoolPayroll(r));
   Json row = checkedScale(requiredObject(r.body));
   row["id"] = str(newId());
-  insertDeskRow(s.db, school(r), "pay_scale", school(r), row);
+  insertDeskRow(s.db, schoolPayroll(r), "pay_scale", schoolPayroll(r), row);
   return {201, row};
 }
 
 Reply updateScale(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
-  auto row = deskRowById(s.db, school(r), "pay_scale", r.params[0]);
+  auto row = deskRowById(s.db, schoolPayroll(r), "pay_scale", r.params[0]);
   if (!row) fail(404, u"No such pay scale."_s);
   Json data = checkedScale(requiredObject(r.body));
   data["id"] = str(row->id);
-  saveDeskRow(s.db, school(r), row->id, data);
+  saveDeskRow(s.db, schoolPayroll(r), row->id, data);
   return {200, data};
 }
 
@@ -433,8 +433,8 @@ Reply updateScale(Service &s, const Request &r) {
 
 const char *const kComponents[] = {"basic", "da", "hra", "otherAllowances", "deductions"};
 
-std::optional<Employee> employeeById(Service &s, const QString &school, const QString &id) {
-  for (Employee &e : employees(s, school))
+std::optional<Employee> employeeById(Service &s, const QString &schoolPayroll, const QString &id) {
+  for (Employee &e : employees(s, schoolPayroll))
     if (e.id == id) return e;
   return std::nullopt;
 }
@@ -449,31 +449,31 @@ Json componentsOf(const Employee &e) {
   const Json payroll = payrollOf(e);
   const Json kept = payroll.value("components", Json());
   Json c = Json::object();
-  for (const char *k : kComponents) c[k] = number(kept, k);
-  if (c["basic"].get<double>() == 0) c["basic"] = number(payroll, "basicSalary");
+  for (const char *k : kComponents) c[k] = numberPayroll(kept, k);
+  if (c["basic"].get<double>() == 0) c["basic"] = numberPayroll(payroll, "basicSalary");
   return c;
 }
 
-double grossOf(const Json &c) { return number(c, "basic") + number(c, "da") + number(c, "hra") + number(c, "otherAllowances"); }
+double grossOf(const Json &c) { return numberPayroll(c, "basic") + numberPayroll(c, "da") + numberPayroll(c, "hra") + numberPayroll(c, "otherAllowances"); }
 
 void savePay(Service &s, const Employee &e, const Json &components, const std::optional<QString> &scaleId) {
   Json profile = e.profile.is_object() ? e.profile : Json::object();
   Json payroll = payrollOf(e);
   payroll["components"] = components;
   // what the month's salary run reads
-  payroll["basicSalary"] = number(components, "basic");
-  payroll["allowances"] = number(components, "da") + number(components, "hra") + number(components, "otherAllowances");
-  payroll["deductions"] = number(components, "deductions");
+  payroll["basicSalary"] = numberPayroll(components, "basic");
+  payroll["allowances"] = numberPayroll(components, "da") + numberPayroll(components, "hra") + numberPayroll(components, "otherAllowances");
+  payroll["deductions"] = numberPayroll(components, "deductions");
   if (scaleId) payroll["pay_scale_id"] = str(*scaleId);
   profile["payroll"] = payroll;
   s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
 }
 
 // The months already on the employee's payslips from `from`, each with the part of it covered.
-std::vector<std::pair<QString, double>> paidMonthsFrom(Service &s, const QString &school, const QString &staffId, const QDate &from) {
+std::vector<std::pair<QString, double>> paidMonthsFrom(Service &s, const QString &schoolPayroll, const QString &staffId, const QDate &from) {
   QString last;
-  for (const DeskRow &slip : deskRows(s.db, school, "payslip", staffId))
-    if (text(slip.data, "month") > last) last = text(slip.data, "month");
+  for (const DeskRow &slip : deskRows(s.db, schoolPayroll, "payslip", staffId))
+    if (textPayroll(slip.data, "month") > last) last = textPayroll(slip.data, "month");
   std::vector<std::pair<QString, double>> out;
   for (QDate m(from.year(), from.month(), 1); m.toString(u"yyyy-MM"_s) <= last && out.size() < 120; m = m.addMonths(1)) {
     const bool first = m.month() == from.month() && m.year() == from.year();
@@ -495,13 +495,13 @@ struct Revision {
 Revision checkedRevision(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
-  const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
+  const std::optional<Employee> e = employeeById(s, schoolPayroll(r), textPayroll(b, "staff_id"));
   if (!e) fail(404, u"No such employee."_s);
   if (e->status != u"active") fail(422, e->name + u" is not on the staff now."_s);
-  const QString kind = text(b, "kind");
+  const QString kind = textPayroll(b, "kind");
   if (!QStringList{u"increment"_s, u"promotion"_s, u"revision"_s, u"scale"_s}.contains(kind))
     invalid(422, u"kind must be increment, promotion, revision or scale."_s, u"invalid_field"_s, Json{{"field", "kind"}});
-  const QDate from = QDate::fromString(text(b, "effective_from"), Qt::ISODate);
+  const QDate from = QDate::fromString(textPayroll(b, "effective_from"), Qt::ISODate);
   if (!from.isValid()) invalid(422, u"effective_from must be YYYY-MM-DD."_s, u"invalid_field"_s, Json{{"field", "effective_from"}});
   const Json given = b.value("components", Json());
   if (!given.is_object()) invalid(422, u"components are required."_s, u"missing_field"_s, Json{{"field", "components"}});
@@ -513,8 +513,8 @@ Revision checkedRevision(Service &s, const Request &r) {
     c[k] = v;
   }
   std::optional<DeskRow> scale;
-  if (const QString id = text(b, "pay_scale_id"); !id.isEmpty()) {
-    scale = deskRowById(s.db, school(r), "pay_scale", id);
+  if (const QString id = textPayroll(b, "pay_scale_id"); !id.isEmpty()) {
+    scale = deskRowById(s.db, schoolPayroll(r), "pay_scale", id);
     if (!scale) fail(404, u"No such pay scale."_s);
   }
   if (kind == u"scale" && !scale) fail(422, u"Choose the pay scale to place the employee on."_s);
@@ -525,7 +525,7 @@ Json arrearsOf(Service &s, const Request &r, const Revision &v, double &total) {
   const double step = grossOf(v.components) - grossOf(v.oldPay);
   Json months = Json::array();
   total = 0;
-  for (const auto &[month, share] : paidMonthsFrom(s, school(r), v.who.id, v.from)) {
+  for (const auto &[month, share] : paidMonthsFrom(s, schoolPayroll(r), v.who.id, v.from)) {
     const double amount = std::round(step * share);
     total += amount;
     months.push_back(Json{{"month", str(month)}, {"amount", amount}, {"share", std::round(share * 1000) / 1000}});
@@ -544,7 +544,7 @@ Reply saveRevision(Service &s, const Request &r) {
   const Revision v = checkedRevision(s, r);
   double total = 0;
   arrearsOf(s, r, v, total);
-  const auto optionalText = [&r](const char *key, int most) { return text(r.body, key).trimmed().isEmpty() ? Json() : Json(str(text(r.body, key).trimmed().left(most))); };
+  const auto optionalText = [&r](const char *key, int most) { return textPayroll(r.body, key).trimmed().isEmpty() ? Json() : Json(str(textPayroll(r.body, key).trimmed().left(most))); };
   const Json row{{"id", str(newId())},
                  {"staff_id", str(v.who.id)},
                  {"name", str(v.who.name)},
@@ -558,14 +558,14 @@ Reply saveRevision(Service &s, const Request &r) {
                  {"arrears_total", total},
                  {"arrears_paid_in", Json()},
                  {"order_no", optionalText("order_no", 60)}};
-  insertDeskRow(s.db, school(r), "pay_revision", school(r), row);
+  insertDeskRow(s.db, schoolPayroll(r), "pay_revision", schoolPayroll(r), row);
   savePay(s, v.who, v.components, v.scale ? std::optional(v.scale->id) : std::nullopt);
   return {201, row};
 }
 
 Reply revisionHistory(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
-  std::vector<DeskRow> rows = deskRows(s.db, school(r), "pay_revision");
+  std::vector<DeskRow> rows = deskRows(s.db, schoolPayroll(r), "pay_revision");
   Json items = Json::array();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) items.push_back(it->data); // newest first
   return {200, Json{{"items", items}}};
@@ -578,25 +578,25 @@ struct Due {
   bool done, atMax;
 };
 
-std::vector<Due> dueIn(Service &s, const QString &school, const QString &month) {
-  seedScales(s, school);
+std::vector<Due> dueIn(Service &s, const QString &schoolPayroll, const QString &month) {
+  seedScales(s, schoolPayroll);
   const int m = month.mid(5, 2).toInt();
-  std::vector<DeskRow> given = deskRows(s.db, school, "pay_increment");
+  std::vector<DeskRow> given = deskRows(s.db, schoolPayroll, "pay_increment");
   std::vector<Due> out;
-  for (const Employee &e : employees(s, school)) {
+  for (const Employee &e : employees(s, schoolPayroll)) {
     if (e.status != u"active") continue;
-    const QString scaleId = text(payrollOf(e), "pay_scale_id");
+    const QString scaleId = textPayroll(payrollOf(e), "pay_scale_id");
     if (scaleId.isEmpty()) continue;
-    const auto scale = deskRowById(s.db, school, "pay_scale", scaleId);
-    if (!scale || int(number(scale->data, "increment_month")) != m) continue;
-    const double basic = number(componentsOf(e), "basic");
+    const auto scale = deskRowById(s.db, schoolPayroll, "pay_scale", scaleId);
+    if (!scale || int(numberPayroll(scale->data, "increment_month")) != m) continue;
+    const double basic = numberPayroll(componentsOf(e), "basic");
     const Json top = scale->data.value("basic_max", Json());
-    const double inc = number(scale->data, "increment_value");
-    double next = text(scale->data, "increment_type") == u"percent" ? std::round(basic * (1 + inc / 100)) : basic + inc;
-    const bool atMax = !top.is_null() && basic >= number(scale->data, "basic_max");
-    if (!top.is_null()) next = std::min(next, number(scale->data, "basic_max"));
+    const double inc = numberPayroll(scale->data, "increment_value");
+    double next = textPayroll(scale->data, "increment_type") == u"percent" ? std::round(basic * (1 + inc / 100)) : basic + inc;
+    const bool atMax = !top.is_null() && basic >= numberPayroll(scale->data, "basic_max");
+    if (!top.is_null()) next = std::min(next, numberPayroll(scale->data, "basic_max"));
     bool done = false;
-    for (const DeskRow &g : given) done = done || (text(g.data, "staff_id") == e.id && text(g.data, "month") == month);
+    for (const DeskRow &g : given) done = done || (textPayroll(g.data, "staff_id") == e.id && textPayroll(g.data, "month") == month);
     out.push_back({e, *scale, basic, next, done, atMax});
   }
   return out;
@@ -606,7 +606,7 @@ Reply incrementsDue(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const QString month = checkedMonth(r);
   Json items = Json::array();
-  for (const Due &d : dueIn(s, school(r), month))
+  for (const Due &d : dueIn(s, schoolPayroll(r), month))
     items.push_back(Json{{"staff_id", str(d.who.id)}, {"name", str(d.who.name)}, {"employee_no", str(d.who.employeeNo)},
                          {"scale", d.scale.data.value("name", Json())}, {"basic", d.basic}, {"new_basic", d.next},
                          {"done", d.done}, {"at_max", d.atMax}});
@@ -617,7 +617,7 @@ Reply giveIncrements(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
   static const QRegularExpression re(u"^\\d{4}-(0[1-9]|1[0-2])$"_s);
-  const QString month = text(b, "month");
+  const QString month = textPayroll(b, "month");
   if (!re.match(month).hasMatch()) invalid(422, u"month must be YYYY-MM."_s, u"invalid_field"_s, Json{{"field", "month"}});
   const Json ids = b.value("staff_ids", Json());
   if (!ids.is_array() || ids.empty()) invalid(422, u"Choose whom to give the increment."_s, u"missing_field"_s, Json{{"field", "staff_ids"}});
@@ -627,25 +627,25 @@ Reply giveIncrements(Service &s, const Request &r) {
   const QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
   Json applied = Json::array();
   double total = 0;
-  for (const Due &d : dueIn(s, school(r), month)) {
+  for (const Due &d : dueIn(s, schoolPayroll(r), month)) {
     if (!wanted.contains(d.who.id) || d.done || d.atMax) continue;
     const Json before = componentsOf(d.who);
     Json after = before;
     after["basic"] = d.next;
     if (allowances && d.basic > 0)
-      for (const char *k : {"da", "hra"}) after[k] = std::round(number(before, k) * d.next / d.basic);
+      for (const char *k : {"da", "hra"}) after[k] = std::round(numberPayroll(before, k) * d.next / d.basic);
     const double step = grossOf(after) - grossOf(before);
     double arrears = 0;
-    for (const auto &[m, share] : paidMonthsFrom(s, school(r), d.who.id, first)) arrears += std::round(step * share);
+    for (const auto &[m, share] : paidMonthsFrom(s, schoolPayroll(r), d.who.id, first)) arrears += std::round(step * share);
     total += arrears;
-    insertDeskRow(s.db, school(r), "pay_increment", school(r),
+    insertDeskRow(s.db, schoolPayroll(r), "pay_increment", schoolPayroll(r),
                   Json{{"id", str(newId())}, {"staff_id", str(d.who.id)}, {"month", str(month)}, {"basic", d.basic}, {"new_basic", d.next}});
-    insertDeskRow(s.db, school(r), "pay_revision", school(r),
+    insertDeskRow(s.db, schoolPayroll(r), "pay_revision", schoolPayroll(r),
                   Json{{"id", str(newId())}, {"staff_id", str(d.who.id)}, {"name", str(d.who.name)},
                        {"employee_no", str(d.who.employeeNo)}, {"effective_from", str(first.toString(Qt::ISODate))},
                        {"kind", "increment"}, {"scale", d.scale.data.value("name", Json())}, {"reason", "Annual increment"},
                        {"old_gross", grossOf(before)}, {"new_gross", grossOf(after)}, {"arrears_total", arrears},
-                       {"arrears_paid_in", Json()}, {"order_no", text(b, "order_no").trimmed().isEmpty() ? Json() : Json(str(text(b, "order_no").trimmed().left(60)))}});
+                       {"arrears_paid_in", Json()}, {"order_no", textPayroll(b, "order_no").trimmed().isEmpty() ? Json() : Json(str(textPayroll(b, "order_no").trimmed().left(60)))}});
     savePay(s, d.who, after, std::nullopt);
     applied.push_back(Json{{"staff_id", str(d.who.id)}, {"basic", d.basic}, {"new_basic", d.next}, {"arrears", arrears}});
   }
@@ -654,36 +654,36 @@ Reply giveIncrements(Service &s, const Request &r) {
 
 // The demo school's pay as its staff profiles keep it, from each one's last payslip, and a few
 // teachers on the scales: one scale falls due this month, so the increments have rows.
-void seedExits(Service &s, const QString &school);
+void seedExits(Service &s, const QString &schoolPayroll);
 
 void seedPay(Service &s) {
   QSqlQuery q = s.db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
   if (!q.next()) return;
-  const QString school = q.value(0).toString();
-  if (!deskRows(s.db, school, "pay_seeded").empty()) return;
-  seedScales(s, school);
+  const QString schoolPayroll = q.value(0).toString();
+  if (!deskRows(s.db, schoolPayroll, "pay_seeded").empty()) return;
+  seedScales(s, schoolPayroll);
   const int thisMonth = QDate::currentDate().month();
-  insertDeskRow(s.db, school, "pay_scale", school,
+  insertDeskRow(s.db, schoolPayroll, "pay_scale", schoolPayroll,
                 Json{{"id", str(newId())}, {"name", "Senior Teachers"}, {"basic_min", 38000}, {"basic_max", 48000},
                      {"increment_type", "amount"}, {"increment_value", 1500}, {"increment_month", thisMonth},
                      {"notes", "Heads of department"}, {"active", true}});
-  std::vector<DeskRow> scales = deskRows(s.db, school, "pay_scale");
+  std::vector<DeskRow> scales = deskRows(s.db, schoolPayroll, "pay_scale");
   const auto scaleNamed = [&scales](const char *name) {
     for (const DeskRow &d : scales)
-      if (text(d.data, "name") == QLatin1String(name)) return d.id;
+      if (textPayroll(d.data, "name") == QLatin1String(name)) return d.id;
     return QString();
   };
   int n = 0;
-  for (const Employee &e : employees(s, school)) {
+  for (const Employee &e : employees(s, schoolPayroll)) {
     const DeskRow *latest = nullptr;
-    std::vector<DeskRow> slips = deskRows(s.db, school, "payslip", e.id);
+    std::vector<DeskRow> slips = deskRows(s.db, schoolPayroll, "payslip", e.id);
     for (const DeskRow &slip : slips)
-      if (!latest || text(slip.data, "month") > text(latest->data, "month")) latest = &slip;
+      if (!latest || textPayroll(slip.data, "month") > textPayroll(latest->data, "month")) latest = &slip;
     if (!latest || payrollOf(e).contains("components")) continue;
-    const double basic = number(latest->data, "basic");
+    const double basic = numberPayroll(latest->data, "basic");
     const double da = std::round(basic * 0.12), hra = std::round(basic * 0.2);
-    Json c{{"basic", basic}, {"da", da}, {"hra", hra}, {"otherAllowances", std::max(0.0, number(latest->data, "allowances") - da - hra)},
-           {"deductions", number(latest->data, "deductions")}};
+    Json c{{"basic", basic}, {"da", da}, {"hra", hra}, {"otherAllowances", std::max(0.0, numberPayroll(latest->data, "allowances") - da - hra)},
+           {"deductions", numberPayroll(latest->data, "deductions")}};
     Json profile = e.profile.is_object() ? e.profile : Json::object();
     Json payroll = payrollOf(e);
     payroll["components"] = c;
@@ -694,8 +694,8 @@ void seedPay(Service &s) {
     profile["payroll"] = payroll;
     s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
   }
-  seedExits(s, school);
-  insertDeskRow(s.db, school, "pay_seeded", school, Json{{"id", str(newId())}});
+  seedExits(s, schoolPayroll);
+  insertDeskRow(s.db, schoolPayroll, "pay_seeded", schoolPayroll, Json{{"id", str(newId())}});
 }
 
 // ---- staff exits ----------------------------------------------------------------------------
@@ -716,10 +716,10 @@ Json clearanceItems() {
 Json exitShown(const DeskRow &row) {
   Json x = row.data;
   x["id"] = str(row.id);
-  const QDate from = QDate::fromString(text(x, "submitted_on"), Qt::ISODate);
-  const QDate last = QDate::fromString(text(x, "last_working_day"), Qt::ISODate);
+  const QDate from = QDate::fromString(textPayroll(x, "submitted_on"), Qt::ISODate);
+  const QDate last = QDate::fromString(textPayroll(x, "last_working_day"), Qt::ISODate);
   const QDate until = std::min(QDate::currentDate(), last.isValid() ? last : QDate::currentDate());
-  const qint64 notice = qint64(number(x, "notice_days"));
+  const qint64 notice = qint64(numberPayroll(x, "notice_days"));
   x["notice_served"] = from.isValid() ? std::clamp<qint64>(from.daysTo(until), 0, notice) : 0;
   qint64 cleared = 0;
   for (const Json &item : x.value("clearance", Json::array())) cleared += item.value("done", Json(false)) == Json(true);
@@ -729,13 +729,13 @@ Json exitShown(const DeskRow &row) {
 
 DeskRow exitRow(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
-  auto row = deskRowById(s.db, school(r), "staff_exit", r.params[0]);
+  auto row = deskRowById(s.db, schoolPayroll(r), "staff_exit", r.params[0]);
   if (!row) fail(404, u"No such leaving."_s);
   return *row;
 }
 
 void lockedCheck(const DeskRow &row) {
-  const QString st = text(row.data, "status");
+  const QString st = textPayroll(row.data, "status");
   if (st == u"withdrawn" || st == u"completed") fail(409, u"This leaving is "_s + st + u"; it cannot change."_s);
 }
 
@@ -743,9 +743,9 @@ Reply exitsList(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const QString filter = r.arg(u"status"_s).value_or(u"open"_s);
   Json items = Json::array();
-  std::vector<DeskRow> rows = deskRows(s.db, school(r), "staff_exit");
+  std::vector<DeskRow> rows = deskRows(s.db, schoolPayroll(r), "staff_exit");
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    const QString st = text(it->data, "status");
+    const QString st = textPayroll(it->data, "status");
     const bool in = filter == u"open" ? st == u"submitted" || st == u"accepted" : st == filter;
     if (in) items.push_back(exitShown(*it));
   }
@@ -772,40 +772,40 @@ QString designationOf(Service &s, const QString &staffId) {
 Reply recordExit(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
-  const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
+  const std::optional<Employee> e = employeeById(s, schoolPayroll(r), textPayroll(b, "staff_id"));
   if (!e) fail(404, u"No such employee."_s);
   if (e->status != u"active") fail(422, e->name + u" is not on the staff now."_s);
-  const QString kind = text(b, "kind");
+  const QString kind = textPayroll(b, "kind");
   bool known = false;
   for (const auto &[k, l] : kExitKinds) known = known || kind == QLatin1String(k);
   if (!known) invalid(422, u"Unknown kind of leaving."_s, u"invalid_field"_s, Json{{"field", "kind"}});
-  const QDate submitted = QDate::fromString(text(b, "submitted_on"), Qt::ISODate);
-  const QDate last = QDate::fromString(text(b, "last_working_day"), Qt::ISODate);
+  const QDate submitted = QDate::fromString(textPayroll(b, "submitted_on"), Qt::ISODate);
+  const QDate last = QDate::fromString(textPayroll(b, "last_working_day"), Qt::ISODate);
   if (!submitted.isValid() || !last.isValid()) fail(422, u"Give the day of the notice and the last working day."_s);
   if (last < submitted) fail(422, u"The last working day cannot come before the notice."_s);
   const Json notice = b.value("notice_days", Json(0));
   if (!notice.is_number_integer() || notice.get<qint64>() < 0 || notice.get<qint64>() > 365)
     fail(422, u"The notice period is 0 to 365 days."_s);
-  for (const DeskRow &x : deskRows(s.db, school(r), "staff_exit", e->id)) {
-    const QString st = text(x.data, "status");
+  for (const DeskRow &x : deskRows(s.db, schoolPayroll(r), "staff_exit", e->id)) {
+    const QString st = textPayroll(x.data, "status");
     if (st == u"submitted" || st == u"accepted") fail(409, e->name + u"'s leaving is already in progress."_s);
   }
-  Json row = newExit(*e, kind, submitted, last, notice.get<qint64>(), text(b, "reason").trimmed().left(2000));
+  Json row = newExit(*e, kind, submitted, last, notice.get<qint64>(), textPayroll(b, "reason").trimmed().left(2000));
   row["designation"] = str(designationOf(s, e->id));
   const QString id = newId();
   row["id"] = str(id);
-  insertDeskRow(s.db, school(r), "staff_exit", e->id, row);
+  insertDeskRow(s.db, schoolPayroll(r), "staff_exit", e->id, row);
   return {201, exitShown(DeskRow{id, row})};
 }
 
 Reply decideExit(Service &s, const Request &r) {
   DeskRow row = exitRow(s, r);
-  const QString to = text(r.body, "status");
+  const QString to = textPayroll(r.body, "status");
   if (to != u"accepted" && to != u"withdrawn") fail(422, u"A leaving is accepted or withdrawn here."_s);
-  if (text(row.data, "status") != u"submitted") fail(409, u"Only a leaving just submitted can be accepted or withdrawn."_s);
+  if (textPayroll(row.data, "status") != u"submitted") fail(409, u"Only a leaving just submitted can be accepted or withdrawn."_s);
   row.data["status"] = str(to);
   row.data["decided_on"] = str(QDate::currentDate().toString(Qt::ISODate));
-  saveDeskRow(s.db, school(r), row.id, row.data);
+  saveDeskRow(s.db, schoolPayroll(r), row.id, row.data);
   return {200, exitShown(row)};
 }
 
@@ -817,22 +817,22 @@ Reply tickClearance(Service &s, const Request &r) {
   Json list = row.data.value("clearance", Json::array());
   for (const Json &change : items)
     for (Json &item : list)
-      if (text(item, "key") == text(change, "key")) {
+      if (textPayroll(item, "key") == textPayroll(change, "key")) {
         const bool done = change.value("done", Json(false)) == Json(true);
         item["done"] = done;
         item["done_on"] = done ? Json(str(QDate::currentDate().toString(Qt::ISODate))) : Json();
       }
   row.data["clearance"] = list;
-  saveDeskRow(s.db, school(r), row.id, row.data);
+  saveDeskRow(s.db, schoolPayroll(r), row.id, row.data);
   return {200, exitShown(row)};
 }
 
 Reply settlementOf(Service &s, const Request &r) {
   const DeskRow row = exitRow(s, r);
-  const std::optional<Employee> e = employeeById(s, school(r), text(row.data, "staff_id"));
-  const double basic = e ? number(componentsOf(*e), "basic") : 0;
-  const QDate joined = e ? QDate::fromString(text(e->profile, "joined_on"), Qt::ISODate) : QDate();
-  const QDate last = QDate::fromString(text(row.data, "last_working_day"), Qt::ISODate);
+  const std::optional<Employee> e = employeeById(s, schoolPayroll(r), textPayroll(row.data, "staff_id"));
+  const double basic = e ? numberPayroll(componentsOf(*e), "basic") : 0;
+  const QDate joined = e ? QDate::fromString(textPayroll(e->profile, "joined_on"), Qt::ISODate) : QDate();
+  const QDate last = QDate::fromString(textPayroll(row.data, "last_working_day"), Qt::ISODate);
   Json service;
   int years = 0;
   if (joined.isValid() && last.isValid()) {
@@ -848,8 +848,8 @@ Reply settlementOf(Service &s, const Request &r) {
   if (years >= 5)
     lines.push_back(Json{{"key", "gratuity"}, {"label", "Gratuity"}, {"kind", "payable"}, {"amount", std::round(basic * 15 / 26 * years)},
                          {"basis", str(u"15 days' basic for each of "_s + QString::number(years) + u" years"_s)}});
-  const qint64 shortfall = qint64(number(row.data, "notice_days")) - qint64(number(exitShown(row), "notice_served"));
-  if (text(row.data, "kind") == u"resignation" && shortfall > 0 && last.isValid() && last < QDate::currentDate())
+  const qint64 shortfall = qint64(numberPayroll(row.data, "notice_days")) - qint64(numberPayroll(exitShown(row), "notice_served"));
+  if (textPayroll(row.data, "kind") == u"resignation" && shortfall > 0 && last.isValid() && last < QDate::currentDate())
     lines.push_back(Json{{"key", "notice"}, {"label", "Notice not served"}, {"kind", "recoverable"},
                          {"amount", std::round(basic / 30 * double(shortfall))}, {"basis", str(QString::number(shortfall) + u" days short"_s)}});
   Json reply{{"suggested", Json{{"lines", lines}}}, {"service", service}};
@@ -866,30 +866,30 @@ Reply saveSettlement(Service &s, const Request &r) {
   double net = 0;
   Json kept = Json::array();
   for (const Json &l : lines) {
-    if (text(l, "label").trimmed().isEmpty()) fail(422, u"Every line needs what it is for."_s);
+    if (textPayroll(l, "label").trimmed().isEmpty()) fail(422, u"Every line needs what it is for."_s);
     const Json amount = l.value("amount", Json());
     if (!amount.is_number() || amount.get<double>() < 0 || amount.get<double>() >= 1e9) fail(422, u"Every amount is 0 or more."_s);
-    const QString kind = text(l, "kind");
+    const QString kind = textPayroll(l, "kind");
     if (kind != u"payable" && kind != u"recoverable") fail(422, u"A line is payable or recoverable."_s);
     net += kind == u"payable" ? amount.get<double>() : -amount.get<double>();
-    kept.push_back(Json{{"key", l.value("key", Json())}, {"label", str(text(l, "label").trimmed().left(200))}, {"kind", str(kind)},
+    kept.push_back(Json{{"key", l.value("key", Json())}, {"label", str(textPayroll(l, "label").trimmed().left(200))}, {"kind", str(kind)},
                         {"amount", amount}, {"basis", l.value("basis", Json())}});
   }
   row.data["settlement"] = Json{{"lines", kept}, {"net", std::round(net * 100) / 100}};
-  saveDeskRow(s.db, school(r), row.id, row.data);
+  saveDeskRow(s.db, schoolPayroll(r), row.id, row.data);
   return {200, exitShown(row)};
 }
 
 Reply completeExit(Service &s, const Request &r) {
   DeskRow row = exitRow(s, r);
-  if (text(row.data, "status") != u"accepted") fail(409, u"Accept the leaving first."_s);
+  if (textPayroll(row.data, "status") != u"accepted") fail(409, u"Accept the leaving first."_s);
   const Json shown = exitShown(row);
-  if (number(shown, "cleared") != double(shown.value("clearance", Json::array()).size())) fail(409, u"Finish the clearance first."_s);
+  if (numberPayroll(shown, "cleared") != double(shown.value("clearance", Json::array()).size())) fail(409, u"Finish the clearance first."_s);
   if (!row.data.value("settlement", Json()).is_object()) fail(409, u"Save the settlement first."_s);
   row.data["status"] = "completed";
   row.data["completed_on"] = str(QDate::currentDate().toString(Qt::ISODate));
-  saveDeskRow(s.db, school(r), row.id, row.data);
-  s.db.run(u"UPDATE staff SET status = 'inactive' WHERE id = ? AND school_id = ?"_s, {text(row.data, "staff_id"), school(r)});
+  saveDeskRow(s.db, schoolPayroll(r), row.id, row.data);
+  s.db.run(u"UPDATE staff SET status = 'inactive' WHERE id = ? AND school_id = ?"_s, {textPayroll(row.data, "staff_id"), schoolPayroll(r)});
   Json reply = exitShown(row);
   reply["login_suspended"] = false; // the stand-in keeps no sign-in suspensions
   return {200, reply};
@@ -899,7 +899,7 @@ Reply completeExit(Service &s, const Request &r) {
 
 Reply transfersList(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
-  std::vector<DeskRow> rows = deskRows(s.db, school(r), "staff_transfer");
+  std::vector<DeskRow> rows = deskRows(s.db, schoolPayroll(r), "staff_transfer");
   Json items = Json::array();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) items.push_back(it->data); // newest first
   return {200, Json{{"items", items}}};
@@ -907,7 +907,7 @@ Reply transfersList(Service &s, const Request &r) {
 
 // Applies the moves to the staff record: the department in the column and the profile, the
 // designation, and the campus in the profile.
-Json applyTransfer(Service &s, const QString &school, const Employee &e, const QDate &from, const QString &department,
+Json applyTransfer(Service &s, const QString &schoolPayroll, const Employee &e, const QDate &from, const QString &department,
                    const QString &designation, const QString &campus, const QString &orderNo, const QString &reason) {
   QSqlQuery q = s.db.run(u"SELECT COALESCE(department, ''), designation FROM staff WHERE id = ?"_s, {e.id});
   const QString nowDepartment = q.next() ? q.value(0).toString() : QString();
@@ -918,7 +918,7 @@ Json applyTransfer(Service &s, const QString &school, const Employee &e, const Q
     changes.push_back(Json{{"what", what}, {"from", before.isEmpty() ? Json() : Json(str(before))}, {"to", str(after)}});
   };
   if (!department.isEmpty()) {
-    change("Department", text(profile, "department").isEmpty() ? nowDepartment : text(profile, "department"), department);
+    change("Department", textPayroll(profile, "department").isEmpty() ? nowDepartment : textPayroll(profile, "department"), department);
     profile["department"] = str(department);
     s.db.run(u"UPDATE staff SET department = ? WHERE id = ?"_s, {department, e.id});
   }
@@ -927,7 +927,7 @@ Json applyTransfer(Service &s, const QString &school, const Employee &e, const Q
     s.db.run(u"UPDATE staff SET designation = ? WHERE id = ?"_s, {designation, e.id});
   }
   if (!campus.isEmpty()) {
-    change("Campus", text(profile, "campus"), campus);
+    change("Campus", textPayroll(profile, "campus"), campus);
     profile["campus"] = str(campus);
   }
   s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
@@ -939,28 +939,28 @@ Json applyTransfer(Service &s, const QString &school, const Employee &e, const Q
            {"changes", changes},
            {"reason", reason.isEmpty() ? Json() : Json(str(reason))},
            {"order_no", orderNo.isEmpty() ? Json() : Json(str(orderNo))}};
-  insertDeskRow(s.db, school, "staff_transfer", e.id, row);
+  insertDeskRow(s.db, schoolPayroll, "staff_transfer", e.id, row);
   return row;
 }
 
 Reply recordTransfer(Service &s, const Request &r) {
   requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
-  const std::optional<Employee> e = employeeById(s, school(r), text(b, "staff_id"));
+  const std::optional<Employee> e = employeeById(s, schoolPayroll(r), textPayroll(b, "staff_id"));
   if (!e) fail(404, u"No such employee."_s);
   if (e->status != u"active") fail(422, e->name + u" is not on the staff now."_s);
-  const QDate from = QDate::fromString(text(b, "effective_from"), Qt::ISODate);
+  const QDate from = QDate::fromString(textPayroll(b, "effective_from"), Qt::ISODate);
   if (!from.isValid()) invalid(422, u"effective_from must be YYYY-MM-DD."_s, u"invalid_field"_s, Json{{"field", "effective_from"}});
-  const QString department = text(b, "to_department").trimmed().left(120), designation = text(b, "to_designation").trimmed().left(120),
-                campus = text(b, "to_campus").trimmed().left(120);
+  const QString department = textPayroll(b, "to_department").trimmed().left(120), designation = textPayroll(b, "to_designation").trimmed().left(120),
+                campus = textPayroll(b, "to_campus").trimmed().left(120);
   if (department.isEmpty() && designation.isEmpty() && campus.isEmpty()) fail(422, u"Name at least one change."_s);
-  return {201, applyTransfer(s, school(r), *e, from, department, designation, campus, text(b, "order_no").trimmed().left(60),
-                             text(b, "reason").trimmed().left(500))};
+  return {201, applyTransfer(s, schoolPayroll(r), *e, from, department, designation, campus, textPayroll(b, "order_no").trimmed().left(60),
+                             textPayroll(b, "reason").trimmed().left(500))};
 }
 
 // Two leavings in progress and one withdrawn, from the staff at the end of the list.
-void seedExits(Service &s, const QString &school) {
-  std::vector<Employee> staff = employees(s, school);
+void seedExits(Service &s, const QString &schoolPayroll) {
+  std::vector<Employee> staff = employees(s, schoolPayroll);
   if (staff.size() < 6) return;
   const QDate today = QDate::currentDate();
   const struct {
@@ -984,11 +984,11 @@ void seedExits(Service &s, const QString &school) {
     }
     const QString id = newId();
     row["id"] = str(id);
-    insertDeskRow(s.db, school, "staff_exit", e.id, row);
+    insertDeskRow(s.db, schoolPayroll, "staff_exit", e.id, row);
   }
   // and one transfer already recorded
   const Employee &moved = staff[staff.size() - 5];
-  applyTransfer(s, school, moved, today.addDays(-20), QString(), QString(), u"City campus"_s, u"HR/2026/12"_s,
+  applyTransfer(s, schoolPayroll, moved, today.addDays(-20), QString(), QString(), u"City campus"_s, u"HR/2026/12"_s,
                 u"Needed at the new campus"_s);
 }
 

@@ -88,7 +88,7 @@ QString targetSchool(Service &s, const Json &body) {
   return s.db.scalar(u"SELECT id FROM schools ORDER BY name LIMIT 1"_s).toString();
 }
 
-QString requiredText(const Json &body, const char *key, const QString &message) {
+QString requiredTextSaying(const Json &body, const char *key, const QString &message) {
   const std::optional<QString> t = optionalText(body, key);
   if (!t || t->trimmed().isEmpty()) fail(422, message);
   return t->trimmed();
@@ -97,8 +97,8 @@ QString requiredText(const Json &body, const char *key, const QString &message) 
 Reply createStudent(Service &s, const Request &r) {
   platformOnly(s, r);
   const Json &body = requiredObject(r.body);
-  const QString admission = requiredText(body, "admission_no", u"The admission number is required."_s);
-  const QString first = requiredText(body, "first_name", u"The first name is required."_s);
+  const QString admission = requiredTextSaying(body, "admission_no", u"The admission number is required."_s);
+  const QString first = requiredTextSaying(body, "first_name", u"The first name is required."_s);
   const QString school = targetSchool(s, body);
   if (s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND admission_no = ?"_s, {school, admission}).isValid())
     fail(409, u"A student with admission number "_s + admission + u" already exists."_s);
@@ -122,7 +122,7 @@ Reply updateStudent(Service &s, const Request &r) {
   platformOnly(s, r);
   const Json &body = requiredObject(r.body);
   studentById(s, r.params[0]);
-  if (body.contains("first_name")) requiredText(body, "first_name", u"The first name is required."_s);
+  if (body.contains("first_name")) requiredTextSaying(body, "first_name", u"The first name is required."_s);
   static const QStringList statuses{u"active"_s, u"inactive"_s, u"graduated"_s, u"transferred"_s};
   if (const std::optional<QString> status = optionalText(body, "status"); status && !statuses.contains(*status))
     fail(422, u"Unknown status."_s);
@@ -232,8 +232,8 @@ Reply staff(Service &s, const Request &r) {
 Reply createStaff(Service &s, const Request &r) {
   platformOnly(s, r);
   const Json &body = requiredObject(r.body);
-  const QString number = requiredText(body, "employee_no", u"The employee number is required."_s);
-  const QString first = requiredText(body, "first_name", u"The first name is required."_s);
+  const QString number = requiredTextSaying(body, "employee_no", u"The employee number is required."_s);
+  const QString first = requiredTextSaying(body, "first_name", u"The first name is required."_s);
   const QString school = targetSchool(s, body);
   if (s.db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND employee_no = ?"_s, {school, number}).isValid())
     fail(409, u"An employee with number "_s + number + u" already exists."_s);
@@ -249,8 +249,8 @@ Reply updateStaff(Service &s, const Request &r) {
   platformOnly(s, r);
   const Json &body = requiredObject(r.body);
   staffById(s, r.params[0]);
-  if (body.contains("first_name")) requiredText(body, "first_name", u"The first name is required."_s);
-  if (body.contains("designation")) requiredText(body, "designation", u"The designation is required."_s);
+  if (body.contains("first_name")) requiredTextSaying(body, "first_name", u"The first name is required."_s);
+  if (body.contains("designation")) requiredTextSaying(body, "designation", u"The designation is required."_s);
   setColumns(s, u"staff"_s, r.params[0], body, {"first_name", "last_name", "designation", "email", "phone", "status"});
   return {200, staffById(s, r.params[0])};
 }

@@ -36,7 +36,7 @@ Json readRow(Service &s, const QString &school, const QString &kind, const QStri
   return rowJson(q);
 }
 
-QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString stampRecord() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 // The school of the token; the platform's own support desk for a platform administrator who
 // holds none (the tickets schools raise with the platform).
@@ -72,7 +72,7 @@ Reply create(Service &s, const Request &r) {
   const QString school = scopeOf(s, r, kind);
   const Json &data = requiredData(r.body);
   const QString id = newId();
-  const QString now = stamp();
+  const QString now = stampRecord();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, school, kind, jsonText(data), now, now});
   return {201, readRow(s, school, kind, id)};
@@ -88,7 +88,7 @@ Reply update(Service &s, const Request &r) {
     // members not sent keep their values; a member sent as null is removed
     row["data"].merge_patch(patch);
     s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
-             {jsonText(row["data"]), stamp(), school, kind, r.params[1]});
+             {jsonText(row["data"]), stampRecord(), school, kind, r.params[1]});
     return Reply{200, readRow(s, school, kind, r.params[1])};
   });
 }

@@ -8,7 +8,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Reply classes(Service &s, const Request &r) {
+Reply classesReference(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM classes WHERE school_id = ?"_s,
@@ -24,7 +24,7 @@ Reply classes(Service &s, const Request &r) {
                          })};
 }
 
-Reply sections(Service &s, const Request &r) {
+Reply sectionsReference(Service &s, const Request &r) {
   const QVariant classId = nullable(r.arg(u"class_id"_s));
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND (? IS NULL OR class_id = ?)"_s,
@@ -77,7 +77,7 @@ Reply subjects(Service &s, const Request &r) {
                          })};
 }
 
-Reply academicYears(Service &s, const Request &r) {
+Reply academicYearsReference(Service &s, const Request &r) {
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM academic_years WHERE school_id = ?"_s,
                           u"SELECT id, name, start_date, end_date, is_current FROM academic_years WHERE school_id = ? "
@@ -118,7 +118,7 @@ void withoutPayDetails(Json &row) {
   for (const char *key : {"payroll", "bank", "statutory"}) row["profile"].erase(key);
 }
 
-Reply staff(Service &s, const Request &r) {
+Reply staffReference(Service &s, const Request &r) {
   const bool office = isHrOffice(s, r.who());
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s,
@@ -131,7 +131,7 @@ Reply staff(Service &s, const Request &r) {
                          })};
 }
 
-Reply students(Service &s, const Request &r) {
+Reply studentsReference(Service &s, const Request &r) {
   const QVariant sectionId = nullable(r.arg(u"section_id"_s));
   // "q" finds by admission number, name or smart card number, any case; instr keeps % and _
   // in it plain text
@@ -231,13 +231,13 @@ void addReferenceRoutes(Router &router, Service &s) {
   router.add("PATCH", u"/api/erp/staff/{}"_s, Access::school, [&s](const Request &r) { return updateStaffRecord(s, r); });
   router.add("GET", u"/api/erp/preferences/{}"_s, Access::school, [&s](const Request &r) { return readPreference(s, r); });
   router.add("PUT", u"/api/erp/preferences/{}"_s, Access::school, [&s](const Request &r) { return writePreference(s, r); });
-  on("/api/erp/classes", classes);
-  on("/api/erp/sections", sections);
+  on("/api/erp/classes", classesReference);
+  on("/api/erp/sections", sectionsReference);
   on("/api/erp/subjects", subjects);
-  on("/api/erp/academic-years", academicYears);
-  on("/api/erp/staff", staff);
+  on("/api/erp/academic-years", academicYearsReference);
+  on("/api/erp/staff", staffReference);
   on("/api/erp/staff/me", myStaffRecord);
-  on("/api/erp/students", students);
+  on("/api/erp/students", studentsReference);
 }
 
 } // namespace kavrel::standin

@@ -285,7 +285,7 @@ Json readHouse(Service &s, const QString &schoolId, const QString &id) {
   return houseJson(q);
 }
 
-QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
+QString nowSetup() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
 Reply houses(Service &s, const Request &r) {
   return {200, pagedRows(s.db, r,
@@ -301,7 +301,7 @@ Reply createHouse(Service &s, const Request &r) {
   const Json data = houseData(r.body, Json{{"color", "blue"}});
   const QString id = newId();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'house', ?, ?, ?)"_s,
-           {id, school(r), jsonText(data), now(), now()});
+           {id, school(r), jsonText(data), nowSetup(), nowSetup()});
   return {201, readHouse(s, school(r), id)};
 }
 
@@ -311,7 +311,7 @@ Reply updateHouse(Service &s, const Request &r) {
   if (!q.next()) fail(404, u"House not found."_s);
   const Json data = houseData(r.body, jsonColumn(q.value(0)));
   s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = 'house' AND id = ?"_s,
-           {jsonText(data), now(), school(r), r.params[0]});
+           {jsonText(data), nowSetup(), school(r), r.params[0]});
   return {200, readHouse(s, school(r), r.params[0])};
 }
 

@@ -11,7 +11,7 @@ namespace {
 // Whole amounts are stored as integers, as the forms send them.
 Json amount(double v) { return v == double(qint64(v)) ? Json(qint64(v)) : Json(v); }
 
-void addRecord(School &s, const char *kind, const Json &data, int order) {
+void addRecordSeedStore(School &s, const char *kind, const Json &data, int order) {
   const QString stamp = yearStart().startOfDay(Qt::UTC).addSecs(3600 + order).toString(Qt::ISODateWithMs);
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {newId(), s.id, QString::fromLatin1(kind), jsonText(data), stamp, stamp});
@@ -52,17 +52,17 @@ const InvItem inventoryItems[] = {
 void seedStore(School &s) {
   int order = 0;
   for (const StoreItem &p : storeItems)
-    addRecord(s, "inv-store-product",
+    addRecordSeedStore(s, "inv-store-product",
               Json{{"name", p.name}, {"code", p.code}, {"category", p.category}, {"unit", "Piece"}, {"price", amount(p.price)},
                    {"cost", amount(p.cost)}, {"opening", p.opening}, {"reorder", p.reorder}, {"status", "Active"}},
               order++);
   const std::pair<const char *, int> received[] = {{"Summer Uniform Shirt", 40}, {"Notebook Pack (6)", 30}, {"Winter Sweater", 15}};
   for (const auto &[name, qty] : received)
-    addRecord(s, "inv-store-stock-in",
+    addRecordSeedStore(s, "inv-store-stock-in",
               Json{{"product", name}, {"qty", qty}, {"mode", "Purchase"}, {"orderId", "PO-" + std::to_string(2600 + order)},
                    {"description", "Received from the supplier"}},
               order++);
-  addRecord(s, "inv-store-stock-out",
+  addRecordSeedStore(s, "inv-store-stock-out",
             Json{{"product", "Geometry Box"}, {"qty", 3}, {"mode", "Damaged"}, {"orderId", ""}, {"description", "Broken hinges"}},
             order++);
 
@@ -76,7 +76,7 @@ void seedStore(School &s) {
   while (q.next()) {
     const StoreItem &p = storeItems[i % 8];
     const int qty = 1 + i % 3;
-    addRecord(s, "orders",
+    addRecordSeedStore(s, "orders",
               Json{{"student", str(QString(q.value(2).toString() + u' ' + q.value(3).toString()).trimmed())},
                    {"student_id", str(q.value(0).toString())},
                    {"admission_no", str(q.value(1).toString())},
@@ -93,15 +93,15 @@ void seedStore(School &s) {
   }
 
   for (const char *c : {"Classroom", "Office", "Sports", "Laboratory", "Health"})
-    addRecord(s, "inv-category", Json{{"name", c}, {"parent", "School Stores"}, {"description", ""}, {"enabled", true}}, order++);
+    addRecordSeedStore(s, "inv-category", Json{{"name", c}, {"parent", "School Stores"}, {"description", ""}, {"enabled", true}}, order++);
   for (const InvItem &p : inventoryItems)
-    addRecord(s, "inv-product",
+    addRecordSeedStore(s, "inv-product",
               Json{{"name", p.name}, {"code", p.code}, {"barcode", ""}, {"parentCategory", p.category}, {"category", p.category},
                    {"unit", p.unit}, {"rate", amount(p.rate)}, {"mrp", amount(p.rate)}, {"opening", p.opening}, {"brand", ""}, {"enabled", true}},
               order++);
-  addRecord(s, "inv-stock-in", Json{{"product", "A4 Paper Ream"}, {"qty", 40}, {"mode", "Purchase"}, {"orderId", "PO-771"},
+  addRecordSeedStore(s, "inv-stock-in", Json{{"product", "A4 Paper Ream"}, {"qty", 40}, {"mode", "Purchase"}, {"orderId", "PO-771"},
                                     {"description", "Term supply"}}, order++);
-  addRecord(s, "inv-stock-out", Json{{"product", "Whiteboard Marker"}, {"qty", 12}, {"mode", "Adjustment"}, {"orderId", ""},
+  addRecordSeedStore(s, "inv-stock-out", Json{{"product", "Whiteboard Marker"}, {"qty", 12}, {"mode", "Adjustment"}, {"orderId", ""},
                                      {"description", "Issued to the senior block"}}, order++);
 
   const std::tuple<const char *, const char *, const char *> heads[] = {
@@ -109,17 +109,17 @@ void seedStore(School &s) {
       {"Expense", "Salaries", "SAL"},  {"Expense", "Electricity", "ELE"},  {"Expense", "Stationery", "STN"},
       {"Expense", "Maintenance", "MNT"}};
   for (const auto &[type, name, code] : heads)
-    addRecord(s, "fin-head", Json{{"type", type}, {"name", name}, {"code", code}, {"description", ""}, {"enabled", true}}, order++);
-  addRecord(s, "fin-account", Json{{"name", "Main Account"}, {"type", "Bank"}, {"balance", 250000}, {"enabled", true}}, order++);
-  addRecord(s, "fin-account", Json{{"name", "Cash Box"}, {"type", "Cash"}, {"balance", 15000}, {"enabled", true}}, order++);
+    addRecordSeedStore(s, "fin-head", Json{{"type", type}, {"name", name}, {"code", code}, {"description", ""}, {"enabled", true}}, order++);
+  addRecordSeedStore(s, "fin-account", Json{{"name", "Main Account"}, {"type", "Bank"}, {"balance", 250000}, {"enabled", true}}, order++);
+  addRecordSeedStore(s, "fin-account", Json{{"name", "Cash Box"}, {"type", "Cash"}, {"balance", 15000}, {"enabled", true}}, order++);
   const QDate first = yearStart();
   for (int m = 0; m < 6; ++m) {
     const std::string day = str(first.addMonths(m).addDays(4).toString(Qt::ISODate));
-    addRecord(s, "fin-income", Json{{"head", "Tuition Fee"}, {"account", "Main Account"}, {"amount", 185000 + 2500 * m},
+    addRecordSeedStore(s, "fin-income", Json{{"head", "Tuition Fee"}, {"account", "Main Account"}, {"amount", 185000 + 2500 * m},
                                     {"date", day}, {"remarks", "Fee collection of the month"}}, order++);
-    addRecord(s, "fin-expense", Json{{"voucherNo", 1001 + 2 * m}, {"head", "Electricity"}, {"amount", 14200 + 650 * m},
+    addRecordSeedStore(s, "fin-expense", Json{{"voucherNo", 1001 + 2 * m}, {"head", "Electricity"}, {"amount", 14200 + 650 * m},
                                      {"date", day}, {"account", "Main Account"}, {"remarks", "Power bill"}}, order++);
-    addRecord(s, "fin-expense", Json{{"voucherNo", 1002 + 2 * m}, {"head", "Stationery"}, {"amount", 3800 + 120 * m},
+    addRecordSeedStore(s, "fin-expense", Json{{"voucherNo", 1002 + 2 * m}, {"head", "Stationery"}, {"amount", 3800 + 120 * m},
                                      {"date", day}, {"account", "Cash Box"}, {"remarks", "Office supplies"}}, order++);
   }
 }

@@ -19,9 +19,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
+QString schoolTransport(const Request &r) { return *r.who().schoolId; }
 
-QString text(const Json &row, const char *key) {
+QString textTransport(const Json &row, const char *key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return {};
   return it->is_string() ? qstr(it->get<std::string>()).trimmed() : qstr(it->dump());
@@ -62,21 +62,21 @@ constexpr double fares[] = {1200, 1500, 950};
 constexpr const char *routeNames[] = {"Route 1 · Jayanagar", "Route 2 · Koramangala", "Route 3 · Malleswaram"};
 constexpr int bus = 0; // the route whose bus moves
 
-void addRecord(Db &db, const QString &school, const QString &kind, const Json &data, int order) {
+void addRecord(Db &db, const QString &schoolTransport, const QString &kind, const Json &data, int order) {
   const QString stamp = QDate(2026, 4, 1).startOfDay(Qt::UTC).addSecs(order).toString(Qt::ISODateWithMs);
   db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
-         {newId(), school, kind, jsonText(data), stamp, stamp});
+         {newId(), schoolTransport, kind, jsonText(data), stamp, stamp});
 }
 
 void seedTransport(Db &db) {
   QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
   if (!q.next()) return;
-  const QString school = q.value(0).toString();
-  if (!deskRows(db, school, "transport_seeded").empty()) return;
+  const QString schoolTransport = q.value(0).toString();
+  if (!deskRows(db, schoolTransport, "transport_seeded").empty()) return;
   // the demo teacher holds the third route's driver login, so the driver's page has a route
   QSqlQuery t = db.run(u"SELECT st.id FROM staff st JOIN users u ON u.id = st.user_id "
                        "WHERE st.school_id = ? AND u.email LIKE 'teacher@demo.%'"_s,
-                       {school});
+                       {schoolTransport});
   const QString demoTeacher = t.next() ? t.value(0).toString() : QString();
   db.atomically([&] {
     int order = 0;
@@ -84,12 +84,12 @@ void seedTransport(Db &db) {
     QStringList routeIds;
     for (int i = 0; i < 3; ++i) {
       const Bus &b = buses[i];
-      addRecord(db, school, u"transport-vehicle"_s,
+      addRecord(db, schoolTransport, u"transport-vehicle"_s,
                 Json{{"name", b.name}, {"number", b.number}, {"model", b.model}, {"gpsId", b.gps},
                      {"seats", b.seats}, {"attendantName", i == 0 ? "Lakshmi Devi" : ""},
                      {"attendantPhone", i == 0 ? "9845011122" : ""}, {"enabled", true}},
                 ++order);
-      addRecord(db, school, u"transport-driver"_s,
+      addRecord(db, schoolTransport, u"transport-driver"_s,
                 Json{{"name", b.driver}, {"license", b.licence}, {"aadhaar", b.aadhaar}, {"phone", b.phone},
                      {"email", "N/A"}, {"age", b.age}, {"address", "Bengaluru"}},
                 ++order);
@@ -97,7 +97,7 @@ void seedTransport(Db &db) {
       for (const Stop &st : stopsOf[i]) {
         stops.push_back(Json{{"name", st.name}, {"time", st.time}});
         if (i == 0 || std::string(st.name) != "School Gate")
-          addRecord(db, school, u"transport-stoppage"_s,
+          addRecord(db, schoolTransport, u"transport-stoppage"_s,
                     Json{{"name", st.name}, {"lat", str(QString::number(st.lat, 'f', 4))},
                          {"lng", str(QString::number(st.lng, 'f', 4))}, {"enabled", true}},
                     ++order);
@@ -105,7 +105,7 @@ void seedTransport(Db &db) {
       // the ids and names the seeded transport fees name
       const QString id = u"route-"_s + QString::number(i + 1);
       routeIds << id;
-      insertDeskRow(db, school, "transport_route", QString(),
+      insertDeskRow(db, schoolTransport, "transport_route", QString(),
                     Json{{"id", str(id)}, {"name", routeNames[i]},
                          {"vehicle_no", b.number}, {"driver_name", b.driver}, {"driver_phone", b.phone},
                          {"fare", qint64(fares[i])}, {"is_active", true}, {"stops", stops},
@@ -118,7 +118,7 @@ void seedTransport(Db &db) {
         "        JOIN users u ON u.id = g.user_id WHERE sg.student_id = st.id AND u.email LIKE 'parent@demo.%'), "
         "st.user_id IS NOT NULL "
         "FROM students st WHERE st.school_id = ? AND st.status = 'active' ORDER BY st.admission_no"_s,
-        {school});
+        {schoolTransport});
     int n = 0, seated = 0;
     while (kids.next()) {
       const bool parentsChild = kids.value(3).toBool();
@@ -132,7 +132,7 @@ void seedTransport(Db &db) {
       const int route = seated % 3;
       const Stop &pickup = stopsOf[route][(seated / 3) % 3];
       ++seated;
-      insertDeskRow(db, school, "transport_assignment", kids.value(0).toString(),
+      insertDeskRow(db, schoolTransport, "transport_assignment", kids.value(0).toString(),
                     Json{{"id", str(newId())}, {"route_id", str(routeIds[route])},
                          {"student_id", str(kids.value(0).toString())}, {"student_name", str(kids.value(1).toString())},
                          {"admission_no", str(kids.value(2).toString())}, {"stop_name", pickup.name},
@@ -140,7 +140,7 @@ void seedTransport(Db &db) {
       if (!family && !waiting) {
         // one request the office has still to decide
         waiting = true;
-        insertDeskRow(db, school, "transport_request", kids.value(0).toString(),
+        insertDeskRow(db, schoolTransport, "transport_request", kids.value(0).toString(),
                       Json{{"id", str(newId())}, {"status", "pending"}, {"student_id", str(kids.value(0).toString())},
                            {"student_name", str(kids.value(1).toString())}, {"kind", "change_stop"},
                            {"kind_label", "Change of stop"}, {"route_name", routeNames[route]},
@@ -151,7 +151,7 @@ void seedTransport(Db &db) {
       if (parentsChild && !asked) {
         // the family's earlier request, already decided by the office
         asked = true;
-        insertDeskRow(db, school, "transport_request", kids.value(0).toString(),
+        insertDeskRow(db, schoolTransport, "transport_request", kids.value(0).toString(),
                       Json{{"id", str(newId())}, {"status", "approved"}, {"student_id", str(kids.value(0).toString())},
                            {"student_name", str(kids.value(1).toString())}, {"kind", "change_stop"},
                            {"kind_label", "Change of stop"}, {"route_name", routeNames[route]},
@@ -161,7 +161,7 @@ void seedTransport(Db &db) {
       }
       ++n;
     }
-    insertDeskRow(db, school, "transport_seeded", QString(), Json{{"id", str(newId())}, {"step", 0}});
+    insertDeskRow(db, schoolTransport, "transport_seeded", QString(), Json{{"id", str(newId())}, {"step", 0}});
   });
 }
 
@@ -174,18 +174,18 @@ Json paged(const Request &r, Json rows) {
 
 Json rowsOf(Service &s, const Request &r, const char *kind) {
   Json rows = Json::array();
-  for (const DeskRow &row : deskRows(s.db, school(r), kind)) rows.push_back(row.data);
+  for (const DeskRow &row : deskRows(s.db, schoolTransport(r), kind)) rows.push_back(row.data);
   return rows;
 }
 
 DeskRow routeRow(Service &s, const Request &r, const QString &id) {
-  auto row = deskRowById(s.db, school(r), "transport_route", id);
+  auto row = deskRowById(s.db, schoolTransport(r), "transport_route", id);
   if (!row) fail(404, u"No such route."_s);
   return *row;
 }
 
 void deleteRow(Service &s, const Request &r, const QString &id) {
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {school(r), id});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolTransport(r), id});
 }
 
 Reply routes(Service &s, const Request &r) { return {200, paged(r, rowsOf(s, r, "transport_route"))}; }
@@ -194,7 +194,7 @@ Reply routes(Service &s, const Request &r) { return {200, paged(r, rowsOf(s, r, 
 // `vehicle_no`, and a missing fare is none.
 Json routeBody(const Json &body, Json route) {
   for (const char *key : {"name", "vehicle_no", "driver_name", "driver_phone"})
-    if (body.contains(key)) route[key] = body[key].is_null() ? Json(nullptr) : Json(str(text(body, key)));
+    if (body.contains(key)) route[key] = body[key].is_null() ? Json(nullptr) : Json(str(textTransport(body, key)));
   if (body.contains("fare")) {
     const std::optional<double> fare = valueNumber(body["fare"]);
     if (!body["fare"].is_null() && (!fare || *fare < 0 || *fare > 1e7))
@@ -208,9 +208,9 @@ Json routeBody(const Json &body, Json route) {
     if (!body["stops"].is_array()) invalid(422, u"stops must be a list."_s, u"invalid_field"_s, Json{{"field", "stops"}});
     Json stops = Json::array();
     for (const Json &stop : body["stops"])
-      if (stop.is_object() && !text(stop, "name").isEmpty()) {
-        Json kept{{"name", str(text(stop, "name"))},
-                  {"time", text(stop, "time").isEmpty() ? Json(nullptr) : Json(str(text(stop, "time")))}};
+      if (stop.is_object() && !textTransport(stop, "name").isEmpty()) {
+        Json kept{{"name", str(textTransport(stop, "name"))},
+                  {"time", textTransport(stop, "time").isEmpty() ? Json(nullptr) : Json(str(textTransport(stop, "time")))}};
         // a stop placed on the map keeps its position
         for (const char *key : {"lat", "lng"})
           if (stop.contains(key)) {
@@ -222,8 +222,8 @@ Json routeBody(const Json &body, Json route) {
     route["stops"] = stops;
   }
   if (body.contains("gps_device_id"))
-    route["gps_device_id"] = text(body, "gps_device_id").isEmpty() ? Json(nullptr) : Json(str(text(body, "gps_device_id").left(64)));
-  if (text(route, "name").isEmpty()) invalid(422, u"Route Name is required."_s, u"missing_field"_s, Json{{"field", "name"}});
+    route["gps_device_id"] = textTransport(body, "gps_device_id").isEmpty() ? Json(nullptr) : Json(str(textTransport(body, "gps_device_id").left(64)));
+  if (textTransport(route, "name").isEmpty()) invalid(422, u"Route Name is required."_s, u"missing_field"_s, Json{{"field", "name"}});
   return route;
 }
 
@@ -232,7 +232,7 @@ Reply createRoute(Service &s, const Request &r) {
   Json route = routeBody(requiredObject(r.body), Json{{"id", str(newId())}, {"name", ""}, {"vehicle_no", nullptr},
                                                       {"driver_name", ""}, {"driver_phone", nullptr}, {"fare", 0},
                                                       {"is_active", true}, {"stops", Json::array()}});
-  insertDeskRow(s.db, school(r), "transport_route", QString(), route);
+  insertDeskRow(s.db, schoolTransport(r), "transport_route", QString(), route);
   return {201, route};
 }
 
@@ -240,15 +240,15 @@ Reply updateRoute(Service &s, const Request &r) {
   requireStaff(r.who());
   DeskRow row = routeRow(s, r, r.params[0]);
   row.data = routeBody(requiredObject(r.body), row.data);
-  saveDeskRow(s.db, school(r), row.id, row.data);
+  saveDeskRow(s.db, schoolTransport(r), row.id, row.data);
   return {200, row.data};
 }
 
 Reply deleteRoute(Service &s, const Request &r) {
   requireStaff(r.who());
   routeRow(s, r, r.params[0]);
-  for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment"))
-    if (text(a.data, "route_id") == r.params[0]) deleteRow(s, r, a.id);
+  for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment"))
+    if (textTransport(a.data, "route_id") == r.params[0]) deleteRow(s, r, a.id);
   deleteRow(s, r, r.params[0]);
   return {200, Json{{"ok", true}}};
 }
@@ -259,33 +259,33 @@ Reply assignments(Service &s, const Request &r) { return {200, paged(r, rowsOf(s
 Reply assign(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  const QString student = text(body, "student_id"), routeId = text(body, "route_id");
+  const QString student = textTransport(body, "student_id"), routeId = textTransport(body, "route_id");
   if (student.isEmpty()) invalid(422, u"student_id is required."_s, u"missing_field"_s, Json{{"field", "student_id"}});
   const DeskRow route = routeRow(s, r, routeId);
   QSqlQuery q = s.db.run(u"SELECT first_name || COALESCE(' ' || last_name, ''), admission_no FROM students "
                          "WHERE school_id = ? AND id = ?"_s,
-                         {school(r), student});
+                         {schoolTransport(r), student});
   if (!q.next()) fail(404, u"Student not found."_s);
-  const QString pickup = text(body, "stop_name");
-  const QString drop = text(body, "drop_stop_name").isEmpty() ? pickup : text(body, "drop_stop_name");
+  const QString pickup = textTransport(body, "stop_name");
+  const QString drop = textTransport(body, "drop_stop_name").isEmpty() ? pickup : textTransport(body, "drop_stop_name");
   for (const QString &stop : {pickup, drop}) {
     if (stop.isEmpty()) continue;
     bool onRoute = false;
-    for (const Json &st : route.data["stops"]) onRoute = onRoute || text(st, "name") == stop;
+    for (const Json &st : route.data["stops"]) onRoute = onRoute || textTransport(st, "name") == stop;
     if (!onRoute) invalid(422, u"“"_s + stop + u"” is not a stop of this route."_s, u"invalid_field"_s);
   }
-  for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment", student)) deleteRow(s, r, a.id);
+  for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment", student)) deleteRow(s, r, a.id);
   const Json row{{"id", str(newId())}, {"route_id", str(routeId)}, {"student_id", str(student)},
                  {"student_name", str(q.value(0).toString())}, {"admission_no", str(q.value(1).toString())},
                  {"stop_name", pickup.isEmpty() ? Json(nullptr) : Json(str(pickup))},
                  {"drop_stop_name", drop.isEmpty() ? Json(nullptr) : Json(str(drop))}};
-  insertDeskRow(s.db, school(r), "transport_assignment", student, row);
+  insertDeskRow(s.db, schoolTransport(r), "transport_assignment", student, row);
   return {201, row};
 }
 
 Reply unassign(Service &s, const Request &r) {
   requireStaff(r.who());
-  const std::vector<DeskRow> rows = deskRows(s.db, school(r), "transport_assignment", r.params[0]);
+  const std::vector<DeskRow> rows = deskRows(s.db, schoolTransport(r), "transport_assignment", r.params[0]);
   if (rows.empty()) fail(404, u"This student has no bus seat."_s);
   for (const DeskRow &a : rows) deleteRow(s, r, a.id);
   return {200, Json{{"ok", true}}};
@@ -294,16 +294,16 @@ Reply unassign(Service &s, const Request &r) {
 // The bus's status: the moving bus of the demo, a hand-recorded position, or the seeded state
 // of the other buses; a route nothing has reported for has no signal.
 Json trackingEntry(Service &s, const Request &r, const Json &route, int index, int step) {
-  const QString id = text(route, "id");
+  const QString id = textTransport(route, "id");
   int riders = 0;
-  for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment"))
-    if (text(a.data, "route_id") == id) ++riders;
+  for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment"))
+    if (textTransport(a.data, "route_id") == id) ++riders;
   Json entry{{"route_id", str(id)}, {"route_name", route.value("name", Json(""))},
              {"vehicle_no", route.value("vehicle_no", Json(nullptr))}, {"driver_name", route.value("driver_name", Json(""))},
              {"driver_phone", route.value("driver_phone", Json(nullptr))}, {"students", riders},
              {"stops", route.value("stops", Json::array())}, {"is_active", route.value("is_active", Json(true))},
              {"status", "no_signal"}, {"minutes_since_ping", nullptr}, {"last", nullptr}};
-  const std::vector<DeskRow> pings = deskRows(s.db, school(r), "transport_ping", id);
+  const std::vector<DeskRow> pings = deskRows(s.db, schoolTransport(r), "transport_ping", id);
   if (!pings.empty()) {
     entry["status"] = "idle";
     entry["minutes_since_ping"] = 0;
@@ -331,19 +331,19 @@ Json trackingEntry(Service &s, const Request &r, const Json &route, int index, i
 }
 
 int nextStep(Service &s, const Request &r) {
-  std::vector<DeskRow> marker = deskRows(s.db, school(r), "transport_seeded");
+  std::vector<DeskRow> marker = deskRows(s.db, schoolTransport(r), "transport_seeded");
   if (marker.empty()) return 0;
   DeskRow &m = marker.front();
   const int step = m.data.value("step", 0);
   m.data["step"] = step + 1;
-  saveDeskRow(s.db, school(r), m.id, m.data);
+  saveDeskRow(s.db, schoolTransport(r), m.id, m.data);
   return step;
 }
 
 Reply tracking(Service &s, const Request &r) {
   requireStaff(r.who());
   const int step = nextStep(s, r);
-  const std::vector<DeskRow> all = deskRows(s.db, school(r), "transport_route");
+  const std::vector<DeskRow> all = deskRows(s.db, schoolTransport(r), "transport_route");
   Json out = Json::array();
   for (std::size_t i = 0; i < all.size(); ++i) out.push_back(trackingEntry(s, r, all[i].data, int(i), step));
   return {200, out};
@@ -359,13 +359,13 @@ Reply ping(Service &s, const Request &r) {
     invalid(422, u"Enter the latitude and the longitude as numbers."_s, u"invalid_field"_s);
   Json last{{"lat", *lat}, {"lng", *lng}, {"speed_kmph", nullptr},
             {"at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},
-            {"last_stop", text(body, "last_stop").isEmpty() ? Json(nullptr) : Json(str(text(body, "last_stop")))}};
-  insertDeskRow(s.db, school(r), "transport_ping", r.params[0], Json{{"id", str(newId())}, {"last", last}});
+            {"last_stop", textTransport(body, "last_stop").isEmpty() ? Json(nullptr) : Json(str(textTransport(body, "last_stop")))}};
+  insertDeskRow(s.db, schoolTransport(r), "transport_ping", r.params[0], Json{{"id", str(newId())}, {"last", last}});
   return {201, Json{{"ok", true}, {"last", last}}};
 }
 
 int currentStep(Service &s, const Request &r) {
-  const std::vector<DeskRow> marker = deskRows(s.db, school(r), "transport_seeded");
+  const std::vector<DeskRow> marker = deskRows(s.db, schoolTransport(r), "transport_seeded");
   return marker.empty() ? 0 : marker.front().data.value("step", 0);
 }
 
@@ -376,7 +376,7 @@ std::vector<std::pair<QString, QString>> childrenOf(Service &s, const Request &r
                          "WHERE st.school_id = ? AND (g.user_id = ? OR st.user_id = ?) "
                          "UNION SELECT st.id, st.first_name || COALESCE(' ' || st.last_name, '') FROM students st "
                          "WHERE st.school_id = ? AND st.user_id = ?"_s,
-                         {school(r), r.who().userId, r.who().userId, school(r), r.who().userId});
+                         {schoolTransport(r), r.who().userId, r.who().userId, schoolTransport(r), r.who().userId});
   std::vector<std::pair<QString, QString>> out;
   while (q.next()) out.emplace_back(q.value(0).toString(), q.value(1).toString());
   return out;
@@ -389,24 +389,24 @@ QString childOfCaller(Service &s, const Request &r, const QString &id) {
 }
 
 std::optional<DeskRow> seatOf(Service &s, const Request &r, const QString &child) {
-  const std::vector<DeskRow> seat = deskRows(s.db, school(r), "transport_assignment", child);
+  const std::vector<DeskRow> seat = deskRows(s.db, schoolTransport(r), "transport_assignment", child);
   if (seat.empty()) return std::nullopt;
   return seat.front();
 }
 
 // The route a seat is on, with its index in the school's list.
 std::optional<std::pair<int, Json>> routeOfSeat(Service &s, const Request &r, const DeskRow &seat) {
-  const std::vector<DeskRow> all = deskRows(s.db, school(r), "transport_route");
+  const std::vector<DeskRow> all = deskRows(s.db, schoolTransport(r), "transport_route");
   for (std::size_t i = 0; i < all.size(); ++i)
-    if (text(all[i].data, "id") == text(seat.data, "route_id")) return std::make_pair(int(i), all[i].data);
+    if (textTransport(all[i].data, "id") == textTransport(seat.data, "route_id")) return std::make_pair(int(i), all[i].data);
   return std::nullopt;
 }
 
 Json vehicleOf(Service &s, const Request &r, const Json &route) {
-  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-vehicle'"_s, {school(r)});
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-vehicle'"_s, {schoolTransport(r)});
   while (q.next()) {
     const Json data = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
-    if (text(data, "number").toLower() == text(route, "vehicle_no").toLower()) return data;
+    if (textTransport(data, "number").toLower() == textTransport(route, "vehicle_no").toLower()) return data;
   }
   return Json::object();
 }
@@ -427,8 +427,8 @@ Reply mine(Service &s, const Request &r) {
         const Json t = trackingEntry(s, r, route, found->first, step);
         for (const char *key : {"status", "minutes_since_ping", "last"}) route[key] = t[key];
         const Json vehicle = vehicleOf(s, r, route);
-        entry["attendant_name"] = str(text(vehicle, "attendantName"));
-        entry["attendant_phone"] = str(text(vehicle, "attendantPhone"));
+        entry["attendant_name"] = str(textTransport(vehicle, "attendantName"));
+        entry["attendant_phone"] = str(textTransport(vehicle, "attendantPhone"));
         entry["route"] = route;
       }
     }
@@ -438,7 +438,7 @@ Reply mine(Service &s, const Request &r) {
 }
 
 bool alertsOn(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'transport_alerts'"_s, {school(r)});
+  QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'transport_alerts'"_s, {schoolTransport(r)});
   if (!q.next()) return true;
   const Json v = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
   return !(v.is_object() && v.contains("enabled") && v["enabled"].is_boolean() && !v["enabled"].get<bool>());
@@ -454,12 +454,12 @@ Reply childBus(Service &s, const Request &r) {
   if (!found) return {200, Json(nullptr)};
   const Json t = trackingEntry(s, r, found->second, found->first, currentStep(s, r));
   Json stopsAway = nullptr;
-  const QString status = text(t, "status");
+  const QString status = textTransport(t, "status");
   if (status == u"moving"_s || status == u"idle"_s) {
     int at = -1, mine = -1, i = 0;
     for (const Json &st : found->second.value("stops", Json::array())) {
-      if (text(st, "name") == text(t["last"], "last_stop") && at < 0) at = i;
-      if (text(st, "name") == text(seat->data, "stop_name") && mine < 0) mine = i;
+      if (textTransport(st, "name") == textTransport(t["last"], "last_stop") && at < 0) at = i;
+      if (textTransport(st, "name") == textTransport(seat->data, "stop_name") && mine < 0) mine = i;
       ++i;
     }
     if (at >= 0 && mine >= 0) stopsAway = mine - at;
@@ -472,9 +472,9 @@ Reply childBus(Service &s, const Request &r) {
 std::vector<DeskRow> requestsOf(Service &s, const Request &r) {
   std::vector<DeskRow> out;
   for (const auto &[child, name] : childrenOf(s, r))
-    for (DeskRow &row : deskRows(s.db, school(r), "transport_request", child)) out.push_back(std::move(row));
+    for (DeskRow &row : deskRows(s.db, schoolTransport(r), "transport_request", child)) out.push_back(std::move(row));
   std::sort(out.begin(), out.end(), [](const DeskRow &a, const DeskRow &b) {
-    return text(a.data, "created_at") > text(b.data, "created_at");
+    return textTransport(a.data, "created_at") > textTransport(b.data, "created_at");
   });
   return out;
 }
@@ -488,7 +488,7 @@ Reply myRequests(Service &s, const Request &r) {
 // A family's request: a new stop of the same route, or the end of the service, from a date.
 Reply askRequest(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
-  const QString child = text(body, "student_id"), kind = text(body, "kind"), newStop = text(body, "new_stop");
+  const QString child = textTransport(body, "student_id"), kind = textTransport(body, "kind"), newStop = textTransport(body, "new_stop");
   const QString name = childOfCaller(s, r, child);
   const auto seat = seatOf(s, r, child);
   const auto found = seat ? routeOfSeat(s, r, *seat) : std::nullopt;
@@ -497,23 +497,23 @@ Reply askRequest(Service &s, const Request &r) {
     invalid(422, u"kind must be change_stop or stop_service."_s, u"invalid_field"_s, Json{{"field", "kind"}});
   if (kind == u"change_stop"_s) {
     bool onRoute = false;
-    for (const Json &st : found->second.value("stops", Json::array())) onRoute = onRoute || text(st, "name") == newStop;
+    for (const Json &st : found->second.value("stops", Json::array())) onRoute = onRoute || textTransport(st, "name") == newStop;
     if (!onRoute) invalid(422, u"Choose one of the route's stops."_s, u"invalid_field"_s, Json{{"field", "new_stop"}});
   }
-  const QDate from = QDate::fromString(text(body, "from_date"), Qt::ISODate);
+  const QDate from = QDate::fromString(textTransport(body, "from_date"), Qt::ISODate);
   if (!from.isValid()) invalid(422, u"from_date must be a date."_s, u"invalid_field"_s, Json{{"field", "from_date"}});
-  const QString reason = text(body, "reason");
+  const QString reason = textTransport(body, "reason");
   if (reason.size() < 3 || reason.size() > 300)
     invalid(422, u"Say briefly why (3 to 300 characters)."_s, u"invalid_field"_s, Json{{"field", "reason"}});
-  for (const DeskRow &row : deskRows(s.db, school(r), "transport_request", child))
-    if (text(row.data, "status") == u"pending"_s) fail(409, u"A request for this child is already waiting for the office."_s);
+  for (const DeskRow &row : deskRows(s.db, schoolTransport(r), "transport_request", child))
+    if (textTransport(row.data, "status") == u"pending"_s) fail(409, u"A request for this child is already waiting for the office."_s);
   const Json row{{"id", str(newId())}, {"status", "pending"}, {"student_id", str(child)}, {"student_name", str(name)},
                  {"kind", str(kind)}, {"kind_label", kind == u"change_stop"_s ? "Change of stop" : "Stop transport"},
                  {"route_name", found->second.value("name", Json(""))}, {"current_stop", seat->data["stop_name"]},
                  {"new_stop", kind == u"change_stop"_s ? Json(str(newStop)) : Json(nullptr)},
                  {"from_date", str(from.toString(Qt::ISODate))}, {"reason", str(reason)}, {"decision_note", nullptr},
                  {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
-  insertDeskRow(s.db, school(r), "transport_request", child, row);
+  insertDeskRow(s.db, schoolTransport(r), "transport_request", child, row);
   return {201, row};
 }
 
@@ -521,51 +521,51 @@ Reply askRequest(Service &s, const Request &r) {
 Reply officeRequests(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString only = r.query.queryItemValue(u"status"_s);
-  std::vector<DeskRow> rows = deskRows(s.db, school(r), "transport_request");
+  std::vector<DeskRow> rows = deskRows(s.db, schoolTransport(r), "transport_request");
   std::sort(rows.begin(), rows.end(), [](const DeskRow &a, const DeskRow &b) {
-    return text(a.data, "created_at") > text(b.data, "created_at");
+    return textTransport(a.data, "created_at") > textTransport(b.data, "created_at");
   });
   Json out = Json::array();
   for (const DeskRow &row : rows)
-    if (only.isEmpty() || text(row.data, "status") == only) out.push_back(row.data);
+    if (only.isEmpty() || textTransport(row.data, "status") == only) out.push_back(row.data);
   return {200, out};
 }
 
 // Approving moves the child to the new stop, or takes the child off the route.
 Reply decideRequest(Service &s, const Request &r) {
   requireStaff(r.who());
-  std::optional<DeskRow> row = deskRowById(s.db, school(r), "transport_request", r.params[0]);
+  std::optional<DeskRow> row = deskRowById(s.db, schoolTransport(r), "transport_request", r.params[0]);
   if (!row) fail(404, u"No such request."_s);
   const Json &body = requiredObject(r.body);
-  const QString status = text(body, "status");
+  const QString status = textTransport(body, "status");
   if (status != u"approved"_s && status != u"declined"_s)
     invalid(422, u"status must be approved or declined."_s, u"invalid_field"_s, Json{{"field", "status"}});
-  if (text(row->data, "status") != u"pending"_s) fail(409, u"This request has already been decided."_s);
-  const QString child = text(row->data, "student_id");
+  if (textTransport(row->data, "status") != u"pending"_s) fail(409, u"This request has already been decided."_s);
+  const QString child = textTransport(row->data, "student_id");
   if (status == u"approved"_s) {
-    for (DeskRow &seat : deskRows(s.db, school(r), "transport_assignment", child)) {
-      if (text(row->data, "kind") == u"stop_service"_s) {
+    for (DeskRow &seat : deskRows(s.db, schoolTransport(r), "transport_assignment", child)) {
+      if (textTransport(row->data, "kind") == u"stop_service"_s) {
         deleteRow(s, r, seat.id);
         continue;
       }
       seat.data["stop_name"] = row->data["new_stop"];
       seat.data["drop_stop_name"] = row->data["new_stop"];
-      saveDeskRow(s.db, school(r), seat.id, seat.data);
+      saveDeskRow(s.db, schoolTransport(r), seat.id, seat.data);
     }
   }
   row->data["status"] = str(status);
-  row->data["decision_note"] = text(body, "note").isEmpty() ? Json(nullptr) : Json(str(text(body, "note").left(300)));
-  saveDeskRow(s.db, school(r), row->id, row->data);
+  row->data["decision_note"] = textTransport(body, "note").isEmpty() ? Json(nullptr) : Json(str(textTransport(body, "note").left(300)));
+  saveDeskRow(s.db, schoolTransport(r), row->id, row->data);
   return {200, row->data};
 }
 
 QString staffOf(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {schoolTransport(r), r.who().userId});
   return q.next() ? q.value(0).toString() : QString();
 }
 
 std::optional<DeskRow> runningTrip(Service &s, const Request &r, const QString &routeId) {
-  for (DeskRow &t : deskRows(s.db, school(r), "transport_trip", routeId))
+  for (DeskRow &t : deskRows(s.db, schoolTransport(r), "transport_trip", routeId))
     if (t.data.value("ended_at", Json()).is_null()) return t;
   return std::nullopt;
 }
@@ -576,40 +576,40 @@ Reply driverMe(Service &s, const Request &r) {
   Json out = Json::array();
   if (staff.isEmpty()) return {200, out};
   QSet<QString> located;
-  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-stoppage'"_s, {school(r)});
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-stoppage'"_s, {schoolTransport(r)});
   while (q.next()) {
     const Json d = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
-    if (!text(d, "lat").isEmpty() && !text(d, "lng").isEmpty()) located.insert(text(d, "name"));
+    if (!textTransport(d, "lat").isEmpty() && !textTransport(d, "lng").isEmpty()) located.insert(textTransport(d, "name"));
   }
-  const std::vector<DeskRow> all = deskRows(s.db, school(r), "transport_route");
+  const std::vector<DeskRow> all = deskRows(s.db, schoolTransport(r), "transport_route");
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Json &route = all[i].data;
-    if (text(route, "driver_staff_id") != staff) continue;
-    const QString id = text(route, "id");
+    if (textTransport(route, "driver_staff_id") != staff) continue;
+    const QString id = textTransport(route, "id");
     std::vector<Json> riders;
-    for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment"))
-      if (text(a.data, "route_id") == id) riders.push_back(a.data);
+    for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment"))
+      if (textTransport(a.data, "route_id") == id) riders.push_back(a.data);
     Json stops = Json::array(), loose = Json::array();
     QSet<QString> names;
     for (const Json &st : route.value("stops", Json::array())) {
       Json kids = Json::array();
       for (const Json &a : riders)
-        if (text(a, "stop_name") == text(st, "name")) {
+        if (textTransport(a, "stop_name") == textTransport(st, "name")) {
           QSqlQuery c = s.db.run(u"SELECT c.name || '-' || se.name FROM students st LEFT JOIN sections se ON se.id = st.section_id "
                                  "LEFT JOIN classes c ON c.id = se.class_id WHERE st.id = ?"_s,
-                                 {text(a, "student_id")});
+                                 {textTransport(a, "student_id")});
           kids.push_back(Json{{"name", a.value("student_name", Json(""))},
                               {"class", c.next() ? Json(str(c.value(0).toString())) : Json("")}});
         }
-      names.insert(text(st, "name"));
+      names.insert(textTransport(st, "name"));
       stops.push_back(Json{{"name", st.value("name", Json(""))}, {"time", st.value("time", Json(nullptr))},
-                           {"located", located.contains(text(st, "name"))}, {"students", kids}});
+                           {"located", located.contains(textTransport(st, "name"))}, {"students", kids}});
     }
     for (const Json &a : riders)
-      if (!names.contains(text(a, "stop_name"))) loose.push_back(Json{{"name", a.value("student_name", Json(""))}});
+      if (!names.contains(textTransport(a, "stop_name"))) loose.push_back(Json{{"name", a.value("student_name", Json(""))}});
     const auto trip = runningTrip(s, r, id);
     Json last = nullptr;
-    const std::vector<DeskRow> pings = deskRows(s.db, school(r), "transport_ping", id);
+    const std::vector<DeskRow> pings = deskRows(s.db, schoolTransport(r), "transport_ping", id);
     if (!pings.empty() && pings.back().data["last"].contains("at"))
       last = Json{{"at", pings.back().data["last"]["at"]}, {"last_stop", pings.back().data["last"]["last_stop"]}};
     out.push_back(Json{{"route_id", str(id)}, {"name", route.value("name", Json(""))},
@@ -623,35 +623,35 @@ Reply driverMe(Service &s, const Request &r) {
 DeskRow drivenRoute(Service &s, const Request &r, const QString &routeId) {
   const DeskRow route = routeRow(s, r, routeId);
   const QString staff = staffOf(s, r);
-  if (staff.isEmpty() || text(route.data, "driver_staff_id") != staff) fail(403, u"You are not the driver of this route."_s);
+  if (staff.isEmpty() || textTransport(route.data, "driver_staff_id") != staff) fail(403, u"You are not the driver of this route."_s);
   return route;
 }
 
 Reply startTrip(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
-  const QString routeId = text(body, "route_id"), direction = text(body, "direction");
+  const QString routeId = textTransport(body, "route_id"), direction = textTransport(body, "direction");
   drivenRoute(s, r, routeId);
   if (direction != u"pickup"_s && direction != u"drop"_s)
     invalid(422, u"direction must be pickup or drop."_s, u"invalid_field"_s, Json{{"field", "direction"}});
   if (runningTrip(s, r, routeId)) fail(409, u"A trip is already running on this route."_s);
   const Json trip{{"id", str(newId())}, {"route_id", str(routeId)}, {"direction", str(direction)},
                   {"started_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}, {"ended_at", nullptr}};
-  insertDeskRow(s.db, school(r), "transport_trip", routeId, trip);
+  insertDeskRow(s.db, schoolTransport(r), "transport_trip", routeId, trip);
   return {201, trip};
 }
 
 // Ends the trip; the alerts counted are one per stop that has riders and a map position.
 Reply endTrip(Service &s, const Request &r) {
-  std::optional<DeskRow> trip = deskRowById(s.db, school(r), "transport_trip", r.params[0]);
+  std::optional<DeskRow> trip = deskRowById(s.db, schoolTransport(r), "transport_trip", r.params[0]);
   if (!trip) fail(404, u"No such trip."_s);
-  const DeskRow route = drivenRoute(s, r, text(trip->data, "route_id"));
+  const DeskRow route = drivenRoute(s, r, textTransport(trip->data, "route_id"));
   if (!trip->data.value("ended_at", Json()).is_null()) fail(409, u"This trip has already ended."_s);
   QSet<QString> stopsWithRiders;
-  for (const DeskRow &a : deskRows(s.db, school(r), "transport_assignment"))
-    if (text(a.data, "route_id") == text(route.data, "id")) stopsWithRiders.insert(text(a.data, "stop_name"));
+  for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment"))
+    if (textTransport(a.data, "route_id") == textTransport(route.data, "id")) stopsWithRiders.insert(textTransport(a.data, "stop_name"));
   stopsWithRiders.remove(QString());
   trip->data["ended_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-  saveDeskRow(s.db, school(r), trip->id, trip->data);
+  saveDeskRow(s.db, schoolTransport(r), trip->id, trip->data);
   return {200, Json{{"ok", true}, {"alerts_sent", int(stopsWithRiders.size())}}};
 }
 

@@ -12,7 +12,7 @@ using namespace kavrel;
 using namespace kavrel::test;
 
 namespace {
-struct Fixture {
+struct AppStateFixture {
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
   MemorySecureStorage storage;
   QTemporaryDir dir;
@@ -20,7 +20,7 @@ struct Fixture {
   QStringList accessLoads;
   bool superadmin = false;
 
-  Fixture() {
+  AppStateFixture() {
     app = std::make_unique<AppState>(AppState::Options{fake, &storage, dir.path()});
     app->loadAccess = [this](const QString &role) { accessLoads << role; };
     fake->handler = [this](const HttpRequest &r) -> Scripted {
@@ -50,7 +50,7 @@ struct Fixture {
 } // namespace
 
 TEST(AppState, StartWithoutSignInEndsOnTheSignInStage) {
-  Fixture f;
+  AppStateFixture f;
   EXPECT_EQ(f.app->session().stage(), SessionStage::booting);
   f.app->start();
   for (int i = 0; i < 50 && f.app->session().stage() == SessionStage::booting; ++i) settle(1);
@@ -59,7 +59,7 @@ TEST(AppState, StartWithoutSignInEndsOnTheSignInStage) {
 }
 
 TEST(AppState, EachNewReadyRoleLoadsAccessOnce) {
-  Fixture f;
+  AppStateFixture f;
   f.bootSignedIn("s1");
   ASSERT_EQ(f.app->session().stage(), SessionStage::ready);
   EXPECT_EQ(f.accessLoads, QStringList{u"teacher"_s});
@@ -70,7 +70,7 @@ TEST(AppState, EachNewReadyRoleLoadsAccessOnce) {
 }
 
 TEST(AppState, PlatformAdministratorEnteringASchoolLoadsNothing) {
-  Fixture f;
+  AppStateFixture f;
   f.superadmin = true;
   f.fake->handler = [inner = f.fake->handler](const HttpRequest &r) {
     if (FakeTransport::pathOf(r) == u"/api/tenancy/memberships/me") return Scripted{200, R"({"items":[]})"};
@@ -86,7 +86,7 @@ TEST(AppState, PlatformAdministratorEnteringASchoolLoadsNothing) {
 // Signing out forgets both boards, written or still waiting to be: the next person to sign in on
 // this computer never opens the last one's.
 TEST(AppState, SigningOutForgetsTheBoards) {
-  Fixture f;
+  AppStateFixture f;
   f.bootSignedIn("s1");
   ASSERT_EQ(f.app->session().stage(), SessionStage::ready);
   const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

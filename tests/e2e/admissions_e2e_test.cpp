@@ -23,7 +23,7 @@ using namespace kavrel::e2e;
 
 namespace {
 
-QDialog *openDialog(const QString &name) {
+QDialog *openDialogAdmissions(const QString &name) {
   for (QWidget *w : QApplication::topLevelWidgets())
     if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name) return d;
   return nullptr;
@@ -75,8 +75,8 @@ TEST_F(AdmissionsE2e, AnEnquiryIsEnrolledAsAStudentWithItsAdmissionFee) {
 
   // moving on from the offer enrols
   screen->moveTo(*row, u"enrolled"_s);
-  ASSERT_TRUE(waitUntil([] { return openDialog(u"enrolDialog"_s) != nullptr; }));
-  openDialog(u"enrolDialog"_s)->findChild<QPushButton *>(u"dialogOk"_s)->click();
+  ASSERT_TRUE(waitUntil([] { return openDialogAdmissions(u"enrolDialog"_s) != nullptr; }));
+  openDialogAdmissions(u"enrolDialog"_s)->findChild<QPushButton *>(u"dialogOk"_s)->click();
   ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(u"Enrolled"_s); })) << lastSnack().toStdString();
   EXPECT_TRUE(lastSnack().endsWith(u" · admission fee invoiced."_s)) << lastSnack().toStdString();
   ASSERT_TRUE(waitUntil([&] {

@@ -31,7 +31,7 @@ using namespace kavrel::e2e;
 
 namespace {
 
-QDialog *visibleDialog(const QString &name) {
+QDialog *visibleDialogFamilyFees(const QString &name) {
   for (QWidget *w : QApplication::allWidgets())
     if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == name) return d;
   return nullptr;
@@ -107,8 +107,8 @@ TEST_F(FamilyFeesE2e, TransportFeesAreKeptWithTheirFeeItem) {
 
   // a new row for a stop of the first route
   auto adding = screen->edit(std::nullopt);
-  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"transportFeeSheet"_s) != nullptr; }));
-  auto *sheet = qobject_cast<fees::TransportFeeSheet *>(visibleDialog(u"transportFeeSheet"_s));
+  ASSERT_TRUE(waitUntil([] { return visibleDialogFamilyFees(u"transportFeeSheet"_s) != nullptr; }));
+  auto *sheet = qobject_cast<fees::TransportFeeSheet *>(visibleDialogFamilyFees(u"transportFeeSheet"_s));
   auto *type = sheet->findChild<QComboBox *>(u"transportFeeType"_s);
   type->setCurrentText(u"Bus Fee"_s);
   auto *route = sheet->findChild<QComboBox *>(u"transportFeeRoute"_s);
@@ -135,8 +135,8 @@ TEST_F(FamilyFeesE2e, TransportFeesAreKeptWithTheirFeeItem) {
   const Json linked = screen->shown().front();
   const QString itemId = qs(linked["data"]["feeItemId"].get<std::string>());
   auto editing = screen->edit(linked);
-  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"transportFeeSheet"_s) != nullptr; }));
-  sheet = qobject_cast<fees::TransportFeeSheet *>(visibleDialog(u"transportFeeSheet"_s));
+  ASSERT_TRUE(waitUntil([] { return visibleDialogFamilyFees(u"transportFeeSheet"_s) != nullptr; }));
+  sheet = qobject_cast<fees::TransportFeeSheet *>(visibleDialogFamilyFees(u"transportFeeSheet"_s));
   sheet->findChild<QLineEdit *>(u"transportFeeAmount"_s)->setText(u"15000"_s);
   test::run(sheet->submitForm());
   test::run(std::move(editing));
@@ -150,8 +150,8 @@ TEST_F(FamilyFeesE2e, TransportFeesAreKeptWithTheirFeeItem) {
   // deleting the row removes its fee item too
   ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->shown().size() == 1u; }));
   auto removing = screen->remove(screen->shown().front());
-  ASSERT_TRUE(waitUntil([] { return visibleDialog(u"confirmDialog"_s) != nullptr; }));
-  visibleDialog(u"confirmDialog"_s)->findChild<QPushButton *>(u"confirmOk"_s)->click();
+  ASSERT_TRUE(waitUntil([] { return visibleDialogFamilyFees(u"confirmDialog"_s) != nullptr; }));
+  visibleDialogFamilyFees(u"confirmDialog"_s)->findChild<QPushButton *>(u"confirmOk"_s)->click();
   test::run(std::move(removing));
   EXPECT_EQ(lastSnack(), u"Transport fee deleted");
   items = test::run(PaymentsApi(app->client().fresh()).allFeeItems());

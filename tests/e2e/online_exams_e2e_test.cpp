@@ -52,7 +52,7 @@ public:
 };
 
 // Pages pushed on the seat's window, one over the other.
-struct Pages : Navigator {
+struct OnlineExamsPages : Navigator {
   QWidget *window = nullptr;
   void push(QWidget *page) override {
     page->setParent(window);
@@ -66,7 +66,7 @@ struct Pages : Navigator {
 };
 
 struct Seat {
-  Pages pages;
+  OnlineExamsPages pages;
   MemorySecureStorage storage;
   QTemporaryDir dir;
   std::shared_ptr<LossyReplies> lossy = std::make_shared<LossyReplies>();

@@ -73,13 +73,13 @@ std::optional<QString> gridEditsProblem(const std::vector<GridEdit> &edits) {
   return std::nullopt;
 }
 
-std::vector<PaperMarks> gridSaveBodies(const std::vector<GridEdit> &edits) {
-  std::vector<PaperMarks> out;
+std::vector<PaperSaveBody> gridSaveBodies(const std::vector<GridEdit> &edits) {
+  std::vector<PaperSaveBody> out;
   for (const GridEdit &e : edits) {
     const qsizetype bar = e.key.indexOf(u'|');
     const QString student = bar < 0 ? e.key : e.key.left(bar);
     const QString paper = bar < 0 ? QString() : e.key.mid(bar + 1);
-    auto it = std::find_if(out.begin(), out.end(), [&](const PaperMarks &p) { return p.paperId == paper; });
+    auto it = std::find_if(out.begin(), out.end(), [&](const PaperSaveBody &p) { return p.paperId == paper; });
     if (it == out.end()) {
       out.push_back({paper, Json{{"marks", Json::array()}}});
       it = out.end() - 1;

@@ -36,11 +36,11 @@ struct GridEdit {
 // The first touched cell the single-paper rules refuse, naming the student and the paper.
 std::optional<QString> gridEditsProblem(const std::vector<GridEdit> &edits);
 
-struct PaperMarks {
+struct PaperSaveBody {
   QString paperId;
   Json body; // {"marks": [{student_id, marks_obtained, is_absent}, …]}
 };
 // The touched cells grouped by paper, papers in the order of their first touched cell.
-std::vector<PaperMarks> gridSaveBodies(const std::vector<GridEdit> &edits);
+std::vector<PaperSaveBody> gridSaveBodies(const std::vector<GridEdit> &edits);
 
 } // namespace kavrel::academic

@@ -27,7 +27,7 @@ QStringList coScholasticTerms(const std::vector<Json> &exams) {
 
 namespace {
 
-const Json &objectOr(const Json &v) {
+const Json &objectOrCoScholastic(const Json &v) {
   static const Json empty = Json::object();
   return v.is_object() ? v : empty;
 }
@@ -35,9 +35,9 @@ const Json &objectOr(const Json &v) {
 // Student id → area → grade as texts; a student whose value is null holds no grades.
 Json textGroup(const Json &group) {
   Json out = Json::object();
-  for (auto it = objectOr(group).begin(); it != objectOr(group).end(); ++it) {
+  for (auto it = objectOrCoScholastic(group).begin(); it != objectOrCoScholastic(group).end(); ++it) {
     Json grades = Json::object();
-    for (auto g = objectOr(it.value()).begin(); g != objectOr(it.value()).end(); ++g)
+    for (auto g = objectOrCoScholastic(it.value()).begin(); g != objectOrCoScholastic(it.value()).end(); ++g)
       grades[g.key()] = ss(textOf(g.value()));
     out[it.key()] = std::move(grades);
   }
@@ -61,12 +61,12 @@ Json coScholasticDocument(const std::optional<Json> &stored, const QString &sect
                           const Json &grades) {
   const Json &value = storedValue(stored);
   Json doc = value.is_object() ? value : Json::object();
-  Json byGroup = objectOr(member(doc, "byGroup"));
+  Json byGroup = objectOrCoScholastic(member(doc, "byGroup"));
   Json merged = coScholasticGroup(stored, sectionId, term);
-  for (auto it = objectOr(grades).begin(); it != objectOr(grades).end(); ++it) {
+  for (auto it = objectOrCoScholastic(grades).begin(); it != objectOrCoScholastic(grades).end(); ++it) {
     Json &student = merged[it.key()];
     if (!student.is_object()) student = Json::object();
-    for (auto g = objectOr(it.value()).begin(); g != objectOr(it.value()).end(); ++g) {
+    for (auto g = objectOrCoScholastic(it.value()).begin(); g != objectOrCoScholastic(it.value()).end(); ++g) {
       const QString grade = textOf(g.value());
       if (!grade.isEmpty()) student[g.key()] = ss(grade);
     }

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int kMaxEntryDays = 366;
 
-const Json &member(const Json &row, const char *key) {
+const Json &memberTimetableWeek(const Json &row, const char *key) {
   static const Json null;
   if (!row.is_object()) return null;
   auto it = row.find(key);
@@ -29,14 +29,14 @@ QString entryTitle(const Json &entry, const QString &fallback) {
 QString orElse(const QString &text, const QString &fallback) { return text.isEmpty() ? fallback : text; }
 
 qint64 countOf(const Json &reply, const char *key) {
-  return readWhole(member(reply, key)).value_or(0); // "1e19" is missing, never wrapped
+  return readWhole(memberTimetableWeek(reply, key)).value_or(0); // "1e19" is missing, never wrapped
 }
 
 } // namespace
 
 int timetableDayCount(const std::vector<Json> &slots) {
   for (const auto &slot : slots) {
-    const Json &brk = member(slot, "is_break");
+    const Json &brk = memberTimetableWeek(slot, "is_break");
     const bool isBreak = brk.is_boolean() && brk.get<bool>();
     if (fieldText(slot, "day_of_week") == u"5" && !isBreak) return 6;
   }
@@ -68,7 +68,7 @@ std::map<int, DayNote> weekNotes(const QDate &monday, const std::vector<Json> &c
   std::map<int, DayNote> notes;
   for (const auto &entry : calendar) {
     if (fieldText(entry, "source") == u"event") continue;
-    const Json &date = member(entry, "date");
+    const Json &date = memberTimetableWeek(entry, "date");
     const QString start = date.is_null() ? fieldText(entry, "start_date") : textOf(date);
     const QString title = entryTitle(entry, u"School closed"_s);
     for (const QString &day : holidayDays(start, fieldText(entry, "end_date"))) {
@@ -77,7 +77,7 @@ std::map<int, DayNote> weekNotes(const QDate &monday, const std::vector<Json> &c
     }
   }
   for (const auto &exam : exams) {
-    const Json &papers = member(exam, "papers");
+    const Json &papers = memberTimetableWeek(exam, "papers");
     if (!papers.is_array()) continue;
     const QString examName = orElse(fieldText(exam, "name"), u"Exam"_s);
     for (const auto &paper : papers) {

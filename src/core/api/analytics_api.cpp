@@ -7,12 +7,12 @@ namespace kavrel {
 using namespace shapes;
 
 namespace {
-const Json *present(const Json &j, const char *key) {
+const Json *presentAnalytics(const Json &j, const char *key) {
   auto it = j.find(key);
   return it == j.end() || it->is_null() ? nullptr : &*it;
 }
 qint64 wholeOr(const Json &j, const char *key, qint64 fallback) {
-  const Json *v = present(j, key);
+  const Json *v = presentAnalytics(j, key);
   if (!v) return fallback;
   if (!v->is_number_integer()) typeError();
   return v->get<qint64>();
@@ -22,7 +22,7 @@ qint64 wholeOr(const Json &j, const char *key, qint64 fallback) {
 EarlyWarning EarlyWarning::fromJson(const Json &reply) {
   const Json j = asMap(reply);
   EarlyWarning r;
-  if (const Json *rows = present(j, "at_risk")) {
+  if (const Json *rows = presentAnalytics(j, "at_risk")) {
     if (!rows->is_array()) typeError();
     for (const Json &row : *rows) {
       if (!row.is_object()) typeError();
@@ -30,7 +30,7 @@ EarlyWarning EarlyWarning::fromJson(const Json &reply) {
     }
   }
   Json counts = Json::object();
-  if (const Json *c = present(j, "counts")) {
+  if (const Json *c = presentAnalytics(j, "counts")) {
     if (!c->is_object()) typeError();
     counts = *c;
   }
@@ -38,7 +38,7 @@ EarlyWarning EarlyWarning::fromJson(const Json &reply) {
   r.watch = wholeOr(counts, "watch", 0);
   r.scanned = wholeOr(j, "scanned", qint64(r.students.size()));
   r.rosterTotal = wholeOr(j, "roster_total", 0);
-  if (const Json *c = present(j, "capped")) {
+  if (const Json *c = presentAnalytics(j, "capped")) {
     if (!c->is_boolean()) typeError();
     r.capped = c->get<bool>();
   }

@@ -11,7 +11,7 @@ namespace {
 
 // Groups nested deeper than this are read as plain characters: hostile text cannot exhaust the
 // stack, and no real formula nests this far.
-constexpr int kMaxDepth = 100;
+constexpr int kMaxDepthLatexRuns = 100;
 
 const QHash<QString, QString> &symbols() {
   static const QHash<QString, QString> table = {
@@ -144,7 +144,7 @@ private:
 
   QString one() {
     const QChar c = src_[pos_];
-    if (depth_ > kMaxDepth) {
+    if (depth_ > kMaxDepthLatexRuns) {
       ++pos_;
       return QString(c);
     }
@@ -186,7 +186,7 @@ private:
   QString arg() {
     while (!atEnd() && src_[pos_] == u' ') ++pos_;
     if (atEnd()) return {};
-    if (src_[pos_] == u'{' && depth_ <= kMaxDepth) {
+    if (src_[pos_] == u'{' && depth_ <= kMaxDepthLatexRuns) {
       Deeper d(*this);
       ++pos_;
       const QString group = flat();

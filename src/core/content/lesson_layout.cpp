@@ -16,7 +16,7 @@ constexpr double kPageLimit = 1700; // cursor travel past the column's top that 
 
 int codePoints(const QString &text) { return int(text.toUcs4().size()); }
 
-LessonDrawn drawn(Json element, std::chrono::milliseconds duration) {
+LessonDrawn drawnLessonLayout(Json element, std::chrono::milliseconds duration) {
   return LessonDrawn{.element = std::move(element), .duration = duration};
 }
 
@@ -120,12 +120,12 @@ std::vector<LessonDrawn> LessonLayout::title(const LessonOp &op) {
   std::vector<LessonDrawn> out;
   double widest = 0;
   for (const QString &line : wrapText(op.text, 34, width)) {
-    out.push_back(drawn(textAt(line, colour, left, cursor, 34), typing(line)));
+    out.push_back(drawnLessonLayout(textAt(line, colour, left, cursor, 34), typing(line)));
     widest = std::max(widest, measure(line, 34));
     cursor += 42.5;
   }
   const double w = std::min(widest, width);
-  out.push_back(drawn(linearElement(lessonColour(u"orange"_s), u"line"_s, 4, {left, cursor + 4}, {left + w, cursor + 4}),
+  out.push_back(drawnLessonLayout(linearElement(lessonColour(u"orange"_s), u"line"_s, 4, {left, cursor + 4}, {left + w, cursor + 4}),
                       450ms));
   cursor += 32;
   return out;
@@ -137,10 +137,10 @@ std::vector<LessonDrawn> LessonLayout::write(const LessonOp &op, bool bullet) {
   std::vector<LessonDrawn> out;
   if (bullet) {
     const QString orange = lessonColour(u"orange"_s);
-    out.push_back(drawn(shapeElement(orange, u"ellipse"_s, left + 10, cursor + 12, 9, 9, 1, orange), 150ms));
+    out.push_back(drawnLessonLayout(shapeElement(orange, u"ellipse"_s, left + 10, cursor + 12, 9, 9, 1, orange), 150ms));
   }
   for (const QString &line : wrapText(op.text, 24, bullet ? width - 34 : width)) {
-    out.push_back(drawn(textAt(line, colour, x, cursor, 24), typing(line)));
+    out.push_back(drawnLessonLayout(textAt(line, colour, x, cursor, 24), typing(line)));
     cursor += 30;
   }
   cursor += 14;
@@ -154,13 +154,13 @@ std::vector<LessonDrawn> LessonLayout::mark(const LessonOp &op) {
   const QString colour = lessonColour(op.color == u"ink" ? u"orange"_s : op.color);
   std::vector<LessonDrawn> out;
   if (op.style == u"circle") {
-    out.push_back(drawn(ellipseStroke(box.inflate(12), colour), 700ms));
+    out.push_back(drawnLessonLayout(ellipseStroke(box.inflate(12), colour), 700ms));
   } else if (op.style == u"box") {
     const Box b = box.inflate(8);
-    out.push_back(drawn(shapeElement(colour, u"rectangle"_s, b.left, b.top, b.width(), b.height(), 2), 400ms));
+    out.push_back(drawnLessonLayout(shapeElement(colour, u"rectangle"_s, b.left, b.top, b.width(), b.height(), 2), 400ms));
   } else if (op.style == u"highlight") {
     const Box b = box.inflate(4);
-    LessonDrawn d = drawn(
+    LessonDrawn d = drawnLessonLayout(
         shapeElement(u"transparent"_s, u"rectangle"_s, b.left, b.top, b.width(), b.height(), 1, u"#ffe066"_s, 55),
         400ms);
     d.behind = true;
@@ -169,15 +169,15 @@ std::vector<LessonDrawn> LessonLayout::mark(const LessonOp &op) {
     std::vector<Pt> wave;
     for (int i = 0; i <= 24; ++i)
       wave.push_back({box.left + box.width() * i / 24, box.bottom + 6 + 2 * std::sin(3 * std::numbers::pi * i / 24)});
-    out.push_back(drawn(freedrawElement(wave, colour, 4), 600ms));
+    out.push_back(drawnLessonLayout(freedrawElement(wave, colour, 4), 600ms));
   }
   const QString note = op.text.trimmed();
   if (!note.isEmpty()) {
     if (box.right + 20 + measure(note, 18) <= left + width + 200) {
-      out.push_back(drawn(textAt(note, colour, box.right + 20, box.top, 18), typing(note)));
+      out.push_back(drawnLessonLayout(textAt(note, colour, box.right + 20, box.top, 18), typing(note)));
     } else {
       const double y = box.bottom + 14;
-      out.push_back(drawn(textAt(note, colour, box.left, y, 18), typing(note)));
+      out.push_back(drawnLessonLayout(textAt(note, colour, box.left, y, 18), typing(note)));
       cursor = std::max(cursor, y + 22.5 + 14);
     }
   }
@@ -210,14 +210,14 @@ std::vector<LessonDrawn> LessonLayout::math(const LessonOp &op) {
     if (const auto *t = std::get_if<TextRun>(&r)) {
       Json e = textAt(t->text, colour, x, mid - h / 2, s);
       x += lessonNum(e["width"]);
-      out.push_back(drawn(std::move(e), typing(t->text, 70)));
+      out.push_back(drawnLessonLayout(std::move(e), typing(t->text, 70)));
       continue;
     }
     const auto &f = std::get<FracRun>(r);
     const double wn = measure(f.num, small), wd = measure(f.den, small), w = std::max(wn, wd);
-    out.push_back(drawn(textAt(f.num, colour, x + (w + 12 - wn) / 2, mid - 5 - 1.25 * small, small), typing(f.num, 70)));
-    out.push_back(drawn(linearElement(colour, u"line"_s, 2, {x + 2, mid}, {x + w + 10, mid}), 250ms));
-    out.push_back(drawn(textAt(f.den, colour, x + (w + 12 - wd) / 2, mid + 5, small), typing(f.den, 70)));
+    out.push_back(drawnLessonLayout(textAt(f.num, colour, x + (w + 12 - wn) / 2, mid - 5 - 1.25 * small, small), typing(f.num, 70)));
+    out.push_back(drawnLessonLayout(linearElement(colour, u"line"_s, 2, {x + 2, mid}, {x + w + 10, mid}), 250ms));
+    out.push_back(drawnLessonLayout(textAt(f.den, colour, x + (w + 12 - wd) / 2, mid + 5, small), typing(f.den, 70)));
     x += w + 12;
   }
   // the pieces of the row say what they write together
@@ -232,9 +232,9 @@ std::vector<LessonDrawn> LessonLayout::math(const LessonOp &op) {
   if (!note.isEmpty()) {
     const QString orange = lessonColour(u"orange"_s);
     if (x + 28 + measure(note, 18) <= left + width + 200) {
-      out.push_back(drawn(textAt(note, orange, x + 28, mid - 12.6, 18), typing(note)));
+      out.push_back(drawnLessonLayout(textAt(note, orange, x + 28, mid - 12.6, 18), typing(note)));
     } else {
-      out.push_back(drawn(textAt(note, orange, left + 40, cursor + rowHeight + 4, 18), typing(note)));
+      out.push_back(drawnLessonLayout(textAt(note, orange, left + 40, cursor + rowHeight + 4, 18), typing(note)));
       cursor += 26.5;
     }
   }
@@ -247,13 +247,13 @@ std::vector<LessonDrawn> LessonLayout::picture(const LessonOp &op) {
   frame["strokeStyle"] = "dashed";
   frame["customData"] = Json{{"lessonPicture", ss(op.picturePrompt)}};
   std::vector<LessonDrawn> out;
-  LessonDrawn d = drawn(std::move(frame), 300ms);
+  LessonDrawn d = drawnLessonLayout(std::move(frame), 300ms);
   d.picturePrompt = op.picturePrompt;
   out.push_back(std::move(d));
   cursor += 368;
   const QString caption = op.text.trimmed();
   if (!caption.isEmpty()) {
-    out.push_back(drawn(textAt(caption, u"#495057"_s, left + 20, cursor, 18), typing(caption)));
+    out.push_back(drawnLessonLayout(textAt(caption, u"#495057"_s, left + 20, cursor, 18), typing(caption)));
     cursor += 22.5;
   }
   cursor += 14;

@@ -9,7 +9,7 @@ namespace kavrel::finance {
 
 namespace {
 
-QString quoted(const QString &s) { return u'"' + s + u'"'; }
+QString quotedInventory(const QString &s) { return u'"' + s + u'"'; }
 
 QCoro::Task<std::optional<QString>> movementValidate(ApiClient &client, Json values, bool issue) {
   if (auto problem = movementFormProblem(values, issue)) co_return problem;
@@ -120,7 +120,7 @@ std::optional<QString> inventoryProductProblem(const Json &values, const std::ve
   for (const ProductExtraField &f : fields)
     if (f.required && textAt(extra, ss(f.key.mid(6)).c_str()).isEmpty()) return f.label + u" is required"_s;
   if (auto other = clash(rows, editing, "name", valueAt(values, "name")))
-    return u"A product called "_s + quoted(storedAt(*other, "name")) + u" already exists"_s;
+    return u"A product called "_s + quotedInventory(storedAt(*other, "name")) + u" already exists"_s;
   return std::nullopt;
 }
 
@@ -136,7 +136,7 @@ std::optional<QString> inventoryCategoryValidate(const Json &values, const std::
   if (textAt(values, "parent").isEmpty()) return u"Please select a parent category"_s;
   if (sameName(valueAt(values, "name"), valueAt(values, "parent"))) return u"A category cannot be its own parent"_s;
   if (auto other = clash(rows, editing, "name", valueAt(values, "name")))
-    return u"A category called "_s + quoted(storedAt(*other, "name")) + u" already exists"_s;
+    return u"A category called "_s + quotedInventory(storedAt(*other, "name")) + u" already exists"_s;
   return std::nullopt;
 }
 
@@ -144,7 +144,7 @@ std::optional<QString> productFieldValidate(const Json &values, const std::vecto
                                             const std::optional<Json> &editing) {
   if (textAt(values, "label").isEmpty()) return u"Enter Display Text for the field"_s;
   if (auto other = clash(rows, editing, "label", valueAt(values, "label")))
-    return u"A field called "_s + quoted(storedAt(*other, "label")) + u" already exists"_s;
+    return u"A field called "_s + quotedInventory(storedAt(*other, "label")) + u" already exists"_s;
   return std::nullopt;
 }
 

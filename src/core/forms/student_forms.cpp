@@ -27,7 +27,7 @@ const QStringList kGenders{u"Male"_s, u"Female"_s, u"Other"_s};
 const QStringList kBloodGroups{u"A+"_s, u"A-"_s, u"B+"_s, u"B-"_s, u"AB+"_s, u"AB-"_s, u"O+"_s, u"O-"_s};
 const QStringList kCategories{u"General"_s, u"OBC"_s, u"SC"_s, u"ST"_s, u"EWS"_s};
 
-Json textOrNull(const QString &t) { return t.isEmpty() ? Json(nullptr) : Json(ss(t)); }
+Json textOrNullStudentForms(const QString &t) { return t.isEmpty() ? Json(nullptr) : Json(ss(t)); }
 QString rawText(const Json &map, const char *key) {
   const Json v = map.is_object() ? map.value(key, Json()) : Json();
   return v.is_null() ? QString() : textOf(v);
@@ -39,7 +39,7 @@ QString firstFilled(const FormValues &v, std::initializer_list<const char *> key
   return QString();
 }
 
-void putName(Json &body, const QString &fullName) {
+void putNameStudentForms(Json &body, const QString &fullName) {
   const NameParts name = splitName(fullName);
   body["first_name"] = ss(name.first);
   body["last_name"] = name.last ? Json(ss(*name.last)) : Json(nullptr);
@@ -65,10 +65,10 @@ QCoro::Task<QString> submitCreateStudent(KavrelApi &api, FormValues v) {
   QString admissionNo = formText(v, "admissionNo");
   if (admissionNo.isEmpty()) admissionNo = u"ADM-"_s + QString::number(Clock::now().toMSecsSinceEpoch());
   body["admission_no"] = ss(admissionNo);
-  putName(body, name);
-  body["gender"] = textOrNull(formText(v, "gender"));
-  body["date_of_birth"] = textOrNull(formText(v, "dob"));
-  body["roll_no"] = textOrNull(formText(v, "rollNo"));
+  putNameStudentForms(body, name);
+  body["gender"] = textOrNullStudentForms(formText(v, "gender"));
+  body["date_of_birth"] = textOrNullStudentForms(formText(v, "dob"));
+  body["roll_no"] = textOrNullStudentForms(formText(v, "rollNo"));
   if (sectionId) body["section_id"] = ss(*sectionId);
   body["status"] = "active";
   Json profile = Json::object();
@@ -142,10 +142,10 @@ QCoro::Task<QString> submitUpdateStudent(KavrelApi &api, FormValues v) {
 
   const QString contact = firstFilled(v, {"contact", "fatherContact", "motherContact"});
   Json body = Json::object();
-  putName(body, fullName);
-  body["gender"] = textOrNull(formText(v, "gender").toLower());
-  body["date_of_birth"] = textOrNull(formText(v, "dob"));
-  body["roll_no"] = textOrNull(formText(v, "rollNo"));
+  putNameStudentForms(body, fullName);
+  body["gender"] = textOrNullStudentForms(formText(v, "gender").toLower());
+  body["date_of_birth"] = textOrNullStudentForms(formText(v, "dob"));
+  body["roll_no"] = textOrNullStudentForms(formText(v, "rollNo"));
   if (sectionId) body["section_id"] = ss(*sectionId);
   Json profile = v.value("_profile", Json());
   if (!profile.is_object()) profile = Json::object();

@@ -6,26 +6,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const Json &member(const Json &map, const char *key) {
+const Json &memberMigration(const Json &map, const char *key) {
   static const Json none;
   if (!map.is_object()) return none;
   const auto it = map.find(key);
   return it == map.end() ? none : *it;
 }
 
-qint64 wholeAt(const Json &map, const char *key) { return migrationWhole(member(map, key)); }
+qint64 wholeAt(const Json &map, const char *key) { return migrationWhole(memberMigration(map, key)); }
 
 QString textAt(const Json &map, const char *key) {
-  const Json &v = member(map, key);
+  const Json &v = memberMigration(map, key);
   return v.is_string() ? qs(v.get<std::string>()) : QString();
 }
 
-bool completed(const Json &batch) { return !member(batch, "completed_at").is_null(); }
+bool completed(const Json &batch) { return !memberMigration(batch, "completed_at").is_null(); }
 
 // The summary's row counts by stage; empty when the summary or its "rows" is missing.
 Json rowsOf(const std::optional<Json> &summary) {
   if (!summary) return Json::object();
-  const Json &rows = member(*summary, "rows");
+  const Json &rows = memberMigration(*summary, "rows");
   return rows.is_object() ? rows : Json::object();
 }
 
@@ -108,7 +108,7 @@ std::optional<MigrationProblem> migrationTopProblem(const std::vector<Json> &row
   std::vector<MigrationProblem> counts; // in the order the problems first occur
   for (const Json &row : rows) {
     if (!refused(row)) continue;
-    const Json &errors = member(row, "validation_errors");
+    const Json &errors = memberMigration(row, "validation_errors");
     if (!errors.is_array()) continue;
     for (const Json &e : errors) {
       QString text = e.is_string() ? qs(e.get<std::string>()) : textOf(e);
@@ -162,8 +162,8 @@ bool migrationRetryProvisions(const Json &batch) {
 
 QString migrationStillInSchool(const Json &impact) {
   QStringList parts;
-  if (wholeAt(impact, "students") >= 1) parts << migrationCount(member(impact, "students"), u"student"_s);
-  if (wholeAt(impact, "class_records") >= 1) parts << migrationCount(member(impact, "class_records"), u"past-session class record"_s);
+  if (wholeAt(impact, "students") >= 1) parts << migrationCount(memberMigration(impact, "students"), u"student"_s);
+  if (wholeAt(impact, "class_records") >= 1) parts << migrationCount(memberMigration(impact, "class_records"), u"past-session class record"_s);
   return parts.join(u" and "_s);
 }
 
@@ -177,7 +177,7 @@ QString migrationBatchName(const QString &fileName) {
 
 bool migrationRequiresAadhaar(const std::optional<Json> &settingValue) {
   if (!settingValue || !settingValue->is_object()) return true;
-  const Json &flag = member(*settingValue, "require_aadhaar");
+  const Json &flag = memberMigration(*settingValue, "require_aadhaar");
   return !(flag.is_boolean() && !flag.get<bool>());
 }
 

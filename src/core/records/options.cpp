@@ -20,7 +20,7 @@ namespace kavrel {
 namespace {
 
 // A value as text, a missing one as "".
-QString asText(const Json &v) { return v.is_null() ? QString() : textOf(v); }
+QString asTextOptions(const Json &v) { return v.is_null() ? QString() : textOf(v); }
 QStringList nonEmpty(const QStringList &list) {
   QStringList out;
   for (const auto &t : list)

@@ -8,7 +8,7 @@ namespace kavrel::records {
 
 namespace {
 
-QString trimmedAt(const Json &data, const char *key) { return fieldText(data, key).trimmed(); }
+QString trimmedAtRecordModule(const Json &data, const char *key) { return fieldText(data, key).trimmed(); }
 
 QString idOf(const Json &row) { return row.is_object() && row.contains("id") ? textOf(row["id"]) : QString(); }
 
@@ -64,15 +64,15 @@ std::optional<QString> driverAgeProblem(const QString &text) {
 
 std::optional<QString> vehicleProblem(const Json &values, const RecordRows &rows, const std::optional<Json> &editing) {
   static const QRegularExpression whole(u"^\\d+(\\.0+)?$"_s);
-  const QString number = trimmedAt(values, "number");
-  const QString seats = trimmedAt(values, "seats");
-  if (trimmedAt(values, "name").isEmpty()) return u"Name is required."_s;
+  const QString number = trimmedAtRecordModule(values, "number");
+  const QString seats = trimmedAtRecordModule(values, "seats");
+  if (trimmedAtRecordModule(values, "name").isEmpty()) return u"Name is required."_s;
   if (number.isEmpty()) return u"Vehicle number is required."_s;
   if (seats.isEmpty()) return u"Seat capacity is required."_s;
   if (!whole.match(seats).hasMatch() || seats.toDouble() <= 0)
     return u"Seat capacity must be a whole number greater than zero."_s;
   const Json *same = otherRow(rows, editing, [&](const Json &data) {
-    return trimmedAt(data, "number").compare(number, Qt::CaseInsensitive) == 0;
+    return trimmedAtRecordModule(data, "number").compare(number, Qt::CaseInsensitive) == 0;
   });
   if (same)
     return u"Vehicle number “"_s + number + u"” already exists ("_s + fieldText(storedDataOf(*same), "name") + u")."_s;
@@ -81,10 +81,10 @@ std::optional<QString> vehicleProblem(const Json &values, const RecordRows &rows
 
 Json vehiclePrepare(const Json &values) {
   Json out = values;
-  out["name"] = ss(trimmedAt(values, "name"));
-  out["number"] = ss(trimmedAt(values, "number"));
-  out["model"] = ss(orNA(trimmedAt(values, "model")));
-  out["gpsId"] = ss(orNA(trimmedAt(values, "gpsId")));
+  out["name"] = ss(trimmedAtRecordModule(values, "name"));
+  out["number"] = ss(trimmedAtRecordModule(values, "number"));
+  out["model"] = ss(orNA(trimmedAtRecordModule(values, "model")));
+  out["gpsId"] = ss(orNA(trimmedAtRecordModule(values, "gpsId")));
   const std::optional<double> seats = fieldNumber(values, "seats");
   out["seats"] = seats ? wholeNumber(*seats).value_or(0) : 0;
   return out;
@@ -92,40 +92,40 @@ Json vehiclePrepare(const Json &values) {
 
 std::optional<QString> driverProblem(const Json &values, const RecordRows &rows, const std::optional<Json> &editing) {
   const Json stored = editing ? storedDataOf(*editing) : Json::object();
-  if (trimmedAt(values, "name").isEmpty()) return u"Name is required."_s;
-  const QString licence = normLicence(trimmedAt(values, "license"));
-  if (!editing || licence != normLicence(trimmedAt(stored, "license")))
-    if (auto p = licenceProblem(trimmedAt(values, "license"))) return p;
-  const QString aadhaar = normAadhaar(trimmedAt(values, "aadhaar"));
-  if (!editing || (!aadhaar.isEmpty() && aadhaar != normAadhaar(trimmedAt(stored, "aadhaar"))))
+  if (trimmedAtRecordModule(values, "name").isEmpty()) return u"Name is required."_s;
+  const QString licence = normLicence(trimmedAtRecordModule(values, "license"));
+  if (!editing || licence != normLicence(trimmedAtRecordModule(stored, "license")))
+    if (auto p = licenceProblem(trimmedAtRecordModule(values, "license"))) return p;
+  const QString aadhaar = normAadhaar(trimmedAtRecordModule(values, "aadhaar"));
+  if (!editing || (!aadhaar.isEmpty() && aadhaar != normAadhaar(trimmedAtRecordModule(stored, "aadhaar"))))
     if (auto p = aadhaarProblem(aadhaar)) return p;
-  const QString age = trimmedAt(values, "age");
+  const QString age = trimmedAtRecordModule(values, "age");
   if (age.isEmpty() || age == u"0"_s) return u"Age is required."_s;
-  if (!editing || age != trimmedAt(stored, "age"))
+  if (!editing || age != trimmedAtRecordModule(stored, "age"))
     if (auto p = driverAgeProblem(age)) return p;
   const Json *same = otherRow(rows, editing, [&](const Json &data) {
-    return normLicence(trimmedAt(data, "license")) == licence;
+    return normLicence(trimmedAtRecordModule(data, "license")) == licence;
   });
   // compared in its normal form, but quoted as the user typed it
   if (same)
-    return u"Licence “"_s + trimmedAt(values, "license") + u"” is already on file for "_s +
+    return u"Licence “"_s + trimmedAtRecordModule(values, "license") + u"” is already on file for "_s +
            fieldText(storedDataOf(*same), "name") + u"."_s;
   return std::nullopt;
 }
 
 Json driverPrepare(const Json &values) {
   Json out = values;
-  for (const char *key : {"name", "license", "age"}) out[key] = ss(trimmedAt(values, key));
-  for (const char *key : {"phone", "email"}) out[key] = ss(orNA(trimmedAt(values, key)));
+  for (const char *key : {"name", "license", "age"}) out[key] = ss(trimmedAtRecordModule(values, key));
+  for (const char *key : {"phone", "email"}) out[key] = ss(orNA(trimmedAtRecordModule(values, key)));
   out["aadhaar"] = ss(normAadhaar(fieldText(values, "aadhaar")));
   return out;
 }
 
 std::optional<QString> stoppageProblem(const Json &values, const RecordRows &rows, const std::optional<Json> &editing) {
-  const QString name = trimmedAt(values, "name");
+  const QString name = trimmedAtRecordModule(values, "name");
   if (name.isEmpty()) return u"Stop name is required."_s;
   if (otherRow(rows, editing, [&](const Json &data) {
-        return trimmedAt(data, "name").compare(name, Qt::CaseInsensitive) == 0;
+        return trimmedAtRecordModule(data, "name").compare(name, Qt::CaseInsensitive) == 0;
       }))
     return u"A stoppage called “"_s + name + u"” already exists."_s;
   return std::nullopt;

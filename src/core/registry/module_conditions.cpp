@@ -8,13 +8,13 @@ namespace kavrel {
 
 namespace {
 
-bool isTrue(const Json &object, const char *key) {
+bool isTrueModuleConditions(const Json &object, const char *key) {
   if (!object.is_object()) return false;
   auto it = object.find(key);
   return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
-bool isManager(const std::optional<Json> &reply) { return reply && isTrue(*reply, "manager"); }
+bool isManager(const std::optional<Json> &reply) { return reply && isTrueModuleConditions(*reply, "manager"); }
 
 bool drivesARoute(const std::optional<Json> &reply) {
   if (!reply) return false;
@@ -24,7 +24,7 @@ bool drivesARoute(const std::optional<Json> &reply) {
   return routes != reply->end() && routes->is_array() && !routes->empty();
 }
 
-bool isGraduate(const std::optional<Json> &reply) { return reply && isTrue(*reply, "graduated"); }
+bool isGraduate(const std::optional<Json> &reply) { return reply && isTrueModuleConditions(*reply, "graduated"); }
 
 using Conditions = QHash<QString, ModuleCondition>;
 

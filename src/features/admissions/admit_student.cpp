@@ -14,7 +14,7 @@ namespace kavrel::admissions {
 
 namespace {
 
-QString v(const AdmissionValues &values, const char *key) { return values.value(QString::fromLatin1(key)).trimmed(); }
+QString vAdmitStudent(const AdmissionValues &values, const char *key) { return values.value(QString::fromLatin1(key)).trimmed(); }
 
 QString failureText(const std::exception &e) {
   if (const auto *api = dynamic_cast<const ApiError *>(&e)) return api->message;
@@ -59,12 +59,12 @@ Json enquiryConversionBody(const Json &enquiry, const Json &student, bool invoic
 
 Json walkInRegisterEntry(const AdmissionValues &values, const Json &student, bool withLogin, bool invoiced) {
   Json entry = Json::object();
-  entry["applicant_name"] = ss(v(values, "name"));
-  if (const QString s = v(values, "session"); !s.isEmpty()) entry["academic_year"] = ss(s);
-  if (const QString c = v(values, "className"); !c.isEmpty()) entry["class_applied"] = ss(c);
+  entry["applicant_name"] = ss(vAdmitStudent(values, "name"));
+  if (const QString s = vAdmitStudent(values, "session"); !s.isEmpty()) entry["academic_year"] = ss(s);
+  if (const QString c = vAdmitStudent(values, "className"); !c.isEmpty()) entry["class_applied"] = ss(c);
   if (const QString p = admissionParentName(values); !p.isEmpty()) entry["parent_name"] = ss(p);
-  if (const QString p = v(values, "phone"); !p.isEmpty()) entry["phone"] = ss(p);
-  if (withLogin) entry["email"] = ss(v(values, "email"));
+  if (const QString p = vAdmitStudent(values, "phone"); !p.isEmpty()) entry["phone"] = ss(p);
+  if (withLogin) entry["email"] = ss(vAdmitStudent(values, "email"));
   entry["source"] = "walk_in";
   entry["stage"] = "enrolled";
   entry["enrolled_student_id"] = student.is_object() ? student.value("id", Json()) : Json();
@@ -76,7 +76,7 @@ Json walkInRegisterEntry(const AdmissionValues &values, const Json &student, boo
 QCoro::Task<std::optional<Json>> admitStudent(KavrelApi &api, AdmissionValues values, Json payload,
                                               std::optional<Json> enquiry, std::optional<Json> settings,
                                               AdmissionProgress &progress) {
-  const QString email = v(values, "email");
+  const QString email = vAdmitStudent(values, "email");
   const bool withLogin = isEmailish(email);
   const bool converting = enquiry && enquiry->is_object() && !fieldText(*enquiry, "id").isEmpty();
   // an enquiry that already names its student was converted before: a second student would
@@ -89,7 +89,7 @@ QCoro::Task<std::optional<Json>> admitStudent(KavrelApi &api, AdmissionValues va
       if (withLogin) {
         Json member = Json::object();
         member["email"] = ss(email);
-        member["full_name"] = ss(v(values, "name"));
+        member["full_name"] = ss(vAdmitStudent(values, "name"));
         member["role"] = "student";
         const Json reply = co_await api.tenancy.addMember(member);
         progress.account = reply;
@@ -120,12 +120,12 @@ QCoro::Task<std::optional<Json>> admitStudent(KavrelApi &api, AdmissionValues va
     }
 
     if (!progress.invoiced) {
-      const QString className = v(values, "className");
+      const QString className = vAdmitStudent(values, "className");
       std::optional<QString> recipient;
       if (progress.account) recipient = fieldText(*progress.account, "user_id");
       const std::optional<QString> klass = className.isEmpty() ? std::nullopt : std::optional<QString>(className);
       const AdmissionFeeResult fee = co_await raiseAdmissionFee(api.client, klass, settings.value_or(Json()), studentId,
-                                                                v(values, "name"), std::nullopt, recipient);
+                                                                vAdmitStudent(values, "name"), std::nullopt, recipient);
       progress.invoiced = fee.issued;
     }
 

@@ -50,7 +50,7 @@ QString stateOf(const Json &entry) {
   return state.isEmpty() ? u"missing"_s : state;
 }
 
-bool hasValue(const Json &entry, const char *key) { return entry.is_object() && entry.contains(key) && !entry[key].is_null(); }
+bool hasValueDocumentRegister(const Json &entry, const char *key) { return entry.is_object() && entry.contains(key) && !entry[key].is_null(); }
 
 } // namespace
 
@@ -71,7 +71,7 @@ QString registerRowLine(const Json &entry) {
   for (const char *key : {"class_name", "section_name"})
     if (const QString part = fieldText(entry, key); !part.isEmpty()) place << part;
   QStringList parts{fieldText(entry, "admission_no"), place.isEmpty() ? u"—"_s : place.join(u" - "_s)};
-  if (hasValue(entry, "expires_on")) parts << u"valid until "_s + fmtDay(entry["expires_on"]);
+  if (hasValueDocumentRegister(entry, "expires_on")) parts << u"valid until "_s + fmtDay(entry["expires_on"]);
   return parts.join(u" · "_s);
 }
 

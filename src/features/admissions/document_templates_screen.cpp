@@ -62,8 +62,8 @@ QFont monoFont() {
   return f;
 }
 
-bool isTrue(const Json &m, const char *key) { return m.is_object() && m.contains(key) && m[key].is_boolean() && m[key].get<bool>(); }
-double num(const Json &m, const char *key) { return m.is_object() && m.contains(key) ? asNum(m[key]) : 0; }
+bool isTrueDocumentTemplates(const Json &m, const char *key) { return m.is_object() && m.contains(key) && m[key].is_boolean() && m[key].get<bool>(); }
+double numDocumentTemplates(const Json &m, const char *key) { return m.is_object() && m.contains(key) ? asNum(m[key]) : 0; }
 
 // Names a new template and whether it starts from the built-in layout.
 class NewTemplateDialog : public QDialog {
@@ -125,16 +125,16 @@ QStringList templateProblems(const Json &p) {
 }
 
 QString issuedNotice(const Json &v) {
-  const double issued = num(v, "issued_count");
+  const double issued = numDocumentTemplates(v, "issued_count");
   if (!(issued > 0)) return {};
-  const qint64 version = qint64(std::min(num(v, "version"), 1e12));
+  const qint64 version = qint64(std::min(numDocumentTemplates(v, "version"), 1e12));
   return QString::number(qint64(std::min(issued, 1e12))) + u" document(s) were issued from version "_s + fieldText(v, "version") +
          u". Saving makes version "_s + QString::number(version + 1) + u" — those documents keep the layout they were issued with."_s;
 }
 
 QString savedVersionMessage(const Json &reply) {
   const QString head = u"Saved as version "_s + fieldText(reply, "version");
-  return num(reply, "issued_count") > 0 ? head + u". Documents already issued keep the layout they were issued with."_s : head + u"."_s;
+  return numDocumentTemplates(reply, "issued_count") > 0 ? head + u". Documents already issued keep the layout they were issued with."_s : head + u"."_s;
 }
 
 TemplateDraft TemplateDraft::of(const Json &v) {
@@ -449,7 +449,7 @@ QCoro::Task<void> DocumentTemplatesScreen::loadType(std::optional<QString> selec
   for (const Json &t : templates_)
     if (select && fieldText(t, "id") == *select && !pick) pick = t;
   for (const Json &t : templates_)
-    if (!pick && isTrue(t, "is_default")) pick = t;
+    if (!pick && isTrueDocumentTemplates(t, "is_default")) pick = t;
   if (!pick && !templates_.empty()) pick = templates_.front();
   selected_ = pick ? std::optional<QString>(fieldText(*pick, "id")) : std::nullopt;
   redraw();
@@ -589,7 +589,7 @@ void DocumentTemplatesScreen::redraw() {
     auto *flow = new FlowLayout(chips, 6);
     for (const Json &t : templates_) {
       const QString id = fieldText(t, "id");
-      auto *chip = new QPushButton((isTrue(t, "is_default") ? u"★ "_s : QString()) + fieldText(t, "name"), chips);
+      auto *chip = new QPushButton((isTrueDocumentTemplates(t, "is_default") ? u"★ "_s : QString()) + fieldText(t, "name"), chips);
       chip->setObjectName(u"templateChip"_s);
       chip->setProperty("kind", u"chip"_s);
       chip->setCheckable(true);
@@ -607,7 +607,7 @@ void DocumentTemplatesScreen::redraw() {
     templatesBox_->addWidget(plainLine(u"Version "_s + fieldText(*sel, "current_version") + u" · "_s + fieldText(*sel, "versions") + u" saved"_s,
                                        host, Kv::secondary, 12));
     auto *row = new QHBoxLayout;
-    if (!isTrue(*sel, "is_default")) {
+    if (!isTrueDocumentTemplates(*sel, "is_default")) {
       auto *def = new QPushButton(u"Use this one when issuing"_s, host);
       def->setObjectName(u"templateDefault"_s);
       def->setProperty("kind", u"outlined"_s);
@@ -836,7 +836,7 @@ QCoro::Task<void> DocumentTemplatesScreen::pickVariable() {
   for (const Json &v : variables_) {
     const QString path = fieldText(v, "path");
     QString sub = fieldText(v, "label");
-    if (isTrue(v, "repeated")) sub += u" — repeat with #each"_s;
+    if (isTrueDocumentTemplates(v, "repeated")) sub += u" — repeat with #each"_s;
     if (!fieldText(v, "example").isEmpty()) sub += u" · e.g. "_s + fieldText(v, "example");
     auto *b = new QPushButton(u"{{"_s + path + u"}}\n"_s + sub, page);
     b->setObjectName(u"variableEntry"_s);

@@ -49,7 +49,7 @@ constexpr ResetRow kResets[] = {{u"never", u"Never", u"The count carries on for 
 // The server counts in 32 bits: one past its last number would wrap the count.
 constexpr qint64 kMaxSeq = (qint64(1) << 31) - 1;
 
-bool isTrue(const Json &rule, const char *key) {
+bool isTrueNumbering(const Json &rule, const char *key) {
   return rule.is_object() && rule.contains(key) && rule[key].is_boolean() && rule[key].get<bool>();
 }
 
@@ -111,9 +111,9 @@ RuleDraft draftOf(const Json &rule) {
   if (has("suffix")) d.suffix = fieldText(rule, "suffix");
   if (has("next_seq")) d.next = textOf(rule["next_seq"]);
   if (has("reset_rule")) d.reset = fieldText(rule, "reset_rule");
-  d.year = isTrue(rule, "include_year");
-  d.session = isTrue(rule, "include_session");
-  d.campus = isTrue(rule, "include_campus");
+  d.year = isTrueNumbering(rule, "include_year");
+  d.session = isTrueNumbering(rule, "include_session");
+  d.campus = isTrueNumbering(rule, "include_campus");
   d.active = !(rule.is_object() && rule.contains("active") && rule["active"].is_boolean() && !rule["active"].get<bool>());
   return d;
 }
@@ -369,7 +369,7 @@ QWidget *NumberingScreen::card(const Json &rule) {
   QString title = fieldText(rule, "label");
   if (title.isEmpty()) title = fieldText(rule, "doc_type");
   texts->addWidget(plainLine(title, body, Kv::ink, 15, 700));
-  QString origin = isTrue(rule, "configured") ? u"Set by this school"_s : u"Platform default"_s;
+  QString origin = isTrueNumbering(rule, "configured") ? u"Set by this school"_s : u"Platform default"_s;
   if (rule.contains("active") && rule["active"].is_boolean() && !rule["active"].get<bool>()) origin += u" · switched off"_s;
   texts->addWidget(plainLine(origin, body, Kv::muted, 12));
   texts->addWidget(mono(fieldText(rule, "preview"), body, Kv::ink, 14));

@@ -13,7 +13,7 @@ namespace kavrel::ai_assist {
 
 namespace {
 
-constexpr Argb accent = opaque(0x0A55EB);
+constexpr Argb accentAnswer = opaque(0x0A55EB);
 
 // Nothing the answer names is fetched: no picture, no local file.
 class SealedDocument : public QTextDocument {
@@ -60,7 +60,7 @@ void styleHeadings(QTextDocument &doc) {
     QTextCharFormat f;
     f.setFontPointSize(sizes[std::min(level, 4) - 1] * kvTextFactor());
     f.setFontWeight(QFont::Bold);
-    f.setForeground(kvColor(level >= 3 ? accent : Kv::ink));
+    f.setForeground(kvColor(level >= 3 ? accentAnswer : Kv::ink));
     QTextCursor c(b);
     c.select(QTextCursor::BlockUnderCursor);
     c.mergeCharFormat(f);
@@ -118,7 +118,7 @@ QString answerHtml(const QString &markdown) {
     const std::optional<Argb> colour = figures.colourFor(run.text);
     QTextCharFormat f;
     f.setFontWeight(QFont::ExtraBold);
-    f.setForeground(kvColor(colour.value_or(accent)));
+    f.setForeground(kvColor(colour.value_or(accentAnswer)));
     QTextCursor c(&doc);
     c.setPosition(run.start);
     c.setPosition(run.end, QTextCursor::KeepAnchor);

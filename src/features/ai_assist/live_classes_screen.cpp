@@ -36,7 +36,7 @@ using namespace academic;
 
 namespace {
 
-Session *sessionOf(const QWidget *w) {
+Session *sessionOfLiveClasses(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
   return scope ? scope->session : nullptr;
 }
@@ -125,7 +125,7 @@ LiveClassesScreen::LiveClassesScreen(QWidget *parent) : LoadingScreen(parent) {
 }
 
 QCoro::Task<Json> LiveClassesScreen::fetch() {
-  Session *session = sessionOf(this);
+  Session *session = sessionOfLiveClasses(this);
   if (!session) throw ApiError(0, ApiError::noAnswer);
   ErpApi erp(freshRead() ? session->api.client.fresh() : session->api.client);
   const std::vector<Json> rows = co_await erp.onlineClasses();
@@ -177,7 +177,7 @@ VirtualClassroomScreen::VirtualClassroomScreen(QWidget *parent) : LoadingScreen(
 
 // The classes, the sections and the link document go out together.
 QCoro::Task<Json> VirtualClassroomScreen::fetch() {
-  Session *session = sessionOf(this);
+  Session *session = sessionOfLiveClasses(this);
   if (!session) throw ApiError(0, ApiError::noAnswer);
   ErpApi erp(session->api.client);
   auto classesCall = erp.classes();
@@ -294,7 +294,7 @@ QCoro::Task<void> VirtualClassroomScreen::editLink(RoomSection section) {
 }
 
 QCoro::Task<void> VirtualClassroomScreen::saveLink(RoomSection section, QString link) {
-  Session *session = sessionOf(this);
+  Session *session = sessionOfLiveClasses(this);
   if (!session) co_return;
   QPointer self(this);
   // the links as stored now, so a link another desk saved meanwhile is kept

@@ -43,7 +43,7 @@ using namespace academic;
 
 namespace {
 
-Session *sessionOf(const QWidget *w) {
+Session *sessionOfOnlineClasses(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
   return scope ? scope->session : nullptr;
 }
@@ -203,7 +203,7 @@ QString OnlineClassesScreen::failureText(const QString &message) const {
 
 // Everything the screen needs goes out together; the taught sections follow the staff record.
 QCoro::Task<Json> OnlineClassesScreen::fetch() {
-  Session *session = sessionOf(this);
+  Session *session = sessionOfOnlineClasses(this);
   if (!session) throw ApiError(0, QString());
   ErpApi erp(freshRead() ? session->api.client.fresh() : session->api.client);
   const bool admin = adminView_;
@@ -397,7 +397,7 @@ QCoro::Task<void> OnlineClassesScreen::save() {
     showSnack(this, *problem);
     co_return;
   }
-  Session *session = sessionOf(this);
+  Session *session = sessionOfOnlineClasses(this);
   if (!session) co_return;
   const Json sent = body();
   const std::optional<Json> editing = edited_;
@@ -437,7 +437,7 @@ QCoro::Task<void> OnlineClassesScreen::remove(Json row) {
                        .danger = true};
   auto asking = confirmDialog(this, std::move(question));
   const bool yes = co_await std::move(asking);
-  Session *session = sessionOf(this);
+  Session *session = sessionOfOnlineClasses(this);
   if (!self || !yes || !session) co_return;
   const QString id = textAt(row, "id");
   std::optional<QString> failure;
@@ -463,7 +463,7 @@ QCoro::Task<void> OnlineClassesScreen::remove(Json row) {
 // The list alone is read again; a reply overtaken by a newer refresh is dropped, and a failed
 // refresh leaves the list as it was.
 QCoro::Task<void> OnlineClassesScreen::refreshClasses() {
-  Session *session = sessionOf(this);
+  Session *session = sessionOfOnlineClasses(this);
   if (!session) co_return;
   const quint64 ticket = ++refreshTicket_;
   QPointer self(this);

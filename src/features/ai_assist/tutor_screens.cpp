@@ -37,7 +37,7 @@ using academic::textAt;
 
 namespace {
 
-Session *sessionOf(const QWidget *w) {
+Session *sessionOfTutor(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
   return scope ? scope->session : nullptr;
 }
@@ -86,7 +86,7 @@ FindTutorScreen::FindTutorScreen(QWidget *parent) : LoadingScreen(parent) {
 }
 
 QCoro::Task<Json> FindTutorScreen::fetch() {
-  Session *session = sessionOf(this);
+  Session *session = sessionOfTutor(this);
   if (!session) throw ApiError(0, ApiError::noAnswer);
   TutoringApi tutoring(freshRead() ? session->api.client.fresh() : session->api.client);
   const std::vector<Json> rows = co_await tutoring.profiles(mode_);
@@ -235,7 +235,7 @@ TutorProfileSheet::TutorProfileSheet(Json tutor, QWidget *parent) : BottomSheet(
 
 // The detail and the reviews are read side by side; a detail that fails leaves the directory's record.
 QCoro::Task<void> TutorProfileSheet::loadDetail() {
-  Session *session = sessionOf(this);
+  Session *session = sessionOfTutor(this);
   if (!session) co_return;
   QPointer self(this);
   const QString path = u"/api/tutoring/profiles/"_s + encodeComponent(textAt(tutor_, "id"));
@@ -250,7 +250,7 @@ QCoro::Task<void> TutorProfileSheet::loadDetail() {
 }
 
 QCoro::Task<Json> TutorProfileSheet::fetchReviews() {
-  Session *session = sessionOf(this);
+  Session *session = sessionOfTutor(this);
   if (!session) throw ApiError(0, ApiError::noAnswer);
   const QString path = u"/api/tutoring/profiles/"_s + encodeComponent(textAt(tutor_, "id")) + u"/reviews?limit=100"_s;
   const Json reply = co_await session->api.client.get(path);
@@ -431,7 +431,7 @@ QCoro::Task<void> BookSessionSheet::pickWhen() {
 
 QCoro::Task<void> BookSessionSheet::send() {
   if (!canSend()) co_return;
-  Session *session = sessionOf(this);
+  Session *session = sessionOfTutor(this);
   if (!session) co_return;
   sending_ = true;
   error_.reset();

@@ -26,7 +26,7 @@ QString profileText(const StudentRecord &s, std::initializer_list<const char *> 
   return {};
 }
 
-QString orDash(const QString &s) { return s.isEmpty() ? u"—"_s : s; }
+QString orDashPickupPass(const QString &s) { return s.isEmpty() ? u"—"_s : s; }
 
 QImage photoOf(const QString &photo) {
   if (!photo.startsWith(u"data:"_s)) return {}; // a web address is never fetched
@@ -119,7 +119,7 @@ std::vector<PickupPass> pickupPassesFor(const StudentRecord &s, const QString &c
   std::vector<PickupPass> out;
   int n = 0;
   for (const Holder &h : holders)
-    out.push_back({orDash(h.name), h.relation, orDash(s.name()), orDash(className), orDash(sectionName),
+    out.push_back({orDashPickupPass(h.name), h.relation, orDashPickupPass(s.name()), orDashPickupPass(className), orDashPickupPass(sectionName),
                    stem + QString::number(++n), phone.isEmpty() ? pickupPlaceholderPhone : phone,
                    address.isEmpty() ? pickupPlaceholderAddress : address, validUpto, h.photo});
   return out;

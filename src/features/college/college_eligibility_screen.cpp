@@ -33,7 +33,7 @@ namespace {
 // a percentage of the hours held
 const NumberRule kPercentRule = markRule(100);
 
-std::optional<double> typedNumber(const QString &text) { return readNumber(text.trimmed()); }
+std::optional<double> typedNumberCollegeEligibility(const QString &text) { return readNumber(text.trimmed()); }
 
 Json courseById(const Json &report, const QString &id) {
   for (const Json &c : rowsOf(at(report, "courses")))
@@ -52,7 +52,7 @@ Json summaryOf(const Json &student, const QString &courseId) {
 
 bool attendanceRuleChanged(const Json &rule, const QString &minimum, const QString &condonableFrom, bool enforce) {
   if (!rule.is_object()) return false;
-  const std::optional<double> m = typedNumber(minimum), c = typedNumber(condonableFrom);
+  const std::optional<double> m = typedNumberCollegeEligibility(minimum), c = typedNumberCollegeEligibility(condonableFrom);
   if (!m || *m != numOf(at(rule, "minimum"))) return true;
   if (!c || *c != numOf(at(rule, "condonable_from"))) return true;
   return enforce != (at(rule, "enforce") == Json(true));

@@ -28,7 +28,7 @@ namespace {
 
 const char *const kStatuses[] = {"clear", "atkt", "over_limit", "detained"};
 
-std::optional<qint64> wholeOf(const QString &typed) {
+std::optional<qint64> wholeOfCollegeProgression(const QString &typed) {
   bool ok = false;
   const qint64 v = typed.trimmed().toLongLong(&ok);
   return ok ? std::optional<qint64>(v) : std::nullopt;
@@ -47,7 +47,7 @@ StatusLook progressionStatus(const QString &status) {
 
 bool ruleChanged(const Json &rule, const QString &typed, const QString &check) {
   if (!rule.is_object()) return false;
-  const std::optional<qint64> n = wholeOf(typed);
+  const std::optional<qint64> n = wholeOfCollegeProgression(typed);
   if (!n || *n != intOf(at(rule, "max_backlogs")) || at(rule, "max_backlogs").is_null()) return true;
   return check != str(at(rule, "check"));
 }
@@ -298,7 +298,7 @@ QCoro::Task<void> CollegeProgressionScreen::act(QByteArray method, QString path,
 QCoro::Task<void> CollegeProgressionScreen::saveRule() {
   if (backlogLimitProblem(limit_->text()) || !rule_.is_object()) co_return;
   Json body = Json::object();
-  body["max_backlogs"] = wholeOf(limit_->text()).value_or(0);
+  body["max_backlogs"] = wholeOfCollegeProgression(limit_->text()).value_or(0);
   body["check"] = ss(check_);
   QPointer<CollegeProgressionScreen> self(this);
   std::function<QString(const Json &)> message = [self](const Json &stored) -> QString {

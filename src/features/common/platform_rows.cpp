@@ -18,7 +18,7 @@
 namespace kavrel {
 
 namespace {
-bool activates(QKeyEvent *e) {
+bool activatesPlatformRows(QKeyEvent *e) {
   return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
 }
 
@@ -93,7 +93,7 @@ void PlatformAddButton::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void PlatformAddButton::keyPressEvent(QKeyEvent *e) {
-  if (activates(e))
+  if (activatesPlatformRows(e))
     click();
   else
     QWidget::keyPressEvent(e);
@@ -163,7 +163,7 @@ void PlatformRow::mouseReleaseEvent(QMouseEvent *e) {
 }
 
 void PlatformRow::keyPressEvent(QKeyEvent *e) {
-  if (args_.onTap && activates(e))
+  if (args_.onTap && activatesPlatformRows(e))
     click();
   else
     QWidget::keyPressEvent(e);

@@ -43,7 +43,7 @@ namespace kavrel::courses {
 
 namespace {
 
-QString text(const Json &row, const char *key) { return academic::textAt(row, key); }
+QString textPrincipalCourses(const Json &row, const char *key) { return academic::textAt(row, key); }
 
 qint64 countOf(const Json &row, const char *key) {
   return row.is_object() ? boundedCountOr(row.value(key, Json()), 0) : 0;
@@ -85,10 +85,10 @@ QString taskStatusLabel(const QString &status) {
 }
 
 QString taskLine(const Json &t, const QString &subjectName) {
-  QStringList parts{platformTitleCase(text(t, "task_type")), subjectName};
-  if (const QString due = text(t, "due_date"); !due.isEmpty()) parts << u"due "_s + shownDay(due);
+  QStringList parts{platformTitleCase(textPrincipalCourses(t, "task_type")), subjectName};
+  if (const QString due = textPrincipalCourses(t, "due_date"); !due.isEmpty()) parts << u"due "_s + shownDay(due);
   parts << QString::number(countOf(t, "submissions_count")) + u"/"_s + QString::number(countOf(t, "total_students")) + u" in"_s;
-  parts << taskStatusLabel(text(t, "status"));
+  parts << taskStatusLabel(textPrincipalCourses(t, "status"));
   parts.removeAll(QString());
   return parts.join(u" · "_s);
 }
@@ -229,14 +229,14 @@ QString PrincipalCoursesScreen::subjectName(const Json &id) const {
   const QString key = id.is_null() ? QString() : textOf(id);
   if (subjects_.is_array())
     for (const Json &s : subjects_)
-      if (text(s, "id") == key) return text(s, "name");
+      if (textPrincipalCourses(s, "id") == key) return textPrincipalCourses(s, "name");
   return {};
 }
 
 QHash<QString, QString> PrincipalCoursesScreen::subjectNames() const {
   QHash<QString, QString> out;
   if (subjects_.is_array())
-    for (const Json &s : subjects_) out.insert(text(s, "id"), text(s, "name"));
+    for (const Json &s : subjects_) out.insert(textPrincipalCourses(s, "id"), textPrincipalCourses(s, "name"));
   return out;
 }
 
@@ -256,9 +256,9 @@ QCoro::Task<Json> PrincipalCoursesScreen::fetch() {
     out->subjects = Json(co_await std::move(subjects));
     out->booted = true;
     // the first class and the first of its sections
-    if (!out->classes.empty()) out->classId = text(out->classes.front(), "id");
+    if (!out->classes.empty()) out->classId = textPrincipalCourses(out->classes.front(), "id");
     const std::vector<Json> mine = sectionsOfClass(out->sections, out->classId);
-    section = mine.empty() ? std::nullopt : std::optional<QString>(text(mine.front(), "id"));
+    section = mine.empty() ? std::nullopt : std::optional<QString>(textPrincipalCourses(mine.front(), "id"));
   }
   out->section = section;
   if (!section) co_return Json::object();
@@ -329,7 +329,7 @@ QCoro::Task<void> PrincipalCoursesScreen::loadStaff() {
 void PrincipalCoursesScreen::chooseClass(const QString &id) {
   classId_ = id;
   const std::vector<Json> mine = classSections();
-  sectionId_ = mine.empty() ? std::nullopt : std::optional<QString>(text(mine.front(), "id"));
+  sectionId_ = mine.empty() ? std::nullopt : std::optional<QString>(textPrincipalCourses(mine.front(), "id"));
   tasks_.clear();
   materials_.clear();
   summary_.reset();
@@ -362,7 +362,7 @@ void PrincipalCoursesScreen::redraw() {
                                .enabled = !classes_.empty()}),
                  1);
   std::vector<Choice> sections;
-  for (const Json &s : classSections()) sections.push_back({text(s, "id"), u"Section "_s + text(s, "name")});
+  for (const Json &s : classSections()) sections.push_back({textPrincipalCourses(s, "id"), u"Section "_s + textPrincipalCourses(s, "name")});
   const bool none = sections.empty();
   row->addWidget(new KvPicker({.label = u"Section"_s, .value = sectionId_, .choices = sections,
                                .onChanged = [self](QString id) { if (self) self->chooseSection(id); },
@@ -424,7 +424,7 @@ void PrincipalCoursesScreen::tasksTab(QWidget *host) {
     auto *menuButton = new QToolButton;
     menuButton->setObjectName(u"taskMenu"_s);
     menuButton->setIcon(kvKeyIcon(u"more"_s, QColor::fromRgba(Kv::ink)));
-    menuButton->setAccessibleName(u"More for "_s + text(t, "title"));
+    menuButton->setAccessibleName(u"More for "_s + textPrincipalCourses(t, "title"));
     menuButton->setAutoRaise(true);
     menuButton->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(menuButton);
@@ -438,7 +438,7 @@ void PrincipalCoursesScreen::tasksTab(QWidget *host) {
       if (self) self->deleteTask(t);
     });
     menuButton->setMenu(menu);
-    const QString title = text(t, "title").isEmpty() ? u"Untitled"_s : text(t, "title");
+    const QString title = textPrincipalCourses(t, "title").isEmpty() ? u"Untitled"_s : textPrincipalCourses(t, "title");
     auto *card = new PlatformRow({.title = title, .subtitle = taskLine(t, subjectName(t.value("subject_id", Json()))),
                                   .trailing = menuButton,
                                   .onTap = [self, t] { if (self) self->details(t); },
@@ -465,9 +465,9 @@ void PrincipalCoursesScreen::materialsTab(QWidget *host) {
   }
   for (const Json &m : materials_) {
     QString title = u"Material"_s;
-    if (m.contains("title") && !m["title"].is_null()) title = text(m, "title");
-    else if (m.contains("file_name") && !m["file_name"].is_null()) title = text(m, "file_name");
-    QStringList sub{subjectName(m.value("subject_id", Json())), text(m, "file_name")};
+    if (m.contains("title") && !m["title"].is_null()) title = textPrincipalCourses(m, "title");
+    else if (m.contains("file_name") && !m["file_name"].is_null()) title = textPrincipalCourses(m, "file_name");
+    QStringList sub{subjectName(m.value("subject_id", Json())), textPrincipalCourses(m, "file_name")};
     sub.removeAll(QString());
     auto *buttons = new QWidget;
     auto *line = new QHBoxLayout(buttons);
@@ -505,16 +505,16 @@ QWidget *PrincipalCoursesScreen::details(const Json &t) {
   sheet->setObjectName(u"taskDetails"_s);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   auto *box = new QVBoxLayout(sheet->body());
-  const QString title = text(t, "title").isEmpty() ? u"Untitled"_s : text(t, "title");
+  const QString title = textPrincipalCourses(t, "title").isEmpty() ? u"Untitled"_s : textPrincipalCourses(t, "title");
   box->addWidget(teacher::sheetHeading(title, sheet));
   auto *grid = new QGridLayout;
   grid->setColumnMinimumWidth(0, 120);
-  const QString type = text(t, "task_type"), status = text(t, "status");
+  const QString type = textPrincipalCourses(t, "task_type"), status = textPrincipalCourses(t, "status");
   const QString typeText = typeLabel(type).isEmpty() ? type : typeLabel(type);
   const QString statusText = taskStatusLabel(status).isEmpty() ? status : taskStatusLabel(status);
   const std::pair<QString, QString> rows[] = {
       {u"Subject"_s, subjectName(t.value("subject_id", Json()))},
-      {u"Teacher"_s, staff_.value(text(t, "teacher_id"))},
+      {u"Teacher"_s, staff_.value(textPrincipalCourses(t, "teacher_id"))},
       {u"Type"_s, typeText},
       {u"Status"_s, statusText},
       {u"Assigned Date"_s, homework::exportDate(t.value("assigned_date", Json()))},
@@ -529,7 +529,7 @@ QWidget *PrincipalCoursesScreen::details(const Json &t) {
     ++r;
   }
   box->addLayout(grid);
-  if (const QString d = text(t, "description").trimmed(); !d.isEmpty()) box->addWidget(teacher::deskText(d, 13.5, 400, Kv::ink));
+  if (const QString d = textPrincipalCourses(t, "description").trimmed(); !d.isEmpty()) box->addWidget(teacher::deskText(d, 13.5, 400, Kv::ink));
   sheet->open();
   return sheet;
 }
@@ -547,14 +547,14 @@ void PrincipalCoursesScreen::openForm(std::optional<Json> task, std::optional<QS
 
 QCoro::Task<void> PrincipalCoursesScreen::deleteTask(Json t) {
   QPointer self(this);
-  ConfirmArgs ask{.title = u"Delete “"_s + text(t, "title") + u"”?"_s, .text = u"Submissions for it are deleted too."_s,
+  ConfirmArgs ask{.title = u"Delete “"_s + textPrincipalCourses(t, "title") + u"”?"_s, .text = u"Submissions for it are deleted too."_s,
                   .confirm = u"Delete"_s, .danger = true};
   const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   Session *session = teacher::sessionOf(this);
   if (!session) co_return;
   try {
-    co_await ErpApi(once(this, session->client)).deleteHomework(text(t, "id"));
+    co_await ErpApi(once(this, session->client)).deleteHomework(textPrincipalCourses(t, "id"));
   } catch (...) {
     if (self) showSnack(self, u"Couldn't delete that task."_s);
     co_return;
@@ -581,12 +581,12 @@ QCoro::Task<void> PrincipalCoursesScreen::download(Json m) {
   if (!session) co_return;
   QPointer self(this);
   try {
-    const Json reply = co_await ErpApi(session->client).courseMaterialFile(text(m, "id"));
-    QString name = text(reply, "file_name");
-    if (name.isEmpty()) name = text(m, "title");
-    QString type = text(reply, "file_type");
+    const Json reply = co_await ErpApi(session->client).courseMaterialFile(textPrincipalCourses(m, "id"));
+    QString name = textPrincipalCourses(reply, "file_name");
+    if (name.isEmpty()) name = textPrincipalCourses(m, "title");
+    QString type = textPrincipalCourses(reply, "file_type");
     if (type.isEmpty()) type = u"application/octet-stream"_s;
-    const auto bytes = QByteArray::fromBase64Encoding(text(reply, "file_data").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+    const auto bytes = QByteArray::fromBase64Encoding(textPrincipalCourses(reply, "file_data").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes) throw std::runtime_error("not base64");
     const SavedFile saved = co_await saveFile(name, *bytes, type);
     if (self && saved.how != SavedAs::shared) showSnack(self, u"Downloaded "_s + name);
@@ -597,14 +597,14 @@ QCoro::Task<void> PrincipalCoursesScreen::download(Json m) {
 
 QCoro::Task<void> PrincipalCoursesScreen::removeMaterial(Json m) {
   QPointer self(this);
-  ConfirmArgs ask{.title = u"Remove “"_s + text(m, "title") + u"”?"_s, .text = u"Students of this section stop seeing it."_s,
+  ConfirmArgs ask{.title = u"Remove “"_s + textPrincipalCourses(m, "title") + u"”?"_s, .text = u"Students of this section stop seeing it."_s,
                   .confirm = u"Delete"_s, .danger = true};
   const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   Session *session = teacher::sessionOf(this);
   if (!session) co_return;
   try {
-    co_await AiStudioApi(once(this, session->client)).deleteNote(text(m, "id"));
+    co_await AiStudioApi(once(this, session->client)).deleteNote(textPrincipalCourses(m, "id"));
   } catch (...) {
     if (self) showSnack(self, u"Couldn't remove it."_s);
     co_return;

@@ -34,18 +34,18 @@ namespace kavrel::courses {
 
 namespace {
 
-QString text(const Json &row, const char *key) { return academic::textAt(row, key); }
+QString textStudyDocuments(const Json &row, const char *key) { return academic::textAt(row, key); }
 
 const QString kFetchFailed = u"Couldn't fetch the file"_s;
 
 std::vector<Choice> sectionChoices(const Json &sections, const std::optional<QString> &classId) {
   std::vector<Choice> out;
-  for (const Json &s : sectionsOfClass(sections, classId)) out.push_back({text(s, "id"), u"Section "_s + text(s, "name")});
+  for (const Json &s : sectionsOfClass(sections, classId)) out.push_back({textStudyDocuments(s, "id"), u"Section "_s + textStudyDocuments(s, "name")});
   return out;
 }
 
 std::vector<Choice> namedChoices(const Json &rows) {
-  return choicesFrom(rows, [](const Json &r) { return text(r, "name"); });
+  return choicesFrom(rows, [](const Json &r) { return textStudyDocuments(r, "name"); });
 }
 
 QString errorText(const std::exception &e) {
@@ -59,8 +59,8 @@ std::vector<Json> sectionsOfClass(const Json &sections, const std::optional<QStr
   std::vector<Json> mine;
   if (classId && sections.is_array())
     for (const Json &s : sections)
-      if (text(s, "class_id") == *classId) mine.push_back(s);
-  std::stable_sort(mine.begin(), mine.end(), [](const Json &a, const Json &b) { return text(a, "name") < text(b, "name"); });
+      if (textStudyDocuments(s, "class_id") == *classId) mine.push_back(s);
+  std::stable_sort(mine.begin(), mine.end(), [](const Json &a, const Json &b) { return textStudyDocuments(a, "name") < textStudyDocuments(b, "name"); });
   return mine;
 }
 
@@ -112,7 +112,7 @@ Json studyDocumentBody(const QString &kind, const QString &title, const QString 
 DocumentTarget studyDocumentTarget(const Json &reply, const Json &document) {
   const auto present = [](const Json &j, const char *key) -> std::optional<QString> {
     if (!j.is_object() || !j.contains(key) || j[key].is_null()) return std::nullopt;
-    return text(j, key);
+    return textStudyDocuments(j, key);
   };
   DocumentTarget out;
   out.name = present(reply, "file_name").value_or(
@@ -392,15 +392,15 @@ QCoro::Task<Json> StudyDocumentsScreen::fetchDocuments() {
 std::vector<Json> StudyDocumentsScreen::shown() const {
   std::vector<Json> out;
   for (const Json &d : documents_)
-    if (!subjectId_ || text(d, "subject_id") == *subjectId_) out.push_back(d);
+    if (!subjectId_ || textStudyDocuments(d, "subject_id") == *subjectId_) out.push_back(d);
   return out;
 }
 
 QString StudyDocumentsScreen::subjectName(const Json &d) const {
-  const QString id = text(d, "subject_id");
+  const QString id = textStudyDocuments(d, "subject_id");
   if (lists_.subjects.is_array())
     for (const Json &s : lists_.subjects)
-      if (text(s, "id") == id) return text(s, "name");
+      if (textStudyDocuments(s, "id") == id) return textStudyDocuments(s, "name");
   return u"—"_s;
 }
 
@@ -421,12 +421,12 @@ void StudyDocumentsScreen::redrawList() {
   QPointer self(this);
   QWidget *host = rows_->parentWidget();
   for (const Json &d : docs) {
-    const bool link = text(d, "file_type") == u"text/uri-list";
+    const bool link = textStudyDocuments(d, "file_type") == u"text/uri-list";
     auto *openButton = new QToolButton;
     openButton->setObjectName(u"openDocument"_s);
     openButton->setIcon(kvKeyIcon(link ? u"video"_s : u"download"_s, QColor::fromRgba(Kv::brand)));
     openButton->setToolTip(link ? u"Open video"_s : u"View / download"_s);
-    openButton->setAccessibleName((link ? u"Open video "_s : u"View or download "_s) + text(d, "title"));
+    openButton->setAccessibleName((link ? u"Open video "_s : u"View or download "_s) + textStudyDocuments(d, "title"));
     openButton->setEnabled(!opening_);
     openButton->setAutoRaise(true);
     connect(openButton, &QToolButton::clicked, this, [self, d] {
@@ -436,7 +436,7 @@ void StudyDocumentsScreen::redrawList() {
     deleteButton->setObjectName(u"deleteDocument"_s);
     deleteButton->setIcon(kvIcon(KvIcon::trash, Kv::danger, 20));
     deleteButton->setToolTip(u"Delete"_s);
-    deleteButton->setAccessibleName(u"Delete "_s + text(d, "title"));
+    deleteButton->setAccessibleName(u"Delete "_s + textStudyDocuments(d, "title"));
     deleteButton->setAutoRaise(true);
     connect(deleteButton, &QToolButton::clicked, this, [self, d] {
       if (self) self->remove(d);
@@ -446,7 +446,7 @@ void StudyDocumentsScreen::redrawList() {
     line->setContentsMargins(0, 0, 0, 0);
     line->addWidget(openButton);
     line->addWidget(deleteButton);
-    auto *row = new PlatformRow({.title = text(d, "title"), .subtitle = subjectName(d) + u" · "_s + text(d, "file_name"),
+    auto *row = new PlatformRow({.title = textStudyDocuments(d, "title"), .subtitle = subjectName(d) + u" · "_s + textStudyDocuments(d, "file_name"),
                                  .trailing = buttons, .leading = new PlatformIconBox(link ? u"video"_s : u"study-document"_s, 40)},
                                 host);
     row->setObjectName(u"documentRow"_s);
@@ -460,11 +460,11 @@ QCoro::Task<void> StudyDocumentsScreen::open(Json d) {
   Session *session = teacher::sessionOf(this);
   if (!session) co_return;
   QPointer self(this);
-  opening_ = text(d, "id");
+  opening_ = textStudyDocuments(d, "id");
   redrawList();
   QString failure;
   try {
-    const Json reply = co_await ErpApi(session->client).courseMaterialFile(text(d, "id"));
+    const Json reply = co_await ErpApi(session->client).courseMaterialFile(textStudyDocuments(d, "id"));
     if (!self) co_return;
     const DocumentTarget target = studyDocumentTarget(reply, d);
     if (target.link) co_await openExternal(self, *target.link);
@@ -482,14 +482,14 @@ QCoro::Task<void> StudyDocumentsScreen::open(Json d) {
 
 QCoro::Task<void> StudyDocumentsScreen::remove(Json d) {
   QPointer self(this);
-  ConfirmArgs ask{.title = u"Delete \""_s + text(d, "title") + u"\"?"_s, .text = u"Students and parents stop seeing it."_s,
+  ConfirmArgs ask{.title = u"Delete \""_s + textStudyDocuments(d, "title") + u"\"?"_s, .text = u"Students and parents stop seeing it."_s,
                   .confirm = u"Delete"_s, .danger = true};
   const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   Session *session = teacher::sessionOf(this);
   if (!session) co_return;
   try {
-    co_await AiStudioApi(once(this, session->client)).deleteNote(text(d, "id"));
+    co_await AiStudioApi(once(this, session->client)).deleteNote(textStudyDocuments(d, "id"));
   } catch (const std::exception &e) {
     if (self) showSnack(self, u"Could not delete: "_s + errorText(e));
     co_return;

@@ -37,10 +37,10 @@ struct Category {
 };
 const Category kCategories[] = {{"", u"All"_s}, {"note", u"Notes"_s}, {"lesson_plan", u"Lesson Plans"_s}, {"resource", u"Resources"_s}};
 
-QString text(const Json &row, const char *key) { return academic::textAt(row, key); }
+QString textStudyMaterial(const Json &row, const char *key) { return academic::textAt(row, key); }
 
 QString iconOf(const Json &m) {
-  const QString c = text(m, "category");
+  const QString c = textStudyMaterial(m, "category");
   if (c == u"lesson_plan") return u"lecture-topics"_s;
   if (c == u"note") return u"file-text"_s;
   return u"study-document"_s;
@@ -58,15 +58,15 @@ QString fileSize(const Json &size) {
 }
 
 QString materialCategoryText(const Json &m) {
-  const QString c = text(m, "category");
+  const QString c = textStudyMaterial(m, "category");
   if (c == u"lesson_plan") return u"Lesson plan"_s;
   if (c == u"note") return u"Teacher's notes"_s;
   return u"Resource"_s;
 }
 
 QString materialSubtitle(const Json &m) {
-  QStringList parts{materialCategoryText(m), text(m, "subject_name"), platformShortDate(text(m, "created_at")),
-                    text(m, "file_name"), fileSize(m.is_object() ? m.value("file_size", Json()) : Json())};
+  QStringList parts{materialCategoryText(m), textStudyMaterial(m, "subject_name"), platformShortDate(textStudyMaterial(m, "created_at")),
+                    textStudyMaterial(m, "file_name"), fileSize(m.is_object() ? m.value("file_size", Json()) : Json())};
   parts.removeAll(QString());
   return parts.join(u" · "_s);
 }
@@ -74,7 +74,7 @@ QString materialSubtitle(const Json &m) {
 bool materialMatches(const Json &m, const QString &search) {
   const QString q = search.trimmed().toLower();
   if (q.isEmpty()) return true;
-  return (text(m, "title") + u' ' + text(m, "file_name")).toLower().contains(q);
+  return (textStudyMaterial(m, "title") + u' ' + textStudyMaterial(m, "file_name")).toLower().contains(q);
 }
 
 QCoro::Task<void> downloadMaterial(QWidget *context, Json material) {
@@ -84,7 +84,7 @@ QCoro::Task<void> downloadMaterial(QWidget *context, Json material) {
   QString failure;
   Json reply;
   try {
-    reply = co_await FamilyApi(session->client).materialFile(text(material, "id"));
+    reply = co_await FamilyApi(session->client).materialFile(textStudyMaterial(material, "id"));
   } catch (const ApiError &e) {
     failure = e.message;
     if (failure.isEmpty()) failure = u"Couldn't download that file — try again."_s;
@@ -92,17 +92,17 @@ QCoro::Task<void> downloadMaterial(QWidget *context, Json material) {
     failure = u"Couldn't download that file — try again."_s;
   }
   if (!held) co_return;
-  const QString data = failure.isEmpty() ? text(reply, "file_data") : QString();
+  const QString data = failure.isEmpty() ? textStudyMaterial(reply, "file_data") : QString();
   if (failure.isEmpty() && data.isEmpty()) failure = u"Couldn't download that file — try again."_s;
   if (!failure.isEmpty()) {
     showSnack(held, failure);
     co_return;
   }
-  QString mime = text(reply, "file_type");
+  QString mime = textStudyMaterial(reply, "file_type");
   if (mime.isEmpty()) mime = u"application/octet-stream"_s;
-  QString name = text(reply, "file_name");
+  QString name = textStudyMaterial(reply, "file_name");
   for (const char *key : {"file_name", "title"})
-    if (name.isEmpty()) name = text(material, key);
+    if (name.isEmpty()) name = textStudyMaterial(material, key);
   if (name.isEmpty()) name = u"material"_s;
   co_await openExternal(held, u"data:"_s + mime + u";base64,"_s + data, name);
 }
@@ -240,8 +240,8 @@ void StudyMaterialScreen::redrawList() {
   }
   showContent();
   for (const Json &m : rows) {
-    QString title = text(m, "title");
-    if (title.isEmpty()) title = text(m, "file_name");
+    QString title = textStudyMaterial(m, "title");
+    if (title.isEmpty()) title = textStudyMaterial(m, "file_name");
     if (title.isEmpty()) title = u"Material"_s;
     auto *download = new QToolButton;
     download->setObjectName(u"download"_s);

@@ -251,7 +251,7 @@ QCoro::Task<void> AllSubjectsMarksScreen::save() {
     showSnack(this, *problem);
     co_return;
   }
-  const std::vector<PaperMarks> papers = gridSaveBodies(edits);
+  const std::vector<PaperSaveBody> papers = gridSaveBodies(edits);
   if (papers.empty()) co_return;
   KavrelApi *api = examsApi(this);
   if (!api) co_return;
@@ -259,7 +259,7 @@ QCoro::Task<void> AllSubjectsMarksScreen::save() {
   redrawBar();
   QPointer self(this);
   try {
-    for (const PaperMarks &p : papers) {
+    for (const PaperSaveBody &p : papers) {
       auto write = once(this, api->client).put(u"/api/erp/exams/papers/"_s + QString::fromUtf8(QUrl::toPercentEncoding(p.paperId)) +
                                          u"/marks"_s,
                                      p.body);

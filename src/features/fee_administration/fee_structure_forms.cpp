@@ -72,7 +72,7 @@ std::vector<Choice> withFirst(const QString &label, const std::vector<RefEntry> 
   return out;
 }
 
-KvPicker *picker(const QString &name, const QString &label, const QString &value, std::vector<Choice> choices,
+KvPicker *pickerFeeStructure(const QString &name, const QString &label, const QString &value, std::vector<Choice> choices,
                  std::function<void(QString)> onChanged) {
   auto *p = new KvPicker({.label = label, .value = value, .choices = std::move(choices), .onChanged = std::move(onChanged)});
   p->setObjectName(name);
@@ -162,8 +162,8 @@ FxFormSheet *FeeStructureScreen::structureForm() {
                             });
   std::vector<Choice> components;
   for (const Json &c : data_.activeComponents()) components.push_back({fxText(c, "id"), fxText(c, "name")});
-  f->addControl(picker(u"structureComponent"_s, u"Component"_s, {}, components, [w](QString id) { w->in.component = id; }));
-  f->addControl(picker(u"structureYear"_s, u"Session"_s, {}, withFirst(u"Every session"_s, data_.years, true),
+  f->addControl(pickerFeeStructure(u"structureComponent"_s, u"Component"_s, {}, components, [w](QString id) { w->in.component = id; }));
+  f->addControl(pickerFeeStructure(u"structureYear"_s, u"Session"_s, {}, withFirst(u"Every session"_s, data_.years, true),
                        [w](QString id) { w->in.year = id; }));
   auto *sectionSlot = new Slot;
   const auto sections = data_.sections;
@@ -172,10 +172,10 @@ FxFormSheet *FeeStructureScreen::structureForm() {
     std::vector<RefEntry> shown;
     for (const RefEntry &s : sections)
       if (w->in.klass.isEmpty() || s.classId == w->in.klass) shown.push_back(s);
-    sectionSlot->put(picker(u"structureSection"_s, u"Section"_s, w->in.section, withFirst(u"Every section"_s, shown, false),
+    sectionSlot->put(pickerFeeStructure(u"structureSection"_s, u"Section"_s, w->in.section, withFirst(u"Every section"_s, shown, false),
                             [w](QString id) { w->in.section = id; }));
   };
-  f->addControl(picker(u"structureClass"_s, u"Class"_s, {}, withFirst(u"Every class"_s, data_.classes, false),
+  f->addControl(pickerFeeStructure(u"structureClass"_s, u"Class"_s, {}, withFirst(u"Every class"_s, data_.classes, false),
                        [w, drawSections](QString id) {
                          w->in.klass = id;
                          w->in.section.clear();
@@ -183,7 +183,7 @@ FxFormSheet *FeeStructureScreen::structureForm() {
                        }));
   (*drawSections)();
   f->addControl(sectionSlot);
-  f->addControl(picker(u"structureFrequency"_s, u"How often"_s, u"MONTHLY"_s, frequencyChoices(),
+  f->addControl(pickerFeeStructure(u"structureFrequency"_s, u"How often"_s, u"MONTHLY"_s, frequencyChoices(),
                        [w](QString id) { w->in.frequency = id.isEmpty() ? u"MONTHLY"_s : id; }));
   f->addControl(new FieldLabel(u"Amount each time"_s, w->amount));
   f->addControl(help(u"The amount is what falls due each time. A monthly fee of ₹2,000 bills ₹2,000 a month."_s));
@@ -199,7 +199,7 @@ FxFormSheet *FeeStructureScreen::structureForm() {
   row->addWidget(new FieldLabel(u"Cap"_s, w->cap), 1);
   row->addWidget(new FieldLabel(u"Grace days"_s, w->grace), 1);
   lateRow->hide();
-  f->addControl(picker(u"structureLateType"_s, u"Late fee"_s, u"none"_s, lateFeeChoices(), [w, lateRow, valueSlot](QString id) {
+  f->addControl(pickerFeeStructure(u"structureLateType"_s, u"Late fee"_s, u"none"_s, lateFeeChoices(), [w, lateRow, valueSlot](QString id) {
     w->in.lateType = id.isEmpty() ? u"none"_s : id;
     lateRow->setVisible(w->in.lateType != u"none");
     // the same field under the label of its kind
@@ -242,13 +242,13 @@ FxFormSheet *FeeStructureScreen::concessionForm() {
                             });
   f->addControl(new FieldLabel(u"Name"_s, w->name));
   f->addControl(new FieldLabel(u"Short code"_s, w->code));
-  f->addControl(picker(u"concessionKind"_s, u"Kind"_s, u"discount"_s, concessionKindChoices(),
+  f->addControl(pickerFeeStructure(u"concessionKind"_s, u"Kind"_s, u"discount"_s, concessionKindChoices(),
                        [w](QString id) { w->in.kind = id.isEmpty() ? u"discount"_s : id; }));
   auto *valueLabel = new FieldLabel(u"Percent"_s, w->value);
   auto *valueSlot = new Slot;
   valueSlot->put(valueLabel);
   auto *capBox = new FieldLabel(u"Cap the discount at"_s, w->cap);
-  f->addControl(picker(u"concessionValueType"_s, u"Taken off as"_s, u"percent"_s,
+  f->addControl(pickerFeeStructure(u"concessionValueType"_s, u"Taken off as"_s, u"percent"_s,
                        {{u"percent"_s, u"A percentage"_s}, {u"fixed"_s, u"A fixed amount"_s}}, [w, valueSlot, capBox](QString id) {
                          w->in.valueType = id.isEmpty() ? u"percent"_s : id;
                          const bool percent = w->in.valueType == u"percent";
@@ -261,7 +261,7 @@ FxFormSheet *FeeStructureScreen::concessionForm() {
   f->addControl(capBox);
   std::vector<Choice> components{{QString(), u"Every component"_s}};
   for (const Json &c : data_.activeComponents()) components.push_back({fxText(c, "id"), fxText(c, "name")});
-  f->addControl(picker(u"concessionComponent"_s, u"Applies to"_s, {}, components, [w](QString id) { w->in.component = id; }));
+  f->addControl(pickerFeeStructure(u"concessionComponent"_s, u"Applies to"_s, {}, components, [w](QString id) { w->in.component = id; }));
   f->addControl(w->approval);
   f->addControl(help(u"Recommended — a waiver that happened because a clerk picked it from a dropdown is not a decision anybody made."_s));
   return f;

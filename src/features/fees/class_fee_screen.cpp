@@ -44,7 +44,7 @@ const QStringList builtInTypes{u"Tuition Fee"_s,     u"Admission Fee"_s, u"Annua
                                u"Library Fee"_s,     u"Transport Fee"_s, u"Development Fee"_s};
 const QStringList dueMonths = classFeeDueMonths();
 
-QString plainAmount(double v) {
+QString plainAmountClassFee(double v) {
   if (std::floor(v) == v && std::fabs(v) < 1e15) return QString::number(qint64(v));
   return realText(v);
 }
@@ -235,7 +235,7 @@ void ClassFeeScreen::redraw() {
     box->setContentsMargins(0, 0, 0, 0);
     auto *titleRow = new QHBoxLayout;
     titleRow->addWidget(plainLine(f.feeType, body, 15, 700), 1);
-    titleRow->addWidget(plainLine(inrFigure(plainAmount(f.amount)), body, 15, 700));
+    titleRow->addWidget(plainLine(inrFigure(plainAmountClassFee(f.amount)), body, 15, 700));
     box->addLayout(titleRow);
     QStringList parts;
     if (!f.due.isEmpty()) parts << u"Due "_s + shownDay(f.due);
@@ -325,7 +325,7 @@ QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
   if (!base) co_return;
   QPointer<ClassFeeScreen> self(this);
   ConfirmArgs ask{.title = u"Apply class fee to students"_s,
-                  .text = u"Raise "_s + fee.feeType + u" of "_s + inrFigure(plainAmount(fee.amount)) + u" for every student of "_s +
+                  .text = u"Raise "_s + fee.feeType + u" of "_s + inrFigure(plainAmountClassFee(fee.amount)) + u" for every student of "_s +
                           fee.className + u"? Students who already have this fee are skipped."_s,
                   .confirm = u"Apply"_s};
   const bool yes = co_await confirmDialog(this, ask);
@@ -398,7 +398,7 @@ ClassFeeSheet::ClassFeeSheet(QString session, QString className, std::optional<C
   addField(u"active"_s, active_, [this] { return Json(active_->isChecked()); });
   if (fee_) {
     type_->setCurrentText(fee_->feeType);
-    amount_->setText(plainAmount(fee_->amount));
+    amount_->setText(plainAmountClassFee(fee_->amount));
     if (dueMonths.contains(fee_->due)) due_->setCurrentText(fee_->due);
     active_->setChecked(fee_->active);
     addWidget(greyLine(u"A new amount re-prices every open due raised from this fee."_s, body()));

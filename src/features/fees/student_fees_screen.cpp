@@ -29,7 +29,7 @@
 namespace kavrel::fees {
 
 namespace {
-QString text(const Json &row, const char *key) { return row.contains(key) && !row.at(key).is_null() ? textOf(row.at(key)) : QString(); }
+QString textStudentFees(const Json &row, const char *key) { return row.contains(key) && !row.at(key).is_null() ? textOf(row.at(key)) : QString(); }
 } // namespace
 
 QCoro::Task<std::vector<Json>> paymentsOf(ApiClient &client, std::vector<Invoice> invoices) {
@@ -51,7 +51,7 @@ QCoro::Task<std::vector<Json>> paymentsOf(ApiClient &client, std::vector<Invoice
       out.push_back(std::move(row));
     }
   }
-  std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return text(a, "created_at") > text(b, "created_at"); });
+  std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return textStudentFees(a, "created_at") > textStudentFees(b, "created_at"); });
   co_return out;
 }
 
@@ -118,20 +118,20 @@ FeeTotals feeTotals(const std::vector<Invoice> &invoices, const QDate &today) {
 }
 
 QString studentReceiptJob(const Json &payment) {
-  const QString reference = text(payment, "reference");
-  return u"Receipt "_s + (reference.isEmpty() ? text(payment, "id") : reference);
+  const QString reference = textStudentFees(payment, "reference");
+  return u"Receipt "_s + (reference.isEmpty() ? textStudentFees(payment, "id") : reference);
 }
 
 std::vector<std::pair<QString, QString>> studentReceiptFacts(const Json &payment, const QString &studentName) {
-  const QString created = text(payment, "created_at");
-  const QString reference = text(payment, "reference");
+  const QString created = textStudentFees(payment, "created_at");
+  const QString reference = textStudentFees(payment, "reference");
   return {{u"Student"_s, studentName},
-          {u"Fee"_s, text(payment, "_invoice")},
-          {u"Amount"_s, platformInr(moneyOf(text(payment, "amount")))},
-          {u"Method"_s, platformTitleCase(text(payment, "method"))},
+          {u"Fee"_s, textStudentFees(payment, "_invoice")},
+          {u"Amount"_s, platformInr(moneyOf(textStudentFees(payment, "amount")))},
+          {u"Method"_s, platformTitleCase(textStudentFees(payment, "method"))},
           {u"Reference"_s, reference.isEmpty() ? u"—"_s : reference},
           {u"Date"_s, created.size() >= 20 ? shownDay(created) : u"—"_s},
-          {u"Status"_s, platformTitleCase(text(payment, "status"))}};
+          {u"Status"_s, platformTitleCase(textStudentFees(payment, "status"))}};
 }
 
 QCoro::Task<void> StudentFeesScreen::printReceipt(Json payment) {
@@ -139,7 +139,7 @@ QCoro::Task<void> StudentFeesScreen::printReceipt(Json payment) {
   Session *session = scope ? scope->session : nullptr;
   const QString name = session && session->user() ? session->user()->fullName.value_or(QString()) : QString();
   std::vector<PdfSection> sections;
-  sections.push_back({pdfTitle(u"Fee Receipt"_s, text(payment, "_invoice")), pdfFacts(studentReceiptFacts(payment, name), 1)});
+  sections.push_back({pdfTitle(u"Fee Receipt"_s, textStudentFees(payment, "_invoice")), pdfFacts(studentReceiptFacts(payment, name), 1)});
   co_await printPages(this, session ? &session->client : nullptr, studentReceiptJob(payment), std::move(sections));
 }
 
@@ -200,12 +200,12 @@ void StudentFeesScreen::redraw() {
   }
   int n = 0;
   for (const Json &p : payments_) {
-    const QString title = platformTitleCase(text(p, "method")) + u" payment · "_s + platformInr(moneyOf(text(p, "amount")));
+    const QString title = platformTitleCase(textStudentFees(p, "method")) + u" payment · "_s + platformInr(moneyOf(textStudentFees(p, "amount")));
     QStringList parts;
-    for (const QString &part : {platformShortDate(text(p, "created_at")), text(p, "reference"), text(p, "_invoice")})
+    for (const QString &part : {platformShortDate(textStudentFees(p, "created_at")), textStudentFees(p, "reference"), textStudentFees(p, "_invoice")})
       if (!part.isEmpty()) parts << part;
     const QString sub = parts.join(u" · "_s);
-    const QString status = text(p, "status");
+    const QString status = textStudentFees(p, "status");
     auto *chip = new KvChip(platformTitleCase(status), status == u"success" ? KvTone::ok : KvTone::neutral, host);
     QPointer<StudentFeesScreen> self(this);
     auto *row = new PlatformRow({.icon = KvIcon::wallet,

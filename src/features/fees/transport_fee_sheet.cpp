@@ -24,7 +24,7 @@ void fillPicker(QComboBox *box, QStringList choices, const QString &current) {
   box->setCurrentIndex(static_cast<int>(choices.indexOf(current)));
 }
 
-QString storedText(const Json &data, const char *key) {
+QString storedTextTransportFee(const Json &data, const char *key) {
   if (!data.is_object() || !data.contains(key) || data.at(key).is_null()) return {};
   return textOf(data.at(key));
 }
@@ -56,11 +56,11 @@ TransportFeeSheet::TransportFeeSheet(std::optional<Json> row, QString session, Q
   stopHolder_->addWidget(stopText_);
   stopHolder_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   addField(u"stoppage"_s, new FieldLabel(u"Stoppage / Area *"_s, stopHolder_), [this] { return Json(ss(stoppage_)); });
-  distance_ = new QLineEdit(storedText(old_, "distance"), body());
+  distance_ = new QLineEdit(storedTextTransportFee(old_, "distance"), body());
   distance_->setObjectName(u"transportFeeDistance"_s);
   distance_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   addField(u"distance"_s, new FieldLabel(u"Distance (Km)"_s, distance_), [this] { return Json(ss(distance_->text())); });
-  amount_ = new QLineEdit(storedText(old_, "amount"), body());
+  amount_ = new QLineEdit(storedTextTransportFee(old_, "amount"), body());
   amount_->setObjectName(u"transportFeeAmount"_s);
   amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   addField(u"amount"_s, new FieldLabel(u"Amount (₹) *"_s, amount_), [this] { return Json(ss(amount_->text())); });

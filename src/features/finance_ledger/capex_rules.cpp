@@ -8,7 +8,7 @@ namespace kavrel::finance_ledger {
 
 namespace {
 
-Json member(const Json &o, const char *key) { return o.is_object() ? o.value(key, Json()) : Json(); }
+Json memberCapex(const Json &o, const char *key) { return o.is_object() ? o.value(key, Json()) : Json(); }
 Json textOrNull(const QString &t) { return t.trimmed().isEmpty() ? Json(nullptr) : Json(ss(t.trimmed())); }
 
 } // namespace
@@ -172,17 +172,17 @@ Json capexDecideBody(const QString &decision, const QString &note) {
 }
 
 QString capexFormDone(const Json &reply, bool created) {
-  return s(member(reply, "title")) + (created ? u" proposed; it waits for the principal's decision"_s : u" updated"_s);
+  return s(memberCapex(reply, "title")) + (created ? u" proposed; it waits for the principal's decision"_s : u" updated"_s);
 }
 
 QString capexDecideDone(const Json &reply) {
-  const QString title = s(member(reply, "title"));
-  const QString status = s(member(reply, "status"));
+  const QString title = s(memberCapex(reply, "title"));
+  const QString status = s(memberCapex(reply, "status"));
   if (status == u"deferred"_s) return title + u" deferred to next year's plan"_s;
   return title + u" "_s + status;
 }
 
-QString capexProgressDone(const Json &reply) { return s(member(reply, "title")) + u" "_s + s(member(reply, "status")); }
+QString capexProgressDone(const Json &reply) { return s(memberCapex(reply, "title")) + u" "_s + s(memberCapex(reply, "status")); }
 
 QStringList capexExportHeader() {
   return {u"Item"_s, u"Category"_s, u"Department"_s, u"Priority"_s, u"Month"_s, u"Funding"_s,
@@ -192,7 +192,7 @@ QStringList capexExportHeader() {
 QList<QStringList> capexExportRows(const std::vector<Json> &shown) {
   QList<QStringList> out;
   for (const Json &p : shown) {
-    const auto t = [&](const char *key) { return s(member(p, key)); };
+    const auto t = [&](const char *key) { return s(memberCapex(p, key)); };
     out << QStringList{t("title"),  capexCategoryLabel(t("category")), t("department"), t("priority"),
                        t("planned_month"), capexFundingLabel(t("funding")), t("est_cost"), t("status"),
                        t("vendor"), t("actual_cost"), t("completed_on"), t("decision_note")};

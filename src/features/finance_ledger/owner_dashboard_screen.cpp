@@ -47,7 +47,7 @@ Json objectAt(const Json &j, const char *key) {
 bool has(const Json &j, const char *key) { return j.is_object() && j.contains(key) && !j[key].is_null(); }
 
 // A count as the server sends it, 0 when missing.
-QString countText(const Json &j, const char *key) { return has(j, key) ? s(j, key) : u"0"_s; }
+QString countTextOwnerDashboard(const Json &j, const char *key) { return has(j, key) ? s(j, key) : u"0"_s; }
 
 // One line of text cut with an ellipsis to the width it is given; the whole text in its tooltip.
 class OneLine : public QLabel {
@@ -246,7 +246,7 @@ QString cashFlowNote(const Json &reply) {
 
 QString classCostNote(const Json &reply) {
   QString text = u"Costs are the period's expenditure in the ledger ("_s + money(n(reply, "expenditure")) + u") shared equally over the "_s +
-                 countText(reply, "active_students") + u" active students in a class"_s;
+                 countTextOwnerDashboard(reply, "active_students") + u" active students in a class"_s;
   if (has(reply, "per_student_cost")) text += u", "_s + money(n(reply, "per_student_cost")) + u" each"_s;
   return text + u". Margin is fees collected less that share. Open a class to see each student."_s;
 }
@@ -354,7 +354,7 @@ QWidget *OwnerDashboardScreen::body(const Json &reply) {
   const QString onTime =
       has(fees, "paid_on_time_pct") ? s(fees, "paid_on_time_pct") + u"% paid by the due date"_s : u"no payment records yet"_s;
   col->addWidget(new KpiRow(
-      {kpi(u"Cash and bank now"_s, money(closing), countText(cash, "accounts") + u" cash / bank accounts"_s, closing < 0 ? kRose : Kv::ink),
+      {kpi(u"Cash and bank now"_s, money(closing), countTextOwnerDashboard(cash, "accounts") + u" cash / bank accounts"_s, closing < 0 ? kRose : Kv::ink),
        kpi(u"Money in"_s, money(n(cash, "money_in")), fmtDay(reply.value("from", Json())) + u" to "_s + fmtDay(reply.value("to", Json())),
            kGreen),
        kpi(u"Money out"_s, money(n(cash, "money_out")), QString(), kRose),
@@ -404,8 +404,8 @@ QWidget *OwnerDashboardScreen::body(const Json &reply) {
   const QString value = has(adm, "value_per_admission") ? money(n(adm, "value_per_admission")) : u"—"_s;
   const QString ratio =
       has(adm, "value_to_cost") ? s(adm, "value_to_cost") + u"× what an admission costs"_s : u"value to cost: —"_s;
-  auto *tiles = new KpiRow({kpi(u"Enquiries"_s, countText(adm, "enquiries"), countText(adm, "converted") + u" went on to apply"_s, Kv::ink),
-                            kpi(u"Became students"_s, countText(adm, "enrolled"), pct(adm.value("conversion_rate", Json())) + u" of enquiries"_s,
+  auto *tiles = new KpiRow({kpi(u"Enquiries"_s, countTextOwnerDashboard(adm, "enquiries"), countTextOwnerDashboard(adm, "converted") + u" went on to apply"_s, Kv::ink),
+                            kpi(u"Became students"_s, countTextOwnerDashboard(adm, "enrolled"), pct(adm.value("conversion_rate", Json())) + u" of enquiries"_s,
                                 Kv::ink),
                             kpi(u"Spent on admissions marketing"_s, money(n(adm, "marketing_spend")), perAdmission, Kv::ink),
                             kpi(u"A year's fees per student"_s, value, ratio, Kv::ink)});

@@ -59,7 +59,7 @@ QFrame *divider() {
   return f;
 }
 
-QWidget *column(const QList<QWidget *> &items, int spacing = 6) { return booksColumn(items, spacing); }
+QWidget *columnStatements(const QList<QWidget *> &items, int spacing = 6) { return booksColumn(items, spacing); }
 
 } // namespace
 
@@ -189,7 +189,7 @@ QWidget *StatementScreen::dateCard() {
   show->setObjectName(u"showButton"_s);
   show->setProperty("kind", u"filled"_s);
   connect(show, &QPushButton::clicked, this, [this] { showEdited(); });
-  return new KvCard(column({control, show}, 10));
+  return new KvCard(columnStatements({control, show}, 10));
 }
 
 void StatementScreen::draw() {
@@ -228,7 +228,7 @@ QWidget *StatementScreen::trial(const Json &r) {
     line->setContentsMargins(14, 10, 14, 10);
     QLabel *name = ledgerLabel(s(member(row, "name")), Kv::ink, 700, 14);
     name->setWordWrap(true);
-    line->addWidget(column({name, grey(s(member(row, "code")) + u" · "_s + accountTypeLabel(s(member(row, "acc_type"))))}, 2),
+    line->addWidget(columnStatements({name, grey(s(member(row, "code")) + u" · "_s + accountTypeLabel(s(member(row, "acc_type"))))}, 2),
                     1);
     line->addWidget(ledgerLabel(side, Kv::ink, 700, 14), 0, Qt::AlignRight | Qt::AlignVCenter);
     auto *tile = new TapFrame(inner, [this, id] { openLedger(id); });
@@ -236,9 +236,9 @@ QWidget *StatementScreen::trial(const Json &r) {
     tile->setAccessibleName(s(member(row, "name")) + u", "_s + side);
     items << tile;
   }
-  items << new KvCard(column({new AmountRow({.label = u"Total debit"_s, .amount = money(n(member(r, "total_debit"))), .bold = true}),
+  items << new KvCard(columnStatements({new AmountRow({.label = u"Total debit"_s, .amount = money(n(member(r, "total_debit"))), .bold = true}),
                               new AmountRow({.label = u"Total credit"_s, .amount = money(n(member(r, "total_credit"))), .bold = true})}));
-  return column(items, 8);
+  return columnStatements(items, 8);
 }
 
 QWidget *StatementScreen::income(const Json &r) {
@@ -256,7 +256,7 @@ QWidget *StatementScreen::income(const Json &r) {
     }
     items << divider()
           << new AmountRow({.label = u"Total "_s + name.toLower(), .amount = money(n(total)), .bold = true});
-    return new KvCard(column(items), name.toUpper());
+    return new KvCard(columnStatements(items), name.toUpper());
   };
   const double surplus = n(member(r, "surplus"));
   const bool good = surplus >= 0;
@@ -271,7 +271,7 @@ QWidget *StatementScreen::income(const Json &r) {
   what->setWordWrap(true);
   row->addWidget(what, 1);
   row->addWidget(ledgerLabel(money(std::fabs(surplus)), tone.text, 800, 15), 0, Qt::AlignRight);
-  return column({heading(fmtDay(from) + u" to "_s + fmtDay(to)),
+  return columnStatements({heading(fmtDay(from) + u" to "_s + fmtDay(to)),
                  sideCard(u"Income"_s, member(r, "income"), member(r, "total_income")),
                  sideCard(u"Expenditure"_s, member(r, "expenditure"), member(r, "total_expenditure")), band},
                 8);
@@ -303,9 +303,9 @@ QWidget *StatementScreen::sheet(const Json &r) {
   QList<QWidget *> right;
   groups(right, member(r, "assets"));
   right << divider() << new AmountRow({.label = u"Total"_s, .amount = money(n(member(r, "total_assets"))), .bold = true});
-  return column({heading(u"As on "_s + fmtDay(member(r, "as_of"))),
+  return columnStatements({heading(u"As on "_s + fmtDay(member(r, "as_of"))),
                  new Verdict(isTrue(member(r, "balanced")), sheetVerdictText(r)),
-                 new KvCard(column(left), u"LIABILITIES & CAPITAL"_s), new KvCard(column(right), u"ASSETS"_s)},
+                 new KvCard(columnStatements(left), u"LIABILITIES & CAPITAL"_s), new KvCard(columnStatements(right), u"ASSETS"_s)},
                 8);
 }
 

@@ -30,7 +30,7 @@ namespace kavrel::finance_ledger {
 
 namespace {
 
-QLabel *wrapped(const QString &text, Argb colour = Kv::ink, int weight = 400, double size = 14) {
+QLabel *wrappedTally(const QString &text, Argb colour = Kv::ink, int weight = 400, double size = 14) {
   auto *l = ledgerLabel(text, colour, weight, size);
   l->setWordWrap(true);
   return l;
@@ -50,7 +50,7 @@ QPushButton *button(const QString &text, const char *kind, const QString &name) 
   return b;
 }
 
-Json objectAt(const Json &j, const char *key) {
+Json objectAtTally(const Json &j, const char *key) {
   if (!j.is_object()) return Json::object();
   const auto it = j.find(key);
   return it != j.end() && it->is_object() ? *it : Json::object();
@@ -270,7 +270,7 @@ QCoro::Task<void> TallyImportScreen::run(bool commit) {
 }
 
 void TallyImportScreen::draw() {
-  QList<QWidget *> elements{wrapped(u"Bring ledgers and vouchers from a Tally XML export into the books."_s, Kv::muted, 400, 12.5),
+  QList<QWidget *> elements{wrappedTally(u"Bring ledgers and vouchers from a Tally XML export into the books."_s, Kv::muted, 400, 12.5),
                             chooseCard()};
   if (preview_) elements << previewCard(*preview_);
   if (done_) elements << doneCard(*done_);
@@ -280,7 +280,7 @@ void TallyImportScreen::draw() {
 QWidget *TallyImportScreen::chooseCard() {
   auto *inner = new QWidget;
   auto *col = column(inner, 12);
-  col->addWidget(wrapped(u"1. In Tally, go to Gateway of Tally, then Export (Alt+E).\n"
+  col->addWidget(wrappedTally(u"1. In Tally, go to Gateway of Tally, then Export (Alt+E).\n"
                          u"2. Export Masters (for ledgers and opening balances) and the Day Book (for vouchers), with the format set to XML.\n"
                          u"3. Choose each file here. Masters first, then the Day Book."_s,
                          Kv::secondary, 400, 13));
@@ -316,29 +316,29 @@ QWidget *TallyImportScreen::previewCard(const Json &p) {
                              new KpiTile(u"Total amount"_s, money(n(p, "total"))), new KpiTile(u"Period"_s, period),
                              new KpiTile(u"Already imported"_s, already)}));
   if (count > 0) {
-    auto *types = wrapped(byTypeLine(objectAt(p, "by_type")), Kv::secondary, 500, 13);
+    auto *types = wrappedTally(byTypeLine(objectAtTally(p, "by_type")), Kv::secondary, 500, 13);
     types->setObjectName(u"tallyByType"_s);
     col->addWidget(types);
   }
   const std::vector<Json> create = rows(p, "accounts_to_create");
   if (!create.empty()) {
-    col->addWidget(wrapped(QString::number(create.size()) + u" new account"_s + (create.size() == 1 ? QString() : u"s"_s), Kv::ink, 700, 15));
+    col->addWidget(wrappedTally(QString::number(create.size()) + u" new account"_s + (create.size() == 1 ? QString() : u"s"_s), Kv::ink, 700, 15));
     QPointer<TallyImportScreen> self(this);
     for (const Json &a : create) {
       auto *box = new QWidget;
       box->setObjectName(u"tallyNewAccount"_s);
       auto *acol = column(box, 3);
       auto *top = new QHBoxLayout;
-      top->addWidget(wrapped(s(a, "name"), Kv::ink, 700, 14), 1);
+      top->addWidget(wrappedTally(s(a, "name"), Kv::ink, 700, 14), 1);
       top->addWidget(ledgerLabel(openingText(n(a, "opening")), Kv::ink, 600, 13.5), 0, Qt::AlignTop);
       acol->addLayout(top);
-      acol->addWidget(wrapped(u"Tally group: "_s + (s(a, "tally_group").isEmpty() ? u"—"_s : s(a, "tally_group")), Kv::muted, 400, 12));
+      acol->addWidget(wrappedTally(u"Tally group: "_s + (s(a, "tally_group").isEmpty() ? u"—"_s : s(a, "tally_group")), Kv::muted, 400, 12));
       if (a.value("guessed", Json()) == true) {
         const QString type = s(a, "acc_type");
         const QString label = accountTypeLabel(type);
         QString line = u"Type here: "_s + (label.isEmpty() ? type : label);
         if (a.value("is_cash_bank", Json()) == true) line += u" (cash / bank)"_s;
-        acol->addWidget(wrapped(line, Kv::secondary, 500, 12.5));
+        acol->addWidget(wrappedTally(line, Kv::secondary, 500, 12.5));
       } else {
         std::vector<Choice> choices;
         for (const auto &t : accountTypes()) choices.push_back({QString::fromLatin1(t.key), t.label});
@@ -365,13 +365,13 @@ QWidget *TallyImportScreen::previewCard(const Json &p) {
     box->setStyleSheet(u"#tallyProblems { background: %1; border-radius: 12px; }"_s.arg(kvCss(Kv::warnFill)));
     auto *pcol = new QVBoxLayout(box);
     pcol->setContentsMargins(12, 10, 12, 10);
-    pcol->addWidget(wrapped(countText(problems, u"voucher"_s) + u" will be left out"_s, Kv::warnText, 700, 13.5));
-    for (const QString &t : texts(p, "problems")) pcol->addWidget(wrapped(u"• "_s + t, Kv::warnText, 400, 12.5));
+    pcol->addWidget(wrappedTally(countText(problems, u"voucher"_s) + u" will be left out"_s, Kv::warnText, 700, 13.5));
+    for (const QString &t : texts(p, "problems")) pcol->addWidget(wrappedTally(u"• "_s + t, Kv::warnText, 400, 12.5));
     col->addWidget(box);
   }
   const QStringList untyped = untypedNames(p, types_);
   if (!untyped.isEmpty()) {
-    auto *ask = wrapped(u"Choose a type for "_s + countText(untyped.size(), u"account"_s), Kv::danger, 600, 13);
+    auto *ask = wrappedTally(u"Choose a type for "_s + countText(untyped.size(), u"account"_s), Kv::danger, 600, 13);
     ask->setObjectName(u"tallyNeedsType"_s);
     col->addWidget(ask);
   }
@@ -398,7 +398,7 @@ QWidget *TallyImportScreen::doneCard(const Json &d) {
   auto *icon = new QLabel;
   icon->setPixmap(kvPixmap(KvIcon::checkCircle, Kv::okText, 22));
   head->addWidget(icon, 0, Qt::AlignTop);
-  auto *text = wrapped(importedText(d), Kv::okText, 700, 14);
+  auto *text = wrappedTally(importedText(d), Kv::okText, 700, 14);
   text->setObjectName(u"tallyDoneText"_s);
   head->addWidget(text, 1);
   col->addLayout(head);
@@ -446,7 +446,7 @@ void TallyExportScreen::draw() {
   include_->setParent(this);
   company_->hide();
   include_->hide();
-  QList<QWidget *> elements{wrapped(u"Send the books to Tally: the accounts and the vouchers of a period, as Tally XML."_s, Kv::muted, 400, 12.5),
+  QList<QWidget *> elements{wrappedTally(u"Send the books to Tally: the accounts and the vouchers of a period, as Tally XML."_s, Kv::muted, 400, 12.5),
                             formCard()};
   if (ready_) elements << readyCard(*ready_);
   page_->setElements(elements);
@@ -468,7 +468,7 @@ QWidget *TallyExportScreen::formCard() {
   auto *ccol = column(companyBox, 4);
   ccol->addWidget(new FieldLabel(u"Company name in Tally"_s, company_));
   company_->show();
-  auto *guide = wrapped(u"As it appears in Tally; blank imports into the company that is open"_s, Kv::muted, 400, 12);
+  auto *guide = wrappedTally(u"As it appears in Tally; blank imports into the company that is open"_s, Kv::muted, 400, 12);
   guide->setMaximumHeight(guide->fontMetrics().lineSpacing() * 2 + 4);
   ccol->addWidget(guide);
   col->addWidget(companyBox);
@@ -480,7 +480,7 @@ QWidget *TallyExportScreen::formCard() {
   includeText->setFocusPolicy(Qt::NoFocus);
   auto *textBox = new QVBoxLayout(includeText);
   textBox->setContentsMargins(0, 0, 0, 0);
-  textBox->addWidget(wrapped(u"Include entries that were imported from Tally"_s, Kv::ink, 400, 14));
+  textBox->addWidget(wrappedTally(u"Include entries that were imported from Tally"_s, Kv::ink, 400, 14));
   includeRow->addWidget(includeText, 1);
   col->addLayout(includeRow);
   auto *prepare = button(busy_ ? u"Preparing…"_s : u"Prepare the files"_s, "filled", u"tallyPrepare"_s);
@@ -498,7 +498,7 @@ QWidget *TallyExportScreen::readyCard(const Json &r) {
   auto *inner = new QWidget;
   inner->setObjectName(u"tallyReadyCard"_s);
   auto *col = column(inner, 10);
-  auto *summary = wrapped(exportSummary(r), Kv::ink, 500, 14);
+  auto *summary = wrappedTally(exportSummary(r), Kv::ink, 500, 14);
   summary->setObjectName(u"tallyReadySummary"_s);
   col->addWidget(summary);
   const QString masters = s(r, "masters_file");
@@ -514,7 +514,7 @@ QWidget *TallyExportScreen::readyCard(const Json &r) {
   two->setEnabled(n(r, "vouchers") != 0);
   connect(two, &QPushButton::clicked, this, [this, vouchers, vouchersXml] { save(vouchers, vouchersXml, u"tally-vouchers.xml"_s); });
   col->addWidget(two);
-  col->addWidget(wrapped(u"1. In Tally, open the company, then Gateway of Tally > Import Data > Masters, and choose the masters file.\n"
+  col->addWidget(wrappedTally(u"1. In Tally, open the company, then Gateway of Tally > Import Data > Masters, and choose the masters file.\n"
                          u"2. Then Import Data > Vouchers, and choose the vouchers file.\n"
                          u"3. Accounts already in Tally are matched by name; check the Day Book in Tally against the one here."_s,
                          Kv::secondary, 400, 13));
@@ -525,7 +525,7 @@ QWidget *TallyExportScreen::readyCard(const Json &r) {
   link->setAccessibleName(linkText);
   auto *linkBox = new QVBoxLayout(link);
   linkBox->setContentsMargins(0, 6, 0, 6);
-  linkBox->addWidget(wrapped(linkText, Kv::brand, 600, 14));
+  linkBox->addWidget(wrappedTally(linkText, Kv::brand, 600, 14));
   col->addWidget(link);
   return new KvCard(inner, u"Ready"_s);
 }

@@ -33,7 +33,7 @@ namespace {
 
 Argb dotOf(HwMark m) { return m == HwMark::completed ? opaque(0x16A34A) : m == HwMark::late ? Kv::danger : Kv::brand; }
 
-std::optional<QString> nonEmpty(const QString &s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); }
+std::optional<QString> nonEmptyHomeworkReport(const QString &s) { return s.isEmpty() ? std::nullopt : std::optional<QString>(s); }
 
 } // namespace
 
@@ -174,7 +174,7 @@ QCoro::Task<bool> HomeworkReportScreen::readStart() {
   }
   if (task_) {
     sectionId_ = textAt(*task_, "section_id");
-    homeworkId_ = nonEmpty(textAt(*task_, "id"));
+    homeworkId_ = nonEmptyHomeworkReport(textAt(*task_, "id"));
   } else if (!pickable_.empty()) {
     sectionId_ = textAt(pickable_.front(), "id");
   }
@@ -216,7 +216,7 @@ QCoro::Task<bool> HomeworkReportScreen::readTasks() {
   }
   tasks_ = ok ? read : std::vector<Json>{};
   const bool has = homeworkId_ && std::any_of(tasks_.begin(), tasks_.end(), [this](const Json &t) { return textAt(t, "id") == *homeworkId_; });
-  if (!has) homeworkId_ = tasks_.empty() ? std::nullopt : nonEmpty(textAt(tasks_.front(), "id"));
+  if (!has) homeworkId_ = tasks_.empty() ? std::nullopt : nonEmptyHomeworkReport(textAt(tasks_.front(), "id"));
   co_return true;
 }
 

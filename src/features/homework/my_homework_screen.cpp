@@ -31,7 +31,7 @@ namespace {
 constexpr Argb amber = opaque(0xF59E0B);
 constexpr Argb green = opaque(0x16A34A);
 
-QString titleOf(const Json &h, const QString &fallback = u"Untitled"_s) {
+QString titleOfMyHomework(const Json &h, const QString &fallback = u"Untitled"_s) {
   const QString t = textAt(h, "title");
   return t.isEmpty() ? fallback : t;
 }
@@ -57,7 +57,7 @@ HandInSheet::HandInSheet(Json homework, QWidget *parent) : BottomSheet(parent, 0
   auto *column = new QVBoxLayout(body());
   column->setContentsMargins(20, 12, 20, 16);
   column->setSpacing(10);
-  column->addWidget(teacher::sheetHeading(titleOf(homework_, u"Hand in"_s), this));
+  column->addWidget(teacher::sheetHeading(titleOfMyHomework(homework_, u"Hand in"_s), this));
   if (handInMarked(homework_)) {
     auto *warn = teacher::deskText(u"This work has already been marked. If you hand in something new, that mark and your teacher's "
                                    "feedback are cleared and the work is marked again."_s,
@@ -232,7 +232,7 @@ TaskCard::TaskCard(Json homework, std::function<void()> onHandedIn, QWidget *par
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(8);
   auto *head = new QHBoxLayout;
-  auto *title = teacher::deskText(titleOf(homework_), 17, 700, Kv::ink, inner);
+  auto *title = teacher::deskText(titleOfMyHomework(homework_), 17, 700, Kv::ink, inner);
   title->setWordWrap(true);
   head->addWidget(title, 1);
   const auto [badge, tone] = homeworkBadge(homework_);
@@ -408,14 +408,14 @@ void MyHomeworkScreen::redraw() {
       const auto [label, tone] = homeworkBadge(h);
       chip = new KvChip(label, tone, host);
     }
-    auto *row = new PlatformRow({.title = titleOf(h), .subtitle = parts.join(u" · "_s), .trailing = chip,
+    auto *row = new PlatformRow({.title = titleOfMyHomework(h), .subtitle = parts.join(u" · "_s), .trailing = chip,
                                  .onTap = [self, h] {
                                    if (self) self->openTask(h);
                                  },
                                  .leading = new PlatformIconBox(u"homework"_s, 44)},
                                 host);
     row->setObjectName(u"homeworkRow"_s);
-    row->setAccessibleName(titleOf(h));
+    row->setAccessibleName(titleOfMyHomework(h));
     column_->addWidget(row);
   }
   column_->addStretch(1);
@@ -428,7 +428,7 @@ QCoro::Task<void> MyHomeworkScreen::openTask(const Json &homework) {
   auto *column = new QVBoxLayout(sheet->body());
   column->setContentsMargins(16, 12, 16, 16);
   QPointer<BottomSheet> held(sheet);
-  column->addWidget(teacher::sheetHeading(titleOf(homework), sheet));
+  column->addWidget(teacher::sheetHeading(titleOfMyHomework(homework), sheet));
   auto *scroll = new QScrollArea(sheet->body());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

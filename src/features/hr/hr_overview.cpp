@@ -61,7 +61,7 @@ bool has(const Json &row, const char *key) {
   return it != row.end() && !it->is_null();
 }
 
-Json staffJson(const StaffRecord &s) {
+Json staffJsonHrOverview(const StaffRecord &s) {
   const auto opt = [](const std::optional<QString> &v) { return v ? Json(ss(*v)) : Json(); };
   return Json{{"id", ss(s.id)},         {"employee_no", ss(s.employeeNo)}, {"first_name", ss(s.firstName)},
               {"last_name", opt(s.lastName)}, {"email", opt(s.email)},     {"phone", opt(s.phone)},
@@ -144,7 +144,7 @@ QCoro::Task<Json> HrOverview::fetch() {
   Json staff = roll ? Json::array() : Json(nullptr);
   if (roll)
     for (const StaffRecord &s : *roll)
-      staff.push_back(staffJson(s));
+      staff.push_back(staffJsonHrOverview(s));
   co_return Json{{"summary", summary && summary->is_object() ? *summary : Json::object()}, {"staff", staff}};
 }
 
@@ -349,7 +349,7 @@ void HrOverview::openAndReload(QWidget *page) {
 QCoro::Task<void> HrOverview::edit(StaffRecord staff) {
   ApiClient *client = sessionClientOf(this);
   QPointer<HrOverview> self(this);
-  Json full = staffJson(staff);
+  Json full = staffJsonHrOverview(staff);
   if (client) {
     // a failed read falls back to the listed record, so the form always opens
     try {

@@ -36,9 +36,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr size_t kListed = 80;
+constexpr size_t kListedScanIssue = 80;
 
-QString quoted(const QString &s) { return u"\""_s + s + u"\""_s; }
+QString quotedScanIssue(const QString &s) { return u"\""_s + s + u"\""_s; }
 
 // A number of a record in its plain form: 3 for 3 or "3", 2.5 for 2.5; 0 when missing.
 QString numberText(const Json &row, const char *key) {
@@ -51,7 +51,7 @@ double numberOf(const Json &row, const char *key) { return readNumber(academic::
 
 QLabel *caption(const QString &text) { return plainLine(text, nullptr, Kv::secondary, 12.5, 600); }
 
-QString plusDays() { return isoDate(Clock::now().addDays(14).date()); }
+QString plusDaysScanIssue() { return isoDate(Clock::now().addDays(14).date()); }
 
 QString failureOf(std::exception_ptr e, const QString &fallback) {
   try {
@@ -81,7 +81,7 @@ CodeField::CodeField(const QString &name, const QString &label, QWidget *parent)
   connect(this, &QLineEdit::returnPressed, this, [this] { Q_EMIT entered(text().trimmed()); });
 }
 
-LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), due_(plusDays()) {
+LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), due_(plusDaysScanIssue()) {
   setObjectName(u"libraryScanScreen"_s);
   setFailureSentence(u"Could not load the library"_s);
   setRetry(u"Retry"_s);
@@ -244,7 +244,7 @@ void LibraryScanScreen::drawLoans() {
     loanBox_->addWidget(new Note(u"No books issued yet."_s, KvIcon::document));
     return;
   }
-  for (size_t i = 0; i < loans_.size() && i < kListed; ++i) loanBox_->addWidget(loanCard(loans_[i]));
+  for (size_t i = 0; i < loans_.size() && i < kListedScanIssue; ++i) loanBox_->addWidget(loanCard(loans_[i]));
 }
 
 QWidget *LibraryScanScreen::loanCard(const Json &loan) {
@@ -296,7 +296,7 @@ void LibraryScanScreen::resolveStudent() {
   const QString text = studentField_->text().trimmed();
   const std::optional<StudentRecord> found = findStudentByCode(students_, text);
   if (!found) {
-    showSnack(this, u"No student matches "_s + quoted(text));
+    showSnack(this, u"No student matches "_s + quotedScanIssue(text));
     return;
   }
   student_ = found;
@@ -315,7 +315,7 @@ void LibraryScanScreen::forgetStudent() {
 std::optional<Json> LibraryScanScreen::resolveBook() {
   const QString text = bookField_->text().trimmed();
   book_ = findBookByCode(books_, text);
-  if (!book_) showSnack(this, u"No book in the catalogue matches "_s + quoted(text));
+  if (!book_) showSnack(this, u"No book in the catalogue matches "_s + quotedScanIssue(text));
   drawForm();
   return book_;
 }
@@ -335,8 +335,8 @@ QCoro::Task<void> LibraryScanScreen::issue() {
   const QString title = libText(*book, "title");
   if (numberOf(*book, "available_copies") <= 0) {
     showSnack(this, numberOf(*book, "total_copies") == 1
-                        ? QString(u"Out of stock — the only copy of "_s + quoted(title) + u" is issued"_s)
-                        : QString(u"Out of stock — all "_s + numberText(*book, "total_copies") + u" copies of "_s + quoted(title) +
+                        ? QString(u"Out of stock — the only copy of "_s + quotedScanIssue(title) + u" is issued"_s)
+                        : QString(u"Out of stock — all "_s + numberText(*book, "total_copies") + u" copies of "_s + quotedScanIssue(title) +
                                   u" are issued"_s));
     co_return;
   }
@@ -360,16 +360,16 @@ QCoro::Task<void> LibraryScanScreen::issue() {
   if (failure) {
     const QString message = failureOf(failure, QString());
     showSnack(this, message.contains(u"no copies available"_s, Qt::CaseInsensitive)
-                        ? QString(u"Out of stock — "_s + quoted(title) + u" has no copies available to issue"_s)
+                        ? QString(u"Out of stock — "_s + quotedScanIssue(title) + u" has no copies available to issue"_s)
                         : message);
     setActing(false);
     co_return;
   }
-  showSnack(this, quoted(title) + u" issued to "_s + student.name());
+  showSnack(this, quotedScanIssue(title) + u" issued to "_s + student.name());
   student_.reset();
   book_.reset();
   bookField_->clear();
-  due_ = plusDays();
+  due_ = plusDaysScanIssue();
   drawForm();
   co_await reload();
   if (!self) co_return;
@@ -406,12 +406,12 @@ QCoro::Task<void> LibraryScanScreen::returnByCode() {
   if (text.isEmpty() || acting_) co_return;
   const std::optional<Json> book = findBookByCode(books_, text);
   if (!book) {
-    showSnack(this, u"No book in the catalogue matches "_s + quoted(text));
+    showSnack(this, u"No book in the catalogue matches "_s + quotedScanIssue(text));
     co_return;
   }
   const Rows open = openLoansOf(loans_, *book);
   if (open.empty()) {
-    showSnack(this, u"No open loan found for "_s + quoted(libText(*book, "title")));
+    showSnack(this, u"No open loan found for "_s + quotedScanIssue(libText(*book, "title")));
     co_return;
   }
   QPointer<LibraryScanScreen> self(this);
@@ -432,7 +432,7 @@ QCoro::Task<std::optional<Json>> LibraryScanScreen::askWhichLoan(Rows open) {
   col->setContentsMargins(20, 12, 20, 16);
   col->setSpacing(8);
   col->addWidget(plainLine(u"Whose copy is this?"_s, nullptr, Kv::ink, 17, 700));
-  col->addWidget(plainLine(QString::number(qint64(open.size())) + u" copies of "_s + quoted(libText(open.front(), "book_title")) +
+  col->addWidget(plainLine(QString::number(qint64(open.size())) + u" copies of "_s + quotedScanIssue(libText(open.front(), "book_title")) +
                                u" are out. Choose the student returning this one."_s,
                            nullptr, Kv::secondary, 13));
   for (size_t i = 0; i < open.size(); ++i) {

@@ -81,7 +81,7 @@ QString failureMessage(const std::exception_ptr &e) {
   }
 }
 
-std::vector<Json> rowsOf(const Json &value) {
+std::vector<Json> rowsOfDailyDiary(const Json &value) {
   std::vector<Json> out;
   for (const Json &r : academic::listOr(value))
     if (r.is_object()) out.push_back(r);
@@ -216,17 +216,17 @@ void DailyDiaryScreen::present(const Json &data) {
     loadError_ = textAt(data, "loadError");
   } else {
     loadError_.reset();
-    classes_ = rowsOf(academic::member(data, "classes"));
-    sections_ = rowsOf(academic::member(data, "sections"));
+    classes_ = rowsOfDailyDiary(academic::member(data, "classes"));
+    sections_ = rowsOfDailyDiary(academic::member(data, "sections"));
     if (forTeacher_) {
       noStaffRecord_ = academic::member(data, "noStaff").is_boolean() && academic::member(data, "noStaff").get<bool>();
     } else {
-      sessions_ = rowsOf(academic::member(data, "sessions"));
+      sessions_ = rowsOfDailyDiary(academic::member(data, "sessions"));
       if (session_.isEmpty() && !sessions_.empty()) session_ = idText(sessions_.front(), "id");
     }
   }
   if (data.contains("entries")) {
-    entries_ = rowsOf(academic::member(data, "entries"));
+    entries_ = rowsOfDailyDiary(academic::member(data, "entries"));
     entriesError_.reset();
   } else {
     entriesError_ = u"Couldn't load the diary. Pull down to try again."_s;

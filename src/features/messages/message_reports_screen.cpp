@@ -43,7 +43,7 @@ const std::pair<QString, QString> kStatuses[] = {{u"open"_s, u"Open"_s},
                                                  {u"dismissed"_s, u"Dismissed"_s},
                                                  {u"all"_s, u"All statuses"_s}};
 
-constexpr Argb amber = opaque(0xD97706);
+constexpr Argb amberMessageReports = opaque(0xD97706);
 constexpr Argb green = opaque(0x16A34A);
 constexpr Argb blue = opaque(0x2563EB);
 constexpr int kNoteLimit = 1000;
@@ -159,7 +159,7 @@ void MessageReportsScreen::drawFigures() {
     reviewed += s == u"reviewed";
     dismissed += s == u"dismissed";
   }
-  figures_->addWidget(new KpiRow({new KpiTile(u"Open"_s, QString::number(open), KvIcon::warning, amber),
+  figures_->addWidget(new KpiRow({new KpiTile(u"Open"_s, QString::number(open), KvIcon::warning, amberMessageReports),
                                   new KpiTile(u"Reviewed"_s, QString::number(reviewed), KvIcon::warning, green),
                                   new KpiTile(u"Dismissed"_s, QString::number(dismissed), KvIcon::warning, blue),
                                   new KpiTile(u"Total received"_s, QString::number(reports_.size()), KvIcon::warning, blue)},
@@ -218,7 +218,7 @@ QWidget *MessageReportsScreen::card(const Json &r, QWidget *host) {
   head->addWidget(who, 1);
   head->addWidget(pill(reasonLabel(textAt(r, "reason")), Kv::danger, box));
   QLabel *statusPill =
-      pill(capitalised(status), status == u"open" ? amber : status == u"reviewed" ? green : Kv::muted, box);
+      pill(capitalised(status), status == u"open" ? amberMessageReports : status == u"reviewed" ? green : Kv::muted, box);
   statusPill->setObjectName(u"reportStatusPill"_s);
   head->addWidget(statusPill);
   col->addLayout(head);
@@ -252,7 +252,7 @@ QWidget *MessageReportsScreen::card(const Json &r, QWidget *host) {
     block->setObjectName(theOne ? u"reportedMessage"_s : u"keptMessage"_s);
     block->setAttribute(Qt::WA_StyledBackground);
     block->setStyleSheet(u"#%1 { background: white; border: %2px solid %3; border-radius: 10px; }"_s.arg(
-        block->objectName(), theOne ? u"1.4"_s : u"1"_s, theOne ? kvCss(amber) : kvCss(Kv::rim)));
+        block->objectName(), theOne ? u"1.4"_s : u"1"_s, theOne ? kvCss(amberMessageReports) : kvCss(Kv::rim)));
     auto *bl = new QVBoxLayout(block);
     bl->setContentsMargins(10, 8, 10, 8);
     bl->setSpacing(3);

@@ -27,9 +27,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr Argb amber = opaque(0xD97706);
-constexpr Argb blue = opaque(0x2563EB);
-constexpr Argb green = opaque(0x16A34A);
+constexpr Argb amberNoticeBoard = opaque(0xD97706);
+constexpr Argb blueNoticeBoard = opaque(0x2563EB);
+constexpr Argb greenNoticeBoard = opaque(0x16A34A);
 
 std::optional<QDateTime> createdOf(const QString &text) {
   if (text.size() == 10) {
@@ -106,9 +106,9 @@ void NoticeBoardScreen::present(const Json &data) {
     (a.isPinned ? pinned : latest).push_back(&a);
     if (noticeAgeDays(a.createdAt, now) < 7) ++thisWeek;
   }
-  column_->addWidget(new CountTiles({{u"Total"_s, Json(notices_.size()), KvIcon::bell, blue},
-                                     {u"Pinned"_s, Json(pinned.size()), KvIcon::layers, amber},
-                                     {u"This week"_s, Json(thisWeek), KvIcon::checkCircle, green}},
+  column_->addWidget(new CountTiles({{u"Total"_s, Json(notices_.size()), KvIcon::bell, blueNoticeBoard},
+                                     {u"Pinned"_s, Json(pinned.size()), KvIcon::layers, amberNoticeBoard},
+                                     {u"This week"_s, Json(thisWeek), KvIcon::checkCircle, greenNoticeBoard}},
                                     std::nullopt, {}, host));
   if (!pinned.empty()) {
     column_->addWidget(new PlatformSection(u"Pinned notices"_s, {}, {}, host));
@@ -129,7 +129,7 @@ QWidget *NoticeBoardScreen::card(const Announcement &a, bool pinned, QWidget *ho
   auto *row = new QHBoxLayout(box);
   row->setContentsMargins(14, 12, 14, 12);
   row->setSpacing(12);
-  row->addWidget(pinned ? iconLabel(u"pin"_s, amber, box) : iconLabel(kvIconKey(KvIcon::bell), blue, box), 0, Qt::AlignTop);
+  row->addWidget(pinned ? iconLabel(u"pin"_s, amberNoticeBoard, box) : iconLabel(kvIconKey(KvIcon::bell), blueNoticeBoard, box), 0, Qt::AlignTop);
   auto *col = new QVBoxLayout;
   col->setSpacing(4);
   auto *head = new QHBoxLayout;

@@ -48,7 +48,7 @@ namespace {
 
 const QColor kCutGrey(0x9E, 0x9E, 0x9E);
 const QColor kOfficeGrey(0x61, 0x61, 0x61);
-constexpr Argb green = opaque(0x16A34A);
+constexpr Argb greenNoticeComposer = opaque(0x16A34A);
 
 // Text of one style wrapped to the width: letter spacing and underline, which the shared
 // paragraph does not offer, are the letterhead's own.
@@ -377,7 +377,7 @@ NoticeComposerScreen::NoticeComposerScreen(std::optional<Json> savedNotice, std:
   submitButton_ = new QPushButton(kvIcon(KvIcon::checkCircle, Kv::white), u"Submit"_s, host);
   submitButton_->setObjectName(u"noticeSubmit"_s);
   submitButton_->setProperty("kind", u"filled"_s);
-  submitButton_->setStyleSheet(u"QPushButton { background: %1; }"_s.arg(kvCss(green)));
+  submitButton_->setStyleSheet(u"QPushButton { background: %1; }"_s.arg(kvCss(greenNoticeComposer)));
   connect(submitButton_, &QPushButton::clicked, this, [this] { (void)submit(); });
   buttons->addWidget(printButton_, 1);
   buttons->addWidget(submitButton_, 1);

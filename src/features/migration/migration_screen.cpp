@@ -62,7 +62,7 @@ void sortBatches(std::vector<Json> &batches) {
 namespace {
 const QString loadFailure = u"Could not load the import batches."_s;
 
-qint64 whole(const Json &map, const char *key) {
+qint64 wholeMigration(const Json &map, const char *key) {
   return migrationWhole(map.is_object() && map.contains(key) ? map[key] : Json());
 }
 
@@ -286,7 +286,7 @@ QCoro::Task<void> MigrationScreen::runStep(QString step) {
   QPointer self(this);
   const QString name = fieldText(batch, "source_system");
   if (step == u"retry"_s) {
-    const qint64 errors = whole(batch, "error_count");
+    const qint64 errors = wholeMigration(batch, "error_count");
     ConfirmArgs args{.title = u"Retry failed rows?"_s,
                      .text = u"Re-process the "_s + countText(errors, u"failed row"_s) + u" of \""_s + name +
                              u"\". Rows you corrected are validated again"_s +
@@ -329,8 +329,8 @@ QCoro::Task<void> MigrationScreen::runStep(QString step) {
   if (failure) {
     said = migrationFailure(failure, u"The step could not run."_s);
   } else {
-    const qint64 total = whole(reply, "total_rows"), errors = whole(reply, "error_count"),
-                 success = whole(reply, "success_count");
+    const qint64 total = wholeMigration(reply, "total_rows"), errors = wholeMigration(reply, "error_count"),
+                 success = wholeMigration(reply, "success_count");
     if (step == u"validate"_s)
       said = u"Validated — "_s + QString::number(total - errors) + u" valid, "_s + QString::number(errors) + u" failed"_s;
     else if (step == u"approve"_s)

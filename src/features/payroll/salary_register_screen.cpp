@@ -45,7 +45,7 @@ const Json &member(const Json &o, std::string_view key) {
 }
 
 // Text of a member: trimmed, and missing or "null" as empty.
-QString text(const Json &o, const char *key) {
+QString textSalaryRegister(const Json &o, const char *key) {
   const Json &v = member(o, key);
   QString t;
   if (v.is_string()) t = QString::fromStdString(v.get_ref<const std::string &>()).trimmed();
@@ -64,13 +64,13 @@ const Json &listOf(const Json &o, const char *key) {
 std::vector<Json> headsOf(const Json &reg, const char *kind) {
   std::vector<Json> out;
   for (const Json &h : listOf(reg, "heads"))
-    if (text(h, "kind") == QLatin1String(kind)) out.push_back(h);
+    if (textSalaryRegister(h, "kind") == QLatin1String(kind)) out.push_back(h);
   return out;
 }
 
 double amountOf(const Json &slip, const QString &code) {
   for (const Json &line : listOf(slip, "lines"))
-    if (text(line, "code") == code) return toNum(member(line, "amount"));
+    if (textSalaryRegister(line, "code") == code) return toNum(member(line, "amount"));
   return 0;
 }
 
@@ -83,7 +83,7 @@ struct HeadCode {
 std::vector<HeadCode> codesOf(const std::vector<Json> &heads) {
   std::vector<HeadCode> codes;
   for (const Json &head : heads) {
-    QString code = text(head, "code");
+    QString code = textSalaryRegister(head, "code");
     std::string utf8 = code.toStdString();
     codes.push_back({std::move(code), std::move(utf8)});
   }
@@ -109,7 +109,7 @@ struct SlipLines {
       const Json &code = member(line, "code");
       if (code.is_string() && plainCode(code.get_ref<const std::string &>()))
         lines.push_back({&code.get_ref<const std::string &>(), QString(), &line});
-      else lines.push_back({nullptr, text(line, "code"), &line});
+      else lines.push_back({nullptr, textSalaryRegister(line, "code"), &line});
     }
   }
   double amount(const HeadCode &code) const {
@@ -131,9 +131,9 @@ const std::vector<FileKind> &fileKinds() {
 
 QStringList registerHeader(const Json &reg) {
   QStringList h{u"Employee No"_s, u"Name"_s, u"Days paid"_s};
-  for (const Json &head : headsOf(reg, "earning")) h << text(head, "label");
+  for (const Json &head : headsOf(reg, "earning")) h << textSalaryRegister(head, "label");
   h << u"Gross"_s;
-  for (const Json &head : headsOf(reg, "deduction")) h << text(head, "label");
+  for (const Json &head : headsOf(reg, "deduction")) h << textSalaryRegister(head, "label");
   h << u"Deductions"_s << u"Net"_s << u"Employer PF"_s << u"Employer ESI"_s << u"Status"_s;
   return h;
 }
@@ -147,14 +147,14 @@ QList<QStringList> registerRows(const Json &reg) {
     const SlipLines lines(slip);
     QStringList r;
     r.reserve(qsizetype(earn.size() + ded.size()) + 9);
-    r << text(slip, "employee_no") << text(slip, "name") << numText(member(slip, "paid_days"));
+    r << textSalaryRegister(slip, "employee_no") << textSalaryRegister(slip, "name") << numText(member(slip, "paid_days"));
     for (const HeadCode &code : earn) r << numText(lines.amount(code));
     r << numText(member(slip, "gross"));
     for (const HeadCode &code : ded) r << numText(lines.amount(code));
     r << numText(member(slip, "deductions")) << numText(member(slip, "net"));
     const Json &employer = member(slip, "employer");
     r << cellOrZero(member(employer, "pf_total")) << cellOrZero(member(employer, "esi"));
-    r << text(slip, "status");
+    r << textSalaryRegister(slip, "status");
     rows << r;
   }
   return rows;
@@ -344,7 +344,7 @@ QCoro::Task<void> SalaryRegisterScreen::buildFile(QString kind) {
     if (!self) co_return;
     reply = got.is_object() ? got : Json::object();
     if (toNum(member(*reply, "count")) > 0) {
-      QString name = text(*reply, "filename");
+      QString name = textSalaryRegister(*reply, "filename");
       if (name.isEmpty()) name = kind + u"-"_s + month + u".txt"_s;
       const Json &content = member(*reply, "content");
       QByteArray bytes = content.is_string() ? QByteArray::fromStdString(content.get<std::string>()) : QByteArray();
@@ -438,7 +438,7 @@ QWidget *SalaryRegisterScreen::slipTile(const Json &slip, const std::vector<Json
   auto *col = new QVBoxLayout(w);
   col->setContentsMargins(14, 12, 14, 12);
   col->setSpacing(6);
-  const QString name = text(slip, "name");
+  const QString name = textSalaryRegister(slip, "name");
   auto *top = new QHBoxLayout;
   auto *title = plainLine(name, w, Kv::ink, 14, 700);
   top->addWidget(title, 1);
@@ -450,9 +450,9 @@ QWidget *SalaryRegisterScreen::slipTile(const Json &slip, const std::vector<Json
 
   auto *sub = new QHBoxLayout;
   sub->setSpacing(6);
-  sub->addWidget(plainLine(text(slip, "employee_no") + u" · "_s + (text(slip, "status") == u"paid" ? u"Paid"_s : u"Pending"_s),
+  sub->addWidget(plainLine(textSalaryRegister(slip, "employee_no") + u" · "_s + (textSalaryRegister(slip, "status") == u"paid" ? u"Paid"_s : u"Pending"_s),
                            w, Kv::muted, 12.5));
-  if (text(member(slip, "bank"), "account_no").isEmpty()) {
+  if (textSalaryRegister(member(slip, "bank"), "account_no").isEmpty()) {
     auto *warn = new QLabel(w);
     warn->setPixmap(kvPixmap(KvIcon::warning, Kv::warnText, 16, devicePixelRatioF()));
     warn->setAccessibleName(u"No bank account"_s);
@@ -465,7 +465,7 @@ QWidget *SalaryRegisterScreen::slipTile(const Json &slip, const std::vector<Json
 
   auto *facts = new QHBoxLayout;
   const Json &paid = member(slip, "paid_days");
-  const QString working = text(slip, "working_days");
+  const QString working = textSalaryRegister(slip, "working_days");
   facts->addWidget(fact(u"Days"_s, paid.is_null() ? u"—"_s : numText(paid) + u"/"_s + (working.isEmpty() ? u"—"_s : working)), 1);
   facts->addWidget(fact(u"Gross"_s, rupees(member(slip, "gross"))), 1);
   facts->addWidget(fact(u"Net"_s, rupees(member(slip, "net"))), 1);
@@ -479,10 +479,10 @@ QWidget *SalaryRegisterScreen::slipTile(const Json &slip, const std::vector<Json
   int shown = 0;
   const auto addHeads = [&](const std::vector<Json> &heads, bool deduction) {
     for (const Json &h : heads) {
-      const double amount = amountOf(slip, text(h, "code"));
+      const double amount = amountOf(slip, textSalaryRegister(h, "code"));
       if (amount == 0) continue;
       auto *row = new QHBoxLayout;
-      row->addWidget(plainLine(text(h, "label"), more, Kv::muted, 12.5), 1);
+      row->addWidget(plainLine(textSalaryRegister(h, "label"), more, Kv::muted, 12.5), 1);
       auto *v = plainLine(rupees(amount), more, deduction ? Kv::danger : Kv::ink, 12.5, 600);
       v->setAlignment(Qt::AlignRight);
       row->addWidget(v);
@@ -524,17 +524,17 @@ void SalaryRegisterScreen::drawLop(const std::vector<Json> &rows) {
     auto *col = new QVBoxLayout(w);
     col->setContentsMargins(14, 12, 14, 12);
     col->setSpacing(6);
-    col->addWidget(plainLine(text(row, "name") + u"  "_s + text(row, "employee_no"), w, Kv::ink, 14, 700));
+    col->addWidget(plainLine(textSalaryRegister(row, "name") + u"  "_s + textSalaryRegister(row, "employee_no"), w, Kv::ink, 14, 700));
     auto *facts = new QHBoxLayout;
     const auto asReceived = [&](const char *key) {
-      const QString t = text(row, key);
+      const QString t = textSalaryRegister(row, key);
       return t.isEmpty() ? u"0"_s : t;
     };
     facts->addWidget(fact(u"Absent"_s, asReceived("absent")), 1);
     facts->addWidget(fact(u"Paid leave"_s, asReceived("paid_leave")), 1);
     facts->addWidget(fact(u"Unpaid leave"_s, asReceived("unpaid_leave")), 1);
     const bool none = toNum(member(row, "lop")) == 0;
-    facts->addWidget(fact(u"Not paid"_s, none ? u"—"_s : text(row, "lop"), none ? Kv::muted : Kv::danger), 1);
+    facts->addWidget(fact(u"Not paid"_s, none ? u"—"_s : textSalaryRegister(row, "lop"), none ? Kv::muted : Kv::danger), 1);
     col->addLayout(facts);
     auto *tile = new KvTile(w);
     tile->setObjectName(u"lopTile"_s);

@@ -36,7 +36,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString scalesPath = u"/api/erp/hr/pay/scales"_s;
+const QString scalesPathSalaryRevisions = u"/api/erp/hr/pay/scales"_s;
 const QString revisionsPath = u"/api/erp/hr/pay/revisions"_s;
 const QString incrementsPath = u"/api/erp/hr/pay/increments"_s;
 
@@ -293,7 +293,7 @@ QCoro::Task<Json> ReviseTab::fetch() {
   ApiClient &read = freshRead() ? client->fresh() : *client;
   // both reads go out together
   auto staff = loadActiveStaff(read);
-  auto scales = read.get(scalesPath);
+  auto scales = read.get(scalesPathSalaryRevisions);
   std::vector<StaffRecord> people = co_await std::move(staff);
   const Json rows = co_await std::move(scales);
   Json list = Json::array();

@@ -11,7 +11,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 // A member written as text; a missing member or null reads as empty.
-QString member(const Json &j, const char *key) {
+QString memberParent(const Json &j, const char *key) {
   if (!j.is_object() || !j.contains(key) || j[key].is_null()) return {};
   return textOf(j[key]);
 }
@@ -29,7 +29,7 @@ QString ChildInfo::firstName() const { return givenNameOf(name()); }
 
 QString ChildInfo::roll() const {
   if (record.rollNo && !record.rollNo->isEmpty()) return *record.rollNo;
-  return member(record.profile, "roll_no");
+  return memberParent(record.profile, "roll_no");
 }
 
 QString ChildInfo::line() const {
@@ -42,11 +42,11 @@ QString ChildInfo::line() const {
 QString childLabel(const Json *section, const std::map<QString, QString> &classNames) {
   if (!section) return {};
   QString className;
-  if (auto it = classNames.find(member(*section, "class_id")); it != classNames.end()) className = it->second;
+  if (auto it = classNames.find(memberParent(*section, "class_id")); it != classNames.end()) className = it->second;
   if (!className.isEmpty() && className.front().isDigit() && className.front().unicode() < 128) className.prepend(u"Class "_s);
   QStringList parts;
   if (!className.isEmpty()) parts << className;
-  if (const QString name = member(*section, "name"); !name.isEmpty()) parts << name;
+  if (const QString name = memberParent(*section, "name"); !name.isEmpty()) parts << name;
   return parts.join(u'-');
 }
 
@@ -62,9 +62,9 @@ QCoro::Task<std::vector<ChildInfo>> loadChildren(KavrelApi &api) {
   std::vector<Json> sections, classes;
   if (sectionRows && classRows) sections = std::move(*sectionRows), classes = std::move(*classRows);
   std::map<QString, QString> classNames;
-  for (const Json &c : classes) classNames[member(c, "id")] = member(c, "name");
+  for (const Json &c : classes) classNames[memberParent(c, "id")] = memberParent(c, "name");
   std::map<QString, const Json *> byId;
-  for (const Json &s : sections) byId[member(s, "id")] = &s;
+  for (const Json &s : sections) byId[memberParent(s, "id")] = &s;
   for (const StudentRecord &r : records) {
     const Json *section = nullptr;
     if (r.sectionId)
@@ -92,7 +92,7 @@ std::optional<qint64> attendancePercent(const std::vector<Json> &rows) {
 std::vector<Json> pendingWork(const std::vector<Json> &tasks) {
   std::vector<Json> out;
   for (const Json &t : tasks) {
-    const QString s = member(t, "status");
+    const QString s = memberParent(t, "status");
     if (s == u"active" || s == u"overdue") out.push_back(t);
   }
   return out;
@@ -119,12 +119,12 @@ std::pair<QDateTime, QDateTime> schoolWeek() {
 }
 
 bool childTaskMatches(const Json &task, const QString &query, const QString &status, const QString &subject) {
-  if (!status.isEmpty() && member(task, "status") != status) return false;
-  if (!subject.isEmpty() && member(task, "subject") != subject) return false;
+  if (!status.isEmpty() && memberParent(task, "status") != status) return false;
+  if (!subject.isEmpty() && memberParent(task, "subject") != subject) return false;
   const QString q = query.trimmed().toLower();
   if (q.isEmpty()) return true;
   for (const char *key : {"title", "subject", "description"})
-    if (member(task, key).toLower().contains(q)) return true;
+    if (memberParent(task, key).toLower().contains(q)) return true;
   return false;
 }
 

@@ -39,7 +39,7 @@ const QString RecordsBody::queuedText = u"No signal — queued, it will send its
 
 namespace {
 
-ApiClient *clientOf(const QWidget *w) {
+ApiClient *clientOfRecordsBody(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
   return scope && scope->session ? &scope->session->client : nullptr;
 }
@@ -272,7 +272,7 @@ RecordsBody::RecordsBody(RecordModuleConfig config, std::vector<RecordBodyTool> 
 }
 
 QCoro::Task<Json> RecordsBody::fetch() {
-  ApiClient *client = clientOf(this);
+  ApiClient *client = clientOfRecordsBody(this);
   if (!client) throw ApiError(0, u"Not signed in."_s);
   // the first load may come from the GET cache; every later one (refresh, after a write) reads the server
   ApiClient &from = loadedOnce_ ? client->fresh() : *client;
@@ -397,7 +397,7 @@ RecordRows RecordsBody::storedRows() const { return rows_; }
 QCoro::Task<RecordModuleConfig> RecordsBody::formConfig() {
   // copies, never `co_return config_`: GCC 12 moves a member named there out of the object
   RecordModuleConfig out = config_;
-  ApiClient *client = clientOf(this);
+  ApiClient *client = clientOfRecordsBody(this);
   if (!config_.extraFields || !client) co_return out;
   const RecordExtraFields hook = config_.extraFields;
   try {
@@ -427,7 +427,7 @@ QCoro::Task<void> RecordsBody::add() {
   }
   const RecordModuleConfig form = co_await formConfig();
   if (!self) co_return;
-  ApiClient *client = clientOf(this);
+  ApiClient *client = clientOfRecordsBody(this);
   if (!client) co_return;
   AppScope *scope = AppScope::of(this);
   Outbox *outbox = scope ? scope->outbox : nullptr;
@@ -449,7 +449,7 @@ QCoro::Task<void> RecordsBody::edit(QString id) {
   }
   const RecordModuleConfig form = co_await formConfig();
   if (!self) co_return;
-  ApiClient *client = clientOf(this);
+  ApiClient *client = clientOfRecordsBody(this);
   if (!client) co_return;
   const Json stored = storedDataOf(row);
   RecordFormSheet::SaveAction save = editSaveAction(self, config_, storedRows(), client, row);
@@ -458,7 +458,7 @@ QCoro::Task<void> RecordsBody::edit(QString id) {
 }
 
 QCoro::Task<void> RecordsBody::patch(QString id, Json data) {
-  ApiClient *client = clientOf(this);
+  ApiClient *client = clientOfRecordsBody(this);
   if (!client) co_return;
   QPointer<RecordsBody> self(this);
   const QString path = config_.recordPath() + u'/' + encodeComponent(id);
@@ -474,7 +474,7 @@ QCoro::Task<void> RecordsBody::patch(QString id, Json data) {
 
 QCoro::Task<void> RecordsBody::remove(QString id) {
   const RecordRowView *found = rowById(id);
-  ApiClient *client = clientOf(this);
+  ApiClient *client = clientOfRecordsBody(this);
   if (!found || !client) co_return;
   const Json row = found->row;
   const Json stored = storedDataOf(row);
@@ -518,7 +518,7 @@ QCoro::Task<void> RecordsBody::quick(QString id) {
 }
 
 QCoro::Task<void> RecordsBody::runTool(int index) {
-  ApiClient *client = clientOf(this);
+  ApiClient *client = clientOfRecordsBody(this);
   const size_t named = config_.tools.size();
   if (!client || index < 0 || size_t(index) >= named + ownTools_.size()) co_return;
   Json rows = Json::array();
@@ -539,7 +539,7 @@ QCoro::Task<void> RecordsBody::runTool(int index) {
 }
 
 QCoro::Task<void> RecordsBody::runRowAction(int index, QString id) {
-  ApiClient *client = clientOf(this);
+  ApiClient *client = clientOfRecordsBody(this);
   const RecordRowView *found = rowById(id);
   if (!client || !found || index < 0 || size_t(index) >= config_.rowActions.size()) co_return;
   const Json merged = found->merged;

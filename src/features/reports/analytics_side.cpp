@@ -26,7 +26,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString member(const Json &map, const char *key) {
+QString memberAnalyticsSide(const Json &map, const char *key) {
   if (!map.is_object()) return {};
   const auto it = map.find(key);
   if (it == map.end() || it->is_null()) return {};
@@ -114,7 +114,7 @@ QWidget *AnalyticsScreen::schedulesCard() {
   QWidget *body = listBody(box);
   if (schedules_.empty()) box->addWidget(plainLine(u"No scheduled reports yet."_s, body, Kv::muted, 13));
   for (const Json &entry : schedules_) {
-    const QString id = member(entry, "id");
+    const QString id = memberAnalyticsSide(entry, "id");
     QList<QPushButton *> buttons;
     if (platformView_) {
       auto *run = rowButton(runningSchedule_ == id ? u"Running…"_s : u"Run now"_s, u"runNow:"_s + id);
@@ -126,8 +126,8 @@ QWidget *AnalyticsScreen::schedulesCard() {
     del->setEnabled(!runningSchedule_);
     connect(del, &QPushButton::clicked, this, [this, entry] { deleteSchedule(entry); });
     buttons << del;
-    const bool failed = member(entry, "last_status") == u"failed"_s;
-    box->addWidget(cardRow(member(entry, "name"), reports::scheduleLine(entry), failed ? Kv::danger : Kv::muted, buttons));
+    const bool failed = memberAnalyticsSide(entry, "last_status") == u"failed"_s;
+    box->addWidget(cardRow(memberAnalyticsSide(entry, "name"), reports::scheduleLine(entry), failed ? Kv::danger : Kv::muted, buttons));
   }
   return cardOf(u"Scheduled Reports"_s, u"schedulesCard"_s, body);
 }
@@ -137,15 +137,15 @@ QWidget *AnalyticsScreen::templatesCard() {
   QWidget *body = listBody(box);
   if (templates_.empty()) box->addWidget(plainLine(u"No saved templates yet."_s, body, Kv::muted, 13));
   for (const Json &entry : templates_) {
-    const QString id = member(entry, "id");
+    const QString id = memberAnalyticsSide(entry, "id");
     auto *apply = rowButton(u"Apply"_s, u"applyTemplate:"_s + id);
     connect(apply, &QPushButton::clicked, this, [this, entry] {
       QMetaObject::invokeMethod(this, [this, entry] { applyTemplate(entry); }, Qt::QueuedConnection);
     });
     auto *del = rowButton(u"Delete"_s, u"deleteTemplate:"_s + id, true);
     connect(del, &QPushButton::clicked, this, [this, entry] { deleteTemplate(entry); });
-    box->addWidget(cardRow(member(entry, "name"),
-                           platformTitleCase(member(entry, "report_key")) + u" · "_s + reports::shownDate(member(entry, "created_at")), Kv::muted,
+    box->addWidget(cardRow(memberAnalyticsSide(entry, "name"),
+                           platformTitleCase(memberAnalyticsSide(entry, "report_key")) + u" · "_s + reports::shownDate(memberAnalyticsSide(entry, "created_at")), Kv::muted,
                            {apply, del}));
   }
   return cardOf(u"Saved Templates"_s, u"templatesCard"_s, body);
@@ -163,8 +163,8 @@ QWidget *AnalyticsScreen::auditCard() {
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(8);
-    line->addWidget(new KvChip(platformTitleCase(reports::auditBadge(member(entry, "action"))), KvTone::brand, row));
-    const QString key = platformTitleCase(member(entry, "report_key"));
+    line->addWidget(new KvChip(platformTitleCase(reports::auditBadge(memberAnalyticsSide(entry, "action"))), KvTone::brand, row));
+    const QString key = platformTitleCase(memberAnalyticsSide(entry, "report_key"));
     // cut with "…" where the row is narrower than the key
     auto *report = new ClampText(key.isEmpty() ? u"—"_s : key, 1, row);
     report->setObjectName(u"auditReport"_s);
@@ -172,7 +172,7 @@ QWidget *AnalyticsScreen::auditCard() {
     report->setToolTip(plainToolTip(report->fullText()));
     report->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(report, 1);
-    auto *who = plainLine(platformTitleCase(member(entry, "actor_role")) + u" · "_s + reports::shownDate(member(entry, "created_at")), row, Kv::muted, 12);
+    auto *who = plainLine(platformTitleCase(memberAnalyticsSide(entry, "actor_role")) + u" · "_s + reports::shownDate(memberAnalyticsSide(entry, "created_at")), row, Kv::muted, 12);
     who->setWordWrap(false);
     line->addWidget(who);
     box->addWidget(row);
@@ -222,12 +222,12 @@ QCoro::Task<void> AnalyticsScreen::saveTemplate() {
 }
 
 void AnalyticsScreen::applyTemplate(const Json &entry) {
-  const QString reportKey = member(entry, "report_key");
+  const QString reportKey = memberAnalyticsSide(entry, "report_key");
   const Json *category = nullptr;
   for (const Json &c : categories_) {
     if (!c.contains("reports") || !c["reports"].is_array()) continue;
     for (const Json &r : c["reports"])
-      if (r.is_object() && member(r, "key") == reportKey) {
+      if (r.is_object() && memberAnalyticsSide(r, "key") == reportKey) {
         category = &c;
         break;
       }
@@ -240,13 +240,13 @@ void AnalyticsScreen::applyTemplate(const Json &entry) {
   ReportFilterValues filters;
   if (entry.contains("filters") && entry["filters"].is_object())
     for (const auto &[k, v] : entry["filters"].items()) filters.insert(qs(k), v.is_null() ? QString() : textOf(v));
-  const QString name = member(entry, "name");
-  openCategory(member(*category, "key"), reportKey, filters);
+  const QString name = memberAnalyticsSide(entry, "name");
+  openCategory(memberAnalyticsSide(*category, "key"), reportKey, filters);
   showSnack(this, u"Applied template \""_s + name + u"\""_s);
 }
 
 QCoro::Task<void> AnalyticsScreen::deleteTemplate(Json entry) {
-  const QString id = member(entry, "id");
+  const QString id = memberAnalyticsSide(entry, "id");
   auto deleting = sideWrite([id](ReportsApi &api) { return api.deleteTemplate(id); }, u"Template deleted"_s);
   co_await std::move(deleting);
 }
@@ -274,7 +274,7 @@ QCoro::Task<void> AnalyticsScreen::schedule() {
 QCoro::Task<void> AnalyticsScreen::runNow(Json entry) {
   if (runningSchedule_) co_return;
   QPointer self(this);
-  const QString id = member(entry, "id");
+  const QString id = memberAnalyticsSide(entry, "id");
   runningSchedule_ = id;
   redrawSide();
   auto running = sideWrite([id](ReportsApi &api) { return api.runScheduleNow(id); }, QString());
@@ -283,13 +283,13 @@ QCoro::Task<void> AnalyticsScreen::runNow(Json entry) {
   runningSchedule_.reset();
   redrawSide();
   if (!reply) co_return;
-  const QString status = reply->contains("last_status") && !(*reply)["last_status"].is_null() ? member(*reply, "last_status") : u"unknown"_s;
-  const QString error = member(*reply, "last_error");
+  const QString status = reply->contains("last_status") && !(*reply)["last_status"].is_null() ? memberAnalyticsSide(*reply, "last_status") : u"unknown"_s;
+  const QString error = memberAnalyticsSide(*reply, "last_error");
   showSnack(this, status == u"ok"_s ? u"Ran and delivered"_s : u"Ran — "_s + (error.isEmpty() ? status : error));
 }
 
 QCoro::Task<void> AnalyticsScreen::deleteSchedule(Json entry) {
-  const QString id = member(entry, "id");
+  const QString id = memberAnalyticsSide(entry, "id");
   auto deleting = sideWrite([id](ReportsApi &api) { return api.deleteSchedule(id); }, u"Schedule removed"_s);
   co_await std::move(deleting);
 }

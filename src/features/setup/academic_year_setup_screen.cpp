@@ -64,7 +64,7 @@ RecordModuleConfig form(const char *href, const char *kind, const char *title, c
   return c;
 }
 
-QString valueText(const Json &values, const char *key) {
+QString valueTextAcademicYear(const Json &values, const char *key) {
   auto it = values.find(key);
   return it == values.end() || it->is_null() ? QString() : textOf(*it);
 }
@@ -457,8 +457,8 @@ QCoro::Task<void> AcademicYearSetupScreen::addYear() {
   QPointer self(this);
   const auto values = co_await records::RecordFormSheet::ask(this, newYearForm(), std::nullopt);
   if (!self || !values) co_return;
-  const QString label = valueText(*values, "label"), start = valueText(*values, "start_date"),
-                end = valueText(*values, "end_date");
+  const QString label = valueTextAcademicYear(*values, "label"), start = valueTextAcademicYear(*values, "start_date"),
+                end = valueTextAcademicYear(*values, "end_date");
   if (const auto problem = ayValidateYear(label, start, end)) {
     showSnack(this, *problem);
     co_return;
@@ -478,8 +478,8 @@ QCoro::Task<void> AcademicYearSetupScreen::editYear(AyYear year) {
   initial["status"] = ss(year.status);
   const auto values = co_await records::RecordFormSheet::ask(this, yearForm(), initial);
   if (!self || !values) co_return;
-  if (const auto problem = ayValidateYear(valueText(*values, "label"), valueText(*values, "start_date"),
-                                          valueText(*values, "end_date"))) {
+  if (const auto problem = ayValidateYear(valueTextAcademicYear(*values, "label"), valueTextAcademicYear(*values, "start_date"),
+                                          valueTextAcademicYear(*values, "end_date"))) {
     showSnack(this, *problem);
     co_return;
   }
@@ -523,7 +523,7 @@ QCoro::Task<void> AcademicYearSetupScreen::addTerm(QString yearId) {
   const auto values = co_await records::RecordFormSheet::ask(this, newTermForm(), std::nullopt);
   if (!self || !values) co_return;
   Json body = Json::object();
-  body["data"] = ayNewTerm(yearId, valueText(*values, "name"), valueText(*values, "start"), valueText(*values, "end"));
+  body["data"] = ayNewTerm(yearId, valueTextAcademicYear(*values, "name"), valueTextAcademicYear(*values, "start"), valueTextAcademicYear(*values, "end"));
   ClientWrite call = [body](ApiClient &c) { return c.post(u"/api/erp/records/academic-term"_s, body); };
   const QString note = u"Term added ✓"_s;
   co_await write(std::move(call), note, false);

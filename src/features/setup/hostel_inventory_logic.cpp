@@ -8,7 +8,7 @@ namespace kavrel::setup {
 
 namespace {
 
-QString text(const Json &map, const char *key) {
+QString textHostelInventory(const Json &map, const char *key) {
   if (!map.is_object()) return {};
   auto it = map.find(key);
   return it == map.end() || it->is_null() ? QString() : textOf(*it);
@@ -53,11 +53,11 @@ int HostelBlock::pct() const {
 HostelBlock HostelBlock::fromRow(const Json &row) {
   const Json data = recordData(row);
   HostelBlock b;
-  b.id = text(row, "id");
-  b.name = text(data, "name");
-  b.type = text(data, "type");
-  b.warden = text(data, "warden");
-  b.status = text(data, "status");
+  b.id = textHostelInventory(row, "id");
+  b.name = textHostelInventory(data, "name");
+  b.type = textHostelInventory(data, "type");
+  b.warden = textHostelInventory(data, "warden");
+  b.status = textHostelInventory(data, "status");
   b.rooms = num(data, "rooms");
   b.beds = num(data, "capacity");
   b.occupied = num(data, "occupied");
@@ -75,7 +75,7 @@ std::vector<HostelBlock> withRoomTallies(const std::vector<HostelBlock> &blocks,
   QStringList order;
   QHash<QString, Json> byKey;
   for (const Json &t : tallies) {
-    const QString key = text(t, "block").trimmed().toLower();
+    const QString key = textHostelInventory(t, "block").trimmed().toLower();
     if (!byKey.contains(key)) order << key;
     byKey.insert(key, t);
   }
@@ -92,7 +92,7 @@ std::vector<HostelBlock> withRoomTallies(const std::vector<HostelBlock> &blocks,
     if (!byKey.contains(key)) continue;
     const Json t = byKey.value(key);
     HostelBlock b;
-    b.name = text(t, "block");
+    b.name = textHostelInventory(t, "block");
     b.id = u"rooms:"_s + b.name;
     b.warden = u"—"_s;
     b.status = u"Not set up"_s;
@@ -126,10 +126,10 @@ QList<QStringList> hostelCsvRows(const std::vector<HostelBlock> &blocks) {
 InvCategory InvCategory::fromData(const Json &data, const QString &id) {
   InvCategory c;
   c.id = id;
-  c.name = text(data, "name");
-  c.code = text(data, "code").toUpper();
-  c.description = text(data, "description");
-  c.store = text(data, "store");
+  c.name = textHostelInventory(data, "name");
+  c.code = textHostelInventory(data, "code").toUpper();
+  c.description = textHostelInventory(data, "description");
+  c.store = textHostelInventory(data, "store");
   auto it = data.is_object() ? data.find("enabled") : data.end();
   c.enabled = !(data.is_object() && it != data.end() && it->is_boolean() && !it->get<bool>());
   return c;
@@ -138,7 +138,7 @@ InvCategory InvCategory::fromData(const Json &data, const QString &id) {
 std::vector<InvCategory> invCategories(const std::vector<Json> &rows) {
   std::vector<InvCategory> out;
   for (const Json &row : rows) {
-    InvCategory c = InvCategory::fromData(recordData(row), text(row, "id"));
+    InvCategory c = InvCategory::fromData(recordData(row), textHostelInventory(row, "id"));
     if (!c.name.isEmpty()) out.push_back(std::move(c));
   }
   return out;
@@ -157,8 +157,8 @@ QHash<QString, int> productCountsByCategory(const std::vector<Json> &rows) {
   QHash<QString, int> out;
   for (const Json &row : rows) {
     const Json data = recordData(row);
-    if (text(data, "name").isEmpty()) continue;
-    ++out[text(data, "category")];
+    if (textHostelInventory(data, "name").isEmpty()) continue;
+    ++out[textHostelInventory(data, "category")];
   }
   return out;
 }
@@ -181,7 +181,7 @@ QStringList invStoreNames(const std::vector<InvCategory> &categories, const std:
     if (!n.isEmpty() && !out.contains(n)) out << n;
   };
   for (const InvCategory &c : categories) add(c.store);
-  for (const Json &row : storeRows) add(text(recordData(row), "name"));
+  for (const Json &row : storeRows) add(textHostelInventory(recordData(row), "name"));
   return out;
 }
 

@@ -44,7 +44,7 @@ QHBoxLayout *actions(QDialog *d, const QString &name, const QString &label, QPus
 }
 
 // Any character but a digit is dropped, also from pasted text.
-void digitsOnly(QLineEdit *field) {
+void digitsOnlyHouseDialogs(QLineEdit *field) {
   field->setInputMethodHints(Qt::ImhDigitsOnly);
   QObject::connect(field, &QLineEdit::textChanged, field, [field](const QString &t) {
     QString digits;
@@ -133,10 +133,10 @@ QCoro::Task<std::optional<Json>> houseFormDialog(QWidget *context, std::optional
   auto *numbers = new QHBoxLayout;
   auto *members = new QLineEdit(editing ? QString::number(house->members) : u"0"_s, inner);
   members->setObjectName(u"houseMembers"_s);
-  digitsOnly(members);
+  digitsOnlyHouseDialogs(members);
   auto *points = new QLineEdit(editing ? QString::number(house->points) : u"0"_s, inner);
   points->setObjectName(u"housePoints"_s);
-  digitsOnly(points);
+  digitsOnlyHouseDialogs(points);
   numbers->addWidget(new FieldLabel(u"Members"_s, members), 1);
   numbers->addWidget(new FieldLabel(u"Points"_s, points), 1);
   col->addLayout(numbers);
@@ -192,7 +192,7 @@ QCoro::Task<std::optional<QHash<QString, QString>>> pickHouseDialog(QWidget *con
     auto *edit = new QLineEdit(inner);
     edit->setObjectName(f.key);
     edit->setPlaceholderText(f.hint);
-    if (f.digits) digitsOnly(edit);
+    if (f.digits) digitsOnlyHouseDialogs(edit);
     col->addWidget(new FieldLabel(f.label, edit));
     edits.append({f.key, edit});
   }

@@ -13,7 +13,7 @@ namespace kavrel::setup {
 
 namespace {
 
-qint64 whole(const Json &row, const char *key) {
+qint64 wholeHouses(const Json &row, const char *key) {
   auto it = row.find(key);
   if (it == row.end() || it->is_null()) return 0;
   if (it->is_number()) return wholeNumber(it->get<double>()).value_or(0);
@@ -21,7 +21,7 @@ qint64 whole(const Json &row, const char *key) {
   return n ? wholeNumber(*n).value_or(0) : 0;
 }
 
-QString text(const Json &row, const char *key) {
+QString textHouses(const Json &row, const char *key) {
   auto it = row.find(key);
   return it == row.end() || it->is_null() ? QString() : textOf(*it);
 }
@@ -57,20 +57,20 @@ const CsvRecord::value_type *cellOf(const CsvRecord &row, const QString &key) {
 
 House House::fromJson(const Json &row) {
   House h;
-  h.id = text(row, "id");
-  h.name = text(row, "name");
+  h.id = textHouses(row, "id");
+  h.name = textHouses(row, "name");
   h.color = row.contains("color") && !row["color"].is_null() ? textOf(row["color"]) : u"blue"_s;
   if (auto m = row.find("master"); m != row.end() && !m->is_null()) {
     if (!m->is_string()) throw std::runtime_error("A house's master is not a name.");
     h.master = qs(m->get<std::string>());
   }
-  h.members = whole(row, "members");
-  h.points = whole(row, "points");
-  h.senior = whole(row, "senior");
-  h.middle = whole(row, "middle");
-  h.junior = whole(row, "junior");
-  h.male = whole(row, "male");
-  h.female = whole(row, "female");
+  h.members = wholeHouses(row, "members");
+  h.points = wholeHouses(row, "points");
+  h.senior = wholeHouses(row, "senior");
+  h.middle = wholeHouses(row, "middle");
+  h.junior = wholeHouses(row, "junior");
+  h.male = wholeHouses(row, "male");
+  h.female = wholeHouses(row, "female");
   return h;
 }
 
@@ -247,8 +247,8 @@ std::optional<Json> awardPointsBody(const House &house, const QString &points) {
   return Json{{"points", *total}};
 }
 
-std::vector<CsvRecord> parseHouseCsv(const QString &text) {
-  const QList<QStringList> rows = parseCsv(text);
+std::vector<CsvRecord> parseHouseCsv(const QString &textHouses) {
+  const QList<QStringList> rows = parseCsv(textHouses);
   std::vector<CsvRecord> out;
   if (rows.isEmpty()) return out;
   QStringList header;

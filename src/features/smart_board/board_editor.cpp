@@ -10,7 +10,7 @@ namespace {
 
 Pt pt(QPointF p) { return {p.x(), p.y()}; }
 
-std::optional<Box> boxOf(const std::optional<QRectF> &r) {
+std::optional<Box> boxOfBoardEditor(const std::optional<QRectF> &r) {
   if (!r) return std::nullopt;
   return Box{r->left(), r->top(), r->right(), r->bottom()};
 }
@@ -96,7 +96,7 @@ void BoardEditor::setTool(BoardTool t) {
 
 void BoardEditor::fit() {
   if (surfaceSize.isEmpty()) return;
-  view = BoardView::fit(boxOf(board::pageBounds(page())), surfaceSize.width(), surfaceSize.height());
+  view = BoardView::fit(boxOfBoardEditor(board::pageBounds(page())), surfaceSize.width(), surfaceSize.height());
   Q_EMIT changed();
 }
 

@@ -29,7 +29,7 @@ namespace kavrel::students {
 
 namespace {
 
-QString text(const Json &o, const char *key) { return fieldText(o, key); }
+QString textStudentList(const Json &o, const char *key) { return fieldText(o, key); }
 
 Json keptStudent(const StudentRecord &s) {
   Json j = Json::object();
@@ -54,7 +54,7 @@ QString makeAdmissionNo(qint64 n) {
   return u"ADM-"_s + QString::number(Clock::today().year()) + u'-' + QString::number(n).rightJustified(4, u'0');
 }
 
-QString rollSortKey(const Json &student) { return QString(text(student, "first_name") + u' ' + text(student, "last_name")).trimmed().toLower(); }
+QString rollSortKey(const Json &student) { return QString(textStudentList(student, "first_name") + u' ' + textStudentList(student, "last_name")).trimmed().toLower(); }
 
 QString alphabeticRoll(const QString &typedName, const std::vector<Json> &students) {
   const QString key = typedName.trimmed().toLower();
@@ -72,7 +72,7 @@ std::vector<RollChange> rollResequence(const std::vector<Json> &students) {
   std::vector<RollChange> out;
   for (size_t i = 0; i < sorted.size(); ++i) {
     const QString position = QString::number(i + 1);
-    if (text(sorted[i], "roll_no") != position) out.push_back({text(sorted[i], "id"), position});
+    if (textStudentList(sorted[i], "roll_no") != position) out.push_back({textStudentList(sorted[i], "id"), position});
   }
   return out;
 }
@@ -174,7 +174,7 @@ QCoro::Task<void> QuickAddSheet::load() {
 void QuickAddSheet::rebuildPickers() {
   clearBox(pickers_);
   std::vector<Choice> classChoices;
-  for (const Json &c : classes_) classChoices.push_back({text(c, "id"), text(c, "name")});
+  for (const Json &c : classes_) classChoices.push_back({textStudentList(c, "id"), textStudentList(c, "name")});
   auto *classPicker = new KvPicker({.label = u"Class"_s,
                                     .value = classId_,
                                     .choices = classChoices,
@@ -185,10 +185,10 @@ void QuickAddSheet::rebuildPickers() {
   std::vector<Json> mine;
   if (classId_)
     for (const Json &s : sections_)
-      if (text(s, "class_id") == *classId_) mine.push_back(s);
-  std::stable_sort(mine.begin(), mine.end(), [](const Json &a, const Json &b) { return text(a, "name") < text(b, "name"); });
+      if (textStudentList(s, "class_id") == *classId_) mine.push_back(s);
+  std::stable_sort(mine.begin(), mine.end(), [](const Json &a, const Json &b) { return textStudentList(a, "name") < textStudentList(b, "name"); });
   std::vector<Choice> sectionChoices;
-  for (const Json &s : mine) sectionChoices.push_back({text(s, "id"), text(s, "name")});
+  for (const Json &s : mine) sectionChoices.push_back({textStudentList(s, "id"), textStudentList(s, "name")});
   KvPickerArgs args{.label = u"Section"_s,
                     .value = sectionId_,
                     .choices = sectionChoices,

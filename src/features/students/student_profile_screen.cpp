@@ -31,7 +31,7 @@ namespace kavrel::students {
 
 namespace {
 
-QString text(const Json &o, const char *key) { return fieldText(o, key); }
+QString textStudentProfile(const Json &o, const char *key) { return fieldText(o, key); }
 
 bool isTrue(const Json &o, const char *key) { return o.is_object() && o.contains(key) && o[key].is_boolean() && o[key].get<bool>(); }
 
@@ -56,7 +56,7 @@ std::vector<Json> listOf(const Json &a) {
   return out;
 }
 
-QString guardianName(const Json &g) { return QString(text(g, "first_name") + u' ' + text(g, "last_name")).trimmed(); }
+QString guardianName(const Json &g) { return QString(textStudentProfile(g, "first_name") + u' ' + textStudentProfile(g, "last_name")).trimmed(); }
 
 } // namespace
 
@@ -65,21 +65,21 @@ QString guardianName(const Json &g) { return QString(text(g, "first_name") + u' 
 QString studentBusRide(const std::vector<Json> &assignments, const std::vector<Json> &routes, const QString &studentId) {
   const Json *assignment = nullptr;
   for (const Json &a : assignments)
-    if (a.is_object() && a.contains("student_id") && text(a, "student_id") == studentId) {
+    if (a.is_object() && a.contains("student_id") && textStudentProfile(a, "student_id") == studentId) {
       assignment = &a;
       break;
     }
   if (!assignment) return {};
   const Json *route = nullptr;
   for (const Json &r : routes)
-    if (r.is_object() && r.contains("id") && assignment->contains("route_id") && text(r, "id") == text(*assignment, "route_id")) {
+    if (r.is_object() && r.contains("id") && assignment->contains("route_id") && textStudentProfile(r, "id") == textStudentProfile(*assignment, "route_id")) {
       route = &r;
       break;
     }
   QStringList parts;
-  if (route && !text(*route, "name").isEmpty()) parts << text(*route, "name");
-  if (route && !text(*route, "vehicle_no").isEmpty()) parts << u"Bus "_s + text(*route, "vehicle_no");
-  if (!text(*assignment, "stop_name").isEmpty()) parts << u"Stop "_s + text(*assignment, "stop_name");
+  if (route && !textStudentProfile(*route, "name").isEmpty()) parts << textStudentProfile(*route, "name");
+  if (route && !textStudentProfile(*route, "vehicle_no").isEmpty()) parts << u"Bus "_s + textStudentProfile(*route, "vehicle_no");
+  if (!textStudentProfile(*assignment, "stop_name").isEmpty()) parts << u"Stop "_s + textStudentProfile(*assignment, "stop_name");
   return parts.join(u" · "_s);
 }
 
@@ -87,14 +87,14 @@ std::vector<Json> studentPromotions(const std::vector<Json> &records, const QStr
   std::vector<Json> out;
   for (const Json &r : records)
     if (r.is_object() && r.contains("data") && r["data"].is_object() && r["data"].contains("student_id") &&
-        text(r["data"], "student_id") == studentId)
+        textStudentProfile(r["data"], "student_id") == studentId)
       out.push_back(r["data"]);
-  std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return text(a, "promoted_at") > text(b, "promoted_at"); });
+  std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return textStudentProfile(a, "promoted_at") > textStudentProfile(b, "promoted_at"); });
   return out;
 }
 
 std::vector<IdentifierLine> studentIdentifiers(const Json &profile, const QString &busRide) {
-  const auto v = [&](const char *key) { return text(profile, key).trimmed(); };
+  const auto v = [&](const char *key) { return textStudentProfile(profile, key).trimmed(); };
   QString aadhaar = v("aadhar");
   if (aadhaar.isEmpty()) aadhaar = v("aadhaar");
   QString hostel = v("hostelName");
@@ -178,13 +178,13 @@ QCoro::Task<Json> StudentProfileScreen::fetch() {
   Json section, klass;
   if (sectionList)
     for (const Json &s : *sectionList)
-      if (s.is_object() && s.contains("id") && student->contains("section_id") && text(s, "id") == text(*student, "section_id")) {
+      if (s.is_object() && s.contains("id") && student->contains("section_id") && textStudentProfile(s, "id") == textStudentProfile(*student, "section_id")) {
         section = s;
         break;
       }
   if (classList && section.is_object())
     for (const Json &k : *classList)
-      if (k.is_object() && k.contains("id") && section.contains("class_id") && text(k, "id") == text(section, "class_id")) {
+      if (k.is_object() && k.contains("id") && section.contains("class_id") && textStudentProfile(k, "id") == textStudentProfile(section, "class_id")) {
         klass = k;
         break;
       }
@@ -253,45 +253,45 @@ StudentProfileScreen::Facts StudentProfileScreen::facts() const {
   f.sessionInvoices = invoicesInSession(invoices_, f.range);
   f.totals = profileFeeTotals(f.sessionInvoices);
   f.profile = student_.contains("profile") && student_["profile"].is_object() ? student_["profile"] : Json::object();
-  f.name = QString(text(student_, "first_name") + u' ' + text(student_, "last_name")).trimmed();
-  f.status = text(student_, "status");
-  const QString className = text(class_, "name");
+  f.name = QString(textStudentProfile(student_, "first_name") + u' ' + textStudentProfile(student_, "last_name")).trimmed();
+  f.status = textStudentProfile(student_, "status");
+  const QString className = textStudentProfile(class_, "name");
   const bool hasClass = class_.is_object();
-  f.classLine = !hasClass ? u"—"_s : (section_.is_object() ? className + u" · "_s + text(section_, "name") : className);
-  for (const QString &c : {guardians_.empty() ? QString() : text(guardians_.front(), "phone"), text(f.profile, "contact"),
-                           text(f.profile, "phone")})
+  f.classLine = !hasClass ? u"—"_s : (section_.is_object() ? className + u" · "_s + textStudentProfile(section_, "name") : className);
+  for (const QString &c : {guardians_.empty() ? QString() : textStudentProfile(guardians_.front(), "phone"), textStudentProfile(f.profile, "contact"),
+                           textStudentProfile(f.profile, "phone")})
     if (!c.trimmed().isEmpty()) {
       f.contact = c.trimmed();
       break;
     }
   if (f.contact.isEmpty()) f.contact = u"—"_s;
-  f.email = text(f.profile, "email").trimmed();
+  f.email = textStudentProfile(f.profile, "email").trimmed();
   for (const char *k : {"address", "currentAddress", "city"})
-    if (!text(f.profile, k).trimmed().isEmpty()) {
-      f.address = text(f.profile, k).trimmed();
+    if (!textStudentProfile(f.profile, k).trimmed().isEmpty()) {
+      f.address = textStudentProfile(f.profile, k).trimmed();
       break;
     }
   if (f.address.isEmpty()) f.address = u"Not on record"_s;
-  f.photo = text(f.profile, "photoUrl").trimmed();
-  if (f.photo.isEmpty()) f.photo = text(f.profile, "photo").trimmed();
+  f.photo = textStudentProfile(f.profile, "photoUrl").trimmed();
+  if (f.photo.isEmpty()) f.photo = textStudentProfile(f.profile, "photo").trimmed();
   if (f.chosen && !f.chosen->range.label.isEmpty()) f.sessionLabel = f.chosen->range.label;
   else
     for (const Json &e : enrollments_)
       if (isTrue(e, "is_current")) {
-        f.sessionLabel = text(e, "session_name");
+        f.sessionLabel = textStudentProfile(e, "session_name");
         break;
       }
   if (!f.past) {
     f.sClass = className;
-    f.sSection = section_.is_object() ? text(section_, "name") : QString();
+    f.sSection = section_.is_object() ? textStudentProfile(section_, "name") : QString();
     f.sClassLine = hasClass ? f.classLine : QString();
-    f.sRoll = text(student_, "roll_no");
+    f.sRoll = textStudentProfile(student_, "roll_no");
   } else {
     const Json &row = f.chosen->entry;
-    f.sClass = text(row, "class_name");
-    f.sSection = text(row, "section_name");
+    f.sClass = textStudentProfile(row, "class_name");
+    f.sSection = textStudentProfile(row, "section_name");
     f.sClassLine = f.sClass.isEmpty() ? QString() : (f.sSection.isEmpty() ? f.sClass : f.sClass + u" · "_s + f.sSection);
-    f.sRoll = text(row, "roll_no");
+    f.sRoll = textStudentProfile(row, "roll_no");
   }
   f.ids = studentIdentifiers(f.profile, busRide_);
   return f;
@@ -325,7 +325,7 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
   auto *names = new QVBoxLayout;
   names->setSpacing(2);
   names->addWidget(textLabel(f.name, 20, 700, Kv::ink, true));
-  names->addWidget(textLabel(f.classLine + u" · Admission No. "_s + text(student_, "admission_no"), 13, 400, Kv::muted, true));
+  names->addWidget(textLabel(f.classLine + u" · Admission No. "_s + textStudentProfile(student_, "admission_no"), 13, 400, Kv::muted, true));
   row->addLayout(names, 1);
   auto *portfolio = textButton(u"Portfolio"_s, u"profile-portfolio"_s, u"filled"_s);
   connect(portfolio, &QPushButton::clicked, this, [this] {
@@ -403,9 +403,9 @@ QWidget *StudentProfileScreen::overview(const Facts &f) {
   auto *info = new QWidget;
   auto *infoBox = new QVBoxLayout(info);
   infoBox->setContentsMargins(0, 0, 0, 0);
-  const QString gender = text(student_, "gender");
-  infoBox->addWidget(new ProfileIconRow(KvIcon::layers, u"Admission No"_s, text(student_, "admission_no")));
-  infoBox->addWidget(new ProfileIconRow(KvIcon::award, u"Date of Birth"_s, dayText(text(student_, "date_of_birth"))));
+  const QString gender = textStudentProfile(student_, "gender");
+  infoBox->addWidget(new ProfileIconRow(KvIcon::layers, u"Admission No"_s, textStudentProfile(student_, "admission_no")));
+  infoBox->addWidget(new ProfileIconRow(KvIcon::award, u"Date of Birth"_s, dayText(textStudentProfile(student_, "date_of_birth"))));
   infoBox->addWidget(new ProfileIconRow(KvIcon::person, u"Gender"_s, gender.isEmpty() ? u"—"_s : capFirst(gender)));
   infoBox->addWidget(new ProfileIconRow(KvIcon::bell, u"Contact Number"_s, f.contact));
   infoBox->addWidget(new ProfileIconRow(KvIcon::mail, u"Email"_s, f.email.isEmpty() ? u"—"_s : f.email, true));
@@ -423,7 +423,7 @@ QWidget *StudentProfileScreen::overview(const Facts &f) {
   QString primary;
   if (!guardians_.empty()) {
     const Json &g = guardians_.front();
-    primary = guardianName(g) + u" ("_s + capFirst(text(g, "relation")) + u')';
+    primary = guardianName(g) + u" ("_s + capFirst(textStudentProfile(g, "relation")) + u')';
   }
   aBox->addWidget(new ProfileKeyValue(u"Class"_s, f.sClass));
   aBox->addWidget(new ProfileKeyValue(u"Section"_s, f.sSection));

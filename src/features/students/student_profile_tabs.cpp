@@ -29,9 +29,9 @@ namespace kavrel::students {
 
 namespace {
 
-QString text(const Json &o, const char *key) { return fieldText(o, key); }
+QString textProfileTabs(const Json &o, const char *key) { return fieldText(o, key); }
 
-bool isTrue(const Json &o, const char *key) { return o.is_object() && o.contains(key) && o[key].is_boolean() && o[key].get<bool>(); }
+bool isTrueStudentProfile(const Json &o, const char *key) { return o.is_object() && o.contains(key) && o[key].is_boolean() && o[key].get<bool>(); }
 
 QWidget *stack(QList<QWidget *> parts, int spacing = 6, QMargins margins = {}) {
   auto *w = new QWidget;
@@ -153,7 +153,7 @@ QWidget *identifiersTab(const Json &profile, const std::vector<IdentifierLine> &
   QList<QWidget *> lines;
   for (const IdentifierLine &l : ids) lines << new ProfileKeyValue(l.label, l.value);
   lines << divider() << textLabel(u"Admission Remarks"_s, 12, 400, Kv::muted);
-  const QString remarks = text(profile, "remarks");
+  const QString remarks = textProfileTabs(profile, "remarks");
   lines << textLabel(remarks.trimmed().isEmpty() ? u"—"_s : remarks, 14, 400, Kv::ink, true);
   auto *idPanel = new ProfilePanel(stack(lines, 4), u"Identifiers & Admission Details"_s, KvIcon::layers);
   idPanel->setObjectName(u"identifiers-card"_s);
@@ -164,10 +164,10 @@ QWidget *identifiersTab(const Json &profile, const std::vector<IdentifierLine> &
   if (!shown.empty()) {
     QList<QWidget *> fields;
     for (const Json &def : shown) {
-      const QString key = text(def, "field_key");
+      const QString key = textProfileTabs(def, "field_key");
       const Json value = custom.value(ss(key), Json());
-      const QString caption = def.contains("label") && !def["label"].is_null() ? text(def, "label") : key;
-      const QString type = text(def, "data_type");
+      const QString caption = def.contains("label") && !def["label"].is_null() ? textProfileTabs(def, "label") : key;
+      const QString type = textProfileTabs(def, "data_type");
       QWidget *valueWidget;
       if (type == u"file"_s || type == u"image"_s) valueWidget = openButton(u"View / Download"_s, u"custom-"_s + key, context, textOf(value), caption);
       else if (type == u"url"_s) valueWidget = openButton(textOf(value), u"custom-"_s + key, context, textOf(value), std::nullopt);
@@ -189,7 +189,7 @@ QWidget *guardiansTab(const std::vector<Json> &guardians) {
     QList<QWidget *> cards;
     for (size_t i = 0; i < guardians.size(); ++i) {
       const Json &g = guardians[i];
-      const QString name = QString(text(g, "first_name") + u' ' + text(g, "last_name")).trimmed();
+      const QString name = QString(textProfileTabs(g, "first_name") + u' ' + textProfileTabs(g, "last_name")).trimmed();
       auto *card = new QWidget;
       card->setObjectName(u"guardian-card"_s);
       card->setAttribute(Qt::WA_StyledBackground);
@@ -202,13 +202,13 @@ QWidget *guardiansTab(const std::vector<Json> &guardians) {
       avatar->setAlignment(Qt::AlignCenter);
       avatar->setStyleSheet(u"background: #E7EEFE; color: #0A55EB; border-radius: 20px; font-weight: 700;"_s);
       top->addWidget(avatar);
-      top->addWidget(stack({textLabel(name, 14, 700, Kv::ink, true), textLabel(capFirst(text(g, "relation")), 12, 400, Kv::muted)}, 1), 1);
+      top->addWidget(stack({textLabel(name, 14, 700, Kv::ink, true), textLabel(capFirst(textProfileTabs(g, "relation")), 12, 400, Kv::muted)}, 1), 1);
       if (i == 0) top->addWidget(new ProfileChip(u"Primary"_s));
       box->addLayout(top);
       box->addWidget(divider());
-      box->addWidget(new ProfileIconRow(KvIcon::bell, u"Phone"_s, g.contains("phone") ? text(g, "phone") : u"—"_s));
+      box->addWidget(new ProfileIconRow(KvIcon::bell, u"Phone"_s, g.contains("phone") ? textProfileTabs(g, "phone") : u"—"_s));
       // break chances after "@" and "." let a long address wrap on a narrow card
-      QString email = g.contains("email") ? text(g, "email") : u"—"_s;
+      QString email = g.contains("email") ? textProfileTabs(g, "email") : u"—"_s;
       email.replace(u'@', u"@\u200B"_s).replace(u'.', u".\u200B"_s);
       box->addWidget(new ProfileIconRow(KvIcon::mail, u"Email"_s, email, true));
       cards << card;
@@ -264,8 +264,8 @@ QWidget *feesTab(const std::vector<Invoice> &invoices, const FeeTotals &totals, 
 
 QCoro::Task<void> openAdmissionDocument(QWidget *context, Json document) {
   QPointer<QWidget> ctx(context);
-  const QString link = text(document, "url");
-  const QString name = document.contains("name") && !document["name"].is_null() ? text(document, "name") : u"document"_s;
+  const QString link = textProfileTabs(document, "url");
+  const QString name = document.contains("name") && !document["name"].is_null() ? textProfileTabs(document, "name") : u"document"_s;
   if (const std::optional<DataUri> data = parseDataUri(link)) {
     if (data->mime.startsWith(u"image/"_s)) {
       const bool download = co_await previewImage(context, name, data->bytes);
@@ -302,14 +302,14 @@ QWidget *documentsTab(const Json &profile, const QString &studentId, QWidget *co
       auto *icon = new QLabel;
       icon->setPixmap(kvPixmap(KvIcon::document, Kv::muted, 18));
       h->addWidget(icon);
-      const QString name = d.contains("name") && !d["name"].is_null() ? text(d, "name") : u"Document"_s;
+      const QString name = d.contains("name") && !d["name"].is_null() ? textProfileTabs(d, "name") : u"Document"_s;
       // one line, ending in "…" where the row is narrower than the name
       auto *label = new ClampText(name, 1);
       label->setFont(kvFont(14, 400));
       setTextColor(label, Kv::ink);
       label->setToolTip(plainToolTip(name));
       h->addWidget(label, 1);
-      if (!text(d, "url").isEmpty()) {
+      if (!textProfileTabs(d, "url").isEmpty()) {
         auto *open = textButton(u"View / Download"_s, u"admission-doc-open"_s);
         QPointer<QWidget> ctx(context);
         QObject::connect(open, &QPushButton::clicked, open, [ctx, d] {
@@ -334,24 +334,24 @@ QWidget *historyTab(const std::vector<Json> &enrollments, const std::vector<Json
     QList<QWidget *> lines;
     for (const Json &e : enrollments) {
       QStringList title;
-      if (!text(e, "class_name").isEmpty()) title << text(e, "class_name");
-      if (!text(e, "section_name").isEmpty()) title << text(e, "section_name");
+      if (!textProfileTabs(e, "class_name").isEmpty()) title << textProfileTabs(e, "class_name");
+      if (!textProfileTabs(e, "section_name").isEmpty()) title << textProfileTabs(e, "section_name");
       QStringList detail;
-      if (!text(e, "session_name").isEmpty()) detail << u"Session "_s + text(e, "session_name");
-      const QString status = isTrue(e, "is_current") ? u"Current"_s : statusLabel(text(e, "status"));
+      if (!textProfileTabs(e, "session_name").isEmpty()) detail << u"Session "_s + textProfileTabs(e, "session_name");
+      const QString status = isTrueStudentProfile(e, "is_current") ? u"Current"_s : statusLabel(textProfileTabs(e, "status"));
       if (!status.isEmpty()) detail << status;
-      if (!text(e, "enrolled_on").isEmpty()) detail << u"from "_s + dayText(text(e, "enrolled_on"));
-      lines << historyLine(isTrue(e, "is_current"), title.isEmpty() ? u"—"_s : title.join(u" - "_s), text(e, "roll_no"),
+      if (!textProfileTabs(e, "enrolled_on").isEmpty()) detail << u"from "_s + dayText(textProfileTabs(e, "enrolled_on"));
+      lines << historyLine(isTrueStudentProfile(e, "is_current"), title.isEmpty() ? u"—"_s : title.join(u" - "_s), textProfileTabs(e, "roll_no"),
                            detail.join(u" · "_s));
     }
     body = stack(lines, 2);
   } else if (!promotions.empty()) {
     QList<QWidget *> lines;
     for (const Json &p : promotions) {
-      const QString from = text(p, "from_label").isEmpty() ? u"—"_s : text(p, "from_label");
-      const QString to = text(p, "to_label").isEmpty() ? u"—"_s : text(p, "to_label");
-      const QString session = text(p, "session").isEmpty() ? QString() : u"Session "_s + text(p, "session") + u" · "_s;
-      lines << historyLine(false, from + u" → "_s + to, {}, session + dayText(text(p, "promoted_at")));
+      const QString from = textProfileTabs(p, "from_label").isEmpty() ? u"—"_s : textProfileTabs(p, "from_label");
+      const QString to = textProfileTabs(p, "to_label").isEmpty() ? u"—"_s : textProfileTabs(p, "to_label");
+      const QString session = textProfileTabs(p, "session").isEmpty() ? QString() : u"Session "_s + textProfileTabs(p, "session") + u" · "_s;
+      lines << historyLine(false, from + u" → "_s + to, {}, session + dayText(textProfileTabs(p, "promoted_at")));
     }
     body = stack(lines, 2);
   } else {

@@ -66,9 +66,9 @@ using academic::numberText;
 
 QString asText(const Json &row, const char *key) { return fieldText(row, key); }
 
-bool isTrue(const Json &row, const char *key) { return row.is_object() && row.contains(key) && row[key].is_boolean() && row[key].get<bool>(); }
+bool isTrueStudentProgress(const Json &row, const char *key) { return row.is_object() && row.contains(key) && row[key].is_boolean() && row[key].get<bool>(); }
 
-QWidget *stack(QList<QWidget *> parts, int spacing = 6) {
+QWidget *stackStudentProgress(QList<QWidget *> parts, int spacing = 6) {
   auto *w = new QWidget;
   auto *box = new QVBoxLayout(w);
   box->setContentsMargins(0, 0, 0, 0);
@@ -90,7 +90,7 @@ QWidget *paperTable(const ExamGroup &g) {
   QList<QStringList> rows;
   for (const Json &r : g.rows) {
     QString marks;
-    if (isTrue(r, "is_absent")) marks = u"Absent"_s;
+    if (isTrueStudentProgress(r, "is_absent")) marks = u"Absent"_s;
     else if (!r.contains("marks_obtained") || r["marks_obtained"].is_null()) marks = u"—"_s;
     else marks = academic::markText(r["marks_obtained"]) + u'/' +
                  (r.contains("max_marks") && !r["max_marks"].is_null() ? academic::markText(r["max_marks"]) : u"null"_s);
@@ -167,7 +167,7 @@ QWidget *monthsPanel(const SessionAttendance &a, const SessionRange &range) {
                           QString::number(m.totals.absent),
                           pct ? QString::number(*pct) + u'%' : u"—"_s};
     }
-    body = stack({new KvTable({u"Month"_s, u"Days"_s, u"Present"_s, u"Late"_s, u"Absent"_s, u"%"_s}, rows),
+    body = stackStudentProgress({new KvTable({u"Month"_s, u"Days"_s, u"Present"_s, u"Late"_s, u"Absent"_s, u"%"_s}, rows),
                   textLabel(u"Only months with attendance marked are listed."_s, 12, 400, Kv::muted, true)});
   } else {
     body = new ProfileEmpty(u"No attendance has been marked for this student "_s + when(range) + u'.');
@@ -222,14 +222,14 @@ QWidget *leavePanel(StudentProgressStore &store, const SessionRange &range) {
       QList<QWidget *> left{textLabel(capFirst(asText(r, "leave_type")) + u" · "_s + countText(days, u"day"_s), 14, 700),
                             textLabel(dayText(asText(r, "from_date")) + u" to "_s + dayText(asText(r, "to_date")), 12, 400, Kv::muted)};
       if (!asText(r, "reason").isEmpty()) left << textLabel(asText(r, "reason"), 13, 400, Kv::ink, true);
-      h->addWidget(stack(left, 2), 1);
+      h->addWidget(stackStudentProgress(left, 2), 1);
       const QString status = asText(r, "status");
       h->addWidget(new KvChip(capFirst(status), status == u"approved"_s ? KvTone::ok
                                                 : status == u"pending"_s ? KvTone::warn
                                                                          : KvTone::neutral));
       lines << row;
     }
-    body = stack(lines, 2);
+    body = stackStudentProgress(lines, 2);
   }
   return new ProfilePanel(body, u"Leave Requests"_s, KvIcon::document);
 }
@@ -276,11 +276,11 @@ QWidget *kindPanel(StudentProgressStore &store, const SessionRange &range, const
       QList<QWidget *> value{textLabel(asText(r, "title"), 14, 700, Kv::ink, true)};
       if (!detail.isEmpty()) value << textLabel(detail, 12, 400, Kv::muted, true);
       for (QWidget *v : value) static_cast<QLabel *>(v)->setAlignment(Qt::AlignRight);
-      lines << new ProfileKeyValue(dayText(asText(r, "occurred_on")), {}, stack(value, 2));
+      lines << new ProfileKeyValue(dayText(asText(r, "occurred_on")), {}, stackStudentProgress(value, 2));
     }
     if (rows.size() > 8)
       lines << textLabel(u"and "_s + QString::number(rows.size() - 8) + u" more on the "_s + title + u" page."_s, 12, 400, Kv::muted, true);
-    body = stack(lines, 4);
+    body = stackStudentProgress(lines, 4);
   }
   const QString shown = rows.empty() ? title : title + u" ("_s + QString::number(rows.size()) + u')';
   auto *panel = new ProfilePanel(body, shown, k.icon, open);
@@ -298,7 +298,7 @@ QWidget *resultsTab(StudentProgressStore &store, const SessionRange &range, QStr
     const std::optional<int> average = averageOf(publishedResults(rows)); // the figure the family sees
     qint64 missed = 0;
     for (const Json &r : rows)
-      if (isTrue(r, "is_absent")) ++missed;
+      if (isTrueStudentProgress(r, "is_absent")) ++missed;
     const QString missedText = missed > 0 ? countText(missed, u"paper"_s) + u" missed"_s : QString();
     QString attentionNote;
     if (standing.size() >= 2) {

@@ -40,7 +40,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QPushButton *textButton(const QString &text, const QString &name) {
+QPushButton *textButtonAiModels(const QString &text, const QString &name) {
   auto *b = new QPushButton(text);
   b->setObjectName(name);
   b->setProperty("kind", u"text"_s);
@@ -295,7 +295,7 @@ QWidget *AiModelsScreen::keyTile(const Json &row) {
   state->setObjectName(u"keyLine"_s);
   text->addWidget(state);
   line->addLayout(text, 1);
-  auto *edit = textButton(configured ? u"Replace"_s : u"Add key"_s, u"editKey"_s);
+  auto *edit = textButtonAiModels(configured ? u"Replace"_s : u"Add key"_s, u"editKey"_s);
   edit->setAccessibleName((configured ? u"Replace "_s : u"Add key for "_s) + name);
   QPointer<AiModelsScreen> self(this);
   connect(edit, &QPushButton::clicked, this, [self, row] {
@@ -407,7 +407,7 @@ QWidget *AiModelsScreen::modelTile(const Json &model) {
   auto *actions = new QHBoxLayout;
   actions->addStretch(1);
   QPointer<AiModelsScreen> self(this);
-  auto *test = textButton(u"Test"_s, u"testModel"_s);
+  auto *test = textButtonAiModels(u"Test"_s, u"testModel"_s);
   const bool mine = testing_ == id;
   test->setIcon(kvKeyIcon(mine ? u"clock"_s : u"play"_s, kvColor(Kv::brand)));
   test->setEnabled(!testing_);
@@ -416,7 +416,7 @@ QWidget *AiModelsScreen::modelTile(const Json &model) {
     if (self) self->testModel(model);
   });
   actions->addWidget(test);
-  auto *edit = textButton(u"Edit"_s, u"editModel"_s);
+  auto *edit = textButtonAiModels(u"Edit"_s, u"editModel"_s);
   edit->setAccessibleName(u"Edit "_s + fieldText(model, "label"));
   connect(edit, &QPushButton::clicked, this, [self, model] {
     if (self) self->editModel(model);

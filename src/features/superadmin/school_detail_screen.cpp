@@ -51,7 +51,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr Argb kAmber = opaque(0xB45309);
+constexpr Argb kAmberSchoolDetail = opaque(0xB45309);
 
 QProgressBar *thinBar() {
   auto *bar = new QProgressBar;
@@ -580,7 +580,7 @@ QWidget *SchoolDetailScreen::logoCard() {
   QWidget *w = column(col);
   if (logoLoading_) col->addWidget(thinBar());
   if (!logoError_.isEmpty()) {
-    col->addWidget(plainLine(logoError_, nullptr, kAmber, 12.5));
+    col->addWidget(plainLine(logoError_, nullptr, kAmberSchoolDetail, 12.5));
   } else {
     QPointer<SchoolDetailScreen> self(this);
     auto *field = new LogoField(logoSaving_ ? u"Saving…"_s : u"Logo"_s, logo_, logoName_,
@@ -738,7 +738,7 @@ QWidget *SchoolDetailScreen::termCard() {
       message = u"The subscription term is kept in the platform directory, and this school is not in it yet. Sync from "
                 "servers to pull every server's schools in; if it is still missing, check that its server is "
                 "registered under Servers."_s;
-    auto *note = plainLine(message, nullptr, kAmber, 12.5);
+    auto *note = plainLine(message, nullptr, kAmberSchoolDetail, 12.5);
     note->setObjectName(u"termMissing"_s);
     col->addWidget(note);
     auto *sync = button(syncing_ ? u"Syncing…"_s : u"Sync from servers"_s, u"syncServers"_s);
@@ -801,7 +801,7 @@ QWidget *SchoolDetailScreen::membersCard() {
   col->setSpacing(2);
   QPointer<SchoolDetailScreen> self(this);
   if (!membersError_.isEmpty()) {
-    col->addWidget(plainLine(membersError_, nullptr, kAmber, 12.5));
+    col->addWidget(plainLine(membersError_, nullptr, kAmberSchoolDetail, 12.5));
   } else if (!members_.empty() || membersBusy_) {
     for (const Json &m : members_) {
       auto *row = new QWidget;

@@ -46,7 +46,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr Argb kBlue = opaque(0x0A55EB), kGreen = opaque(0x047857), kRed = opaque(0xE11D48),
-               kCyan = opaque(0x0891B2), kAmber = opaque(0xB45309), kGrey = opaque(0x6B7690);
+               kCyan = opaque(0x0891B2), kAmberSchools = opaque(0xB45309), kGrey = opaque(0x6B7690);
 
 QString figure(int n, bool failed) { return failed ? u"—"_s : QString::number(n); }
 
@@ -197,11 +197,11 @@ void SchoolsScreen::drawToolbar() {
                {kGreen, u"Active"_s, figure(k.active, failed)},
                {kRed, u"Suspended"_s, figure(k.suspended, failed)}};
       if (k.unrecognised == 0) items.append({kCyan, u"Plans in use"_s, figure(k.plans, failed)});
-      else items.append({kAmber, u"Unknown status"_s, figure(k.unrecognised, failed)});
+      else items.append({kAmberSchools, u"Unknown status"_s, figure(k.unrecognised, failed)});
     } else {
       items = {{kBlue, u"Tenants"_s, figure(k.total, failed)},
                {kGreen, u"Active"_s, figure(k.active, failed)},
-               {kAmber, u"Suspended"_s, figure(k.suspended, failed)},
+               {kAmberSchools, u"Suspended"_s, figure(k.suspended, failed)},
                {kGrey, u"Archived"_s, figure(k.archived, failed)}};
     }
     auto *strip = new PlatformStatStrip(items);

@@ -32,7 +32,7 @@ namespace kavrel::teacher {
 namespace {
 QString timeText(const QTime &t) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(t, QLocale::ShortFormat); }
 
-QLabel *caption(const QString &text, QWidget *parent) { return deskText(text, 12.5, 600, Kv::secondary, parent); }
+QLabel *captionPtmSchedule(const QString &text, QWidget *parent) { return deskText(text, 12.5, 600, Kv::secondary, parent); }
 } // namespace
 
 PtmScheduleSheet::PtmScheduleSheet(SchoolHours hours, std::optional<Json> meeting,
@@ -75,7 +75,7 @@ PtmScheduleSheet::PtmScheduleSheet(SchoolHours hours, std::optional<Json> meetin
   title_->setPlaceholderText(u"e.g. Discuss Maths progress"_s);
   box->addWidget(new FieldLabel(u"Title"_s, title_, inner));
 
-  caption_ = caption(QString(), inner);
+  caption_ = captionPtmSchedule(QString(), inner);
   caption_->setObjectName(u"studentCaption"_s);
   box->addWidget(caption_);
   search_ = new PlatformSearch(u"Search by name or admission no."_s, [this](const QString &) { redrawStudents(); }, inner);

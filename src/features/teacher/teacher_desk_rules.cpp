@@ -8,13 +8,6 @@
 
 namespace kavrel::teacher {
 
-QString textAt(const Json &map, const char *key) {
-  if (!map.is_object()) return {};
-  auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return {};
-  return textOf(*it);
-}
-
 double numberOf(const Json &value) {
   if (value.is_null()) return 0;
   return readNumber(textOf(value)).value_or(0);

@@ -3,6 +3,7 @@
 // own attendance, day and month labels, payslip rows and file names, the notices the home
 // shows and the attendance hub's tab for an address. No state, no requests, no raising for
 // missing keys.
+#include "core/academic/json_read.h"
 #include "core/values/json.h"
 #include "core/values/models.h"
 
@@ -16,7 +17,7 @@
 namespace kavrel::teacher {
 
 // The text form of map[key]; "" when the key is missing or null.
-QString textAt(const Json &map, const char *key);
+using academic::textAt;
 // The value's text read as a number (integer or decimal); 0 when it does not read.
 double numberOf(const Json &value);
 double numberAt(const Json &map, const char *key);

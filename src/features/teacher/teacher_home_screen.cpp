@@ -40,7 +40,7 @@ Json announcementJson(const Announcement &a) {
               {"is_pinned", a.isPinned}};
 }
 
-QString countText(const Json &snapshot, const char *key) {
+QString countTextTeacherHome(const Json &snapshot, const char *key) {
   auto it = snapshot.find(key);
   if (it == snapshot.end() || !it->is_number()) return u"—"_s;
   return textOf(*it);
@@ -333,21 +333,21 @@ void TeacherHomeScreen::redraw() {
   QList<DashTile> first, second;
   if (open(u"/timetable"_s))
     // today's periods, told apart from the classes taught lower down
-    first << DashTile{KvIcon::layers, countText(s, "periodsToday"), u"Periods today"_s, u"Timetable"_s, opener(u"/timetable"_s)};
+    first << DashTile{KvIcon::layers, countTextTeacherHome(s, "periodsToday"), u"Periods today"_s, u"Timetable"_s, opener(u"/timetable"_s)};
   if (open(u"/attendance"_s))
-    first << DashTile{KvIcon::checkCircle, countText(s, "toMark"), u"To mark"_s, u"Registers"_s, opener(u"/attendance"_s)};
+    first << DashTile{KvIcon::checkCircle, countTextTeacherHome(s, "toMark"), u"To mark"_s, u"Registers"_s, opener(u"/attendance"_s)};
   if (open(u"/assignments"_s))
-    first << DashTile{KvIcon::document, countText(s, "toReview"), u"To review"_s, u"Review"_s, opener(u"/assignments"_s)};
-  first << DashTile{KvIcon::mail, countText(s, "unread"), u"Messages"_s, u"Unread"_s, opener(u"/messages"_s)};
-  first << DashTile{KvIcon::person, countText(s, "pendingLeave"), u"Student leave"_s, u"Decide"_s, opener(u"/student-leave"_s)};
+    first << DashTile{KvIcon::document, countTextTeacherHome(s, "toReview"), u"To review"_s, u"Review"_s, opener(u"/assignments"_s)};
+  first << DashTile{KvIcon::mail, countTextTeacherHome(s, "unread"), u"Messages"_s, u"Unread"_s, opener(u"/messages"_s)};
+  first << DashTile{KvIcon::person, countTextTeacherHome(s, "pendingLeave"), u"Student leave"_s, u"Decide"_s, opener(u"/student-leave"_s)};
   if (open(u"/timetable"_s))
-    second << DashTile{KvIcon::graduationCap, countText(s, "periodsWeek"), u"Periods / week"_s, u"On your timetable"_s,
+    second << DashTile{KvIcon::graduationCap, countTextTeacherHome(s, "periodsWeek"), u"Periods / week"_s, u"On your timetable"_s,
                        opener(u"/timetable"_s)};
   if (open(u"/students"_s))
-    second << DashTile{KvIcon::users, countText(s, "students"), u"My students"_s, u"Across your sections"_s,
+    second << DashTile{KvIcon::users, countTextTeacherHome(s, "students"), u"My students"_s, u"Across your sections"_s,
                        opener(u"/students"_s)};
   if (open(u"/subjects"_s))
-    second << DashTile{KvIcon::school, countText(s, "classesTaught"), u"Classes"_s, u"You teach"_s, opener(u"/subjects"_s)};
+    second << DashTile{KvIcon::school, countTextTeacherHome(s, "classesTaught"), u"Classes"_s, u"You teach"_s, opener(u"/subjects"_s)};
   auto *grid1 = new DashTileGrid(first, host);
   grid1->setObjectName(u"todayTiles"_s);
   column_->addWidget(grid1);

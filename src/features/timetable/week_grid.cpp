@@ -25,7 +25,7 @@ constexpr Argb breakFill = opaque(0xFEF3C7);
 constexpr Argb breakRim = opaque(0xFCD34D);
 constexpr Argb breakText = opaque(0x92400E);
 
-QString field(const Json &slot, const char *key) {
+QString fieldWeekGrid(const Json &slot, const char *key) {
   auto it = slot.find(key);
   if (it == slot.end() || it->is_null()) return {};
   return textOf(*it);
@@ -57,16 +57,16 @@ Week weekOf(const std::vector<Json> &slots, const QHash<QString, QString> &subje
     if (day < 0 || day > 5) continue;
     WeekCell c;
     c.slot = s;
-    c.time = field(s, "start_time").left(5);
+    c.time = fieldWeekGrid(s, "start_time").left(5);
     if (s.value("is_break", Json(false)) == Json(true)) {
       c.kind = WeekCell::Kind::pause;
-      c.title = field(s, "label");
+      c.title = fieldWeekGrid(s, "label");
       if (c.title.isEmpty()) c.title = u"Break"_s;
     } else {
       c.kind = WeekCell::Kind::lesson;
-      c.title = subjects.value(field(s, "subject_id"));
+      c.title = subjects.value(fieldWeekGrid(s, "subject_id"));
       if (c.title.isEmpty()) c.title = u"Subject"_s;
-      c.teacher = teachers.value(field(s, "teacher_id"));
+      c.teacher = teachers.value(fieldWeekGrid(s, "teacher_id"));
       if (c.teacher.isEmpty()) c.teacher = u"Unassigned"_s;
     }
     w.cells[{day, period}] = std::move(c);

@@ -30,7 +30,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString at(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
+QString atAssignStudent(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
 
 } // namespace
 
@@ -62,7 +62,7 @@ AssignStudentScreen::AssignStudentScreen(QWidget *parent) : TransportOfficeScree
 const Json *AssignStudentScreen::route() const {
   if (routeId_.isEmpty()) return nullptr;
   for (const Json &r : data_.routes)
-    if (at(r, "id") == routeId_) return &r;
+    if (atAssignStudent(r, "id") == routeId_) return &r;
   return nullptr;
 }
 
@@ -106,7 +106,7 @@ void AssignStudentScreen::draw() {
   routes->setObjectName(u"assignRoute"_s);
   routes->setAccessibleName(u"Route Name"_s);
   routes->addItem(data_.routes.empty() ? u"No routes yet"_s : u"Select…"_s, QString());
-  for (const Json &r : data_.routes) routes->addItem(at(r, "name"), at(r, "id"));
+  for (const Json &r : data_.routes) routes->addItem(atAssignStudent(r, "name"), atAssignStudent(r, "id"));
   routes->setCurrentIndex(std::max(0, routes->findData(routeId_)));
   connect(routes, &QComboBox::activated, this, [self, routes](int i) {
     if (self) self->chooseRoute(routes->itemData(i).toString());
@@ -137,8 +137,8 @@ void AssignStudentScreen::draw() {
   if (chosen) {
     const std::optional<int> seats = seatsFor(chosen->value("vehicle_no", Json()), data_.vehicles);
     const int taken = assignedTo(routeId_, data_.assignments);
-    const QString vehicle = at(*chosen, "vehicle_no");
-    QString line = at(*chosen, "name") + u" runs "_s + (vehicle.isEmpty() ? u"no vehicle"_s : vehicle) + u" · "_s;
+    const QString vehicle = atAssignStudent(*chosen, "vehicle_no");
+    QString line = atAssignStudent(*chosen, "name") + u" runs "_s + (vehicle.isEmpty() ? u"no vehicle"_s : vehicle) + u" · "_s;
     line += seats ? QString::number(taken) + u" of "_s + QString::number(*seats) + u" seats taken"_s
                   : u"seat capacity unknown — set it on Manage Vehicle Detail"_s;
     const QString fare = money(chosen->value("fare", Json()));
@@ -167,10 +167,10 @@ void AssignStudentScreen::draw() {
   setTabOrder(dropBox, go);
 
   list_->addWidget(new PlatformSection(u"Student Route Mapping List"_s +
-                                       (routeId_.isEmpty() ? QString() : u" · "_s + (chosen ? at(*chosen, "name") : u"—"_s))));
+                                       (routeId_.isEmpty() ? QString() : u" · "_s + (chosen ? atAssignStudent(*chosen, "name") : u"—"_s))));
   std::vector<Json> rows;
   for (const Json &a : data_.assignments)
-    if (routeId_.isEmpty() || at(a, "route_id") == routeId_) rows.push_back(a);
+    if (routeId_.isEmpty() || atAssignStudent(a, "route_id") == routeId_) rows.push_back(a);
   if (rows.empty()) {
     QLabel *n = plainLine(u"No data available in table"_s, nullptr, Kv::muted, 13, 500);
     n->setObjectName(u"noMappings"_s);
@@ -179,17 +179,17 @@ void AssignStudentScreen::draw() {
   }
   for (const Json &a : rows) {
     QStringList bits;
-    if (const QString adm = at(a, "admission_no"); !adm.isEmpty()) bits << adm;
+    if (const QString adm = atAssignStudent(a, "admission_no"); !adm.isEmpty()) bits << adm;
     QString routeName = u"—"_s;
     for (const Json &r : data_.routes)
-      if (at(r, "id") == at(a, "route_id")) {
-        routeName = at(r, "name");
+      if (atAssignStudent(r, "id") == atAssignStudent(a, "route_id")) {
+        routeName = atAssignStudent(r, "name");
         break;
       }
     bits << routeName;
-    const QString stop = at(a, "stop_name"), dropStop = at(a, "drop_stop_name");
+    const QString stop = atAssignStudent(a, "stop_name"), dropStop = atAssignStudent(a, "drop_stop_name");
     bits << (stop.isEmpty() ? u"No pickup stop"_s : u"Pickup: "_s + stop + u" · Drop: "_s + (dropStop.isEmpty() ? stop : dropStop));
-    const QString name = at(a, "student_name");
+    const QString name = atAssignStudent(a, "student_name");
     auto *remove = new QToolButton;
     remove->setObjectName(u"removeMapping"_s);
     remove->setIcon(kvIcon(KvIcon::trash, Kv::danger));
@@ -246,7 +246,7 @@ QCoro::Task<void> AssignStudentScreen::assign() {
 }
 
 QCoro::Task<void> AssignStudentScreen::unassign(Json row) {
-  const QString student = at(row, "student_id");
+  const QString student = atAssignStudent(row, "student_id");
   auto action = [student](ApiClient &c) -> QCoro::Task<Json> { co_return co_await OpsApi(c).unassignTransport(student); };
   QString done = u"Mapping removed ✓"_s;
   co_await write(std::move(action), std::move(done));

@@ -36,7 +36,7 @@ namespace {
 
 constexpr int indiaOffset = 19800; // the school's clock: India time
 
-QString at(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
+QString atDriverRoute(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
 
 std::vector<Json> maps(const Json &v) {
   std::vector<Json> out;
@@ -48,7 +48,7 @@ std::vector<Json> maps(const Json &v) {
 
 long long wholeOf(const Json &v) { return boundedCountOr(v); }
 
-std::optional<QDateTime> timeOf(const Json &map, const char *key) { return parseIsoDateTime(at(map, key)); }
+std::optional<QDateTime> timeOf(const Json &map, const char *key) { return parseIsoDateTime(atDriverRoute(map, key)); }
 
 QString serviceMessage(const std::exception_ptr &e, const QString &fallback) {
   try {
@@ -88,13 +88,13 @@ QWidget *stopRow(int position, const Json &stop, const QString &passedStop) {
   auto *row = new QHBoxLayout(w);
   row->setContentsMargins(0, 2, 0, 2);
   row->setSpacing(10);
-  const QString name = at(stop, "name");
+  const QString name = atDriverRoute(stop, "name");
   const bool passed = !passedStop.isEmpty() && passedStop == name;
   row->addWidget(new StopBadge(position + 1, passed), 0, Qt::AlignTop);
   auto *text = new QVBoxLayout;
   text->setSpacing(2);
   QString head = name;
-  if (const QString time = at(stop, "time"); !time.isEmpty()) head += u" · "_s + time;
+  if (const QString time = atDriverRoute(stop, "time"); !time.isEmpty()) head += u" · "_s + time;
   text->addWidget(plainLine(head, nullptr, Kv::ink, 13.5, 700));
   if (!(stop.value("located", Json()).is_boolean() && stop["located"].get<bool>())) {
     QLabel *off = plainLine(u"Not on the map, no alert"_s, nullptr, Kv::warnText, 12, 600);
@@ -103,8 +103,8 @@ QWidget *stopRow(int position, const Json &stop, const QString &passedStop) {
   }
   QStringList kids;
   for (const Json &s : maps(stop.value("students", Json()))) {
-    const QString cls = at(s, "class");
-    kids << at(s, "name") + (cls.isEmpty() ? QString() : u" ("_s + cls + u")"_s);
+    const QString cls = atDriverRoute(s, "class");
+    kids << atDriverRoute(s, "name") + (cls.isEmpty() ? QString() : u" ("_s + cls + u")"_s);
   }
   text->addWidget(plainLine(kids.isEmpty() ? u"No students"_s : kids.join(u", "_s), nullptr, Kv::muted, 12.5, 400));
   row->addLayout(text, 1);
@@ -120,7 +120,7 @@ bool reportOnTrip(const Json &last, const Json &trip) {
 }
 
 QString tripSince(const Json &trip) {
-  QString out = at(trip, "direction") == u"pickup"_s ? u"Pickup"_s : u"Drop"_s;
+  QString out = atDriverRoute(trip, "direction") == u"pickup"_s ? u"Pickup"_s : u"Drop"_s;
   out += u" trip running since "_s;
   if (const auto started = timeOf(trip, "started_at"))
     out += dayMonth(started->toOffsetFromUtc(indiaOffset).date(), false) + u", "_s +
@@ -174,14 +174,14 @@ void DriverRouteScreen::draw() {
 }
 
 QWidget *DriverRouteScreen::routeCard(const Json &route) {
-  const QString id = at(route, "route_id");
+  const QString id = atDriverRoute(route, "route_id");
   const Json trip = route.value("trip", Json()).is_object() ? route["trip"] : Json();
   const Json last = route.value("last", Json()).is_object() ? route["last"] : Json();
   std::vector<Json> stops = maps(route.value("stops", Json()));
-  if (at(trip, "direction") == u"drop"_s) std::reverse(stops.begin(), stops.end());
+  if (atDriverRoute(trip, "direction") == u"drop"_s) std::reverse(stops.begin(), stops.end());
   const long long riders = wholeOf(route.value("riders", Json()));
   const bool onTrip = reportOnTrip(last, trip);
-  const QString passed = onTrip ? at(last, "last_stop") : QString();
+  const QString passed = onTrip ? atDriverRoute(last, "last_stop") : QString();
   const bool busy = !busyRoute_.isEmpty() && busyRoute_ == id;
   QPointer<DriverRouteScreen> self(this);
 
@@ -193,10 +193,10 @@ QWidget *DriverRouteScreen::routeCard(const Json &route) {
   auto *glyph = new QLabel;
   glyph->setPixmap(kvKeyPixmap(u"transport"_s, kvColor(Kv::brand), 20, devicePixelRatioF()));
   head->addWidget(glyph);
-  head->addWidget(plainLine(at(route, "name"), nullptr, Kv::ink, 15, 700), 1);
+  head->addWidget(plainLine(atDriverRoute(route, "name"), nullptr, Kv::ink, 15, 700), 1);
   col->addLayout(head);
   QStringList facts;
-  if (const QString v = at(route, "vehicle_no"); !v.isEmpty()) facts << v;
+  if (const QString v = atDriverRoute(route, "vehicle_no"); !v.isEmpty()) facts << v;
   facts << countText(riders, u"student"_s) << countText((long long)stops.size(), u"stop"_s);
   QLabel *factLine = plainLine(facts.join(u" · "_s), nullptr, Kv::secondary, 12.5, 500);
   factLine->setObjectName(u"driverFacts"_s);
@@ -212,7 +212,7 @@ QWidget *DriverRouteScreen::routeCard(const Json &route) {
     drop->setProperty("kind", u"outlined"_s);
     for (QPushButton *b : {pickup, drop}) {
       b->setEnabled(!busy);
-      b->setAccessibleName(b->text() + u" on "_s + at(route, "name"));
+      b->setAccessibleName(b->text() + u" on "_s + atDriverRoute(route, "name"));
       buttons->addWidget(b, 1);
     }
     connect(pickup, &QPushButton::clicked, this, [self, route] {
@@ -270,12 +270,12 @@ QWidget *DriverRouteScreen::routeCard(const Json &route) {
   for (std::size_t i = 0; i < stops.size(); ++i) col->addWidget(stopRow(int(i), stops[i], passed));
   QStringList loose;
   for (const Json &s : maps(route.value("unassigned_stop", Json())))
-    if (const QString n = at(s, "name"); !n.isEmpty()) loose << n;
+    if (const QString n = atDriverRoute(s, "name"); !n.isEmpty()) loose << n;
   if (!loose.isEmpty())
     col->addWidget(plainLine(u"On this bus with no stop set: "_s + loose.join(u", "_s), nullptr, Kv::warnText, 12.5, 500));
   auto *card = new KvCard(w);
   card->setObjectName(u"driverRouteCard"_s);
-  card->setAccessibleName(at(route, "name"));
+  card->setAccessibleName(atDriverRoute(route, "name"));
   return card;
 }
 
@@ -310,15 +310,15 @@ QCoro::Task<void> DriverRouteScreen::tripAction(QString routeId, QString path, J
 }
 
 QCoro::Task<void> DriverRouteScreen::start(Json route, QString direction) {
-  const QString id = at(route, "route_id");
+  const QString id = atDriverRoute(route, "route_id");
   Json body{{"route_id", id.toStdString()}, {"direction", direction.toStdString()}};
   QString path = u"/api/erp/transport/driver/trips"_s, fallback = u"Could not start the trip"_s;
   co_await tripAction(id, std::move(path), std::move(body), std::move(fallback), false);
 }
 
 QCoro::Task<void> DriverRouteScreen::end(Json route, Json trip) {
-  const QString id = at(route, "route_id");
-  const QString path = u"/api/erp/transport/driver/trips/"_s + encodeComponent(at(trip, "id")) + u"/end"_s;
+  const QString id = atDriverRoute(route, "route_id");
+  const QString path = u"/api/erp/transport/driver/trips/"_s + encodeComponent(atDriverRoute(trip, "id")) + u"/end"_s;
   Json body = Json::object();
   QString fallback = u"Could not end the trip"_s;
   co_await tripAction(id, path, std::move(body), std::move(fallback), true);

@@ -45,7 +45,7 @@ Json arrayOf(const std::vector<Json> &v) {
   return out;
 }
 
-QString at(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
+QString atFleetTracking(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
 
 // Reads the tracking list, and the riders with it when they are wanted; both go out together.
 QCoro::Task<Json> readFleet(ApiClient &c, bool withRiders) {
@@ -253,7 +253,7 @@ void FleetTrackingScreen::drawStudents() {
   for (const TrackedRider &r : shown) {
     QStringList bits;
     if (r.adm) bits << *r.adm;
-    const QString route = r.route ? at(*r.route, "route_name") : QString();
+    const QString route = r.route ? atFleetTracking(*r.route, "route_name") : QString();
     bits << (route.isEmpty() ? u"—"_s : route) << r.stop.value_or(u"—"_s);
     QWidget *chip = r.route ? new BusStatusChip(r.route->value("status", Json()), r.route->value("minutes_since_ping", Json()))
                             : nullptr;
@@ -264,8 +264,8 @@ void FleetTrackingScreen::drawStudents() {
 }
 
 QWidget *FleetTrackingScreen::busCard(const Json &entry) {
-  const QString id = at(entry, "route_id");
-  const QString name = at(entry, "route_name");
+  const QString id = atFleetTracking(entry, "route_id");
+  const QString name = atFleetTracking(entry, "route_name");
   QPointer<FleetTrackingScreen> self(this);
   auto *w = new QWidget;
   auto *col = new QVBoxLayout(w);
@@ -275,7 +275,7 @@ QWidget *FleetTrackingScreen::busCard(const Json &entry) {
   auto *headBox = new QWidget;
   auto *head = new FlowLayout(headBox, 8);
   head->addWidget(plainLine(name, nullptr, Kv::ink, 14.5, 700));
-  if (const QString vehicle = at(entry, "vehicle_no"); !vehicle.isEmpty()) {
+  if (const QString vehicle = atFleetTracking(entry, "vehicle_no"); !vehicle.isEmpty()) {
     auto *plate = new QLabel(vehicle);
     plate->setObjectName(u"vehicleNo"_s);
     plate->setTextFormat(Qt::PlainText);
@@ -292,7 +292,7 @@ QWidget *FleetTrackingScreen::busCard(const Json &entry) {
   QStringList facts;
   const int n = boundedCountOr(entry.value("students", Json()));
   facts << QString::number(n) + (n == 1 ? u" child"_s : u" children"_s);
-  const QString driver = at(entry, "driver_name"), phone = at(entry, "driver_phone");
+  const QString driver = atFleetTracking(entry, "driver_name"), phone = atFleetTracking(entry, "driver_phone");
   if (!driver.isEmpty()) facts << u"Driver: "_s + driver + (phone.isEmpty() ? QString() : u" · "_s + phone);
   const Json last = entry.value("last", Json());
   if (last.is_object()) {
@@ -340,9 +340,9 @@ QWidget *FleetTrackingScreen::busCard(const Json &entry) {
     if (stops.empty()) {
       col->addWidget(plainLine(u"This route has no stops."_s, nullptr, Kv::muted, 13, 500));
     } else {
-      const QString status = at(entry, "status");
+      const QString status = atFleetTracking(entry, "status");
       RouteDrawingArgs args{.stops = stops};
-      args.busAt = stopIndex(stops, at(last, "last_stop"));
+      args.busAt = stopIndex(stops, atFleetTracking(last, "last_stop"));
       args.moving = status == u"moving"_s;
       col->addWidget(new RouteDrawing(std::move(args)));
     }

@@ -31,7 +31,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString at(const Json &map, const char *key) { return txtAt(map, key); }
+QString atManageRoute(const Json &map, const char *key) { return txtAt(map, key); }
 Json dataOf(const Json &row) { return recordData(row); }
 
 // The options of a pick: "" first, the names without repeats, and the current one when the
@@ -60,20 +60,20 @@ QLineEdit *line(const QString &name, const QString &hint, const QString &text) {
 QStringList recordTexts(const std::vector<Json> &rows, const char *key) {
   QStringList out;
   for (const Json &r : rows)
-    if (const QString t = at(dataOf(r), key); !t.isEmpty()) out << t;
+    if (const QString t = atManageRoute(dataOf(r), key); !t.isEmpty()) out << t;
   return out;
 }
 
 RouteFormSheet::RouteFormSheet(Json route, QStringList vehicles, QStringList driverNames, std::vector<Json> drivers,
                                QWidget *parent)
-    : FormSheet(route.is_object() ? u"Edit Route — "_s + at(route, "name") : u"Add Transport Route"_s,
+    : FormSheet(route.is_object() ? u"Edit Route — "_s + atManageRoute(route, "name") : u"Add Transport Route"_s,
                 route.is_object() ? u"Save Changes"_s : u"Submit"_s, parent),
       route_(std::move(route)), drivers_(std::move(drivers)) {
   setObjectName(u"routeFormSheet"_s);
   setFailureInSheet(true);
   const bool edit = route_.is_object();
   const bool hasStops = edit && !routeStops(route_).empty();
-  name_ = line(u"routeName"_s, u"Enter Name"_s, edit ? at(route_, "name") : QString());
+  name_ = line(u"routeName"_s, u"Enter Name"_s, edit ? atManageRoute(route_, "name") : QString());
   addField(u"name"_s, new FieldLabel(u"Route Name *"_s, name_), [this] { return Json(name_->text().toStdString()); });
   from_ = line(u"routeFrom"_s, u"Route From"_s, hasStops ? routeFrom(route_) : QString());
   to_ = line(u"routeTo"_s, u"Route To"_s, hasStops ? routeTo(route_) : QString());
@@ -84,11 +84,11 @@ RouteFormSheet::RouteFormSheet(Json route, QStringList vehicles, QStringList dri
   endsRow->addWidget(new FieldLabel(u"Route From *"_s, from_), 1);
   endsRow->addWidget(new FieldLabel(u"Route To *"_s, to_), 1);
   addWidget(ends);
-  vehicle_ = pick(u"routeVehicle"_s, vehicles, edit ? at(route_, "vehicle_no") : QString(), u"No vehicles yet"_s);
+  vehicle_ = pick(u"routeVehicle"_s, vehicles, edit ? atManageRoute(route_, "vehicle_no") : QString(), u"No vehicles yet"_s);
   vehicle_->setAccessibleName(u"Select Vehicle"_s);
   addField(u"vehicle_no"_s, new FieldLabel(u"Select Vehicle *"_s, vehicle_),
            [this] { return Json(vehicle_->currentData().toString().toStdString()); });
-  driver_ = pick(u"routeDriver"_s, driverNames, edit ? at(route_, "driver_name") : QString(), u"No drivers yet"_s);
+  driver_ = pick(u"routeDriver"_s, driverNames, edit ? atManageRoute(route_, "driver_name") : QString(), u"No drivers yet"_s);
   driver_->setAccessibleName(u"Select Driver"_s);
   addField(u"driver_name"_s, new FieldLabel(u"Select Driver *"_s, driver_),
            [this] { return Json(driver_->currentData().toString().toStdString()); });
@@ -108,8 +108,8 @@ RouteFormSheet::Body RouteFormSheet::body() const {
   const QString driver = driver_->currentData().toString();
   QString phone;
   for (const Json &d : drivers_)
-    if (at(dataOf(d), "name") == driver) {
-      phone = at(dataOf(d), "phone");
+    if (atManageRoute(dataOf(d), "name") == driver) {
+      phone = atManageRoute(dataOf(d), "phone");
       break;
     }
   if (phone == u"N/A"_s) phone.clear();
@@ -136,7 +136,7 @@ QCoro::Task<void> RouteFormSheet::submit(Json) {
   if (!client) throw std::runtime_error("Not signed in.");
   const Json json = *body().json;
   ApiClient &writer = sheetWrites(*client);
-  if (route_.is_object()) co_await OpsApi(writer).updateTransportRoute(at(route_, "id"), json);
+  if (route_.is_object()) co_await OpsApi(writer).updateTransportRoute(atManageRoute(route_, "id"), json);
   else co_await ErpApi(writer).createTransportRoute(json);
 }
 
@@ -197,11 +197,11 @@ void ManageRouteScreen::draw() {
   }
   QPointer<ManageRouteScreen> self(this);
   for (const Json &r : shown) {
-    const QString vehicle = at(r, "vehicle_no"), driver = at(r, "driver_name");
+    const QString vehicle = atManageRoute(r, "vehicle_no"), driver = atManageRoute(r, "driver_name");
     const QString subtitle = routeFrom(r) + u" → "_s + routeTo(r) + u" · "_s + (vehicle.isEmpty() ? u"N/A"_s : vehicle) + u" · "_s +
                              (driver.isEmpty() ? u"N/A"_s : driver) + u" · "_s + money(r.value("fare", Json()));
     auto *row = new PlatformRow({.icon = KvIcon::layers,
-                                 .title = at(r, "name"),
+                                 .title = atManageRoute(r, "name"),
                                  .subtitle = subtitle,
                                  .trailing = activePill(routeActive(r)),
                                  .onTap = [self, r] {
@@ -213,7 +213,7 @@ void ManageRouteScreen::draw() {
                                        {.danger = true, .icon = KvIcon::trash, .label = u"Delete route"_s, .onTap = [self, r] {
                                           if (self) self->deleteRoute(r);
                                         }}};
-                                   showPlatformActions(self, actions, at(r, "name"), routeFrom(r) + u" → "_s + routeTo(r));
+                                   showPlatformActions(self, actions, atManageRoute(r, "name"), routeFrom(r) + u" → "_s + routeTo(r));
                                  }});
     row->setObjectName(u"manageRouteRow"_s);
     list_->addWidget(row);
@@ -235,12 +235,12 @@ QCoro::Task<void> ManageRouteScreen::openForm(Json route) {
 QCoro::Task<void> ManageRouteScreen::deleteRoute(Json route) {
   QPointer<ManageRouteScreen> self(this);
   ConfirmArgs ask{.title = u"Delete this route?"_s,
-                  .text = u"“"_s + at(route, "name") + u"” will be removed and every student assigned to it loses their seat."_s,
+                  .text = u"“"_s + atManageRoute(route, "name") + u"” will be removed and every student assigned to it loses their seat."_s,
                   .confirm = u"Delete"_s,
                   .danger = true};
   const bool go = co_await confirmDialog(this, std::move(ask));
   if (!self || !go) co_return;
-  const QString id = at(route, "id");
+  const QString id = atManageRoute(route, "id");
   auto action = [id](ApiClient &c) -> QCoro::Task<Json> { co_return co_await ErpApi(c).deleteTransportRoute(id); };
   QString done = u"Route deleted ✓"_s;
   co_await write(std::move(action), std::move(done));

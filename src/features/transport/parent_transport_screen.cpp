@@ -32,9 +32,9 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString at(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
+QString atParentTransport(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
 
-std::vector<Json> maps(const Json &v) {
+std::vector<Json> mapsParentTransport(const Json &v) {
   std::vector<Json> out;
   if (v.is_array())
     for (const Json &e : v)
@@ -51,7 +51,7 @@ QCoro::Task<std::map<QString, Json>> readBuses(ApiClient &c, std::vector<Json> c
   std::map<QString, Json> out;
   ErpApi erp(c);
   for (const Json &child : children) {
-    const QString id = at(child, "student_id");
+    const QString id = atParentTransport(child, "student_id");
     if (id.isEmpty() || !child.value("route", Json()).is_object()) continue;
     try {
       const std::optional<Json> reading = co_await erp.childBus(id);
@@ -177,10 +177,10 @@ void ParentTransportScreen::draw() {
 
 QWidget *ParentTransportScreen::childCard(const Json &child) {
   const Json route = child.value("route", Json()).is_object() ? child["route"] : Json();
-  const QString id = at(child, "student_id");
-  const QString name = at(child, "student_name").isEmpty() ? u"Child"_s : at(child, "student_name");
-  const QString boarding = at(child, "stop_name");
-  const QString phone = at(route, "driver_phone");
+  const QString id = atParentTransport(child, "student_id");
+  const QString name = atParentTransport(child, "student_name").isEmpty() ? u"Child"_s : atParentTransport(child, "student_name");
+  const QString boarding = atParentTransport(child, "stop_name");
+  const QString phone = atParentTransport(route, "driver_phone");
   QPointer<ParentTransportScreen> self(this);
 
   auto *w = new QWidget;
@@ -193,7 +193,7 @@ QWidget *ParentTransportScreen::childCard(const Json &child) {
   glyph->setPixmap(kvKeyPixmap(u"transport"_s, kvColor(Kv::brand), 20));
   head->addWidget(glyph);
   head->addWidget(plainLine(name, nullptr, Kv::ink, 15, 700));
-  if (route.is_object()) head->addWidget(new KvChip(u"Route: "_s + at(route, "name"), KvTone::brand));
+  if (route.is_object()) head->addWidget(new KvChip(u"Route: "_s + atParentTransport(route, "name"), KvTone::brand));
   col->addWidget(headBox);
   auto *card = new KvCard(w);
   card->setObjectName(u"childTransportCard"_s);
@@ -209,9 +209,9 @@ QWidget *ParentTransportScreen::childCard(const Json &child) {
   auto found = data_.buses.find(id);
   const Json reading = found == data_.buses.end() ? Json() : found->second;
   const Json busRoute = reading.is_object() && reading.value("route", Json()).is_object() ? reading["route"] : Json();
-  const QString status = at(busRoute, "status");
+  const QString status = atParentTransport(busRoute, "status");
   const bool reporting = status == u"moving"_s || status == u"idle"_s;
-  const int current = reporting ? stopIndex(stops, at(busRoute.value("last", Json()), "last_stop")) : -1;
+  const int current = reporting ? stopIndex(stops, atParentTransport(busRoute.value("last", Json()), "last_stop")) : -1;
   QString boardingTime;
   for (const auto &[n, t] : pairs)
     if (n == boarding) {
@@ -242,22 +242,22 @@ QWidget *ParentTransportScreen::childCard(const Json &child) {
   }
 
   const auto orDash = [](const QString &t) { return t.isEmpty() ? u"—"_s : t; };
-  col->addWidget(infoRow(u"transport"_s, u"Vehicle"_s, orDash(at(route, "vehicle_no")), false));
-  col->addWidget(infoRow(u"user"_s, u"Driver"_s, orDash(at(route, "driver_name")), false));
+  col->addWidget(infoRow(u"transport"_s, u"Vehicle"_s, orDash(atParentTransport(route, "vehicle_no")), false));
+  col->addWidget(infoRow(u"user"_s, u"Driver"_s, orDash(atParentTransport(route, "driver_name")), false));
   std::function<void()> call;
   if (!phone.isEmpty())
     call = [self, phone] {
       if (self) dial(self, phone);
     };
   col->addWidget(infoRow(u"phone"_s, u"Driver phone"_s, orDash(phone), false, call));
-  const QString attendant = at(child, "attendant_name"), attendantPhone = at(child, "attendant_phone");
+  const QString attendant = atParentTransport(child, "attendant_name"), attendantPhone = atParentTransport(child, "attendant_phone");
   col->addWidget(infoRow(u"user"_s, u"Attendant"_s, attendant.isEmpty() ? u"Not recorded"_s : attendant, false));
   if (!attendantPhone.isEmpty())
     col->addWidget(infoRow(u"phone"_s, u"Attendant phone"_s, attendantPhone, false, [self, attendantPhone] {
       if (self) dial(self, attendantPhone);
     }));
   col->addWidget(infoRow(u"place"_s, u"Boarding stop"_s, orDash(boarding), true));
-  const QString drop = at(child, "drop_stop_name");
+  const QString drop = atParentTransport(child, "drop_stop_name");
   col->addWidget(infoRow(u"place"_s, u"Gets off at"_s, !drop.isEmpty() ? drop : orDash(boarding), false));
   QString fare;
   if (const std::optional<Invoice> bill = transportBill(data_.invoices, id)) {
@@ -297,12 +297,12 @@ QWidget *ParentTransportScreen::childCard(const Json &child) {
 }
 
 QWidget *ParentTransportScreen::requestBlock(const Json &child, const QStringList &offered) {
-  const QString id = at(child, "student_id");
+  const QString id = atParentTransport(child, "student_id");
   std::vector<Json> mine;
   for (const Json &r : data_.requests)
-    if (at(r, "student_id") == id && mine.size() < 3) mine.push_back(r);
+    if (atParentTransport(r, "student_id") == id && mine.size() < 3) mine.push_back(r);
   bool pending = false;
-  for (const Json &r : mine) pending = pending || at(r, "status") == u"pending"_s;
+  for (const Json &r : mine) pending = pending || atParentTransport(r, "status") == u"pending"_s;
   auto *w = new QWidget;
   auto *col = new QVBoxLayout(w);
   col->setContentsMargins(0, 4, 0, 4);
@@ -319,10 +319,10 @@ QWidget *ParentTransportScreen::requestBlock(const Json &child, const QStringLis
   });
   col->addWidget(askButton);
   for (const Json &r : mine) {
-    QString line = at(r, "kind_label");
-    if (const QString to = at(r, "new_stop"); !to.isEmpty()) line += u" to "_s + to;
-    if (const QString note = at(r, "decision_note"); !note.isEmpty()) line += u" · "_s + note;
-    const QString status = at(r, "status");
+    QString line = atParentTransport(r, "kind_label");
+    if (const QString to = atParentTransport(r, "new_stop"); !to.isEmpty()) line += u" to "_s + to;
+    if (const QString note = atParentTransport(r, "decision_note"); !note.isEmpty()) line += u" · "_s + note;
+    const QString status = atParentTransport(r, "status");
     auto *row = new QHBoxLayout;
     QLabel *text = plainLine(line, nullptr, Kv::ink, 12.5, 500);
     text->setObjectName(u"requestLine"_s);
@@ -338,8 +338,8 @@ QWidget *ParentTransportScreen::requestBlock(const Json &child, const QStringLis
 
 QCoro::Task<void> ParentTransportScreen::ask(Json child, QStringList stops) {
   QPointer<ParentTransportScreen> self(this);
-  const QString name = at(child, "student_name").isEmpty() ? u"your child"_s : at(child, "student_name");
-  auto *sheet = new TransportRequestSheet(at(child, "student_id"), name, stops, window());
+  const QString name = atParentTransport(child, "student_name").isEmpty() ? u"your child"_s : atParentTransport(child, "student_name");
+  auto *sheet = new TransportRequestSheet(atParentTransport(child, "student_id"), name, stops, window());
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   // the sheet accepts only once a request has been sent
   const int result = co_await openAndWait(sheet);

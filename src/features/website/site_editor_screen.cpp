@@ -44,7 +44,7 @@ using academic::textAt;
 
 namespace {
 
-Session *sessionOf(const QWidget *w) {
+Session *sessionOfSiteEditor(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
   return scope ? scope->session : nullptr;
 }
@@ -301,7 +301,7 @@ void SiteEditorScreen::showEvent(QShowEvent *e) {
 // The preview token, the assistant and the load start together as the screen first shows.
 void SiteEditorScreen::startOnce() {
   if (started_) return;
-  Session *s = sessionOf(this);
+  Session *s = sessionOfSiteEditor(this);
   if (!s) return;
   started_ = true;
   QPointer<SiteEditorScreen> self(this);
@@ -330,7 +330,7 @@ void SiteEditorScreen::startOnce() {
 
 QCoro::Task<Json> SiteEditorScreen::fetch() {
   startOnce();
-  Session *s = sessionOf(this);
+  Session *s = sessionOfSiteEditor(this);
   if (!s) throw std::runtime_error("Sign in to edit the school website.");
   ErpApi erp(s->client.fresh());
   auto pagesRead = erp.sitePages();
@@ -371,7 +371,7 @@ const Json *SiteEditorScreen::current() const {
 }
 
 QString SiteEditorScreen::slug() const {
-  if (Session *s = sessionOf(this); s && s->membership() && !s->membership()->schoolSlug.isEmpty())
+  if (Session *s = sessionOfSiteEditor(this); s && s->membership() && !s->membership()->schoolSlug.isEmpty())
     return s->membership()->schoolSlug;
   return keeper_ ? keeper_->slug() : QString();
 }
@@ -591,7 +591,7 @@ void SiteEditorScreen::submit(const QString &text) {
 }
 
 QCoro::Task<void> SiteEditorScreen::publish() {
-  Session *s = sessionOf(this);
+  Session *s = sessionOfSiteEditor(this);
   if (!s || publishing_) co_return;
   QPointer<SiteEditorScreen> self(this);
   publishing_ = true;
@@ -612,7 +612,7 @@ QCoro::Task<void> SiteEditorScreen::publish() {
 }
 
 QCoro::Task<void> SiteEditorScreen::build() {
-  Session *s = sessionOf(this);
+  Session *s = sessionOfSiteEditor(this);
   if (!agent_) co_return;
   const QString school = s && s->membership() ? s->membership()->schoolName : QString();
   auto *brief = new SiteBriefScreen(school);

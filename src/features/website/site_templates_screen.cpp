@@ -38,7 +38,7 @@ using academic::textAt;
 
 namespace {
 
-Session *sessionOf(const QWidget *w) {
+Session *sessionOfSiteTemplates(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
   return scope ? scope->session : nullptr;
 }
@@ -130,7 +130,7 @@ SiteTemplatesScreen::~SiteTemplatesScreen() {
 }
 
 QCoro::Task<Json> SiteTemplatesScreen::fetch() {
-  Session *s = sessionOf(this);
+  Session *s = sessionOfSiteTemplates(this);
   if (!s) throw std::runtime_error("Sign in to choose a template.");
   if (!keeper_) {
     keeper_ = new site::PreviewTokenKeeper(s->api.erp, this);
@@ -264,7 +264,7 @@ QWidget *SiteTemplatesScreen::fullPreview(const Json &record) {
 }
 
 QCoro::Task<bool> SiteTemplatesScreen::pick(Json record) {
-  Session *s = sessionOf(this);
+  Session *s = sessionOfSiteTemplates(this);
   if (!s || choosing_) co_return false;
   QPointer<SiteTemplatesScreen> self(this);
   choosing_ = true;

@@ -45,9 +45,9 @@ using academic::textAt;
 
 namespace {
 
-QString failureOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
+QString failureOfWebsite(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
-Session *sessionOf(const QWidget *w) {
+Session *sessionOfWebsite(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
   return scope ? scope->session : nullptr;
 }
@@ -112,7 +112,7 @@ QCoro::Task<void> WebsiteScreen::reloadFresh() {
 }
 
 QCoro::Task<Json> WebsiteScreen::fetch() {
-  Session *s = sessionOf(this);
+  Session *s = sessionOfWebsite(this);
   if (!s) throw std::runtime_error("Sign in to keep the school website.");
   if (!keeper_) {
     // the first preview token is asked for as the screen opens; it renews itself
@@ -157,7 +157,7 @@ bool WebsiteScreen::published() const { return textAt(settings_, "status") == u"
 
 QString WebsiteScreen::siteUrl() const {
   QString slug;
-  if (Session *s = sessionOf(this); s && s->membership()) slug = s->membership()->schoolSlug;
+  if (Session *s = sessionOfWebsite(this); s && s->membership()) slug = s->membership()->schoolSlug;
   if (slug.isEmpty() && keeper_) slug = keeper_->slug();
   return site::liveSiteUrl(slug);
 }
@@ -340,7 +340,7 @@ void WebsiteScreen::drawSettings() {
 }
 
 QCoro::Task<void> WebsiteScreen::move(Json page, int offset) {
-  Session *s = sessionOf(this);
+  Session *s = sessionOfWebsite(this);
   if (!s || busy_) co_return;
   const auto plan = site::menuMovePlan(pages_, textAt(page, "id"), offset);
   if (!plan) co_return;
@@ -360,13 +360,13 @@ QCoro::Task<void> WebsiteScreen::move(Json page, int offset) {
     co_await reloadFresh();
   } catch (const std::exception &e) {
     if (!self) co_return;
-    showSnack(this, failureOf(e));
+    showSnack(this, failureOfWebsite(e));
     setBusy(false);
   }
 }
 
 QCoro::Task<void> WebsiteScreen::addPage() {
-  Session *s = sessionOf(this);
+  Session *s = sessionOfWebsite(this);
   if (!s) co_return;
   QPointer<WebsiteScreen> self(this);
   const bool added = co_await askAndAddPage(this, s->client);
@@ -375,7 +375,7 @@ QCoro::Task<void> WebsiteScreen::addPage() {
 }
 
 QCoro::Task<void> WebsiteScreen::togglePublish() {
-  Session *s = sessionOf(this);
+  Session *s = sessionOfWebsite(this);
   if (!s || busy_) co_return;
   const bool toLive = !published();
   QPointer<WebsiteScreen> self(this);
@@ -399,13 +399,13 @@ QCoro::Task<void> WebsiteScreen::togglePublish() {
     co_await reloadFresh();
   } catch (const std::exception &e) {
     if (!self) co_return;
-    showSnack(this, u"Could not do that: "_s + failureOf(e));
+    showSnack(this, u"Could not do that: "_s + failureOfWebsite(e));
     setBusy(false);
   }
 }
 
 QCoro::Task<void> WebsiteScreen::saveSettings(Json body) {
-  Session *s = sessionOf(this);
+  Session *s = sessionOfWebsite(this);
   if (!s || busy_) co_return;
   QPointer<WebsiteScreen> self(this);
   setBusy(true);
@@ -418,7 +418,7 @@ QCoro::Task<void> WebsiteScreen::saveSettings(Json body) {
     co_await reloadFresh();
   } catch (const std::exception &e) {
     if (!self) co_return;
-    showSnack(this, u"Could not save: "_s + failureOf(e));
+    showSnack(this, u"Could not save: "_s + failureOfWebsite(e));
     // the form keeps what was typed: it is drawn again only from a loaded document
     busy_ = false;
     if (auto *form = findChild<SiteSettingsForm *>()) form->setSaving(false);

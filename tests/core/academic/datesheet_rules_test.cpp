@@ -1,4 +1,5 @@
 #include "core/academic/datesheet_rules.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ using namespace kavrel;
 using namespace kavrel::academic;
 
 namespace {
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 const Json kSubjects =
     J(R"([{"id":"m","name":"Maths"},{"id":"m2","name":"maths "},{"id":"s","name":"Science"}])");
 

@@ -4,6 +4,7 @@
 #include "core/forms/entity_form.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ using namespace kavrel::test;
 
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 class ExamReads : public ::testing::Test {
 protected:

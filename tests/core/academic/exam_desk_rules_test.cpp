@@ -2,6 +2,7 @@
 #include "core/academic/all_subjects_marks.h"
 #include "core/academic/co_scholastic.h"
 #include "core/academic/staff_exam_rules.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace kavrel::academic;
 
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 GridEdit edit(const QString &key, const QString &text, std::optional<double> max = 80.0) {
   return GridEdit{key, text, u"Asha Rao"_s, u"Science"_s, max};

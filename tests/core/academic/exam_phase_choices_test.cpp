@@ -3,6 +3,7 @@
 
 #include "support/clock_guard.h"
 #include "support/run_task.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ using namespace kavrel;
 using namespace kavrel::academic;
 
 namespace {
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 test::FrozenClock at(int y, int m, int d) {
   return test::FrozenClock(QDateTime(QDate(y, m, d), QTime(10, 0)));
 }
@@ -132,7 +133,7 @@ struct Reads {
   }
 };
 
-std::vector<int> idsOf(const Json &rows) {
+std::vector<int> idsOfExamPhase(const Json &rows) {
   std::vector<int> ids;
   for (const Json &r : rows)
     ids.push_back(r["id"].get<int>());
@@ -150,7 +151,7 @@ TEST(ExamSubjects, ClassFromSectionAndCurrentYear) {
       {"id":3},{"id":4,"academic_year_id":"y2","is_enabled":false}])");
   r.years = J(R"([{"id":"y1"},{"id":"y2","is_current":true}])");
   const Json out = test::run(examSubjects(r.make(), J(R"({"section_id":"s2"})"), {u"9"_s, u"1"_s, u""_s}));
-  EXPECT_EQ(idsOf(out), (std::vector<int>{1, 3, 9}));
+  EXPECT_EQ(idsOfExamPhase(out), (std::vector<int>{1, 3, 9}));
   EXPECT_EQ(r.calls, (QStringList{u"sections"_s, u"subjects"_s, u"class:c2"_s, u"years"_s}));
 }
 
@@ -159,16 +160,16 @@ TEST(ExamSubjects, FallbacksWhenNothingMatches) {
   r.subjects = J(R"([{"id":1,"class_id":"c1"},{"id":2},{"id":3,"class_id":""},{"id":4,"is_enabled":false}])");
   r.classSubjects = J(R"([{"id":7,"academic_year_id":"y1"}])");
   // The year filter leaves nothing: the whole class list.
-  EXPECT_EQ(idsOf(test::run(examSubjects(r.make(), J(R"({"class_id":"c1","academic_year_id":"y2"})")))),
+  EXPECT_EQ(idsOfExamPhase(test::run(examSubjects(r.make(), J(R"({"class_id":"c1","academic_year_id":"y2"})")))),
             (std::vector<int>{7}));
   EXPECT_FALSE(r.calls.contains(u"years"_s));
   // An empty class list: the school's subjects without a class.
   r.classSubjects = Json::array();
-  EXPECT_EQ(idsOf(test::run(examSubjects(r.make(), J(R"({"class_id":"c1","academic_year_id":"y2"})")))),
+  EXPECT_EQ(idsOfExamPhase(test::run(examSubjects(r.make(), J(R"({"class_id":"c1","academic_year_id":"y2"})")))),
             (std::vector<int>{2, 3}));
   // No class at all: every switched-on subject, no class read.
   r.calls.clear();
-  EXPECT_EQ(idsOf(test::run(examSubjects(r.make(), Json::object(), {u"4"_s}))),
+  EXPECT_EQ(idsOfExamPhase(test::run(examSubjects(r.make(), Json::object(), {u"4"_s}))),
             (std::vector<int>{1, 2, 3, 4}));
   EXPECT_EQ(r.calls, (QStringList{u"subjects"_s}));
 }

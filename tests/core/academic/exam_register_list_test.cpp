@@ -1,5 +1,6 @@
 #include "core/academic/exam_list.h"
 #include "core/academic/exam_register.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using namespace kavrel;
 using namespace kavrel::academic;
 
 namespace {
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 Json numbered(int n) {
   Json rows = Json::array();

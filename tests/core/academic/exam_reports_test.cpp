@@ -1,4 +1,5 @@
 #include "core/academic/exam_reports.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@ using namespace kavrel;
 using namespace kavrel::academic;
 
 namespace {
-Json J(const char *text) { return Json::parse(text); }
-QString Q(const char *utf8) { return QString::fromUtf8(utf8); }
+using kavrel::test::J;
+QString ExamReportsQ(const char *utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 TEST(ExamSchedule, RowsInPaperOrder) {
@@ -33,12 +34,12 @@ TEST(ExamSchedule, TableForAChoiceOrNone) {
 
   const ExamChoice draft{J(R"({"id":1})"), u"1"_s, u"x"_s};
   const ExamTable t = examScheduleTable(draft, J(R"([{"subject":"Art"}])"), u"5 A"_s);
-  EXPECT_EQ(t.title, Q("Datesheet · 5 A"));
-  EXPECT_EQ(t.note, Q("Draft — not yet visible to students"));
+  EXPECT_EQ(t.title, ExamReportsQ("Datesheet · 5 A"));
+  EXPECT_EQ(t.note, ExamReportsQ("Draft — not yet visible to students"));
   const ExamChoice published{J(R"({"name":"Final","schedule_published_at":"2025-02-01T10:00:00Z"})"), u"2"_s,
                              u"y"_s};
   EXPECT_EQ(examScheduleTable(published, Json::array(), u"5 A"_s).note, u"Published"_s);
-  EXPECT_EQ(examScheduleTable(published, Json::array(), u"5 A"_s).title, Q("Final · 5 A"));
+  EXPECT_EQ(examScheduleTable(published, Json::array(), u"5 A"_s).title, ExamReportsQ("Final · 5 A"));
 }
 
 TEST(ExamResults, TableWithAbsencesShortRowsAndFacts) {
@@ -65,12 +66,12 @@ TEST(ExamResults, TableWithAbsencesShortRowsAndFacts) {
                                                      {u"Class average"_s, u"51.8%"_s},
                                                      {u"Highest"_s, u"85.5%"_s}}));
   EXPECT_EQ(t.note, u"Not published — students can't see this yet"_s);
-  EXPECT_EQ(t.title, Q("Final · 5 A"));
+  EXPECT_EQ(t.title, ExamReportsQ("Final · 5 A"));
 
   const ExamTable empty = examResultTable(Json::array(), true, u""_s);
   EXPECT_EQ(empty.columns.size(), 8);
-  EXPECT_EQ(empty.facts[2].second, Q("—"));
-  EXPECT_EQ(empty.facts[3].second, Q("—"));
+  EXPECT_EQ(empty.facts[2].second, ExamReportsQ("—"));
+  EXPECT_EQ(empty.facts[3].second, ExamReportsQ("—"));
   EXPECT_TRUE(empty.note.isEmpty());
 }
 
@@ -78,7 +79,7 @@ TEST(ExamResults, ReportTableFromTheChoice) {
   EXPECT_TRUE(examResultReportTable(std::nullopt, Json::array(), u"5 A"_s).columns.isEmpty());
   const ExamChoice c{J(R"({"name":"Mid Term","result_status":"published"})"), u"3"_s, u"Mid Term"_s};
   const ExamTable t = examResultReportTable(c, Json::array(), u"5 A"_s);
-  EXPECT_EQ(t.title, Q("Mid Term · 5 A"));
+  EXPECT_EQ(t.title, ExamReportsQ("Mid Term · 5 A"));
   EXPECT_TRUE(t.note.isEmpty());
   const ExamChoice draft{J(R"({"result_status":"draft"})"), u"4"_s, u""_s};
   EXPECT_EQ(examResultReportTable(draft, Json::array(), u"5 A"_s).note,

@@ -1,4 +1,5 @@
 #include "core/academic/hall_tickets.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@ using namespace kavrel;
 using namespace kavrel::academic;
 
 namespace {
-Json J(const char *text) { return Json::parse(text); }
-QString Q(const char *utf8) { return QString::fromUtf8(utf8); }
+using kavrel::test::J;
+QString HallTicketsQ(const char *utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 TEST(HallTicketTexts, TimesOnTheTwelveHourClock) {
@@ -16,14 +17,14 @@ TEST(HallTicketTexts, TimesOnTheTwelveHourClock) {
       {Json("12:00"), "12:00 PM"}, {Json("930"), "—"},            {Json(""), "—"},
       {Json(), "—"},               {Json("null"), "—"},           {Json("xx:10"), "12:10 AM"},
   };
-  for (const auto &[in, want] : cases) EXPECT_EQ(ticketTime(in), Q(want)) << in.dump();
+  for (const auto &[in, want] : cases) EXPECT_EQ(ticketTime(in), HallTicketsQ(want)) << in.dump();
 }
 
 TEST(HallTicketTexts, DatesInCapitalsOrADash) {
   EXPECT_EQ(ticketDate(Json("2025-03-05")), u"05 MAR 2025"_s);
   EXPECT_EQ(ticketDate(Json("2026-12-31T09:00:00Z")), u"31 DEC 2026"_s);
-  EXPECT_EQ(ticketDate(Json("05/03/2025")), Q("—"));
-  EXPECT_EQ(ticketDate(Json()), Q("—"));
+  EXPECT_EQ(ticketDate(Json("05/03/2025")), HallTicketsQ("—"));
+  EXPECT_EQ(ticketDate(Json()), HallTicketsQ("—"));
 }
 
 TEST(HallTicketTexts, InstructionsLoseTypedNumberingOrFallBackToTheSixLines) {
@@ -49,7 +50,7 @@ TEST(HallTicketTexts, PaperRowsFallBackToTheSchoolAndADash) {
   const Json ticket = J(R"({"exam_center": "null"})");
   const Json paper = J(R"({"subject": "Maths", "paper_date": "2026-09-21", "start_time": "09:30:00", "room": "null"})");
   EXPECT_EQ(ticketPaperRow(paper, ticket, u"Kavrel School"_s),
-            (QStringList{u"Maths"_s, u"21 SEP 2026"_s, Q("09:30 AM – —"), Q("—"), Q("—"), u"Kavrel School"_s}));
+            (QStringList{u"Maths"_s, u"21 SEP 2026"_s, HallTicketsQ("09:30 AM – —"), HallTicketsQ("—"), HallTicketsQ("—"), u"Kavrel School"_s}));
   EXPECT_EQ(ticketPaperRow(paper, J(R"({"exam_center": "Block B"})"), u"S"_s).last(), u"Block B"_s);
 }
 
@@ -57,7 +58,7 @@ TEST(HallTicketTexts, TilesAndOneStudentsTicket) {
   const Json t = J(R"({"roll_no": "null", "admission_no": "A-9", "class_name": "Class 5",
                       "papers": [{"subject": "English", "paper_date": "2026-03-05", "start_time": "13:00"}]})");
   EXPECT_EQ(ticketTileFacts(t), u"Reg A-9 · Class 5"_s);
-  EXPECT_EQ(ticketTilePapers(t), QStringList{Q("English — 05 MAR 2026, 01:00 PM")});
+  EXPECT_EQ(ticketTilePapers(t), QStringList{HallTicketsQ("English — 05 MAR 2026, 01:00 PM")});
   const std::vector<Json> all{J(R"({"admission_no": "A-9"})"), J(R"({"admission_no": "A-90"})"), J("{}")};
   EXPECT_EQ(hallTicketsFor(all, u"A-9"_s).size(), 1u);
   EXPECT_EQ(hallTicketsFor(all, u""_s).size(), 1u); // the ticket without a number

@@ -1,5 +1,6 @@
 #include "core/academic/datesheet_rows.h"
 #include "core/academic/mark_sheet.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using namespace kavrel;
 using namespace kavrel::academic;
 
 namespace {
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 } // namespace
 
 TEST(MarkSheet, MaximumAndRows) {

@@ -1,4 +1,5 @@
 #include "core/academic/online_exam_rules.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +7,7 @@ using namespace kavrel;
 using namespace kavrel::academic;
 
 namespace {
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 QString Q(const char *utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 

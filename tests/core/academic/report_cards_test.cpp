@@ -1,6 +1,7 @@
 #include "core/academic/card_remarks.h"
 #include "core/academic/report_card_texts.h"
 #include "core/academic/report_cards.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,8 @@ using namespace kavrel;
 using namespace kavrel::academic;
 
 namespace {
-Json J(const char *text) { return Json::parse(text); }
-QString Q(const char *utf8) { return QString::fromUtf8(utf8); }
+using kavrel::test::J;
+QString ReportCardsQ(const char *utf8) { return QString::fromUtf8(utf8); }
 } // namespace
 
 TEST(ReportCardModels, ReadsASectionReply) {
@@ -57,15 +58,15 @@ TEST(ReportCardIssue, Summaries) {
   const auto three = ReportCardIssue::fromJson(J(
       R"({"documents":[{"document_no":"RC-1"},{"document_no":"RC-2"},5,{"document_no":"RC-3"}],"html":"<p>"})"));
   EXPECT_EQ(three.html, u"<p>"_s);
-  EXPECT_EQ(issueSummary(three), Q("3 report cards · RC-1 – RC-3"));
+  EXPECT_EQ(issueSummary(three), ReportCardsQ("3 report cards · RC-1 – RC-3"));
   const auto again = ReportCardIssue::fromJson(J(R"({"documents":[{"document_no":"RC-7"}],"reprinted":1})"));
-  EXPECT_EQ(issueSummary(again), Q("1 report card · RC-7 (0 new, 1 already issued — stored copy)"));
+  EXPECT_EQ(issueSummary(again), ReportCardsQ("1 report card · RC-7 (0 new, 1 already issued — stored copy)"));
   EXPECT_EQ(issueSummary(ReportCardIssue::fromJson(Json::object())), u"0 report cards"_s);
   // A reprint count beyond the cards issued never makes a negative count of new ones.
   const auto over = ReportCardIssue::fromJson(J(R"({"documents":[{"document_no":"RC-7"}],"reprinted":4})"));
-  EXPECT_EQ(issueSummary(over), Q("1 report card · RC-7 (0 new, 1 already issued — stored copy)"));
+  EXPECT_EQ(issueSummary(over), ReportCardsQ("1 report card · RC-7 (0 new, 1 already issued — stored copy)"));
   const auto below = ReportCardIssue::fromJson(J(R"({"documents":[{"document_no":"RC-7"}],"reprinted":-3})"));
-  EXPECT_EQ(issueSummary(below), Q("1 report card · RC-7"));
+  EXPECT_EQ(issueSummary(below), ReportCardsQ("1 report card · RC-7"));
 }
 
 TEST(ReportCardTerms, OrderAndChoice) {
@@ -87,9 +88,9 @@ TEST(ReportCardTexts, FiguresTable) {
                         {0.1, "0.1"},    {100, "100"},   {66.666, "66.67"},
                         {99.999, "100"}, {-0.0, "0"},    {std::nullopt, "—"}};
   for (const auto &c : cases)
-    EXPECT_EQ(cardFigure(c.v), Q(c.text)) << c.text;
+    EXPECT_EQ(cardFigure(c.v), ReportCardsQ(c.text)) << c.text;
   EXPECT_EQ(cardPct(82.5), u"82.5%"_s);
-  EXPECT_EQ(cardPct(std::nullopt), Q("—"));
+  EXPECT_EQ(cardPct(std::nullopt), ReportCardsQ("—"));
 }
 
 TEST(ReportCardTexts, RankAttendanceAndSummaryRow) {
@@ -106,7 +107,7 @@ TEST(ReportCardTexts, RankAttendanceAndSummaryRow) {
   EXPECT_EQ(cardRank(bare), u"Rank 4"_s);
   EXPECT_EQ(cardAttendance(bare), std::nullopt);
   EXPECT_EQ(cardRank(ReportCard::fromJson(Json::object())), std::nullopt);
-  const QString dash = Q("—");
+  const QString dash = ReportCardsQ("—");
   EXPECT_EQ(reportCardSummaryRow(ReportCard::fromJson(Json::object())),
             (QStringList{u"Student"_s, dash, dash, dash, dash, dash}));
 }

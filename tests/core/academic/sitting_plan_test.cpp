@@ -1,4 +1,5 @@
 #include "core/academic/sitting_plan.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,8 @@ using namespace kavrel;
 using namespace kavrel::academic;
 
 namespace {
-Json J(const char *text) { return Json::parse(text); }
-QString Q(const char *utf8) { return QString::fromUtf8(utf8); }
+using kavrel::test::J;
+QString SittingPlanQ(const char *utf8) { return QString::fromUtf8(utf8); }
 
 std::vector<Json> students(int n) {
   std::vector<Json> out;
@@ -36,7 +37,7 @@ TEST(SittingPlan, RefusalsNameWhatIsMissing) {
        "The selected halls have 0 free seats but the section has 5 students — add another hall."},
   };
   for (const auto &[r, want] : cases) {
-    EXPECT_EQ(r.message.value_or(QString()), Q(want));
+    EXPECT_EQ(r.message.value_or(QString()), SittingPlanQ(want));
     EXPECT_FALSE(r.allocations);
   }
 }

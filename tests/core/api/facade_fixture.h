@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "core/session/app_config.h"
+#include "support/qstring_print.h"
 
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kavrel::test {
 

@@ -7,10 +7,10 @@
 using namespace kavrel;
 
 namespace {
-Json j(const char *text) { return Json::parse(text); }
+Json jAiStudio(const char *text) { return Json::parse(text); }
 std::vector<Json> rows(const char *text) {
   std::vector<Json> out;
-  for (const Json &r : j(text)) out.push_back(r);
+  for (const Json &r : jAiStudio(text)) out.push_back(r);
   return out;
 }
 QStringList toolIds(const std::vector<StudioTool> &tools) {
@@ -43,15 +43,15 @@ TEST(AiStudioScope, SectionsAndSubjects) {
 }
 
 TEST(AiStudioTools, SettingsAndModuleAccess) {
-  for (const std::optional<Json> &open : {std::optional<Json>(), std::optional(j("{}")), std::optional(j(R"({"allowed":[1]})"))}) {
+  for (const std::optional<Json> &open : {std::optional<Json>(), std::optional(jAiStudio("{}")), std::optional(jAiStudio(R"({"allowed":[1]})"))}) {
     EXPECT_TRUE(studioAllows(open, u"quiz"_s));
     EXPECT_TRUE(studioAllows(open, u"any"_s));
   }
-  const Json none = j(R"({"allowed":{}})");
+  const Json none = jAiStudio(R"({"allowed":{}})");
   EXPECT_FALSE(studioAllows(none, u"quiz"_s));
   EXPECT_FALSE(studioAllows(none, u"any"_s));
   EXPECT_TRUE(studioAllows(none, std::nullopt));
-  const Json board = j(R"({"allowed":{"board":true,"quiz":"true"}})");
+  const Json board = jAiStudio(R"({"allowed":{"board":true,"quiz":"true"}})");
   EXPECT_EQ(toolIds(studioToolsFor(board)), QStringList{u"lab"_s});
 
   EXPECT_EQ(toolIds(studioToolsFor(std::nullopt)).size(), 5);
@@ -63,15 +63,15 @@ TEST(AiStudioTools, SettingsAndModuleAccess) {
 }
 
 TEST(AiStudioQuiz, DraftsAndChecks) {
-  const auto qs = quizFromDraft(j(R"({"draft":{"questions":[{"question":"Q1","options":["a",2],"correct_index":1.9},7,{}]}})"));
+  const auto qs = quizFromDraft(jAiStudio(R"({"draft":{"questions":[{"question":"Q1","options":["a",2],"correct_index":1.9},7,{}]}})"));
   ASSERT_EQ(qs.size(), 2u);
   EXPECT_EQ(qs[0].options, (QStringList{u"a"_s, u"2"_s}));
   EXPECT_EQ(qs[0].correct, 1);
   EXPECT_TRUE(qs[1].options.isEmpty());
-  EXPECT_TRUE(quizFromDraft(j("{}")).empty());
+  EXPECT_TRUE(quizFromDraft(jAiStudio("{}")).empty());
   for (const char *bad : {R"({"draft":[]})", R"({"draft":{"questions":{}}})", R"({"draft":{"questions":[{"correct_index":"1"}]}})",
                           R"({"draft":{"questions":[{"question":"Q","options":"a,b"}]}})"})
-    EXPECT_THROW(quizFromDraft(j(bad)), ApiError) << bad;
+    EXPECT_THROW(quizFromDraft(jAiStudio(bad)), ApiError) << bad;
   EXPECT_EQ(QuizQ().options.size(), 4);
 
   const QDateTime opens(QDate(2025, 1, 31), QTime(10, 0), QTimeZone(5 * 3600 + 1800));
@@ -111,18 +111,18 @@ TEST(AiStudioAssignments, BodiesAndDrafts) {
             R"({"kind":"assignment","topic":"Sets","class_name":"10 A","subject":"Maths","section_id":"s","subject_id":"m","material_ids":[],"num_questions":3,"question_type":"short","difficulty":"hard"})");
   EXPECT_EQ(assignmentGenerateBody({.totalMarks = 20})["total_marks"], 20);
 
-  const auto d = assignmentFromDraft(j(R"({"draft":{"title":"Sets","max_marks":20.0},"description":"D","marking_guide":"G"})"));
+  const auto d = assignmentFromDraft(jAiStudio(R"({"draft":{"title":"Sets","max_marks":20.0},"description":"D","marking_guide":"G"})"));
   EXPECT_EQ(d.maxMarks, u"20"_s);
   EXPECT_EQ(d.title, u"Sets"_s);
-  const auto bare = assignmentFromDraft(j(R"({"description":"D","marking_guide":"G"})"));
+  const auto bare = assignmentFromDraft(jAiStudio(R"({"description":"D","marking_guide":"G"})"));
   EXPECT_EQ(bare.title, u""_s);
   EXPECT_EQ(bare.maxMarks, u""_s);
   EXPECT_EQ(bare.description, u"D"_s);
   EXPECT_EQ(bare.markingGuide, u"G"_s);
-  EXPECT_THROW(assignmentFromDraft(j(R"({"draft":"x"})")), ApiError);
-  EXPECT_THROW(draftSources(j(R"({"sources":{}})")), ApiError);
-  EXPECT_EQ(draftSources(j(R"({"sources":[{"title":"N1"},3,{}]})")), (QStringList{u"N1"_s, u""_s}));
-  EXPECT_EQ(draftTitle(j(R"({"draft":{"title":"T"}})")), u"T"_s);
+  EXPECT_THROW(assignmentFromDraft(jAiStudio(R"({"draft":"x"})")), ApiError);
+  EXPECT_THROW(draftSources(jAiStudio(R"({"sources":{}})")), ApiError);
+  EXPECT_EQ(draftSources(jAiStudio(R"({"sources":[{"title":"N1"},3,{}]})")), (QStringList{u"N1"_s, u""_s}));
+  EXPECT_EQ(draftTitle(jAiStudio(R"({"draft":{"title":"T"}})")), u"T"_s);
 
   struct Marks { const char *typed; Json sent; };
   const Marks marks[] = {{"", nullptr}, {"0", nullptr}, {"-5", nullptr}, {"abc", nullptr}, {"12.5", 12.5}, {" 20 ", 20}};
@@ -138,7 +138,7 @@ TEST(AiStudioCheck, CountsAndMarks) {
   struct Case { const char *task; qint64 pending; };
   const Case cases[] = {{R"({"submissions_count":3,"reviewed_count":5})", 0}, {R"({"submissions_count":"5","reviewed_count":"2"})", 3},
                         {R"({"submissions_count":"2.5"})", 0}, {R"({"submissions_count":9e18,"reviewed_count":-9e18})", 1 << 30}};
-  for (const Case &c : cases) EXPECT_EQ(pendingOf(j(c.task)), c.pending) << c.task;
+  for (const Case &c : cases) EXPECT_EQ(pendingOf(jAiStudio(c.task)), c.pending) << c.task;
 
   const auto tasks = rows(R"([{"publish_status":"draft","submissions_count":4},{"submissions_count":4,"reviewed_count":4},
       {"publish_status":"published","submissions_count":2,"reviewed_count":1}])");
@@ -157,7 +157,7 @@ TEST(AiStudioCheck, CountsAndMarks) {
                         {R"({"ai_status":"graded","ai_marks":7.0,"ai_max_marks":"10"})", u"7/10"_s},
                         {R"({"ai_status":"graded","ai_marks":8.5})", u"8.5/"_s},
                         {R"({"ai_status":"graded","ai_max_marks":10})", u"/10"_s}};
-  for (const Mark &m : marks) EXPECT_EQ(aiMarkOf(j(m.sub)), m.want) << m.sub;
+  for (const Mark &m : marks) EXPECT_EQ(aiMarkOf(jAiStudio(m.sub)), m.want) << m.sub;
 }
 
 TEST(AiStudioNotes, LabelsCountsAndSearch) {
@@ -176,7 +176,7 @@ TEST(AiStudioNotes, LabelsCountsAndSearch) {
   EXPECT_FALSE(canReindexNote(notes[0]));
   EXPECT_FALSE(canReindexNote(notes[1]));
   EXPECT_TRUE(canReindexNote(notes[2]));
-  EXPECT_TRUE(canReindexNote(j("{}")));
+  EXPECT_TRUE(canReindexNote(jAiStudio("{}")));
   EXPECT_EQ(searchNotes(notes, u" light "_s).size(), 2u);
   EXPECT_EQ(searchNotes(notes, u"OPTICS"_s).size(), 1u);
   EXPECT_EQ(searchNotes(notes, u""_s).size(), 3u);

@@ -8,7 +8,7 @@
 using namespace kavrel;
 
 namespace {
-Json j(const char *text) { return Json::parse(text); }
+Json jBoardDoc(const char *text) { return Json::parse(text); }
 std::vector<QString> keysOf(const Json &m) {
   std::vector<QString> out;
   for (auto it = m.begin(); it != m.end(); ++it) out.push_back(qs(it.key()));
@@ -24,7 +24,7 @@ BoardDoc pages(std::initializer_list<const char *> ids, const char *current) {
 
 TEST(BoardElement, CommonKeysInStoredOrderAndExtraReplacesInPlace) {
   test::FrozenClock clock;
-  const Json e = boardElement(u"rectangle"_s, 1, 2, 3, 4, {.extra = j(R"({"width":99,"customData":{"a":1}})")});
+  const Json e = boardElement(u"rectangle"_s, 1, 2, 3, 4, {.extra = jBoardDoc(R"({"width":99,"customData":{"a":1}})")});
   const std::vector<QString> want = {
       u"id"_s, u"type"_s, u"x"_s, u"y"_s, u"width"_s, u"height"_s, u"angle"_s, u"strokeColor"_s,
       u"backgroundColor"_s, u"fillStyle"_s, u"strokeWidth"_s, u"strokeStyle"_s, u"roundness"_s, u"roughness"_s,
@@ -54,15 +54,15 @@ TEST(BoardElement, TextSizeIsEstimated) {
 
 TEST(BoardElement, StrokesAreRelativeToTheirFirstPoint) {
   const Json one = freedrawElement({{7, 8}}, u"#1e1e1e"_s, 2);
-  EXPECT_EQ(one["points"], j("[[0.0,0.0]]"));
+  EXPECT_EQ(one["points"], jBoardDoc("[[0.0,0.0]]"));
   EXPECT_EQ(one["width"], 0.0);
-  EXPECT_EQ(one["lastCommittedPoint"], j("[0.0,0.0]"));
+  EXPECT_EQ(one["lastCommittedPoint"], jBoardDoc("[0.0,0.0]"));
   const Json three = freedrawElement({{10, 10}, {4, 20}, {16, 2}}, u"#1e1e1e"_s, 4);
   EXPECT_EQ(three["x"], 10.0);
-  EXPECT_EQ(three["points"], j("[[0.0,0.0],[-6.0,10.0],[6.0,-8.0]]"));
+  EXPECT_EQ(three["points"], jBoardDoc("[[0.0,0.0],[-6.0,10.0],[6.0,-8.0]]"));
   EXPECT_EQ(three["width"], 12.0);
   EXPECT_EQ(three["height"], 18.0);
-  EXPECT_EQ(three["lastCommittedPoint"], j("[6.0,-8.0]"));
+  EXPECT_EQ(three["lastCommittedPoint"], jBoardDoc("[6.0,-8.0]"));
   EXPECT_THROW(freedrawElement({}, u"#1e1e1e"_s, 2), std::invalid_argument);
 }
 
@@ -71,15 +71,15 @@ TEST(BoardElement, LinesShapesAndImages) {
   EXPECT_EQ(line["x"], 50.0);
   EXPECT_EQ(line["width"], 30.0);
   EXPECT_FALSE(std::signbit(line["height"].get<double>()));
-  EXPECT_EQ(line["points"], j("[[0.0,0.0],[-30.0,0.0]]"));
+  EXPECT_EQ(line["points"], jBoardDoc("[[0.0,0.0],[-30.0,0.0]]"));
   EXPECT_FALSE(line.contains("elbowed"));
-  EXPECT_EQ(line["roundness"], j(R"({"type":2})"));
+  EXPECT_EQ(line["roundness"], jBoardDoc(R"({"type":2})"));
   const Json arrow = linearElement(u"#1e1e1e"_s, u"arrow"_s, 2, {0, 0}, {1, 1}, "arrow");
   EXPECT_EQ(arrow["elbowed"], false);
   EXPECT_EQ(arrow["endArrowhead"], "arrow");
 
   EXPECT_TRUE(shapeElement(u"#1e1e1e"_s, u"ellipse"_s, 0, 0, 9, 9, 1)["roundness"].is_null());
-  EXPECT_EQ(shapeElement(u"#1e1e1e"_s, u"rectangle"_s, 0, 0, 9, 9, 1)["roundness"], j(R"({"type":3})"));
+  EXPECT_EQ(shapeElement(u"#1e1e1e"_s, u"rectangle"_s, 0, 0, 9, 9, 1)["roundness"], jBoardDoc(R"({"type":3})"));
 
   struct Case { QString url; const char *mime; };
   const Case cases[] = {{u"data:image/png;base64,AAAA"_s, "image/png"},
@@ -103,7 +103,7 @@ TEST(BoardElement, IdsAndEditStamps) {
   EXPECT_TRUE(newPageId().startsWith(u"p"_s + time));
   EXPECT_NE(newElementId(), newElementId());
 
-  Json e = j(R"({"id":"x"})");
+  Json e = jBoardDoc(R"({"id":"x"})");
   touch(e);
   EXPECT_EQ(e["version"], 1);
   e["version"] = 7;
@@ -117,21 +117,21 @@ TEST(BoardElement, IdsAndEditStamps) {
 TEST(BoardRead, UnusableValuesGiveNothing) {
   for (const char *bad : {"[]", R"({"v":1})", R"({"pages":[]})", R"({"pages":[{"id":5},{"name":"x"}]})",
                           R"({"pages":{"id":"p1"}})"})
-    EXPECT_FALSE(asBoard(j(bad))) << bad;
+    EXPECT_FALSE(asBoard(jBoardDoc(bad))) << bad;
 }
 
 TEST(BoardRead, PagesAreReadTolerantly) {
-  const auto doc = asBoard(j(R"({"v":2,"current":7,"pages":[{"id":5},{"id":"p1","name":"Intro",
+  const auto doc = asBoard(jBoardDoc(R"({"v":2,"current":7,"pages":[{"id":5},{"id":"p1","name":"Intro",
       "elements":[3,{"id":"e1"}],"files":{"f1":"x","f2":{"id":"f2"}}},{"id":"p2"}]})"));
   ASSERT_TRUE(doc);
   ASSERT_EQ(doc->pages.size(), 2u);
   EXPECT_EQ(doc->pages[0].name, u"Intro"_s);
   EXPECT_EQ(doc->pages[1].name, u"Page 2"_s);
-  EXPECT_EQ(doc->pages[0].elements, j(R"([{"id":"e1"}])"));
-  EXPECT_EQ(doc->pages[0].files, j(R"({"f2":{"id":"f2"}})"));
+  EXPECT_EQ(doc->pages[0].elements, jBoardDoc(R"([{"id":"e1"}])"));
+  EXPECT_EQ(doc->pages[0].files, jBoardDoc(R"({"f2":{"id":"f2"}})"));
   EXPECT_EQ(doc->current, u"p1"_s);
-  EXPECT_EQ(asBoard(j(R"({"pages":[{"id":"a"},{"id":"b"}],"current":"b"})"))->index(), 1);
-  EXPECT_EQ(asBoard(j(R"({"pages":[{"id":"a"},{"id":"b"}],"current":"zz"})"))->current, u"a"_s);
+  EXPECT_EQ(asBoard(jBoardDoc(R"({"pages":[{"id":"a"},{"id":"b"}],"current":"b"})"))->index(), 1);
+  EXPECT_EQ(asBoard(jBoardDoc(R"({"pages":[{"id":"a"},{"id":"b"}],"current":"zz"})"))->current, u"a"_s);
 
   // what is written is read back key for key
   BoardDoc written = BoardDoc::empty();

@@ -5,7 +5,7 @@
 using namespace kavrel;
 
 namespace {
-Json j(const char *text) { return Json::parse(text); }
+Json jContentLabels(const char *text) { return Json::parse(text); }
 } // namespace
 
 TEST(ContentBankLabels, SizesKindsAndCaptions) {
@@ -19,30 +19,30 @@ TEST(ContentBankLabels, SizesKindsAndCaptions) {
   EXPECT_EQ(libraryKindLabel(u"poster"_s), u"poster"_s);
   EXPECT_EQ(librarySourceLabel(u"state"_s), u"State board"_s);
 
-  const auto f = LibraryFile::fromJson(j(R"({"kind":"textbook","source":"state","size_bytes":0,"audience":"teacher","title":"T"})"));
+  const auto f = LibraryFile::fromJson(jContentLabels(R"({"kind":"textbook","source":"state","size_bytes":0,"audience":"teacher","title":"T"})"));
   EXPECT_EQ(f.caption(), u"State board · Textbook · teachers only"_s);
   EXPECT_EQ(f.saveAs(), u"T"_s);
-  const auto g = LibraryFile::fromJson(j(R"({"kind":"notes","source":"ncert","size_bytes":2048,"file_name":"n.pdf"})"));
+  const auto g = LibraryFile::fromJson(jContentLabels(R"({"kind":"notes","source":"ncert","size_bytes":2048,"file_name":"n.pdf"})"));
   EXPECT_EQ(g.caption(), u"NCERT · Notes · 2 KB"_s);
   EXPECT_EQ(g.saveAs(), u"n.pdf"_s);
-  EXPECT_TRUE(LibraryAdminFile::fromJson(j(R"({"status":"retired"})")).retired());
-  EXPECT_TRUE(LibraryChapterContent::fromJson(j("{}")).isEmpty());
+  EXPECT_TRUE(LibraryAdminFile::fromJson(jContentLabels(R"({"status":"retired"})")).retired());
+  EXPECT_TRUE(LibraryChapterContent::fromJson(jContentLabels("{}")).isEmpty());
 }
 
 TEST(ContentBankLabels, ChaptersAndSyllabus) {
-  const auto one = LibraryChapter::fromJson(j(R"({"topics":[{"title":"a"}],"weightage":7.5})"));
+  const auto one = LibraryChapter::fromJson(jContentLabels(R"({"topics":[{"title":"a"}],"weightage":7.5})"));
   EXPECT_EQ(chapterCaption(one), u"1 topic · 7.5 marks"_s);
   EXPECT_EQ(chapterEmptyText(one), u"No notes have been published for this chapter yet."_s);
-  const auto bare = LibraryChapter::fromJson(j(R"({"weightage":10.0,"periods":"12"})"));
+  const auto bare = LibraryChapter::fromJson(jContentLabels(R"({"weightage":10.0,"periods":"12"})"));
   EXPECT_EQ(chapterCaption(bare), u"Chapter notes · 10 marks · 12 periods"_s);
   EXPECT_EQ(chapterEmptyText(bare), u"The topics and notes for this chapter haven't been written yet."_s);
-  EXPECT_EQ(chapterCaption(LibraryChapter::fromJson(j(R"({"topics":[{},{},{}],"weightage":8})"))),
+  EXPECT_EQ(chapterCaption(LibraryChapter::fromJson(jContentLabels(R"({"topics":[{},{},{}],"weightage":8})"))),
             u"3 topics · 8 marks"_s);
 
-  const auto y = LibrarySyllabus::fromJson(j(R"({"board":{"name":"CBSE"},"subject":"Science","class_level":10,"chapters":[{}]})"));
+  const auto y = LibrarySyllabus::fromJson(jContentLabels(R"({"board":{"name":"CBSE"},"subject":"Science","class_level":10,"chapters":[{}]})"));
   EXPECT_EQ(syllabusSummary(y), u"CBSE · Class 10 · Science — 1 chapters"_s);
 
-  const auto chapters = LibrarySyllabus::fromJson(j(R"({"chapters":[{"title":"Reflection","topics":[{"title":"Light and Shadows"}]},
+  const auto chapters = LibrarySyllabus::fromJson(jContentLabels(R"({"chapters":[{"title":"Reflection","topics":[{"title":"Light and Shadows"}]},
       {"title":"Motion"},{"title":"Lightning"}]})")).chapters;
   const auto found = filterChapters(chapters, u"  Light "_s);
   ASSERT_EQ(found.size(), 2u);
@@ -59,10 +59,10 @@ TEST(ContentBankLabels, WhatATeacherCanBrowse) {
       {R"({"board":"cbse","classes":[{"subjects":[{"offering":"o1"}]}]})", "The syllabus for your subjects"},
   };
   for (const Case &c : cases)
-    EXPECT_TRUE(libraryNotSetUpReason(ContentContext::fromJson(j(c.context))).startsWith(QString::fromUtf8(c.want)))
+    EXPECT_TRUE(libraryNotSetUpReason(ContentContext::fromJson(jContentLabels(c.context))).startsWith(QString::fromUtf8(c.want)))
         << c.context;
 
-  const auto ctx = ContentContext::fromJson(j(R"({"board":"cbse","classes":[
+  const auto ctx = ContentContext::fromJson(jContentLabels(R"({"board":"cbse","classes":[
       {"name":"10 A","subjects":[{"name":"Maths","offering":"m10"},{"name":"Art"}]},
       {"name":"10 B","subjects":[{"name":"Maths","offering":"m10"},{"name":"Science","offering":"s10"}]}]})"));
   EXPECT_EQ(browsableSubjects(ctx, {}), (std::vector<BrowsableSubject>{{u"10 A · Maths"_s, u"m10"_s},
@@ -90,13 +90,13 @@ TEST(SubjectMatching, RowStatuses) {
       {R"({})", "Not matched yet", RowTone::plain},
   };
   for (const Case &c : cases)
-    EXPECT_EQ(subjectRowStatus(SuggestedSubject::fromJson(j(c.subject))),
+    EXPECT_EQ(subjectRowStatus(SuggestedSubject::fromJson(jContentLabels(c.subject))),
               (RowStatus{QString::fromUtf8(c.text), c.tone}))
         << c.subject;
 }
 
 TEST(SubjectMatching, DraftsAndMappings) {
-  const auto sug = ContentSuggestions::fromJson(j(R"({"classes":[
+  const auto sug = ContentSuggestions::fromJson(jContentLabels(R"({"classes":[
       {"class_level":10,"subjects":[
         {"id":"a","offering":"o1","suggested":{"offering":"o1","confidence":"exact"}},
         {"id":"b","suggested":{"offering":"o2","confidence":"exact"}},
@@ -107,12 +107,12 @@ TEST(SubjectMatching, DraftsAndMappings) {
   EXPECT_FALSE(sug.bankAvailable);
   EXPECT_EQ(sug.levels(), (std::vector<qint64>{10, 9}));
   EXPECT_TRUE(sug.hasSubjects());
-  EXPECT_FALSE(ContentSuggestions::fromJson(j(R"({"classes":[{"subjects":[]}]})")).hasSubjects());
+  EXPECT_FALSE(ContentSuggestions::fromJson(jContentLabels(R"({"classes":[{"subjects":[]}]})")).hasSubjects());
 
   const auto bulk = acceptableMappings(sug);
   ASSERT_EQ(bulk.size(), 2u);
-  EXPECT_EQ(bulk[0].toJson(), j(R"({"subject_id":"w","subject":"math"})"));
-  EXPECT_EQ(bulk[1].toJson(), j(R"({"subject_id":"b","offering":"o2"})"));
+  EXPECT_EQ(bulk[0].toJson(), jContentLabels(R"({"subject_id":"w","subject":"math"})"));
+  EXPECT_EQ(bulk[1].toJson(), jContentLabels(R"({"subject_id":"b","offering":"o2"})"));
 
   const SuggestedSubject &a = sug.classes[0].subjects[0];
   EXPECT_EQ(storedMapping(a, false), u"o1"_s);
@@ -123,7 +123,7 @@ TEST(SubjectMatching, DraftsAndMappings) {
   d = withDraft(d, u"a"_s, u"o1"_s, u"o1"_s); // back to what is stored: nothing to save
   std::vector<Json> sent;
   for (const SubjectMapping &m : pendingMappings(d, sug)) sent.push_back(m.toJson());
-  EXPECT_EQ(sent, (std::vector<Json>{j(R"({"subject_id":"w","subject":""})"), j(R"({"subject_id":"zz","offering":"o5"})")}));
+  EXPECT_EQ(sent, (std::vector<Json>{jContentLabels(R"({"subject_id":"w","subject":""})"), jContentLabels(R"({"subject_id":"zz","offering":"o5"})")}));
 
   EXPECT_EQ(matchedToast(1), u"1 subject matched"_s);
   EXPECT_EQ(matchedToast(0), u"0 subjects matched"_s);
@@ -132,7 +132,7 @@ TEST(SubjectMatching, DraftsAndMappings) {
 TEST(SubjectMatching, SchoolWideChoices) {
   const auto subjects = [](const char *list) {
     std::vector<LibrarySubject> out;
-    for (const Json &s : j(list)) out.push_back(LibrarySubject::fromJson(s));
+    for (const Json &s : jContentLabels(list)) out.push_back(LibrarySubject::fromJson(s));
     return out;
   };
   const auto choices = anyClassSubjects({{9, subjects(R"([{"subject":"math","title":"Maths"},{"subject":"sci","title":"Science"}])")},

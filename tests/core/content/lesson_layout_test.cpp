@@ -8,9 +8,9 @@ using namespace std::chrono_literals;
 namespace {
 
 // Every character 10 wide at font 24, in proportion at other sizes.
-double tenPerChar(const QString &text, double size) { return double(text.toUcs4().size()) * 10 * size / 24; }
+double tenPerCharLessonLayout(const QString &text, double size) { return double(text.toUcs4().size()) * 10 * size / 24; }
 
-LessonLayout layoutAt(double cursor = 40, TextMeasure m = tenPerChar) {
+LessonLayout layoutAt(double cursor = 40, TextMeasure m = tenPerCharLessonLayout) {
   return LessonLayout(40, 40, std::move(m), std::nullopt, cursor);
 }
 
@@ -20,7 +20,7 @@ LessonStep step(std::initializer_list<const char *> ops) {
   for (const char *o : ops) s.ops.push_back(op(o));
   return s;
 }
-double num(const Json &e, const char *key) { return e[key].get<double>(); }
+double numLessonLayout(const Json &e, const char *key) { return e[key].get<double>(); }
 
 } // namespace
 
@@ -36,7 +36,7 @@ TEST(LessonLayoutPages, AFullPageBreaksBeforeAnythingButAMark) {
     ASSERT_FALSE(items.empty() && c.breaks) << c.kind;
     EXPECT_EQ(!items.empty() && items.front().pageBreak, c.breaks) << c.kind << " at " << c.cursor;
     if (c.breaks && c.kind == std::string("write")) {
-      EXPECT_EQ(num(items[1].element, "y"), 40.0);
+      EXPECT_EQ(numLessonLayout(items[1].element, "y"), 40.0);
       EXPECT_EQ(l.cursor, 40 + 30 + 14);
     }
     if (c.kind == std::string("wave")) EXPECT_EQ(items.size(), 1u);
@@ -44,7 +44,7 @@ TEST(LessonLayoutPages, AFullPageBreaksBeforeAnythingButAMark) {
 }
 
 TEST(LessonLayoutPages, ANewPageForgetsWhatAMarkWouldMark) {
-  LessonLayout l(300, 500, tenPerChar, Box{0, 0, 10, 10}, 900);
+  LessonLayout l(300, 500, tenPerCharLessonLayout, Box{0, 0, 10, 10}, 900);
   l.last = Box{1, 1, 2, 2};
   const auto items = l.compile(step({R"({"kind":"new_page"})", R"({"kind":"mark"})", R"({"kind":"mark","target":"selection"})",
                                       R"({"kind":"write","text":"Now"})", R"({"kind":"mark","style":"box"})"}));
@@ -52,11 +52,11 @@ TEST(LessonLayoutPages, ANewPageForgetsWhatAMarkWouldMark) {
   EXPECT_TRUE(items[0].pageBreak);
   EXPECT_TRUE(items[0].element.empty());
   EXPECT_EQ(items[0].duration, 0ms);
-  EXPECT_EQ(num(items[1].element, "x"), 40.0);
-  EXPECT_EQ(num(items[1].element, "y"), 40.0);
+  EXPECT_EQ(numLessonLayout(items[1].element, "x"), 40.0);
+  EXPECT_EQ(numLessonLayout(items[1].element, "y"), 40.0);
   EXPECT_EQ(items[2].element["type"], "rectangle"); // marks the written line, 8 out
-  EXPECT_EQ(num(items[2].element, "x"), 32.0);
-  EXPECT_EQ(num(items[2].element, "width"), 30.0 + 16);
+  EXPECT_EQ(numLessonLayout(items[2].element, "x"), 32.0);
+  EXPECT_EQ(numLessonLayout(items[2].element, "width"), 30.0 + 16);
 }
 
 TEST(LessonLayoutText, WrappingIsGreedyByWords) {
@@ -82,13 +82,13 @@ TEST(LessonLayoutText, TitlesWritesAndBullets) {
   items = l.compile(step({R"({"kind":"bullet","text":"Light bends","color":"green"})"}));
   ASSERT_EQ(items.size(), 2u);
   EXPECT_EQ(items[0].element["type"], "ellipse");
-  EXPECT_EQ(num(items[0].element, "x"), 50.0);
-  EXPECT_EQ(num(items[0].element, "y"), 52.0);
+  EXPECT_EQ(numLessonLayout(items[0].element, "x"), 50.0);
+  EXPECT_EQ(numLessonLayout(items[0].element, "y"), 52.0);
   EXPECT_EQ(items[0].element["backgroundColor"], "#F26522");
   EXPECT_EQ(items[0].duration, 150ms);
-  EXPECT_EQ(num(items[1].element, "x"), 74.0);
+  EXPECT_EQ(numLessonLayout(items[1].element, "x"), 74.0);
   EXPECT_EQ(items[1].element["strokeColor"], "#2f9e44");
-  EXPECT_EQ(num(items[1].element, "width"), 110.0); // measured, not estimated
+  EXPECT_EQ(numLessonLayout(items[1].element, "width"), 110.0); // measured, not estimated
   EXPECT_EQ(items[1].duration, 11 * 45ms);
 
   l = layoutAt();
@@ -99,8 +99,8 @@ TEST(LessonLayoutText, TitlesWritesAndBullets) {
   EXPECT_EQ(items[0].element["strokeColor"], "#0A55EB");
   EXPECT_EQ(items[0].duration, 2600ms);
   EXPECT_EQ(items[1].element["type"], "line");
-  EXPECT_EQ(num(items[1].element, "width"), 920.0);
-  EXPECT_EQ(num(items[1].element, "y"), 40 + 42.5 + 4);
+  EXPECT_EQ(numLessonLayout(items[1].element, "width"), 920.0);
+  EXPECT_EQ(numLessonLayout(items[1].element, "y"), 40 + 42.5 + 4);
   EXPECT_EQ(items[1].duration, 450ms);
   EXPECT_EQ(l.cursor, 40 + 42.5 + 32);
 }
@@ -126,19 +126,19 @@ TEST(LessonLayoutMarks, StylesTargetsAndNotes) {
   const auto wave = l.mark(op(R"({"kind":"mark"})"));
   EXPECT_EQ(wave[0].element["points"].size(), 25u);
   EXPECT_EQ(wave[0].element["strokeColor"], "#F26522");
-  EXPECT_EQ(num(wave[0].element, "y"), 136.0);
+  EXPECT_EQ(numLessonLayout(wave[0].element, "y"), 136.0);
 
   l.last = Box{900, 100, 1100, 130};
   const auto below = l.mark(op(R"({"kind":"mark","text":"  a long note that cannot fit  "})"));
   ASSERT_EQ(below.size(), 2u);
-  EXPECT_EQ(num(below[1].element, "x"), 900.0);
-  EXPECT_EQ(num(below[1].element, "y"), 144.0);
+  EXPECT_EQ(numLessonLayout(below[1].element, "x"), 900.0);
+  EXPECT_EQ(numLessonLayout(below[1].element, "y"), 144.0);
   EXPECT_EQ(below[1].element["text"], "a long note that cannot fit");
   EXPECT_EQ(l.cursor, 144 + 36.5);
 
   l.last = Box{100, 100, 200, 130};
   const auto beside = l.mark(op(R"({"kind":"mark","text":"here"})"));
-  EXPECT_EQ(num(beside[1].element, "x"), 220.0);
+  EXPECT_EQ(numLessonLayout(beside[1].element, "x"), 220.0);
   EXPECT_EQ(l.cursor, 144 + 36.5);
 }
 

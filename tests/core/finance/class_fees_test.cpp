@@ -7,7 +7,7 @@
 using namespace kavrel;
 
 TEST(ClassFeeDueDate, TenthOfTheMonthInTheSessionsYear) {
-  test::FrozenClock clock(QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
+  kavrel::test::FrozenClock clock(QDateTime(QDate(2027, 6, 1), QTime(9, 0)));
   struct Case {
     const char *session;
     const char *month;

@@ -3,10 +3,10 @@
 #include "core/net/api_client.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
+#include "support/qstring_print.h"
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kavrel::finance::test {
 

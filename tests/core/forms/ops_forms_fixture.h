@@ -7,6 +7,7 @@
 #include "support/run_task.h"
 
 #include "core/session/app_config.h"
+#include "support/qstring_print.h"
 
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kavrel::test {
 

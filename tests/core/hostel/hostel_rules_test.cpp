@@ -10,12 +10,12 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-Json J(const char *text) { return parseJson(std::string(text)); }
+Json readJson(const char *text) { return parseJson(std::string(text)); }
 
 TEST(HostelValues, LooseRepliesReadWithoutRaising) {
-  EXPECT_TRUE(htMaps(J(R"({"a":1})")).empty());
+  EXPECT_TRUE(htMaps(readJson(R"({"a":1})")).empty());
   EXPECT_TRUE(htMaps(Json("x")).empty());
-  EXPECT_EQ(htMaps(J(R"([1, {"a":1}, "t"])")), std::vector<Json>{J(R"({"a":1})")});
+  EXPECT_EQ(htMaps(readJson(R"([1, {"a":1}, "t"])")), std::vector<Json>{readJson(R"({"a":1})")});
 
   EXPECT_EQ(htTxt(Json("  null ")), u""_s);
   EXPECT_EQ(htTxt(Json(0)), u"0"_s);
@@ -57,15 +57,15 @@ TEST(HostelValues, ErrorSentence) {
 }
 
 const std::vector<Json> kSessions{
-    J(R"({"id":"y1","name":"2024-25","start_date":"2024-04-01","end_date":"2025-03-31","is_current":false})"),
-    J(R"({"id":"y2","name":"2025-26","start_date":"2025-04-01","end_date":"2026-03-31","is_current":true})")};
+    readJson(R"({"id":"y1","name":"2024-25","start_date":"2024-04-01","end_date":"2025-03-31","is_current":false})"),
+    readJson(R"({"id":"y2","name":"2025-26","start_date":"2025-04-01","end_date":"2026-03-31","is_current":true})")};
 
 TEST(HostelFlow, SessionWindow) {
   EXPECT_EQ(htTxt(htAt(*sessionOf(kSessions, u"nope"_s), "id")), u"y2"_s);
   EXPECT_EQ(htTxt(htAt(*sessionOf(kSessions, u"y1"_s), "id")), u"y1"_s);
   EXPECT_FALSE(sessionOf({kSessions[0]}, u""_s));
 
-  const Json open = J(R"({"name":"Open","start_date":"2025-04-01"})");
+  const Json open = readJson(R"({"name":"Open","start_date":"2025-04-01"})");
   EXPECT_FALSE(outsideSession(open, u"2030-01-01"_s));
   EXPECT_FALSE(outsideSession(kSessions[1], u"2026-03-31"_s)); // the last day is inside
   EXPECT_TRUE(outsideSession(kSessions[1], u"2025-03-31"_s));
@@ -96,7 +96,7 @@ TEST(HostelFlow, ProblemsAndNotes) {
 
   const QString general = u"A stay ends on its own when its session closes and the next session has begun; its last day "
                           u"is the session's last day."_s;
-  EXPECT_EQ(allocationEndNote(J(R"({"name":"Open"})"), false), general);
+  EXPECT_EQ(allocationEndNote(readJson(R"({"name":"Open"})"), false), general);
   EXPECT_EQ(allocationEndNote(kSessions[1], true), general);
   EXPECT_EQ(allocationEndNote(kSessions[1], false),
             u"This stay ends on its own with the 2025-26 session (last day 31 Mar 2026), once the next session has begun."_s);
@@ -117,8 +117,8 @@ TEST(HostelFlow, BodiesKeepTheirOrderAndNulls) {
 }
 
 TEST(HostelFlow, MealPlansGenderAndRoomOrder) {
-  const auto plans = mealPlanChoices({J(R"({"data":{"name":"Veg","fee":"1200"}})"), J(R"({"data":{"name":"Old","status":"Inactive"}})"),
-                                      J(R"({"data":{"name":" null "}})"), J(R"({"name":"Regular","fee":3800})")});
+  const auto plans = mealPlanChoices({readJson(R"({"data":{"name":"Veg","fee":"1200"}})"), readJson(R"({"data":{"name":"Old","status":"Inactive"}})"),
+                                      readJson(R"({"data":{"name":" null "}})"), readJson(R"({"name":"Regular","fee":3800})")});
   ASSERT_EQ(plans.size(), 2u);
   EXPECT_EQ(plans[0].fee, 1200);
   EXPECT_EQ(findMealPlan(plans, Json("  regular"))->fee, 3800);
@@ -143,37 +143,37 @@ TEST(HostelFlow, MealPlansGenderAndRoomOrder) {
 }
 
 TEST(HostelFlow, RegistrationSentences) {
-  const Json reg = J(R"({"name":"Asha","class_name":"9 A","room_type":"Double","meal_plan":"Veg"})");
+  const Json reg = readJson(R"({"name":"Asha","class_name":"9 A","room_type":"Double","meal_plan":"Veg"})");
   EXPECT_EQ(registrationBanner(reg), u"Choose a free bed for Asha (9 A), who asked for a Double room and the Veg meal plan."_s);
-  EXPECT_EQ(registrationBanner(J(R"({"name":"Asha"})")), u"Choose a free bed for Asha."_s);
+  EXPECT_EQ(registrationBanner(readJson(R"({"name":"Asha"})")), u"Choose a free bed for Asha."_s);
   EXPECT_EQ(registrationHint(reg), u"Registered for the hostel, asked for Double, Veg"_s);
-  EXPECT_EQ(registrationFeeLine(J(R"({"room_fee":4500,"mess_fee":3800,"monthly_fee":8300})")),
+  EXPECT_EQ(registrationFeeLine(readJson(R"({"room_fee":4500,"mess_fee":3800,"monthly_fee":8300})")),
             u"Room ₹4,500 + mess ₹3,800 = ₹8,300 a month"_s);
-  EXPECT_EQ(registrationFeeLine(J(R"({"monthly_fee":8300})")), u"₹8,300 a month"_s);
-  EXPECT_EQ(registrationBedLine(J(R"({"block":"A","room_no":"101","bed_no":2})")), u"A 101, bed 2"_s);
+  EXPECT_EQ(registrationFeeLine(readJson(R"({"monthly_fee":8300})")), u"₹8,300 a month"_s);
+  EXPECT_EQ(registrationBedLine(readJson(R"({"block":"A","room_no":"101","bed_no":2})")), u"A 101, bed 2"_s);
 }
 
 TEST(HostelRoomTypes, LabelsAndPickerLines) {
-  const auto types = roomTypeChoices({J(R"({"data":{"type":"Double","ac":"AC","beds":2,"fee":6000}})"),
-                                      J(R"({"data":{"type":"Double","ac":"Non-AC","beds":2,"fee":4500}})"),
-                                      J(R"({"data":{"type":"   "}})"), J(R"({"data":{"type":"Old","status":"Inactive"}})"),
-                                      J(R"({"data":{"type":"Deluxe   Suite","beds":"1","fee":"9000"}})")});
+  const auto types = roomTypeChoices({readJson(R"({"data":{"type":"Double","ac":"AC","beds":2,"fee":6000}})"),
+                                      readJson(R"({"data":{"type":"Double","ac":"Non-AC","beds":2,"fee":4500}})"),
+                                      readJson(R"({"data":{"type":"   "}})"), readJson(R"({"data":{"type":"Old","status":"Inactive"}})"),
+                                      readJson(R"({"data":{"type":"Deluxe   Suite","beds":"1","fee":"9000"}})")});
   ASSERT_EQ(types.size(), 3u);
   EXPECT_EQ(types[0].label, u"Double (AC)"_s);
   EXPECT_EQ(types[1].label, u"Double (Non-AC)"_s);
   EXPECT_EQ(types[2].label, u"Deluxe Suite"_s);
   EXPECT_EQ(roomTypeOption(types[0]), u"Double (AC) · 2 beds · ₹6,000/month"_s);
   EXPECT_EQ(roomTypeOption(types[2]), u"Deluxe Suite · 1 bed · ₹9,000/month"_s);
-  const auto single = roomTypeChoices({J(R"({"type":"Double","ac":"Non-AC","beds":2,"fee":4500})")});
+  const auto single = roomTypeChoices({readJson(R"({"type":"Double","ac":"Non-AC","beds":2,"fee":4500})")});
   EXPECT_EQ(roomTypeOption(single[0]), u"Double · Non-AC · 2 beds · ₹4,500/month"_s);
 }
 
 TEST(HostelRoomTypes, MatchingARoomToItsType) {
-  const auto types = roomTypeChoices({J(R"({"type":"Double","ac":"AC","beds":2})"), J(R"({"type":"Double","ac":"Non-AC","beds":3})")});
+  const auto types = roomTypeChoices({readJson(R"({"type":"Double","ac":"AC","beds":2})"), readJson(R"({"type":"Double","ac":"Non-AC","beds":3})")});
   EXPECT_EQ(findRoomType(types, u"double (ac)"_s, 0)->ac, u"AC"_s);
   EXPECT_EQ(findRoomType(types, u"Double"_s, 3)->ac, u"Non-AC"_s);
   EXPECT_FALSE(findRoomType(types, u"Double"_s, 0));
-  const auto tie = roomTypeChoices({J(R"({"type":"Double","ac":"AC","beds":2})"), J(R"({"type":"Double","ac":"Non-AC","beds":2})")});
+  const auto tie = roomTypeChoices({readJson(R"({"type":"Double","ac":"AC","beds":2})"), readJson(R"({"type":"Double","ac":"Non-AC","beds":2})")});
   EXPECT_FALSE(findRoomType(tie, u"Double"_s, 2));
   EXPECT_FALSE(findRoomType(types, u" "_s, 2));
 }
@@ -190,7 +190,7 @@ TEST(HostelRoomTypes, FloorsAndKeptChoices) {
 
 TEST(HostelRoomTypes, RoomFormCheck) {
   const std::vector<SetupBlock> blocks{{u"Block A"_s, u""_s, 3}};
-  const auto types = roomTypeChoices({J(R"({"type":"Triple","beds":3,"fee":4500})")});
+  const auto types = roomTypeChoices({readJson(R"({"type":"Triple","beds":3,"fee":4500})")});
   const RoomFormValues good{u"Block A"_s, u"101"_s, u"2"_s, u"Triple"_s, 3, u""_s};
   const auto with = [&good](auto change) {
     RoomFormValues v = good;

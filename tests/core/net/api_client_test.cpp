@@ -17,7 +17,7 @@ namespace {
 
 QString jwt(qint64 iat, qint64 exp, const char *tag = "a") { return tokenWith(Json{{"iat", iat}, {"exp", exp}, {"t", tag}}); }
 
-using Fixture = ClientFixture;
+using ApiClientFixture = ClientFixture;
 
 } // namespace
 
@@ -48,7 +48,7 @@ TEST(ApiClientErrors, MapsEveryStatusToItsSentence) {
 }
 
 TEST(ApiClientErrors, TransportFailuresAndBadBodies) {
-  Fixture f;
+  ApiClientFixture f;
   f.fake->reply("GET", u"/api/auth/me"_s, Scripted{.fail = true});
   EXPECT_EQ(errorOf(f.api.get(u"/api/auth/me"_s)).message, ApiError::noAnswer);
   f.fake->reply("GET", u"/api/erp/slow"_s, Scripted{.delay = 31s});
@@ -68,7 +68,7 @@ TEST(ApiClientErrors, TransportFailuresAndBadBodies) {
 }
 
 TEST(ApiClientHeaders, BearerIdentityAndBodies) {
-  Fixture f;
+  ApiClientFixture f;
   f.fake->reply("POST", u"/api/erp/a"_s, 200, Json::object());
   f.fake->reply("POST", u"/api/auth/login"_s, 200, Json::object());
   f.api.setToken(u"tok"_s);
@@ -94,7 +94,7 @@ TEST(ApiClientHeaders, BearerIdentityAndBodies) {
 // the one meant: the call fails with a sentence and nothing is sent. An id percent-encoded stays
 // inside its segment and goes out as it is.
 TEST(ApiClientPaths, PathsThatReachAnotherRouteAreNeverSent) {
-  Fixture f;
+  ApiClientFixture f;
   for (const QString &path : {u"/api/erp/x/5/../../admin"_s, u"/api/erp/x/.."_s, u"/api/erp/x/./pay"_s,
                               u"/api/erp/x/%2e%2E/pay"_s, u"/api/erp/x/.%2E"_s, u"/api/erp/x//pay"_s,
                               u"/api/erp/x/5#/pay"_s, u"/api/erp/x/../admin?q=1"_s}) {
@@ -129,7 +129,7 @@ TEST(ApiClientRenewal, DueTimesFromTheTokenLifetime) {
 
 TEST(ApiClientRenewal, RenewsBeforeSendingOnceDue) {
   FrozenClock clock;
-  Fixture f;
+  ApiClientFixture f;
   int refreshes = 0;
   f.api.setToken(jwt(0, 120, "old"));
   f.api.setRefresher([&]() -> QCoro::Task<std::optional<QString>> {
@@ -147,7 +147,7 @@ TEST(ApiClientRenewal, RenewsBeforeSendingOnceDue) {
 }
 
 TEST(ApiClientRenewal, ConcurrentUnauthorisedCallsShareOneRefresh) {
-  Fixture f;
+  ApiClientFixture f;
   int refreshes = 0;
   f.api.setToken(u"stale"_s);
   f.api.setRefresher([&]() -> QCoro::Task<std::optional<QString>> {
@@ -172,7 +172,7 @@ TEST(ApiClientRenewal, ConcurrentUnauthorisedCallsShareOneRefresh) {
 }
 
 TEST(ApiClientRenewal, FailedRenewalEndsInTheExpiredSentence) {
-  Fixture f;
+  ApiClientFixture f;
   f.api.setToken(u"stale"_s);
   f.api.setRefresher([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
   f.fake->reply("GET", u"/api/erp/a"_s, 401, Json{{"detail", "token expired"}});
@@ -187,7 +187,7 @@ TEST(ApiClientRenewal, FailedRenewalEndsInTheExpiredSentence) {
 }
 
 TEST(ApiClientRenewal, RenewSharesAndSkipsWhenAlreadyRenewed) {
-  Fixture f;
+  ApiClientFixture f;
   int calls = 0;
   f.api.setRefresher([&]() -> QCoro::Task<std::optional<QString>> {
     ++calls;
@@ -212,7 +212,7 @@ TEST(ApiClientRenewal, RetryOnlyWithTheSameUsersToken) {
     bool retried;
   };
   for (const Case &c : {Case{a2, true}, Case{b, false}}) {
-    Fixture f;
+    ApiClientFixture f;
     f.api.setToken(a1);
     f.api.setRefresher([&]() -> QCoro::Task<std::optional<QString>> { co_return c.renewed; });
     f.fake->handler = [&](const HttpRequest &r) {
@@ -260,7 +260,7 @@ TEST(ApiClientValues, MultipartBody) {
 }
 
 TEST(ApiClientStream, LinesBadLinesAndSilence) {
-  Fixture f;
+  ApiClientFixture f;
   f.fake->reply("POST", u"/api/ai/tutor/lesson/stream"_s,
                 Scripted{.status = 200,
                          .pieces = {{"{\"type\":\"lesson\"}\r\n\r\n{\"type\":"}, {"\"step\"}\r"}, {"\n  \n{\"type\":\"done\"}"}}});
@@ -270,13 +270,13 @@ TEST(ApiClientStream, LinesBadLinesAndSilence) {
   while (auto m = run(lines->next())) types.push_back((*m)["type"]);
   EXPECT_EQ(types, (std::vector<std::string>{"lesson", "step", "done"}));
 
-  Fixture bad;
+  ApiClientFixture bad;
   bad.fake->reply("POST", u"/api/ai/tutor/lesson/stream"_s, Scripted{.status = 200, .pieces = {{"{\"a\":1}\n[1,2]\n"}}});
   auto b = run(bad.api.postLines(Json::object()));
   EXPECT_TRUE(run(b->next()));
   EXPECT_THROW(run(b->next()), ApiFormatError);
 
-  Fixture quiet;
+  ApiClientFixture quiet;
   quiet.fake->reply("POST", u"/api/ai/tutor/lesson/stream"_s,
                     Scripted{.status = 200, .pieces = {{"{\"a\":1}\n"}, {"{\"b\":1}\n", 90s}}});
   auto q = run(quiet.api.postLines(Json::object()));
@@ -289,13 +289,13 @@ TEST(ApiClientStream, LinesBadLinesAndSilence) {
     EXPECT_EQ(e.message, ApiError::silent);
   }
 
-  Fixture refused;
+  ApiClientFixture refused;
   refused.fake->reply("POST", u"/api/ai/tutor/lesson/stream"_s, Scripted{.status = 429, .pieces = {{R"({"detail":"Quota")"}, {"}"}}});
   EXPECT_EQ(errorOf(refused.api.postLines(Json::object())).message, u"Quota"_s);
 }
 
 TEST(ApiClientStream, RetriesOnceAfterUnauthorised) {
-  Fixture f;
+  ApiClientFixture f;
   f.api.setToken(u"old"_s);
   f.api.setRefresher([]() -> QCoro::Task<std::optional<QString>> { co_return u"new"_s; });
   f.fake->handler = [](const HttpRequest &r) {
@@ -306,7 +306,7 @@ TEST(ApiClientStream, RetriesOnceAfterUnauthorised) {
   EXPECT_TRUE(run(lines->next()));
   EXPECT_EQ(f.fake->requests.size(), 2);
 
-  Fixture none;
+  ApiClientFixture none;
   none.api.setToken(u"old"_s);
   none.api.setRefresher([]() -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
   none.fake->reply("POST", u"/api/ai/tutor/lesson/stream"_s, Scripted{.status = 401});

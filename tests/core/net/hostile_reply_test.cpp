@@ -21,7 +21,7 @@ QString tokenWithText(const QByteArray &payload) {
          u".sig"_s;
 }
 
-using Fixture = ClientFixture;
+using HostileReplyFixture = ClientFixture;
 
 } // namespace
 
@@ -39,7 +39,7 @@ TEST(HostileReply, DeepNestingIsAFormatErrorEverywhere) {
 
   EXPECT_EQ(ApiClient::lifetimeOf(tokenWithText(R"({"iat":0,"exp":100,"x":)" + nested(100'000) + "}")), std::nullopt);
 
-  Fixture f;
+  HostileReplyFixture f;
   f.fake->replyText("GET", u"/api/erp/students"_s, 200, R"({"items":)" + nested(100'000) + "}");
   EXPECT_EQ(errorOf(f.api.get(u"/api/erp/students"_s)).status, 200);
 
@@ -77,13 +77,13 @@ TEST(HostileReply, NumbersPastTheIntegerRange) {
     EXPECT_EQ(ApiClient::lifetimeOf(tokenWith(c.payload)), c.life);
   }
   // an absurd lifetime plans no renewal, so calls do not renew every time
-  Fixture f;
+  HostileReplyFixture f;
   f.api.setToken(tokenWith(Json{{"iat", 0}, {"exp", 1e16}}));
   EXPECT_EQ(f.api.renewDue(), std::nullopt);
 }
 
 TEST(HostileReply, RepliesAndLinesHaveSizeCaps) {
-  Fixture f;
+  HostileReplyFixture f;
   f.fake->replyText("GET", u"/api/erp/huge"_s, 200, QByteArray(ApiClient::maxJsonBytes + 1, ' '));
   ApiError e = errorOf(f.api.get(u"/api/erp/huge"_s));
   EXPECT_EQ(e.message, ApiError::tooLarge);
@@ -100,7 +100,7 @@ TEST(HostileReply, RepliesAndLinesHaveSizeCaps) {
   EXPECT_EQ(errorOf(lines->next()).message, ApiError::tooLarge);
 
   // a refused stream reads at most a small error body
-  Fixture refused;
+  HostileReplyFixture refused;
   std::vector<Piece> junk{{R"({"detail":")"}};
   for (int i = 0; i < 4; ++i) junk.push_back({QByteArray(64 << 10, 'y')});
   junk.push_back({"\"}"});
@@ -109,7 +109,7 @@ TEST(HostileReply, RepliesAndLinesHaveSizeCaps) {
 }
 
 TEST(HostileReply, LongLineInManyPiecesStaysWhole) {
-  Fixture f;
+  HostileReplyFixture f;
   std::vector<Piece> pieces;
   const QByteArray text(300'000, 'z');
   pieces.push_back({"{\"t\":\""});
@@ -129,7 +129,7 @@ TEST(HostileReply, LongLineInManyPiecesStaysWhole) {
 
 TEST(HostileReply, MultipartContentTypeCannotAddAHeader) {
   EXPECT_THROW(ApiClient::multipartBody({}, "x", u"text/plain\r\nX-Evil: 1"_s, u"a.txt"_s), ApiError);
-  Fixture f;
+  HostileReplyFixture f;
   ApiError e = errorOf(f.api.postMultipart({}, "x", u"image/png\nX-Evil: 1"_s, u"a.png"_s));
   EXPECT_EQ(e.message, ApiError::badFileType);
   EXPECT_TRUE(f.fake->requests.isEmpty());

@@ -18,7 +18,7 @@ namespace {
 
 Json row(const char *id, Json data) { return Json{{"id", id}, {"data", std::move(data)}}; }
 
-struct Api {
+struct RecordModuleApi {
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
   ApiClient client{fake};
   KavrelApi api{client};
@@ -115,7 +115,7 @@ TEST(Inr, IndianGrouping) {
 }
 
 TEST(RecordSavePipeline, AddRunsFoldValidatePrepareBeforeAddInOrder) {
-  Api a;
+  RecordModuleApi a;
   std::vector<QString> calls;
   RecordModuleConfig config;
   config.kind = u"x"_s;
@@ -159,7 +159,7 @@ TEST(RecordSavePipeline, AddRunsFoldValidatePrepareBeforeAddInOrder) {
 }
 
 TEST(RecordSavePipeline, EditOverlaysStoredDataAndSkipsBeforeAdd) {
-  Api a;
+  RecordModuleApi a;
   const auto halls = recordModuleFor(u"/exam-management/hall-detail"_s);
   const Json stored = row("h1", {{"name", "Hall A"}, {"capacity", 30}, {"enabled", true}});
   const RecordSave ok = test::run(recordEditValues(*halls, a.api, Json{{"capacity", 40}}, {stored}, stored));
@@ -183,7 +183,7 @@ TEST(ExpenseVoucher, NumbersFromTheLargestAndKeepsAnEditedNumber) {
 }
 
 TEST(ExpenseVoucher, NewVoucherIsNumberedOverEveryPage) {
-  Api a;
+  RecordModuleApi a;
   Json first = {{"items", Json::array()}, {"meta", {{"pages", 2}, {"total", 150}}}};
   for (int i = 1; i <= 100; ++i) first["items"].push_back(row("a", {{"voucherNo", 1000 + i}}));
   Json second = {{"items", Json::array({row("b", {{"voucherNo", 1150}}), row("c", {{"voucherNo", "x"}})})}};
@@ -275,7 +275,7 @@ TEST(ExamHalls, AllocationText) {
 
 // A school with more plans than one page holds counts the seats of every page.
 TEST(ExamHalls, AllocationsReadEverySittingPlan) {
-  Api a;
+  RecordModuleApi a;
   const auto plan = [](int n) {
     return row(std::to_string(n).c_str(), {{"exam_name", "Term 1"}, {"section_label", "7 A"},
                                           {"allocations", Json::array({Json{{"hall_id", "h1"}}})}});
@@ -291,7 +291,7 @@ TEST(ExamHalls, AllocationsReadEverySittingPlan) {
 }
 
 TEST(RecordSavePipeline, TheConfigurationOutlivesTheCallersCopy) {
-  Api a;
+  RecordModuleApi a;
   QPromise<void> gate;
   gate.start();
   const QFuture<void> opened = gate.future();

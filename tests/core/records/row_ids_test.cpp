@@ -1,5 +1,6 @@
 // Ids given to the rows of list values before they are written or extended.
 #include "core/records/settings_forms.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +8,7 @@ using namespace kavrel;
 
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 TEST(RowIds, NumericIdsStayAndOthersFollowTheHighest) {
   struct Case {

@@ -5,13 +5,13 @@
 #include "core/reports/report_table.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
+#include "support/qstring_print.h"
 
 #include <QHash>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
 
-inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace kavrel::test {
 

@@ -17,7 +17,7 @@ Json membership(const char *school, const char *slug, const char *role) {
               {"role", role},        {"status", "active"}};
 }
 
-struct Fixture {
+struct SessionFixture {
   std::shared_ptr<FakeTransport> fake = std::make_shared<FakeTransport>();
   ApiClient client{fake};
   MemorySecureStorage storage;
@@ -26,7 +26,7 @@ struct Fixture {
   bool superadmin = false;
   QHash<QString, Scripted> broken; // by path: no answer, or a refusal, whatever else is scripted
 
-  Fixture() {
+  SessionFixture() {
     session.clientFactory = [this] { return std::make_unique<ApiClient>(fake); };
     fake->handler = [this](const HttpRequest &r) -> Scripted {
       const QString path = FakeTransport::pathOf(r);
@@ -71,14 +71,14 @@ const QString kSwitch = u"/api/tenancy/context/switch"_s;
 } // namespace
 
 TEST(SessionBoot, WithoutStoredTokenEndsSignedOut) {
-  Fixture f;
+  SessionFixture f;
   run(f.session.boot());
   EXPECT_EQ(f.session.stage(), SessionStage::loggedOut);
   EXPECT_TRUE(f.fake->requests.isEmpty());
 }
 
 TEST(SessionBoot, RestoresTheLastSchoolAndRole) {
-  Fixture f;
+  SessionFixture f;
   f.memberships = Json::array({membership("s1", "one", "principal"), membership("s1", "one", "teacher"),
                                membership("s2", "two", "parent")});
   f.storage.values = {{u"refresh_token"_s, u"rt-1"_s}, {u"last_school_id"_s, u"s1"_s}, {u"last_role"_s, u"teacher"_s}};
@@ -87,7 +87,7 @@ TEST(SessionBoot, RestoresTheLastSchoolAndRole) {
   EXPECT_EQ(f.session.role(), u"teacher"_s);
   EXPECT_EQ(f.client.token(), u"scoped:s1:teacher"_s);
 
-  Fixture g;
+  SessionFixture g;
   g.memberships = f.memberships;
   g.storage.values = {{u"refresh_token"_s, u"rt-1"_s}, {u"last_school_id"_s, u"s1"_s}, {u"last_role"_s, u"parent"_s}};
   run(g.session.boot());
@@ -95,13 +95,13 @@ TEST(SessionBoot, RestoresTheLastSchoolAndRole) {
 }
 
 TEST(SessionBoot, RefusedRefreshSignsOutButNoNetworkKeepsTheSignIn) {
-  Fixture f;
+  SessionFixture f;
   f.storage.values = {{u"refresh_token"_s, u"stale"_s}, {u"last_role"_s, u"teacher"_s}};
   run(f.session.boot());
   EXPECT_EQ(f.session.stage(), SessionStage::loggedOut);
   EXPECT_TRUE(f.storage.values.isEmpty());
 
-  Fixture g;
+  SessionFixture g;
   g.storage.values = {{u"refresh_token"_s, u"rt-1"_s}};
   g.fake->reply("POST", u"/api/auth/refresh"_s, Scripted{.fail = true});
   run(g.session.boot());
@@ -117,13 +117,13 @@ TEST(SessionBoot, OnlyARefusalAfterTheRenewalEndsTheStoredSignIn) {
       {u"/api/auth/me"_s, Scripted{.fail = true}, true},
       {u"/api/tenancy/memberships/me"_s, Scripted{.fail = true}, true},
       {kSwitch, Scripted{.fail = true}, true},
-      {u"/api/auth/me"_s, Fixture::refusal(503), true},
-      {u"/api/auth/me"_s, Fixture::refusal(401), false},
-      {kSwitch, Fixture::refusal(403), false},
+      {u"/api/auth/me"_s, SessionFixture::refusal(503), true},
+      {u"/api/auth/me"_s, SessionFixture::refusal(401), false},
+      {kSwitch, SessionFixture::refusal(403), false},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.path.toStdString() + " " + std::to_string(c.reply.status));
-    Fixture f;
+    SessionFixture f;
     f.memberships = Json::array({membership("s1", "one", "principal")});
     f.storage.values = {{u"refresh_token"_s, u"rt-1"_s}, {u"last_school_id"_s, u"s1"_s}};
     f.broken.insert(c.path, c.reply);
@@ -146,7 +146,7 @@ TEST(SessionBoot, OnlyARefusalAfterTheRenewalEndsTheStoredSignIn) {
 }
 
 TEST(SessionSignIn, ChoosesByMembershipCount) {
-  Fixture one;
+  SessionFixture one;
   one.memberships = Json::array({membership("s1", "one", "principal")});
   one.login();
   EXPECT_EQ(one.session.stage(), SessionStage::ready);
@@ -154,12 +154,12 @@ TEST(SessionSignIn, ChoosesByMembershipCount) {
   EXPECT_EQ(one.storage.values.value(u"refresh_token"_s), u"rt-1"_s);
   EXPECT_EQ(FakeTransport::bodyOf(one.fake->requests.first())["email"], "a@b.c");
 
-  Fixture several;
+  SessionFixture several;
   several.memberships = Json::array({membership("s1", "one", "principal"), membership("s2", "two", "parent")});
   several.login();
   EXPECT_EQ(several.session.stage(), SessionStage::needsSchool);
 
-  Fixture preferred;
+  SessionFixture preferred;
   preferred.memberships = Json::array({membership("s1", "one", "principal"), membership("s2", "two", "accountant")});
   preferred.session.preferredRole = u"teacher"_s;
   preferred.login();
@@ -167,19 +167,19 @@ TEST(SessionSignIn, ChoosesByMembershipCount) {
 }
 
 TEST(SessionSignIn, FailuresAndAccountsWithoutASchool) {
-  Fixture bad;
+  SessionFixture bad;
   bad.login("wrong");
   EXPECT_EQ(bad.session.stage(), SessionStage::loggedOut);
   EXPECT_EQ(bad.session.error(), Session::badDetailsMessage);
 
-  Fixture none;
+  SessionFixture none;
   none.login();
   EXPECT_EQ(none.session.error(), Session::noSchoolMessage);
   EXPECT_FALSE(none.client.token());
   EXPECT_FALSE(none.session.refreshToken());
   EXPECT_FALSE(none.storage.values.contains(u"refresh_token"_s));
 
-  Fixture admin;
+  SessionFixture admin;
   admin.superadmin = true;
   admin.login();
   EXPECT_EQ(admin.session.stage(), SessionStage::ready);
@@ -191,12 +191,12 @@ TEST(SessionSignIn, ALaterStepThatFailsLeavesNothingBehind) {
   struct Case { QString path; Scripted reply; };
   const Case cases[] = {
       {u"/api/auth/me"_s, Scripted{.fail = true}},
-      {u"/api/tenancy/memberships/me"_s, Fixture::refusal(500)},
-      {kSwitch, Fixture::refusal(403)},
+      {u"/api/tenancy/memberships/me"_s, SessionFixture::refusal(500)},
+      {kSwitch, SessionFixture::refusal(403)},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.path.toStdString());
-    Fixture f;
+    SessionFixture f;
     f.memberships = Json::array({membership("s1", "one", "principal")});
     f.broken.insert(c.path, c.reply);
     EXPECT_THROW(run(f.session.loginWithEmail(u"a@b.c"_s, u"right"_s, true)), ApiError);
@@ -222,7 +222,7 @@ TEST(SessionSignIn, ALaterStepThatFailsLeavesNothingBehind) {
 }
 
 TEST(SessionLock, FiltersMembershipsToTheLockedSchool) {
-  Fixture f;
+  SessionFixture f;
   f.memberships = Json::array({membership("s1", " Demo ", "teacher"), membership("s2", "two", "student")});
   run(f.session.lockToSchool(u" DEMO "_s));
   EXPECT_EQ(f.session.lockedSchool()->name, u"Demo School"_s);
@@ -231,7 +231,7 @@ TEST(SessionLock, FiltersMembershipsToTheLockedSchool) {
   f.login();
   EXPECT_EQ(f.session.membership()->schoolId, u"s1"_s);
 
-  Fixture g;
+  SessionFixture g;
   g.memberships = Json::array({membership("s2", "two", "parent")});
   run(g.session.lockToSchool(u"demo"_s));
   g.session.preferredRole = u"parent"_s;
@@ -244,7 +244,7 @@ TEST(SessionLock, FiltersMembershipsToTheLockedSchool) {
 }
 
 TEST(SessionLock, UnknownSchoolAndTheLatestLookupWins) {
-  Fixture f;
+  SessionFixture f;
   run(f.session.lockToSchool(u"nowhere"_s));
   EXPECT_EQ(f.session.lockError(), u"We don't recognise the school \"nowhere\". Check the address and try again."_s);
   EXPECT_EQ(f.session.lockSlug(), u"nowhere"_s);
@@ -282,7 +282,7 @@ TEST(SessionLockRules, SentencesAndPreference) {
 }
 
 TEST(SessionSignOut, ErasesEverythingButTheLockAndForgetsTheIdentity) {
-  Fixture f;
+  SessionFixture f;
   f.memberships = Json::array({membership("s1", "one", "principal")});
   f.storage.values[u"identity_token"_s] = u"id-tok"_s;
   Identity identity(f.client, f.storage);
@@ -300,7 +300,7 @@ TEST(SessionSignOut, ErasesEverythingButTheLockAndForgetsTheIdentity) {
 }
 
 TEST(SessionSignOut, WaitsForARenewalAndRevokesWhatItMade) {
-  Fixture f;
+  SessionFixture f;
   f.memberships = Json::array({membership("s1", "one", "principal")});
   f.login();
   f.fake->reply("POST", u"/api/auth/refresh"_s, 200, Json{{"access_token", "acct-2"}, {"refresh_token", "rt-2"}});
@@ -317,7 +317,7 @@ TEST(SessionSignOut, WaitsForARenewalAndRevokesWhatItMade) {
 
 TEST(SessionSchools, ARefusedKeychainWriteNeverLeavesTheSwitchOnTheSplash) {
   // from the shell with one school: back in that school, on its own token
-  Fixture one;
+  SessionFixture one;
   one.memberships = Json::array({membership("s1", "one", "principal")});
   one.login();
   ASSERT_EQ(one.session.stage(), SessionStage::ready);
@@ -328,7 +328,7 @@ TEST(SessionSchools, ARefusedKeychainWriteNeverLeavesTheSwitchOnTheSplash) {
   EXPECT_EQ(one.session.role(), u"principal"_s);
 
   // from the picker: the picker again, nothing chosen
-  Fixture several;
+  SessionFixture several;
   several.memberships = Json::array({membership("s1", "one", "principal"), membership("s2", "two", "teacher")});
   several.login();
   ASSERT_EQ(several.session.stage(), SessionStage::needsSchool);
@@ -341,7 +341,7 @@ TEST(SessionSchools, ARefusedKeychainWriteNeverLeavesTheSwitchOnTheSplash) {
 
 TEST(SessionCaches, OptionListsGoAtEveryChangeOfSchoolUserAndSignOut) {
   Options::instance().clear();
-  Fixture f;
+  SessionFixture f;
   f.memberships = Json::array({membership("s1", "one", "principal"), membership("s2", "two", "teacher")});
   f.superadmin = true;
   f.login();
@@ -363,7 +363,7 @@ TEST(SessionCaches, OptionListsGoAtEveryChangeOfSchoolUserAndSignOut) {
 }
 
 TEST(SessionSchools, SwitchEnterLeaveAndWorkInAnotherSchool) {
-  Fixture f;
+  SessionFixture f;
   f.memberships = Json::array({membership("s1", "one", "principal"), membership("s2", "two", "teacher")});
   f.login();
   run(f.session.switchTo(Membership::fromJson(f.memberships[1])));
@@ -376,7 +376,7 @@ TEST(SessionSchools, SwitchEnterLeaveAndWorkInAnotherSchool) {
   EXPECT_EQ(f.session.stage(), SessionStage::needsSchool);
   EXPECT_EQ(f.session.error(), ApiError::forbidden);
 
-  Fixture admin;
+  SessionFixture admin;
   admin.superadmin = true;
   admin.login();
   run(admin.session.enterSchool(u"s9"_s, u"Nine"_s));
@@ -393,7 +393,7 @@ TEST(SessionSchools, SwitchEnterLeaveAndWorkInAnotherSchool) {
 }
 
 TEST(SessionPortal, SeedOfThePortalPage) {
-  Fixture f;
+  SessionFixture f;
   auto empty = f.session.portalSession();
   EXPECT_EQ(empty[u"token"_s], u""_s);
   EXPECT_EQ(empty[u"user"_s], u"{}"_s);

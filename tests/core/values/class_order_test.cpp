@@ -12,7 +12,7 @@ Json cls(const char *id, const char *name, Json level = nullptr) {
   return c;
 }
 
-QStringList names(const std::vector<Json> &rows, const char *key = "name") {
+QStringList namesClassOrder(const std::vector<Json> &rows, const char *key = "name") {
   QStringList out;
   for (const auto &r : rows)
     out << qs(r.value(key, std::string()));
@@ -36,7 +36,7 @@ TEST(ClassOrder, TeachingOrderOfMixedNames) {
       cls("11", "Class 11 Arts", 1),
   };
   const auto ordered = classesInOrder(classes);
-  EXPECT_EQ(names(ordered),
+  EXPECT_EQ(namesClassOrder(ordered),
             (QStringList{u" nursery "_s, u"LKG"_s, u"UKG"_s, u"IX"_s, u"Nursery A"_s, u"Class 1"_s, u"VIII"_s,
                          u"Class 9"_s, u"Class 10"_s, u"Class 11 Arts"_s, u"Class 11 Science"_s}));
   EXPECT_EQ(classes[0]["name"], "Class 10"); // input untouched

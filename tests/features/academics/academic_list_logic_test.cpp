@@ -1,13 +1,14 @@
 // The academic list's texts, paths and bodies from a configuration and plain values.
 #include "features/academics/academic_list_logic.h"
 #include "features/academics/class_details_logic.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
 namespace kavrel::academics {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 TEST(AcademicListLogic, ColumnTexts) {
   const QMap<QString, QString> years{{u"y1"_s, u"2026-27"_s}};

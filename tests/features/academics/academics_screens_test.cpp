@@ -7,6 +7,7 @@
 #include "features/academics/teacher_sheet.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "support/json_literal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -26,7 +27,7 @@ using test::ScopedWindow;
 using test::run;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct AcademicsScreens : ::testing::Test {
   ScopedWindow sw;

@@ -25,7 +25,7 @@ namespace {
 using test::Desk;
 using kavrel::test::run;
 
-void settleLong() { kavrel::test::settle(200); }
+void settleLongPeriodSubject() { kavrel::test::settle(200); }
 
 Json period(const char *section, int no, Json extra = Json::object()) {
   Json p{{"section_id", section}, {"period_no", no}, {"subject", "Maths"}, {"class_name", "Class 5"}, {"section_name", "A"}};
@@ -54,9 +54,9 @@ TEST(PeriodScreen, TileStatusLinesKeepTheirColours) {
   d.sw.signIn();
   d.periods = Json::array({period("s5a", 1, {{"marked", 0}, {"strength", 2}}), period("s5a", 2, {{"marked", 2}, {"strength", 2}})});
   auto *screen = d.sw.show(new PeriodAttendanceScreen(false));
-  settleLong();
+  settleLongPeriodSubject();
   screen->chooseSection(u"s5a"_s);
-  settleLong();
+  settleLongPeriodSubject();
   const auto inks = [&](const QString &text) {
     QSet<QRgb> out;
     for (QPushButton *tile : screen->findChildren<QPushButton *>(u"periodTile"_s))
@@ -91,12 +91,12 @@ TEST(PeriodScreen, TheOfficeChoosesAClassAndSavesAPeriod) {
                               {"students", Json::array({{{"student_id", 7}, {"roll_no", "1"}, {"name", "Asha"}, {"day_status", "absent"}},
                                                         {{"student_id", "b"}, {"roll_no", "2"}, {"name", "Bala"}, {"status", "late"}}})}};
   auto *screen = d.sw.show(new PeriodAttendanceScreen(false));
-  settleLong();
+  settleLongPeriodSubject();
   EXPECT_TRUE(d.periodReads.isEmpty()); // nothing read before a class is chosen
   EXPECT_EQ(screen->emptyNote()->text(), u"Choose a class."_s);
   EXPECT_EQ(screen->sectionChoices().size(), 3u);
   screen->chooseSection(u"s5a"_s);
-  settleLong();
+  settleLongPeriodSubject();
   ASSERT_EQ(d.periodReads.size(), 1);
   EXPECT_EQ(d.periodReads[0], u"date="_s + isoDay(QDate::currentDate()) + u"&section_id=s5a"_s);
   ASSERT_EQ(screen->periods()->size(), 2u);
@@ -107,7 +107,7 @@ TEST(PeriodScreen, TheOfficeChoosesAClassAndSavesAPeriod) {
   screen->allPresent();
   screen->setMark(u"7"_s, u"absent"_s);
   run(screen->save());
-  settleLong();
+  settleLongPeriodSubject();
   ASSERT_EQ(d.sheetWrites.size(), 1);
   EXPECT_EQ(d.sheetWrites[0].dump(),
             Json({{"section_id", "s5a"}, {"date", ss(isoDay(QDate::currentDate()))}, {"period_no", 1},
@@ -122,7 +122,7 @@ TEST(PeriodScreen, TheOfficeChoosesAClassAndSavesAPeriod) {
   EXPECT_FALSE(screen->sheet());
   EXPECT_FALSE(screen->saveButton()->isEnabled());
   screen->setDay(QDate::currentDate().addDays(-1));
-  settleLong();
+  settleLongPeriodSubject();
   EXPECT_FALSE(screen->openPeriod());
   EXPECT_TRUE(screen->marks().isEmpty());
 }
@@ -134,14 +134,14 @@ TEST(PeriodScreen, RepliesForAnOlderChoiceAreDropped) {
   d.sheets[u"s5a|2"_s] = Json{{"students", Json::array({{{"student_id", "z"}, {"name", "Z"}}})}};
   d.periods = Json::array({period("s5a", 1)});
   auto *screen = d.sw.show(new PeriodAttendanceScreen(true));
-  settleLong();
+  settleLongPeriodSubject();
   ASSERT_EQ(d.periodReads.value(0), u"date="_s + isoDay(QDate::currentDate()) + u"&mine=true"_s);
 
   // the first day's periods arrive after the second day's: only the second day's show
   d.sw.net->hold = [](const HttpRequest &r) { return kavrel::test::FakeTransport::pathOf(r).contains(u"/periods?"_s); };
   screen->setDay(QDate::currentDate().addDays(-2));
   screen->setDay(QDate::currentDate().addDays(-1));
-  settleLong();
+  settleLongPeriodSubject();
   ASSERT_EQ(d.sw.net->gates.size(), 2u);
   // the periods wait under the load screen's own bar, not a line of their own
   EXPECT_TRUE(screen->busy());
@@ -149,10 +149,10 @@ TEST(PeriodScreen, RepliesForAnOlderChoiceAreDropped) {
   for (QLabel *l : screen->findChildren<QLabel *>()) EXPECT_FALSE(l->text().startsWith(u"Loading periods"_s) && l->isVisibleTo(screen));
   d.periods = Json::array({period("s5a", 2), period("s5a", 3)});
   d.sw.net->release(1);
-  settleLong();
+  settleLongPeriodSubject();
   d.periods = Json::array({period("s5a", 9)});
   d.sw.net->release(0);
-  settleLong();
+  settleLongPeriodSubject();
   ASSERT_TRUE(screen->periods());
   EXPECT_EQ(screen->periods()->size(), 2u);
 
@@ -160,12 +160,12 @@ TEST(PeriodScreen, RepliesForAnOlderChoiceAreDropped) {
   d.sw.net->hold = [](const HttpRequest &r) { return kavrel::test::FakeTransport::pathOf(r).contains(u"/sheet?"_s); };
   screen->open(period("s5a", 1));
   screen->open(period("s5a", 2));
-  settleLong();
+  settleLongPeriodSubject();
   ASSERT_EQ(d.sw.net->gates.size(), 2u);
   d.sw.net->release(1);
-  settleLong();
+  settleLongPeriodSubject();
   d.sw.net->release(0);
-  settleLong();
+  settleLongPeriodSubject();
   ASSERT_TRUE(screen->sheet());
   EXPECT_EQ((*screen->sheet())["students"][0]["student_id"], "z");
   d.sw.net->hold = nullptr;
@@ -203,12 +203,12 @@ TEST(SubjectReport, AClassIsReadWithTheRequiredPercentAndStaleRepliesAreDropped)
   d.sw.signIn();
   d.subjectReport = report();
   auto *screen = d.sw.show(new SubjectAttendanceScreen);
-  settleLong();
+  settleLongPeriodSubject();
   EXPECT_TRUE(d.reportReads.isEmpty());
   EXPECT_FALSE(screen->exportButton()->isVisible());
   screen->requiredField()->setText(u"72.5"_s);
   screen->chooseSection(u"s5b"_s);
-  settleLong();
+  settleLongPeriodSubject();
   ASSERT_EQ(d.reportReads.size(), 1);
   EXPECT_TRUE(d.reportReads[0].startsWith(u"section_id=s5b&from="_s + isoDay(QDate::currentDate().addDays(-30))));
   EXPECT_TRUE(d.reportReads[0].endsWith(u"&below=72.5"_s));
@@ -225,14 +225,14 @@ TEST(SubjectReport, AClassIsReadWithTheRequiredPercentAndStaleRepliesAreDropped)
   d.sw.net->hold = [](const HttpRequest &r) { return kavrel::test::FakeTransport::pathOf(r).contains(u"/report?"_s); };
   screen->setFrom(QDate(2025, 1, 1));
   screen->setFrom(QDate(2025, 2, 1));
-  settleLong();
+  settleLongPeriodSubject();
   ASSERT_EQ(d.sw.net->gates.size(), 2u);
   d.subjectReport = Json{{"subjects", Json::array()}, {"students", Json::array()}};
   d.sw.net->release(1);
-  settleLong();
+  settleLongPeriodSubject();
   d.subjectReport = report();
   d.sw.net->release(0);
-  settleLong();
+  settleLongPeriodSubject();
   d.sw.net->hold = nullptr;
   ASSERT_TRUE(screen->report());
   EXPECT_TRUE((*screen->report())["students"].empty());
@@ -245,9 +245,9 @@ TEST(SubjectReport, AReportThatFailsLeavesTheClassAndDatesToChooseAgain) {
   d.sw.signIn();
   d.subjectReport = Json::array(); // not a report
   auto *screen = d.sw.show(new SubjectAttendanceScreen);
-  settleLong();
+  settleLongPeriodSubject();
   screen->chooseSection(u"s5a"_s);
-  settleLong();
+  settleLongPeriodSubject();
   EXPECT_EQ(screen->error(), std::optional<QString>(u"Could not load the report."_s));
   QWidget *picker = nullptr; // a redrawn picker waits hidden for its deletion
   for (QWidget *w : screen->findChildren<QWidget *>(u"classPicker"_s))
@@ -257,7 +257,7 @@ TEST(SubjectReport, AReportThatFailsLeavesTheClassAndDatesToChooseAgain) {
   EXPECT_TRUE(screen->findChild<QWidget *>(u"fromField"_s)->isVisible());
   d.subjectReport = report();
   screen->chooseSection(u"s5b"_s);
-  settleLong();
+  settleLongPeriodSubject();
   EXPECT_FALSE(screen->error());
   EXPECT_EQ(screen->body()->findChildren<QWidget *>(u"studentCard"_s).size(), 2);
 }
@@ -275,7 +275,7 @@ TEST(AbsenceAlerts, OnlyAbsenceAlertsWithTheirDeliveryState) {
                             {{"template", "student_absent"}, {"body", "x"}, {"created_at", "2025"}}});
   auto *screen = d.sw.show(new AttendanceNotificationsScreen);
   screen->showTab(1);
-  settleLong();
+  settleLongPeriodSubject();
   auto *sent = static_cast<SentAlerts *>(screen->page(1));
   ASSERT_EQ(sent->rows().size(), 2u);
   EXPECT_EQ(sent->countLine()->text(), u"2 in the communication log"_s);

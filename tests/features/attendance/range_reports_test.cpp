@@ -14,7 +14,7 @@ namespace {
 
 using test::SchoolWindow;
 
-void settleLong() { kavrel::test::settle(200); }
+void settleLongRangeReports() { kavrel::test::settle(200); }
 
 struct RangeReports : ::testing::Test {
   SchoolWindow sw;
@@ -32,13 +32,13 @@ TEST_F(RangeReports, StudentTotalsAreNamedAfterTheSearchShown) {
                               {{"person_id", "a1"}, {"status", "absent"}}, {{"person_id", "a1"}, {"status", "absent"}},
                               {{"person_id", "a1"}, {"status", "leave"}}});
   auto *screen = sw.show(new StudentAttendanceDownloadScreen);
-  settleLong();
+  settleLongRangeReports();
   EXPECT_TRUE(screen->tableRows().isEmpty()); // nothing is read before "Search"
   EXPECT_EQ(sw.fake().count("GET", u"/api/erp/students?section_id=s5a&limit=100&offset=0"_s), 0);
   screen->chooseClass(u"c5"_s);
   screen->setRange(QDate(2024, 8, 1), QDate(2024, 8, 30));
   screen->search();
-  settleLong();
+  settleLongRangeReports();
   const auto rows = screen->tableRows();
   ASSERT_EQ(rows.size(), 3);
   EXPECT_EQ(rows[0], (QStringList{u"Amit Rao"_s, u"A"_s, u"2"_s, u"ADM-a2"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s}));
@@ -59,7 +59,7 @@ TEST_F(RangeReports, EveryEmployeeIsListedWithTheirTotals) {
   sw.rangeRows = Json::array({{{"person_id", "e1"}, {"status", "present"}}, {{"person_id", "e1"}, {"status", "leave"}},
                               {{"person_id", "stranger"}, {"status", "absent"}}});
   auto *screen = sw.show(new EmployeeAttendanceSummaryScreen);
-  settleLong();
+  settleLongRangeReports();
   const auto rows = screen->tableRows();
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0], (QStringList{u"Anita"_s, u"E001"_s, u"Librarian"_s, u"1"_s, u"0"_s, u"0"_s, u"1"_s, u"100"_s}));
@@ -69,7 +69,7 @@ TEST_F(RangeReports, EveryEmployeeIsListedWithTheirTotals) {
   screen->setRange(QDate(2024, 7, 1), QDate(2024, 7, 31));
   EXPECT_EQ(screen->exportName(), shown); // not searched yet
   screen->reload();
-  settleLong();
+  settleLongRangeReports();
   EXPECT_EQ(screen->exportName(), u"employee-attendance-2024-07-01_2024-07-31.csv"_s);
   EXPECT_EQ(sw.fake().count("GET", u"/api/erp/staff?limit=100&offset=0"_s), 1); // the list is read once
 }
@@ -85,11 +85,11 @@ TEST_F(RangeReports, OneEmployeesDaysWithTheirNotes) {
        {{"id", "2"}, {"data", {{"person_id", "e1"}, {"time", " 16:00 "}, {"date", "2024-08-01"}}}},
        {{"id", "3"}, {"data", {{"person_id", "e2"}, {"type", "Early Out"}, {"date", "2024-08-02"}}}}});
   auto *screen = sw.show(new EmployeeAttendanceViewScreen);
-  settleLong();
+  settleLongRangeReports();
   screen->choose(u"e1"_s);
   screen->setRange(QDate(2024, 8, 1), QDate(2024, 8, 31));
   screen->submit();
-  settleLong();
+  settleLongRangeReports();
   ASSERT_EQ(screen->rows().size(), 2u);
   EXPECT_EQ(fieldText(screen->rows()[0], "date"), u"2024-08-02"_s); // newest first
   EXPECT_EQ(screen->notes().value(u"2024-08-01"_s), (QStringList{u"Late In 09:25 · Traffic"_s, u"16:00"_s}));

@@ -23,7 +23,7 @@ using kavrel::test::FakeTransport;
 using kavrel::test::Scripted;
 using kavrel::test::run;
 
-void settleLong() { kavrel::test::settle(200); }
+void settleLongRegisters() { kavrel::test::settle(200); }
 
 QStringList shownIds(const StudentRegisterModel *m) {
   QStringList out;
@@ -40,14 +40,14 @@ TEST_F(Registers, AClassOfEverySectionIsSavedWithEachStudentsOwnSection) {
   sw.signIn();
   sw.dayRows = Json::array({{{"person_id", "a1"}, {"status", "absent"}}, {{"person_id", "b1"}, {"status", "leave"}}});
   auto *screen = sw.show(new MarkAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   ASSERT_FALSE(screen->teacherMode());
   EXPECT_EQ(screen->pickable(), (QStringList{u"s5a"_s, u"s5b"_s, u"s6a"_s, u"class:c5"_s, u"class:c6"_s}));
   EXPECT_EQ(screen->choiceLabel(u"class:c5"_s), u"Class Class 5 · All sections"_s);
   EXPECT_EQ(*screen->choice(), u"s5a"_s); // the first section opens at once
 
   screen->choose(u"class:c5"_s);
-  settleLong();
+  settleLongRegisters();
   EXPECT_EQ(screen->sectionLabel(), u"Class 5 · all sections"_s);
   EXPECT_EQ(shownIds(screen->model()), (QStringList{u"a2"_s, u"b1"_s, u"a1"_s})); // by name
   EXPECT_EQ(screen->model()->markOf(u"a1"_s), Mark::absent);
@@ -66,7 +66,7 @@ TEST_F(Registers, AClassOfEverySectionIsSavedWithEachStudentsOwnSection) {
 
   EXPECT_EQ(screen->saveButton()->text(), u"Save register · 3 marks"_s);
   QTest::mouseClick(screen->saveButton(), Qt::LeftButton);
-  settleLong();
+  settleLongRegisters();
   ASSERT_EQ(sw.bulkBodies.size(), 1);
   const Json &records = sw.bulkBodies[0]["records"];
   ASSERT_EQ(records.size(), 3u);
@@ -81,9 +81,9 @@ TEST_F(Registers, AClassOfEverySectionIsSavedWithEachStudentsOwnSection) {
 TEST_F(Registers, TabStepsThroughTheRowsBeforeSave) {
   sw.signIn();
   auto *screen = sw.show(new MarkAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   screen->choose(u"class:c5"_s);
-  settleLong();
+  settleLongRegisters();
   QListView *list = screen->list();
   ASSERT_EQ(screen->model()->rowCount(), 3);
   QApplication::setActiveWindow(list->window());
@@ -93,7 +93,7 @@ TEST_F(Registers, TabStepsThroughTheRowsBeforeSave) {
   EXPECT_TRUE(list->hasFocus());
   EXPECT_EQ(list->currentIndex().row(), 1);
   QTest::keyClick(list, Qt::Key_Space);
-  settleLong();
+  settleLongRegisters();
   EXPECT_TRUE(sw.bulkBodies.empty()) << "Space on a row must not save the register";
 }
 
@@ -102,12 +102,12 @@ TEST_F(Registers, StudentsWithoutASectionAreSentWithTheOneSectionShownElseNull) 
   for (const char *section : {"s5a", "s5b"})
     for (Json &s : sw.roster[QString::fromLatin1(section)]) s["section_id"] = nullptr;
   auto *screen = sw.show(new MarkAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   run(screen->save());
   ASSERT_EQ(sw.bulkBodies.size(), 1);
   EXPECT_EQ(sw.bulkBodies[0]["records"][0]["section_id"], "s5a");
   screen->choose(u"class:c5"_s);
-  settleLong();
+  settleLongRegisters();
   run(screen->save());
   ASSERT_EQ(sw.bulkBodies.size(), 2);
   for (const Json &r : sw.bulkBodies[1]["records"]) EXPECT_TRUE(r["section_id"].is_null());
@@ -116,7 +116,7 @@ TEST_F(Registers, StudentsWithoutASectionAreSentWithTheOneSectionShownElseNull) 
 TEST_F(Registers, NoAnswerQueuesTheRegisterAndARefusalQueuesNothing) {
   sw.signIn();
   auto *screen = sw.show(new MarkAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   sw.bulkReply = Scripted{.fail = true};
   run(screen->save());
   EXPECT_EQ(lastSnack(), u"No signal — saved on this phone and queued. It will send itself."_s);
@@ -135,17 +135,17 @@ TEST_F(Registers, NoAnswerQueuesTheRegisterAndARefusalQueuesNothing) {
 TEST_F(Registers, ALateReplyForAnEarlierChoiceIsNotShown) {
   sw.signIn();
   auto *screen = sw.show(new MarkAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   // the students of 5-B come slowly; 6-A is chosen meanwhile and answers at once
   sw.net->hold = [](const HttpRequest &r) { return FakeTransport::pathOf(r).contains(u"section_id=s5b"_s); };
   screen->choose(u"s5b"_s);
-  settleLong();
+  settleLongRegisters();
   sw.net->hold = nullptr;
   screen->choose(u"s6a"_s);
-  settleLong();
+  settleLongRegisters();
   EXPECT_EQ(shownIds(screen->model()), (QStringList{u"c1"_s}));
   sw.net->release(0);
-  settleLong();
+  settleLongRegisters();
   EXPECT_EQ(shownIds(screen->model()), (QStringList{u"c1"_s}));
   EXPECT_EQ(*screen->choice(), u"s6a"_s);
 }
@@ -155,7 +155,7 @@ TEST_F(Registers, ATeacherSeesOnlyTheSectionsWhoseRegisterTheyKeep) {
   sw.signIn();
   sw.staffMe = Json{{"id", "st1"}, {"employee_no", "E002"}, {"first_name", "Arjun"}, {"designation", "Teacher"}, {"status", "active"}};
   auto *screen = sw.show(new MarkAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   EXPECT_TRUE(screen->teacherMode());
   auto *fixed = screen->findChild<QLabel *>(u"sectionFixed"_s);
   ASSERT_TRUE(fixed);
@@ -166,7 +166,7 @@ TEST_F(Registers, ATeacherSeesOnlyTheSectionsWhoseRegisterTheyKeep) {
   sw.staffMe.reset();
   sw.client.clearCache();
   auto *other = sw.show(new MarkAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   EXPECT_EQ(other->findChild<QLabel *>(u"sectionFixed"_s)->text(), u"No class of your own"_s);
   EXPECT_EQ(other->message()->title(), u"You're not a class teacher of any section"_s);
   EXPECT_FALSE(other->saveButton()->isVisible());
@@ -177,10 +177,10 @@ TEST_F(Registers, ANarrowWindowStacksTheClassOverTheDate) {
   sw.signIn();
   sw.staffMe = Json{{"id", "st1"}, {"first_name", "Arjun"}, {"status", "active"}};
   auto *screen = sw.show(new MarkAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   sw.window.resize(390, 844); // the window narrows after the first layout
   screen->resize(sw.window.size());
-  settleLong();
+  settleLongRegisters();
   auto *date = screen->findChild<PlatformTapField *>(u"dateField"_s);
   auto *section = screen->findChild<QLabel *>(u"sectionFixed"_s);
   ASSERT_TRUE(date && section);
@@ -193,14 +193,14 @@ TEST_F(Registers, ANarrowWindowStacksTheClassOverTheDate) {
 TEST_F(Registers, RefreshReadsPastTheCache) {
   sw.signIn();
   auto *screen = sw.show(new MarkAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   const QString students = u"/api/erp/students?section_id=s5a&limit=100&offset=0"_s;
   ASSERT_EQ(sw.fake().count("GET", students), 1);
   screen->reload(); // a load after an action reads through the cache
-  settleLong();
+  settleLongRegisters();
   EXPECT_EQ(sw.fake().count("GET", students), 1);
   QTest::mouseClick(screen->refreshButton(), Qt::LeftButton);
-  settleLong();
+  settleLongRegisters();
   EXPECT_EQ(sw.fake().count("GET", students), 2);
 }
 
@@ -209,7 +209,7 @@ TEST_F(Registers, AFailedLoadKeepsTheSaveAway) {
   sw.fake().reply("GET", u"/api/erp/attendance?date="_s + ymd(today()) + u"&person_type=student"_s, 500,
                   Json{{"detail", "database away"}});
   auto *screen = sw.show(new MarkAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   ASSERT_TRUE(screen->error().has_value());
   EXPECT_EQ(*screen->error(), u"Could not load the register."_s);
   run(screen->save());
@@ -229,7 +229,7 @@ struct StaffRegister : Registers {
     sw.staffRows = Json::array({{{"person_id", "e1"}, {"status", "absent"}}, {{"person_id", "e4"}, {"status", "leave"}}});
     sw.signIn();
     auto *screen = sw.show(new MarkStaffAttendanceScreen);
-    settleLong();
+    settleLongRegisters();
     return screen;
   }
 };
@@ -271,7 +271,7 @@ TEST_F(StaffRegister, OneChosenEmployeeIsSavedAlone) {
   EXPECT_EQ(lastSnack(), u"Attendance updated for 1 employee on "_s + screen->dateText() + u"."_s);
 
   sw.bulkReply = Scripted{.fail = true};
-  settleLong();
+  settleLongRegisters();
   run(screen->save());
   EXPECT_EQ(lastSnack(), u"No signal — queued 1 employees. It will send itself."_s);
   ASSERT_EQ(sw.outbox.queue().size(), 1);
@@ -281,7 +281,7 @@ TEST_F(StaffRegister, OneChosenEmployeeIsSavedAlone) {
 TEST_F(StaffRegister, AFutureDayIsRefused) {
   auto *screen = open();
   screen->setDate(today().addDays(1));
-  settleLong();
+  settleLongRegisters();
   run(screen->save());
   EXPECT_EQ(lastSnack(), u"Attendance can't be marked for a future date."_s);
   EXPECT_TRUE(sw.bulkBodies.isEmpty());

@@ -18,7 +18,7 @@ namespace {
 using kavrel::test::FakeTransport;
 using test::SchoolWindow;
 
-void settleLong() { kavrel::test::settle(200); }
+void settleLongReports() { kavrel::test::settle(200); }
 
 struct Reports : ::testing::Test {
   SchoolWindow sw;
@@ -36,7 +36,7 @@ TEST_F(Reports, TheRegisterOfADayCountsFiltersSearchesAndExportsWhatIsShown) {
                             {{"person_id", "gone"}, {"date", "2024-06-03"}, {"status", "absent"}},
                             {{"date", "2024-06-03"}, {"status", "holiday"}}});
   auto *screen = sw.show(new AttendanceRegisterScreen);
-  settleLong();
+  settleLongReports();
   EXPECT_EQ(screen->date(), QDate(2024, 6, 3)); // opens on the last marked day
   const auto counts = screen->counts();
   EXPECT_EQ(counts.value(u"late"_s), 1);
@@ -65,7 +65,7 @@ TEST_F(Reports, TheRegisterOfADayCountsFiltersSearchesAndExportsWhatIsShown) {
 
 TEST_F(Reports, ARegisterOfADayWithNothingMarked) {
   auto *screen = sw.show(new AttendanceRegisterScreen);
-  settleLong();
+  settleLongReports();
   EXPECT_EQ(screen->date(), today());
   EXPECT_EQ(screen->message()->title(), u"Nothing marked for this day."_s);
   EXPECT_FALSE(screen->exportButton()->isEnabled());
@@ -76,7 +76,7 @@ TEST_F(Reports, TheClassReportTotalsEveryClass) {
                               {{"person_id", "b1"}, {"section_id", "s5b"}, {"status", "absent"}},
                               {{"person_id", "zz"}, {"section_id", "nowhere"}, {"status", "absent"}}});
   auto *screen = sw.show(new ClassMonthlyAttendanceScreen);
-  settleLong();
+  settleLongReports();
   EXPECT_EQ(screen->tallies().value(u"c5"_s), (Tally{1, 0, 1}));
   EXPECT_EQ(screen->schoolTally(), (Tally{1, 0, 1})); // the unknown record counts nowhere
   EXPECT_EQ(ClassMonthlyAttendanceScreen::pctText(Tally{}), u"—"_s);
@@ -101,12 +101,12 @@ TEST_F(Reports, AFailedMonthOfTheClassReportKeepsTheMonthButton) {
   };
   sw.rangeRows = Json::array({{{"person_id", "a1"}, {"section_id", "s5a"}, {"status", "present"}}});
   auto *screen = sw.show(new ClassMonthlyAttendanceScreen);
-  settleLong();
+  settleLongReports();
   auto *month = screen->findChild<QPushButton *>(u"monthButton"_s);
   ASSERT_TRUE(month);
   down = true;
   screen->setMonth(u"2024-05"_s);
-  settleLong();
+  settleLongReports();
   ASSERT_TRUE(screen->error());
   EXPECT_EQ(*screen->error(), u"The attendance service is down"_s);
   // the last tallies stay on screen under the message and its retry
@@ -123,7 +123,7 @@ TEST_F(Reports, AFailedMonthOfTheClassReportKeepsTheMonthButton) {
   auto *retry = screen->findChild<QPushButton *>(u"noteRetry"_s);
   ASSERT_TRUE(retry && retry->isVisibleTo(&sw.window));
   retry->click();
-  settleLong();
+  settleLongReports();
   EXPECT_FALSE(screen->error());
   EXPECT_FALSE(note->isVisibleTo(&sw.window));
   EXPECT_EQ(screen->month(), u"2024-05"_s);
@@ -136,7 +136,7 @@ TEST_F(Reports, TheMonthGridShowsLettersHolidaysAndExportsWhatIsShown) {
                               {{"person_id", "a1"}, {"date", "2024-08-01"}, {"status", "late"}},
                               {{"person_id", "a2"}, {"date", "2024-08-01"}, {"status", "absent"}}});
   auto *screen = sw.show(new AttendanceMonthlyReportScreen(u"c5"_s, u"2024-08"_s));
-  settleLong();
+  settleLongReports();
   MonthGridModel *grid = screen->grid();
   ASSERT_EQ(grid->rowCount(), 3);
   EXPECT_EQ(grid->columnCount(), 1 + 31 + 4);
@@ -154,7 +154,7 @@ TEST_F(Reports, TheMonthGridShowsLettersHolidaysAndExportsWhatIsShown) {
   EXPECT_EQ(rows[2].mid(3 + 31), (QStringList{u"1"_s, u"1"_s, u"0"_s, u"2"_s, u"100%"_s}));
 
   screen->chooseSection(u"s5a"_s);
-  settleLong();
+  settleLongReports();
   EXPECT_EQ(screen->exportName(), u"attendance-monthly-Class 5-A-2024-08.csv"_s);
 }
 
@@ -179,7 +179,7 @@ TEST(MonthGrid, AHolidaysTooltipShowsItsNameAsTyped) {
 // at once; the export is named after the grid on screen.
 TEST_F(Reports, TheMonthGridFollowsTheNewestChoice) {
   auto *screen = sw.show(new AttendanceMonthlyReportScreen(u"c5"_s, u"2024-08"_s));
-  settleLong();
+  settleLongReports();
   ASSERT_EQ(screen->grid()->rowCount(), 3);
 
   sw.net->hold = [](const HttpRequest &r) { return FakeTransport::pathOf(r).contains(u"section_id=s6a"_s); };
@@ -187,14 +187,14 @@ TEST_F(Reports, TheMonthGridFollowsTheNewestChoice) {
   EXPECT_EQ(screen->grid()->rowCount(), 0); // the old class's grid is gone under the new filter
   EXPECT_FALSE(screen->exportButton()->isEnabled());
   EXPECT_TRUE(screen->exportName().isEmpty());
-  settleLong();
+  settleLongReports();
   sw.net->hold = nullptr;
   screen->chooseClass(u"c5"_s);
   screen->chooseSection(u"s5b"_s);
-  settleLong();
+  settleLongReports();
   ASSERT_EQ(screen->grid()->rowCount(), 1);
   sw.net->release(0); // class 6 answers last
-  settleLong();
+  settleLongReports();
   ASSERT_EQ(screen->grid()->rowCount(), 1);
   EXPECT_EQ(screen->grid()->rows()[0].student.id, u"b1"_s);
   EXPECT_EQ(screen->exportName(), u"attendance-monthly-Class 5-B-2024-08.csv"_s);
@@ -203,11 +203,11 @@ TEST_F(Reports, TheMonthGridFollowsTheNewestChoice) {
 TEST_F(Reports, AClassWithoutSectionsHasNoStudents) {
   sw.sections = Json::array();
   auto *screen = sw.show(new AttendanceMonthlyReportScreen(u"c5"_s, u"2024-02"_s));
-  settleLong();
+  settleLongReports();
   EXPECT_EQ(screen->message()->title(), u"No students in that class."_s);
   EXPECT_EQ(sw.fake().count("GET", u"/api/erp/attendance/range?start=2024-02-01&end=2024-02-29&person_type=student"_s), 1);
   auto *fromRoute = sw.show(new AttendanceMonthlyReportScreen);
-  settleLong();
+  settleLongReports();
   EXPECT_EQ(fromRoute->message()->title(), u"Pick a class to see its month."_s);
   EXPECT_EQ(fromRoute->month(), ymd(today()).left(7));
 }

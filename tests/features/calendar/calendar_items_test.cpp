@@ -1,13 +1,14 @@
 // The calendar's day keys and items, its "coming up" list, and the holiday form's check and body.
 #include "features/calendar/calendar_items.h"
 #include "features/calendar/school_calendar_screen.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
 namespace kavrel::calendar {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 std::vector<Json> rowsOf(const char *text) {
   std::vector<Json> out;
   for (const Json &r : Json::parse(text)) out.push_back(r);

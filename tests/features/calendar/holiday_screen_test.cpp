@@ -5,6 +5,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "support/json_literal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,7 +20,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct HolidayScreen : ::testing::Test {
   ScopedWindow sw;

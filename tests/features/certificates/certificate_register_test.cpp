@@ -23,12 +23,12 @@ using test::FakeTransport;
 using test::Scripted;
 using test::settle;
 
-Scripted json(int status, const Json &j) { return Scripted{status, QByteArray::fromStdString(j.dump())}; }
-QString bare(const HttpRequest &r) { return FakeTransport::pathOf(r).section(u'?', 0, 0); }
+Scripted jsonCertificateRegister(int status, const Json &j) { return Scripted{status, QByteArray::fromStdString(j.dump())}; }
+QString bareCertificateRegister(const HttpRequest &r) { return FakeTransport::pathOf(r).section(u'?', 0, 0); }
 
 TEST(CertificateWording, BodyUsesTheSchoolsYearAndDashesForMissingFacts) {
-  const Json bare{{"student_name", "Asha Rao"}, {"cert_type", "nosuch"}};
-  const QString body = certificateBody(bare, u"2026-27"_s);
+  const Json bareCertificateRegister{{"student_name", "Asha Rao"}, {"cert_type", "nosuch"}};
+  const QString body = certificateBody(bareCertificateRegister, u"2026-27"_s);
   EXPECT_EQ(body, u"This is to certify that Asha Rao, bearing Admission No. —, is a bonafide student of Class — of this "
                   u"school during the academic year 2026-27. The particulars above are as per the school records."_s);
   const Json fee{{"student_name", "Bala"}, {"adm_no", "A-2"}, {"class_section", "Class 6 · B"}, {"cert_type", "fee"}};
@@ -106,7 +106,7 @@ struct RegisterTools : ::testing::Test {
     sw.window.show();
     const auto base = sw.fake->handler;
     sw.fake->handler = [this, base](const HttpRequest &r) -> Scripted {
-      if (bare(r).startsWith(u"/api/erp/certificates"_s) && reply) return reply(r);
+      if (bareCertificateRegister(r).startsWith(u"/api/erp/certificates"_s) && reply) return reply(r);
       return base(r);
     };
   }
@@ -124,7 +124,7 @@ struct RegisterTools : ::testing::Test {
   std::vector<HttpRequest> sent(const QString &path) const {
     std::vector<HttpRequest> out;
     for (const HttpRequest &r : sw.fake->requests)
-      if (bare(r) == path) out.push_back(r);
+      if (bareCertificateRegister(r) == path) out.push_back(r);
     return out;
   }
 };
@@ -135,9 +135,9 @@ TEST_F(RegisterTools, RevokeFollowsTheReasonShowsARefusalAndRetriesWithTheSameKe
   int calls = 0;
   reply = [&calls](const HttpRequest &) {
     ++calls;
-    if (calls == 1) return json(409, {{"detail", "Only an issued certificate can be revoked."}});
+    if (calls == 1) return jsonCertificateRegister(409, {{"detail", "Only an issued certificate can be revoked."}});
     if (calls == 2) return Scripted{.status = 0, .fail = true};
-    return json(200, {{"status", "revoked"}});
+    return jsonCertificateRegister(200, {{"status", "revoked"}});
   };
   auto task = revokeCertificate(&sw.window, api, record);
   QDialog *d = dialog(u"revokeCertificateDialog"_s);
@@ -185,7 +185,7 @@ TEST_F(RegisterTools, VerifyTrimsTheNumberAndAFailedSearchIsNeverAVerdict) {
   bool down = false;
   reply = [&down](const HttpRequest &) {
     if (down) return Scripted{.status = 0, .fail = true};
-    return json(200, {{"items", Json::array({Json{{"certificate_no", "AB/123"}, {"student_name", "Bala"}},
+    return jsonCertificateRegister(200, {{"items", Json::array({Json{{"certificate_no", "AB/123"}, {"student_name", "Bala"}},
                                              Json{{"certificate_no", "AB/12"}, {"student_name", "Asha"},
                                                   {"cert_type", "study"}, {"status", "issued"}}})}});
   };
@@ -256,7 +256,7 @@ TEST(CertificateVerdicts, OnlyAnIssuedCertificateNotWithdrawnReadsValid) {
 }
 
 TEST_F(RegisterTools, SummaryShowsZeroForMissingCountsAndAFailureOnlyTells) {
-  reply = [](const HttpRequest &) { return json(200, {{"total", 4}, {"issued", 3}}); };
+  reply = [](const HttpRequest &) { return jsonCertificateRegister(200, {{"total", 4}, {"issued", 3}}); };
   auto task = certificateSummary(&sw.window, api, Json::object());
   QDialog *d = dialog(u"certificateSummaryDialog"_s);
   ASSERT_TRUE(d);
@@ -265,7 +265,7 @@ TEST_F(RegisterTools, SummaryShowsZeroForMissingCountsAndAFailureOnlyTells) {
   EXPECT_EQ(d->findChild<QLabel *>(u"summaryKinds"_s)->text(), u"No certificates yet."_s);
   d->accept();
   settle(2);
-  reply = [](const HttpRequest &) { return json(500, {{"detail", "Database unavailable."}}); };
+  reply = [](const HttpRequest &) { return jsonCertificateRegister(500, {{"detail", "Database unavailable."}}); };
   auto failed = certificateSummary(&sw.window, api, Json::object());
   settle(4);
   EXPECT_TRUE(failed.isReady());
@@ -278,9 +278,9 @@ TEST_F(RegisterTools, DocumentPageShowsWithdrawalOffersActionsOnlyWithHtmlAndTel
     bool band, actions, failed;
   };
   const Case cases[] = {
-      {json(200, {{"html", "<p>ok</p>"}, {"revoked", true}}), true, true, false},
-      {json(200, {{"html", ""}, {"revoked", false}}), false, false, false},
-      {json(404, {{"detail", "Certificate not found."}}), false, false, true},
+      {jsonCertificateRegister(200, {{"html", "<p>ok</p>"}, {"revoked", true}}), true, true, false},
+      {jsonCertificateRegister(200, {{"html", ""}, {"revoked", false}}), false, false, false},
+      {jsonCertificateRegister(404, {{"detail", "Certificate not found."}}), false, false, true},
   };
   int n = 0;
   for (const Case &c : cases) {

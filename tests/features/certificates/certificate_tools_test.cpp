@@ -22,8 +22,8 @@ using test::FakeTransport;
 using test::Scripted;
 using test::settle;
 
-Scripted json(int status, const Json &j) { return Scripted{status, QByteArray::fromStdString(j.dump())}; }
-QString bare(const HttpRequest &r) { return FakeTransport::pathOf(r).section(u'?', 0, 0); }
+Scripted jsonCertificateTools(int status, const Json &j) { return Scripted{status, QByteArray::fromStdString(j.dump())}; }
+QString bareCertificateTools(const HttpRequest &r) { return FakeTransport::pathOf(r).section(u'?', 0, 0); }
 
 StudentRecord student(const char *id, const char *first, const char *adm, std::optional<QString> section) {
   StudentRecord s;
@@ -86,22 +86,22 @@ struct BulkIssueRun : ::testing::Test {
     sw.window.show();
     const auto base = sw.fake->handler;
     sw.fake->handler = [this, base](const HttpRequest &r) -> Scripted {
-      const QString path = bare(r);
+      const QString path = bareCertificateTools(r);
       if (path == u"/api/erp/classes")
-        return json(200, {{"items", Json::array({kClasses[0], kClasses[1]})}});
+        return jsonCertificateTools(200, {{"items", Json::array({kClasses[0], kClasses[1]})}});
       if (path == u"/api/erp/sections")
-        return json(200, {{"items", Json(kSections)}});
+        return jsonCertificateTools(200, {{"items", Json(kSections)}});
       if (path == u"/api/erp/students") {
         Json rows = Json::array();
         for (int i = 1; i <= 6; ++i)
           rows.push_back(Json{{"id", std::to_string(i)}, {"first_name", "S" + std::to_string(i)},
                               {"admission_no", "A" + std::to_string(i)}, {"section_id", i == 6 ? "61" : "51"}});
-        return json(200, {{"items", rows}});
+        return jsonCertificateTools(200, {{"items", rows}});
       }
-      if (path == u"/api/erp/certificates" && r.method == "GET") return json(200, {{"items", held}});
+      if (path == u"/api/erp/certificates" && r.method == "GET") return jsonCertificateTools(200, {{"items", held}});
       if (path == u"/api/erp/certificates" && r.method == "POST") {
-        if (postsBeforeFailure-- <= 0) return json(422, {{"detail", "Register is closed for the day."}});
-        return json(201, {{"certificate_no", "X"}});
+        if (postsBeforeFailure-- <= 0) return jsonCertificateTools(422, {{"detail", "Register is closed for the day."}});
+        return jsonCertificateTools(201, {{"certificate_no", "X"}});
       }
       return base(r);
     };
@@ -121,7 +121,7 @@ struct BulkIssueRun : ::testing::Test {
   std::vector<Json> posted() const {
     std::vector<Json> out;
     for (const HttpRequest &r : sw.fake->requests)
-      if (bare(r) == u"/api/erp/certificates" && r.method == "POST") out.push_back(FakeTransport::bodyOf(r));
+      if (bareCertificateTools(r) == u"/api/erp/certificates" && r.method == "POST") out.push_back(FakeTransport::bodyOf(r));
     return out;
   }
 };
@@ -234,8 +234,8 @@ TEST(CertificateSample, NamesEscapingPlaceholdersAndOptionalParts) {
 struct TemplateTools : ::testing::Test {
   test::ScopedWindow sw;
   KavrelApi api{sw.client};
-  Scripted stored = json(404, {{"detail", "Not found"}});
-  Scripted putReply = json(200, {{"ok", true}});
+  Scripted stored = jsonCertificateTools(404, {{"detail", "Not found"}});
+  Scripted putReply = jsonCertificateTools(200, {{"ok", true}});
   test::FakePlugins fakes;
 
   void SetUp() override {
@@ -245,7 +245,7 @@ struct TemplateTools : ::testing::Test {
     sw.window.show();
     const auto base = sw.fake->handler;
     sw.fake->handler = [this, base](const HttpRequest &r) -> Scripted {
-      if (bare(r).startsWith(u"/api/erp/settings/"_s)) return r.method == "GET" ? stored : putReply;
+      if (bareCertificateTools(r).startsWith(u"/api/erp/settings/"_s)) return r.method == "GET" ? stored : putReply;
       return base(r);
     };
   }
@@ -288,7 +288,7 @@ TEST_F(TemplateTools, CreateAppendsToTheFreshDocumentAndStartsTheListTheFirstTim
   EXPECT_EQ(body["value"]["items"][0]["type"], "Bonafide Certificate");
   EXPECT_EQ(lastSnack(), u"Template \"Leaving\" created"_s);
 
-  stored = json(200, {{"value", {{"certs", Json::array({Json{{"id", "merit"}}})}, {"items", Json::array({Json{{"id", "t1"}}})}}}});
+  stored = jsonCertificateTools(200, {{"value", {{"certs", Json::array({Json{{"id", "merit"}}})}, {"items", Json::array({Json{{"id", "t1"}}})}}}});
   sw.fake->requests.clear();
   auto second = create(u"Second"_s);
   settle(6);
@@ -300,14 +300,14 @@ TEST_F(TemplateTools, CreateAppendsToTheFreshDocumentAndStartsTheListTheFirstTim
 }
 
 TEST_F(TemplateTools, AFailedReadWritesNothingAndARefusedWriteTellsTheServersWords) {
-  stored = json(500, {{"detail", "Settings are unavailable."}});
+  stored = jsonCertificateTools(500, {{"detail", "Settings are unavailable."}});
   auto task = create(u"X"_s);
   settle(6);
   EXPECT_TRUE(puts().empty());
   EXPECT_EQ(lastSnack(), u"Settings are unavailable."_s);
 
-  stored = json(404, {{"detail", "Not found"}});
-  putReply = json(413, {{"detail", "Too large."}});
+  stored = jsonCertificateTools(404, {{"detail", "Not found"}});
+  putReply = jsonCertificateTools(413, {{"detail", "Too large."}});
   fakes.filePicker->nextFiles.push_back(PickedFile{u"head.svg"_s, QByteArray("<svg/>")});
   auto refused = uploadCertificateLetterhead(&sw.window, api, Json::object());
   settle(4);
@@ -317,7 +317,7 @@ TEST_F(TemplateTools, AFailedReadWritesNothingAndARefusedWriteTellsTheServersWor
   auto upload = uploadCertificateLetterhead(&sw.window, api, Json::object());
   settle(4);
   ASSERT_EQ(puts().size(), 1u);
-  EXPECT_EQ(bare(puts()[0]), u"/api/erp/settings/certificate_letterhead"_s);
+  EXPECT_EQ(bareCertificateTools(puts()[0]), u"/api/erp/settings/certificate_letterhead"_s);
   EXPECT_EQ(FakeTransport::bodyOf(puts()[0]),
             (Json{{"value", {{"image", "data:image/png;base64,iVBORw=="}, {"name", "logo"}}}}));
   EXPECT_EQ(lastSnack(), u"Too large."_s);

@@ -21,7 +21,7 @@ using test::FakeTransport;
 using test::Scripted;
 using test::settle;
 
-Scripted json(int status, const Json &j) { return Scripted{status, QByteArray::fromStdString(j.dump())}; }
+Scripted jsonFamilyCertificates(int status, const Json &j) { return Scripted{status, QByteArray::fromStdString(j.dump())}; }
 
 TEST(FamilyDocumentsList, NewestFirstUndatedLastFilteredAndSearchedByTitleAndNumber) {
   const std::vector<Json> certs{Json{{"id", 1}, {"cert_type", "bonafide"}, {"issued_date", "2025-05-30"}, {"certificate_no", "BON-7"}},
@@ -99,7 +99,7 @@ TEST_F(RequestSheet, ShortPurposeIsRefusedAFailureKeepsTheEntriesAndTheOnlyChild
   EXPECT_EQ(error->text(), u"Say briefly what the certificate is for."_s);
   EXPECT_TRUE(posts().empty());
 
-  reply = [](const HttpRequest &) { return json(422, {{"detail", "Requests are closed this week."}}); };
+  reply = [](const HttpRequest &) { return jsonFamilyCertificates(422, {{"detail", "Requests are closed this week."}}); };
   purpose->setText(u"  Bank  "_s);
   sheet->findChild<QComboBox *>(u"requestKind"_s)->setCurrentIndex(2);
   test::run(sheet->send());
@@ -110,7 +110,7 @@ TEST_F(RequestSheet, ShortPurposeIsRefusedAFailureKeepsTheEntriesAndTheOnlyChild
   EXPECT_EQ(FakeTransport::pathOf(posts()[0]), u"/api/erp/guardians/me/children/k1/certificates/request"_s);
   EXPECT_EQ(FakeTransport::bodyOf(posts()[0]), (Json{{"cert_type", "study"}, {"purpose", "Bank"}}));
 
-  reply = [](const HttpRequest &) { return json(201, {{"id", "r1"}, {"status", "pending"}}); };
+  reply = [](const HttpRequest &) { return jsonFamilyCertificates(201, {{"id", "r1"}, {"status", "pending"}}); };
   test::run(sheet->send());
   settle(2);
   EXPECT_FALSE(sheet->isVisible());

@@ -277,7 +277,7 @@ TEST(SemesterResultsRules, SemestersCoursesAttendanceAndExams) {
 const Json rows = Json::array({Json{{"course_id", "c1"}, {"batch_id", "b1"}, {"code", "FA301"}, {"title", "Costing"}, {"current", true}},
                                Json{{"course_id", "c2"}, {"batch_id", "b1"}, {"code", "FA302"}, {"title", "Tax"}, {"current", true}}});
 
-Json sheetOf(const char *title, Json marks) {
+Json sheetOfCollegeExtras(const char *title, Json marks) {
   return Json{{"course", {{"code", "FA"}, {"title", title},
                           {"components", Json::array({Json{{"id", "int"}, {"name", "Internal"}, {"part", "internal"}, {"max_marks", 40}}})}}},
               {"students", Json::array({Json{{"registration_id", "r1"}, {"name", "Asha Rao"}, {"admission_no", "A1"},
@@ -311,8 +311,8 @@ struct TeachingScreens : ::testing::Test {
 
 TEST_F(TeachingScreens, ALateSheetOfTheCourseLeftIsDroppedAndAChoiceDiscardsEdits) {
   offer();
-  sw.fake->reply("GET", u"/api/erp/college/courses/c2/marks?batch_id=b1"_s, 200, sheetOf("Tax", {{"int", {{"marks", 30}}}}));
-  sw.fake->reply("GET", u"/api/erp/college/courses/c1/marks?batch_id=b1"_s, 200, sheetOf("Costing", Json::object()));
+  sw.fake->reply("GET", u"/api/erp/college/courses/c2/marks?batch_id=b1"_s, 200, sheetOfCollegeExtras("Tax", {{"int", {{"marks", 30}}}}));
+  sw.fake->reply("GET", u"/api/erp/college/courses/c1/marks?batch_id=b1"_s, 200, sheetOfCollegeExtras("Costing", Json::object()));
   auto *s = open<CollegeMarksEntryScreen>(u"c2:b1"_s);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
   ASSERT_TRUE(s->cell(u"r1:int"_s));
@@ -323,7 +323,7 @@ TEST_F(TeachingScreens, ALateSheetOfTheCourseLeftIsDroppedAndAChoiceDiscardsEdit
   EXPECT_TRUE(e2e::shownTexts(s).contains(u"A mark is not a number or is above its maximum."_s));
 
   // c2's sheet is read again while the teacher moves to c1: the late reply never shows
-  sw.fake->reply("GET", u"/api/erp/college/courses/c2/marks?batch_id=b1"_s, 200, sheetOf("Late Tax", Json::object()));
+  sw.fake->reply("GET", u"/api/erp/college/courses/c2/marks?batch_id=b1"_s, 200, sheetOfCollegeExtras("Late Tax", Json::object()));
   s->refreshButton()->click();
   s->chooseCourse(u"c1:b1"_s);
   waitIdle(s);
@@ -338,7 +338,7 @@ TEST_F(TeachingScreens, ALateSheetOfTheCourseLeftIsDroppedAndAChoiceDiscardsEdit
 TEST_F(TeachingScreens, EditsOutliveAFailedSheetReadAndAreSentOnce) {
   offer();
   const QString sheet = u"/api/erp/college/courses/c1/marks?batch_id=b1"_s;
-  sw.fake->reply("GET", sheet, 200, sheetOf("Costing", {{"int", {{"marks", 12}}}}));
+  sw.fake->reply("GET", sheet, 200, sheetOfCollegeExtras("Costing", {{"int", {{"marks", 12}}}}));
   auto *s = open<CollegeMarksEntryScreen>();
   ASSERT_TRUE(s->cell(u"r1:int"_s));
   s->cell(u"r1:int"_s)->selectAll();
@@ -354,7 +354,7 @@ TEST_F(TeachingScreens, EditsOutliveAFailedSheetReadAndAreSentOnce) {
   sw.fake->reply("PUT", put, Scripted{.status = 0, .fail = true});
   run(s->save());
   sw.fake->reply("PUT", put, 200, Json{{"saved", 1}});
-  sw.fake->reply("GET", sheet, 200, sheetOf("Costing", {{"int", {{"absent", true}}}}));
+  sw.fake->reply("GET", sheet, 200, sheetOfCollegeExtras("Costing", {{"int", {{"absent", true}}}}));
   run(s->save());
   waitIdle(s);
   EXPECT_EQ(lastSnack(), u"Saved 1 marks"_s);

@@ -51,7 +51,7 @@ TEST(CollegeRegistration, CoreCoursesAndGroupsLeaveOutWhatIsNotOffered) {
   EXPECT_EQ(electiveGroups(sheet), QStringList{u"OE"_s});
 }
 
-const Json batchRows = Json::array({Json{{"id", "b1"}, {"name", "CS 24"}, {"programme_id", "p1"}, {"current_semester", 3}}});
+const Json batchRowsCollegeRegistration = Json::array({Json{{"id", "b1"}, {"name", "CS 24"}, {"programme_id", "p1"}, {"current_semester", 3}}});
 const QString sheetPath = u"/api/erp/college/batches/b1/registrations?semester_no=3"_s;
 
 Json sheetWith(Json students) {
@@ -70,7 +70,7 @@ struct RegistrationScreen : ::testing::Test {
     clearLastSnack();
     sw.signIn(1);
     sw.window.show();
-    sw.fake->reply("GET", u"/api/erp/college/batches"_s, 200, batchRows);
+    sw.fake->reply("GET", u"/api/erp/college/batches"_s, 200, batchRowsCollegeRegistration);
   }
   void TearDown() override {
     settle();

@@ -20,7 +20,7 @@ TEST(CollegeTeachers, ASetChangesWhenItIsNotTheSameSet) {
   EXPECT_EQ(loadedTeacherIds(Json{{"teachers", Json::array({Json{{"id", 7}}, "x", Json{{"id", "s2"}}})}}), (QStringList{u"7"_s, u"s2"_s}));
 }
 
-const Json course{{"id", "c1"}, {"code", "CS101"}, {"title", "Programming"}};
+const Json courseCollegeTeachers{{"id", "c1"}, {"code", "CS101"}, {"title", "Programming"}};
 const Json staff{{"items", Json::array({Json{{"id", "s1"}, {"first_name", "Asha"}, {"last_name", "Rao"}, {"designation", "Lecturer"}, {"status", "active"}},
                                         Json{{"id", "s2"}, {"first_name", "Dev"}, {"designation", "HOD"}, {"status", "active"}},
                                         Json{{"id", "s3"}, {"first_name", "Old"}, {"status", "left"}}})}};
@@ -35,7 +35,7 @@ const QString teachersPath = u"/api/erp/college/courses/c1/teachers"_s;
 
 struct TeachersSheetTest : CollegeScreenTest {
   TeachersSheet *openSheet() {
-    auto *sheet = new TeachersSheet(course, &sw.window);
+    auto *sheet = new TeachersSheet(courseCollegeTeachers, &sw.window);
     sheet->open();
     e2e::waitUntil([&] { return sheet->loaded(); });
     settle(2);

@@ -36,11 +36,11 @@ void drag(QWidget *on, QPoint by, const QPointingDevice *device = QPointingDevic
   send(QEvent::MouseButtonRelease, start + QPointF(by), Qt::LeftButton, Qt::NoButton);
 }
 
-struct Page {
+struct DragScrollPage {
   QScrollArea area;
   QWidget *body = new QWidget;
   QVBoxLayout *column = new QVBoxLayout(body);
-  explicit Page(QList<QWidget *> parts) {
+  explicit DragScrollPage(QList<QWidget *> parts) {
     for (QWidget *w : parts) column->addWidget(w);
     column->addSpacing(3000);
     area.setWidget(body);
@@ -59,7 +59,7 @@ TEST(DragScroll, DraggingAPageScrollsItAndIsNoClick) {
   auto *note = new QLabel(QStringLiteral("Plain words"));
   int clicks = 0;
   QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
-  Page page({button, note});
+  DragScrollPage page({button, note});
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
 
   // the drag starts once past the drag distance; from there the page follows the pointer point
@@ -99,7 +99,7 @@ TEST(DragScroll, TheirOwnDragsAreLeftAlone) {
   auto *movable = new QListWidget;
   movable->addItems({QStringLiteral("One"), QStringLiteral("Two")});
   movable->setDragEnabled(true);
-  Page page({field, selectable, slider, surface, movable});
+  DragScrollPage page({field, selectable, slider, surface, movable});
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
   for (QWidget *w : {static_cast<QWidget *>(field), static_cast<QWidget *>(selectable), static_cast<QWidget *>(slider),
                      surface, movable->viewport()}) {
@@ -122,7 +122,7 @@ TEST(DragScroll, AListScrollsByItsRowsAndTheDragChoosesTheAreaThatCanMove) {
   wide->setWidget(strip);
   wide->setFixedHeight(80);
   wide->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Page page({list, wide});
+  DragScrollPage page({list, wide});
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&page.area));
 
   const int rowHeight = list->visualItemRect(list->item(0)).height();

@@ -39,7 +39,7 @@ protected:
   }
 };
 
-void settle() {
+void settlePage() {
   for (int i = 0; i < 3; ++i) QApplication::processEvents();
 }
 
@@ -55,7 +55,7 @@ TEST(ListPage, TheTopBlockAndTheRowsScrollTogetherAndTheEmptyStateStaysInView) {
   MonthList screen(footer);
   screen.resize(390, 700);
   screen.show();
-  settle();
+  settlePage();
   ASSERT_EQ(screen.state(), LoadingScreen::State::filled);
 
   // one scroll bar for the whole page: the top block and the rows are both inside it
@@ -69,25 +69,25 @@ TEST(ListPage, TheTopBlockAndTheRowsScrollTogetherAndTheEmptyStateStaysInView) {
   EXPECT_TRUE(footer->isVisibleTo(&screen));
   // the end of the page is reached by the one bar
   scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-  settle();
+  settlePage();
   EXPECT_TRUE(scroll->viewport()->rect().contains(inView(scroll, screen.last)));
 
   // an empty month keeps the top block and shows its sentence in view, not under the old rows' height
   screen.empty = true;
   screen.reload();
-  settle();
+  settlePage();
   ASSERT_EQ(screen.state(), LoadingScreen::State::empty);
   EXPECT_TRUE(screen.top->isVisibleTo(&screen));
   EXPECT_FALSE(footer->isVisibleTo(&screen));
   auto *sentence = screen.findChild<QLabel *>(u"loadEmptyText"_s);
   ASSERT_TRUE(sentence && sentence->isVisibleTo(&screen));
   scroll->verticalScrollBar()->setValue(0);
-  settle();
+  settlePage();
   EXPECT_LT(scroll->widget()->height(), 1000);
 
   screen.empty = false;
   screen.reload();
-  settle();
+  settlePage();
   EXPECT_TRUE(footer->isVisibleTo(&screen));
   EXPECT_TRUE(screen.last->isVisibleTo(&screen));
 }
@@ -103,7 +103,7 @@ TEST(ListPage, FittedCardsAreAsTallAsTheirRowsWithoutABarOfTheirOwn) {
   host.show();
   const auto heightFor = [&](int rows) {
     model.reset(rows, [](int row) { return CardData{.title = u"Certificate "_s + QString::number(row)}; });
-    settle();
+    settlePage();
     return list->sizeHint().height();
   };
   const int three = heightFor(3);

@@ -12,6 +12,8 @@
 using namespace kavrel;
 using namespace Qt::StringLiterals;
 
+// named, so the fixture is found before the client's own Fields
+namespace photo_fields {
 namespace {
 
 QByteArray png(int w, int h) {
@@ -105,3 +107,5 @@ TEST_F(Fields, LogoImageSources) {
   EXPECT_EQ(LogoImage(u"data:image/png;base64,aGVsbG8="_s, 56).shows(), LogoImage::Shows::brokenIcon);
   EXPECT_EQ(LogoImage(QString(), 56).shows(), LogoImage::Shows::fallback);
 }
+
+} // namespace photo_fields

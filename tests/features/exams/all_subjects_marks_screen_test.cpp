@@ -3,6 +3,7 @@
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/exams/all_subjects_marks_screen.h"
+#include "support/json_literal.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,7 +16,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 const char *kGrid = R"({"items": [
   {"student_id": "s1", "student_name": "Asha Rao", "roll_no": 1, "subjects": [

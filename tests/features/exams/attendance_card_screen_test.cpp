@@ -5,6 +5,7 @@
 #include "features/exams/attendance_card_screen.h"
 #include "platform/plugins.h"
 #include "support/fake_plugins.h"
+#include "support/json_literal.h"
 
 #include <QPdfDocument>
 #include <QTemporaryDir>
@@ -16,7 +17,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct Sheets : ::testing::Test {
   ScopedWindow sw;

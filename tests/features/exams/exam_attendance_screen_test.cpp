@@ -3,6 +3,7 @@
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/exams/exam_attendance_screen.h"
+#include "support/json_literal.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -15,7 +16,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 const char *kSheet = R"({"papers": [{"id": "p1", "subject_name": "Maths", "paper_date": "2026-03-05"},
                                     {"id": "p2", "subject_name": "English"}],

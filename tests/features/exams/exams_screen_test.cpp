@@ -2,6 +2,7 @@
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/exams/exams_screen.h"
+#include "support/json_literal.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -14,7 +15,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct Hub : ::testing::Test {
   ScopedWindow sw;

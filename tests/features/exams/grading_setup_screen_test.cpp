@@ -3,6 +3,7 @@
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/exams/grading_setup_screen.h"
+#include "support/json_literal.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -17,7 +18,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 BandEntry band(const char *grade, const char *from, const char *to, const char *points = "", const char *remark = "") {
   return {QString::fromUtf8(grade), QString::fromUtf8(from), QString::fromUtf8(to), QString::fromUtf8(points),

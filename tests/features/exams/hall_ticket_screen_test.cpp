@@ -9,6 +9,7 @@
 #include "features/print/print_fetch.h"
 #include "platform/plugins.h"
 #include "support/fake_plugins.h"
+#include "support/json_literal.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -26,7 +27,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 QByteArray png(QColor colour, QSize size = {60, 90}) {
   QImage image(size, QImage::Format_RGB32);

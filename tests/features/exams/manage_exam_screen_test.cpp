@@ -2,6 +2,7 @@
 // first year follows, and the list pages, searches and counts internal exams against the cap.
 #include "features/common/common_fixture.h"
 #include "features/exams/manage_exam_screen.h"
+#include "support/json_literal.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,7 +14,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct ClassYearExams : ::testing::Test {
   ScopedWindow sw;

@@ -7,6 +7,7 @@
 #include "features/exams/manage_schedule_screen.h"
 #include "core/academic/datesheet_rows.h"
 #include "features/exams/section_datesheet_screen.h"
+#include "support/json_literal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -22,7 +23,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 TEST(SectionSchedule, BodiesDetailAndDatesheetBody) {
   const auto bodies = examCreateBodies(u"Unit Test 1"_s, u"unit_test"_s, u"Term 1"_s, QString(), QString(), u"2027-01-20"_s,

@@ -5,6 +5,7 @@
 #include "features/common/snack.h"
 #include "features/exams/mark_entry_screen.h"
 #include "features/exams/mark_sheet_model.h"
+#include "support/json_literal.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -17,7 +18,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 const char *kSheetA = R"({"paper": {"max_marks": 80},
   "rows": [{"student_id": "s1", "student_name": "Asha Rao", "roll_no": "1", "marks_obtained": 45.0},

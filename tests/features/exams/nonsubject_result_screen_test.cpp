@@ -3,6 +3,7 @@
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/exams/nonsubject_result_screen.h"
+#include "support/json_literal.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -15,7 +16,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 const char *kDocument = R"({"key": "nonsubject_results", "value": {"keep": true, "byGroup": {
   "x::Term 1": {"st2": {"Discipline": "A", "Art Education": "E"}},

@@ -1,6 +1,7 @@
 // Schedule publication: its paper lines, and the state card that follows the exam's switches.
 #include "features/common/common_fixture.h"
 #include "features/exams/publish_schedule_screen.h"
+#include "support/json_literal.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -12,7 +13,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 TEST(ScheduleLines, PartsThatAreThere) {
   struct Case {

@@ -7,6 +7,7 @@
 #include "features/exams/report_cards_screen.h"
 #include "features/print/print_button.h"
 #include "features/common/length_limit.h"
+#include "support/json_literal.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -22,7 +23,7 @@ using test::ScopedWindow;
 using test::settle;
 using namespace academic;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 TEST(ReportCardTexts, NotesWhenAndPanel) {
   SectionReportCards cards = SectionReportCards::fromJson(J(R"({"class_label": "Class 5 · Section A", "term": "Term 2"})"));

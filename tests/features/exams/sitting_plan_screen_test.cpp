@@ -3,6 +3,7 @@
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/exams/sitting_plan_screen.h"
+#include "support/json_literal.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct Seating : ::testing::Test {
   ScopedWindow sw;

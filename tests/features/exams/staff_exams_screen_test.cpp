@@ -9,6 +9,7 @@
 #include "features/exams/schedule_exam_form.h"
 #include "features/exams/staff_exams_screen.h"
 #include "features/exams/teacher_report_cards_screen.h"
+#include "support/json_literal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +23,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct Desk : ::testing::Test {
   ScopedWindow sw;

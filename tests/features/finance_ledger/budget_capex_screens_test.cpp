@@ -34,7 +34,7 @@ Json months(double v, int count = 12) {
   return m;
 }
 
-Json labels() {
+Json labelsBudgetCapex() {
   Json m = Json::array();
   for (const char *l : {"Apr 2026", "May 2026", "Jun 2026", "Jul 2026", "Aug 2026", "Sep 2026", "Oct 2026", "Nov 2026", "Dec 2026",
                         "Jan 2027", "Feb 2027", "Mar 2027"})
@@ -46,7 +46,7 @@ Json budgetReply(const Json &budget) {
   return Json{{"fy_start", "2026-04-01"},
               {"fy_label", "2026-27"},
               {"budget", budget},
-              {"months", labels()},
+              {"months", labelsBudgetCapex()},
               {"elapsed", 9},
               {"income", {{"budget", 1200000}, {"actual", 950000}, {"ytd_budget", 900000}, {"ytd_actual", 950000}}},
               {"expense", {{"budget", 600000}, {"actual", 500000}, {"ytd_budget", 450000}, {"ytd_actual", 500000}}},

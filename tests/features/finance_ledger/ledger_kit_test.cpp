@@ -19,26 +19,26 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-QString u8(const char *t) { return QString::fromUtf8(t); }
+QString u8LedgerKit(const char *t) { return QString::fromUtf8(t); }
 
 TEST(LedgerKit, MoneySidesAndSigns) {
   const std::pair<double, const char *> cases[] = {
       {0, "₹0.00"},          {999, "₹999.00"},           {1000, "₹1,000.00"},       {100000, "₹1,00,000.00"},
       {1234567.891, "₹12,34,567.89"}, {12345678.9, "₹1,23,45,678.90"}, {-1500, "-₹1,500.00"}, {-0.005, "-₹0.01"},
       {-0.004, "₹0.00"},     {0.125, "₹0.13"},           {123456789012.0, "₹1,23,45,67,89,012.00"}};
-  for (const auto &[v, text] : cases) EXPECT_EQ(money(v), u8(text)) << v;
-  EXPECT_EQ(money(std::nan("")), u8("—"));
-  EXPECT_EQ(drcr(0), u8("₹0.00"));
-  EXPECT_EQ(drcr(-2500), u8("₹2,500.00 Cr"));
-  EXPECT_EQ(drcr(0.001), u8("₹0.00 Dr"));
-  EXPECT_EQ(drcr(75.5), u8("₹75.50 Dr"));
-  EXPECT_EQ(signedMoney(0), u8("₹0.00"));
-  EXPECT_EQ(signedMoney(-50), u8("−₹50.00"));
-  EXPECT_EQ(signedMoney(12), u8("+₹12.00"));
-  EXPECT_EQ(pct(Json()), u8("—"));
-  EXPECT_EQ(pct(Json(0)), u8("0%"));
-  EXPECT_EQ(pct(Json(12.5)), u8("12.5%"));
-  EXPECT_EQ(pct(Json(40.0)), u8("40.0%"));
+  for (const auto &[v, text] : cases) EXPECT_EQ(money(v), u8LedgerKit(text)) << v;
+  EXPECT_EQ(money(std::nan("")), u8LedgerKit("—"));
+  EXPECT_EQ(drcr(0), u8LedgerKit("₹0.00"));
+  EXPECT_EQ(drcr(-2500), u8LedgerKit("₹2,500.00 Cr"));
+  EXPECT_EQ(drcr(0.001), u8LedgerKit("₹0.00 Dr"));
+  EXPECT_EQ(drcr(75.5), u8LedgerKit("₹75.50 Dr"));
+  EXPECT_EQ(signedMoney(0), u8LedgerKit("₹0.00"));
+  EXPECT_EQ(signedMoney(-50), u8LedgerKit("−₹50.00"));
+  EXPECT_EQ(signedMoney(12), u8LedgerKit("+₹12.00"));
+  EXPECT_EQ(pct(Json()), u8LedgerKit("—"));
+  EXPECT_EQ(pct(Json(0)), u8LedgerKit("0%"));
+  EXPECT_EQ(pct(Json(12.5)), u8LedgerKit("12.5%"));
+  EXPECT_EQ(pct(Json(40.0)), u8LedgerKit("40.0%"));
 }
 
 TEST(LedgerKit, ReadingValues) {
@@ -62,9 +62,9 @@ TEST(LedgerKit, ReadingValues) {
 
 TEST(LedgerKit, DatesAndFinancialYears) {
   EXPECT_EQ(fmtDay(Json("2025-04-01T18:30:00Z")), u"01 Apr 2025");
-  EXPECT_EQ(fmtDay(Json("")), u8("—"));
-  EXPECT_EQ(fmtDay(Json()), u8("—"));
-  EXPECT_EQ(fmtDay(Json("2025-02-30")), u8("—"));
+  EXPECT_EQ(fmtDay(Json("")), u8LedgerKit("—"));
+  EXPECT_EQ(fmtDay(Json()), u8LedgerKit("—"));
+  EXPECT_EQ(fmtDay(Json("2025-02-30")), u8LedgerKit("—"));
   EXPECT_EQ(monthLabel(u"2025-12"_s), u"Dec 25");
   EXPECT_EQ(monthLabel(u"2025"_s), u"Jan 25");
   EXPECT_EQ(monthLabel(u"20"_s), u"Jan ");
@@ -85,7 +85,7 @@ TEST(LedgerKit, Queries) {
   EXPECT_EQ(withQuery(u"/p"_s, {{u"a"_s, Json()}, {u"b"_s, Json("")}}), u"/p");
   EXPECT_EQ(withQuery(u"/p"_s, {{u"from"_s, Json("2025-04-01")}, {u"to"_s, Json("")}}), u"/p?from=2025-04-01");
   EXPECT_EQ(withQuery(u"/p"_s, {{u"q"_s, Json("rent & rates")}}), u"/p?q=rent+%26+rates");
-  EXPECT_EQ(withQuery(u"/p"_s, {{u"x"_s, Json(false)}, {u"limit"_s, Json(0)}, {u"k"_s, Json(u8("₹-._~").toStdString())}}),
+  EXPECT_EQ(withQuery(u"/p"_s, {{u"x"_s, Json(false)}, {u"limit"_s, Json(0)}, {u"k"_s, Json(u8LedgerKit("₹-._~").toStdString())}}),
             u"/p?x=false&limit=0&k=%E2%82%B9-._~");
 }
 
@@ -102,8 +102,8 @@ TEST(LedgerKit, AccountChoicesSkipDisabledAndSortByTypeThenCode) {
   QStringList ids;
   for (const auto &c : all) ids << c.id;
   EXPECT_EQ(ids, (QStringList{u"6"_s, u"4"_s, u"5"_s, u"2"_s, u"1"_s, u""_s}));
-  EXPECT_EQ(all.back().label, u8("5106 · Sports Expenses (Expenses)"));
-  EXPECT_EQ(all.front().label, u8("9 · Odd ()"));
+  EXPECT_EQ(all.back().label, u8LedgerKit("5106 · Sports Expenses (Expenses)"));
+  EXPECT_EQ(all.front().label, u8LedgerKit("9 · Odd ()"));
   const auto cash = accountChoices(accounts, [](const Json &a) { return a.value("is_cash_bank", false) == true; });
   ASSERT_EQ(cash.size(), 1u);
   EXPECT_EQ(cash[0].id, u"4");
@@ -125,7 +125,7 @@ TEST(LedgerKit, ControlsShowWhatTheyAreGiven) {
   VoucherTag other(u"adjustment"_s);
   EXPECT_EQ(other.text(), u"adjustment");
   EXPECT_EQ(other.foreground(), toneColours(LedgerTone::blue).text);
-  EXPECT_EQ(VoucherTag(u"receipt"_s, u8(" ₹5.00")).text(), u8("Receipt ₹5.00"));
+  EXPECT_EQ(VoucherTag(u"receipt"_s, u8LedgerKit(" ₹5.00")).text(), u8LedgerKit("Receipt ₹5.00"));
 
   std::unique_ptr<DateControl> none(dateButton({.label = u"Date"_s, .value = std::nullopt, .clearable = true}));
   EXPECT_EQ(none->face()->text(), u"Pick a date");

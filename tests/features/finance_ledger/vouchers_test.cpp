@@ -25,7 +25,7 @@ using test::FakeTransport;
 using test::ScopedWindow;
 using test::settle;
 
-QString u8(const char *t) { return QString::fromUtf8(t); }
+QString u8Vouchers(const char *t) { return QString::fromUtf8(t); }
 // Rebuilt parts go with the next deferred delete.
 void flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
@@ -62,15 +62,15 @@ TEST(VoucherForm, JournalChecksRunOverTheLinesSent) {
   pick(f, u"lineAccount"_s, u"cash"_s, 1);
   f.lineDebit(0)->setText(u"100.01"_s);
   f.lineCredit(1)->setText(u"100"_s);
-  EXPECT_EQ(f.check().problem, u8("Debits (₹100.01) and credits (₹100.00) must be equal"));
-  EXPECT_EQ(f.totalsText(), u8("Dr ₹100.01 · Cr ₹100.00 · off by ₹0.01"));
+  EXPECT_EQ(f.check().problem, u8Vouchers("Debits (₹100.01) and credits (₹100.00) must be equal"));
+  EXPECT_EQ(f.totalsText(), u8Vouchers("Dr ₹100.01 · Cr ₹100.00 · off by ₹0.01"));
   EXPECT_FALSE(f.balanced());
 
   // more than two decimals is refused, not rounded into balance
   f.lineDebit(0)->setText(u"100.004"_s);
   EXPECT_EQ(f.check().problem, u"Amounts can have at most two decimals"_s);
   // the totals leave it out and say why, as the user types
-  EXPECT_EQ(f.totalsText(), u8("Dr ₹0.00 · Cr ₹100.00 · off by ₹100.00"));
+  EXPECT_EQ(f.totalsText(), u8Vouchers("Dr ₹0.00 · Cr ₹100.00 · off by ₹100.00"));
   EXPECT_EQ(f.uncountedText(), u"The debit of line 1 is not counted in the totals. Amounts can have at most two decimals"_s);
   f.lineDebit(0)->clear();
   QTest::keyClicks(f.lineDebit(0), u"100.004"_s);
@@ -171,14 +171,14 @@ TEST(Vouchers, TextsOfTheList) {
   EXPECT_EQ(entryCount(0), u"0 entries");
   EXPECT_EQ(entryCount(12), u"12 entries");
   EXPECT_EQ(filterSummary({u"2026-04-01"_s, u"  rent "_s, u"manual"_s, u"2026-12-29"_s, u"payment"_s}),
-            u8("01 Apr 2026 to 29 Dec 2026 · Payment · By hand · \"rent\""));
+            u8Vouchers("01 Apr 2026 to 29 Dec 2026 · Payment · By hand · \"rent\""));
   EXPECT_EQ(entriesPath({u"2026-04-01"_s, u" a&b "_s, {}, u"2026-12-29"_s, {}}, 50),
             u"/api/erp/ledger/entries?from=2026-04-01&to=2026-12-29&q=a%26b&limit=50");
   const Json automatic{{"automatic", true}, {"source_label", "Fee payment · R-1"}};
   const Json reversed{{"reversed", true}};
   const Json reversal{{"reverses_id", "e1"}};
   const Json hand{{"automatic", false}};
-  EXPECT_EQ(entryOrigin(automatic), u8("Automatic · Fee payment · R-1"));
+  EXPECT_EQ(entryOrigin(automatic), u8Vouchers("Automatic · Fee payment · R-1"));
   EXPECT_EQ(entryOrigin(reversal), u"Reversal");
   EXPECT_EQ(entryOrigin(hand), u"Entered by hand");
   EXPECT_FALSE(reversible(automatic));
@@ -278,7 +278,7 @@ TEST_F(VouchersScreenTest, OnlyHandMadeEntriesOfferReverseAndAnUnappliedFilterCh
   EXPECT_EQ(listPaths().size(), sent);
   v->apply();
   wait();
-  EXPECT_EQ(v->findChild<QLabel *>(u"filterSummary"_s)->text(), u8("01 May 2026 to 31 May 2026 · Receipt · By hand"));
+  EXPECT_EQ(v->findChild<QLabel *>(u"filterSummary"_s)->text(), u8Vouchers("01 May 2026 to 31 May 2026 · Receipt · By hand"));
   EXPECT_TRUE(listPaths().back().contains(u"voucher_type=receipt&source=manual&limit=50"));
   // the open entries stay open through the reload
   EXPECT_EQ(v->findChildren<QPushButton *>(u"reverseEntry"_s).size(), 1);
@@ -321,7 +321,7 @@ TEST_F(VouchersScreenTest, AmountsPastTheBoundOfMoneyAreToldAndNothingIsSent) {
   pick(*f, u"lineAccount"_s, u"cash"_s, 1);
   f->lineDebit(0)->setText(u"100000000000000000000000"_s);
   f->lineCredit(1)->setText(u"500000000000000000000000"_s);
-  const QString sentence = u8("Amounts must be less than ₹1,00,00,00,00,00,000");
+  const QString sentence = u8Vouchers("Amounts must be less than ₹1,00,00,00,00,00,000");
   EXPECT_EQ(f->check().problem, sentence);
   EXPECT_FALSE(f->balanced());
   test::run(f->submit());

@@ -1,13 +1,14 @@
 // The grading document's rules: defaults, reading a stored copy, checks, sample card, the
 // scheme copy and CSV both ways.
 #include "features/grading/grading_config.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
 namespace kavrel::grading {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 TEST(GradingConfig, NothingStoredReadsAsTheDefaults) {
   const QString defaults = gradingSnapshot(gradingDefaults());

@@ -7,6 +7,7 @@
 #include "features/grading/register_grading.h"
 #include "features/shell/open_by_href.h"
 #include "support/fake_plugins.h"
+#include "support/json_literal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,7 +26,7 @@ namespace {
 
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct GradingScreen : test::WithFakePlugins {
   test::ScopedWindow sw;

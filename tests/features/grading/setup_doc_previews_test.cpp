@@ -6,6 +6,7 @@
 #include "features/grading/setup_doc_previews.h"
 #include "features/records/doc_list_screen.h"
 #include "features/records/record_row_delegate.h"
+#include "support/json_literal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,7 +21,7 @@ namespace {
 
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 QStringList texts(QWidget *root, const QString &name) {
   QStringList out;

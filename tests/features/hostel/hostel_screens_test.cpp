@@ -38,7 +38,7 @@ namespace {
 using test::Scripted;
 using test::settle;
 
-Json J(const char *text) { return parseJson(std::string(text)); }
+Json readJson(const char *text) { return parseJson(std::string(text)); }
 
 TEST(HostelRouter, OnlyTheExactHrefsOfTheRightRole) {
   const struct {
@@ -63,10 +63,10 @@ TEST(RoomBoardRules, EndedStaysAndTheFilter) {
   EXPECT_EQ(endedStaysSentence(ten),
             u"10 stays ended with the 2024-25 session (last day 31 Mar 2025), so those beds are free again: S0, a student, S2, "
             u"S3, S4, S5, S6, S7 and 2 more."_s);
-  EXPECT_TRUE(roomPasses(J(R"({"block":"A","free":1})"), u"A"_s, true));
-  EXPECT_FALSE(roomPasses(J(R"({"block":"a","free":1})"), u"A"_s, false)); // exact
-  EXPECT_FALSE(roomPasses(J(R"({"block":"A","free":"x"})"), u""_s, true));
-  EXPECT_FALSE(roomPasses(J(R"({"block":"A"})"), u""_s, true));
+  EXPECT_TRUE(roomPasses(readJson(R"({"block":"A","free":1})"), u"A"_s, true));
+  EXPECT_FALSE(roomPasses(readJson(R"({"block":"a","free":1})"), u"A"_s, false)); // exact
+  EXPECT_FALSE(roomPasses(readJson(R"({"block":"A","free":"x"})"), u""_s, true));
+  EXPECT_FALSE(roomPasses(readJson(R"({"block":"A"})"), u""_s, true));
 }
 
 struct HostelScreens : ::testing::Test {
@@ -110,10 +110,10 @@ const char *kRooms = R"({"totals":{"rooms":4,"beds":6,"occupied":1,"free":5},
             "bed_list":[{"bed_no":1,"resident":null}]}]})";
 
 TEST_F(HostelScreens, ResidentsSortByBlockCodeThenRoomAndFilterExactly) {
-  sw.fake->reply("GET", u"/api/erp/hostel/rooms"_s, 200, J(kRooms));
-  records("hostel-block", J(R"([{"data":{"name":"A ","warden":"Mr. Lal"}},{"data":{"name":" a","warden":"Mrs. Rao"}},
+  sw.fake->reply("GET", u"/api/erp/hostel/rooms"_s, 200, readJson(kRooms));
+  records("hostel-block", readJson(R"([{"data":{"name":"A ","warden":"Mr. Lal"}},{"data":{"name":" a","warden":"Mrs. Rao"}},
                                 {"data":{"name":"B","warden":"null"}}])"));
-  records("hostel", J(R"([{"data":{"block":"A","room":" ","capacity":3,"occupied":1,"warden":"Lal"}}])"));
+  records("hostel", readJson(R"([{"data":{"block":"A","room":" ","capacity":3,"occupied":1,"warden":"Lal"}}])"));
   auto *s = open(new HostelResidentsScreen);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
   QStringList order;
@@ -132,9 +132,9 @@ TEST_F(HostelScreens, ResidentsSortByBlockCodeThenRoomAndFilterExactly) {
 }
 
 TEST_F(HostelScreens, ResidentsKeepRoomsWhenTheBlockRecordsFail) {
-  sw.fake->reply("GET", u"/api/erp/hostel/rooms"_s, 200, J(kRooms));
+  sw.fake->reply("GET", u"/api/erp/hostel/rooms"_s, 200, readJson(kRooms));
   records("hostel-block", Json::array(), 503);
-  records("hostel", J(R"([{"data":{"block":"A"}}])"));
+  records("hostel", readJson(R"([{"data":{"block":"A"}}])"));
   auto *s = open(new HostelResidentsScreen);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
   EXPECT_FALSE(e2e::shownTexts(s).filter(u"Typed into the old register"_s).size());
@@ -186,9 +186,9 @@ TEST_F(HostelScreens, AReplyThatIsNoObjectShowsTheScreensOwnSentence) {
 }
 
 TEST_F(HostelScreens, BoardShowsBedsByStateAndTheRegistrationBannerGoesForGood) {
-  sw.fake->reply("GET", u"/api/erp/hostel/rooms"_s, 200, J(kRooms));
+  sw.fake->reply("GET", u"/api/erp/hostel/rooms"_s, 200, readJson(kRooms));
   sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=applied"_s, 200,
-                 J(R"({"items":[{"id":"g1","student_id":"s5","name":"Ravi","class_name":"9 A","room_type":"Triple"}]})"));
+                 readJson(R"({"items":[{"id":"g1","student_id":"s5","name":"Ravi","class_name":"9 A","room_type":"Triple"}]})"));
   auto *s = open(new HostelRoomsScreen(u"g1"_s));
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
   EXPECT_TRUE(shows(s, u"Choose a free bed for Ravi (9 A), who asked for a Triple room."_s));
@@ -211,22 +211,22 @@ struct AllocateSheet : HostelScreens {
   HostelSetup setup;
   void SetUp() override {
     HostelScreens::SetUp();
-    setup.types = roomTypeChoices({J(R"({"type":"Triple","beds":3,"fee":4500})")});
-    setup.meals = mealPlanChoices({J(R"({"name":"Regular Plan","fee":3800})"), J(R"({"name":"Veg Plan","fee":3400.5})")});
+    setup.types = roomTypeChoices({readJson(R"({"type":"Triple","beds":3,"fee":4500})")});
+    setup.meals = mealPlanChoices({readJson(R"({"name":"Regular Plan","fee":3800})"), readJson(R"({"name":"Veg Plan","fee":3400.5})")});
     sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200,
-                   J(R"({"items":[{"id":"y1","name":"2025-26","start_date":"2025-04-01","end_date":"2026-03-31","is_current":true}]})"));
-    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200, J(R"({"items":[{"id":"c9","name":"9","academic_year_id":"y1"}]})"));
+                   readJson(R"({"items":[{"id":"y1","name":"2025-26","start_date":"2025-04-01","end_date":"2026-03-31","is_current":true}]})"));
+    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200, readJson(R"({"items":[{"id":"c9","name":"9","academic_year_id":"y1"}]})"));
     sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=applied"_s, 200,
-                   J(R"({"items":[{"id":"g1","student_id":"s5","room_type":"Triple","meal_plan":"veg plan"}]})"));
-    sw.fake->reply("GET", u"/api/erp/sections?class_id=c9&limit=100&offset=0"_s, 200, J(R"({"items":[{"id":"sec1"}]})"));
-    sw.fake->reply("GET", u"/api/erp/students?section_id=sec1&limit=100&offset=0"_s, 200, J(R"({"items":[
+                   readJson(R"({"items":[{"id":"g1","student_id":"s5","room_type":"Triple","meal_plan":"veg plan"}]})"));
+    sw.fake->reply("GET", u"/api/erp/sections?class_id=c9&limit=100&offset=0"_s, 200, readJson(R"({"items":[{"id":"sec1"}]})"));
+    sw.fake->reply("GET", u"/api/erp/students?section_id=sec1&limit=100&offset=0"_s, 200, readJson(R"({"items":[
         {"id":"s1","first_name":"Zoya","admission_no":"A1","status":"active","gender":"female"},
         {"id":"s2","first_name":"Arun","admission_no":"A2","status":"active","gender":"male"},
         {"id":"s3","first_name":"Bala","admission_no":"A3","status":"left","gender":"male"},
         {"id":"s9","first_name":"Chetan","admission_no":"A9","status":"active","gender":"male"}]})"));
   }
   AllocateForm *form(const char *room, const QString &preset = {}) {
-    auto *f = new AllocateForm(J(room), 2, QSet<QString>{u"s9"_s}, preset, setup, &sw.window);
+    auto *f = new AllocateForm(readJson(room), 2, QSet<QString>{u"s9"_s}, preset, setup, &sw.window);
     f->show();
     f->init();
     settle(4);
@@ -258,7 +258,7 @@ TEST_F(AllocateSheet, AStudentFoundByNameIsCheckedBeforeAnythingIsSent) {
        "This is a boys' room, so Zoya cannot be given a bed here."},
   };
   for (const auto &c : cases) {
-    f->setStudent(StudentRecord::fromJson(J(c.student)));
+    f->setStudent(StudentRecord::fromJson(readJson(c.student)));
     settle(1);
     EXPECT_EQ(f->studentProblem(), QString::fromUtf8(c.problem));
     EXPECT_EQ(f->problemShown(), QString::fromUtf8(c.problem));
@@ -271,7 +271,7 @@ TEST_F(AllocateSheet, AStudentFoundByNameIsCheckedBeforeAnythingIsSent) {
 
 TEST_F(AllocateSheet, ARegistrationsMealFollowsAndNoMessSendsNullOnce) {
   sw.fake->reply("GET", u"/api/erp/students/s5"_s, 200,
-                 J(R"({"id":"s5","first_name":"Ravi","admission_no":"A5","status":"active","gender":"male"})"));
+                 readJson(R"({"id":"s5","first_name":"Ravi","admission_no":"A5","status":"active","gender":"male"})"));
   AllocateForm *f = form(kBoysRoom, u"s5"_s);
   // the registration asked for "veg plan": matched without regard to case, with its paise kept
   EXPECT_EQ(f->messCharge()->text(), u"3400.5"_s);
@@ -284,7 +284,7 @@ TEST_F(AllocateSheet, ARegistrationsMealFollowsAndNoMessSendsNullOnce) {
   settle(3);
   EXPECT_FALSE(f->problemShown().isEmpty());
   sw.fake->reply("POST", u"/api/erp/hostel/allocations"_s, 201,
-                 J(R"({"name":"Ravi","block":"A","room_no":"101","bed_no":2})"));
+                 readJson(R"({"name":"Ravi","block":"A","room_no":"101","bed_no":2})"));
   f->save();
   settle(3);
   QStringList keys;
@@ -303,7 +303,7 @@ TEST_F(AllocateSheet, ARegistrationsMealFollowsAndNoMessSendsNullOnce) {
 
 TEST_F(AllocateSheet, ATypedChargePastTheBoundsIsRefusedWithASentence) {
   AllocateForm *f = form(kBoysRoom);
-  f->setStudent(StudentRecord::fromJson(J(R"({"id":"s2","first_name":"Arun","admission_no":"A2","status":"active","gender":"male"})")));
+  f->setStudent(StudentRecord::fromJson(readJson(R"({"id":"s2","first_name":"Arun","admission_no":"A2","status":"active","gender":"male"})")));
   settle(1);
   for (const QString &typed : {u"99999999999999"_s, u"-5"_s}) {
     f->roomCharge()->setText(typed);
@@ -322,8 +322,8 @@ struct RoomSheet : HostelScreens {
   HostelSetup setup;
   void SetUp() override {
     HostelScreens::SetUp();
-    setup.blocks = setupBlocks({J(R"({"name":"Block A","floors":3})")});
-    setup.types = roomTypeChoices({J(R"({"type":"Triple","beds":3,"fee":4500})")});
+    setup.blocks = setupBlocks({readJson(R"({"name":"Block A","floors":3})")});
+    setup.types = roomTypeChoices({readJson(R"({"type":"Triple","beds":3,"fee":4500})")});
   }
   RoomForm *form(std::optional<Json> room) {
     auto *f = new RoomForm(std::move(room), setup, &sw.window);
@@ -365,7 +365,7 @@ TEST_F(RoomSheet, ANewRoomIsCheckedBeforeSendingAndSentTrimmed) {
 }
 
 TEST_F(RoomSheet, AnEditKeepsTheStoredFloorAndBlockAndLeavesBedsOfAnOccupiedRoom) {
-  RoomForm *f = form(J(R"({"id":"r1","block":"Old Wing","room_no":"7","floor":"3","room_type":"Triple","beds":3,"occupied":2})"));
+  RoomForm *f = form(readJson(R"({"id":"r1","block":"Old Wing","room_no":"7","floor":"3","room_type":"Triple","beds":3,"occupied":2})"));
   // the block is no longer in the set-up but is still offered; without floors the floor is typed
   EXPECT_EQ(shownLabel(f, "roomBlock"), u"Old Wing"_s);
   EXPECT_EQ(f->floorField()->text(), u"3"_s);
@@ -387,17 +387,17 @@ TEST_F(RoomSheet, AnEditKeepsTheStoredFloorAndBlockAndLeavesBedsOfAnOccupiedRoom
 // ---- the resident form --------------------------------------------------------------------------
 
 TEST(ResidentBeds, OnlyFreeBedsOfRoomsInUseAreOffered) {
-  const auto choices = freeBedChoices(htMaps(J(kRooms)["rooms"]));
+  const auto choices = freeBedChoices(htMaps(readJson(kRooms)["rooms"]));
   ASSERT_EQ(choices.size(), 1u); // room 10's second bed; the blocked and maintenance rooms' beds are not offered
   EXPECT_EQ(choices[0].id, u"r1:2"_s);
   EXPECT_EQ(choices[0].label, u"A · Room 10 · bed 2 (Any)"_s);
 }
 
 TEST_F(HostelScreens, AResidentMovesOnlyWithBothChargesAndChecksOutWithAReason) {
-  const std::vector<Json> rooms = htMaps(J(kRooms)["rooms"]);
-  const auto types = roomTypeChoices({J(R"({"type":"Triple","beds":3,"fee":4500})")});
+  const std::vector<Json> rooms = htMaps(readJson(kRooms)["rooms"]);
+  const auto types = roomTypeChoices({readJson(R"({"type":"Triple","beds":3,"fee":4500})")});
   // only a monthly fee recorded: both charges start empty
-  auto *f = new ResidentForm(J(R"({"name":"Asha","allocation_id":"al1","monthly_fee":8300})"), rooms, types, &sw.window);
+  auto *f = new ResidentForm(readJson(R"({"name":"Asha","allocation_id":"al1","monthly_fee":8300})"), rooms, types, &sw.window);
   f->show();
   EXPECT_TRUE(e2e::shownTexts(f).contains(u"Not recorded apart"_s));
   f->setMode(ResidentForm::Mode::shift);
@@ -424,7 +424,7 @@ TEST_F(HostelScreens, AResidentMovesOnlyWithBothChargesAndChecksOutWithAReason) 
     }
   EXPECT_TRUE(sent);
   // a room charge without a mess charge starts the mess field at 0
-  auto *g = new ResidentForm(J(R"({"name":"Ravi","allocation_id":"al2","room_fee":4500,"monthly_fee":4500})"), rooms, types,
+  auto *g = new ResidentForm(readJson(R"({"name":"Ravi","allocation_id":"al2","room_fee":4500,"monthly_fee":4500})"), rooms, types,
                              &sw.window);
   EXPECT_EQ(g->charges()->mess()->text(), u"0"_s);
   EXPECT_EQ(g->charges()->room()->text(), u"4500"_s);
@@ -447,7 +447,7 @@ const char *kJune = R"({"rows":[{"name":"Asha","admission_no":"A1","room":"A 101
 
 TEST_F(HostelScreens, BillingRaisesOnlyThePreviewOnScreen) {
   const QString june = billingPath(QDate(2025, 6, 1), true), july = billingPath(QDate(2025, 7, 1), true);
-  sw.fake->reply("GET", june, 200, J(kJune));
+  sw.fake->reply("GET", june, 200, readJson(kJune));
   auto *s = open(new HostelBillingScreen);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
   settle(1);
@@ -467,13 +467,13 @@ TEST_F(HostelScreens, BillingRaisesOnlyThePreviewOnScreen) {
   settle(2);
   EXPECT_EQ(sw.fake->count("POST", u"/api/payments/hostel-billing"_s), 0);
   // back to June with the rule changed: what is raised is the month and rule on screen
-  sw.fake->reply("GET", billingPath(QDate(2025, 6, 1), false), 200, J(kJune));
+  sw.fake->reply("GET", billingPath(QDate(2025, 6, 1), false), 200, readJson(kJune));
   s->stepMonth(-1);
   s->setProrate(false);
   for (int i = 0; i < 20 && s->busy(); ++i) settle(1);
   settle(1);
   sw.fake->reply("POST", u"/api/payments/hostel-billing"_s, 201,
-                 J(R"({"invoices":[{"id":1},{"id":2},7],"total":16600})"));
+                 readJson(R"({"invoices":[{"id":1},{"id":2},7],"total":16600})"));
   s->raise();
   settle(4);
   EXPECT_EQ(lastSnack(), u"2 hostel fee invoices raised, ₹16,600 in all"_s);
@@ -485,7 +485,7 @@ TEST_F(HostelScreens, BillingRaisesOnlyThePreviewOnScreen) {
 // ---- the mess --------------------------------------------------------------------------------------
 
 TEST(HostelMenu, WhatASaveSendsAndWhenTheMenuChanged) {
-  const std::vector<Json> loaded{J(R"({"weekday":"0","meal":"lunch","items":"Rice"})")};
+  const std::vector<Json> loaded{readJson(R"({"weekday":"0","meal":"lunch","items":"Rice"})")};
   std::map<QString, QString> typed{{u"0:lunch"_s, u"Rice"_s}};
   EXPECT_FALSE(menuDirty(typed, loaded));
   EXPECT_FALSE(menuDirty({}, {}));
@@ -502,7 +502,7 @@ TEST_F(HostelScreens, MessSavesOnlyAMenuItReadAndShowsTheChosenDay) {
   const QString today = u"/api/erp/hostel/mess?on=2025-06-10"_s, next = u"/api/erp/hostel/mess?on=2025-06-11"_s;
   sw.fake->reply("GET", u"/api/erp/hostel/menu"_s, 503, Json{{"detail", "Menu store is down."}});
   sw.fake->reply("GET", today, 200,
-                 J(R"({"weekday":1,"date":"2025-06-10","residents":40,"on_leave":2,"meals":[{"meal":"lunch","expected":38,"away":0}]})"));
+                 readJson(R"({"weekday":1,"date":"2025-06-10","residents":40,"on_leave":2,"meals":[{"meal":"lunch","expected":38,"away":0}]})"));
   auto *s = open(new HostelMessScreen);
   EXPECT_EQ(*s->error(), u"Menu store is down."_s);
   EXPECT_FALSE(s->saveButton()->isVisibleTo(s)); // no save over a menu that was not read
@@ -516,7 +516,7 @@ TEST_F(HostelScreens, MessSavesOnlyAMenuItReadAndShowsTheChosenDay) {
   EXPECT_TRUE(shows(s, u"No menu set"_s));
   EXPECT_FALSE(s->saveButton()->isEnabled());
   // another day, then today again: today's headcount is what shows
-  sw.fake->reply("GET", next, 200, J(R"({"weekday":2,"date":"2025-06-11","residents":1})"));
+  sw.fake->reply("GET", next, 200, readJson(R"({"weekday":2,"date":"2025-06-11","residents":1})"));
   s->setDay(QDate(2025, 6, 11));
   s->setDay(QDate(2025, 6, 10));
   for (int i = 0; i < 20 && s->dayBusy(); ++i) settle(1);
@@ -525,7 +525,7 @@ TEST_F(HostelScreens, MessSavesOnlyAMenuItReadAndShowsTheChosenDay) {
   EXPECT_TRUE(shows(s, u"Tuesday, 10 Jun 2025 · 40 living in · 2 on home leave"_s));
   s->field(2, u"dinner"_s)->setText(u" Khichdi "_s);
   EXPECT_TRUE(s->saveButton()->isEnabled());
-  sw.fake->reply("PUT", u"/api/erp/hostel/menu"_s, 200, J(R"([{"weekday":2,"meal":"dinner","items":"Khichdi"}])"));
+  sw.fake->reply("PUT", u"/api/erp/hostel/menu"_s, 200, readJson(R"([{"weekday":2,"meal":"dinner","items":"Khichdi"}])"));
   s->save();
   settle(3);
   EXPECT_EQ(lastSnack(), u"Menu saved"_s);
@@ -538,9 +538,9 @@ TEST_F(HostelScreens, MessSavesOnlyAMenuItReadAndShowsTheChosenDay) {
 // ---- complaints ----------------------------------------------------------------------------------
 
 TEST(HostelComplaints, TimeLineAndTheLoggedBody) {
-  EXPECT_EQ(complaintTimeLine(J(R"({"raised_on":"2025-06-01","days_open":3,"status":"in_progress","resolved_on":null})")),
+  EXPECT_EQ(complaintTimeLine(readJson(R"({"raised_on":"2025-06-01","days_open":3,"status":"in_progress","resolved_on":null})")),
             u"Reported 1 Jun 2025 · 3 d open · In progress"_s);
-  EXPECT_EQ(complaintTimeLine(J(R"({"raised_on":"2025-06-01","days_open":2,"status":"resolved","resolved_on":"2025-06-03"})")),
+  EXPECT_EQ(complaintTimeLine(readJson(R"({"raised_on":"2025-06-01","days_open":2,"status":"resolved","resolved_on":"2025-06-03"})")),
             u"Reported 1 Jun 2025 · fixed in 2 d · Resolved"_s);
   EXPECT_EQ(complaintBody(u""_s, u"food"_s, u" Salty dal "_s, u"normal"_s, u"  "_s).dump(),
             R"({"room_id":null,"category":"food","description":"Salty dal","priority":"normal","assigned_to":null})");
@@ -551,7 +551,7 @@ TEST(HostelComplaints, TimeLineAndTheLoggedBody) {
 }
 
 TEST_F(HostelScreens, ComplaintCardsOfferWhatTheirStatusAllows) {
-  sw.fake->reply("GET", u"/api/erp/hostel/complaints?view=open"_s, 200, J(R"([
+  sw.fake->reply("GET", u"/api/erp/hostel/complaints?view=open"_s, 200, readJson(R"([
     {"id":"c1","category":"plumbing","priority":"high","status":"open","description":"Tap drips","assigned_to":" "},
     {"id":"c2","category":"electrical","priority":"urgent","status":"in_progress","description":"Fan"},
     {"id":"c3","category":"furniture","priority":"low","status":"resolved","description":"Hinge","resolution":"Replaced",
@@ -583,7 +583,7 @@ TEST_F(HostelScreens, ComplaintCardsOfferWhatTheirStatusAllows) {
 }
 
 TEST_F(HostelScreens, AComplaintIsLoggedOnlyWithWhatItsKindNeeds) {
-  auto *f = new ComplaintForm(htMaps(J(kRooms)["rooms"]), &sw.window);
+  auto *f = new ComplaintForm(htMaps(readJson(kRooms)["rooms"]), &sw.window);
   f->show();
   f->description()->setPlainText(u"  ab "_s);
   EXPECT_FALSE(f->canLog()); // two characters
@@ -608,16 +608,16 @@ TEST_F(HostelScreens, AComplaintIsLoggedOnlyWithWhatItsKindNeeds) {
 // ---- gate passes ---------------------------------------------------------------------------------
 
 TEST(HostelPasses, OutcomesMomentsAndTheExportRow) {
-  EXPECT_EQ(passOutcome(J(R"({"status":"returned","late":true})")), u"is back, late"_s);
-  EXPECT_EQ(passOutcome(J(R"({"status":"returned"})")), u"is back"_s);
-  EXPECT_EQ(passOutcome(J(R"({"status":"out"})")), u"is out"_s);
-  EXPECT_EQ(passOutcome(J(R"({"status":"on_hold"})")), u"on_hold"_s);
+  EXPECT_EQ(passOutcome(readJson(R"({"status":"returned","late":true})")), u"is back, late"_s);
+  EXPECT_EQ(passOutcome(readJson(R"({"status":"returned"})")), u"is back"_s);
+  EXPECT_EQ(passOutcome(readJson(R"({"status":"out"})")), u"is out"_s);
+  EXPECT_EQ(passOutcome(readJson(R"({"status":"on_hold"})")), u"on_hold"_s);
   const QDateTime at(QDate(2026, 12, 21), QTime(16, 0));
   EXPECT_EQ(shownMoment(at), u"21 Dec 2026, 4:00 pm"_s);
   EXPECT_EQ(shownMoment(QDateTime(QDate(2026, 12, 21), QTime(0, 5))), u"21 Dec 2026, 12:05 am"_s);
   EXPECT_EQ(localMoment(at), u"2026-12-21T16:00"_s);
   EXPECT_EQ(passesPath(u"leave"_s), u"/api/erp/hostel/passes?view=all&kind=leave"_s);
-  const QStringList row = passCsvRow(J(R"({"pass_no":" GP-1 ","name":"Asha","reason":"null","status":"returned","late":true,
+  const QStringList row = passCsvRow(readJson(R"({"pass_no":" GP-1 ","name":"Asha","reason":"null","status":"returned","late":true,
                                            "leave_from":"2024-03-05T18:45:00Z"})"));
   ASSERT_EQ(row.size(), passCsvHeader().size());
   EXPECT_EQ(row[0], u"GP-1"_s);
@@ -629,7 +629,7 @@ TEST(HostelPasses, OutcomesMomentsAndTheExportRow) {
 
 TEST_F(HostelScreens, PassesShowOverdueOfferTheirStepsAndPollQuietly) {
   const QString path = u"/api/erp/hostel/passes?view=requested"_s;
-  sw.fake->reply("GET", path, 200, J(R"({"counts":{"requested":1,"out":1},"items":[
+  sw.fake->reply("GET", path, 200, readJson(R"({"counts":{"requested":1,"out":1},"items":[
     {"id":"p1","pass_no":"","kind":"outing","status":"requested","name":"Ravi","reason":"Dentist"},
     {"id":"p2","pass_no":"GP-2","kind":"leave","status":"out","overdue":true,"name":"Asha","going_to":"Home","reason":"Festival",
      "escort_name":"Mr. Rao","escort_relation":"Father","escort_phone":"98450"}]})"));
@@ -647,7 +647,7 @@ TEST_F(HostelScreens, PassesShowOverdueOfferTheirStepsAndPollQuietly) {
   ASSERT_EQ(tiles.size(), 4);
   EXPECT_EQ(tiles[2]->valueLabel()->text(), u"0"_s); // no overdue count sent
   // a pass without a number comes back late
-  sw.fake->reply("POST", u"/api/erp/hostel/passes/p1/decide"_s, 200, J(R"({"status":"returned","late":true,"name":"Ravi"})"));
+  sw.fake->reply("POST", u"/api/erp/hostel/passes/p1/decide"_s, 200, readJson(R"({"status":"returned","late":true,"name":"Ravi"})"));
   test::run(s->act(u"/api/erp/hostel/passes/p1/decide"_s, Json{{"approve", true}, {"reason", nullptr}}));
   EXPECT_EQ(lastSnack(), u"Pass: Ravi is back, late"_s);
   // a failed poll changes nothing and says nothing
@@ -672,7 +672,7 @@ TEST_F(HostelScreens, ANewPassNeedsAStudentAndAReason) {
   f->show();
   f->reason()->setText(u"Dentist"_s);
   EXPECT_FALSE(f->canRaise());
-  f->setStudent(StudentRecord::fromJson(J(R"({"id":"s5","first_name":"Ravi","admission_no":"A5","status":"active"})")));
+  f->setStudent(StudentRecord::fromJson(readJson(R"({"id":"s5","first_name":"Ravi","admission_no":"A5","status":"active"})")));
   f->reason()->setText(u" x "_s);
   EXPECT_FALSE(f->canRaise());
   f->reason()->setText(u" Dentist "_s);
@@ -705,7 +705,7 @@ TEST(HostelRegistrations, StatusWordsAndTheCardsLines) {
       {R"({"session":"2025-26","room_type":"null"})", "2025-26", "—"},
   };
   for (const auto &c : cases) {
-    const auto lines = registrationLines(J(c.registration));
+    const auto lines = registrationLines(readJson(c.registration));
     ASSERT_EQ(lines.size(), 4u) << c.registration; // no bed: no fee line
     EXPECT_EQ(lines[0].second, QString::fromUtf8(c.session)) << c.registration;
     EXPECT_EQ(lines[1].second, QString::fromUtf8(c.wants)) << c.registration;
@@ -735,7 +735,7 @@ const char *kRegistrations = R"({"items":[
   {"id":"g3","status":"allotted","name":"Tara","bed":{"block":"A","room_no":"10","bed_no":1,"room_fee":4500,"mess_fee":3400,"monthly_fee":7900}}]})";
 
 TEST_F(RegistrationsScreen, CountsCandidatesAndWhatEachStatusAllows) {
-  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=open"_s, 200, J(kRegistrations)); // no counts at all
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=open"_s, 200, readJson(kRegistrations)); // no counts at all
   sw.fake->reply("GET", u"/api/erp/hostel/registrations/candidates"_s, 200, candidates(73));
   auto *s = open(new HostelRegistrationsScreen);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
@@ -754,7 +754,7 @@ TEST_F(RegistrationsScreen, CountsCandidatesAndWhatEachStatusAllows) {
   EXPECT_TRUE(shows(cards[1], u"On hold"_s));
   EXPECT_TRUE(buttonsOf(cards[1]).isEmpty());
   EXPECT_EQ(buttonsOf(cards[2]), QStringList{u"registrationBoard"_s});
-  EXPECT_TRUE(shows(cards[2], registrationFeeLine(J(kRegistrations)["items"][2]["bed"])));
+  EXPECT_TRUE(shows(cards[2], registrationFeeLine(readJson(kRegistrations)["items"][2]["bed"])));
   // "Give a bed" opens the board for that registration
   cards[0]->findChild<QPushButton *>(u"giveBed"_s)->click();
   settle(2);
@@ -763,7 +763,7 @@ TEST_F(RegistrationsScreen, CountsCandidatesAndWhatEachStatusAllows) {
 }
 
 TEST_F(RegistrationsScreen, AFailedCandidatesReadLeavesTheListAndAFailedListShowsItsSentence) {
-  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=open"_s, 200, J(kRegistrations));
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=open"_s, 200, readJson(kRegistrations));
   sw.fake->reply("GET", u"/api/erp/hostel/registrations/candidates"_s, 500, Json::object());
   auto *s = open(new HostelRegistrationsScreen);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
@@ -786,10 +786,10 @@ TEST_F(RegistrationsScreen, AFailedCandidatesReadLeavesTheListAndAFailedListShow
 }
 
 TEST_F(RegistrationsScreen, ACancelNeedsTwoLettersSendsTheReasonTrimmedOnceAndKeepsItOnFailure) {
-  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=open"_s, 200, J(kRegistrations));
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=open"_s, 200, readJson(kRegistrations));
   sw.fake->reply("GET", u"/api/erp/hostel/registrations/candidates"_s, 200, Json::array());
   auto *s = open(new HostelRegistrationsScreen);
-  s->cancelRegistration(J(kRegistrations)["items"][0]);
+  s->cancelRegistration(readJson(kRegistrations)["items"][0]);
   settle(2);
   auto *sheet = sw.window.findChild<HtSheet *>(u"cancelRegistrationSheet"_s);
   ASSERT_TRUE(sheet);
@@ -807,14 +807,14 @@ TEST_F(RegistrationsScreen, ACancelNeedsTwoLettersSendsTheReasonTrimmedOnceAndKe
   ASSERT_TRUE(sheet->isVisible());
   EXPECT_EQ(reason->text(), u"  ab  "_s);
   EXPECT_FALSE(sheet->findChild<HtFormError *>()->text().isEmpty());
-  sw.fake->reply("POST", path, 200, J(R"({"id":"g1","status":"cancelled"})"));
+  sw.fake->reply("POST", path, 200, readJson(R"({"id":"g1","status":"cancelled"})"));
   buttons->saveButton()->click();
   settle(4);
   EXPECT_EQ(lastSnack(), u"Ravi's hostel registration is cancelled"_s);
   QStringList keys;
   for (const HttpRequest &r : sw.fake->requests)
     if (r.method == "POST" && test::FakeTransport::pathOf(r) == path) {
-      EXPECT_EQ(test::FakeTransport::bodyOf(r), J(R"({"reason":"ab"})"));
+      EXPECT_EQ(test::FakeTransport::bodyOf(r), readJson(R"({"reason":"ab"})"));
       keys << QString::fromLatin1(r.header("Idempotency-Key"));
     }
   ASSERT_EQ(keys.size(), 2);
@@ -824,21 +824,21 @@ TEST_F(RegistrationsScreen, ACancelNeedsTwoLettersSendsTheReasonTrimmedOnceAndKe
 struct RegisterSheet : HostelScreens {
   void SetUp() override {
     HostelScreens::SetUp();
-    sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, J(R"({"items":[
+    sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, readJson(R"({"items":[
         {"id":"y0","name":"2024-25","start_date":"2024-04-01","end_date":"2025-03-31","is_current":false},
         {"id":"y1","name":"2025-26","start_date":"2025-04-01","end_date":"2026-03-31","is_current":true}]})"));
-    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200, J(R"({"items":[
+    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200, readJson(R"({"items":[
         {"id":"c8","name":"8","academic_year_id":"y1"},{"id":"c9","name":"9","academic_year_id":"y1"}]})"));
-    records("hostel-room-type", J(R"([{"data":{"type":"Triple","beds":3,"fee":4500}}])"));
-    records("hostel-meal", J(R"([{"data":{"name":"Veg Plan","fee":3400}}])"));
+    records("hostel-room-type", readJson(R"([{"data":{"type":"Triple","beds":3,"fee":4500}}])"));
+    records("hostel-meal", readJson(R"([{"data":{"name":"Veg Plan","fee":3400}}])"));
     sw.fake->reply("GET", u"/api/erp/students/s5"_s, 200,
-                   J(R"({"id":"s5","first_name":"Ravi","admission_no":"A5","status":"active","gender":"male"})"));
+                   readJson(R"({"id":"s5","first_name":"Ravi","admission_no":"A5","status":"active","gender":"male"})"));
     for (const char *c : {"c8", "c9"})
       sw.fake->reply("GET", u"/api/erp/sections?class_id="_s + QString::fromLatin1(c) + u"&limit=100&offset=0"_s, 200,
                      Json{{"items", Json::array({Json{{"id", std::string("sec-") + c}}})}});
     sw.fake->reply("GET", u"/api/erp/students?section_id=sec-c8&limit=100&offset=0"_s, 200,
-                   J(R"({"items":[{"id":"s8","first_name":"Esha","admission_no":"A8","status":"active"}]})"));
-    sw.fake->reply("GET", u"/api/erp/students?section_id=sec-c9&limit=100&offset=0"_s, 200, J(R"({"items":[
+                   readJson(R"({"items":[{"id":"s8","first_name":"Esha","admission_no":"A8","status":"active"}]})"));
+    sw.fake->reply("GET", u"/api/erp/students?section_id=sec-c9&limit=100&offset=0"_s, 200, readJson(R"({"items":[
         {"id":"s2","first_name":"arun","admission_no":"A2","status":"active"},
         {"id":"s1","first_name":"Zoya","admission_no":"A1","status":"active"},
         {"id":"s3","first_name":"Bala","admission_no":"A3","status":"left"}]})"));
@@ -930,7 +930,7 @@ TEST_F(RegisterSheet, AMealPlanAloneShowsItsFeeAndARegistrationIsSentOnceTrimmed
   settle(3);
   EXPECT_FALSE(f->errorShown().isEmpty());
   EXPECT_EQ(f->guardian()->text(), u"  Mr. Rao "_s); // nothing typed is lost
-  sw.fake->reply("POST", u"/api/erp/hostel/registrations"_s, 201, J(R"({"id":"g9","name":"Ravi"})"));
+  sw.fake->reply("POST", u"/api/erp/hostel/registrations"_s, 201, readJson(R"({"id":"g9","name":"Ravi"})"));
   std::optional<QVariant> closedWith;
   QObject::connect(BottomSheet::of(f), &QDialog::finished, &sw.window, [&closedWith, sheet = BottomSheet::of(f)] { closedWith = sheet->value(); });
   f->buttons()->saveButton()->click();
@@ -940,7 +940,7 @@ TEST_F(RegisterSheet, AMealPlanAloneShowsItsFeeAndARegistrationIsSentOnceTrimmed
   QStringList keys;
   for (const HttpRequest &r : sw.fake->requests)
     if (r.method == "POST" && test::FakeTransport::pathOf(r) == u"/api/erp/hostel/registrations"_s) {
-      EXPECT_EQ(test::FakeTransport::bodyOf(r), J(R"({"student_id":"s5","academic_year_id":"y1","wanted_from":"2025-07-01",
+      EXPECT_EQ(test::FakeTransport::bodyOf(r), readJson(R"({"student_id":"s5","academic_year_id":"y1","wanted_from":"2025-07-01",
         "room_type":null,"meal_plan":"Veg Plan","guardian_name":"Mr. Rao","guardian_phone":null,"notes":null})"));
       keys << QString::fromLatin1(r.header("Idempotency-Key"));
     }

@@ -5,6 +5,7 @@
 #include "features/id_cards/card_codes.h"
 #include "features/id_cards/id_card_view.h"
 #include "features/id_cards/id_card_people.h"
+#include "support/json_literal.h"
 
 #include <QImage>
 #include <QPainter>
@@ -13,7 +14,7 @@
 namespace kavrel::id_cards {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 QString hex(Argb c) { return QString::number(c & 0xFFFFFFu, 16).rightJustified(6, u'0').toUpper(); }
 QString colours(const IdCardTemplate &t) { return hex(t.primary) + u" "_s + hex(t.light) + u" "_s + hex(t.dark); }

@@ -7,6 +7,7 @@
 #include "features/id_cards/id_card_screen.h"
 #include "support/clock_guard.h"
 #include "support/fake_plugins.h"
+#include "support/json_literal.h"
 
 #include <QImage>
 #include <QLabel>
@@ -19,7 +20,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct IdPrint : test::WithFakePlugins {
   ScopedWindow sw;

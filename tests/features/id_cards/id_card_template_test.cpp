@@ -5,6 +5,7 @@
 #include "features/id_cards/id_card_sample.h"
 #include "features/id_cards/id_card_template_logic.h"
 #include "features/id_cards/id_card_template_screen.h"
+#include "support/json_literal.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -20,7 +21,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 QString shown(const IdFields &f) {
   QStringList out;

@@ -27,7 +27,7 @@ namespace {
 using test::FakeTransport;
 using test::settle;
 
-Json J(const char *text) { return parseJson(std::string(text)); }
+Json screenJson(const char *text) { return parseJson(std::string(text)); }
 
 Json page(const Json &items, qint64 total, qint64 offset) {
   return Json{{"items", items}, {"meta", {{"total", total}, {"offset", offset}, {"limit", 100}, {"pages", (total + 99) / 100}}}};
@@ -74,7 +74,7 @@ struct LibraryScreens : ::testing::Test {
     });
     return found;
   }
-  const Json students = J(R"([{"id":"s1","admission_no":"A-1","first_name":"Ravi","last_name":"Kumar","status":"active"},
+  const Json students = screenJson(R"([{"id":"s1","admission_no":"A-1","first_name":"Ravi","last_name":"Kumar","status":"active"},
                               {"id":"s2","admission_no":"A-2","first_name":"Asha","last_name":"Rao","status":"active"}])");
 };
 
@@ -85,7 +85,7 @@ TEST_F(LibraryScreens, TheCatalogueReadsEveryPageAndLendsABook) {
         .push_back(Json{{"id", "b" + std::to_string(i)}, {"title", "Book " + std::to_string(i)}, {"total_copies", 2}, {"available_copies", 1}});
   sw.fake->reply("GET", u"/api/erp/lib/books?limit=100&offset=0"_s, 200, page(first, 150, 0));
   sw.fake->reply("GET", u"/api/erp/lib/books?limit=100&offset=100"_s, 200, page(second, 150, 100));
-  list(u"/api/erp/lib/loans"_s, J(R"([{"id":"l1","book_title":"Book 3","student_name":"Ravi Kumar","due_date":"2025-06-01"}])"));
+  list(u"/api/erp/lib/loans"_s, screenJson(R"([{"id":"l1","book_title":"Book 3","student_name":"Ravi Kumar","due_date":"2025-06-01"}])"));
   list(u"/api/erp/students"_s, students);
   sw.fake->reply("GET", u"/api/erp/library/library_books"_s, 404, Json{{"detail", "none"}});
   sw.fake->reply("POST", u"/api/erp/lib/issue"_s, 201, Json::object());
@@ -121,17 +121,17 @@ TEST_F(LibraryScreens, TheCatalogueReadsEveryPageAndLendsABook) {
   ASSERT_TRUE(e2e::waitUntil([&] { return lastSnack() == u"Issued."_s; })) << lastSnack().toStdString();
   const std::vector<Json> issued = sent("POST", u"/api/erp/lib/issue"_s);
   ASSERT_EQ(issued.size(), 1u);
-  EXPECT_EQ(issued[0].dump(), J(R"({"book_id":"b149","student_id":"s2","due_date":"2025-06-24"})").dump());
+  EXPECT_EQ(issued[0].dump(), screenJson(R"({"book_id":"b149","student_id":"s2","due_date":"2025-06-24"})").dump());
 }
 
 TEST_F(LibraryScreens, ImportAndMoveSendOneBookARowAndCountWhatWentIn) {
-  list(u"/api/erp/lib/books"_s, J(R"([{"id":"b1","title":"Gitanjali","author":"Tagore","total_copies":1}])"));
+  list(u"/api/erp/lib/books"_s, screenJson(R"([{"id":"b1","title":"Gitanjali","author":"Tagore","total_copies":1}])"));
   list(u"/api/erp/lib/loans"_s, Json::array());
   list(u"/api/erp/students"_s, students);
   sw.fake->reply("GET", u"/api/erp/library/library_books"_s, 200,
-                 J(R"({"value":{"items":[{"title":"Tales","barcode":"ACC-1","category":"fiction","copies":0},
+                 screenJson(R"({"value":{"items":[{"title":"Tales","barcode":"ACC-1","category":"fiction","copies":0},
                                          {"title":"Umbrella","category":"Stories"}]}})"));
-  sw.fake->reply("GET", u"/api/erp/library/library_settings"_s, 200, J(R"({"cats":[{"name":"Fiction"}]})"));
+  sw.fake->reply("GET", u"/api/erp/library/library_settings"_s, 200, screenJson(R"({"cats":[{"name":"Fiction"}]})"));
   sw.fake->reply("POST", u"/api/erp/lib/books"_s, 201, Json::object());
   auto *s = open(new LibraryScreen(u"Library"_s));
   ASSERT_EQ(s->legacyBooks().size(), 2u);
@@ -152,7 +152,7 @@ TEST_F(LibraryScreens, ImportAndMoveSendOneBookARowAndCountWhatWentIn) {
   paste->findChild<QPushButton *>(u"importSubmit"_s)->click();
   ASSERT_TRUE(e2e::waitUntil([&] { return lastSnack() == u"2 of 2 books imported"_s; })) << lastSnack().toStdString();
   ASSERT_EQ(sent("POST", u"/api/erp/lib/books"_s).size(), 2u);
-  EXPECT_EQ(sent("POST", u"/api/erp/lib/books"_s)[1].dump(), J(R"({"title":"Swami","total_copies":1})").dump());
+  EXPECT_EQ(sent("POST", u"/api/erp/lib/books"_s)[1].dump(), screenJson(R"({"title":"Swami","total_copies":1})").dump());
   QList<QByteArray> keys;
   for (const HttpRequest &r : sw.fake->requests)
     if (r.method == "POST" && FakeTransport::pathOf(r) == u"/api/erp/lib/books"_s) keys << r.header("Idempotency-Key");
@@ -171,14 +171,14 @@ TEST_F(LibraryScreens, ImportAndMoveSendOneBookARowAndCountWhatWentIn) {
   ASSERT_TRUE(e2e::waitUntil([&] { return lastSnack() == u"2 books moved into the library"_s; })) << lastSnack().toStdString();
   const std::vector<Json> posts = sent("POST", u"/api/erp/lib/books"_s);
   ASSERT_EQ(posts.size(), 4u);
-  EXPECT_EQ(posts[2].dump(), J(R"({"title":"Tales","isbn":"ACC-1","category":"Fiction","total_copies":1})").dump());
-  EXPECT_EQ(posts[3].dump(), J(R"({"title":"Umbrella","total_copies":1})").dump());
+  EXPECT_EQ(posts[2].dump(), screenJson(R"({"title":"Tales","isbn":"ACC-1","category":"Fiction","total_copies":1})").dump());
+  EXPECT_EQ(posts[3].dump(), screenJson(R"({"title":"Umbrella","total_copies":1})").dump());
 }
 
 TEST_F(LibraryScreens, TheBookFormClearsAnEmptiedFieldAndRefusesANegativeCount) {
-  sw.fake->reply("GET", u"/api/erp/library/library_settings"_s, 200, J(R"({"value":{"cats":[{"name":"Poetry"}]}})"));
+  sw.fake->reply("GET", u"/api/erp/library/library_settings"_s, 200, screenJson(R"({"value":{"cats":[{"name":"Poetry"}]}})"));
   sw.fake->reply("PATCH", u"/api/erp/lib/books/7"_s, 200, Json::object());
-  auto *sheet = new BookSheet(sw.client, J(R"({"id":7,"title":"Gitanjali","author":"Tagore","category":"poetry","total_copies":2})"),
+  auto *sheet = new BookSheet(sw.client, screenJson(R"({"id":7,"title":"Gitanjali","author":"Tagore","category":"poetry","total_copies":2})"),
                               &sw.window);
   sheet->open();
   ASSERT_TRUE(e2e::waitUntil([&] { return sheet->categoryNames().has_value(); }));
@@ -194,14 +194,14 @@ TEST_F(LibraryScreens, TheBookFormClearsAnEmptiedFieldAndRefusesANegativeCount) 
   copies->setText(u"3"_s);
   sheet->submitButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&] { return !sent("PATCH", u"/api/erp/lib/books/7"_s).empty(); }));
-  EXPECT_EQ(sent("PATCH", u"/api/erp/lib/books/7"_s)[0].dump(), J(R"({"title":"Gitanjali","author":"","total_copies":3})").dump());
+  EXPECT_EQ(sent("PATCH", u"/api/erp/lib/books/7"_s)[0].dump(), screenJson(R"({"title":"Gitanjali","author":"","total_copies":3})").dump());
 }
 
 TEST_F(LibraryScreens, AReturnByScanTakesBackTheCopyOfTheStudentAtTheDesk) {
   list(u"/api/erp/students"_s, students);
-  list(u"/api/erp/lib/books"_s, J(R"([{"id":"b1","isbn":"978-1","title":"Malgudi Days","total_copies":3,"available_copies":1},
+  list(u"/api/erp/lib/books"_s, screenJson(R"([{"id":"b1","isbn":"978-1","title":"Malgudi Days","total_copies":3,"available_copies":1},
                                       {"id":"b2","isbn":"978-2","title":"Gitanjali","total_copies":1,"available_copies":0}])"));
-  list(u"/api/erp/lib/loans"_s, J(R"([{"id":"l1","book_id":"b1","student_id":"s1","student_name":"Ravi Kumar","status":"issued","due_date":"2025-06-20"},
+  list(u"/api/erp/lib/loans"_s, screenJson(R"([{"id":"l1","book_id":"b1","student_id":"s1","student_name":"Ravi Kumar","status":"issued","due_date":"2025-06-20"},
                                       {"id":"l2","book_id":"b1","student_id":"s2","student_name":"Asha Rao","status":"issued"},
                                       {"id":"l3","book_id":"b2","student_id":"s1","student_name":"Ravi Kumar","status":"issued","due_date":"2025-06-20"}])"));
   sw.fake->reply("POST", u"/api/erp/lib/return/l2"_s, 200, Json::object());
@@ -247,9 +247,9 @@ struct IssueDesk : LibraryScreens {
   const QString reg = u"/api/erp/library/library_issues"_s;
   LibraryIssueScreen *openDesk(const Json &loaded, const Json &fresh) {
     list(u"/api/erp/students"_s, students);
-    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200, Json{{"items", J(R"([{"id":"c1","name":"Class 5"}])")}});
-    list(u"/api/erp/sections"_s, J(R"([{"id":"x1","class_id":"c1","name":"A"}])"));
-    sw.fake->reply("GET", u"/api/erp/library/library_books"_s, 200, J(R"({"value":{"items":[{"barcode":"ACC-9","title":"Gitanjali"}]}})"));
+    sw.fake->reply("GET", u"/api/erp/classes?limit=100"_s, 200, Json{{"items", screenJson(R"([{"id":"c1","name":"Class 5"}])")}});
+    list(u"/api/erp/sections"_s, screenJson(R"([{"id":"x1","class_id":"c1","name":"A"}])"));
+    sw.fake->reply("GET", u"/api/erp/library/library_books"_s, 200, screenJson(R"({"value":{"items":[{"barcode":"ACC-9","title":"Gitanjali"}]}})"));
     sw.fake->reply("GET", reg, 200, Json{{"value", {{"items", loaded}, {"loanDays", 14}}}});
     sw.fake->reply("GET", reg, 200, Json{{"value", {{"items", fresh}, {"loanDays", 14}}}});
     sw.fake->reply("PUT", reg, 200, Json::object());
@@ -262,8 +262,8 @@ struct IssueDesk : LibraryScreens {
 };
 
 TEST_F(IssueDesk, ASaveWritesOverAFreshReadAndKeepsAnotherDesksIssue) {
-  const Json mine = J(R"([{"id":"ISS-1","bookCode":"ACC-1","bookTitle":"Malgudi","student":"Ravi Kumar","status":"issued","dueDate":"2025-06-01"}])");
-  const Json theirs = J(R"([{"id":"ISS-2","bookCode":"ACC-5","student":"Meena","status":"issued","dueDate":"2025-06-30"},
+  const Json mine = screenJson(R"([{"id":"ISS-1","bookCode":"ACC-1","bookTitle":"Malgudi","student":"Ravi Kumar","status":"issued","dueDate":"2025-06-01"}])");
+  const Json theirs = screenJson(R"([{"id":"ISS-2","bookCode":"ACC-5","student":"Meena","status":"issued","dueDate":"2025-06-30"},
                             {"id":"ISS-1","bookCode":"ACC-1","bookTitle":"Malgudi","student":"Ravi Kumar","status":"issued","dueDate":"2025-06-01"}])");
   auto *d = openDesk(mine, theirs);
   ASSERT_EQ(d->entries().size(), 1u);
@@ -285,7 +285,7 @@ TEST_F(IssueDesk, ASaveWritesOverAFreshReadAndKeepsAnotherDesksIssue) {
 }
 
 TEST_F(IssueDesk, WhatIsRefusedWritesNothing) {
-  const Json taken = J(R"([{"id":"ISS-3","bookCode":"ACC-7","student":"Meena","status":"issued","dueDate":"2025-06-30"}])");
+  const Json taken = screenJson(R"([{"id":"ISS-3","bookCode":"ACC-7","student":"Meena","status":"issued","dueDate":"2025-06-30"}])");
   auto *d = openDesk(Json::array(), taken);
   // a due date in the past
   fillIssue(d, "ACC-2");

@@ -14,14 +14,14 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::settle;
 
-QStringList texts(QWidget *w) {
+QStringList textsTeacherFeedback(QWidget *w) {
   QStringList out;
   for (QLabel *l : w->findChildren<QLabel *>())
     if (l->isVisibleTo(w)) out << l->text();
   return out;
 }
 
-const QString listPath = u"/api/comm/teacher-feedback?limit=100"_s;
+const QString listPathTeacherFeedback = u"/api/comm/teacher-feedback?limit=100"_s;
 const QString summaryPath = u"/api/comm/teacher-feedback/summary"_s;
 
 struct Feedback : ::testing::Test {
@@ -40,7 +40,7 @@ struct Feedback : ::testing::Test {
       }
       return base(r);
     };
-    sw.fake->reply("GET", listPath, 200,
+    sw.fake->reply("GET", listPathTeacherFeedback, 200,
                    Json{{"items", Json::array({Json{{"id", "f1"}, {"teacher_id", "t1"}, {"rating", 5}, {"status", "new"},
                                                     {"category", "teaching"}, {"submitter_role", "parent"}, {"comment", "Patient with fractions"}},
                                                Json{{"id", "f2"}, {"teacher_id", "t2"}, {"rating", 2}, {"status", "reviewed"},
@@ -69,7 +69,7 @@ TEST_F(Feedback, NamesFromTheStaffFilterBySearchAndStatus) {
                                                   Json{{"teacher_id", "t1"}, {"average", 4}, {"count", 1}}})}});
   TeacherFeedbackScreen *s = open();
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
-  const QStringList shown = texts(s);
+  const QStringList shown = textsTeacherFeedback(s);
   EXPECT_TRUE(shown.contains(u"3.33"_s));
   EXPECT_TRUE(shown.contains(u"2.50"_s));
   EXPECT_TRUE(shown.contains(u"TEACHING · FROM A PARENT"_s));
@@ -82,7 +82,7 @@ TEST_F(Feedback, NamesFromTheStaffFilterBySearchAndStatus) {
   EXPECT_EQ(ids(s->shown()), QStringList{u"f2"_s});
   s->setSearch(u"teacher"_s); // "Teacher" stands in for a missing name and is found by no search
   EXPECT_TRUE(s->shown().empty());
-  EXPECT_TRUE(texts(s).contains(u"Nothing matches that filter."_s));
+  EXPECT_TRUE(textsTeacherFeedback(s).contains(u"Nothing matches that filter."_s));
   s->setSearch({});
   s->setStatus(u"dismissed"_s);
   EXPECT_EQ(ids(s->shown()), QStringList{u"f3"_s});
@@ -94,17 +94,17 @@ TEST_F(Feedback, AFailedSummaryShowsDashesAndAReviewReadsEverythingAgain) {
   TeacherFeedbackScreen *s = open();
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
   EXPECT_FALSE(s->summary());
-  EXPECT_TRUE(texts(s).contains(u"—"_s));
-  const int lists = sw.fake->count("GET", listPath);
+  EXPECT_TRUE(textsTeacherFeedback(s).contains(u"—"_s));
+  const int lists = sw.fake->count("GET", listPathTeacherFeedback);
   test::run(s->review(u"f1"_s, u"reviewed"_s));
   settle(40);
   for (const HttpRequest &r : sw.fake->requests)
     if (r.method == "PATCH") EXPECT_EQ(test::FakeTransport::bodyOf(r), (Json{{"status", "reviewed"}}));
   EXPECT_EQ(sw.fake->count("PATCH", u"/api/comm/teacher-feedback/f1"_s), 1);
   EXPECT_EQ(lastSnack(), u"Marked reviewed"_s);
-  EXPECT_GT(sw.fake->count("GET", listPath), lists);
+  EXPECT_GT(sw.fake->count("GET", listPathTeacherFeedback), lists);
 
-  sw.fake->reply("GET", listPath, 503, Json{{"detail", "The feedback store is busy."}});
+  sw.fake->reply("GET", listPathTeacherFeedback, 503, Json{{"detail", "The feedback store is busy."}});
   s->refreshButton()->click(); // a refresh asks the server, not the cache
   settle(60);
   EXPECT_EQ(s->state(), LoadingScreen::State::error);

@@ -25,7 +25,7 @@ namespace {
 using namespace Qt::StringLiterals;
 using test::settle;
 
-QStringList texts(QWidget *w) {
+QStringList textsStudent(QWidget *w) {
   QStringList out;
   for (QLabel *l : w->findChildren<QLabel *>())
     if (l->isVisibleTo(w)) out << l->text();
@@ -111,7 +111,7 @@ TEST_F(StudentScreens, StudentHomeFiguresOnASunday) {
   studentReplies();
   auto *home = open(new StudentHomeScreen);
   ASSERT_FALSE(home->busy());
-  const QStringList shown = texts(home);
+  const QStringList shown = textsStudent(home);
   for (const QString &t :
        {u"School \u00B7 Class 8-A"_s, u"Aarav Kumar"_s, u"50%"_s, u"Due soon"_s, u"3"_s, u"5 Jan"_s, u"Unit Test 3"_s,
         u"-\u20B9100"_s, u"All paid"_s, u"No classes today"_s, u"Essay"_s, u"Due 30 Dec"_s, u"No results published yet."_s,
@@ -136,7 +136,7 @@ TEST_F(StudentScreens, StudentHomeSumsFeesInPaise) {
                                  {{"id", "i2"}, {"amount", "0.2"}, {"amount_paid", "0"}, {"status", "paid"}}}}});
   auto *home = open(new StudentHomeScreen);
   ASSERT_FALSE(home->busy());
-  const QStringList shown = texts(home);
+  const QStringList shown = textsStudent(home);
   EXPECT_TRUE(shown.contains(u"Fully paid"_s));
   EXPECT_TRUE(shown.contains(u"All paid"_s));
   EXPECT_FALSE(shown.contains(u"Partially paid"_s));
@@ -146,7 +146,7 @@ TEST_F(StudentScreens, StudentHomeWithoutAnswersKeepsDashes) {
   sw.signIn(1, "student");
   auto *home = open(new StudentHomeScreen);
   ASSERT_FALSE(home->busy());
-  const QStringList shown = texts(home);
+  const QStringList shown = textsStudent(home);
   EXPECT_GE(shown.count(u"\u2014"_s), 5);
   EXPECT_TRUE(shown.contains(u"Welcome"_s));
   EXPECT_TRUE(shown.contains(u"Student"_s)); // the chip without a profile
@@ -162,17 +162,17 @@ TEST_F(StudentScreens, OwnTimetableKeepsSaturdayOnASunday) {
   sw.fake->reply("GET", u"/api/erp/timetable/mine"_s, 200, Json{{"items", rows}});
   auto *screen = open(new StudentTimetableScreen(false));
   EXPECT_EQ(screen->selectedDay(), 5);
-  EXPECT_TRUE(texts(screen).contains(u"No classes on Saturday"_s));
+  EXPECT_TRUE(textsStudent(screen).contains(u"No classes on Saturday"_s));
   screen->selectDay(0);
   settle(10);
-  const QStringList monday = texts(screen);
+  const QStringList monday = textsStudent(screen);
   for (const QString &t : {u"Maths"_s, u"Lunch"_s, u"Break"_s, u"08:30"_s, u"Monday"_s})
     EXPECT_TRUE(monday.contains(t)) << t.toStdString();
   EXPECT_FALSE(screen->findChild<QPushButton *>(u"nextWeek"_s));
   sw.fake->reply("GET", u"/api/erp/timetable/mine"_s, 500, Json{{"detail", "down"}});
   test::run(screen->refresh());
   settle(10);
-  EXPECT_TRUE(texts(screen).contains(u"Could not load your timetable."_s));
+  EXPECT_TRUE(textsStudent(screen).contains(u"Could not load your timetable."_s));
 }
 
 struct ChildTimetable : StudentScreens {
@@ -202,14 +202,14 @@ TEST_F(ChildTimetable, WeekAcrossTheYearAndStaleChildDropped) {
   ASSERT_FALSE(screen->busy());
   EXPECT_EQ(screen->dayCount(), 5);
   EXPECT_EQ(screen->selectedDay(), 2);
-  QStringList shown = texts(screen);
+  QStringList shown = textsStudent(screen);
   EXPECT_TRUE(shown.contains(u"29 Dec \u2013 2 Jan 2026"_s));
   EXPECT_TRUE(shown.contains(u"Wednesday 31 Dec \u00B7 today"_s));
   EXPECT_TRUE(shown.contains(u"Science"_s));
   EXPECT_FALSE(screen->findChild<QPushButton *>(u"thisWeek"_s));
   screen->moveWeek(1);
   settle(10);
-  EXPECT_TRUE(texts(screen).contains(u"5 Jan \u2013 9 Jan 2026"_s));
+  EXPECT_TRUE(textsStudent(screen).contains(u"5 Jan \u2013 9 Jan 2026"_s));
   EXPECT_TRUE(screen->findChild<QPushButton *>(u"thisWeek"_s));
   screen->thisWeek();
   settle(10);
@@ -223,7 +223,7 @@ TEST_F(ChildTimetable, WeekAcrossTheYearAndStaleChildDropped) {
   for (QPushButton *chip : switcher->chips())
     if (chip->property("childId") == u"b"_s) QTest::mouseClick(chip, Qt::LeftButton);
   settle(60);
-  shown = texts(screen);
+  shown = textsStudent(screen);
   EXPECT_EQ(screen->children()->activeId(), u"b"_s);
   EXPECT_TRUE(shown.contains(u"EVS"_s));
   EXPECT_FALSE(shown.contains(u"Late Aarav"_s));
@@ -243,14 +243,14 @@ struct ChildrenOverview : StudentScreens {
 TEST_F(ChildrenOverview, NoChildrenOnlyTheSentence) {
   sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200, Json{{"items", Json::array()}});
   auto *screen = open(new ParentChildrenScreen);
-  const QStringList shown = texts(screen);
+  const QStringList shown = textsStudent(screen);
   EXPECT_TRUE(shown.contains(u"No children linked yet"_s));
   EXPECT_FALSE(shown.contains(u"This week"_s));
   EXPECT_FALSE(screen->findChild<CountTiles *>());
   sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 500, Json{{"detail", "down"}});
   test::run(screen->refresh());
   settle(10);
-  EXPECT_TRUE(texts(screen).contains(u"Could not load your children."_s));
+  EXPECT_TRUE(textsStudent(screen).contains(u"Could not load your children."_s));
 }
 
 TEST_F(ChildrenOverview, WeekAndTotals) {
@@ -271,7 +271,7 @@ TEST_F(ChildrenOverview, WeekAndTotals) {
   }
   auto *screen = open(new ParentChildrenScreen);
   ASSERT_FALSE(screen->busy());
-  const QStringList shown = texts(screen);
+  const QStringList shown = textsStudent(screen);
   for (const QString &t : {u"Aarav \u00B7 1 of 2 days"_s, u"1 absent"_s, u"Diya \u00B7 not marked yet"_s, u"None yet"_s,
                            u"Aarav \u00B7 1 pending"_s, u"1 due"_s, u"Done"_s, u"Term 1 \u2014 Maths"_s, u"Aarav \u00B7 from 4 Jan"_s,
                            u"Upcoming"_s, u"28 Dec \u2013 2 Jan"_s, u"1 pending \u00B7 2 exams ahead \u00B7 \u20B91,000 due"_s, u"0 pending \u00B7 2 exams ahead"_s})
@@ -292,7 +292,7 @@ TEST_F(ChildrenOverview, SigningOutLeavesNoChildForTheNextParent) {
   sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200, Json{{"items", {{{"id", "a"}, {"first_name", "Aarav"}}}}});
   ActiveChild::set(u"a"_s);
   auto *first = open(new ParentChildrenScreen);
-  EXPECT_TRUE(texts(first).contains(u"Aarav"_s));
+  EXPECT_TRUE(textsStudent(first).contains(u"Aarav"_s));
   delete first;
   test::run(sw.session.logout());
   EXPECT_TRUE(ActiveChild::id().isEmpty());
@@ -302,7 +302,7 @@ TEST_F(ChildrenOverview, SigningOutLeavesNoChildForTheNextParent) {
   sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200,
                  Json{{"items", {{{"id", "c"}, {"first_name", "Kabir"}}, {{"id", "d"}, {"first_name", "Meera"}}}}});
   auto *screen = open(new ParentChildrenScreen);
-  const QStringList shown = texts(screen);
+  const QStringList shown = textsStudent(screen);
   EXPECT_TRUE(shown.contains(u"Kabir"_s)) << shown.join(u" | "_s).toStdString();
   EXPECT_FALSE(shown.contains(u"Aarav"_s));
   EXPECT_EQ(test::run(ActiveChild::choose({u"c"_s, u"d"_s})), u"c"_s);

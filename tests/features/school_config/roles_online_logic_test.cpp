@@ -1,13 +1,14 @@
 // The rules of the roles, online-class and payment gateway documents.
 #include "features/school_config/payment_gateway_screen.h"
 #include "features/school_config/roles_online_logic.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
 namespace kavrel::school_config {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 Json roleNamed(const Json &roles, const QString &name) {
   for (const Json &r : roles)

@@ -8,6 +8,7 @@
 #include "features/school_config/online_class_integration_screen.h"
 #include "features/school_config/payment_gateway_screen.h"
 #include "features/school_config/roles_permissions_screen.h"
+#include "support/json_literal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,7 +26,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct ConfigScreens : ::testing::Test {
   ScopedWindow sw;

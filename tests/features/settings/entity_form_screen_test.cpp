@@ -3,6 +3,7 @@
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/settings/entity_form_screen.h"
+#include "support/json_literal.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -16,7 +17,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct Submitted {
   std::vector<Json> values;

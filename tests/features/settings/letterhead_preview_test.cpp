@@ -1,5 +1,6 @@
 // The letterhead's live preview: what it reads of the values, with the fallbacks of an empty form.
 #include "features/settings/letterhead_preview.h"
+#include "support/json_literal.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -7,7 +8,7 @@
 namespace kavrel::settings {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 TEST(LetterheadPreview, AnEmptyFormShowsTheFallbacks) {
   LetterheadPreview preview(Json::object());

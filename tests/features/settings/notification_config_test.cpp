@@ -1,13 +1,14 @@
 // The notification configuration document: defaults over what is stored, the alert time's
 // reading and writing, and the checks before a save.
 #include "features/settings/notification_config.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
 namespace kavrel::settings {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 TEST(NotificationConfig, StoredValuesWinOnlyWhenUsable) {
   const Json doc = hydrateNotificationConfig(J(R"({

@@ -5,6 +5,7 @@
 #include "features/common/snack.h"
 #include "features/settings/setting_input.h"
 #include "features/settings/settings_form_screen.h"
+#include "support/json_literal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -20,7 +21,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct FormScreen : ::testing::Test {
   ScopedWindow sw;

@@ -1,12 +1,13 @@
 // Academic years, terms and holidays from server rows, and the bodies the screens send.
 #include "features/setup/academic_year_logic.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
 namespace kavrel::setup {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 const QDateTime kNow(QDate(2027, 6, 10), QTime(9, 0), Qt::UTC);
 
 TEST(AcademicYearRules, DaysAndRanges) {

@@ -2,13 +2,14 @@
 #include "core/net/api_error.h"
 #include "features/setup/classes_logic.h"
 #include "support/run_task.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
 namespace kavrel::setup {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 std::vector<ClassGroup> demo() {
   return groupClasses({J(R"({"id":"c5","name":"5","level":7})"), J(R"({"id":"c1","name":"1"})")},

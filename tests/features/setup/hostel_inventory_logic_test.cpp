@@ -1,12 +1,13 @@
 // Hostel blocks with the register's tallies, their totals, and inventory categories.
 #include "features/setup/hostel_inventory_logic.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
 namespace kavrel::setup {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 TEST(HostelSetupRules, TalliesTotalsAndExport) {
   const auto blocks = hostelBlocks({J(R"({"id":"b1","data":{"name":"Boys A","type":"Boys","rooms":10,"capacity":40,"occupied":12}})"),

@@ -1,13 +1,14 @@
 // Houses: reading, figures, orders, pages, exports, the form body and the import plan.
 #include "core/files/csv.h"
 #include "features/setup/houses_logic.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
 namespace kavrel::setup {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 House house(const char *name, qint64 points, qint64 members = 0) {
   House h;

@@ -11,6 +11,7 @@
 #include "features/setup/hostel_setup_screen.h"
 #include "features/setup/houses_setup_screen.h"
 #include "features/setup/setup_checklist_screen.h"
+#include "support/json_literal.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +31,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct SetupScreens : ::testing::Test {
   ScopedWindow sw;

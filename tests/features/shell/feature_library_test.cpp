@@ -13,7 +13,7 @@ using namespace kavrel;
 using namespace kavrel::test;
 
 namespace {
-bool mapped(const QByteArray &library) {
+bool mappedFeatureLibrary(const QByteArray &library) {
   QFile maps(u"/proc/self/maps"_s);
   return maps.open(QIODevice::ReadOnly) && maps.readAll().contains(library);
 }
@@ -24,20 +24,20 @@ bool attendanceRouted() { return nativeBuildersFor(u"principal"_s).contains(u"/a
 // This program links no feature area: their routes appear only once the library is loaded,
 // and it is loaded after the window's first paint, not before.
 TEST(FeatureLibrary, LoadsAfterTheFirstPaintAndLaysDownTheRoutes) {
-  if (mapped("libkavrel_features")) GTEST_SKIP() << "another test of this run loaded the library";
+  if (mappedFeatureLibrary("libkavrel_features")) GTEST_SKIP() << "another test of this run loaded the library";
   useFeatureLibrary(u"kavrel_features"_s, u"kavrel_register_features"_s);
   EXPECT_FALSE(attendanceRouted());
   QWidget window;
   window.resize(320, 200);
   loadFeaturesAfterFirstPaint(&window);
   settleEvents();
-  EXPECT_FALSE(mapped("libkavrel_features")); // nothing before the window paints
+  EXPECT_FALSE(mappedFeatureLibrary("libkavrel_features")); // nothing before the window paints
 
   window.show();
   QElapsedTimer clock;
   clock.start();
   while (!attendanceRouted() && clock.elapsed() < 10000) QApplication::processEvents();
-  EXPECT_TRUE(mapped("libkavrel_features"));
+  EXPECT_TRUE(mappedFeatureLibrary("libkavrel_features"));
   EXPECT_TRUE(attendanceRouted());
   EXPECT_TRUE(ensureFeatures()); // already there: nothing laid down twice
   clearRoutesForTest();
@@ -55,7 +55,7 @@ TEST(FeatureLibrary, AMissingLibraryIsReportedAndLoadsNothing) {
 // A remembered session reaches the shell before anything has painted: the shell's stage loads
 // the library first, so the shell is built with every area's routes.
 TEST(FeatureLibrary, ARestoredSessionLoadsThemBeforeItsShell) {
-  if (mapped("libkavrel_features")) GTEST_SKIP() << "another test of this run loaded the library";
+  if (mappedFeatureLibrary("libkavrel_features")) GTEST_SKIP() << "another test of this run loaded the library";
   useFeatureLibrary(u"kavrel_features"_s, u"kavrel_register_features"_s);
   registerShellScreens();
   auto fake = std::make_shared<FakeTransport>();
@@ -73,7 +73,7 @@ TEST(FeatureLibrary, ARestoredSessionLoadsThemBeforeItsShell) {
     for (int i = 0; i < 50 && app.state().session().stage() != SessionStage::ready; ++i) settle(1);
     ASSERT_EQ(app.state().session().stage(), SessionStage::ready);
     EXPECT_TRUE(qobject_cast<AppShell *>(app.page()));
-    EXPECT_TRUE(mapped("libkavrel_features"));
+    EXPECT_TRUE(mappedFeatureLibrary("libkavrel_features"));
     EXPECT_TRUE(attendanceRouted());
   }
   clearRoutesForTest();

@@ -12,7 +12,7 @@ using namespace kavrel;
 using namespace kavrel::test;
 
 namespace {
-struct RecordingNavigator : Navigator {
+struct HrefRecordingNavigator : Navigator {
   QStringList pushed;
   void push(QWidget *page) override {
     pushed << page->objectName();
@@ -50,7 +50,7 @@ TEST(OpenByHref, AliasesPickTheEntryButBuildTheGivenHref) {
 TEST(OpenByHref, AccessSoonAndDirectPages) {
   installFakePlugins();
   ShellWindow w;
-  RecordingNavigator nav;
+  HrefRecordingNavigator nav;
   w.scope->navigator = &nav;
   w.grants = Json::array({"attendance"});
   w.signIn("teacher");
@@ -75,7 +75,7 @@ TEST(OpenByHref, AccessSoonAndDirectPages) {
 TEST(OpenByHref, SoonModulesOnlySaySo) {
   installFakePlugins();
   ShellWindow w;
-  RecordingNavigator nav;
+  HrefRecordingNavigator nav;
   w.scope->navigator = &nav;
   w.signIn("principal");
   clearLastSnack();

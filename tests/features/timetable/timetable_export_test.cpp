@@ -2,13 +2,14 @@
 #include "features/timetable/timetable_export.h"
 #include "features/timetable/timetable_screen.h"
 #include "features/timetable/week_grid.h"
+#include "support/json_literal.h"
 
 #include <gtest/gtest.h>
 
 namespace kavrel::timetable {
 namespace {
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 std::vector<Json> slotsOf(const char *text) {
   std::vector<Json> out;
   for (const Json &s : Json::parse(text)) out.push_back(s);

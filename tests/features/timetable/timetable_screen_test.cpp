@@ -7,6 +7,7 @@
 #include "features/timetable/slot_sheet.h"
 #include "features/timetable/timetable_screen.h"
 #include "features/timetable/week_grid.h"
+#include "support/json_literal.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +23,7 @@ namespace {
 using test::ScopedWindow;
 using test::settle;
 
-Json J(const char *text) { return Json::parse(text); }
+using kavrel::test::J;
 
 struct TimetableScreens : ::testing::Test {
   ScopedWindow sw;

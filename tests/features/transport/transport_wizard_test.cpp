@@ -34,21 +34,21 @@ using test::FakeTransport;
 using test::Scripted;
 using test::settle;
 
-Json J(const char *text) { return parseJson(std::string(text)); }
+Json readJson(const char *text) { return parseJson(std::string(text)); }
 
 WizardLists listsOf(const char *vehicles, const char *drivers, const char *stoppages, const char *routes, const char *assignments) {
   WizardLists l;
-  for (const Json &j : J(vehicles)) l.vehicles.push_back(j);
-  for (const Json &j : J(drivers)) l.drivers.push_back(j);
-  for (const Json &j : J(stoppages)) l.stoppages.push_back(j);
-  for (const Json &j : J(routes)) l.routes.push_back(j);
-  for (const Json &j : J(assignments)) l.assignments.push_back(j);
+  for (const Json &j : readJson(vehicles)) l.vehicles.push_back(j);
+  for (const Json &j : readJson(drivers)) l.drivers.push_back(j);
+  for (const Json &j : readJson(stoppages)) l.stoppages.push_back(j);
+  for (const Json &j : readJson(routes)) l.routes.push_back(j);
+  for (const Json &j : readJson(assignments)) l.assignments.push_back(j);
   return l;
 }
 
 std::vector<Json> rowsOf(const char *text) {
   std::vector<Json> out;
-  for (const Json &j : J(text)) out.push_back(j);
+  for (const Json &j : readJson(text)) out.push_back(j);
   return out;
 }
 
@@ -105,10 +105,10 @@ TEST(WizardSteps, RoutesCountOnlyActiveOnesAndNeedABusADriverAndTwoStops) {
 }
 
 TEST(WizardKit, StoredBlanksSameTextDuplicatesAndCounts) {
-  EXPECT_EQ(storedBlank(J(R"("N/A")")), u""_s);
-  EXPECT_EQ(storedBlank(J(R"(" Tata ")")), u"Tata"_s);
+  EXPECT_EQ(storedBlank(readJson(R"("N/A")")), u""_s);
+  EXPECT_EQ(storedBlank(readJson(R"(" Tata ")")), u"Tata"_s);
   EXPECT_TRUE(sameText(Json(nullptr), u""_s));
-  EXPECT_TRUE(sameText(J(R"(" KA-01 ")"), u"ka-01"_s));
+  EXPECT_TRUE(sameText(readJson(R"(" KA-01 ")"), u"ka-01"_s));
   const std::vector<Json> rows = rowsOf(R"([{"id":1,"data":{"number":"KA-01","name":"Bus 1"}},
                                             {"id":2,"data":{"number":"ka-01 ","name":"Bus 2"}}])");
   EXPECT_EQ(duplicateName(rows, "number", u" KA-01"_s, std::nullopt), u"Bus 1"_s);
@@ -146,7 +146,7 @@ TEST(MasterKinds, BusChecksAndStoredForm) {
   // an edit keeps what the form does not show
   EXPECT_EQ(masterData(MasterKind::buses, typed, rows[0]["data"]).dump(),
             R"({"name":"Bus 2","number":"KA-02","model":"N/A","gpsId":"T-9","seats":40,"enabled":false})");
-  const Json stored = J(R"({"name":"Bus 2","number":"KA-02","model":"N/A","seats":40})");
+  const Json stored = readJson(R"({"name":"Bus 2","number":"KA-02","model":"N/A","seats":40})");
   EXPECT_EQ(masterForm(MasterKind::buses, stored).value(u"model"_s), u""_s);
   EXPECT_EQ(masterLine(MasterKind::buses, stored), (std::pair{u"Bus 2 · KA-02"_s, u"40 seats"_s}));
 }
@@ -322,7 +322,7 @@ TEST_F(WizardScreens, AnEmptySchoolOpensAtBusesAndTheFirstBusTurnsItToDrivers) {
   stage->field(u"seats"_s)->setText(u"40"_s);
   stage->field(u"name"_s)->setText(u"Bus 1"_s);
   stage->field(u"number"_s)->setText(u"KA-01"_s);
-  vehicles = J(R"([{"id":"v1","data":{"name":"Bus 1","number":"KA-01","seats":40,"model":"N/A"}}])");
+  vehicles = readJson(R"([{"id":"v1","data":{"name":"Bus 1","number":"KA-01","seats":40,"model":"N/A"}}])");
   stage->saveButton()->click();
   ASSERT_TRUE(e2e::waitUntil([&] { return s->current() == 1; }));
   EXPECT_EQ(sent("POST", u"/api/erp/records/transport-vehicle"_s).dump(),
@@ -331,7 +331,7 @@ TEST_F(WizardScreens, AnEmptySchoolOpensAtBusesAndTheFirstBusTurnsItToDrivers) {
   // once the user moves, the wizard stays where it was put across reloads
   s->pathBar()->chip(3)->click();
   settle(2);
-  drivers = J(R"([{"id":"d1","data":{"name":"Ravi"}}])");
+  drivers = readJson(R"([{"id":"d1","data":{"name":"Ravi"}}])");
   test::run(s->reload());
   EXPECT_EQ(s->current(), 3);
   s->goKey(u"nowhere"_s);
@@ -351,11 +351,11 @@ TEST_F(WizardScreens, ARefusedLoadSaysSoInOneLine) {
 }
 
 TEST_F(WizardScreens, EveryRequiredStepDoneOpensAtGoLiveEvenWithoutGps) {
-  vehicles = J(R"([{"id":"v1","data":{"name":"Bus 1","number":"KA-01","seats":40}}])");
-  drivers = J(R"([{"id":"d1","data":{"name":"Ravi","phone":"N/A"}}])");
-  stoppages = J(R"([{"id":"s1","data":{"name":"Gate"}}])");
-  routes = J(R"([{"id":"r1","name":"North","vehicle_no":"KA-01","driver_name":"Ravi","stops":[{"name":"A"},{"name":"Gate"}]}])");
-  assignments = J(R"([{"student_id":"st1","route_id":"r1","student_name":"Asha"}])");
+  vehicles = readJson(R"([{"id":"v1","data":{"name":"Bus 1","number":"KA-01","seats":40}}])");
+  drivers = readJson(R"([{"id":"d1","data":{"name":"Ravi","phone":"N/A"}}])");
+  stoppages = readJson(R"([{"id":"s1","data":{"name":"Gate"}}])");
+  routes = readJson(R"([{"id":"r1","name":"North","vehicle_no":"KA-01","driver_name":"Ravi","stops":[{"name":"A"},{"name":"Gate"}]}])");
+  assignments = readJson(R"([{"student_id":"st1","route_id":"r1","student_name":"Asha"}])");
   auto *s = open(new TransportWizardScreen);
   EXPECT_EQ(s->current(), 6);
   EXPECT_EQ(stepStatus(s, 6), u"Ready"_s);
@@ -529,12 +529,12 @@ struct DriversScreen : WizardScreens {
 };
 
 TEST_F(DriversScreen, LoginPickerSendsOnlyAChangeAndTheRuleIsBounded) {
-  drivers(J(R"({"routes":[{"route_id":"r1","name":"North","vehicle_no":"KA-01","driver_name":"Ravi","driver_phone":null,
+  drivers(readJson(R"({"routes":[{"route_id":"r1","name":"North","vehicle_no":"KA-01","driver_name":"Ravi","driver_phone":null,
                            "driver_staff_id":"st9","stops":3,"stops_located":1,"trip_running":true},
                           {"route_id":"r2","name":"South","stops":0,"stops_located":0}],
                 "staff":[{"staff_id":"st9","name":"Meena","designation":"Teacher"},{"staff_id":"st5","name":"Arun","designation":"null"}]})"));
   sw.fake->reply("GET", u"/api/erp/transport/alerts?days=7"_s, 200,
-                 J(R"([{"stop":"Gate","route":"North","direction":"pickup","recipients":1,"sent_at":"2026-12-29T02:00:00Z"},
+                 readJson(R"([{"stop":"Gate","route":"North","direction":"pickup","recipients":1,"sent_at":"2026-12-29T02:00:00Z"},
                        {"stop":"Park","route":"North","direction":"drop","distance_m":300,"recipients":"2"}])"));
   auto *s = open(new TransportDriversScreen);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);

@@ -15,7 +15,7 @@ namespace {
 using test::FakeTransport;
 using test::run;
 
-const QString kSettings = u"/api/erp/site/settings"_s;
+const QString kSettingsSiteTemplates = u"/api/erp/site/settings"_s;
 const QString kTemplates = u"/api/erp/site/templates"_s;
 
 struct Templates : WebsiteFixture {
@@ -24,7 +24,7 @@ struct Templates : WebsiteFixture {
                    Json{{"items", Json::array({Json{{"key", "modern"}, {"name", "Modern"}, {"best_for", "City Schools"}},
                                                Json{{"id", "t-7"}, {"name", "Heritage"}, {"bilingual", true}},
                                                Json{{"name", "Plain"}}})}});
-    sw.fake->reply("GET", kSettings, 200, settings);
+    sw.fake->reply("GET", kSettingsSiteTemplates, 200, settings);
   }
   static QStringList buttons(SiteTemplatesScreen *s) {
     test::settle(3);
@@ -44,9 +44,9 @@ TEST_F(Templates, TheCurrentCardAndAChoiceMadeUnderTheRecordsId) {
   const QUrlQuery first(QUrl(fakes.webView->last->loads.value(0)).query());
   EXPECT_EQ(first.queryItemValue(u"bare"_s), u"1"_s);
 
-  sw.fake->reply("PUT", kSettings, 200, Json::object());
+  sw.fake->reply("PUT", kSettingsSiteTemplates, 200, Json::object());
   EXPECT_TRUE(run(screen->pick(screen->templates()[1])));
-  EXPECT_EQ(FakeTransport::bodyOf(sent("PUT", kSettings).back()), (Json{{"template_key", "t-7"}}));
+  EXPECT_EQ(FakeTransport::bodyOf(sent("PUT", kSettingsSiteTemplates).back()), (Json{{"template_key", "t-7"}}));
   EXPECT_EQ(lastSnack(), u"Heritage selected — publish to make it live"_s);
   EXPECT_EQ(buttons(screen), (QStringList{u"Use this template"_s, u"Current template (off)"_s, u"Use this template"_s}));
 }
@@ -68,12 +68,12 @@ TEST_F(Templates, TheFullSizePreviewClosesOnAChoiceAndStaysOpenWhenItFails) {
   EXPECT_EQ(preview->actionButton()->text(), u"Use this template"_s);
   bool acted = false;
   QObject::connect(preview, &SitePreviewScreen::acted, [&] { acted = true; });
-  sw.fake->reply("PUT", kSettings, 500, Json{{"detail", "Try later."}});
+  sw.fake->reply("PUT", kSettingsSiteTemplates, 500, Json{{"detail", "Try later."}});
   run(preview->act());
   EXPECT_FALSE(acted);
   EXPECT_TRUE(preview->actionButton()->isEnabled());
   EXPECT_EQ(lastSnack(), u"Try later."_s);
-  sw.fake->reply("PUT", kSettings, 200, Json::object());
+  sw.fake->reply("PUT", kSettingsSiteTemplates, 200, Json::object());
   run(preview->act());
   EXPECT_TRUE(acted);
   EXPECT_EQ(screen->current(), u"t-7"_s);

@@ -30,8 +30,8 @@ using test::settle;
 using test::FakeTransport;
 using test::FakeWebPage;
 
-const QString kSettings = u"/api/erp/site/settings"_s;
-const QString kPages = u"/api/erp/site/pages"_s;
+const QString kSettingsWebsite = u"/api/erp/site/settings"_s;
+const QString kPagesWebsite = u"/api/erp/site/pages"_s;
 const QString kToken = u"/api/erp/site/preview-token"_s;
 
 Json page(const char *id, const char *title, int sort, const char *parent = nullptr, bool home = false,
@@ -56,8 +56,8 @@ struct Website : test::WithFakePlugins {
     WithFakePlugins::TearDown();
   }
   void serve(const Json &settings, const Json &pages) {
-    sw.fake->reply("GET", kSettings, 200, settings);
-    sw.fake->reply("GET", kPages, 200, Json{{"items", pages}});
+    sw.fake->reply("GET", kSettingsWebsite, 200, settings);
+    sw.fake->reply("GET", kPagesWebsite, 200, Json{{"items", pages}});
   }
   WebsiteScreen *open(int tab = 0) {
     auto *s = new WebsiteScreen(tab, &sw.window);
@@ -132,32 +132,32 @@ TEST_F(Website, TheOverviewTellsWhatIsLiveAndTheMenuHidesPagesWithoutATopLevelPa
 
 TEST_F(Website, AMoveRenumbersTheMenuAndAFailedPartLeavesTheListAsItWas) {
   serve(Json{{"status", "published"}}, Json::array({page("a", "A", 1, nullptr, true), page("b", "B", 2), page("c", "C", 3)}));
-  sw.fake->reply("PATCH", kPages + u"/b"_s, 200, Json::object());
-  sw.fake->reply("PATCH", kPages + u"/c"_s, 200, Json::object());
+  sw.fake->reply("PATCH", kPagesWebsite + u"/b"_s, 200, Json::object());
+  sw.fake->reply("PATCH", kPagesWebsite + u"/c"_s, 200, Json::object());
   WebsiteScreen *screen = open(1);
-  const int reads = int(sent("GET", kPages).size());
+  const int reads = int(sent("GET", kPagesWebsite).size());
   run(screen->move(screen->pages()[1], -1));
   waitIdle(screen);
-  const auto patches = sent("PATCH", kPages);
+  const auto patches = sent("PATCH", kPagesWebsite);
   ASSERT_EQ(patches.size(), 2);
-  EXPECT_EQ(FakeTransport::pathOf(patches[0]), kPages + u"/b"_s);
+  EXPECT_EQ(FakeTransport::pathOf(patches[0]), kPagesWebsite + u"/b"_s);
   EXPECT_EQ(FakeTransport::bodyOf(patches[0]), (Json{{"sort_order", 0}}));
-  EXPECT_EQ(FakeTransport::pathOf(patches[1]), kPages + u"/c"_s);
+  EXPECT_EQ(FakeTransport::pathOf(patches[1]), kPagesWebsite + u"/c"_s);
   EXPECT_EQ(FakeTransport::bodyOf(patches[1]), (Json{{"sort_order", 2}}));
   EXPECT_EQ(lastSnack(), u"\"B\" moved up the menu — publish to make it live"_s);
-  EXPECT_EQ(int(sent("GET", kPages).size()), reads + 1);
+  EXPECT_EQ(int(sent("GET", kPagesWebsite).size()), reads + 1);
 
-  sw.fake->reply("PATCH", kPages + u"/c"_s, 500, Json{{"detail", "Menu locked."}});
+  sw.fake->reply("PATCH", kPagesWebsite + u"/c"_s, 500, Json{{"detail", "Menu locked."}});
   run(screen->move(screen->pages()[1], -1));
   waitIdle(screen);
   EXPECT_EQ(lastSnack(), u"Menu locked."_s);
-  EXPECT_EQ(int(sent("GET", kPages).size()), reads + 1); // not reloaded
+  EXPECT_EQ(int(sent("GET", kPagesWebsite).size()), reads + 1); // not reloaded
   EXPECT_FALSE(screen->busyFlag());
 }
 
 TEST_F(Website, ANewPageWhoseAddressWouldEndInAHyphenIsRefusedAndKeepsWhatWasTyped) {
   serve(Json{{"status", "published"}}, Json::array({page("a", "Home", 0, nullptr, true)}));
-  sw.fake->reply("POST", kPages, 201, Json{{"id", "n"}});
+  sw.fake->reply("POST", kPagesWebsite, 201, Json{{"id", "n"}});
   WebsiteScreen *screen = open(1);
   auto adding = screen->addPage();
   QDialog *sheet = waitFor(u"addPageSheet"_s);
@@ -167,7 +167,7 @@ TEST_F(Website, ANewPageWhoseAddressWouldEndInAHyphenIsRefusedAndKeepsWhatWasTyp
   settle(3);
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_TRUE(e2e::shownTexts(sheet).contains(u"A page address cannot begin or end with a hyphen — \"about-us-\"."_s));
-  EXPECT_TRUE(sent("POST", kPages).isEmpty());
+  EXPECT_TRUE(sent("POST", kPagesWebsite).isEmpty());
   EXPECT_EQ(sheet->findChild<QLineEdit *>(u"pageTitle"_s)->text(), u"About Us!"_s);
 
   sheet->findChild<QLineEdit *>(u"pageSlug"_s)->setText(u"about-us"_s);
@@ -175,7 +175,7 @@ TEST_F(Website, ANewPageWhoseAddressWouldEndInAHyphenIsRefusedAndKeepsWhatWasTyp
   QTest::keyClick(sheet->findChild<QLineEdit *>(u"pageSlug"_s), Qt::Key_Return);
   run(std::move(adding));
   waitIdle(screen);
-  const auto posts = sent("POST", kPages);
+  const auto posts = sent("POST", kPagesWebsite);
   ASSERT_EQ(posts.size(), 1);
   EXPECT_EQ(FakeTransport::bodyOf(posts[0]), (Json{{"title", "About Us!"}, {"slug", "about-us"}}));
 }
@@ -204,7 +204,7 @@ TEST_F(Website, PublishingAsksFirstAndARetryAfterALostReplyIsTheSameWrite) {
 
 TEST_F(Website, SettingsSaveTheFormOverTheLoadedDocumentAndAFailureKeepsTheTyping) {
   serve(Json{{"status", "published"}, {"content", {{"flash_news", Json::array({1})}, {"tagline", "Old"}}}}, Json::array());
-  sw.fake->reply("PUT", kSettings, 500, Json{{"detail", "Disk full."}});
+  sw.fake->reply("PUT", kSettingsWebsite, 500, Json{{"detail", "Disk full."}});
   WebsiteScreen *screen = open(2);
   auto *form = screen->findChild<SiteSettingsForm *>();
   ASSERT_TRUE(form);
@@ -216,7 +216,7 @@ TEST_F(Website, SettingsSaveTheFormOverTheLoadedDocumentAndAFailureKeepsTheTypin
   EXPECT_EQ(lastSnack(), u"Could not save: Disk full."_s);
   form = screen->findChild<SiteSettingsForm *>();
   EXPECT_EQ(form->findChild<QLineEdit *>(u"site-tagline"_s)->text(), u"New "_s);
-  const auto puts = sent("PUT", kSettings);
+  const auto puts = sent("PUT", kSettingsWebsite);
   ASSERT_EQ(puts.size(), 1);
   const Json body = FakeTransport::bodyOf(puts[0]);
   EXPECT_EQ(body["theme"], (Json{{"accent", ""}, {"ink", "#0f172a"}, {"surface", "#f8fafc"}}));
@@ -225,8 +225,8 @@ TEST_F(Website, SettingsSaveTheFormOverTheLoadedDocumentAndAFailureKeepsTheTypin
 }
 
 TEST_F(Website, AFailedReadShowsTheErrorSoNothingIsSavedOverAnUnreadDocument) {
-  sw.fake->reply("GET", kSettings, 500, Json{{"detail", "down"}});
-  sw.fake->reply("GET", kPages, 200, Json{{"items", Json::array()}});
+  sw.fake->reply("GET", kSettingsWebsite, 500, Json{{"detail", "down"}});
+  sw.fake->reply("GET", kPagesWebsite, 200, Json{{"items", Json::array()}});
   WebsiteScreen *screen = open(2);
   EXPECT_EQ(screen->state(), LoadingScreen::State::error);
   EXPECT_TRUE(e2e::shownTexts(screen).contains(u"Could not load the website."_s));
