@@ -146,7 +146,7 @@ std::vector<DatasetConfig> parentRows() {
                         .subtitleFields = {u"student_name"_s, u"scheduled_at"_s},
                         .trailing = field(u"status|Status|badge"_s),
                         .fields = fieldList(u"student_name|Student; meeting_type|Type; scheduled_at|When|date; "
-                                            u"duration_mins|Minutes|number; mode|Mode; location|Location; "
+                                            u"duration_mins|Minutes|number; mode|Mode|code; location|Location; "
                                             u"meeting_url|Link; topic|Topic; status|Status|badge; notes|Notes"_s),
                         .emptyTitle = u"No meetings scheduled."_s,
                         .rowActions = meetingActions()}));

@@ -129,7 +129,7 @@ std::vector<DatasetConfig> studentRows() {
                         .titleFields = {u"title"_s},
                         .subtitleFields = {u"scheduled_at"_s, u"mode"_s},
                         .trailing = field(u"status|Status|badge"_s),
-                        .fields = fieldList(u"scheduled_at|When|date; duration_mins|Minutes|number; mode|Mode; "
+                        .fields = fieldList(u"scheduled_at|When|date; duration_mins|Minutes|number; mode|Mode|code; "
                                             u"location|Location; meeting_url|Link; topic|Topic; status|Status|badge; "
                                             u"cancelled_reason|Why it was cancelled"_s),
                         .emptyTitle = u"No meetings scheduled."_s,
