@@ -2,6 +2,7 @@
 // rules of the attendance register, marks entry and semester results; then the register and the
 // mark sheet on a scripted service: a late reply for another course dropped, a failed read that
 // keeps Save off, and edits that outlive a failed sheet read.
+#include "core/net/reply_end.h"
 #include "core/net/api_error.h"
 #include "e2e/screen_waits.h"
 #include "features/college/attainment_screen.h"
@@ -695,7 +696,8 @@ public:
 
 protected:
   QCoro::Task<Json> fetch() override {
-    co_await qCoro(&gate, &QTimer::timeout);
+    // the product's own wait: QCoro's signal wait binds the timer's private signal tag to null
+    co_await OwnedWait(&gate, &QTimer::timeout, this);
     if (failWith) throw ApiError(503, *failWith);
     co_return Json::object();
   }
