@@ -219,7 +219,7 @@ void SalaryScreen::drawToolbar() {
   who->combo()->setAccessibleName(u"Select Employee"_s);
   // side by side on a wide window, one over the other on a phone
   auto *pickers =
-      new QBoxLayout(width() > 0 && width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+      new QBoxLayout(rowDirection());
   pickers_ = pickers;
   pickers->setSpacing(10);
   pickers->addWidget(monthPick, 1);
@@ -231,7 +231,7 @@ void SalaryScreen::drawToolbar() {
   if (mode_ == SalaryMode::process) {
     // side by side, or one over the other where half the width cannot hold "Process Payment"
     auto *buttons =
-        new QBoxLayout(width() > 0 && width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+        new QBoxLayout(rowDirection());
     buttons_ = buttons;
     buttons->setSpacing(10);
     auto *gen = hrButton(u"Generate"_s, u"play"_s, u"generatePayroll"_s, true);
@@ -265,9 +265,18 @@ void SalaryScreen::drawToolbar() {
   bar_->addWidget(box);
 }
 
+// The narrower of the screen and its window: a bar rebuilt while a window shrinks may still
+// carry the screen's old width, and the window's tells the row it will have.
+QBoxLayout::Direction SalaryScreen::rowDirection() const {
+  int w = width();
+  if (const QWidget *top = window(); top && top != this && top->width() > 0 && (w <= 0 || top->width() < w))
+    w = top->width();
+  return w > 0 && w < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+}
+
 void SalaryScreen::resizeEvent(QResizeEvent *e) {
   LoadingScreen::resizeEvent(e);
-  const auto direction = width() < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+  const auto direction = rowDirection();
   if (buttons_) buttons_->setDirection(direction);
   if (pickers_) pickers_->setDirection(direction);
 }

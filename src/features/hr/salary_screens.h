@@ -38,6 +38,7 @@ protected:
   void present(const Json &data) override;
   QString failureText(const QString &message) const override { return message; }
   void resizeEvent(QResizeEvent *e) override;
+  QBoxLayout::Direction rowDirection() const;
 
 private:
   std::vector<Json> shownSlips() const;
