@@ -89,7 +89,11 @@ TEST_F(OneFigureE2e, BillingReportsAndThePlatformCountTheSameInvoices) {
   EXPECT_EQ(issued, QString::number(billing->model().rowCount()));
 
   auto *reports = office.open(new home::QuickExports);
-  ASSERT_TRUE(waitUntil([&] { return !reports->loading(); }));
+  // the cards are shown a turn of the loop after the panel has its data
+  ASSERT_TRUE(waitUntil([&] {
+    const auto *footer = reports->findChild<QLabel *>(u"quickExportFooter"_s);
+    return !reports->loading() && footer && footer->isVisibleTo(reports);
+  }));
   ASSERT_TRUE(reports->data());
   EXPECT_TRUE(shownTexts(reports).contains(issued + u" invoices"_s)) << shownTexts(reports).join(u" / "_s).toStdString();
 

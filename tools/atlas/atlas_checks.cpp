@@ -234,6 +234,12 @@ std::optional<QString> Allowed::reasonFor(const QString &what) {
   return it->second;
 }
 
+QStringList Allowed::used() const {
+  QStringList out(used_.cbegin(), used_.cend());
+  out.sort();
+  return out;
+}
+
 QStringList Allowed::unused() const {
   QStringList out;
   // a reason that starts "at times" names a failure that comes from outside (an address this

@@ -46,6 +46,8 @@ public:
   // The reason `what` may fail, or nothing; an entry asked for counts as used.
   std::optional<QString> reasonFor(const QString &what);
   QStringList unused() const;
+  // The entries asked for so far.
+  QStringList used() const;
 
 private:
   std::map<QString, QString> reasons_;

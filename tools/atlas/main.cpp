@@ -96,13 +96,17 @@
 #include "support/standin_process.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <QApplication>
 #include <QLineEdit>
 #include <QCommandLineParser>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -144,6 +148,30 @@ public:
   int failures() const { return int(failures_.size()); }
   QStringList rendered() const { return rendered_; }
 
+  // This run renders only every `parts`-th screen of each account, from the `part`-th; the
+  // account's own home, hub and reachability are part 0's.
+  void share(int part, int parts) {
+    part_ = part;
+    parts_ = parts;
+  }
+  // The entries of the three lists that this run needed, one "list<TAB>entry" a line.
+  QStringList used() const {
+    QStringList out;
+    for (const QString &what : allowed_.used()) out << u"allowed\t"_s + what;
+    for (const QString &what : empty_.used()) out << u"empty\t"_s + what;
+    for (const QString &what : linked_.used()) out << u"linked\t"_s + what;
+    return out;
+  }
+  // What other runs needed counts as used here.
+  void usedElsewhere(const QStringList &lines) {
+    for (const QString &line : lines) {
+      const QString list = line.section(u'\t', 0, 0), what = line.section(u'\t', 1);
+      if (list == u"allowed") (void)allowed_.reasonFor(what);
+      else if (list == u"empty") (void)empty_.reasonFor(what);
+      else if (list == u"linked") (void)linked_.reasonFor(what);
+    }
+  }
+
   // Entries of the lists that nothing needed any more are failures too, which no entry excuses.
   void staleAllowances() {
     for (const QString &what : allowed_.unused()) failOutright(what, u"is allowed to fail but passed; take it off the allow-list"_s);
@@ -171,17 +199,17 @@ public:
     QString trouble = await(signIn(session, QString::fromLatin1(account.role)));
     if (trouble.isEmpty() && session.stage() == SessionStage::needsSchool) {
       // the platform administrator belongs to no school: it picks the demo school
-      shoot(*app, folder, u"school-picker"_s, true);
+      if (part_ == 0) shoot(*app, folder, u"school-picker"_s, true);
       trouble = await(enterDemoSchool(session));
     }
     if (!trouble.isEmpty()) return fail(folder, u"could not sign in: "_s + trouble);
     if (!waitForStage(*app, SessionStage::ready)) return fail(folder, u"the shell never showed"_s);
     auto *shell = app->findChild<AppShell *>();
     if (!shell) return fail(folder, u"no shell"_s);
-    shoot(*app, folder, u"home"_s, true);
+    if (part_ == 0) shoot(*app, folder, u"home"_s, true);
 
     shell->openModules();
-    shoot(*app, folder, u"hub"_s, true);
+    if (part_ == 0) shoot(*app, folder, u"hub"_s, true);
     const auto *hub = app->findChild<ModuleHub *>();
     const std::vector<ModuleEntry> listed = hub ? hub->visible() : std::vector<ModuleEntry>{};
     const std::vector<ModuleEntry> all = hub ? hub->modules() : std::vector<ModuleEntry>{};
@@ -206,6 +234,7 @@ public:
       if (outside(entry.href)) continue;
       if (!moduleBuilderFor(key, entry.href, entry.title, routes)) continue;
       if (routes.contains(canonicalModuleHref(key, entry.href))) continue; // rendered with the route table below
+      if (!mine()) continue;
       const QString name = slug(entry.href).mid(1);
       atlas::RefusalLog::take(); // what earlier screens asked is not this one's
       openModuleByHref(shell, entry.href);
@@ -220,8 +249,9 @@ public:
     }
     rendered_ << folder + u": "_s + QString::number(modules) + u" hub module(s), "_s + QString::number(passed) + u" passed"_s;
 
-    reachable(*shell, folder, key, routes, all, office);
+    if (part_ == 0) reachable(*shell, folder, key, routes, all, office);
     for (const auto &[href, builder] : routes) {
+      if (!mine()) continue;
       QWidget *screen = builder ? builder(shell) : nullptr;
       if (!screen) {
         fail(folder + href, u"its route builds no screen"_s);
@@ -234,36 +264,40 @@ public:
     }
     // pages that a record tool opens rather than a route
     if (key == u"principal" && !account.only) {
-      shell->push(new fees::FinanceBudgetScreen);
-      shoot(*app, folder, u"tool-finance-budgets"_s, true);
-      shell->popToRoot();
-      demandNotices(*app, *shell, folder);
-      feeAdministration(*app, *shell, folder);
-      ledgerPages(*app, *shell, folder);
-      ledgerPlanPages(*app, *shell, folder);
-      ledgerBankPages(*app, *shell, folder);
-      studentProfile(*app, *shell, folder);
-      examGrids(*app, *shell, folder);
-      examHall(*app, *shell, folder);
-      academicPages(*app, *shell, folder);
-      onlinePaperPages(*app, *shell, folder, false);
-      accountLedger(*app, *shell, folder);
+      if (mine()) {
+        shell->push(new fees::FinanceBudgetScreen);
+        shoot(*app, folder, u"tool-finance-budgets"_s, true);
+        shell->popToRoot();
+      }
+      if (mine()) demandNotices(*app, *shell, folder);
+      if (mine()) feeAdministration(*app, *shell, folder);
+      if (mine()) ledgerPages(*app, *shell, folder);
+      if (mine()) ledgerPlanPages(*app, *shell, folder);
+      if (mine()) ledgerBankPages(*app, *shell, folder);
+      if (mine()) studentProfile(*app, *shell, folder);
+      if (mine()) examGrids(*app, *shell, folder);
+      if (mine()) examHall(*app, *shell, folder);
+      if (mine()) academicPages(*app, *shell, folder);
+      if (mine()) onlinePaperPages(*app, *shell, folder, false);
+      if (mine()) accountLedger(*app, *shell, folder);
       // the student import's template page, which the batches screen opens
-      shell->push(new migration::MigrationTemplateScreen(true));
-      shoot(*app, folder, u"tool-migration-template"_s, true);
-      shell->popToRoot();
+      if (mine()) {
+        shell->push(new migration::MigrationTemplateScreen(true));
+        shoot(*app, folder, u"tool-migration-template"_s, true);
+        shell->popToRoot();
+      }
     }
     // the college's batch page, which its batch list opens
-    if (key == u"principal" && account.only && QLatin1String(account.only) == u"/college") collegeBatchPage(*app, *shell, folder, routes);
+    if (key == u"principal" && account.only && QLatin1String(account.only) == u"/college" && mine()) collegeBatchPage(*app, *shell, folder, routes);
     // the school's own desks: the college's accounts have none of them
-    if (key == u"parent" && !account.only) familyFeeDocuments(*app, *shell, folder);
-    if (key == u"teacher" && !account.only) teacherExamDesk(*app, *shell, folder);
-    if (key == u"teacher" && !account.only) messageThread(*app, *shell, folder);
-    if (key == u"student" && !account.only) onlinePaperPages(*app, *shell, folder, true);
-    if (key == u"student" && !account.only) aiTeacherPage(*app, *shell, folder);
+    if (key == u"parent" && !account.only && mine()) familyFeeDocuments(*app, *shell, folder);
+    if (key == u"teacher" && !account.only && mine()) teacherExamDesk(*app, *shell, folder);
+    if (key == u"teacher" && !account.only && mine()) messageThread(*app, *shell, folder);
+    if (key == u"student" && !account.only && mine()) onlinePaperPages(*app, *shell, folder, true);
+    if (key == u"student" && !account.only && mine()) aiTeacherPage(*app, *shell, folder);
     // platform console: a school's page, which only the tenant list opens
-    if (key == u"superadmin") platformSchoolPage(*app, *shell, folder);
-    if (key == u"superadmin") platformRollPages(*app, *shell, folder);
+    if (key == u"superadmin" && mine()) platformSchoolPage(*app, *shell, folder);
+    if (key == u"superadmin" && mine()) platformRollPages(*app, *shell, folder);
   }
 
   // Every route of the table is opened by a module of the hub (or its office pages), a tab of
@@ -580,7 +614,11 @@ public:
     for (bool editable : {true, false}) {
       auto *grades = new exams::NonSubjectResultScreen(editable);
       shell.push(grades);
-      (void)QTest::qWaitFor([&] { return grades->terms().size() > 4; }, settleMs);
+      // its pickers are drawn again once the classes, sections and exams have come
+      (void)QTest::qWaitFor([&] {
+        const auto *picked = grades->findChild<KvPicker *>(u"coClass"_s);
+        return picked && picked->combo()->count() > 0;
+      }, settleMs);
       grades->pickClass(classId);
       grades->pickSection(sectionId);
       grades->pickTerm(u"Term 1"_s);
@@ -1080,8 +1118,11 @@ private:
     QTextStream(stderr) << "FAIL " << what << ": " << why << Qt::endl;
   }
 
+  bool mine() { return unit_++ % parts_ == part_; }
+
   QDir out_;
   quint16 port_;
+  int part_ = 0, parts_ = 1, unit_ = 0;
   atlas::Allowed allowed_;
   atlas::Allowed empty_;  // screens empty by design
   atlas::Allowed linked_; // routes reached by a link of another screen
@@ -1114,8 +1155,70 @@ int main(int argc, char **argv) {
                                        QStringLiteral(KAVREL_ATLAS_EMPTY_PATH));
   const QCommandLineOption linkedOption(u"linked"_s, u"Routes that only a link reaches, one a line with the link."_s, u"FILE"_s,
                                         QStringLiteral(KAVREL_ATLAS_LINKED_PATH));
-  args.addOptions({outOption, standinOption, allowedOption, emptyOption, linkedOption});
+  const QCommandLineOption accountsOption(u"accounts"_s, u"Only these demo accounts, comma-separated (\"sign-in\" for the sign-in screens)."_s,
+                                          u"NAMES"_s);
+  const QCommandLineOption partOption(u"part"_s, u"Only every N-th screen of each account, from the K-th (counted from 0)."_s, u"K/N"_s);
+  const QCommandLineOption usedOption(u"used"_s, u"Write the list entries this run needed into FILE and leave finding stale ones to --stale."_s,
+                                      u"FILE"_s);
+  const QCommandLineOption staleOption(u"stale"_s, u"Render nothing: with the .used files of the other runs in FOLDER, fail the list entries none needed."_s,
+                                       u"FOLDER"_s);
+  const QCommandLineOption runsOption(u"runs"_s, u"How many .used files --stale waits for."_s, u"N"_s);
+  args.addOptions({outOption, standinOption, allowedOption, emptyOption, linkedOption, accountsOption, partOption, usedOption,
+                   staleOption, runsOption});
   args.process(app);
+
+  QString trouble;
+  atlas::Allowed allowed = atlas::Allowed::read(args.value(allowedOption), trouble);
+  atlas::Allowed empty = trouble.isEmpty() ? atlas::Allowed::read(args.value(emptyOption), trouble) : atlas::Allowed();
+  atlas::Allowed linked = trouble.isEmpty() ? atlas::Allowed::read(args.value(linkedOption), trouble) : atlas::Allowed();
+  if (!trouble.isEmpty()) {
+    QTextStream(stderr) << trouble << Qt::endl;
+    return 2;
+  }
+  if (args.isSet(staleOption)) {
+    const QDir runs(args.value(staleOption));
+    const QStringList files = runs.entryList({u"*.used"_s}, QDir::Files, QDir::Name);
+    if (files.size() != args.value(runsOption).toLongLong()) {
+      QTextStream(stderr) << files.size() << " runs wrote what they needed into " << runs.absolutePath() << ", not "
+                          << args.value(runsOption) << Qt::endl;
+      return 1;
+    }
+    Atlas atlas(QDir(), 0, std::move(allowed), std::move(empty), std::move(linked));
+    for (const QString &name : files) {
+      QFile file(runs.filePath(name));
+      if (!file.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "cannot read " << file.fileName() << Qt::endl;
+        return 2;
+      }
+      atlas.usedElsewhere(QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts));
+    }
+    atlas.staleAllowances();
+    QTextStream(stdout) << atlas.failures() << " failure(s)" << Qt::endl;
+    return atlas.failures() == 0 ? 0 : 1;
+  }
+  const QStringList only = args.value(accountsOption).split(u',', Qt::SkipEmptyParts);
+  for (const QString &name : only)
+    if (name != u"sign-in" && std::none_of(std::begin(accounts), std::end(accounts), [&](const Account &a) { return name == QLatin1String(a.role); })) {
+      QTextStream(stderr) << "no demo account " << name << Qt::endl;
+      return 2;
+    }
+  const auto wanted = [&](const QString &name) { return only.isEmpty() || only.contains(name); };
+  int part = 0, parts = 1;
+  if (args.isSet(partOption)) {
+    const QStringList kn = args.value(partOption).split(u'/');
+    bool okK = false, okN = false;
+    part = kn.value(0).toInt(&okK);
+    parts = kn.value(1).toInt(&okN);
+    if (kn.size() != 2 || !okK || !okN || parts < 1 || part < 0 || part >= parts) {
+      QTextStream(stderr) << "--part takes K/N with 0 <= K < N" << Qt::endl;
+      return 2;
+    }
+  }
+  QFile usedFile(args.value(usedOption));
+  if (args.isSet(usedOption) && usedFile.exists() && !usedFile.remove()) {
+    QTextStream(stderr) << "cannot replace " << usedFile.fileName() << Qt::endl;
+    return 2;
+  }
 
   QTemporaryDir scratch;
   const QDir out(args.isSet(outOption) ? args.value(outOption) : scratch.path());
@@ -1147,18 +1250,26 @@ int main(int argc, char **argv) {
   registerLoadedGroup(u"college_extra"_s, u"kavrel_group_college"_s);
   atlas::Messages::take(); // what start-up said is not a screen's
 
-  QString trouble;
-  atlas::Allowed allowed = atlas::Allowed::read(args.value(allowedOption), trouble);
-  atlas::Allowed empty = trouble.isEmpty() ? atlas::Allowed::read(args.value(emptyOption), trouble) : atlas::Allowed();
-  atlas::Allowed linked = trouble.isEmpty() ? atlas::Allowed::read(args.value(linkedOption), trouble) : atlas::Allowed();
-  if (!trouble.isEmpty()) {
-    QTextStream(stderr) << trouble << Qt::endl;
-    return 2;
-  }
   Atlas atlas(out, standin.port(), std::move(allowed), std::move(empty), std::move(linked));
-  atlas.signInScreens();
-  for (const Account &account : accounts) atlas.role(account);
-  atlas.staleAllowances();
+  atlas.share(part, parts);
+  QElapsedTimer clock;
+  if (wanted(u"sign-in"_s) && part == 0) atlas.signInScreens();
+  for (const Account &account : accounts) {
+    if (!wanted(QLatin1String(account.role))) continue;
+    clock.start();
+    atlas.role(account);
+    QTextStream(stdout) << account.role << ": " << clock.elapsed() / 1000 << " s" << Qt::endl;
+  }
+  if (!args.isSet(usedOption)) {
+    atlas.staleAllowances();
+  } else {
+    // written last: a run that stopped half-way leaves no file, and the stale check says so
+    QSaveFile file(usedFile.fileName());
+    if (!file.open(QIODevice::WriteOnly) || file.write(atlas.used().join(u'\n').toUtf8() + '\n') < 0 || !file.commit()) {
+      QTextStream(stderr) << "cannot write " << usedFile.fileName() << Qt::endl;
+      return 2;
+    }
+  }
 
   QTextStream(stdout) << "pictures in " << out.absolutePath() << "\n"
                       << atlas.rendered().join(u"\n"_s) << "\n"

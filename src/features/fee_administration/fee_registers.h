@@ -10,6 +10,11 @@
 class QLineEdit;
 class QVBoxLayout;
 
+namespace kavrel {
+class CardModel;
+class FittedCardList;
+} // namespace kavrel
+
 namespace kavrel::fees {
 class FeeStudentFinder;
 }
@@ -41,9 +46,12 @@ private:
   void drawRows();
   QString start_, end_, status_, search_;
   std::vector<Json> rows_;
+  std::vector<Json> shownRows_; // the rows the cards show, in their order
   bool reverting_ = false;
   QVBoxLayout *filters_;
   QVBoxLayout *box_;
+  CardModel *model_;
+  FittedCardList *list_;
   QLineEdit *searchField_;
 };
 

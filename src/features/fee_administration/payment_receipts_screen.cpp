@@ -1,11 +1,13 @@
 #include "core/api/payments_api.h"
 #include "core/finance/payment_texts.h"
 #include "core/values/clock.h"
+#include "features/common/card_list.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
@@ -52,7 +54,19 @@ PaymentReceiptsScreen::PaymentReceiptsScreen(QWidget *parent) : LoadingScreen(pa
   col->setContentsMargins(16, 4, 16, 24);
   box_ = new QVBoxLayout;
   col->addLayout(box_);
+  // a year's receipts run to thousands: the cards are painted, not built of widgets
+  model_ = new CardModel(this);
+  list_ = new FittedCardList(page);
+  list_->setObjectName(u"receiptList"_s);
+  list_->setAccessibleName(u"Receipts"_s);
+  list_->setModel(model_);
+  list_->hide();
+  col->addWidget(list_);
   col->addStretch(1);
+  connect(list_, &CardListView::action, this, [this](int row, const QString &key) {
+    if (key != u"revert" || row < 0 || row >= int(shownRows_.size())) return;
+    revert(shownRows_[size_t(row)]);
+  });
   setContent(readableScroll(page, 960));
   drawFilters();
 }
@@ -138,49 +152,39 @@ void PaymentReceiptsScreen::present(const Json &data) {
 
 void PaymentReceiptsScreen::drawRows() {
   fxClear(box_);
-  const auto rows = shown();
-  auto *count = fxLabel(u"Receipts · "_s + QString::number(rows.size()) + u" shown"_s, Kv::ink, 700);
+  shownRows_ = shown();
+  auto *count = fxLabel(u"Receipts · "_s + QString::number(shownRows_.size()) + u" shown"_s, Kv::ink, 700);
   count->setObjectName(u"receiptCount"_s);
   box_->addWidget(count);
-  if (rows.empty()) {
+  if (shownRows_.empty()) {
+    model_->reset(0, {});
+    list_->hide();
     box_->addWidget(new Note(u"No receipts in this range. Widen the dates or clear the status filter."_s));
     return;
   }
-  for (const Json &r : rows) {
-    auto *w = new QWidget;
-    auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(14, 10, 14, 10);
-    col->setSpacing(2);
-    auto *first = new QHBoxLayout;
-    first->addWidget(fxLabel(receiptNoOf(r), Kv::ink, 800), 1);
-    first->addWidget(fxLabel(fxInr(r.value("amount", Json())), Kv::ink, 800));
-    col->addLayout(first);
+  const bool enabled = !reverting_;
+  model_->reset(int(shownRows_.size()), [this, enabled](int row) {
+    const Json &r = shownRows_[size_t(row)];
+    CardData card;
+    card.title = receiptNoOf(r);
+    card.pill = fxInr(r.value("amount", Json()));
+    card.pillTone = KvTone::neutral;
     const auto orDash = [&](const char *k) { return fxText(r, k).isEmpty() ? u"—"_s : fxText(r, k); };
-    col->addWidget(fxLabel(orDash("student_name") + u" · "_s + orDash("invoice_title"), Kv::secondary, 400, 13));
+    card.lines << orDash("student_name") + u" · "_s + orDash("invoice_title");
     QStringList parts{fxDay(r.value("created_at", Json())), paymentModeLabel(fxText(r, "method"))};
     if (!fxText(r, "reference").isEmpty()) parts << fxText(r, "reference");
-    col->addWidget(fxLabel(parts.join(u" · "_s), Kv::muted, 400, 12.5));
-    auto *last = new QHBoxLayout;
-    const bool reverted = fxText(r, "status") == u"reverted";
-    if (reverted) {
+    card.mutedLines << parts.join(u" · "_s);
+    if (fxText(r, "status") == u"reverted") {
       const Json when = fxText(r, "updated_at").isEmpty() ? r.value("created_at", Json()) : r["updated_at"];
-      last->addWidget(fxChip(u"Reverted "_s + fxDay(when), FxTone::danger));
-      last->addStretch(1);
+      card.chips << CardChip{u"Reverted "_s + fxDay(when), KvTone::danger};
     } else {
-      last->addWidget(fxChip(u"Active"_s, FxTone::ok));
-      last->addStretch(1);
-      auto *undo = new QPushButton(kvKeyIcon(u"refresh"_s, QColor::fromRgba(Kv::danger)), u"Revert"_s);
-      undo->setObjectName(u"receiptRevert"_s);
-      undo->setProperty("kind", u"text"_s);
-      undo->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::danger)));
-      undo->setAccessibleName(u"Revert receipt "_s + receiptNoOf(r));
-      undo->setEnabled(!reverting_);
-      connect(undo, &QPushButton::clicked, this, [this, r] { revert(r); });
-      last->addWidget(undo);
+      card.chips << CardChip{u"Active"_s, KvTone::ok};
+      card.buttons << CardButton{u"revert"_s, u"Revert"_s, CardButton::text, {}, enabled};
     }
-    col->addLayout(last);
-    box_->addWidget(new KvTile(w));
-  }
+    return card;
+  });
+  list_->show();
+  list_->updateGeometry();
 }
 
 QCoro::Task<void> PaymentReceiptsScreen::revert(Json row) {
