@@ -60,11 +60,16 @@ if(CMAKE_SCRIPT_MODE_FILE)
     if(timeout GREATER 1800)
       set(timeout 1800)
     endif()
+    # the end-to-end suites take seconds a test: they start first, so the quick ones fill in beside them
+    set(cost ${count_${suite}})
+    if(TEST_PREFIX STREQUAL "e2e")
+      math(EXPR cost "${cost} * 20")
+    endif()
     # named with the area, as two areas may each have a suite of one name
     set(name "${TEST_PREFIX}.${suite}")
     string(APPEND out "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
                       "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] "
-                      "TIMEOUT ${timeout} PROCESSORS ${TEST_SLOTS}")
+                      "TIMEOUT ${timeout} PROCESSORS ${TEST_SLOTS} COST ${cost}")
     if(TEST_ENVIRONMENT_MODIFICATION)
       string(APPEND out " ENVIRONMENT_MODIFICATION [==[${TEST_ENVIRONMENT_MODIFICATION}]==]")
     endif()

@@ -5,6 +5,7 @@
 #include "e2e/signed_in_fixture.h"
 #include "core/values/field_read.h"
 #include "features/admissions/document_register_screen.h"
+#include "features/common/card_list.h"
 #include "features/admissions/numbering_screen.h"
 
 #include <QLineEdit>
@@ -48,7 +49,13 @@ TEST_F(AdmissionsOfficeE2e, FiltersDocumentsAndShowsAPaperCheckedInTheVault) {
   // the demo school's papers: some birth certificates verified, the rest missing
   screen->chooseFilter(u"verified"_s);
   ASSERT_FALSE(screen->shown().empty());
-  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(fieldText(screen->shown().front(), "name")); }));
+  // the rows are painted cards: the list's first card names the first student shown
+  const auto firstCard = [&] {
+    auto *list = screen->findChild<CardListView *>(u"registerList"_s);
+    if (!list || !list->model() || list->model()->rowCount() == 0) return QString();
+    return list->model()->index(0, 0).data(cardDataRole).value<CardData>().title;
+  };
+  ASSERT_TRUE(waitUntil([&] { return firstCard() == fieldText(screen->shown().front(), "name"); }));
   for (const Json &e : screen->shown()) EXPECT_EQ(fieldText(e, "state"), u"verified"_s);
 
   // the filter stays across another document; "To check" lists the Aadhaar cards not yet checked

@@ -228,7 +228,8 @@ TEST_F(FeeAdminE2e, DepositsSettingsAndReports) {
 
   auto *book = open<FeeDayBookScreen>();
   ASSERT_TRUE(waitUntil([&] { return !book->busy() && book->reply(); }));
-  book->setRange(u"2026-04-01"_s, fxToday());
+  // the last month's days: a whole year of the demo school's receipts is a thousand rows or more
+  book->setRange(fxIso(QDate::fromString(fxToday(), Qt::ISODate).addDays(-30)), fxToday());
   test::run(book->reload());
   EXPECT_GT(fxNum((*book->reply())["receipt_count"]), 0);
   EXPECT_FALSE(dayBookRows(*book->reply()).isEmpty());

@@ -34,13 +34,13 @@ TEST_F(ParentPortfolioE2e, TheActiveChildsRecordAndPapersThenTheOtherChild) {
   EXPECT_EQ(fieldText((*screen->portfolio())["student"], "name"), first->name());
   EXPECT_TRUE(waitUntil([&] { return screen->printButton()->isVisibleTo(screen); }));
   EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(first->name()); })) << shownTexts(screen).join(u" | "_s).toStdString();
-  QStringList shown = shownTexts(screen);
 
   // the child with a login has papers on file; they are listed with what the school made of them
   const QString firstId = first->id();
   const size_t papers = screen->documents().size();
   if (papers > 0) {
-    EXPECT_TRUE(shown.contains(u"Documents with the school"_s));
+    // the papers' list is drawn a turn after they arrive; a loaded machine takes longer
+    EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Documents with the school"_s); }));
     Json missing = screen->documents().front();
     missing["id"] = "no-such-paper";
     test::run(screen->open(missing));

@@ -7,6 +7,7 @@
 #include "core/values/field_read.h"
 #include "core/values/natural_order.h"
 #include "features/admissions/ar_common.h"
+#include "features/common/card_list.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -18,7 +19,6 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
-#include "features/common/tap_frame.h"
 #include "features/students/student_profile_screen.h"
 
 #include <QHBoxLayout>
@@ -115,6 +115,20 @@ DocumentRegisterScreen::DocumentRegisterScreen(QWidget *parent) : LoadingScreen(
   page_ = new QWidget;
   auto *box = new QVBoxLayout(page_);
   box->setContentsMargins(16, 8, 16, 24);
+  // a school's whole roll: the rows are painted, not built of widgets
+  model_ = new CardModel(this);
+  list_ = new FittedCardList(page_);
+  list_->setObjectName(u"registerList"_s);
+  list_->setAccessibleName(u"Students"_s);
+  list_->setModel(model_);
+  box->addWidget(list_);
+  box->addStretch(1);
+  connect(list_, &CardListView::action, this, [this](int row, const QString &) {
+    if (row < 0 || row >= int(rows_.size())) return;
+    pushPage(this, new students::StudentProfileScreen(fieldText(rows_[size_t(row)], "student_id")), [self = QPointer(this)] {
+      if (self) self->reload();
+    });
+  });
   setContent(listPageContent(this, top, page_, 960));
   connect(this, &LoadingScreen::failed, this, [this] { excel_->setVisible(!shown().empty()); });
   redrawTop();
@@ -263,38 +277,25 @@ void DocumentRegisterScreen::redrawTop() {
 }
 
 void DocumentRegisterScreen::redrawList() {
-  auto *box = static_cast<QVBoxLayout *>(page_->layout());
-  clearLayout(box);
-  const std::vector<Json> entries = shown();
-  excel_->setVisible(!entries.empty());
-  if (entries.empty()) {
+  rows_ = shown();
+  excel_->setVisible(!rows_.empty());
+  if (rows_.empty()) {
+    model_->reset(0, {});
     showEmpty({.text = u"Nobody here."_s, .icon = KvIcon::document});
     return;
   }
   showContent();
-  for (const Json &e : entries) {
-    auto *body = new QWidget;
-    auto *line = new QHBoxLayout(body);
-    line->setContentsMargins(14, 10, 14, 10);
-    auto *texts = new QVBoxLayout;
-    texts->setSpacing(2);
-    const QString name = fieldText(e, "name");
-    texts->addWidget(plainLine(name, body, Kv::ink, 14, 600));
-    texts->addWidget(plainLine(registerRowLine(e), body, Kv::muted, 12));
-    line->addLayout(texts, 1);
+  model_->reset(int(rows_.size()), [this](int row) {
+    const Json &e = rows_[size_t(row)];
+    CardData card;
+    card.title = fieldText(e, "name");
+    card.mutedLines << registerRowLine(e);
     const QString state = stateOf(e);
-    line->addWidget(new KvChip(documentStateLabel(state), documentStateTone(state), body), 0, Qt::AlignVCenter);
-    const QString student = fieldText(e, "student_id");
-    auto *tap = new TapFrame(body, [this, student] {
-      pushPage(this, new students::StudentProfileScreen(student), [self = QPointer(this)] {
-        if (self) self->reload();
-      });
-    });
-    tap->setObjectName(u"registerRow"_s);
-    tap->setAccessibleName(name + u", "_s + documentStateLabel(state));
-    box->addWidget(tap);
-  }
-  box->addStretch(1);
+    card.pill = documentStateLabel(state);
+    card.pillTone = documentStateTone(state);
+    return card;
+  });
+  list_->updateGeometry();
 }
 
 QCoro::Task<void> DocumentRegisterScreen::exportShown() {

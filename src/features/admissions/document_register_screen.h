@@ -12,6 +12,11 @@
 class QPushButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class CardModel;
+class FittedCardList;
+} // namespace kavrel
+
 namespace kavrel::admissions_records {
 
 // "Missing", "To check", "Rejected", "Expired", "Verified", else the key itself.
@@ -63,6 +68,9 @@ private:
   QVBoxLayout *top_ = nullptr;
   QWidget *page_ = nullptr;
   QPushButton *excel_ = nullptr;
+  CardModel *model_ = nullptr;
+  FittedCardList *list_ = nullptr;
+  std::vector<Json> rows_; // the rows the list shows, in its order
 };
 
 } // namespace kavrel::admissions_records
