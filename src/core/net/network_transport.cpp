@@ -158,9 +158,17 @@ public:
     QPointer<QNetworkReply> reply = start(nam_, request);
     Deadline deadline(reply, request.limit);
     if (!reply->isFinished() && statusOf(reply) == 0) {
-      // headers are in once the status is known; a failure finishes the reply instead
-      while (reply && !deadline.passed && !reply->isFinished() && statusOf(reply) == 0)
-        co_await qCoro(reply.data(), &QNetworkReply::metaDataChanged, std::chrono::milliseconds(50));
+      // headers are in once the status is known; a failure finishes the reply instead. Each round
+      // waits for either, or a short tick, on a timer of our own: awaiting the signal with a
+      // timeout touched its freed timer when the signal came after the timeout
+      QTimer tick;
+      tick.setSingleShot(true);
+      QObject::connect(reply.data(), &QNetworkReply::metaDataChanged, &tick, [&tick] { tick.start(0); });
+      QObject::connect(reply.data(), &QNetworkReply::finished, &tick, [&tick] { tick.start(0); });
+      while (reply && !deadline.passed && !reply->isFinished() && statusOf(reply) == 0) {
+        tick.start(50);
+        co_await OwnedWait(&tick, &QTimer::timeout, nullptr);
+      }
     }
     deadline.stop();
     if (deadline.passed) {

@@ -164,3 +164,36 @@ TEST(OwnedWait, APauseEndsWithItsOwnerAndAScriptedCallWithItsClient) {
   client.reset(); // no loop turns: both end right here
   EXPECT_EQ(ended, 2);
 }
+
+// A stream whose headers take several rounds of the open's wait still opens, and the rounds that
+// ran out leave nothing listening to the reply (AddressSanitizer saw one touch a freed timer when
+// the headers came after it).
+TEST(NetworkTransport, AStreamWhoseHeadersComeLateOpens) {
+  QTcpServer server;
+  server.listen(QHostAddress::LocalHost);
+  QObject::connect(&server, &QTcpServer::newConnection, &server, [&server] {
+    while (QTcpSocket *s = server.nextPendingConnection()) {
+      QObject::connect(s, &QTcpSocket::readyRead, s, [s] {
+        s->readAll();
+        QTimer::singleShot(230, s, [s] {
+          s->write("HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n\r\ndata: one\n\n");
+          s->flush();
+          QTimer::singleShot(120, s, [s] { s->disconnectFromHost(); });
+        });
+      });
+      QObject::connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+    }
+  });
+  HttpRequest r;
+  r.method = "GET";
+  r.url = QUrl(u"http://127.0.0.1:%1/api/site/stream"_s.arg(server.serverPort()));
+  r.limit = std::chrono::seconds(10);
+  const std::shared_ptr<HttpTransport> transport = makeNetworkTransport(); // its replies end with it
+  std::unique_ptr<HttpStream> stream = run(transport->open(std::move(r)));
+  ASSERT_TRUE(stream);
+  EXPECT_EQ(stream->status(), 200);
+  std::optional<QByteArray> first = run(stream->next(std::chrono::seconds(5)));
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->contains("data: one"));
+  settle(200);
+}
