@@ -174,14 +174,7 @@ void AttendanceCorrectionScreen::present(const Json &) {
 }
 
 QCoro::Task<void> AttendanceCorrectionScreen::loadLog() {
-  QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) co_return;
-  log_.start();
-  std::optional<std::vector<Json>> rows = co_await readLog(*session, correctionPath);
-  if (!self) co_return;
-  log_.take(std::move(rows));
-  showLog();
+  return log_.reload(this, correctionPath, [this] { showLog(); });
 }
 
 void AttendanceCorrectionScreen::rebuildPickers() {
@@ -305,11 +298,7 @@ QCoro::Task<void> AttendanceCorrectionScreen::refreshCurrent() {
   const QString person = *person_, day = ymd(date_), type = personType_;
   markRead_ = MarkRead::loading;
   showCurrent();
-  std::optional<QString> mark;
-  try {
-    mark = co_await currentMark(*session, type, person, day);
-  } catch (...) {
-  }
+  const std::optional<QString> mark = co_await currentMark(*session, type, person, day);
   if (!self || self->person_ != person || ymd(self->date_) != day || self->personType_ != type) co_return;
   // a failed read is not "not marked": the save waits until the mark is known
   current_ = mark.value_or(QString());
@@ -368,21 +357,8 @@ QCoro::Task<void> AttendanceCorrectionScreen::submit() {
   data["from"] = ss(from);
   data["to"] = ss(capMark(status));
   data["reason"] = ss(reason);
-  std::optional<QString> problem;
-  try {
-    ErpApi erp(onceParts(this, session->client));
-    Json records = Json::array();
-    records.push_back(record);
-    co_await erp.markAttendanceBulk(records);
-    Json body = Json::object();
-    body["data"] = data;
-    co_await onceParts(this, session->client).post(correctionPath, body);
-    onceDone(this);
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (...) {
-    problem = u"Couldn't save the correction"_s;
-  }
+  const std::optional<QString> problem =
+      co_await saveMarkAndLog(this, *session, record, correctionPath, data, u"Couldn't save the correction"_s);
   if (!self) co_return;
   saving_ = false;
   if (problem) {

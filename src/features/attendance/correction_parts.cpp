@@ -1,6 +1,7 @@
 #include "features/attendance/correction_parts.h"
 
 #include "core/api/erp_api.h"
+#include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
 #include "core/values/month_names.h"
@@ -9,10 +10,12 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/length_limit.h"
+#include "features/common/once_writes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -135,14 +138,6 @@ QVBoxLayout *restartLog(QWidget *box, QLabel *title, const QString &titleText, q
   return nullptr;
 }
 
-QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent) {
-  auto *b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setProperty("kind", u"filled"_s);
-  b->setMinimumHeight(Kv::filledButtonHeight);
-  return b;
-}
-
 QLineEdit *reasonEdit(const QString &hint, QWidget *parent) {
   auto *e = new QLineEdit(parent);
   e->setObjectName(u"reason"_s);
@@ -177,14 +172,51 @@ QCoro::Task<std::optional<std::vector<Json>>> readLog(Session &session, QString 
   }
 }
 
-QCoro::Task<QString> currentMark(Session &session, QString personType, QString personId, QString date) {
-  ErpApi erp(session.client.fresh());
-  const std::vector<Json> rows = co_await erp.attendanceOn(date, personType);
+QCoro::Task<std::optional<QString>> currentMark(Session &session, QString personType, QString personId, QString date) {
+  std::vector<Json> rows;
+  try {
+    ErpApi erp(session.client.fresh());
+    rows = co_await erp.attendanceOn(date, personType);
+  } catch (...) {
+    co_return std::nullopt;
+  }
   for (const Json &row : rows) {
     if (fieldText(row, "person_id") != personId) continue;
     co_return fieldText(row, "status");
   }
   co_return QString();
+}
+
+QCoro::Task<void> EntryLog::reload(QWidget *page, QString path, std::function<void()> shown) {
+  Session *session = sessionOf(page);
+  if (!session) co_return;
+  QPointer guard(page);
+  start();
+  std::optional<std::vector<Json>> rows = co_await readLog(*session, path);
+  if (!guard) co_return;
+  take(std::move(rows));
+  shown();
+}
+
+QCoro::Task<std::optional<QString>> saveMarkAndLog(QObject *page, Session &session, Json record, QString logPath,
+                                                   Json data, QString failed) {
+  QPointer guard(page);
+  try {
+    ErpApi erp(onceParts(page, session.client));
+    Json records = Json::array();
+    records.push_back(std::move(record));
+    co_await erp.markAttendanceBulk(records);
+    if (!guard) co_return std::nullopt;
+    Json body = Json::object();
+    body["data"] = std::move(data);
+    co_await onceParts(page, session.client).post(logPath, body);
+    if (guard) onceDone(page);
+  } catch (const ApiError &e) {
+    co_return e.message;
+  } catch (...) {
+    co_return failed;
+  }
+  co_return std::nullopt;
 }
 
 MarkBadge::MarkBadge(const QString &status, const QString &label, QWidget *parent)

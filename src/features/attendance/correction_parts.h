@@ -11,6 +11,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QObject;
 class QVBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -26,11 +27,18 @@ namespace kavrel::attendance {
 // A record row's `data` object, or an empty object.
 Json recordData(const Json &row);
 
-// The status of the person on the day (fresh from the server), "" when not marked. Throws.
-QCoro::Task<QString> currentMark(Session &session, QString personType, QString personId, QString date);
+// The status of the person on the day (fresh from the server), "" when not marked, nothing when
+// it could not be read.
+QCoro::Task<std::optional<QString>> currentMark(Session &session, QString personType, QString personId, QString date);
 // A page's log of entries at `path` (the first 100, fresh from the server); nothing when it
 // cannot be read, so the log shown before stays.
 QCoro::Task<std::optional<std::vector<Json>>> readLog(Session &session, QString path);
+
+// Writes the day's mark and then the page's log line as one press of `page`, so a retry after a
+// part-way failure replays what was stored; the sentence of a failure (`failed` when the server
+// gives none), else nothing.
+QCoro::Task<std::optional<QString>> saveMarkAndLog(QObject *page, Session &session, Json record, QString logPath,
+                                                   Json data, QString failed);
 
 // A pill coloured by the status key; the label, else capMark of the status.
 class MarkBadge : public KvChip {
@@ -49,6 +57,9 @@ public:
   bool loading() const { return loading_; }
   void start() { loading_ = true; }
   void take(std::optional<std::vector<Json>> rows);
+  // Reads the log at `path` again for `page` and calls `shown` once it is taken, unless the page
+  // has gone meanwhile.
+  QCoro::Task<void> reload(QWidget *page, QString path, std::function<void()> shown);
 
 private:
   Order order_;
@@ -87,7 +98,6 @@ KvCard *logCard(const QString &title, const QString &name, QWidget *&box, QWidge
 // that the log is loading, and gives nothing, else the column the rows go into.
 QVBoxLayout *restartLog(QWidget *box, QLabel *title, const QString &titleText, qsizetype rows, bool loading,
                         const QString &none);
-QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent);
 QLineEdit *reasonEdit(const QString &hint, QWidget *parent);
 
 extern const QString unreadSentence;

@@ -189,14 +189,7 @@ void LateEarlyScreen::present(const Json &) {
 }
 
 QCoro::Task<void> LateEarlyScreen::loadLog() {
-  QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) co_return;
-  log_.start();
-  std::optional<std::vector<Json>> rows = co_await readLog(*session, lateEarlyPath);
-  if (!self) co_return;
-  log_.take(std::move(rows));
-  showLog();
+  return log_.reload(this, lateEarlyPath, [this] { showLog(); });
 }
 
 void LateEarlyScreen::rebuildPickers() {
@@ -275,11 +268,7 @@ QCoro::Task<void> LateEarlyScreen::refreshCurrent() {
   const QString person = *person_, day = ymd(date_);
   markRead_ = MarkRead::loading;
   showCurrent();
-  std::optional<QString> mark;
-  try {
-    mark = co_await currentMark(*session, u"staff"_s, person, day);
-  } catch (...) {
-  }
+  const std::optional<QString> mark = co_await currentMark(*session, u"staff"_s, person, day);
   if (!self || self->person_ != person || ymd(self->date_) != day) co_return;
   current_ = mark.value_or(QString());
   markRead_ = mark ? MarkRead::read : MarkRead::failed;
@@ -340,21 +329,8 @@ QCoro::Task<void> LateEarlyScreen::submit() {
   data["reason"] = ss(reason_->text().trimmed());
   data["marked"] = ss(capMark(out.status));
   data["threshold"] = ss(type == u"Late In" ? thresholds_.late : thresholds_.early);
-  std::optional<QString> problem;
-  try {
-    ErpApi erp(onceParts(this, session->client));
-    Json records = Json::array();
-    records.push_back(record);
-    co_await erp.markAttendanceBulk(records);
-    Json body = Json::object();
-    body["data"] = data;
-    co_await onceParts(this, session->client).post(lateEarlyPath, body);
-    onceDone(this);
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (...) {
-    problem = u"Couldn't save the entry"_s;
-  }
+  const std::optional<QString> problem =
+      co_await saveMarkAndLog(this, *session, record, lateEarlyPath, data, u"Couldn't save the entry"_s);
   if (!self) co_return;
   saving_ = false;
   if (problem) {
