@@ -105,7 +105,7 @@ QString reasonLabel(const QString &key) {
   return key;
 }
 
-MessageReportsScreen::MessageReportsScreen(QWidget *parent) : LoadingScreen(parent) {
+MessageReportsScreen::MessageReportsScreen(QWidget *parent) : ReviewList(u"open"_s, parent) {
   setObjectName(u"messageReportsScreen"_s);
   setHeader(new KvAppBar({.title = u"Message Reports"_s, .actions = {refreshButton()}}, this));
   setRetry(u"Pull down to try again"_s, RetryShape::line);
@@ -164,19 +164,7 @@ void MessageReportsScreen::drawFigures() {
                                   new KpiTile(u"Dismissed"_s, QString::number(dismissed), KvIcon::warning, blue),
                                   new KpiTile(u"Total received"_s, QString::number(reports_.size()), KvIcon::warning, blue)},
                                  host));
-  addReviewFilters(figures_, host, u"Search by name, note or message"_s, search_, kStatuses, status_, u"report"_s,
-                   [this](QString t) { setSearch(t); }, [this](QString k) { setStatus(k); });
-}
-
-void MessageReportsScreen::setSearch(const QString &text) {
-  search_ = text;
-  if (state() == State::filled || state() == State::empty) drawList();
-}
-
-void MessageReportsScreen::setStatus(const QString &key) {
-  status_ = key;
-  drawFigures();
-  if (state() == State::filled || state() == State::empty) drawList();
+  addFilters(host, u"Search by name, note or message"_s, kStatuses, u"report"_s);
 }
 
 void MessageReportsScreen::drawList() {

@@ -112,7 +112,7 @@ QWidget *feedbackStars(double value, QWidget *parent) {
   return box;
 }
 
-TeacherFeedbackScreen::TeacherFeedbackScreen(QWidget *parent) : LoadingScreen(parent) {
+TeacherFeedbackScreen::TeacherFeedbackScreen(QWidget *parent) : ReviewList(u"all"_s, parent) {
   setObjectName(u"teacherFeedbackScreen"_s);
   setHeader(new KvAppBar({.title = u"Teacher Feedback"_s, .actions = {refreshButton()}}, this));
   setRetry(u"Pull down to try again"_s, RetryShape::line);
@@ -234,19 +234,24 @@ void TeacherFeedbackScreen::drawFigures() {
     }
     figures_->addWidget(card);
   }
-  addReviewFilters(figures_, host, u"Search by teacher or comment"_s, search_, kStatuses, status_, u"feedback"_s,
-                   [this](QString t) { setSearch(t); }, [this](QString k) { setStatus(k); });
+  addFilters(host, u"Search by teacher or comment"_s, kStatuses, u"feedback"_s);
 }
 
-void TeacherFeedbackScreen::setSearch(const QString &text) {
+void ReviewList::setSearch(const QString &text) {
   search_ = text;
   if (state() == State::filled || state() == State::empty) drawList();
 }
 
-void TeacherFeedbackScreen::setStatus(const QString &key) {
+void ReviewList::setStatus(const QString &key) {
   status_ = key;
   drawFigures();
   if (state() == State::filled || state() == State::empty) drawList();
+}
+
+void ReviewList::addFilters(QWidget *host, const QString &hint, std::span<const std::pair<QString, QString>> statuses,
+                            const QString &namePrefix) {
+  addReviewFilters(figures_, host, hint, search_, statuses, status_, namePrefix, [this](QString t) { setSearch(t); },
+                   [this](QString k) { setStatus(k); });
 }
 
 void TeacherFeedbackScreen::drawList() {
