@@ -28,20 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct MarkKey {
-  const char16_t *key, *label, *title;
-  Argb color;
-};
-const MarkKey kMarks[] = {{u"present", u"P", u"Present", opaque(0x047857)},
-                          {u"absent", u"A", u"Absent", opaque(0xE11D48)},
-                          {u"duty", u"D", u"Duty leave (counts as present)", opaque(0x0891B2)}};
-
-int toIntOr1(const QString &text) {
-  bool ok = false;
-  const int v = text.toInt(&ok);
-  return ok ? v : 1;
-}
-
 } // namespace
 
 Json existingClass(const std::vector<Json> &classes, const QString &day, int slot) {
@@ -89,12 +75,7 @@ CollegeClassAttendanceScreen::CollegeClassAttendanceScreen(QWidget *parent)
   box->addWidget(topic_);
   drawChoices();
 
-  save_ = filledButton(u"Save class"_s, u"saveClass"_s);
-  save_->setIcon(kvKeyIcon(u"save"_s, kvColor(Kv::white)));
-  connect(save_, &QPushButton::clicked, this, [self] {
-    if (self) self->save();
-  });
-  bottom()->addWidget(save_);
+  save_ = bottomAction(u"save"_s, u"Save class"_s, u"saveClass"_s, [this] { save(); });
   refreshState();
 }
 
@@ -129,7 +110,7 @@ void CollegeClassAttendanceScreen::setMark(const QString &registrationId, const 
   if (!marks_.contains(registrationId)) return;
   marks_.insert(registrationId, key);
   const QList<Toggle *> row = toggles_.value(registrationId);
-  for (int i = 0; i < row.size() && i < 3; ++i) row[i]->setSelected(QStringView(kMarks[i].key) == key);
+  for (int i = 0; i < row.size() && i < 3; ++i) row[i]->setSelected(QStringView(kAttendanceMarks[i].key) == key);
   refreshState();
 }
 
@@ -218,29 +199,14 @@ void CollegeClassAttendanceScreen::drawChoices() {
   whenBox_->addWidget(dayBox(u"Date"_s, day_, [self](QString d) {
     if (self && !d.isEmpty()) QMetaObject::invokeMethod(self, [self, d] { if (self) self->chooseDay(d); }, Qt::QueuedConnection);
   }, QDate::currentDate(), false));
-  auto *pair = new QHBoxLayout;
-  pair->setSpacing(8);
-  std::vector<Choice> slots, hours;
-  for (int k = 1; k <= 6; ++k) slots.push_back({QString::number(k), QString::number(k)});
-  for (int k = 1; k <= 4; ++k) hours.push_back({QString::number(k), QString::number(k)});
-  auto *slot = new KvPicker({.label = u"Class of the day"_s,
-                             .value = QString::number(slot_),
-                             .choices = slots,
-                             .onChanged = [self](QString v) {
-                               const int k = toIntOr1(v);
-                               if (self) QMetaObject::invokeMethod(self, [self, k] { if (self) self->chooseSlot(k); }, Qt::QueuedConnection);
-                             }});
-  slot->setObjectName(u"slotPicker"_s);
-  auto *hour = new KvPicker({.label = u"Hours"_s,
-                             .value = QString::number(hours_),
-                             .choices = hours,
-                             .onChanged = [self](QString v) {
-                               if (self) self->chooseHours(toIntOr1(v));
-                             }});
-  hour->setObjectName(u"hoursPicker"_s);
-  pair->addWidget(slot, 1);
-  pair->addWidget(hour, 1);
-  whenBox_->addLayout(pair);
+  whenBox_->addLayout(slotAndHours(
+      slot_, hours_,
+      [self](int k) {
+        if (self) QMetaObject::invokeMethod(self, [self, k] { if (self) self->chooseSlot(k); }, Qt::QueuedConnection);
+      },
+      [self](int k) {
+        if (self) self->chooseHours(k);
+      }));
 }
 
 void CollegeClassAttendanceScreen::drawRegister() {
@@ -284,9 +250,9 @@ void CollegeClassAttendanceScreen::drawRegister() {
         left->addWidget(attendanceBadge(at(s, "attendance").is_object() ? at(s, "attendance") : Json(), false), 0, Qt::AlignLeft);
         row->addLayout(left, 1);
         QList<Toggle *> buttons;
-        for (const MarkKey &m : kMarks) {
+        for (const AttendanceMark &m : kAttendanceMarks) {
           const QString key = QString::fromUtf16(m.key);
-          auto *t = new Toggle(QString::fromUtf16(m.label), m.color, str(at(s, "name")) + u" "_s + QString::fromUtf16(m.title));
+          auto *t = new Toggle(QString::fromUtf16(m.letter), m.color, str(at(s, "name")) + u" "_s + QString::fromUtf16(m.title));
           t->setObjectName(u"mark_"_s + id + u"_"_s + key);
           t->setSelected(marks_.value(id) == key);
           connect(t, &QToolButton::clicked, this, [self, id, key] {

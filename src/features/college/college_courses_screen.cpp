@@ -483,15 +483,10 @@ CollegeCoursesScreen::CollegeCoursesScreen(QWidget *parent) : CollegeScreen(u"Co
   choices()->addWidget(lede(u"Each programme's courses semester by semester: credits, how they are assessed and what it takes to pass."_s));
   choicesBox_ = new QVBoxLayout;
   choices()->addLayout(choicesBox_);
-  add_ = filledButton(u"Add course"_s, u"addCourse"_s);
-  add_->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
-  add_->setEnabled(false);
-  QPointer<CollegeCoursesScreen> self(this);
-  connect(add_, &QPushButton::clicked, this, [self] {
-    if (self && self->selectedProgramme().is_object())
-      self->openSheet(new CourseSheet(self->selectedProgramme(), self->semester_, Json(), self));
+  add_ = bottomAction(u"plus"_s, u"Add course"_s, u"addCourse"_s, [this] {
+    if (selectedProgramme().is_object()) openSheet(new CourseSheet(selectedProgramme(), semester_, Json(), this));
   });
-  bottom()->addWidget(add_);
+  add_->setEnabled(false);
 }
 
 Json CollegeCoursesScreen::selectedProgramme() const {

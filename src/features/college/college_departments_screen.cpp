@@ -140,19 +140,11 @@ CollegeDepartmentsScreen::CollegeDepartmentsScreen(QWidget *parent) : CollegeScr
   setObjectName(u"collegeDepartmentsScreen"_s);
   setLoadingText(u"Loading the departments"_s);
   choices()->addWidget(lede(u"The college's teaching departments and their heads. Programmes belong to a department."_s));
-  add_ = filledButton(u"Add department"_s, u"addDepartment"_s);
-  add_->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
-  QPointer<CollegeDepartmentsScreen> self(this);
-  connect(add_, &QPushButton::clicked, this, [self] {
-    if (self) self->edit(Json());
-  });
-  bottom()->addWidget(add_);
+  add_ = bottomAction(u"plus"_s, u"Add department"_s, u"addDepartment"_s, [this] { edit(Json()); });
 }
 
 QCoro::Task<Json> CollegeDepartmentsScreen::fetch() {
-  ApiClient *api = reader();
-  if (!api) co_return Json();
-  co_return Json(rowsOf(co_await readOr(*api, u"/api/erp/college/departments"_s, u"Could not load the departments."_s)));
+  return readRows(u"/api/erp/college/departments"_s, u"Could not load the departments."_s);
 }
 
 void CollegeDepartmentsScreen::present(const Json &data) {

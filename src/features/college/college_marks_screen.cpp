@@ -111,12 +111,7 @@ CollegeMarksScreen::CollegeMarksScreen(QWidget *parent) : CollegeScreen(u"Marks 
   box->addLayout(coursesBox_);
   drawCourses();
 
-  save_ = filledButton(u"Save"_s, u"saveMarks"_s);
-  save_->setIcon(kvKeyIcon(u"save"_s, kvColor(Kv::white)));
-  connect(save_, &QPushButton::clicked, this, [self] {
-    if (self) self->save();
-  });
-  bottom()->addWidget(save_);
+  save_ = bottomAction(u"save"_s, u"Save"_s, u"saveMarks"_s, [this] { save(); });
   refreshState();
 }
 

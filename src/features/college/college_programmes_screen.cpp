@@ -251,19 +251,11 @@ CollegeProgrammesScreen::CollegeProgrammesScreen(QWidget *parent) : CollegeScree
   setObjectName(u"collegeProgrammesScreen"_s);
   setLoadingText(u"Loading the programmes"_s);
   choices()->addWidget(lede(u"What the college teaches: each programme's level, degree, length and intake, and its branches."_s));
-  auto *add = filledButton(u"Add programme"_s, u"addProgramme"_s);
-  add->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
-  QPointer<CollegeProgrammesScreen> self(this);
-  connect(add, &QPushButton::clicked, this, [self] {
-    if (self) self->openSheet(new ProgrammeSheet(Json(), self));
-  });
-  bottom()->addWidget(add);
+  bottomAction(u"plus"_s, u"Add programme"_s, u"addProgramme"_s, [this] { openSheet(new ProgrammeSheet(Json(), this)); });
 }
 
 QCoro::Task<Json> CollegeProgrammesScreen::fetch() {
-  ApiClient *api = reader();
-  if (!api) co_return Json();
-  co_return Json(rowsOf(co_await readOr(*api, u"/api/erp/college/programmes"_s, u"Could not load the programmes."_s)));
+  return readRows(u"/api/erp/college/programmes"_s, u"Could not load the programmes."_s);
 }
 
 void CollegeProgrammesScreen::present(const Json &data) {

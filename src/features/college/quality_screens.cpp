@@ -133,9 +133,7 @@ IqacMeetingsScreen::IqacMeetingsScreen(QWidget *parent) : CollegePage(u"IQAC Mee
 }
 
 QCoro::Task<Json> IqacMeetingsScreen::fetch() {
-  ApiClient *api = reader();
-  if (!api) co_return Json::array();
-  co_return Json(rowsOf(co_await readOr(*api, u"/api/erp/college/iqac/meetings"_s, u"Could not load the meetings."_s)));
+  return readRows(u"/api/erp/college/iqac/meetings"_s, u"Could not load the meetings."_s);
 }
 
 void IqacMeetingsScreen::present(const Json &data) {
