@@ -80,14 +80,12 @@ CollegeClassAttendanceScreen::CollegeClassAttendanceScreen(QWidget *parent)
 }
 
 void CollegeClassAttendanceScreen::picked(QString batch, std::optional<int> semester, Json row) {
-  batchId_ = batch;
-  semester_ = semester;
-  if (row.is_object()) programmeId_ = str(at(row, "programme_id"));
+  choice_.pick(batch, semester, row);
   reload();
 }
 
 void CollegeClassAttendanceScreen::chooseCourse(const QString &id) {
-  courseId_ = id;
+  choice_.courseId = id;
   register_ = Json();
   reload();
 }
@@ -127,20 +125,9 @@ QCoro::Task<Json> CollegeClassAttendanceScreen::fetch() {
   if (!settled) co_return Json();
   Json out = Json::object();
   ApiClient *api = reader();
-  const QString batch = batchId_, programme = programmeId_, day = day_;
-  const std::optional<int> semester = semester_;
+  const QString batch = choice_.batchId, day = day_;
   const int slot = slot_;
-  QString course = courseId_;
-  if (!api || batch.isEmpty() || !semester || programme.isEmpty()) co_return out;
-  const QString key = programme + u"|"_s + QString::number(*semester);
-  std::vector<Json> courses = courses_;
-  if (key != coursesFor_) {
-    courses = co_await semesterCourses(*api, programme, *semester);
-    course = courses.empty() ? QString() : str(at(courses.front(), "id"));
-  }
-  out["courses_for"] = ss(key);
-  out["courses"] = Json(courses);
-  out["course_id"] = ss(course);
+  const QString course = co_await readCourses(api, choice_, out);
   if (course.isEmpty()) co_return out;
   const QString classesPath = u"/api/erp/college/courses/"_s + encodeComponent(course) + u"/classes?batch_id="_s + encodeComponent(batch);
   const Json classes = co_await readOr(*api, classesPath, u"Could not load the classes."_s);
@@ -158,9 +145,7 @@ void CollegeClassAttendanceScreen::present(const Json &data) {
                .icon = KvIcon::layers});
     return;
   }
-  coursesFor_ = str(at(data, "courses_for"));
-  courses_ = rowsOf(at(data, "courses"));
-  courseId_ = str(at(data, "course_id"));
+  choice_.take(data);
   classes_ = rowsOf(at(data, "classes"));
   register_ = mapOf(at(data, "register"));
   order_.clear();
@@ -179,7 +164,7 @@ void CollegeClassAttendanceScreen::present(const Json &data) {
     topic_->clear();
   }
   drawChoices();
-  if (courseId_.isEmpty()) {
+  if (choice_.courseId.isEmpty()) {
     clearLayout(body());
     refreshState();
     showEmpty({.text = u"No courses this semester."_s, .icon = KvIcon::document});
@@ -193,7 +178,7 @@ void CollegeClassAttendanceScreen::drawChoices() {
   clearLayout(courseBox_);
   clearLayout(whenBox_);
   QPointer<CollegeClassAttendanceScreen> self(this);
-  courseBox_->addWidget(coursePicker(courses_, courseId_, [self](QString id) {
+  courseBox_->addWidget(coursePicker(choice_.courses, choice_.courseId, [self](QString id) {
     if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->chooseCourse(id); }, Qt::QueuedConnection);
   }));
   whenBox_->addWidget(dayBox(u"Date"_s, day_, [self](QString d) {
@@ -330,10 +315,10 @@ void CollegeClassAttendanceScreen::refreshState() {
 }
 
 QCoro::Task<void> CollegeClassAttendanceScreen::save() {
-  if (saving_ || order_.isEmpty() || courseId_.isEmpty()) co_return;
+  if (saving_ || order_.isEmpty() || choice_.courseId.isEmpty()) co_return;
   const bool existing = existingClass(classes_, day_, slot_).is_object();
   Json body = Json::object();
-  body["batch_id"] = ss(batchId_);
+  body["batch_id"] = ss(choice_.batchId);
   body["held_on"] = ss(day_);
   body["slot"] = slot_;
   body["hours"] = hours_;
@@ -342,7 +327,7 @@ QCoro::Task<void> CollegeClassAttendanceScreen::save() {
   Json marks = Json::array();
   for (const QString &id : order_) marks.push_back(Json{{"registration_id", ss(id)}, {"status", ss(marks_.value(id))}});
   body["marks"] = std::move(marks);
-  const QString path = u"/api/erp/college/courses/"_s + encodeComponent(courseId_) + u"/classes"_s;
+  const QString path = u"/api/erp/college/courses/"_s + encodeComponent(choice_.courseId) + u"/classes"_s;
   saving_ = true;
   refreshState();
   QPointer<CollegeClassAttendanceScreen> self(this);

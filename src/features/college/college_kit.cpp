@@ -582,6 +582,33 @@ QWidget *toggleChips(const std::vector<Json> &rows, const QString &prefix, const
   return holder;
 }
 
+void CourseChoice::pick(const QString &batch, std::optional<int> sem, const Json &row) {
+  batchId = batch;
+  semester = sem;
+  if (row.is_object()) programmeId = str(at(row, "programme_id"));
+}
+
+void CourseChoice::take(const Json &data) {
+  coursesFor = str(at(data, "courses_for"));
+  courses = rowsOf(at(data, "courses"));
+  courseId = str(at(data, "course_id"));
+}
+
+QCoro::Task<QString> readCourses(ApiClient *api, CourseChoice choice, Json &out) {
+  if (!api || choice.batchId.isEmpty() || !choice.semester || choice.programmeId.isEmpty()) co_return QString();
+  const QString key = choice.programmeId + u"|"_s + QString::number(*choice.semester);
+  QString course = choice.courseId;
+  std::vector<Json> courses = std::move(choice.courses);
+  if (key != choice.coursesFor) {
+    courses = co_await semesterCourses(*api, choice.programmeId, *choice.semester);
+    course = courses.empty() ? QString() : str(at(courses.front(), "id"));
+  }
+  out["courses_for"] = ss(key);
+  out["courses"] = Json(courses);
+  out["course_id"] = ss(course);
+  co_return course;
+}
+
 KvPicker *coursePicker(const std::vector<Json> &courses, const QString &chosen, std::function<void(QString)> picked) {
   std::vector<Choice> choices;
   for (const Json &c : courses) choices.push_back({str(at(c, "id")), str(at(c, "code")) + u" "_s + str(at(c, "title"))});

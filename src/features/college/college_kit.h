@@ -216,6 +216,20 @@ private:
 
 // The courses of a programme's semester, for a picker: nothing after a failed read.
 QCoro::Task<std::vector<Json>> semesterCourses(ApiClient &api, QString programmeId, int semester);
+// A batch's semester and the course chosen in it, on a screen that works one course at a time.
+struct CourseChoice {
+  QString batchId, programmeId, courseId, coursesFor;
+  std::optional<int> semester;
+  std::vector<Json> courses;
+  // A pick of the batch picker: the batch, its semester and the batch row's programme.
+  void pick(const QString &batch, std::optional<int> sem, const Json &row);
+  // What a load wrote under "courses_for", "courses" and "course_id".
+  void take(const Json &data);
+};
+// For fetch(): the chosen semester's courses into `out` under "courses_for", "courses" and
+// "course_id" (read again, with the first course chosen, only for another semester); the course
+// to read, "" for none. Nothing is written without a client or a whole choice.
+QCoro::Task<QString> readCourses(ApiClient *api, CourseChoice choice, Json &out);
 // The "Course" picker over course rows (code and title), with `chosen` selected.
 KvPicker *coursePicker(const std::vector<Json> &courses, const QString &chosen, std::function<void(QString)> picked);
 
