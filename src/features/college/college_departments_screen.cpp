@@ -121,18 +121,9 @@ std::optional<QString> DepartmentSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> DepartmentSheet::submit(Json) {
-  ApiClient *base = sessionClientOf(parentWidget());
-  if (!base) throw ApiError(0, u"Could not save"_s);
   const Json body = saveBody();
   const QString id = str(at(row_, "id"));
-  std::exception_ptr failure;
-  try {
-    if (id.isEmpty()) co_await sheetWrites(*base).post(u"/api/erp/college/departments"_s, body);
-    else co_await sheetWrites(*base).put(u"/api/erp/college/departments/"_s + encodeComponent(id), body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  co_await saveSheetRow(*this, u"/api/erp/college/departments"_s, u"/api/erp/college/departments/"_s, id, body);
   finishWith(QString(str(body["name"]) + (id.isEmpty() ? u" added"_s : u" saved"_s)));
 }
 

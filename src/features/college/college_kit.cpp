@@ -8,6 +8,7 @@
 #include "core/values/month_names.h"
 #include "features/common/date_pick.h"
 #include "features/common/flow_layout.h"
+#include "features/common/form_sheet.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -607,6 +608,19 @@ QCoro::Task<QString> readCourses(ApiClient *api, CourseChoice choice, Json &out)
   out["courses"] = Json(courses);
   out["course_id"] = ss(course);
   co_return course;
+}
+
+QCoro::Task<void> saveSheetRow(FormSheet &sheet, QString addPath, QString rowPath, QString id, Json body) {
+  ApiClient *base = sessionClientOf(sheet.parentWidget());
+  if (!base) throw ApiError(0, u"Could not save"_s);
+  std::exception_ptr failure;
+  try {
+    if (id.isEmpty()) co_await sheet.sheetWrites(*base).post(addPath, body);
+    else co_await sheet.sheetWrites(*base).put(rowPath + encodeComponent(id), body);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
 }
 
 KvPicker *coursePicker(const std::vector<Json> &courses, const QString &chosen, std::function<void(QString)> picked) {

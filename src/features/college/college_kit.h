@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace kavrel {
 class ApiClient;
+class FormSheet;
 class KvPicker;
 } // namespace kavrel
 
@@ -246,6 +247,11 @@ QHBoxLayout *slotAndHours(int slot, int hours, std::function<void(int)> onSlot, 
 // checked; a toggle hands on the row's id and whether it is now on.
 QWidget *toggleChips(const std::vector<Json> &rows, const QString &prefix, const QStringList &on,
                      std::function<void(QString, bool)> toggled);
+
+// A sheet's save of one row: posted to `addPath` while it is new (no `id`), else put to `rowPath`
+// and its id, through the sheet's write keys; a failure is thrown as an ApiError with its
+// sentence ("Could not save" for one that is no ApiError).
+QCoro::Task<void> saveSheetRow(FormSheet &sheet, QString addPath, QString rowPath, QString id, Json body);
 
 // A card around a column; the column is given back through `into`.
 QWidget *card(const QString &title, QVBoxLayout **into, QWidget *parent = nullptr);

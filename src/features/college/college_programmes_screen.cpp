@@ -177,18 +177,9 @@ std::optional<QString> ProgrammeSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> ProgrammeSheet::submit(Json) {
-  ApiClient *base = sessionClientOf(parentWidget());
-  if (!base) throw ApiError(0, u"Could not save"_s);
   const Json body = saveBody();
   const QString id = str(at(row_, "id"));
-  std::exception_ptr failure;
-  try {
-    if (id.isEmpty()) co_await sheetWrites(*base).post(u"/api/erp/college/programmes"_s, body);
-    else co_await sheetWrites(*base).put(u"/api/erp/college/programmes/"_s + encodeComponent(id), body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  co_await saveSheetRow(*this, u"/api/erp/college/programmes"_s, u"/api/erp/college/programmes/"_s, id, body);
   finishWith(QString(str(body["name"]) + (id.isEmpty() ? u" added"_s : u" saved"_s)));
 }
 
@@ -230,18 +221,9 @@ std::optional<QString> BranchSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> BranchSheet::submit(Json) {
-  ApiClient *base = sessionClientOf(parentWidget());
-  if (!base) throw ApiError(0, u"Could not save"_s);
   const Json body = branchBody(name_->text(), code_->text(), intake_->text(), offered_->isChecked());
   const QString id = str(at(branch_, "id"));
-  std::exception_ptr failure;
-  try {
-    if (id.isEmpty()) co_await sheetWrites(*base).post(u"/api/erp/college/programmes/"_s + encodeComponent(str(at(programme_, "id"))) + u"/branches"_s, body);
-    else co_await sheetWrites(*base).put(u"/api/erp/college/branches/"_s + encodeComponent(id), body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  co_await saveSheetRow(*this, u"/api/erp/college/programmes/"_s + encodeComponent(str(at(programme_, "id"))) + u"/branches"_s, u"/api/erp/college/branches/"_s, id, body);
   finishWith(QString(str(body["name"]) + (id.isEmpty() ? u" added"_s : u" saved"_s) + u" to "_s + str(at(programme_, "code"))));
 }
 
