@@ -66,7 +66,7 @@ void newestFirst(std::vector<Json> &rows) {
 }
 } // namespace
 
-AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : LoadingScreen(parent), date_(today()), log_(&newestFirst) {
+AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : MarkLogScreen(correctionPath, &newestFirst, parent) {
   setObjectName(u"attendanceCorrectionScreen"_s);
   setHeader(new KvAppBar({.title = u"Attendance Correction"_s, .actions = {refreshButton()}}, this));
 
@@ -173,10 +173,6 @@ void AttendanceCorrectionScreen::present(const Json &) {
   showLog();
 }
 
-QCoro::Task<void> AttendanceCorrectionScreen::loadLog() {
-  return log_.reload(this, correctionPath, [this] { showLog(); });
-}
-
 void AttendanceCorrectionScreen::rebuildPickers() {
   if (pickers_) pickers_->deleteLater();
   pickers_ = new QWidget(segments_->parentWidget());
@@ -267,19 +263,6 @@ void AttendanceCorrectionScreen::chooseSection(const QString &id) {
   }(self, session, id);
 }
 
-void AttendanceCorrectionScreen::choosePerson(const QString &id) {
-  if (id.isEmpty()) return;
-  person_ = id;
-  refreshCurrent();
-}
-
-void AttendanceCorrectionScreen::setDate(const QDate &day) {
-  if (day == date_) return;
-  date_ = day;
-  dateButton_->setValue(date_);
-  refreshCurrent();
-}
-
 void AttendanceCorrectionScreen::chooseStatus(const QString &status) {
   if (status.isEmpty()) status_.reset();
   else status_ = status;
@@ -311,8 +294,6 @@ void AttendanceCorrectionScreen::showCurrent() {
   save_->setText(saving_ ? u"Saving…"_s : u"Save Correction"_s);
   save_->setEnabled(!saving_);
 }
-
-void AttendanceCorrectionScreen::showErrors() { putErrors(errors_, errorLabels_); }
 
 QString AttendanceCorrectionScreen::personName() const {
   if (!person_) return {};

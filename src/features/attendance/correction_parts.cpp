@@ -7,6 +7,7 @@
 #include "core/values/month_names.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
+#include "features/common/date_control.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/length_limit.h"
@@ -218,6 +219,28 @@ QCoro::Task<std::optional<QString>> saveMarkAndLog(QObject *page, Session &sessi
   }
   co_return std::nullopt;
 }
+
+MarkLogScreen::MarkLogScreen(QString logPath, EntryLog::Order order, QWidget *parent)
+    : LoadingScreen(parent), logPath_(std::move(logPath)), date_(today()), log_(order) {}
+
+void MarkLogScreen::choosePerson(const QString &id) {
+  if (id.isEmpty()) return;
+  person_ = id;
+  refreshCurrent();
+}
+
+void MarkLogScreen::setDate(const QDate &day) {
+  if (day == date_) return;
+  date_ = day;
+  dateButton_->setValue(date_);
+  refreshCurrent();
+}
+
+QCoro::Task<void> MarkLogScreen::loadLog() {
+  return log_.reload(this, logPath_, [this] { showLog(); });
+}
+
+void MarkLogScreen::showErrors() { corrections::putErrors(errors_, errorLabels_); }
 
 MarkBadge::MarkBadge(const QString &status, const QString &label, QWidget *parent)
     : KvChip(label.isEmpty() ? capMark(status) : label, toneOfStatus(status), parent) {

@@ -3,6 +3,9 @@
 // the small form pieces both pages are built of.
 #include "core/values/json.h"
 #include "features/common/kv_controls.h"
+#include "features/common/loading_screen.h"
+
+#include <QDate>
 
 #include <QString>
 #include <functional>
@@ -19,6 +22,7 @@ class QPushButton;
 class QWidget;
 
 namespace kavrel {
+class DateControl;
 class Session;
 } // namespace kavrel
 
@@ -69,6 +73,50 @@ private:
 
 // The state of the shown person's current mark: a save needs it read.
 enum class MarkRead { none, loading, read, failed };
+
+// A page that puts one person's mark of a day straight to the server and adds a line to its
+// log: the person and day chosen, the day's current mark, the form's sentences and the log.
+class MarkLogScreen : public LoadingScreen {
+public:
+  void choosePerson(const QString &id);
+  void setDate(const QDate &day);
+  virtual QCoro::Task<void> refreshCurrent() = 0;
+  QCoro::Task<void> loadLog();
+
+  QString current() const { return current_; }
+  MarkRead markRead() const { return markRead_; }
+  const std::map<QString, QString> &errors() const { return errors_; }
+  const std::vector<Json> &logRows() const { return log_.rows(); }
+  QLineEdit *reasonField() const { return reason_; }
+  QPushButton *saveButton() const { return save_; }
+  QWidget *logColumn() const { return logBox_; }
+
+protected:
+  MarkLogScreen(QString logPath, EntryLog::Order order, QWidget *parent);
+  virtual void showLog() = 0;
+  void showErrors();
+
+  const QString logPath_;
+  std::optional<QString> person_;
+  QDate date_;
+  QString current_;
+  MarkRead markRead_ = MarkRead::none;
+  std::map<QString, QString> errors_;
+  bool saving_ = false;
+  EntryLog log_;
+  std::optional<std::vector<Json>> fetchedLog_;
+
+  DateControl *dateButton_ = nullptr;
+  QLabel *currentText_ = nullptr;
+  QBoxLayout *badgeSlot_ = nullptr;
+  QWidget *badge_ = nullptr;
+  QPushButton *retryMark_ = nullptr;
+  QLineEdit *reason_ = nullptr;
+  std::map<QString, QLabel *> errorLabels_;
+  QPushButton *save_ = nullptr;
+  QLabel *logTitle_ = nullptr;
+  QWidget *logBox_ = nullptr;
+};
 
 namespace corrections {
 

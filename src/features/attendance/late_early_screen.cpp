@@ -91,7 +91,7 @@ void sortLateEarly(std::vector<Json> &rows) {
 }
 } // namespace
 
-LateEarlyScreen::LateEarlyScreen(QWidget *parent) : LoadingScreen(parent), date_(today()), log_(&sortLateEarly) {
+LateEarlyScreen::LateEarlyScreen(QWidget *parent) : MarkLogScreen(lateEarlyPath, &sortLateEarly, parent) {
   setObjectName(u"lateEarlyScreen"_s);
   setHeader(new KvAppBar({.title = u"Late Arrivals & Early Leaves"_s, .actions = {refreshButton()}}, this));
   auto *content = new QWidget;
@@ -188,10 +188,6 @@ void LateEarlyScreen::present(const Json &) {
   showLog();
 }
 
-QCoro::Task<void> LateEarlyScreen::loadLog() {
-  return log_.reload(this, lateEarlyPath, [this] { showLog(); });
-}
-
 void LateEarlyScreen::rebuildPickers() {
   QWidget *form = dateButton_->parentWidget();
   if (personPicker_) personPicker_->deleteLater();
@@ -221,19 +217,6 @@ void LateEarlyScreen::rebuildPickers() {
   timeButton_->setText(time_ ? clockText(*time_) : u"Time"_s);
   caption_->setText(u"Late threshold "_s + thresholds_.late + u" · Early-out threshold "_s + thresholds_.early +
                     u" — from Attendance → Settings"_s + (thresholds_.lateFromRule ? QString() : u" (default)"_s));
-}
-
-void LateEarlyScreen::choosePerson(const QString &id) {
-  if (id.isEmpty()) return;
-  person_ = id;
-  refreshCurrent();
-}
-
-void LateEarlyScreen::setDate(const QDate &day) {
-  if (day == date_) return;
-  date_ = day;
-  dateButton_->setValue(date_);
-  refreshCurrent();
 }
 
 void LateEarlyScreen::setType(const QString &type) {
@@ -287,8 +270,6 @@ void LateEarlyScreen::showCurrent() {
   save_->setText(saving_ ? u"Saving…"_s : u"Save Entry"_s);
   save_->setEnabled(!saving_);
 }
-
-void LateEarlyScreen::showErrors() { putErrors(errors_, errorLabels_); }
 
 QCoro::Task<void> LateEarlyScreen::submit() {
   if (saving_) co_return;
