@@ -115,23 +115,8 @@ AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : MarkLo
   col->addWidget(reason_);
   errorLabels_[u"reason"_s] = errorLine(form, u"reasonError"_s);
   col->addWidget(errorLabels_[u"reason"_s]);
-  errorLabels_[u"mark"_s] = errorLine(form, u"markError"_s);
-  col->addWidget(errorLabels_[u"mark"_s]);
-
-  save_ = filledButton(u"Save Correction"_s, u"saveCorrection"_s, form);
-  connect(save_, &QPushButton::clicked, this, [this] { submit(); });
-  col->addWidget(save_);
-  page->addWidget(new KvCard(form, u"Correct a record"_s, {14, 14, 14, 14}, content));
-
-  KvCard *log = logCard(u"Correction log · 0"_s, u"correctionLog"_s, logBox_, content);
-  logTitle_ = log->titleLabel();
-  page->addWidget(log);
-  page->addStretch(1);
-  setContent(readableScroll(content, 760));
-
-  rebuildPickers();
-  showCurrent();
-  showLog();
+  addSave(form, col, u"Save Correction"_s, u"saveCorrection"_s);
+  closePage(content, page, form, u"Correct a record"_s, u"Correction log · 0"_s, u"correctionLog"_s);
 }
 
 QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {

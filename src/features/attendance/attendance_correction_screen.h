@@ -41,7 +41,7 @@ public:
   void setPersonType(const QString &type); // "student" or "staff"
   void chooseSection(const QString &id);
   void chooseStatus(const QString &status);
-  QCoro::Task<void> submit();
+  QCoro::Task<void> submit() override;
   QCoro::Task<void> refreshCurrent() override;
 
   QString personType() const { return personType_; }
@@ -56,8 +56,8 @@ protected:
   void present(const Json &data) override;
 
 private:
-  void rebuildPickers();
-  void showCurrent();
+  void rebuildPickers() override;
+  void showCurrent() override;
   void showLog() override;
   QString personName() const;
 

@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/length_limit.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/once_writes.h"
 
 #include <QHBoxLayout>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kavrel::attendance {
@@ -241,6 +243,27 @@ QCoro::Task<void> MarkLogScreen::loadLog() {
 }
 
 void MarkLogScreen::showErrors() { corrections::putErrors(errors_, errorLabels_); }
+
+void MarkLogScreen::addSave(QWidget *form, QVBoxLayout *col, const QString &text, const QString &name) {
+  errorLabels_[u"mark"_s] = corrections::errorLine(form, u"markError"_s);
+  col->addWidget(errorLabels_[u"mark"_s]);
+  save_ = filledButton(text, name, form);
+  connect(save_, &QPushButton::clicked, this, [this] { submit(); });
+  col->addWidget(save_);
+}
+
+void MarkLogScreen::closePage(QWidget *content, QVBoxLayout *page, QWidget *form, const QString &formTitle,
+                              const QString &logTitle, const QString &logName) {
+  page->addWidget(new KvCard(form, formTitle, {14, 14, 14, 14}, content));
+  KvCard *log = corrections::logCard(logTitle, logName, logBox_, content);
+  logTitle_ = log->titleLabel();
+  page->addWidget(log);
+  page->addStretch(1);
+  setContent(readableScroll(content, 760));
+  rebuildPickers();
+  showCurrent();
+  showLog();
+}
 
 MarkBadge::MarkBadge(const QString &status, const QString &label, QWidget *parent)
     : KvChip(label.isEmpty() ? capMark(status) : label, toneOfStatus(status), parent) {

@@ -81,6 +81,7 @@ public:
   void choosePerson(const QString &id);
   void setDate(const QDate &day);
   virtual QCoro::Task<void> refreshCurrent() = 0;
+  virtual QCoro::Task<void> submit() = 0;
   QCoro::Task<void> loadLog();
 
   QString current() const { return current_; }
@@ -94,7 +95,14 @@ public:
 protected:
   MarkLogScreen(QString logPath, EntryLog::Order order, QWidget *parent);
   virtual void showLog() = 0;
+  virtual void showCurrent() = 0;
+  virtual void rebuildPickers() = 0;
   void showErrors();
+  // The foot of the form: the line of an unread mark and the save button.
+  void addSave(QWidget *form, QVBoxLayout *col, const QString &text, const QString &name);
+  // The form's card titled `formTitle` and the log's card on the scrolled page, then all drawn once.
+  void closePage(QWidget *content, QVBoxLayout *page, QWidget *form, const QString &formTitle, const QString &logTitle,
+                 const QString &logName);
 
   const QString logPath_;
   std::optional<QString> person_;

@@ -140,22 +140,8 @@ LateEarlyScreen::LateEarlyScreen(QWidget *parent) : MarkLogScreen(lateEarlyPath,
   outcome_->setObjectName(u"outcome"_s);
   outcome_->setMargin(10);
   col->addWidget(outcome_);
-  errorLabels_[u"mark"_s] = errorLine(form, u"markError"_s);
-  col->addWidget(errorLabels_[u"mark"_s]);
-  save_ = filledButton(u"Save Entry"_s, u"saveEntry"_s, form);
-  connect(save_, &QPushButton::clicked, this, [this] { submit(); });
-  col->addWidget(save_);
-  page->addWidget(new KvCard(form, u"Add Entry"_s, {14, 14, 14, 14}, content));
-
-  KvCard *log = logCard(u"Entries · 0"_s, u"lateEarlyLog"_s, logBox_, content);
-  logTitle_ = log->titleLabel();
-  page->addWidget(log);
-  page->addStretch(1);
-  setContent(readableScroll(content, 760));
-
-  rebuildPickers();
-  showCurrent();
-  showLog();
+  addSave(form, col, u"Save Entry"_s, u"saveEntry"_s);
+  closePage(content, page, form, u"Add Entry"_s, u"Entries · 0"_s, u"lateEarlyLog"_s);
 }
 
 QCoro::Task<Json> LateEarlyScreen::fetch() {

@@ -48,7 +48,7 @@ public:
   void setType(const QString &type);
   void setTime(const QTime &time);
   QCoro::Task<void> pickTimeOfDay();
-  QCoro::Task<void> submit();
+  QCoro::Task<void> submit() override;
   QCoro::Task<void> refreshCurrent() override;
 
   const Thresholds &thresholds() const { return thresholds_; }
@@ -61,8 +61,8 @@ protected:
   void present(const Json &data) override;
 
 private:
-  void rebuildPickers();
-  void showCurrent();
+  void rebuildPickers() override;
+  void showCurrent() override;
   void showLog() override;
 
   std::vector<StaffRecord> staff_;
