@@ -223,7 +223,8 @@ std::optional<QString> BranchSheet::firstProblem(const Json &) const {
 QCoro::Task<void> BranchSheet::submit(Json) {
   const Json body = branchBody(name_->text(), code_->text(), intake_->text(), offered_->isChecked());
   const QString id = str(at(branch_, "id"));
-  co_await saveSheetRow(*this, u"/api/erp/college/programmes/"_s + encodeComponent(str(at(programme_, "id"))) + u"/branches"_s, u"/api/erp/college/branches/"_s, id, body);
+  const QString addPath = u"/api/erp/college/programmes/"_s + encodeComponent(str(at(programme_, "id"))) + u"/branches"_s;
+  co_await saveSheetRow(*this, addPath, u"/api/erp/college/branches/"_s, id, body);
   finishWith(QString(str(body["name"]) + (id.isEmpty() ? u" added"_s : u" saved"_s) + u" to "_s + str(at(programme_, "code"))));
 }
 

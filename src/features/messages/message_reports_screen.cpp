@@ -305,30 +305,16 @@ QCoro::Task<void> MessageReportsScreen::resolve(QString id, QString status) {
   if (busyId_ == id) co_return;
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
-  QPointer self(this);
   QPlainTextEdit *field = notes_.value(id);
   const QString typed = field ? field->toPlainText().trimmed() : QString();
   const std::optional<QString> note = typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
-  busyId_ = id;
-  drawList();
-  std::optional<QString> problem;
-  try {
-    CommApi comm(once(this, *client));
+  // named: GCC 12 destroys a temporary in a co_await twice
+  std::function<QCoro::Task<void>(ApiClient &)> send = [id, status, note](ApiClient &writes) -> QCoro::Task<void> {
+    CommApi comm(writes);
     co_await comm.resolveMessageReport(id, status, note);
-  } catch (const ApiError &e) {
-    problem = e.message.trimmed().isEmpty() ? u"Could not update"_s : e.message;
-  } catch (...) {
-    problem = u"Could not update"_s;
-  }
-  if (!self) co_return;
-  busyId_.reset();
-  if (problem) {
-    showSnack(this, *problem);
-    drawList();
-    co_return;
-  }
-  showSnack(this, status == u"reviewed" ? u"Marked reviewed"_s : status == u"dismissed" ? u"Dismissed"_s : u"Opened again"_s);
-  co_await reload();
+  };
+  const QString done = status == u"reviewed" ? u"Marked reviewed"_s : status == u"dismissed" ? u"Dismissed"_s : u"Opened again"_s;
+  co_await act(id, *client, std::move(send), done);
 }
 
 } // namespace kavrel::messages

@@ -313,13 +313,23 @@ QCoro::Task<void> TeacherFeedbackScreen::review(QString id, QString status) {
   if (busyId_ == id) co_return;
   AppScope *app = AppScope::of(this);
   if (!app || !app->session) co_return;
+  // named: GCC 12 destroys a temporary in a co_await twice
+  std::function<QCoro::Task<void>(ApiClient &)> send = [id, status](ApiClient &writes) -> QCoro::Task<void> {
+    ErpApi erp(writes);
+    co_await erp.reviewTeacherFeedback(id, status);
+  };
+  const QString done = status == u"reviewed" ? u"Marked reviewed"_s : u"Dismissed"_s;
+  co_await act(id, app->session->client, std::move(send), done);
+}
+
+QCoro::Task<void> ReviewList::act(QString id, ApiClient &client, std::function<QCoro::Task<void>(ApiClient &)> send,
+                                  QString done) {
   QPointer self(this);
   busyId_ = id;
   drawList();
   std::optional<QString> problem;
   try {
-    ErpApi erp(once(this, app->session->client));
-    co_await erp.reviewTeacherFeedback(id, status);
+    co_await send(once(this, client));
   } catch (const ApiError &e) {
     problem = e.message.trimmed().isEmpty() ? u"Could not update"_s : e.message;
   } catch (...) {
@@ -332,7 +342,7 @@ QCoro::Task<void> TeacherFeedbackScreen::review(QString id, QString status) {
     drawList();
     co_return;
   }
-  showSnack(this, status == u"reviewed" ? u"Marked reviewed"_s : u"Dismissed"_s);
+  showSnack(this, done);
   co_await reload();
 }
 

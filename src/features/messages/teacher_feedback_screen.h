@@ -12,6 +12,10 @@
 
 class QVBoxLayout;
 
+namespace kavrel {
+class ApiClient;
+}
+
 namespace kavrel::messages {
 
 // The entries whose status passes `status` ("all" or a status) and whose teacher's name or
@@ -41,6 +45,10 @@ protected:
   // The search and status filters under the figures.
   void addFilters(QWidget *host, const QString &hint, std::span<const std::pair<QString, QString>> statuses,
                   const QString &namePrefix);
+  // One entry's change, sent by `send` through the screen's write keys on `client` while the
+  // entry is busy: a failure's sentence shows and the list stays; else `done` shows and the list
+  // loads again.
+  QCoro::Task<void> act(QString id, ApiClient &client, std::function<QCoro::Task<void>(ApiClient &)> send, QString done);
 
   QString search_, status_;
   std::optional<QString> busyId_;
