@@ -66,7 +66,7 @@ void newestFirst(std::vector<Json> &rows) {
 }
 } // namespace
 
-AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : LoadingScreen(parent), date_(today()), log_(&newestFirst) {
+AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : MarkLogScreen(correctionPath, &newestFirst, parent) {
   setObjectName(u"attendanceCorrectionScreen"_s);
   setHeader(new KvAppBar({.title = u"Attendance Correction"_s, .actions = {refreshButton()}}, this));
 
@@ -115,23 +115,8 @@ AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : Loadin
   col->addWidget(reason_);
   errorLabels_[u"reason"_s] = errorLine(form, u"reasonError"_s);
   col->addWidget(errorLabels_[u"reason"_s]);
-  errorLabels_[u"mark"_s] = errorLine(form, u"markError"_s);
-  col->addWidget(errorLabels_[u"mark"_s]);
-
-  save_ = filledButton(u"Save Correction"_s, u"saveCorrection"_s, form);
-  connect(save_, &QPushButton::clicked, this, [this] { submit(); });
-  col->addWidget(save_);
-  page->addWidget(new KvCard(form, u"Correct a record"_s, {14, 14, 14, 14}, content));
-
-  KvCard *log = logCard(u"Correction log · 0"_s, u"correctionLog"_s, logBox_, content);
-  logTitle_ = log->titleLabel();
-  page->addWidget(log);
-  page->addStretch(1);
-  setContent(readableScroll(content, 760));
-
-  rebuildPickers();
-  showCurrent();
-  showLog();
+  addSave(form, col, u"Save Correction"_s, u"saveCorrection"_s);
+  closePage(content, page, form, u"Correct a record"_s, u"Correction log · 0"_s, u"correctionLog"_s);
 }
 
 QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {
@@ -170,17 +155,6 @@ QCoro::Task<Json> AttendanceCorrectionScreen::fetch() {
 void AttendanceCorrectionScreen::present(const Json &) {
   log_.take(std::exchange(fetchedLog_, std::nullopt));
   rebuildPickers();
-  showLog();
-}
-
-QCoro::Task<void> AttendanceCorrectionScreen::loadLog() {
-  QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) co_return;
-  log_.start();
-  std::optional<std::vector<Json>> rows = co_await readLog(*session, correctionPath);
-  if (!self) co_return;
-  log_.take(std::move(rows));
   showLog();
 }
 
@@ -274,19 +248,6 @@ void AttendanceCorrectionScreen::chooseSection(const QString &id) {
   }(self, session, id);
 }
 
-void AttendanceCorrectionScreen::choosePerson(const QString &id) {
-  if (id.isEmpty()) return;
-  person_ = id;
-  refreshCurrent();
-}
-
-void AttendanceCorrectionScreen::setDate(const QDate &day) {
-  if (day == date_) return;
-  date_ = day;
-  dateButton_->setValue(date_);
-  refreshCurrent();
-}
-
 void AttendanceCorrectionScreen::chooseStatus(const QString &status) {
   if (status.isEmpty()) status_.reset();
   else status_ = status;
@@ -305,11 +266,7 @@ QCoro::Task<void> AttendanceCorrectionScreen::refreshCurrent() {
   const QString person = *person_, day = ymd(date_), type = personType_;
   markRead_ = MarkRead::loading;
   showCurrent();
-  std::optional<QString> mark;
-  try {
-    mark = co_await currentMark(*session, type, person, day);
-  } catch (...) {
-  }
+  const std::optional<QString> mark = co_await currentMark(*session, type, person, day);
   if (!self || self->person_ != person || ymd(self->date_) != day || self->personType_ != type) co_return;
   // a failed read is not "not marked": the save waits until the mark is known
   current_ = mark.value_or(QString());
@@ -322,8 +279,6 @@ void AttendanceCorrectionScreen::showCurrent() {
   save_->setText(saving_ ? u"Saving…"_s : u"Save Correction"_s);
   save_->setEnabled(!saving_);
 }
-
-void AttendanceCorrectionScreen::showErrors() { putErrors(errors_, errorLabels_); }
 
 QString AttendanceCorrectionScreen::personName() const {
   if (!person_) return {};
@@ -368,21 +323,8 @@ QCoro::Task<void> AttendanceCorrectionScreen::submit() {
   data["from"] = ss(from);
   data["to"] = ss(capMark(status));
   data["reason"] = ss(reason);
-  std::optional<QString> problem;
-  try {
-    ErpApi erp(onceParts(this, session->client));
-    Json records = Json::array();
-    records.push_back(record);
-    co_await erp.markAttendanceBulk(records);
-    Json body = Json::object();
-    body["data"] = data;
-    co_await onceParts(this, session->client).post(correctionPath, body);
-    onceDone(this);
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (...) {
-    problem = u"Couldn't save the correction"_s;
-  }
+  const std::optional<QString> problem =
+      co_await saveMarkAndLog(this, *session, record, correctionPath, data, u"Couldn't save the correction"_s);
   if (!self) co_return;
   saving_ = false;
   if (problem) {

@@ -55,6 +55,14 @@ QToolButton *exportAction(const QString &tip, QWidget *parent) {
   return b;
 }
 
+QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent) {
+  auto *b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setProperty("kind", u"filled"_s);
+  b->setMinimumHeight(Kv::filledButtonHeight);
+  return b;
+}
+
 QListView *rowList(const QString &name, const QString &spoken, QWidget *parent) {
   auto *list = new QListView(parent);
   list->setObjectName(name);

@@ -56,6 +56,8 @@ private:
 QToolButton *exportAction(const QString &tip, QWidget *parent);
 // A list of painted rows: no frame, no selection, rows of one height, on the page's colour.
 QListView *rowList(const QString &name, const QString &spoken, QWidget *parent);
+// The page's filled action button, a save at a register's or a form's foot.
+QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent);
 
 // The status pill of the registers and reports: the text in 12-point semibold, centred on its
 // rounded tint, 26 high and 24 wider than the text.

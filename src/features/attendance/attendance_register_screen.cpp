@@ -120,17 +120,10 @@ QCoro::Task<QHash<QString, QString>> loadRoster(Session *session) {
 
 // ---- model ----------------------------------------------------------------------------
 
-void DayRecordsModel::setRows(std::vector<Row> rows) {
-  beginResetModel();
-  rows_ = std::move(rows);
-  endResetModel();
-}
-
-int DayRecordsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-
 QVariant DayRecordsModel::data(const QModelIndex &index, int role) const {
-  if (index.row() < 0 || index.row() >= int(rows_.size())) return {};
-  const Row &r = rows_[size_t(index.row())];
+  const Row *row = rowAt(index);
+  if (!row) return {};
+  const Row &r = *row;
   switch (role) {
   case Qt::DisplayRole: return r.name;
   case Qt::UserRole: return r.status;

@@ -2,6 +2,7 @@
 // What was marked for the students on one day: a row per record with the name and status,
 // counts per status, a status filter, a search and a CSV export. It only reads.
 #include "features/attendance/handoff.h"
+#include "features/attendance/register_models.h"
 #include "features/common/loading_screen.h"
 
 #include <QAbstractListModel>
@@ -25,20 +26,16 @@ namespace kavrel::attendance {
 class MessageBlock;
 
 // The shown records: name and status of each.
-class DayRecordsModel : public QAbstractListModel {
+struct DayRecord {
+  QString name, date, status;
+};
+
+class DayRecordsModel : public RowsModel<DayRecord> {
   Q_OBJECT
 public:
-  using QAbstractListModel::QAbstractListModel;
-  struct Row {
-    QString name, date, status;
-  };
-  void setRows(std::vector<Row> rows);
-  const std::vector<Row> &rows() const { return rows_; }
-  int rowCount(const QModelIndex &parent = {}) const override;
+  using RowsModel::RowsModel;
+  using Row = DayRecord;
   QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-  std::vector<Row> rows_;
 };
 
 class AttendanceRegisterScreen : public LoadingScreen {

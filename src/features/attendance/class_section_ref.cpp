@@ -5,6 +5,9 @@
 #include "core/values/class_order.h"
 #include "core/values/field_read.h"
 #include "features/attendance/together.h"
+#include "features/common/kv_picker.h"
+
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -51,6 +54,37 @@ QCoro::Task<std::vector<StudentRecord>> studentsIn(ErpApi &erp, QStringList sect
     return QString::compare(a.name(), b.name(), Qt::CaseSensitive) < 0;
   });
   co_return out;
+}
+
+QWidget *ClassSectionRef::pickers(QWidget *parent, const std::optional<QString> &classId,
+                                  const std::optional<QString> &sectionId, std::function<void(QString)> onClass,
+                                  std::function<void(QString)> onSection) const {
+  auto *box = new QWidget(parent);
+  auto *line = new QVBoxLayout(box);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(10);
+  std::vector<Choice> classChoices;
+  for (const Json &c : classes) classChoices.push_back({fieldText(c, "id"), fieldText(c, "name")});
+  auto *cls = new KvPicker({.label = u"Class"_s,
+                            .value = classId,
+                            .choices = classChoices,
+                            .onChanged = std::move(onClass),
+                            .hint = u"Select class…"_s},
+                           box);
+  cls->setObjectName(u"classPicker"_s);
+  line->addWidget(cls);
+  std::vector<Choice> sectionChoices{{QString(), u"All sections"_s}};
+  if (classId)
+    for (const Json &s : sectionsOf(*classId)) sectionChoices.push_back({fieldText(s, "id"), fieldText(s, "name")});
+  auto *sec = new KvPicker({.label = u"Section"_s,
+                            .value = sectionId.value_or(QString()),
+                            .choices = sectionChoices,
+                            .onChanged = std::move(onSection),
+                            .hint = u"Select…"_s},
+                           box);
+  sec->setObjectName(u"sectionPicker"_s);
+  line->addWidget(sec);
+  return box;
 }
 
 } // namespace kavrel::attendance

@@ -5,9 +5,13 @@
 #include "core/values/models.h"
 
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
+
+class QWidget;
 
 namespace kavrel {
 class ErpApi;
@@ -23,6 +27,10 @@ struct ClassSectionRef {
   std::vector<Json> sectionsOf(const QString &classId) const;
   QString className(const QString &id) const;
   QString sectionName(const QString &id) const;
+  // The Class picker and, under it, the Section picker of the chosen class with "All sections"
+  // (the empty id) first; a choice is handed on.
+  QWidget *pickers(QWidget *parent, const std::optional<QString> &classId, const std::optional<QString> &sectionId,
+                   std::function<void(QString)> onClass, std::function<void(QString)> onSection) const;
 };
 
 // The students of the sections, one read per section, all at once; joined in the order of the

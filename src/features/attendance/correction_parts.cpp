@@ -1,19 +1,25 @@
 #include "features/attendance/correction_parts.h"
 
 #include "core/api/erp_api.h"
+#include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
 #include "core/values/month_names.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
+#include "features/common/date_control.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/length_limit.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/once_writes.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kavrel::attendance {
@@ -135,14 +141,6 @@ QVBoxLayout *restartLog(QWidget *box, QLabel *title, const QString &titleText, q
   return nullptr;
 }
 
-QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent) {
-  auto *b = new QPushButton(text, parent);
-  b->setObjectName(name);
-  b->setProperty("kind", u"filled"_s);
-  b->setMinimumHeight(Kv::filledButtonHeight);
-  return b;
-}
-
 QLineEdit *reasonEdit(const QString &hint, QWidget *parent) {
   auto *e = new QLineEdit(parent);
   e->setObjectName(u"reason"_s);
@@ -177,14 +175,94 @@ QCoro::Task<std::optional<std::vector<Json>>> readLog(Session &session, QString 
   }
 }
 
-QCoro::Task<QString> currentMark(Session &session, QString personType, QString personId, QString date) {
-  ErpApi erp(session.client.fresh());
-  const std::vector<Json> rows = co_await erp.attendanceOn(date, personType);
+QCoro::Task<std::optional<QString>> currentMark(Session &session, QString personType, QString personId, QString date) {
+  std::vector<Json> rows;
+  try {
+    ErpApi erp(session.client.fresh());
+    rows = co_await erp.attendanceOn(date, personType);
+  } catch (...) {
+    co_return std::nullopt;
+  }
   for (const Json &row : rows) {
     if (fieldText(row, "person_id") != personId) continue;
     co_return fieldText(row, "status");
   }
   co_return QString();
+}
+
+QCoro::Task<void> EntryLog::reload(QWidget *page, QString path, std::function<void()> shown) {
+  Session *session = sessionOf(page);
+  if (!session) co_return;
+  QPointer guard(page);
+  start();
+  std::optional<std::vector<Json>> rows = co_await readLog(*session, path);
+  if (!guard) co_return;
+  take(std::move(rows));
+  shown();
+}
+
+QCoro::Task<std::optional<QString>> saveMarkAndLog(QObject *page, Session &session, Json record, QString logPath,
+                                                   Json data, QString failed) {
+  QPointer guard(page);
+  try {
+    ErpApi erp(onceParts(page, session.client));
+    Json records = Json::array();
+    records.push_back(std::move(record));
+    co_await erp.markAttendanceBulk(records);
+    if (!guard) co_return std::nullopt;
+    Json body = Json::object();
+    body["data"] = std::move(data);
+    co_await onceParts(page, session.client).post(logPath, body);
+    if (guard) onceDone(page);
+  } catch (const ApiError &e) {
+    co_return e.message;
+  } catch (...) {
+    co_return failed;
+  }
+  co_return std::nullopt;
+}
+
+MarkLogScreen::MarkLogScreen(QString logPath, EntryLog::Order order, QWidget *parent)
+    : LoadingScreen(parent), logPath_(std::move(logPath)), date_(today()), log_(order) {}
+
+void MarkLogScreen::choosePerson(const QString &id) {
+  if (id.isEmpty()) return;
+  person_ = id;
+  refreshCurrent();
+}
+
+void MarkLogScreen::setDate(const QDate &day) {
+  if (day == date_) return;
+  date_ = day;
+  dateButton_->setValue(date_);
+  refreshCurrent();
+}
+
+QCoro::Task<void> MarkLogScreen::loadLog() {
+  return log_.reload(this, logPath_, [this] { showLog(); });
+}
+
+void MarkLogScreen::showErrors() { corrections::putErrors(errors_, errorLabels_); }
+
+void MarkLogScreen::addSave(QWidget *form, QVBoxLayout *col, const QString &text, const QString &name) {
+  errorLabels_[u"mark"_s] = corrections::errorLine(form, u"markError"_s);
+  col->addWidget(errorLabels_[u"mark"_s]);
+  save_ = filledButton(text, name, form);
+  connect(save_, &QPushButton::clicked, this, [this] { submit(); });
+  col->addWidget(save_);
+}
+
+void MarkLogScreen::closePage(QWidget *content, QVBoxLayout *page, QWidget *form, const QString &formTitle,
+                              const QString &logTitle, const QString &logName) {
+  page->addWidget(new KvCard(form, formTitle, {14, 14, 14, 14}, content));
+  KvCard *log = corrections::logCard(logTitle, logName, logBox_, content);
+  logTitle_ = log->titleLabel();
+  page->addWidget(log);
+  page->addStretch(1);
+  setContent(readableScroll(content, 760));
+  rebuildPickers();
+  showCurrent();
+  showLog();
 }
 
 MarkBadge::MarkBadge(const QString &status, const QString &label, QWidget *parent)

@@ -71,17 +71,10 @@ public:
 };
 } // namespace
 
-void DailyRowsModel::setRows(std::vector<DailyRow> rows) {
-  beginResetModel();
-  rows_ = std::move(rows);
-  endResetModel();
-}
-
-int DailyRowsModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
-
 QVariant DailyRowsModel::data(const QModelIndex &index, int role) const {
-  if (index.row() < 0 || index.row() >= int(rows_.size())) return {};
-  const DailyRow &r = rows_[size_t(index.row())];
+  const DailyRow *row = rowAt(index);
+  if (!row) return {};
+  const DailyRow &r = *row;
   switch (role) {
   case Qt::DisplayRole: return r.student.name();
   case Qt::UserRole: return r.status;

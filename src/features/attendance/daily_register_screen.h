@@ -4,6 +4,7 @@
 #include "core/values/models.h"
 #include "features/attendance/class_section_ref.h"
 #include "features/attendance/handoff.h"
+#include "features/attendance/register_models.h"
 #include "features/common/loading_screen.h"
 
 #include <QAbstractListModel>
@@ -31,16 +32,11 @@ struct DailyRow {
   QString status; // "" when not marked
 };
 
-class DailyRowsModel : public QAbstractListModel {
+class DailyRowsModel : public RowsModel<DailyRow> {
   Q_OBJECT
 public:
-  using QAbstractListModel::QAbstractListModel;
-  void setRows(std::vector<DailyRow> rows);
-  int rowCount(const QModelIndex &parent = {}) const override;
+  using RowsModel::RowsModel;
   QVariant data(const QModelIndex &index, int role) const override;
-
-private:
-  std::vector<DailyRow> rows_;
 };
 
 class StudentDailyAttendanceScreen : public LoadingScreen {

@@ -91,7 +91,7 @@ void sortLateEarly(std::vector<Json> &rows) {
 }
 } // namespace
 
-LateEarlyScreen::LateEarlyScreen(QWidget *parent) : LoadingScreen(parent), date_(today()), log_(&sortLateEarly) {
+LateEarlyScreen::LateEarlyScreen(QWidget *parent) : MarkLogScreen(lateEarlyPath, &sortLateEarly, parent) {
   setObjectName(u"lateEarlyScreen"_s);
   setHeader(new KvAppBar({.title = u"Late Arrivals & Early Leaves"_s, .actions = {refreshButton()}}, this));
   auto *content = new QWidget;
@@ -140,22 +140,8 @@ LateEarlyScreen::LateEarlyScreen(QWidget *parent) : LoadingScreen(parent), date_
   outcome_->setObjectName(u"outcome"_s);
   outcome_->setMargin(10);
   col->addWidget(outcome_);
-  errorLabels_[u"mark"_s] = errorLine(form, u"markError"_s);
-  col->addWidget(errorLabels_[u"mark"_s]);
-  save_ = filledButton(u"Save Entry"_s, u"saveEntry"_s, form);
-  connect(save_, &QPushButton::clicked, this, [this] { submit(); });
-  col->addWidget(save_);
-  page->addWidget(new KvCard(form, u"Add Entry"_s, {14, 14, 14, 14}, content));
-
-  KvCard *log = logCard(u"Entries · 0"_s, u"lateEarlyLog"_s, logBox_, content);
-  logTitle_ = log->titleLabel();
-  page->addWidget(log);
-  page->addStretch(1);
-  setContent(readableScroll(content, 760));
-
-  rebuildPickers();
-  showCurrent();
-  showLog();
+  addSave(form, col, u"Save Entry"_s, u"saveEntry"_s);
+  closePage(content, page, form, u"Add Entry"_s, u"Entries · 0"_s, u"lateEarlyLog"_s);
 }
 
 QCoro::Task<Json> LateEarlyScreen::fetch() {
@@ -185,17 +171,6 @@ void LateEarlyScreen::present(const Json &) {
   log_.take(std::exchange(fetchedLog_, std::nullopt));
   rebuildPickers();
   showCurrent();
-  showLog();
-}
-
-QCoro::Task<void> LateEarlyScreen::loadLog() {
-  QPointer self(this);
-  Session *session = sessionOf(this);
-  if (!session) co_return;
-  log_.start();
-  std::optional<std::vector<Json>> rows = co_await readLog(*session, lateEarlyPath);
-  if (!self) co_return;
-  log_.take(std::move(rows));
   showLog();
 }
 
@@ -230,19 +205,6 @@ void LateEarlyScreen::rebuildPickers() {
                     u" — from Attendance → Settings"_s + (thresholds_.lateFromRule ? QString() : u" (default)"_s));
 }
 
-void LateEarlyScreen::choosePerson(const QString &id) {
-  if (id.isEmpty()) return;
-  person_ = id;
-  refreshCurrent();
-}
-
-void LateEarlyScreen::setDate(const QDate &day) {
-  if (day == date_) return;
-  date_ = day;
-  dateButton_->setValue(date_);
-  refreshCurrent();
-}
-
 void LateEarlyScreen::setType(const QString &type) {
   if (type.isEmpty()) type_.reset();
   else type_ = type;
@@ -275,11 +237,7 @@ QCoro::Task<void> LateEarlyScreen::refreshCurrent() {
   const QString person = *person_, day = ymd(date_);
   markRead_ = MarkRead::loading;
   showCurrent();
-  std::optional<QString> mark;
-  try {
-    mark = co_await currentMark(*session, u"staff"_s, person, day);
-  } catch (...) {
-  }
+  const std::optional<QString> mark = co_await currentMark(*session, u"staff"_s, person, day);
   if (!self || self->person_ != person || ymd(self->date_) != day) co_return;
   current_ = mark.value_or(QString());
   markRead_ = mark ? MarkRead::read : MarkRead::failed;
@@ -298,8 +256,6 @@ void LateEarlyScreen::showCurrent() {
   save_->setText(saving_ ? u"Saving…"_s : u"Save Entry"_s);
   save_->setEnabled(!saving_);
 }
-
-void LateEarlyScreen::showErrors() { putErrors(errors_, errorLabels_); }
 
 QCoro::Task<void> LateEarlyScreen::submit() {
   if (saving_) co_return;
@@ -340,21 +296,8 @@ QCoro::Task<void> LateEarlyScreen::submit() {
   data["reason"] = ss(reason_->text().trimmed());
   data["marked"] = ss(capMark(out.status));
   data["threshold"] = ss(type == u"Late In" ? thresholds_.late : thresholds_.early);
-  std::optional<QString> problem;
-  try {
-    ErpApi erp(onceParts(this, session->client));
-    Json records = Json::array();
-    records.push_back(record);
-    co_await erp.markAttendanceBulk(records);
-    Json body = Json::object();
-    body["data"] = data;
-    co_await onceParts(this, session->client).post(lateEarlyPath, body);
-    onceDone(this);
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (...) {
-    problem = u"Couldn't save the entry"_s;
-  }
+  const std::optional<QString> problem =
+      co_await saveMarkAndLog(this, *session, record, lateEarlyPath, data, u"Couldn't save the entry"_s);
   if (!self) co_return;
   saving_ = false;
   if (problem) {

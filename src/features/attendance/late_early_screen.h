@@ -40,73 +40,44 @@ struct Outcome {
 // type is "Late In" or "Early Out"; time "HH:MM".
 Outcome lateEarlyOutcome(const QString &current, const QString &type, const Thresholds &t, const QString &time);
 
-class LateEarlyScreen : public LoadingScreen {
+class LateEarlyScreen : public MarkLogScreen {
   Q_OBJECT
 public:
   explicit LateEarlyScreen(QWidget *parent = nullptr);
 
-  void choosePerson(const QString &id);
-  void setDate(const QDate &day);
   void setType(const QString &type);
   void setTime(const QTime &time);
   QCoro::Task<void> pickTimeOfDay();
-  QCoro::Task<void> submit();
-  QCoro::Task<void> refreshCurrent();
-  QCoro::Task<void> loadLog();
+  QCoro::Task<void> submit() override;
+  QCoro::Task<void> refreshCurrent() override;
 
   const Thresholds &thresholds() const { return thresholds_; }
   std::optional<Outcome> outcome() const;
-  QString current() const { return current_; }
-  MarkRead markRead() const { return markRead_; }
-  const std::map<QString, QString> &errors() const { return errors_; }
-  const std::vector<Json> &logRows() const { return log_.rows(); }
   QLabel *caption() const { return caption_; }
   QLabel *outcomeBox() const { return outcome_; }
-  QLineEdit *reasonField() const { return reason_; }
-  QPushButton *saveButton() const { return save_; }
-  QWidget *logColumn() const { return logBox_; }
 
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
 
 private:
-  void rebuildPickers();
-  void showErrors();
-  void showCurrent();
-  void showLog();
+  void rebuildPickers() override;
+  void showCurrent() override;
+  void showLog() override;
 
   std::vector<StaffRecord> staff_;
-  std::optional<QString> person_;
-  QDate date_;
   std::optional<QString> type_;
   std::optional<QTime> time_;
-  QString current_;
-  MarkRead markRead_ = MarkRead::none;
   Thresholds thresholds_;
-  std::map<QString, QString> errors_;
-  bool saving_ = false;
-  EntryLog log_;
-  std::optional<std::vector<Json>> fetchedLog_;
   std::vector<Json> fetchedRules_;
 
   QLabel *caption_;
   QBoxLayout *personSlot_;
   QWidget *personPicker_ = nullptr;
-  DateControl *dateButton_;
   QPushButton *timeButton_;
   QBoxLayout *typeSlot_;
   QWidget *typePicker_ = nullptr;
-  QLineEdit *reason_;
-  QLabel *currentText_;
-  QBoxLayout *badgeSlot_;
-  QWidget *badge_ = nullptr;
-  QPushButton *retryMark_;
   QLabel *outcome_;
-  std::map<QString, QLabel *> errorLabels_;
-  QPushButton *save_;
-  QLabel *logTitle_;
-  QWidget *logBox_;
 };
 
 } // namespace kavrel::attendance

@@ -115,10 +115,7 @@ MarkAttendanceScreen::MarkAttendanceScreen(QWidget *parent) : LoadingScreen(pare
   column->addWidget(list_, 1);
   message_ = new MessageBlock(content);
   column->addWidget(message_, 1);
-  save_ = new QPushButton(content);
-  save_->setObjectName(u"saveRegister"_s);
-  save_->setProperty("kind", u"filled"_s);
-  save_->setMinimumHeight(Kv::filledButtonHeight);
+  save_ = filledButton({}, u"saveRegister"_s, content);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   column->addWidget(save_);
   setContent(content);

@@ -92,10 +92,7 @@ MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingS
   body->addWidget(list_, 1);
   message_ = new MessageBlock(content);
   body->addWidget(message_, 1);
-  save_ = new QPushButton(content);
-  save_->setObjectName(u"saveStaff"_s);
-  save_->setProperty("kind", u"filled"_s);
-  save_->setMinimumHeight(Kv::filledButtonHeight);
+  save_ = filledButton({}, u"saveStaff"_s, content);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   body->addWidget(save_);
   setContent(content);

@@ -11,7 +11,6 @@
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
-#include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
@@ -83,31 +82,8 @@ AttendanceMonthlyReportScreen::AttendanceMonthlyReportScreen(std::optional<QStri
 
 void AttendanceMonthlyReportScreen::buildPickers() {
   if (pickers_) pickers_->deleteLater();
-  pickers_ = new QWidget(this);
-  auto *line = new QVBoxLayout(pickers_);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  std::vector<Choice> classes;
-  for (const Json &c : ref_.classes) classes.push_back({fieldText(c, "id"), fieldText(c, "name")});
-  auto *cls = new KvPicker({.label = u"Class"_s,
-                            .value = classId_,
-                            .choices = classes,
-                            .onChanged = [this](QString id) { chooseClass(id); },
-                            .hint = u"Select class…"_s},
-                           pickers_);
-  cls->setObjectName(u"classPicker"_s);
-  line->addWidget(cls);
-  std::vector<Choice> sections{{QString(), u"All sections"_s}};
-  if (classId_)
-    for (const Json &s : ref_.sectionsOf(*classId_)) sections.push_back({fieldText(s, "id"), fieldText(s, "name")});
-  auto *sec = new KvPicker({.label = u"Section"_s,
-                            .value = sectionId_.value_or(QString()),
-                            .choices = sections,
-                            .onChanged = [this](QString id) { chooseSection(id); },
-                            .hint = u"Select…"_s},
-                           pickers_);
-  sec->setObjectName(u"sectionPicker"_s);
-  line->addWidget(sec);
+  pickers_ = ref_.pickers(this, classId_, sectionId_, [this](QString id) { chooseClass(id); },
+                         [this](QString id) { chooseSection(id); });
   pickerSlot_->addWidget(pickers_);
 }
 

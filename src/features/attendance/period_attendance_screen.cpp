@@ -188,10 +188,7 @@ PeriodAttendanceScreen::PeriodAttendanceScreen(bool mine, QWidget *parent)
   all_->setProperty("kind", u"outlined"_s);
   connect(all_, &QPushButton::clicked, this, [this] { allPresent(); });
   bar->addWidget(all_, 1);
-  save_ = new QPushButton(u"Save"_s, bar_);
-  save_->setObjectName(u"savePeriod"_s);
-  save_->setProperty("kind", u"filled"_s);
-  save_->setMinimumHeight(Kv::filledButtonHeight);
+  save_ = filledButton(u"Save"_s, u"savePeriod"_s, bar_);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   bar->addWidget(save_, 1);
   bodyColumn->addWidget(bar_);

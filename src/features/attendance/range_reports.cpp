@@ -88,6 +88,30 @@ QWidget *rangeRow(DateControl *from, DateControl *to, QPushButton *go, QWidget *
   return new RangeRow(from, to, go, parent);
 }
 
+// A report's filter card: the pickers' place when it has pickers, then the range's two ends and
+// its button, which the report connects.
+struct RangeFilters {
+  QWidget *card;
+  QBoxLayout *pickers;
+  QPushButton *go;
+};
+RangeFilters rangeFilters(const QString &text, const QString &name, QDate &from, QDate &to, bool withPickers) {
+  auto *filters = new QWidget;
+  auto *column = new QVBoxLayout(filters);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  QBoxLayout *pickers = nullptr;
+  if (withPickers) {
+    pickers = new QVBoxLayout;
+    column->addLayout(pickers);
+  }
+  QPushButton *go = searchButton(text, filters);
+  go->setObjectName(name);
+  column->addWidget(rangeRow(dateButton(u"From"_s, from, [&from](QDate d) { from = d; }, filters),
+                             dateButton(u"To"_s, to, [&to](QDate d) { to = d; }, filters), go, filters));
+  return {filters, pickers, go};
+}
+
 QCoro::Task<void> exportOf(QWidget *context, QString name, QStringList header, QList<QStringList> rows) {
   QPointer<QWidget> self(context);
   try {
@@ -111,18 +135,11 @@ StudentAttendanceDownloadScreen::StudentAttendanceDownloadScreen(QWidget *parent
   setObjectName(u"studentDownloadScreen"_s);
   export_ = exportAction(u"Download CSV"_s, this);
   connect(export_, &QToolButton::clicked, this, [this] { exportTable(); });
-  auto *filters = new QWidget;
-  auto *column = new QVBoxLayout(filters);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
-  pickerSlot_ = new QVBoxLayout;
-  column->addLayout(pickerSlot_);
-  search_ = searchButton(u"Search"_s, filters);
-  search_->setObjectName(u"search"_s);
+  const RangeFilters filters = rangeFilters(u"Search"_s, u"search"_s, from_, to_, true);
+  pickerSlot_ = filters.pickers;
+  search_ = filters.go;
   connect(search_, &QPushButton::clicked, this, [this] { search(); });
-  column->addWidget(rangeRow(dateButton(u"From"_s, from_, [this](QDate d) { from_ = d; }, filters),
-                             dateButton(u"To"_s, to_, [this](QDate d) { to_ = d; }, filters), search_, filters));
-  setHeader(reportPage(this, u"Download Student Attendance"_s, {export_}, filters)->parentWidget());
+  setHeader(reportPage(this, u"Download Student Attendance"_s, {export_}, filters.card)->parentWidget());
   setContent(resultsPage(tableSlot_));
   buildFilters();
   sync();
@@ -130,25 +147,8 @@ StudentAttendanceDownloadScreen::StudentAttendanceDownloadScreen(QWidget *parent
 
 void StudentAttendanceDownloadScreen::buildFilters() {
   if (pickers_) pickers_->deleteLater();
-  pickers_ = new QWidget(this);
-  auto *line = new QVBoxLayout(pickers_);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(10);
-  std::vector<Choice> classes;
-  for (const Json &c : ref_.classes) classes.push_back({fieldText(c, "id"), fieldText(c, "name")});
-  auto *cls = new KvPicker({.label = u"Class"_s, .value = classId_, .choices = classes,
-                            .onChanged = [this](QString id) { chooseClass(id); }, .hint = u"Select class…"_s},
-                           pickers_);
-  cls->setObjectName(u"classPicker"_s);
-  line->addWidget(cls);
-  std::vector<Choice> sections{{QString(), u"All sections"_s}};
-  if (classId_)
-    for (const Json &s : ref_.sectionsOf(*classId_)) sections.push_back({fieldText(s, "id"), fieldText(s, "name")});
-  auto *sec = new KvPicker({.label = u"Section"_s, .value = sectionId_.value_or(QString()), .choices = sections,
-                            .onChanged = [this](QString id) { chooseSection(id); }, .hint = u"Select…"_s},
-                           pickers_);
-  sec->setObjectName(u"sectionPicker"_s);
-  line->addWidget(sec);
+  pickers_ = ref_.pickers(this, classId_, sectionId_, [this](QString id) { chooseClass(id); },
+                         [this](QString id) { chooseSection(id); });
   pickerSlot_->addWidget(pickers_);
 }
 
@@ -258,15 +258,10 @@ EmployeeAttendanceSummaryScreen::EmployeeAttendanceSummaryScreen(QWidget *parent
   setObjectName(u"employeeSummaryScreen"_s);
   export_ = exportAction(u"Download CSV"_s, this);
   connect(export_, &QToolButton::clicked, this, [this] { exportTable(); });
-  auto *filters = new QWidget;
-  auto *column = new QVBoxLayout(filters);
-  column->setContentsMargins(0, 0, 0, 0);
-  search_ = searchButton(u"Search"_s, filters);
-  search_->setObjectName(u"search"_s);
+  const RangeFilters filters = rangeFilters(u"Search"_s, u"search"_s, from_, to_, false);
+  search_ = filters.go;
   connect(search_, &QPushButton::clicked, this, [this] { reload(); });
-  column->addWidget(rangeRow(dateButton(u"From"_s, from_, [this](QDate d) { from_ = d; }, filters),
-                             dateButton(u"To"_s, to_, [this](QDate d) { to_ = d; }, filters), search_, filters));
-  setHeader(reportPage(this, u"All Employee Attendance"_s, {export_}, filters)->parentWidget());
+  setHeader(reportPage(this, u"All Employee Attendance"_s, {export_}, filters.card)->parentWidget());
   setContent(resultsPage(tableSlot_));
   sync();
 }
@@ -341,18 +336,11 @@ void EmployeeAttendanceSummaryScreen::sync() {
 EmployeeAttendanceViewScreen::EmployeeAttendanceViewScreen(QWidget *parent)
     : LoadingScreen(parent), from_(today().addDays(-29)), to_(today()) {
   setObjectName(u"employeeViewScreen"_s);
-  auto *filters = new QWidget;
-  auto *column = new QVBoxLayout(filters);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
-  pickerSlot_ = new QVBoxLayout;
-  column->addLayout(pickerSlot_);
-  submit_ = searchButton(u"Submit"_s, filters);
-  submit_->setObjectName(u"submit"_s);
+  const RangeFilters filters = rangeFilters(u"Submit"_s, u"submit"_s, from_, to_, true);
+  pickerSlot_ = filters.pickers;
+  submit_ = filters.go;
   connect(submit_, &QPushButton::clicked, this, [this] { submit(); });
-  column->addWidget(rangeRow(dateButton(u"From"_s, from_, [this](QDate d) { from_ = d; }, filters),
-                             dateButton(u"To"_s, to_, [this](QDate d) { to_ = d; }, filters), submit_, filters));
-  setHeader(reportPage(this, u"Staff Attendance Report"_s, {}, filters)->parentWidget());
+  setHeader(reportPage(this, u"Staff Attendance Report"_s, {}, filters.card)->parentWidget());
   setContent(resultsPage(resultSlot_));
   buildPicker();
   sync();

@@ -13,6 +13,27 @@ namespace kavrel::attendance {
 
 enum RegisterRole { subtitleRole = Qt::UserRole + 1, markRole, idRole };
 
+// A read-only list of rows the screen replaces whole; the model over it says what a row shows.
+template <class Row> class RowsModel : public QAbstractListModel {
+public:
+  using QAbstractListModel::QAbstractListModel;
+  void setRows(std::vector<Row> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+  }
+  const std::vector<Row> &rows() const { return rows_; }
+  int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(rows_.size()); }
+
+protected:
+  const Row *rowAt(const QModelIndex &index) const {
+    return index.row() < 0 || index.row() >= int(rows_.size()) ? nullptr : &rows_[size_t(index.row())];
+  }
+
+private:
+  std::vector<Row> rows_;
+};
+
 // Students in register order with their marks; a status filter picks the rows shown.
 class StudentRegisterModel : public QAbstractListModel {
   Q_OBJECT

@@ -23,17 +23,12 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
+using college_core::AttendanceMark;
+using college_core::kAttendanceMarks;
+using college_core::slotAndHours;
 using college_core::Toggle;
 
 namespace {
-
-struct StatusCode {
-  const char16_t *code, *letter, *label;
-  Argb color;
-};
-const StatusCode kCodes[] = {{u"present", u"P", u"Present", opaque(0x047857)},
-                             {u"absent", u"A", u"Absent", opaque(0xE11D48)},
-                             {u"duty", u"D", u"Duty leave (counts as present)", opaque(0x0891B2)}};
 
 Tone standingTone(const QString &status) {
   if (status == u"ok") return tone::green;
@@ -43,11 +38,6 @@ Tone standingTone(const QString &status) {
   return tone::grey;
 }
 
-int pickedNumber(const QString &text) {
-  bool ok = false;
-  const int v = text.toInt(&ok);
-  return ok ? v : 1;
-}
 
 const QString registerFailure = u"The register could not be loaded."_s;
 
@@ -148,7 +138,7 @@ void ClassAttendanceScreen::setStatus(const QString &registrationId, const QStri
   if (!statuses_.contains(registrationId)) return;
   statuses_.insert(registrationId, code);
   const QList<Toggle *> row = toggles_.value(registrationId);
-  for (int i = 0; i < row.size() && i < 3; ++i) row[i]->setSelected(QStringView(kCodes[i].code) == code);
+  for (int i = 0; i < row.size() && i < 3; ++i) row[i]->setSelected(QStringView(kAttendanceMarks[i].key) == code);
   refreshState();
 }
 
@@ -252,25 +242,11 @@ void ClassAttendanceScreen::drawForm() {
     }(self);
   });
   form_->addWidget(date);
-  auto *pair = new QHBoxLayout;
-  pair->setSpacing(8);
-  std::vector<Choice> slots, hours;
-  for (int k = 1; k <= 6; ++k) slots.push_back({QString::number(k), QString::number(k)});
-  for (int k = 1; k <= 4; ++k) hours.push_back({QString::number(k), QString::number(k)});
-  auto *slot = new KvPicker({.label = u"Class of the day"_s, .value = QString::number(slot_), .choices = slots,
-                             .onChanged = [later](QString v) {
-                               const int k = pickedNumber(v);
-                               later([k](ClassAttendanceScreen *s) { s->chooseSlot(k); });
-                             }});
-  slot->setObjectName(u"slotPicker"_s);
-  auto *hour = new KvPicker({.label = u"Hours"_s, .value = QString::number(hours_), .choices = hours,
-                             .onChanged = [self](QString v) {
-                               if (self) self->chooseHours(pickedNumber(v));
-                             }});
-  hour->setObjectName(u"hoursPicker"_s);
-  pair->addWidget(slot, 1);
-  pair->addWidget(hour, 1);
-  form_->addLayout(pair);
+  form_->addLayout(slotAndHours(
+      slot_, hours_, [later](int k) { later([k](ClassAttendanceScreen *s) { s->chooseSlot(k); }); },
+      [self](int k) {
+        if (self) self->chooseHours(k);
+      }));
 }
 
 void ClassAttendanceScreen::drawRegister() {
@@ -331,10 +307,10 @@ void ClassAttendanceScreen::drawRegister() {
         left->addLayout(sub);
         row->addLayout(left, 1);
         QList<Toggle *> buttons;
-        for (const StatusCode &m : kCodes) {
-          const QString code = QString::fromUtf16(m.code);
-          auto *t = new Toggle(QString::fromUtf16(m.letter), m.color, QString::fromUtf16(m.label));
-          t->setAccessibleName(name + u" "_s + QString::fromUtf16(m.label));
+        for (const AttendanceMark &m : kAttendanceMarks) {
+          const QString code = QString::fromUtf16(m.key);
+          auto *t = new Toggle(QString::fromUtf16(m.letter), m.color, QString::fromUtf16(m.title));
+          t->setAccessibleName(name + u" "_s + QString::fromUtf16(m.title));
           t->setFixedSize(36, 36);
           t->setObjectName(u"status_"_s + id + u"_"_s + code);
           t->setSelected(statuses_.value(id) == code);

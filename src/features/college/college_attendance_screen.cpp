@@ -28,20 +28,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-struct MarkKey {
-  const char16_t *key, *label, *title;
-  Argb color;
-};
-const MarkKey kMarks[] = {{u"present", u"P", u"Present", opaque(0x047857)},
-                          {u"absent", u"A", u"Absent", opaque(0xE11D48)},
-                          {u"duty", u"D", u"Duty leave (counts as present)", opaque(0x0891B2)}};
-
-int toIntOr1(const QString &text) {
-  bool ok = false;
-  const int v = text.toInt(&ok);
-  return ok ? v : 1;
-}
-
 } // namespace
 
 Json existingClass(const std::vector<Json> &classes, const QString &day, int slot) {
@@ -89,24 +75,17 @@ CollegeClassAttendanceScreen::CollegeClassAttendanceScreen(QWidget *parent)
   box->addWidget(topic_);
   drawChoices();
 
-  save_ = filledButton(u"Save class"_s, u"saveClass"_s);
-  save_->setIcon(kvKeyIcon(u"save"_s, kvColor(Kv::white)));
-  connect(save_, &QPushButton::clicked, this, [self] {
-    if (self) self->save();
-  });
-  bottom()->addWidget(save_);
+  save_ = bottomAction(u"save"_s, u"Save class"_s, u"saveClass"_s, [this] { save(); });
   refreshState();
 }
 
 void CollegeClassAttendanceScreen::picked(QString batch, std::optional<int> semester, Json row) {
-  batchId_ = batch;
-  semester_ = semester;
-  if (row.is_object()) programmeId_ = str(at(row, "programme_id"));
+  choice_.pick(batch, semester, row);
   reload();
 }
 
 void CollegeClassAttendanceScreen::chooseCourse(const QString &id) {
-  courseId_ = id;
+  choice_.courseId = id;
   register_ = Json();
   reload();
 }
@@ -129,7 +108,7 @@ void CollegeClassAttendanceScreen::setMark(const QString &registrationId, const 
   if (!marks_.contains(registrationId)) return;
   marks_.insert(registrationId, key);
   const QList<Toggle *> row = toggles_.value(registrationId);
-  for (int i = 0; i < row.size() && i < 3; ++i) row[i]->setSelected(QStringView(kMarks[i].key) == key);
+  for (int i = 0; i < row.size() && i < 3; ++i) row[i]->setSelected(QStringView(kAttendanceMarks[i].key) == key);
   refreshState();
 }
 
@@ -146,20 +125,9 @@ QCoro::Task<Json> CollegeClassAttendanceScreen::fetch() {
   if (!settled) co_return Json();
   Json out = Json::object();
   ApiClient *api = reader();
-  const QString batch = batchId_, programme = programmeId_, day = day_;
-  const std::optional<int> semester = semester_;
+  const QString batch = choice_.batchId, day = day_;
   const int slot = slot_;
-  QString course = courseId_;
-  if (!api || batch.isEmpty() || !semester || programme.isEmpty()) co_return out;
-  const QString key = programme + u"|"_s + QString::number(*semester);
-  std::vector<Json> courses = courses_;
-  if (key != coursesFor_) {
-    courses = co_await semesterCourses(*api, programme, *semester);
-    course = courses.empty() ? QString() : str(at(courses.front(), "id"));
-  }
-  out["courses_for"] = ss(key);
-  out["courses"] = Json(courses);
-  out["course_id"] = ss(course);
+  const QString course = co_await readCourses(api, choice_, out);
   if (course.isEmpty()) co_return out;
   const QString classesPath = u"/api/erp/college/courses/"_s + encodeComponent(course) + u"/classes?batch_id="_s + encodeComponent(batch);
   const Json classes = co_await readOr(*api, classesPath, u"Could not load the classes."_s);
@@ -177,9 +145,7 @@ void CollegeClassAttendanceScreen::present(const Json &data) {
                .icon = KvIcon::layers});
     return;
   }
-  coursesFor_ = str(at(data, "courses_for"));
-  courses_ = rowsOf(at(data, "courses"));
-  courseId_ = str(at(data, "course_id"));
+  choice_.take(data);
   classes_ = rowsOf(at(data, "classes"));
   register_ = mapOf(at(data, "register"));
   order_.clear();
@@ -198,7 +164,7 @@ void CollegeClassAttendanceScreen::present(const Json &data) {
     topic_->clear();
   }
   drawChoices();
-  if (courseId_.isEmpty()) {
+  if (choice_.courseId.isEmpty()) {
     clearLayout(body());
     refreshState();
     showEmpty({.text = u"No courses this semester."_s, .icon = KvIcon::document});
@@ -212,35 +178,20 @@ void CollegeClassAttendanceScreen::drawChoices() {
   clearLayout(courseBox_);
   clearLayout(whenBox_);
   QPointer<CollegeClassAttendanceScreen> self(this);
-  courseBox_->addWidget(coursePicker(courses_, courseId_, [self](QString id) {
+  courseBox_->addWidget(coursePicker(choice_.courses, choice_.courseId, [self](QString id) {
     if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->chooseCourse(id); }, Qt::QueuedConnection);
   }));
   whenBox_->addWidget(dayBox(u"Date"_s, day_, [self](QString d) {
     if (self && !d.isEmpty()) QMetaObject::invokeMethod(self, [self, d] { if (self) self->chooseDay(d); }, Qt::QueuedConnection);
   }, QDate::currentDate(), false));
-  auto *pair = new QHBoxLayout;
-  pair->setSpacing(8);
-  std::vector<Choice> slots, hours;
-  for (int k = 1; k <= 6; ++k) slots.push_back({QString::number(k), QString::number(k)});
-  for (int k = 1; k <= 4; ++k) hours.push_back({QString::number(k), QString::number(k)});
-  auto *slot = new KvPicker({.label = u"Class of the day"_s,
-                             .value = QString::number(slot_),
-                             .choices = slots,
-                             .onChanged = [self](QString v) {
-                               const int k = toIntOr1(v);
-                               if (self) QMetaObject::invokeMethod(self, [self, k] { if (self) self->chooseSlot(k); }, Qt::QueuedConnection);
-                             }});
-  slot->setObjectName(u"slotPicker"_s);
-  auto *hour = new KvPicker({.label = u"Hours"_s,
-                             .value = QString::number(hours_),
-                             .choices = hours,
-                             .onChanged = [self](QString v) {
-                               if (self) self->chooseHours(toIntOr1(v));
-                             }});
-  hour->setObjectName(u"hoursPicker"_s);
-  pair->addWidget(slot, 1);
-  pair->addWidget(hour, 1);
-  whenBox_->addLayout(pair);
+  whenBox_->addLayout(slotAndHours(
+      slot_, hours_,
+      [self](int k) {
+        if (self) QMetaObject::invokeMethod(self, [self, k] { if (self) self->chooseSlot(k); }, Qt::QueuedConnection);
+      },
+      [self](int k) {
+        if (self) self->chooseHours(k);
+      }));
 }
 
 void CollegeClassAttendanceScreen::drawRegister() {
@@ -284,9 +235,9 @@ void CollegeClassAttendanceScreen::drawRegister() {
         left->addWidget(attendanceBadge(at(s, "attendance").is_object() ? at(s, "attendance") : Json(), false), 0, Qt::AlignLeft);
         row->addLayout(left, 1);
         QList<Toggle *> buttons;
-        for (const MarkKey &m : kMarks) {
+        for (const AttendanceMark &m : kAttendanceMarks) {
           const QString key = QString::fromUtf16(m.key);
-          auto *t = new Toggle(QString::fromUtf16(m.label), m.color, str(at(s, "name")) + u" "_s + QString::fromUtf16(m.title));
+          auto *t = new Toggle(QString::fromUtf16(m.letter), m.color, str(at(s, "name")) + u" "_s + QString::fromUtf16(m.title));
           t->setObjectName(u"mark_"_s + id + u"_"_s + key);
           t->setSelected(marks_.value(id) == key);
           connect(t, &QToolButton::clicked, this, [self, id, key] {
@@ -364,10 +315,10 @@ void CollegeClassAttendanceScreen::refreshState() {
 }
 
 QCoro::Task<void> CollegeClassAttendanceScreen::save() {
-  if (saving_ || order_.isEmpty() || courseId_.isEmpty()) co_return;
+  if (saving_ || order_.isEmpty() || choice_.courseId.isEmpty()) co_return;
   const bool existing = existingClass(classes_, day_, slot_).is_object();
   Json body = Json::object();
-  body["batch_id"] = ss(batchId_);
+  body["batch_id"] = ss(choice_.batchId);
   body["held_on"] = ss(day_);
   body["slot"] = slot_;
   body["hours"] = hours_;
@@ -376,7 +327,7 @@ QCoro::Task<void> CollegeClassAttendanceScreen::save() {
   Json marks = Json::array();
   for (const QString &id : order_) marks.push_back(Json{{"registration_id", ss(id)}, {"status", ss(marks_.value(id))}});
   body["marks"] = std::move(marks);
-  const QString path = u"/api/erp/college/courses/"_s + encodeComponent(courseId_) + u"/classes"_s;
+  const QString path = u"/api/erp/college/courses/"_s + encodeComponent(choice_.courseId) + u"/classes"_s;
   saving_ = true;
   refreshState();
   QPointer<CollegeClassAttendanceScreen> self(this);

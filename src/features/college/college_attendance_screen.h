@@ -50,9 +50,8 @@ private:
   QVBoxLayout *courseBox_;
   QVBoxLayout *whenBox_;
   QLineEdit *topic_;
-  QString batchId_, programmeId_, courseId_, coursesFor_;
-  std::optional<int> semester_;
-  std::vector<Json> courses_, classes_;
+  CourseChoice choice_;
+  std::vector<Json> classes_;
   QString day_;
   int slot_ = 1, hours_ = 1;
   Json register_;

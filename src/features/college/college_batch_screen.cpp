@@ -319,14 +319,8 @@ QCoro::Task<void> AddStudentsSheet::submit(Json) {
 CollegeBatchScreen::CollegeBatchScreen(QString batchId, QWidget *parent) : CollegeScreen(u"Batch"_s, parent), batchId_(std::move(batchId)) {
   setObjectName(u"collegeBatchScreen"_s);
   setLoadingText(u"Loading the batch"_s);
-  advance_ = filledButton(u"Move on"_s, u"advanceBatch"_s);
-  advance_->setIcon(kvIcon(KvIcon::forward, Kv::white, 20));
+  advance_ = bottomAction(u"arrow-forward"_s, u"Move on"_s, u"advanceBatch"_s, [this] { advance(); });
   advance_->hide();
-  QPointer<CollegeBatchScreen> self(this);
-  connect(advance_, &QPushButton::clicked, this, [self] {
-    if (self) self->advance();
-  });
-  bottom()->addWidget(advance_);
 }
 
 QCoro::Task<Json> CollegeBatchScreen::fetch() {

@@ -139,13 +139,8 @@ CollegeBatchesScreen::CollegeBatchesScreen(QWidget *parent) : CollegeScreen(u"Ba
   });
   choices()->addWidget(closedBox_);
   drawFilter();
-  open_ = filledButton(u"Open a batch"_s, u"openBatch"_s);
-  open_->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
+  open_ = bottomAction(u"plus"_s, u"Open a batch"_s, u"openBatch"_s, [this] { openBatchSheet(); });
   open_->setEnabled(false);
-  connect(open_, &QPushButton::clicked, this, [self] {
-    if (self) self->openBatchSheet();
-  });
-  bottom()->addWidget(open_);
 }
 
 void CollegeBatchesScreen::setFilter(const QString &programmeId, bool includeClosed) {

@@ -285,18 +285,9 @@ std::optional<QString> CourseSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> CourseSheet::submit(Json) {
-  ApiClient *base = sessionClientOf(parentWidget());
-  if (!base) throw ApiError(0, u"Could not save"_s);
   const Json body = saveBody();
   const QString id = str(at(course_, "id"));
-  std::exception_ptr failure;
-  try {
-    if (id.isEmpty()) co_await sheetWrites(*base).post(u"/api/erp/college/courses"_s, body);
-    else co_await sheetWrites(*base).put(u"/api/erp/college/courses/"_s + encodeComponent(id), body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  co_await saveSheetRow(*this, u"/api/erp/college/courses"_s, u"/api/erp/college/courses/"_s, id, body);
   finishWith(QString(str(body["code"]) + (id.isEmpty() ? u" added"_s : u" saved"_s)));
 }
 
@@ -483,15 +474,10 @@ CollegeCoursesScreen::CollegeCoursesScreen(QWidget *parent) : CollegeScreen(u"Co
   choices()->addWidget(lede(u"Each programme's courses semester by semester: credits, how they are assessed and what it takes to pass."_s));
   choicesBox_ = new QVBoxLayout;
   choices()->addLayout(choicesBox_);
-  add_ = filledButton(u"Add course"_s, u"addCourse"_s);
-  add_->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
-  add_->setEnabled(false);
-  QPointer<CollegeCoursesScreen> self(this);
-  connect(add_, &QPushButton::clicked, this, [self] {
-    if (self && self->selectedProgramme().is_object())
-      self->openSheet(new CourseSheet(self->selectedProgramme(), self->semester_, Json(), self));
+  add_ = bottomAction(u"plus"_s, u"Add course"_s, u"addCourse"_s, [this] {
+    if (selectedProgramme().is_object()) openSheet(new CourseSheet(selectedProgramme(), semester_, Json(), this));
   });
-  bottom()->addWidget(add_);
+  add_->setEnabled(false);
 }
 
 Json CollegeCoursesScreen::selectedProgramme() const {

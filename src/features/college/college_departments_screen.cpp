@@ -121,18 +121,9 @@ std::optional<QString> DepartmentSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> DepartmentSheet::submit(Json) {
-  ApiClient *base = sessionClientOf(parentWidget());
-  if (!base) throw ApiError(0, u"Could not save"_s);
   const Json body = saveBody();
   const QString id = str(at(row_, "id"));
-  std::exception_ptr failure;
-  try {
-    if (id.isEmpty()) co_await sheetWrites(*base).post(u"/api/erp/college/departments"_s, body);
-    else co_await sheetWrites(*base).put(u"/api/erp/college/departments/"_s + encodeComponent(id), body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  co_await saveSheetRow(*this, u"/api/erp/college/departments"_s, u"/api/erp/college/departments/"_s, id, body);
   finishWith(QString(str(body["name"]) + (id.isEmpty() ? u" added"_s : u" saved"_s)));
 }
 
@@ -140,19 +131,11 @@ CollegeDepartmentsScreen::CollegeDepartmentsScreen(QWidget *parent) : CollegeScr
   setObjectName(u"collegeDepartmentsScreen"_s);
   setLoadingText(u"Loading the departments"_s);
   choices()->addWidget(lede(u"The college's teaching departments and their heads. Programmes belong to a department."_s));
-  add_ = filledButton(u"Add department"_s, u"addDepartment"_s);
-  add_->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
-  QPointer<CollegeDepartmentsScreen> self(this);
-  connect(add_, &QPushButton::clicked, this, [self] {
-    if (self) self->edit(Json());
-  });
-  bottom()->addWidget(add_);
+  add_ = bottomAction(u"plus"_s, u"Add department"_s, u"addDepartment"_s, [this] { edit(Json()); });
 }
 
 QCoro::Task<Json> CollegeDepartmentsScreen::fetch() {
-  ApiClient *api = reader();
-  if (!api) co_return Json();
-  co_return Json(rowsOf(co_await readOr(*api, u"/api/erp/college/departments"_s, u"Could not load the departments."_s)));
+  return readRows(u"/api/erp/college/departments"_s, u"Could not load the departments."_s);
 }
 
 void CollegeDepartmentsScreen::present(const Json &data) {

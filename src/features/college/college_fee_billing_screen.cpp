@@ -127,12 +127,7 @@ CollegeFeeBillingScreen::CollegeFeeBillingScreen(QWidget *parent) : CollegeScree
   }, std::nullopt, true);
   box->addWidget(due_);
 
-  raise_ = filledButton(u"Raise invoices"_s, u"raiseInvoices"_s);
-  raise_->setIcon(kvKeyIcon(u"arrow-forward"_s, kvColor(Kv::white)));
-  connect(raise_, &QPushButton::clicked, this, [self] {
-    if (self) self->raise();
-  });
-  bottom()->addWidget(raise_);
+  raise_ = bottomAction(u"arrow-forward"_s, u"Raise invoices"_s, u"raiseInvoices"_s, [this] { raise(); });
   refreshState();
 }
 

@@ -116,13 +116,8 @@ CollegeSemesterFeesScreen::CollegeSemesterFeesScreen(QWidget *parent) : CollegeS
   choicesBox_ = box;
   choices()->addWidget(c);
   drawChoices();
-  save_ = filledButton(u"Save"_s, u"saveFees"_s);
-  save_->setIcon(kvKeyIcon(u"save"_s, kvColor(Kv::white)));
   QPointer<CollegeSemesterFeesScreen> self(this);
-  connect(save_, &QPushButton::clicked, this, [self] {
-    if (self) self->save();
-  });
-  bottom()->addWidget(save_);
+  save_ = bottomAction(u"save"_s, u"Save"_s, u"saveFees"_s, [this] { save(); });
   refreshState();
 }
 

@@ -7,6 +7,8 @@
 #include "core/values/kv_rules.h"
 #include "core/values/month_names.h"
 #include "features/common/date_pick.h"
+#include "features/common/flow_layout.h"
+#include "features/common/form_sheet.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -500,6 +502,21 @@ BatchSemesterPicker *CollegeScreen::addPickerCard(BatchSemesterPicker::Changed c
   return picker;
 }
 
+QCoro::Task<Json> CollegeScreen::readRows(QString path, QString fallback) {
+  ApiClient *api = reader();
+  if (!api) co_return Json::array();
+  co_return Json(rowsOf(co_await readOr(*api, path, fallback)));
+}
+
+QPushButton *CollegeScreen::bottomAction(const QString &icon, const QString &label, const QString &name, std::function<void()> run) {
+  QPushButton *b = filledButton(label, name);
+  if (!icon.isEmpty()) b->setIcon(kvKeyIcon(icon, kvColor(Kv::white)));
+  if (run) connect(b, &QPushButton::clicked, this, run);
+  else b->setEnabled(false);
+  bottom()->addWidget(b);
+  return b;
+}
+
 QToolButton *CollegeScreen::addExportAction(const QString &name, const QString &tooltip, std::function<void()> run) {
   auto *b = new QToolButton(this);
   b->setObjectName(name);
@@ -517,6 +534,93 @@ QCoro::Task<std::vector<Json>> semesterCourses(ApiClient &api, QString programme
   const QString path = u"/api/erp/college/courses?programme_id="_s + encodeComponent(programmeId) + u"&semester_no="_s + QString::number(semester);
   const std::optional<Json> reply = co_await readChoices(api, path);
   co_return reply ? rowsOf(*reply) : std::vector<Json>{};
+}
+
+const AttendanceMark kAttendanceMarks[3] = {{u"present", u"P", u"Present", opaque(0x047857)},
+                                            {u"absent", u"A", u"Absent", opaque(0xE11D48)},
+                                            {u"duty", u"D", u"Duty leave (counts as present)", opaque(0x0891B2)}};
+
+QHBoxLayout *slotAndHours(int slot, int hours, std::function<void(int)> onSlot, std::function<void(int)> onHours) {
+  const auto numberOf = [](const QString &text) {
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    return ok ? v : 1;
+  };
+  auto *pair = new QHBoxLayout;
+  pair->setSpacing(8);
+  std::vector<Choice> slots, hourChoices;
+  for (int k = 1; k <= 6; ++k) slots.push_back({QString::number(k), QString::number(k)});
+  for (int k = 1; k <= 4; ++k) hourChoices.push_back({QString::number(k), QString::number(k)});
+  auto *slotPicker = new KvPicker({.label = u"Class of the day"_s,
+                                   .value = QString::number(slot),
+                                   .choices = slots,
+                                   .onChanged = [numberOf, onSlot](QString v) { onSlot(numberOf(v)); }});
+  slotPicker->setObjectName(u"slotPicker"_s);
+  auto *hourPicker = new KvPicker({.label = u"Hours"_s,
+                                   .value = QString::number(hours),
+                                   .choices = hourChoices,
+                                   .onChanged = [numberOf, onHours](QString v) { onHours(numberOf(v)); }});
+  hourPicker->setObjectName(u"hoursPicker"_s);
+  pair->addWidget(slotPicker, 1);
+  pair->addWidget(hourPicker, 1);
+  return pair;
+}
+
+QWidget *toggleChips(const std::vector<Json> &rows, const QString &prefix, const QStringList &on,
+                     std::function<void(QString, bool)> toggled) {
+  auto *holder = new QWidget;
+  auto *flow = new FlowLayout(holder, 6);
+  for (const Json &row : rows) {
+    const QString id = str(at(row, "id"));
+    auto *chip = new QPushButton(str(at(row, "name")));
+    chip->setObjectName(prefix + id);
+    chip->setProperty("kind", u"chip"_s);
+    chip->setCheckable(true);
+    chip->setChecked(on.contains(id));
+    QObject::connect(chip, &QPushButton::toggled, holder, [toggled, id](bool checked) { toggled(id, checked); });
+    flow->addWidget(chip);
+  }
+  return holder;
+}
+
+void CourseChoice::pick(const QString &batch, std::optional<int> sem, const Json &row) {
+  batchId = batch;
+  semester = sem;
+  if (row.is_object()) programmeId = str(at(row, "programme_id"));
+}
+
+void CourseChoice::take(const Json &data) {
+  coursesFor = str(at(data, "courses_for"));
+  courses = rowsOf(at(data, "courses"));
+  courseId = str(at(data, "course_id"));
+}
+
+QCoro::Task<QString> readCourses(ApiClient *api, CourseChoice choice, Json &out) {
+  if (!api || choice.batchId.isEmpty() || !choice.semester || choice.programmeId.isEmpty()) co_return QString();
+  const QString key = choice.programmeId + u"|"_s + QString::number(*choice.semester);
+  QString course = choice.courseId;
+  std::vector<Json> courses = std::move(choice.courses);
+  if (key != choice.coursesFor) {
+    courses = co_await semesterCourses(*api, choice.programmeId, *choice.semester);
+    course = courses.empty() ? QString() : str(at(courses.front(), "id"));
+  }
+  out["courses_for"] = ss(key);
+  out["courses"] = Json(courses);
+  out["course_id"] = ss(course);
+  co_return course;
+}
+
+QCoro::Task<void> saveSheetRow(FormSheet &sheet, QString addPath, QString rowPath, QString id, Json body) {
+  ApiClient *base = sessionClientOf(sheet.parentWidget());
+  if (!base) throw ApiError(0, u"Could not save"_s);
+  std::exception_ptr failure;
+  try {
+    if (id.isEmpty()) co_await sheet.sheetWrites(*base).post(addPath, body);
+    else co_await sheet.sheetWrites(*base).put(rowPath + encodeComponent(id), body);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
 }
 
 KvPicker *coursePicker(const std::vector<Json> &courses, const QString &chosen, std::function<void(QString)> picked) {

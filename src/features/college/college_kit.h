@@ -27,6 +27,7 @@ class QVBoxLayout;
 
 namespace kavrel {
 class ApiClient;
+class FormSheet;
 class KvPicker;
 } // namespace kavrel
 
@@ -198,6 +199,12 @@ protected:
   // A sheet over the screen: when it closes with a sentence, the sentence shows in a snack bar
   // and the screen loads again.
   QCoro::Task<void> runSheet(QDialog *sheet);
+  // For fetch(): the rows at `path` (none without a client); a failure is the screen's, `fallback`
+  // for one that is no ApiError.
+  QCoro::Task<Json> readRows(QString path, QString fallback);
+  // A filled button in the bottom bar running `run`, with the white icon of its key when it has
+  // one; disabled while it has nothing to run.
+  QPushButton *bottomAction(const QString &icon, const QString &label, const QString &name, std::function<void()> run = {});
   // An app-bar button with a table icon that runs `run`; hidden until the screen shows it.
   QToolButton *addExportAction(const QString &name, const QString &tooltip, std::function<void()> run);
 
@@ -210,8 +217,41 @@ private:
 
 // The courses of a programme's semester, for a picker: nothing after a failed read.
 QCoro::Task<std::vector<Json>> semesterCourses(ApiClient &api, QString programmeId, int semester);
+// A batch's semester and the course chosen in it, on a screen that works one course at a time.
+struct CourseChoice {
+  QString batchId, programmeId, courseId, coursesFor;
+  std::optional<int> semester;
+  std::vector<Json> courses;
+  // A pick of the batch picker: the batch, its semester and the batch row's programme.
+  void pick(const QString &batch, std::optional<int> sem, const Json &row);
+  // What a load wrote under "courses_for", "courses" and "course_id".
+  void take(const Json &data);
+};
+// For fetch(): the chosen semester's courses into `out` under "courses_for", "courses" and
+// "course_id" (read again, with the first course chosen, only for another semester); the course
+// to read, "" for none. Nothing is written without a client or a whole choice.
+QCoro::Task<QString> readCourses(ApiClient *api, CourseChoice choice, Json &out);
 // The "Course" picker over course rows (code and title), with `chosen` selected.
 KvPicker *coursePicker(const std::vector<Json> &courses, const QString &chosen, std::function<void(QString)> picked);
+
+// The marks of a class's register, in the order of its toggles.
+struct AttendanceMark {
+  const char16_t *key, *letter, *title;
+  Argb color;
+};
+extern const AttendanceMark kAttendanceMarks[3];
+// The "Class of the day" (1 to 6) and "Hours" (1 to 4) pickers side by side; a pick is handed on.
+QHBoxLayout *slotAndHours(int slot, int hours, std::function<void(int)> onSlot, std::function<void(int)> onHours);
+
+// A flow of toggle chips, one a row (its "name", named `prefix` and its "id"), those in `on`
+// checked; a toggle hands on the row's id and whether it is now on.
+QWidget *toggleChips(const std::vector<Json> &rows, const QString &prefix, const QStringList &on,
+                     std::function<void(QString, bool)> toggled);
+
+// A sheet's save of one row: posted to `addPath` while it is new (no `id`), else put to `rowPath`
+// and its id, through the sheet's write keys; a failure is thrown as an ApiError with its
+// sentence ("Could not save" for one that is no ApiError).
+QCoro::Task<void> saveSheetRow(FormSheet &sheet, QString addPath, QString rowPath, QString id, Json body);
 
 // A card around a column; the column is given back through `into`.
 QWidget *card(const QString &title, QVBoxLayout **into, QWidget *parent = nullptr);

@@ -111,24 +111,17 @@ CollegeMarksScreen::CollegeMarksScreen(QWidget *parent) : CollegeScreen(u"Marks 
   box->addLayout(coursesBox_);
   drawCourses();
 
-  save_ = filledButton(u"Save"_s, u"saveMarks"_s);
-  save_->setIcon(kvKeyIcon(u"save"_s, kvColor(Kv::white)));
-  connect(save_, &QPushButton::clicked, this, [self] {
-    if (self) self->save();
-  });
-  bottom()->addWidget(save_);
+  save_ = bottomAction(u"save"_s, u"Save"_s, u"saveMarks"_s, [this] { save(); });
   refreshState();
 }
 
 void CollegeMarksScreen::picked(QString batch, std::optional<int> semester, Json row) {
-  batchId_ = batch;
-  semester_ = semester;
-  if (row.is_object()) programmeId_ = str(at(row, "programme_id"));
+  choice_.pick(batch, semester, row);
   reload();
 }
 
 void CollegeMarksScreen::chooseCourse(const QString &id) {
-  courseId_ = id;
+  choice_.courseId = id;
   reload();
 }
 
@@ -138,19 +131,8 @@ QCoro::Task<Json> CollegeMarksScreen::fetch() {
   if (!settled) co_return Json();
   Json out = Json::object();
   ApiClient *api = reader();
-  const QString batch = batchId_, programme = programmeId_;
-  const std::optional<int> semester = semester_;
-  QString course = courseId_;
-  if (!api || batch.isEmpty() || !semester || programme.isEmpty()) co_return out;
-  const QString key = programme + u"|"_s + QString::number(*semester);
-  std::vector<Json> courses = courses_;
-  if (key != coursesFor_) {
-    courses = co_await semesterCourses(*api, programme, *semester);
-    course = courses.empty() ? QString() : str(at(courses.front(), "id"));
-  }
-  out["courses_for"] = ss(key);
-  out["courses"] = Json(courses);
-  out["course_id"] = ss(course);
+  const QString batch = choice_.batchId;
+  const QString course = co_await readCourses(api, choice_, out);
   if (!course.isEmpty()) {
     const QString path = u"/api/erp/college/courses/"_s + encodeComponent(course) + u"/marks?batch_id="_s + encodeComponent(batch);
     out["sheet"] = co_await readOr(*api, path, u"Could not load the marks."_s);
@@ -164,15 +146,13 @@ void CollegeMarksScreen::present(const Json &data) {
                .icon = KvIcon::layers});
     return;
   }
-  coursesFor_ = str(at(data, "courses_for"));
-  courses_ = rowsOf(at(data, "courses"));
-  courseId_ = str(at(data, "course_id"));
+  choice_.take(data);
   sheet_ = mapOf(at(data, "sheet"));
   loaded_ = loadedMarkTexts(sheet_);
   typed_ = loaded_;
   order_.clear();
   drawCourses();
-  if (courseId_.isEmpty()) {
+  if (choice_.courseId.isEmpty()) {
     sheet_ = Json::object();
     drawSheet();
     showEmpty({.text = u"No courses this semester."_s, .icon = KvIcon::document});
@@ -185,7 +165,7 @@ void CollegeMarksScreen::present(const Json &data) {
 void CollegeMarksScreen::drawCourses() {
   clearLayout(coursesBox_);
   QPointer<CollegeMarksScreen> self(this);
-  coursesBox_->addWidget(coursePicker(courses_, courseId_, [self](QString id) {
+  coursesBox_->addWidget(coursePicker(choice_.courses, choice_.courseId, [self](QString id) {
     if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->chooseCourse(id); }, Qt::QueuedConnection);
   }));
 }
@@ -194,7 +174,7 @@ void CollegeMarksScreen::drawSheet() {
   clearLayout(body());
   fields_.clear();
   bad_ = nullptr;
-  if (courseId_.isEmpty()) return refreshState();
+  if (choice_.courseId.isEmpty()) return refreshState();
   const Json course = mapOf(at(sheet_, "course"));
   const std::vector<Json> students = rowsOf(at(sheet_, "students"));
   const std::vector<Json> components = rowsOf(at(course, "components"));
@@ -273,14 +253,14 @@ void CollegeMarksScreen::refreshState() {
   save_->setText(changed.isEmpty() ? u"Save"_s : QString(u"Save "_s + QString::number(changed.size())));
   save_->setAccessibleName(save_->text());
   // nothing is saved over a sheet whose read failed
-  save_->setEnabled(!changed.isEmpty() && !bad && !saving_ && !error() && !courseId_.isEmpty());
+  save_->setEnabled(!changed.isEmpty() && !bad && !saving_ && !error() && !choice_.courseId.isEmpty());
 }
 
 QCoro::Task<void> CollegeMarksScreen::save() {
   const QStringList changed = changedMarkCells(order_, typed_, loaded_);
   if (saving_ || changed.isEmpty() || !save_->isEnabled()) co_return;
   const Json body = marksSaveBody(changed, typed_);
-  const QString path = u"/api/erp/college/courses/"_s + encodeComponent(courseId_) + u"/marks"_s;
+  const QString path = u"/api/erp/college/courses/"_s + encodeComponent(choice_.courseId) + u"/marks"_s;
   saving_ = true;
   refreshState();
   QPointer<CollegeMarksScreen> self(this);

@@ -45,10 +45,7 @@ private:
 
   BatchSemesterPicker *picker_;
   QVBoxLayout *coursesBox_;
-  QString batchId_, programmeId_, courseId_;
-  std::optional<int> semester_;
-  QString coursesFor_;
-  std::vector<Json> courses_;
+  CourseChoice choice_;
   Json sheet_;
   QHash<QString, QString> loaded_, typed_;
   QStringList order_;

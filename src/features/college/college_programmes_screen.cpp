@@ -177,18 +177,9 @@ std::optional<QString> ProgrammeSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> ProgrammeSheet::submit(Json) {
-  ApiClient *base = sessionClientOf(parentWidget());
-  if (!base) throw ApiError(0, u"Could not save"_s);
   const Json body = saveBody();
   const QString id = str(at(row_, "id"));
-  std::exception_ptr failure;
-  try {
-    if (id.isEmpty()) co_await sheetWrites(*base).post(u"/api/erp/college/programmes"_s, body);
-    else co_await sheetWrites(*base).put(u"/api/erp/college/programmes/"_s + encodeComponent(id), body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  co_await saveSheetRow(*this, u"/api/erp/college/programmes"_s, u"/api/erp/college/programmes/"_s, id, body);
   finishWith(QString(str(body["name"]) + (id.isEmpty() ? u" added"_s : u" saved"_s)));
 }
 
@@ -230,18 +221,10 @@ std::optional<QString> BranchSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> BranchSheet::submit(Json) {
-  ApiClient *base = sessionClientOf(parentWidget());
-  if (!base) throw ApiError(0, u"Could not save"_s);
   const Json body = branchBody(name_->text(), code_->text(), intake_->text(), offered_->isChecked());
   const QString id = str(at(branch_, "id"));
-  std::exception_ptr failure;
-  try {
-    if (id.isEmpty()) co_await sheetWrites(*base).post(u"/api/erp/college/programmes/"_s + encodeComponent(str(at(programme_, "id"))) + u"/branches"_s, body);
-    else co_await sheetWrites(*base).put(u"/api/erp/college/branches/"_s + encodeComponent(id), body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  const QString addPath = u"/api/erp/college/programmes/"_s + encodeComponent(str(at(programme_, "id"))) + u"/branches"_s;
+  co_await saveSheetRow(*this, addPath, u"/api/erp/college/branches/"_s, id, body);
   finishWith(QString(str(body["name"]) + (id.isEmpty() ? u" added"_s : u" saved"_s) + u" to "_s + str(at(programme_, "code"))));
 }
 
@@ -251,19 +234,11 @@ CollegeProgrammesScreen::CollegeProgrammesScreen(QWidget *parent) : CollegeScree
   setObjectName(u"collegeProgrammesScreen"_s);
   setLoadingText(u"Loading the programmes"_s);
   choices()->addWidget(lede(u"What the college teaches: each programme's level, degree, length and intake, and its branches."_s));
-  auto *add = filledButton(u"Add programme"_s, u"addProgramme"_s);
-  add->setIcon(kvIcon(KvIcon::plus, Kv::white, 20));
-  QPointer<CollegeProgrammesScreen> self(this);
-  connect(add, &QPushButton::clicked, this, [self] {
-    if (self) self->openSheet(new ProgrammeSheet(Json(), self));
-  });
-  bottom()->addWidget(add);
+  bottomAction(u"plus"_s, u"Add programme"_s, u"addProgramme"_s, [this] { openSheet(new ProgrammeSheet(Json(), this)); });
 }
 
 QCoro::Task<Json> CollegeProgrammesScreen::fetch() {
-  ApiClient *api = reader();
-  if (!api) co_return Json();
-  co_return Json(rowsOf(co_await readOr(*api, u"/api/erp/college/programmes"_s, u"Could not load the programmes."_s)));
+  return readRows(u"/api/erp/college/programmes"_s, u"Could not load the programmes."_s);
 }
 
 void CollegeProgrammesScreen::present(const Json &data) {

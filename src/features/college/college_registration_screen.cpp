@@ -84,13 +84,8 @@ CollegeRegistrationScreen::CollegeRegistrationScreen(QWidget *parent) : CollegeS
   picker_ = addPickerCard([self](QString b, std::optional<int> s, Json) {
     if (self) self->picked(b, s);
   });
-  register_ = filledButton(u"Register core courses"_s, u"registerBatch"_s);
-  register_->setIcon(kvKeyIcon(u"check"_s, kvColor(Kv::white)));
+  register_ = bottomAction(u"check"_s, u"Register core courses"_s, u"registerBatch"_s, [this] { registerBatch(); });
   register_->setEnabled(false);
-  connect(register_, &QPushButton::clicked, this, [self] {
-    if (self) self->registerBatch();
-  });
-  bottom()->addWidget(register_);
 }
 
 void CollegeRegistrationScreen::picked(QString batch, std::optional<int> semester) {

@@ -286,23 +286,10 @@ void CourseOutcomesScreen::dropRecord() {
 void CourseOutcomesScreen::apply(const Json &record) {
   dropRecord();
   record_ = record;
-  QPointer<CourseOutcomesScreen> self(this);
   for (const Json &o : rowsOf(at(record, "outcomes"))) {
     OutcomeRow row = outcomeRowOf(o);
     if (!row.id) row.id = QString();
-    buildOutcomeEditor(row, o,
-                       {.bloomPicker = true,
-                        .hint = u"Students will be able to…"_s,
-                        .changed = [self] { if (self) self->refreshState(); },
-                        .removed = [self](QWidget *e) { if (self) self->removeRow(e); },
-                        .bloomChanged = [self](QWidget *e, std::optional<QString> b) {
-                          if (!self) return;
-                          for (OutcomeRow &r : self->rows_)
-                            if (r.editor == e) r.bloom = b;
-                          self->refreshState();
-                        }});
-    rowsBox_->addWidget(row.editor);
-    rows_.push_back(row);
+    appendRow(row, o);
   }
   for (const Json &cell : rowsOf(at(record, "matrix"))) {
     const QString key = cellKey(str(at(cell, "co_id")), str(at(cell, "po_id")));
@@ -421,11 +408,8 @@ void CourseOutcomesScreen::drawMapping() {
   }
 }
 
-void CourseOutcomesScreen::add() {
-  if (!record_.is_object()) return;
-  OutcomeRow row;
+void CourseOutcomesScreen::appendRow(OutcomeRow row, const Json &record) {
   QPointer<CourseOutcomesScreen> self(this);
-  const Json record{{"code", ss(u"CO"_s + QString::number(rows_.size() + 1))}};
   buildOutcomeEditor(row, record,
                      {.bloomPicker = true,
                       .hint = u"Students will be able to…"_s,
@@ -439,18 +423,18 @@ void CourseOutcomesScreen::add() {
                       }});
   rowsBox_->addWidget(row.editor);
   rows_.push_back(row);
+}
+
+void CourseOutcomesScreen::add() {
+  if (!record_.is_object()) return;
+  OutcomeRow row;
+  appendRow(OutcomeRow{}, Json{{"code", ss(u"CO"_s + QString::number(rows_.size() + 1))}});
   rows_.back().statement->setFocus();
   refreshState();
 }
 
 void CourseOutcomesScreen::removeRow(QWidget *editor) {
-  for (auto it = rows_.begin(); it != rows_.end(); ++it)
-    if (it->editor == editor) {
-      editor->hide();
-      editor->deleteLater();
-      rows_.erase(it);
-      break;
-    }
+  dropOutcomeRow(rows_, editor);
   refreshState();
 }
 
@@ -462,8 +446,7 @@ void CourseOutcomesScreen::refreshState() {
   const bool isDirty = loaded && dirty();
   banner_->setVisible(isDirty);
   mappingCard_->setVisible(loaded && !isDirty && !rowsOf(saved()).empty());
-  bool anyBad = false;
-  for (const OutcomeRow &r : rows_) anyBad = anyBad || r.bad();
+  const bool anyBad = anyBadOutcome(rows_);
   save_->setText(savingOutcomes_ ? u"Saving…"_s : u"Save"_s);
   save_->setAccessibleName(u"Save the course outcomes"_s);
   save_->setEnabled(loaded && isDirty && !anyBad && !savingOutcomes_);

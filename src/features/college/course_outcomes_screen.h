@@ -44,6 +44,7 @@ private:
   QCoro::Task<void> loadCourses();
   QCoro::Task<void> loadObe();
   void apply(const Json &record);
+  void appendRow(OutcomeRow row, const Json &record);
   void dropRecord();
   void drawPickers();
   void drawMapping();

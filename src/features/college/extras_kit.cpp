@@ -102,14 +102,6 @@ CollegePage::CollegePage(const QString &title, const QString &intro, QWidget *pa
   connect(this, &LoadingScreen::loaded, lede, &QWidget::show);
 }
 
-QPushButton *CollegePage::bottomAction(const QString &icon, const QString &label, const QString &name, std::function<void()> run) {
-  QPushButton *b = college_core::filledButton(label, name);
-  if (!icon.isEmpty()) b->setIcon(kvKeyIcon(icon, kvColor(Kv::white)));
-  if (run) connect(b, &QPushButton::clicked, this, run);
-  else b->setEnabled(false);
-  bottom()->addWidget(b);
-  return b;
-}
 
 BatchSemesterPicker::BatchSemesterPicker(const std::vector<Json> &batches, const QString &batchId, std::optional<int> semester,
                                          Changed changed, QWidget *parent)

@@ -94,8 +94,6 @@ public:
   CollegePage(const QString &title, const QString &intro, QWidget *parent = nullptr);
 
 protected:
-  // A filled button in the bottom bar running `run`; disabled while it has nothing to run.
-  QPushButton *bottomAction(const QString &icon, const QString &label, const QString &name, std::function<void()> run = {});
 };
 
 // The batch and semester drop-downs over what the screen holds: it keeps no choice of its own

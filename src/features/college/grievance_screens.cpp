@@ -41,6 +41,7 @@ using college_core::intOf;
 using college_core::lede;
 using college_core::mapOf;
 using college_core::readOr;
+using college_core::toggleChips;
 
 namespace {
 
@@ -762,23 +763,10 @@ void PrincipalGrievancesScreen::present(const Json &data) {
   const std::vector<Json> staff = rowsOf(at(data, "staff"));
   QPointer<PrincipalGrievancesScreen> self(this);
   if (staff.empty()) box->addWidget(faint(u"No active staff yet."_s));
-  else {
-    auto *chips = new QWidget;
-    auto *flow = new FlowLayout(chips, 6);
-    for (const Json &s : staff) {
-      const QString id = str(at(s, "id"));
-      auto *chip = new QPushButton(str(at(s, "name")));
-      chip->setObjectName(u"member_"_s + id);
-      chip->setProperty("kind", u"chip"_s);
-      chip->setCheckable(true);
-      chip->setChecked(selected_.contains(id));
-      connect(chip, &QPushButton::toggled, this, [self, id](bool on) {
-        if (self) self->toggleMember(id, on);
-      });
-      flow->addWidget(chip);
-    }
-    box->addWidget(chips);
-  }
+  else
+    box->addWidget(toggleChips(staff, u"member_"_s, selected_, [self](QString id, bool on) {
+      if (self) self->toggleMember(id, on);
+    }));
   QLabel *label = plainLine(u"Days to respond (UGC: 15 days)"_s, nullptr, Kv::secondary, 12, 600);
   box->addWidget(label);
   days_ = new QLineEdit(str(at(settings_, "response_days")));

@@ -36,6 +36,7 @@ using college_core::intOf;
 using college_core::lede;
 using college_core::mapOf;
 using college_core::readOr;
+using college_core::toggleChips;
 
 namespace {
 
@@ -333,22 +334,10 @@ void DriveFormSheet::redrawCompanies() {
 
 void DriveFormSheet::redrawProgrammes() {
   clearLayout(chipsBox_);
-  auto *holder = new QWidget;
-  auto *flow = new FlowLayout(holder, 6);
   QPointer<DriveFormSheet> self(this);
-  for (const Json &p : programmeRows_) {
-    const QString id = str(at(p, "id"));
-    auto *chip = new QPushButton(str(at(p, "name")));
-    chip->setObjectName(u"programme_"_s + id);
-    chip->setProperty("kind", u"chip"_s);
-    chip->setCheckable(true);
-    chip->setChecked(programmes_.contains(id));
-    connect(chip, &QPushButton::toggled, this, [self, id](bool on) {
-      if (self) self->setProgramme(id, on);
-    });
-    flow->addWidget(chip);
-  }
-  chipsBox_->addWidget(holder);
+  chipsBox_->addWidget(toggleChips(programmeRows_, u"programme_"_s, programmes_, [self](QString id, bool on) {
+    if (self) self->setProgramme(id, on);
+  }));
 }
 
 void DriveFormSheet::chooseCompany(const QString &id) {
@@ -486,9 +475,7 @@ PlacementCompaniesScreen::PlacementCompaniesScreen(QWidget *parent) : CollegePag
 }
 
 QCoro::Task<Json> PlacementCompaniesScreen::fetch() {
-  ApiClient *api = reader();
-  if (!api) co_return Json::array();
-  co_return Json(rowsOf(co_await readOr(*api, u"/api/erp/college/placement/companies"_s, u"Could not load the companies."_s)));
+  return readRows(u"/api/erp/college/placement/companies"_s, u"Could not load the companies."_s);
 }
 
 void PlacementCompaniesScreen::present(const Json &data) {
@@ -560,9 +547,7 @@ void PlacementDrivesScreen::openCompanies() {
 }
 
 QCoro::Task<Json> PlacementDrivesScreen::fetch() {
-  ApiClient *api = reader();
-  if (!api) co_return Json::array();
-  co_return Json(rowsOf(co_await readOr(*api, u"/api/erp/college/placement/drives"_s, u"Could not load the drives."_s)));
+  return readRows(u"/api/erp/college/placement/drives"_s, u"Could not load the drives."_s);
 }
 
 void PlacementDrivesScreen::present(const Json &data) {

@@ -11,6 +11,7 @@
 #include "features/common/snack.h"
 #include "features/common/length_limit.h"
 
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -277,6 +278,20 @@ OutcomeRow outcomeRowOf(const Json &record) {
   return row;
 }
 
+void dropOutcomeRow(std::vector<OutcomeRow> &rows, QWidget *editor) {
+  for (auto it = rows.begin(); it != rows.end(); ++it)
+    if (it->editor == editor) {
+      editor->hide();
+      editor->deleteLater();
+      rows.erase(it);
+      return;
+    }
+}
+
+bool anyBadOutcome(const std::vector<OutcomeRow> &rows) {
+  return std::any_of(rows.begin(), rows.end(), [](const OutcomeRow &r) { return r.bad(); });
+}
+
 void buildOutcomeEditor(OutcomeRow &row, const Json &record, const OutcomeEditorArgs &args) {
   row.editor = new QWidget;
   row.editor->setObjectName(u"outcomeRow"_s);
@@ -360,13 +375,7 @@ void ProgrammeOutcomesScreen::add(const QString &kind) {
 }
 
 void ProgrammeOutcomesScreen::removeRow(QWidget *editor) {
-  for (auto it = rows_.begin(); it != rows_.end(); ++it)
-    if (it->editor == editor) {
-      editor->hide();
-      editor->deleteLater();
-      rows_.erase(it);
-      break;
-    }
+  dropOutcomeRow(rows_, editor);
   refreshState();
 }
 
@@ -375,8 +384,7 @@ void ProgrammeOutcomesScreen::refreshState() {
   rowsBusy_->setVisible(rowsLoading_);
   rowsNote_->setVisible(!rowsLoading_ && rows_.empty());
   for (const OutcomeRow &r : rows_) r.editor->setVisible(!rowsLoading_);
-  bool anyBad = false;
-  for (const OutcomeRow &r : rows_) anyBad = anyBad || r.bad();
+  const bool anyBad = anyBadOutcome(rows_);
   save_->setText(saving_ ? u"Saving…"_s : u"Save"_s);
   save_->setAccessibleName(u"Save the outcomes"_s);
   // nothing is saved over a programme whose outcomes were not read

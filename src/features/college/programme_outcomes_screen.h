@@ -46,6 +46,9 @@ struct OutcomeEditorArgs {
 void buildOutcomeEditor(OutcomeRow &row, const Json &record, const OutcomeEditorArgs &args);
 // The row as read from a record: id, kind and Bloom level (a blank one is none).
 OutcomeRow outcomeRowOf(const Json &record);
+// Takes the row of `editor` out of `rows`; the editor is hidden at once and deleted later.
+void dropOutcomeRow(std::vector<OutcomeRow> &rows, QWidget *editor);
+bool anyBadOutcome(const std::vector<OutcomeRow> &rows);
 
 class ProgrammeOutcomesScreen : public CollegePage {
   Q_OBJECT

@@ -24,6 +24,7 @@ namespace kavrel::college_extras {
 using namespace Qt::StringLiterals;
 using college_core::lede;
 using college_core::readOr;
+using college_core::saveSheetRow;
 
 namespace {
 
@@ -107,18 +108,9 @@ std::optional<QString> MeetingSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> MeetingSheet::submit(Json) {
-  ApiClient *base = sessionClientOf(parentWidget());
-  if (!base) throw ApiError(0, u"Could not save"_s);
   const Json body = saveBody();
   const QString id = str(at(m_, "id"));
-  std::exception_ptr failure;
-  try {
-    if (id.isEmpty()) co_await sheetWrites(*base).post(u"/api/erp/college/iqac/meetings"_s, body);
-    else co_await sheetWrites(*base).put(u"/api/erp/college/iqac/meetings/"_s + encodeComponent(id), body);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  co_await saveSheetRow(*this, u"/api/erp/college/iqac/meetings"_s, u"/api/erp/college/iqac/meetings/"_s, id, body);
   finishWith(id.isEmpty() ? u"Meeting recorded"_s : u"Meeting saved"_s);
 }
 
@@ -133,9 +125,7 @@ IqacMeetingsScreen::IqacMeetingsScreen(QWidget *parent) : CollegePage(u"IQAC Mee
 }
 
 QCoro::Task<Json> IqacMeetingsScreen::fetch() {
-  ApiClient *api = reader();
-  if (!api) co_return Json::array();
-  co_return Json(rowsOf(co_await readOr(*api, u"/api/erp/college/iqac/meetings"_s, u"Could not load the meetings."_s)));
+  return readRows(u"/api/erp/college/iqac/meetings"_s, u"Could not load the meetings."_s);
 }
 
 void IqacMeetingsScreen::present(const Json &data) {

@@ -15,6 +15,7 @@
 #include "features/homework/homework_logic.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -148,6 +149,19 @@ DateControl *hwDateField(const QString &label, const QString &value, std::functi
                                  .faceName = u"hwDateField"_s},
                                 parent);
   return field;
+}
+
+CheckingPage checkingPage(QWidget *parent, QVBoxLayout *&column, std::function<void()> onCancel) {
+  auto *content = new QWidget(parent);
+  auto *stack = new QVBoxLayout(content);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  auto *wait = new AiWait(content);
+  wait->setContentsMargins(16, 0, 16, 0);
+  QObject::connect(wait, &AiWait::cancelled, parent, std::move(onCancel));
+  stack->addWidget(wait);
+  stack->addWidget(teacher::deskScroll(column, 880), 1);
+  return {content, stack, wait};
 }
 
 } // namespace kavrel::homework

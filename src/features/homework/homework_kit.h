@@ -48,6 +48,15 @@ private:
   bool running_ = false;
 };
 
+// A page of hand-ins the AI may check: the wait line over the scrolled column the page fills;
+// cancelling the wait calls `onCancel`. The page's layout is handed back for what goes under.
+struct CheckingPage {
+  QWidget *content;
+  QVBoxLayout *stack;
+  AiWait *wait;
+};
+CheckingPage checkingPage(QWidget *parent, QVBoxLayout *&column, std::function<void()> onCancel);
+
 // One line per attachment: a PDF or image icon, the name, and "Remove" (when onRemove is set).
 void addFileLines(QVBoxLayout *column, const std::vector<Json> &files, std::function<void(int)> onRemove,
                   QWidget *parent);

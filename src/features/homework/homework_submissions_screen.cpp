@@ -166,16 +166,9 @@ HomeworkSubmissionsScreen::HomeworkSubmissionsScreen(Json homework, QWidget *par
   refreshButton()->show();
   const QString title = textAt(homework_, "title");
   setHeader(new KvAppBar({.title = title.isEmpty() ? u"Hand-ins"_s : title, .actions = {refreshButton()}}, this));
-  auto *content = new QWidget(this);
-  auto *stack = new QVBoxLayout(content);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(0);
-  wait_ = new AiWait(content);
-  wait_->setContentsMargins(16, 0, 16, 0);
-  connect(wait_, &AiWait::cancelled, this, [this] { cancelCheck(); });
-  stack->addWidget(wait_);
-  stack->addWidget(teacher::deskScroll(column_, 880), 1);
-  setContent(content);
+  const CheckingPage page = checkingPage(this, column_, [this] { cancelCheck(); });
+  wait_ = page.wait;
+  setContent(page.content);
 }
 
 QCoro::Task<Json> HomeworkSubmissionsScreen::fetch() {

@@ -151,15 +151,10 @@ MarkHomeworkScreen::MarkHomeworkScreen(QWidget *parent) : LoadingScreen(parent) 
     if (self) self->checkEverything();
   });
   setHeader(new KvAppBar({.title = u"Homework"_s, .actions = {check_, refreshButton()}}, this));
-  auto *content = new QWidget(this);
-  auto *stack = new QVBoxLayout(content);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(0);
-  wait_ = new AiWait(content);
-  wait_->setContentsMargins(16, 0, 16, 0);
-  connect(wait_, &AiWait::cancelled, this, [this] { cancelCheck(); });
-  stack->addWidget(wait_);
-  stack->addWidget(teacher::deskScroll(column_, 880), 1);
+  const CheckingPage page = checkingPage(this, column_, [this] { cancelCheck(); });
+  wait_ = page.wait;
+  QWidget *content = page.content;
+  QVBoxLayout *stack = page.stack;
   auto *add = new PlatformAddButton([self] {
     if (self) self->openForm(std::nullopt);
   }, u"Add"_s, content);

@@ -281,11 +281,7 @@ void LibraryIssueScreen::drawList() {
     if (libText(e, "status") == u"issued"_s) ++out;
     if (issueOverdue(e, today)) ++late;
   }
-  auto *kpis = new KpiRow({new KpiTile(u"On loan"_s, QString::number(out), KvIcon::swap),
-                           new KpiTile(u"Overdue"_s, QString::number(late), KvIcon::warning, late == 0 ? Kv::okText : Kv::danger),
-                           new KpiTile(u"In the register"_s, QString::number(qint64(entries_.size())), KvIcon::document)});
-  kpis->setObjectName(u"issueKpis"_s);
-  kpiBox_->addWidget(kpis);
+  kpiBox_->addWidget(loanCounts(out, late, u"In the register"_s, qint64(entries_.size()), u"issueKpis"_s));
   clearLayout(listBox_);
   if (entries_.empty()) {
     listBox_->addWidget(new Note(u"No books issued yet."_s, KvIcon::document));
@@ -295,44 +291,18 @@ void LibraryIssueScreen::drawList() {
 }
 
 QWidget *LibraryIssueScreen::entryCard(const Json &entry) {
-  auto *w = new QWidget;
-  auto *row = new QHBoxLayout(w);
-  row->setContentsMargins(0, 0, 0, 0);
-  auto *col = new QVBoxLayout;
-  col->setSpacing(4);
   const QString title = libText(entry, "bookTitle").isEmpty() ? libText(entry, "bookCode") : libText(entry, "bookTitle");
-  col->addWidget(plainLine(title, nullptr, Kv::ink, 14, 700));
   const bool out = libText(entry, "status") == u"issued"_s;
   QStringList bits{libText(entry, "student")};
   if (!libText(entry, "issuedDate").isEmpty()) bits << u"Issued "_s + shownDay(libText(entry, "issuedDate"));
   if (out && !libText(entry, "dueDate").isEmpty()) bits << u"Due "_s + shownDay(libText(entry, "dueDate"));
   if (!out && !libText(entry, "returnedDate").isEmpty()) bits << u"Returned "_s + shownDay(libText(entry, "returnedDate"));
   bits.removeAll(QString());
-  const bool late = issueOverdue(entry, libToday());
-  auto *line = plainLine(bits.join(u" · "_s), nullptr, late ? Kv::danger : Kv::muted, 12.5);
-  line->setObjectName(late ? u"overdueLine"_s : u"entryLine"_s);
-  col->addWidget(line);
-  row->addLayout(col, 1);
-  if (out) {
-    auto *back = new QPushButton(u"Return"_s);
-    back->setObjectName(u"returnEntry"_s);
-    back->setProperty("kind", u"outlined"_s);
-    back->setAccessibleName(u"Return "_s + title);
-    back->setEnabled(!saving_);
-    QPointer<LibraryIssueScreen> self(this);
-    connect(back, &QPushButton::clicked, this, [self, entry] {
-      if (self) self->giveBack(entry);
-    });
-    row->addWidget(back, 0, Qt::AlignVCenter);
-  } else {
-    auto *done = new QLabel;
-    done->setPixmap(kvPixmap(KvIcon::checkCircle, Kv::okText, 22, devicePixelRatioF()));
-    done->setAccessibleName(u"Returned"_s);
-    row->addWidget(done, 0, Qt::AlignVCenter);
-  }
-  auto *card = new KvCard(w);
-  card->setObjectName(u"issueCard"_s);
-  return card;
+  QPointer<LibraryIssueScreen> self(this);
+  return loanRow({title, bits.join(u" · "_s), out, issueOverdue(entry, libToday())},
+                 {u"issueCard"_s, u"entryLine"_s, u"returnEntry"_s}, !saving_, devicePixelRatioF(), [self, entry] {
+                   if (self) self->giveBack(entry);
+                 });
 }
 
 QCoro::Task<bool> LibraryIssueScreen::persist(QString message, Change change) {

@@ -73,6 +73,42 @@ QPushButton *button(const QString &text, const QString &name, const char *kind) 
 
 } // namespace
 
+QWidget *loanCounts(qint64 out, qint64 late, const QString &third, qint64 count, const QString &name) {
+  auto *kpis = new KpiRow({new KpiTile(u"On loan"_s, QString::number(out), KvIcon::swap),
+                           new KpiTile(u"Overdue"_s, QString::number(late), KvIcon::warning, late == 0 ? Kv::okText : Kv::danger),
+                           new KpiTile(third, QString::number(count), KvIcon::document)});
+  kpis->setObjectName(name);
+  return kpis;
+}
+
+QWidget *loanRow(const LoanLook &look, const LoanNames &names, bool enabled, qreal dpr, std::function<void()> onReturn) {
+  auto *w = new QWidget;
+  auto *row = new QHBoxLayout(w);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto *col = new QVBoxLayout;
+  col->setSpacing(4);
+  col->addWidget(plainLine(look.title, nullptr, Kv::ink, 14, 700));
+  auto *line = plainLine(look.line, nullptr, look.late ? Kv::danger : Kv::muted, 12.5);
+  line->setObjectName(look.late ? u"overdueLine"_s : names.line);
+  col->addWidget(line);
+  row->addLayout(col, 1);
+  if (look.out) {
+    auto *back = button(u"Return"_s, names.giveBack, "outlined");
+    back->setAccessibleName(u"Return "_s + look.title);
+    back->setEnabled(enabled);
+    QObject::connect(back, &QPushButton::clicked, back, std::move(onReturn));
+    row->addWidget(back, 0, Qt::AlignVCenter);
+  } else {
+    auto *done = new QLabel;
+    done->setPixmap(kvPixmap(KvIcon::checkCircle, Kv::okText, 22, dpr));
+    done->setAccessibleName(u"Returned"_s);
+    row->addWidget(done, 0, Qt::AlignVCenter);
+  }
+  auto *card = new KvCard(w);
+  card->setObjectName(names.card);
+  return card;
+}
+
 CodeField::CodeField(const QString &name, const QString &label, QWidget *parent) : QLineEdit(parent) {
   setObjectName(name);
   setPlaceholderText(u"Type or scan"_s);
@@ -234,11 +270,7 @@ void LibraryScanScreen::drawLoans() {
     if (libraryLoanOpen(l)) ++out;
     if (libraryLoanOverdue(l, today)) ++late;
   }
-  auto *kpis = new KpiRow({new KpiTile(u"On loan"_s, QString::number(out), KvIcon::swap),
-                           new KpiTile(u"Overdue"_s, QString::number(late), KvIcon::warning, late == 0 ? Kv::okText : Kv::danger),
-                           new KpiTile(u"Titles"_s, QString::number(qint64(books_.size())), KvIcon::document)});
-  kpis->setObjectName(u"scanKpis"_s);
-  kpiBox_->addWidget(kpis);
+  kpiBox_->addWidget(loanCounts(out, late, u"Titles"_s, qint64(books_.size()), u"scanKpis"_s));
   clearLayout(loanBox_);
   if (loans_.empty()) {
     loanBox_->addWidget(new Note(u"No books issued yet."_s, KvIcon::document));
@@ -248,12 +280,6 @@ void LibraryScanScreen::drawLoans() {
 }
 
 QWidget *LibraryScanScreen::loanCard(const Json &loan) {
-  auto *w = new QWidget;
-  auto *row = new QHBoxLayout(w);
-  row->setContentsMargins(0, 0, 0, 0);
-  auto *col = new QVBoxLayout;
-  col->setSpacing(4);
-  col->addWidget(plainLine(libText(loan, "book_title"), nullptr, Kv::ink, 14, 700));
   const bool open = libraryLoanOpen(loan);
   QStringList bits{libText(loan, "student_name")};
   if (!libText(loan, "issued_at").isEmpty()) bits << u"Issued "_s + shownDay(libText(loan, "issued_at"));
@@ -261,29 +287,11 @@ QWidget *LibraryScanScreen::loanCard(const Json &loan) {
   if (!open && !libText(loan, "returned_at").isEmpty()) bits << u"Returned "_s + shownDay(libText(loan, "returned_at"));
   if (const QString fine = libraryFineText(loan); !fine.isEmpty()) bits << u"Fine "_s + inrFigure(fine);
   bits.removeAll(QString());
-  const bool late = libraryLoanOverdue(loan, libToday());
-  auto *line = plainLine(bits.join(u" · "_s), nullptr, late ? Kv::danger : Kv::muted, 12.5);
-  line->setObjectName(late ? u"overdueLine"_s : u"loanLine"_s);
-  col->addWidget(line);
-  row->addLayout(col, 1);
-  if (open) {
-    auto *back = button(u"Return"_s, u"returnLoan"_s, "outlined");
-    back->setAccessibleName(u"Return "_s + libText(loan, "book_title"));
-    back->setEnabled(!acting_);
-    QPointer<LibraryScanScreen> self(this);
-    connect(back, &QPushButton::clicked, this, [self, loan] {
-      if (self) self->giveBack(loan);
-    });
-    row->addWidget(back, 0, Qt::AlignVCenter);
-  } else {
-    auto *done = new QLabel;
-    done->setPixmap(kvPixmap(KvIcon::checkCircle, Kv::okText, 22, devicePixelRatioF()));
-    done->setAccessibleName(u"Returned"_s);
-    row->addWidget(done, 0, Qt::AlignVCenter);
-  }
-  auto *card = new KvCard(w);
-  card->setObjectName(u"scanLoanCard"_s);
-  return card;
+  QPointer<LibraryScanScreen> self(this);
+  return loanRow({libText(loan, "book_title"), bits.join(u" · "_s), open, libraryLoanOverdue(loan, libToday())},
+                 {u"scanLoanCard"_s, u"loanLine"_s, u"returnLoan"_s}, !acting_, devicePixelRatioF(), [self, loan] {
+                   if (self) self->giveBack(loan);
+                 });
 }
 
 void LibraryScanScreen::setActing(bool on) {

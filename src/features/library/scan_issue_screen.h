@@ -8,6 +8,8 @@
 
 #include <QLineEdit>
 
+#include <functional>
+
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -22,6 +24,20 @@ public:
 Q_SIGNALS:
   void entered(QString code);
 };
+
+// The counts over a register of loans: on loan, overdue (red when any) and a third figure.
+QWidget *loanCounts(qint64 out, qint64 late, const QString &third, qint64 count, const QString &name);
+
+// A loan in a register, in either store's words: the title over its line (red when overdue),
+// then Return while it is out, or a tick once it is back.
+struct LoanLook {
+  QString title, line;
+  bool out = false, late = false;
+};
+struct LoanNames {
+  QString card, line, giveBack;
+};
+QWidget *loanRow(const LoanLook &look, const LoanNames &names, bool enabled, qreal dpr, std::function<void()> onReturn);
 
 class LibraryScanScreen : public LoadingScreen {
   Q_OBJECT

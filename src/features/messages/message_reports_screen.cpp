@@ -105,7 +105,7 @@ QString reasonLabel(const QString &key) {
   return key;
 }
 
-MessageReportsScreen::MessageReportsScreen(QWidget *parent) : LoadingScreen(parent) {
+MessageReportsScreen::MessageReportsScreen(QWidget *parent) : ReviewList(u"open"_s, parent) {
   setObjectName(u"messageReportsScreen"_s);
   setHeader(new KvAppBar({.title = u"Message Reports"_s, .actions = {refreshButton()}}, this));
   setRetry(u"Pull down to try again"_s, RetryShape::line);
@@ -164,19 +164,7 @@ void MessageReportsScreen::drawFigures() {
                                   new KpiTile(u"Dismissed"_s, QString::number(dismissed), KvIcon::warning, blue),
                                   new KpiTile(u"Total received"_s, QString::number(reports_.size()), KvIcon::warning, blue)},
                                  host));
-  addReviewFilters(figures_, host, u"Search by name, note or message"_s, search_, kStatuses, status_, u"report"_s,
-                   [this](QString t) { setSearch(t); }, [this](QString k) { setStatus(k); });
-}
-
-void MessageReportsScreen::setSearch(const QString &text) {
-  search_ = text;
-  if (state() == State::filled || state() == State::empty) drawList();
-}
-
-void MessageReportsScreen::setStatus(const QString &key) {
-  status_ = key;
-  drawFigures();
-  if (state() == State::filled || state() == State::empty) drawList();
+  addFilters(host, u"Search by name, note or message"_s, kStatuses, u"report"_s);
 }
 
 void MessageReportsScreen::drawList() {
@@ -317,30 +305,16 @@ QCoro::Task<void> MessageReportsScreen::resolve(QString id, QString status) {
   if (busyId_ == id) co_return;
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
-  QPointer self(this);
   QPlainTextEdit *field = notes_.value(id);
   const QString typed = field ? field->toPlainText().trimmed() : QString();
   const std::optional<QString> note = typed.isEmpty() ? std::nullopt : std::optional<QString>(typed);
-  busyId_ = id;
-  drawList();
-  std::optional<QString> problem;
-  try {
-    CommApi comm(once(this, *client));
+  // named: GCC 12 destroys a temporary in a co_await twice
+  std::function<QCoro::Task<void>(ApiClient &)> send = [id, status, note](ApiClient &writes) -> QCoro::Task<void> {
+    CommApi comm(writes);
     co_await comm.resolveMessageReport(id, status, note);
-  } catch (const ApiError &e) {
-    problem = e.message.trimmed().isEmpty() ? u"Could not update"_s : e.message;
-  } catch (...) {
-    problem = u"Could not update"_s;
-  }
-  if (!self) co_return;
-  busyId_.reset();
-  if (problem) {
-    showSnack(this, *problem);
-    drawList();
-    co_return;
-  }
-  showSnack(this, status == u"reviewed" ? u"Marked reviewed"_s : status == u"dismissed" ? u"Dismissed"_s : u"Opened again"_s);
-  co_await reload();
+  };
+  const QString done = status == u"reviewed" ? u"Marked reviewed"_s : status == u"dismissed" ? u"Dismissed"_s : u"Opened again"_s;
+  co_await act(id, *client, std::move(send), done);
 }
 
 } // namespace kavrel::messages

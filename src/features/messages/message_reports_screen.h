@@ -3,7 +3,7 @@
 // a status filter over the reports, each with the copy of the chat kept when it was made, to be
 // marked reviewed, dismissed or opened again.
 #include "core/values/json.h"
-#include "features/common/loading_screen.h"
+#include "features/messages/teacher_feedback_screen.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -25,14 +25,12 @@ QString reportWhen(const Json &value);
 // The label of a reason key, or the key itself.
 QString reasonLabel(const QString &key);
 
-class MessageReportsScreen : public LoadingScreen {
+class MessageReportsScreen : public ReviewList {
   Q_OBJECT
 public:
   explicit MessageReportsScreen(QWidget *parent = nullptr);
   const std::vector<Json> &reports() const { return reports_; }
   std::vector<Json> shown() const { return filterReports(reports_, search_, status_); }
-  void setSearch(const QString &text);
-  void setStatus(const QString &key);
   // The note field of a report, made when the report is first shown.
   QPlainTextEdit *noteOf(const QString &id) const { return notes_.value(id); }
   QCoro::Task<void> resolve(QString id, QString status);
@@ -43,15 +41,12 @@ protected:
   QString failureText(const QString &message) const override { return message; }
 
 private:
-  void drawFigures();
-  void drawList();
+  void drawFigures() override;
+  void drawList() override;
   QWidget *card(const Json &report, QWidget *host);
 
   std::vector<Json> reports_;
-  QString search_, status_ = u"open"_s;
-  std::optional<QString> busyId_;
   QHash<QString, QPlainTextEdit *> notes_;
-  QVBoxLayout *figures_ = nullptr, *list_ = nullptr;
 };
 
 } // namespace kavrel::messages

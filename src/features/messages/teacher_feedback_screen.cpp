@@ -112,7 +112,7 @@ QWidget *feedbackStars(double value, QWidget *parent) {
   return box;
 }
 
-TeacherFeedbackScreen::TeacherFeedbackScreen(QWidget *parent) : LoadingScreen(parent) {
+TeacherFeedbackScreen::TeacherFeedbackScreen(QWidget *parent) : ReviewList(u"all"_s, parent) {
   setObjectName(u"teacherFeedbackScreen"_s);
   setHeader(new KvAppBar({.title = u"Teacher Feedback"_s, .actions = {refreshButton()}}, this));
   setRetry(u"Pull down to try again"_s, RetryShape::line);
@@ -234,19 +234,24 @@ void TeacherFeedbackScreen::drawFigures() {
     }
     figures_->addWidget(card);
   }
-  addReviewFilters(figures_, host, u"Search by teacher or comment"_s, search_, kStatuses, status_, u"feedback"_s,
-                   [this](QString t) { setSearch(t); }, [this](QString k) { setStatus(k); });
+  addFilters(host, u"Search by teacher or comment"_s, kStatuses, u"feedback"_s);
 }
 
-void TeacherFeedbackScreen::setSearch(const QString &text) {
+void ReviewList::setSearch(const QString &text) {
   search_ = text;
   if (state() == State::filled || state() == State::empty) drawList();
 }
 
-void TeacherFeedbackScreen::setStatus(const QString &key) {
+void ReviewList::setStatus(const QString &key) {
   status_ = key;
   drawFigures();
   if (state() == State::filled || state() == State::empty) drawList();
+}
+
+void ReviewList::addFilters(QWidget *host, const QString &hint, std::span<const std::pair<QString, QString>> statuses,
+                            const QString &namePrefix) {
+  addReviewFilters(figures_, host, hint, search_, statuses, status_, namePrefix, [this](QString t) { setSearch(t); },
+                   [this](QString k) { setStatus(k); });
 }
 
 void TeacherFeedbackScreen::drawList() {
@@ -308,13 +313,23 @@ QCoro::Task<void> TeacherFeedbackScreen::review(QString id, QString status) {
   if (busyId_ == id) co_return;
   AppScope *app = AppScope::of(this);
   if (!app || !app->session) co_return;
+  // named: GCC 12 destroys a temporary in a co_await twice
+  std::function<QCoro::Task<void>(ApiClient &)> send = [id, status](ApiClient &writes) -> QCoro::Task<void> {
+    ErpApi erp(writes);
+    co_await erp.reviewTeacherFeedback(id, status);
+  };
+  const QString done = status == u"reviewed" ? u"Marked reviewed"_s : u"Dismissed"_s;
+  co_await act(id, app->session->client, std::move(send), done);
+}
+
+QCoro::Task<void> ReviewList::act(QString id, ApiClient &client, std::function<QCoro::Task<void>(ApiClient &)> send,
+                                  QString done) {
   QPointer self(this);
   busyId_ = id;
   drawList();
   std::optional<QString> problem;
   try {
-    ErpApi erp(once(this, app->session->client));
-    co_await erp.reviewTeacherFeedback(id, status);
+    co_await send(once(this, client));
   } catch (const ApiError &e) {
     problem = e.message.trimmed().isEmpty() ? u"Could not update"_s : e.message;
   } catch (...) {
@@ -327,7 +342,7 @@ QCoro::Task<void> TeacherFeedbackScreen::review(QString id, QString status) {
     drawList();
     co_return;
   }
-  showSnack(this, status == u"reviewed" ? u"Marked reviewed"_s : u"Dismissed"_s);
+  showSnack(this, done);
   co_await reload();
 }
 

@@ -12,6 +12,10 @@
 
 class QVBoxLayout;
 
+namespace kavrel {
+class ApiClient;
+}
+
 namespace kavrel::messages {
 
 // The entries whose status passes `status` ("all" or a status) and whose teacher's name or
@@ -27,15 +31,37 @@ void addReviewFilters(QVBoxLayout *into, QWidget *host, const QString &hint, con
 // Five stars for a value taken to the nearest whole number.
 QWidget *feedbackStars(double value, QWidget *parent = nullptr);
 
-class TeacherFeedbackScreen : public LoadingScreen {
+// A principal's review list: figures over a search and a status filter, and the entries they
+// pass, one acted on at a time.
+class ReviewList : public LoadingScreen {
+public:
+  void setSearch(const QString &text);
+  void setStatus(const QString &key);
+
+protected:
+  ReviewList(QString status, QWidget *parent) : LoadingScreen(parent), status_(std::move(status)) {}
+  virtual void drawFigures() = 0;
+  virtual void drawList() = 0;
+  // The search and status filters under the figures.
+  void addFilters(QWidget *host, const QString &hint, std::span<const std::pair<QString, QString>> statuses,
+                  const QString &namePrefix);
+  // One entry's change, sent by `send` through the screen's write keys on `client` while the
+  // entry is busy: a failure's sentence shows and the list stays; else `done` shows and the list
+  // loads again.
+  QCoro::Task<void> act(QString id, ApiClient &client, std::function<QCoro::Task<void>(ApiClient &)> send, QString done);
+
+  QString search_, status_;
+  std::optional<QString> busyId_;
+  QVBoxLayout *figures_ = nullptr, *list_ = nullptr;
+};
+
+class TeacherFeedbackScreen : public ReviewList {
   Q_OBJECT
 public:
   explicit TeacherFeedbackScreen(QWidget *parent = nullptr);
   const std::vector<Json> &feedback() const { return feedback_; }
   const std::optional<Json> &summary() const { return summary_; }
   std::vector<Json> shown() const { return filterFeedback(feedback_, names_, search_, status_); }
-  void setSearch(const QString &text);
-  void setStatus(const QString &key);
   QCoro::Task<void> review(QString id, QString status);
 
 protected:
@@ -45,16 +71,13 @@ protected:
   QString failureText(const QString &message) const override { return message; }
 
 private:
-  void drawFigures();
-  void drawList();
+  void drawFigures() override;
+  void drawList() override;
   QString nameOf(const Json &entry) const;
 
   std::vector<Json> feedback_;
   std::optional<Json> summary_;
   QHash<QString, QString> names_;
-  QString search_, status_ = u"all"_s;
-  std::optional<QString> busyId_;
-  QVBoxLayout *figures_ = nullptr, *list_ = nullptr;
 };
 
 } // namespace kavrel::messages
