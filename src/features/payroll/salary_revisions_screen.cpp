@@ -497,16 +497,7 @@ QCoro::Task<void> ReviseTab::apply() {
   QPointer<ReviseTab> self(this);
   working_ = true;
   refresh();
-  const Json b = body();
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.post(revisionsPath, b);
-    requireObject(reply);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [reply, failure] = co_await postForObject(this, *client, revisionsPath, body());
   if (!self) co_return;
   working_ = false;
   if (failure) {
@@ -691,16 +682,7 @@ QCoro::Task<void> IncrementTab::apply() {
   QPointer<IncrementTab> self(this);
   applying_ = true;
   drawButton();
-  const Json b = body();
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.post(incrementsPath, b);
-    requireObject(reply);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [reply, failure] = co_await postForObject(this, *client, incrementsPath, body());
   if (!self) co_return;
   applying_ = false;
   if (failure) {
