@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <stdexcept>
 
 namespace kavrel::exams {
 
@@ -32,6 +33,11 @@ void closeExamPage(QWidget *w) {
   AppScope *scope = AppScope::of(w);
   if (scope && scope->navigator && scope->navigator->canPop(w)) scope->navigator->pop(w);
   else w->close();
+}
+
+KavrelApi &examsReadApi(const QWidget *w) {
+  if (KavrelApi *api = examsApi(w)) return *api;
+  throw std::runtime_error("Not signed in.");
 }
 
 QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }

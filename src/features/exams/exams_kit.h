@@ -24,6 +24,8 @@ namespace kavrel::exams {
 
 // The signed-in session's services, or null outside a session.
 KavrelApi *examsApi(const QWidget *w);
+// The same for a read, which fails with "Not signed in." outside a session.
+KavrelApi &examsReadApi(const QWidget *w);
 // Pushes `page`; `closed` runs once the page is gone.
 void openExamPage(QWidget *from, QWidget *page, std::function<void()> closed = {});
 // Leaves the page holding `w`.

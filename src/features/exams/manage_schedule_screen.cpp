@@ -93,8 +93,7 @@ ManageScheduleScreen::ManageScheduleScreen(QWidget *parent) : LoadingScreen(pare
 
 // a list that cannot be read is an empty one: the pickers then offer nothing
 QCoro::Task<Json> ManageScheduleScreen::fetch() {
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   auto readClasses = tryLoad<ErpApi::List>([api] { return api->erp.classes(); });
   const auto classes = co_await std::move(readClasses);
   auto readSections = tryLoad<ErpApi::List>([api] { return api->erp.sections(); });
