@@ -183,13 +183,7 @@ QCoro::Task<void> AiQuizBuilderScreen::listWrite(std::function<QCoro::Task<Json>
   if (!api) co_return;
   busy_ = true;
   redrawList();
-  std::exception_ptr failure;
-  try {
-    ErpApi erp(once(this, api->client));
-    co_await request(erp);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await studioWrite(this, *api, std::move(request))).failure;
   if (!self) co_return;
   busy_ = false;
   redrawList();

@@ -1,6 +1,8 @@
 #include "features/ai_studio/studio_kit.h"
 
+#include "core/api/erp_api.h"
 #include "core/api/kavrel_api.h"
+#include "features/common/once_writes.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
 #include "features/common/app_scope.h"
@@ -392,6 +394,17 @@ void NotesPicker::redraw() {
     rows->addLayout(row);
   }
   column_->addWidget(box);
+}
+
+QCoro::Task<StudioWritten> studioWrite(QObject *owner, KavrelApi &api,
+                                          std::function<QCoro::Task<Json>(ErpApi &)> request) {
+  try {
+    ErpApi erp(once(owner, api.client));
+    co_await request(erp);
+  } catch (...) {
+    co_return StudioWritten{std::current_exception()};
+  }
+  co_return StudioWritten{};
 }
 
 } // namespace kavrel::ai_studio

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -23,6 +24,7 @@ class QVBoxLayout;
 namespace kavrel {
 class AiStudioApi;
 class ApiClient;
+class ErpApi;
 class KavrelApi;
 } // namespace kavrel
 
@@ -62,6 +64,12 @@ KavrelApi *studioApiOf(const QWidget *w);
 QString studioError(const std::exception_ptr &error);
 // A snack bar near `context`, only while it still exists.
 void studioSnack(const QPointer<QWidget> &context, const QString &text);
+// One press's write through the owner's write key: what went wrong, or null.
+struct StudioWritten {
+  std::exception_ptr failure;
+};
+QCoro::Task<StudioWritten> studioWrite(QObject *owner, KavrelApi &api,
+                                          std::function<QCoro::Task<Json>(ErpApi &)> request);
 
 // A list read as the tool lists keep it: {"rows": [...]} or {"failed": true}, never a throw, so
 // a failed read is shown in place of the list and the rest of the screen stays.

@@ -193,13 +193,7 @@ QCoro::Task<void> SubmissionCard::act(std::function<QCoro::Task<Json>(ErpApi &)>
   QPointer self(this);
   busy_ = true;
   redraw();
-  std::exception_ptr failure;
-  try {
-    ErpApi erp(once(this, api->client));
-    co_await request(erp);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const std::exception_ptr failure = (co_await studioWrite(this, *api, std::move(request))).failure;
   if (!self) co_return;
   busy_ = false;
   redraw();

@@ -106,19 +106,8 @@ QCoro::Task<void> FamilyDocumentsScreen::onChildChanged() {
 
 QCoro::Task<Json> FamilyDocumentsScreen::fetch() {
   QPointer self(this);
-  kidsFailed_ = false;
-  if (!scope_->kidsLoaded() || scope_->kidsError()) {
-    readingKids_ = true;
-    co_await scope_->loadKids();
-    if (!self) co_return Json::object();
-    readingKids_ = false;
-    if (scope_->kidsError()) {
-      kidsFailed_ = true;
-      throw std::runtime_error(scope_->kidsError()->toStdString());
-    }
-  }
-  const std::optional<QString> child = scope_->activeId();
-  if (!child || child->isEmpty()) co_return Json::object();
+  const std::optional<QString> child = co_await scope_->childForLoad(readingKids_, kidsFailed_);
+  if (!child) co_return Json::object();
   KavrelApi *api = certificatesApiOf(this);
   if (!api) throw std::runtime_error("not signed in");
   auto certificates = api->erp.childCertificates(*child);

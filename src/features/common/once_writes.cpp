@@ -1,6 +1,7 @@
 #include "features/common/once_writes.h"
 
 #include "core/net/once_hold.h"
+#include "features/common/save_failure.h"
 #include "features/common/length_limit.h"
 
 #include <QPointer>
@@ -30,6 +31,18 @@ OnceKey &onceKeyOf(QObject *owner, OnceKey::Span span) {
   for (QObject *child : owner->children())
     if (auto *held = dynamic_cast<OnceHolder *>(child); held && held->span == span) return held->key;
   return (new OnceHolder(owner, span))->key;
+}
+
+QCoro::Task<PostOutcome> postForObject(QObject *owner, ApiClient &client, QString path, Json body) {
+  PostOutcome out;
+  try {
+    ApiClient &writer = once(owner, client);
+    out.reply = co_await writer.post(path, std::move(body));
+    requireObject(out.reply);
+  } catch (...) {
+    out.failure = std::current_exception();
+  }
+  co_return out;
 }
 
 } // namespace kavrel

@@ -7,6 +7,9 @@
 #include "core/net/api_client.h"
 #include "core/net/once_key.h"
 
+#include <exception>
+#include <qcoro6/qcoro/qcorotask.h>
+
 class QObject;
 
 namespace kavrel {
@@ -17,5 +20,13 @@ inline ApiClient &onceParts(QObject *owner, ApiClient &client) {
   return onceKeyOf(owner, OnceKey::Span::submission).through(client);
 }
 inline void onceDone(QObject *owner) { onceKeyOf(owner, OnceKey::Span::submission).forget(); }
+
+// One press's post through the owner's write key: the reply, or the failure instead (a reply
+// that is no object counts as one). The caller checks the owner still lives before using it.
+struct PostOutcome {
+  Json reply;
+  std::exception_ptr failure;
+};
+QCoro::Task<PostOutcome> postForObject(QObject *owner, ApiClient &client, QString path, Json body);
 
 } // namespace kavrel

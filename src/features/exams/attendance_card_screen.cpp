@@ -88,8 +88,7 @@ AttendanceCardScreen::AttendanceCardScreen(QWidget *parent) : LoadingScreen(pare
 
 // every read gives an empty list when it fails: the pickers then offer nothing
 QCoro::Task<Json> AttendanceCardScreen::fetch() {
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   auto years = orEmpty(api->erp.academicYears());
   auto classes = orEmpty(api->erp.classes());
   auto sections = orEmpty(api->erp.sections());

@@ -77,8 +77,7 @@ void DatesheetScreen::showEvent(QShowEvent *e) {
 }
 
 QCoro::Task<Json> DatesheetScreen::fetch() {
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   const Json exam = exam_;
   const std::vector<Json> papers = co_await api->erp.examPapers(textAt(exam, "id"));
   QStringList keep;

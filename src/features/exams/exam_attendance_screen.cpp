@@ -124,8 +124,7 @@ void ExamAttendanceScreen::showEvent(QShowEvent *e) {
 QCoro::Task<void> ExamAttendanceScreen::boot() { co_await bootPanel_->reload(); }
 
 QCoro::Task<Json> ExamAttendanceScreen::fetchClasses() {
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   auto classesRead = api->erp.classes();
   auto sectionsRead = api->erp.sections();
   std::vector<Json> classes = co_await std::move(classesRead);
@@ -197,8 +196,7 @@ QCoro::Task<void> ExamAttendanceScreen::loadSheet() {
 
 QCoro::Task<Json> ExamAttendanceScreen::fetchSheet() {
   if (!examId_) co_return Json{{"exam", ""}};
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   const QString examId = *examId_;
   const bool held = sheetExamId_.has_value();
   QPointer self(this);

@@ -2,7 +2,10 @@
 
 #include "features/common/page_wait.h"
 
+#include "core/api/erp_api.h"
 #include "core/api/kavrel_api.h"
+#include "features/common/once_writes.h"
+#include "features/common/snack.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
@@ -13,6 +16,7 @@
 #include <QProgressBar>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <stdexcept>
 
 namespace kavrel::exams {
 
@@ -29,6 +33,11 @@ void closeExamPage(QWidget *w) {
   AppScope *scope = AppScope::of(w);
   if (scope && scope->navigator && scope->navigator->canPop(w)) scope->navigator->pop(w);
   else w->close();
+}
+
+KavrelApi &examsReadApi(const QWidget *w) {
+  if (KavrelApi *api = examsApi(w)) return *api;
+  throw std::runtime_error("Not signed in.");
 }
 
 QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }
@@ -91,6 +100,23 @@ QCoro::Task<SchoolHours> SchoolHoursOnce::get(QWidget *owner) {
   hours = got;
   read = got;
   co_return got;
+}
+
+QCoro::Task<bool> confirmedDelete(QWidget *screen, ConfirmArgs ask, std::function<QCoro::Task<Json>(ErpApi &)> write) {
+  QPointer<QWidget> self(screen);
+  const bool yes = co_await confirmDialog(screen, std::move(ask));
+  if (!self || !yes) co_return false;
+  KavrelApi *api = examsApi(screen);
+  if (!api) co_return false;
+  try {
+    ErpApi onceApi(once(screen, api->client));
+    auto call = write(onceApi);
+    co_await std::move(call);
+  } catch (const std::exception &e) {
+    if (self) showSnack(screen, u"Could not delete: "_s + failureText(e));
+    co_return false;
+  }
+  co_return bool(self);
 }
 
 } // namespace kavrel::exams

@@ -2,6 +2,8 @@
 // What the exam screens share: the session's facade, opening a page with a call-back when it
 // closes, and the text of a failure.
 #include "core/academic/school_hours.h"
+#include "core/values/json.h"
+#include "features/common/confirm_dialog.h"
 
 #include <QString>
 #include <exception>
@@ -14,6 +16,7 @@ class QLayout;
 class QWidget;
 
 namespace kavrel {
+class ErpApi;
 class KavrelApi;
 }
 
@@ -21,11 +24,16 @@ namespace kavrel::exams {
 
 // The signed-in session's services, or null outside a session.
 KavrelApi *examsApi(const QWidget *w);
+// The same for a read, which fails with "Not signed in." outside a session.
+KavrelApi &examsReadApi(const QWidget *w);
 // Pushes `page`; `closed` runs once the page is gone.
 void openExamPage(QWidget *from, QWidget *page, std::function<void()> closed = {});
 // Leaves the page holding `w`.
 void closeExamPage(QWidget *w);
 QString failureText(const std::exception &e);
+// Asks `ask`; on yes makes the delete through the screen's write key. True once it went through
+// while the screen lives; a failure is said in a snack as "Could not delete: " and its text.
+QCoro::Task<bool> confirmedDelete(QWidget *screen, ConfirmArgs ask, std::function<QCoro::Task<Json>(ErpApi &)> write);
 // A service error's own message; any other failure's text.
 QString serviceMessage(const std::exception &e);
 

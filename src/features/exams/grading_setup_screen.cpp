@@ -163,25 +163,12 @@ void GradingSetupScreen::edit(std::optional<Json> scheme) {
 }
 
 QCoro::Task<void> GradingSetupScreen::remove(Json scheme) {
-  QPointer self(this);
   ConfirmArgs ask{.title = u"Delete "_s + textAt(scheme, "name") + u"?"_s,
                   .text = u"Exams already graded with it keep their letters; new marks will need another scheme."_s,
                   .confirm = u"Delete"_s,
                   .danger = true};
-  const bool yes = co_await confirmDialog(this, ask);
-  if (!self || !yes) co_return;
-  KavrelApi *api = examsApi(this);
-  if (!api) co_return;
-  try {
-    ErpApi onceApi(once(this, api->client));
-    auto write = onceApi.deleteGradingScheme(textAt(scheme, "id"));
-    co_await std::move(write);
-    if (!self) co_return;
-    reload();
-  } catch (const std::exception &e) {
-    if (!self) co_return;
-    showSnack(this, u"Could not delete: "_s + exams::failureText(e));
-  }
+  const QString id = textAt(scheme, "id");
+  if (co_await confirmedDelete(this, ask, [id](ErpApi &erp) { return erp.deleteGradingScheme(id); })) reload();
 }
 
 QWidget *GradingSetupScreen::schemeCard(const Json &scheme) {

@@ -198,8 +198,7 @@ void HallTicketScreen::pickExam(const std::optional<ExamChoice> &choice) {
 
 QCoro::Task<Json> HallTicketScreen::fetchTickets() {
   if (!exam_) co_return Json{{"exam", ""}};
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   const QString asked = exam_->id;
   QPointer self(this);
   try {

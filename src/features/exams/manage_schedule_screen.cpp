@@ -93,8 +93,7 @@ ManageScheduleScreen::ManageScheduleScreen(QWidget *parent) : LoadingScreen(pare
 
 // a list that cannot be read is an empty one: the pickers then offer nothing
 QCoro::Task<Json> ManageScheduleScreen::fetch() {
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   auto readClasses = tryLoad<ErpApi::List>([api] { return api->erp.classes(); });
   const auto classes = co_await std::move(readClasses);
   auto readSections = tryLoad<ErpApi::List>([api] { return api->erp.sections(); });
@@ -163,25 +162,12 @@ void ManageScheduleScreen::pickSection(const QString &id) {
 }
 
 QCoro::Task<void> ManageScheduleScreen::deleteExam(Json exam) {
-  QPointer self(this);
   ConfirmArgs ask{.title = u"Delete "_s + textAt(exam, "name") + u"?"_s,
                   .text = u"Its datesheet and any marks entered against it go too."_s,
                   .confirm = u"Delete"_s,
                   .danger = true};
-  const bool yes = co_await confirmDialog(this, ask);
-  if (!self || !yes) co_return;
-  KavrelApi *api = examsApi(this);
-  if (!api) co_return;
-  try {
-    ErpApi onceApi(once(this, api->client));
-    auto write = onceApi.deleteFormalExam(textAt(exam, "id"));
-    co_await std::move(write);
-    if (!self) co_return;
-    load();
-  } catch (const std::exception &e) {
-    if (!self) co_return;
-    showSnack(this, u"Could not delete: "_s + exams::failureText(e));
-  }
+  const QString id = textAt(exam, "id");
+  if (co_await confirmedDelete(this, ask, [id](ErpApi &erp) { return erp.deleteFormalExam(id); })) load();
 }
 
 QCoro::Task<void> ManageScheduleScreen::addExam() {

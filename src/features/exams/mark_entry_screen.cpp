@@ -191,8 +191,7 @@ QCoro::Task<void> MarkEntryScreen::loadSheet() {
 QCoro::Task<Json> MarkEntryScreen::fetchSheet() {
   if (!paperId_) co_return Json{{"paper", ""}};
   const QString paperId = *paperId_;
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   QPointer self(this);
   try {
     auto read = api->erp.paperMarks(paperId);

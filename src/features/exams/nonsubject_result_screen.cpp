@@ -152,8 +152,7 @@ QCoro::Task<void> NonSubjectResultScreen::load() {
 
 QCoro::Task<Json> NonSubjectResultScreen::fetchGrades() {
   if (!sectionId_ || !term_) co_return Json{{"key", ""}};
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   const QString section = sectionId_.value_or(QString()), term = term_.value_or(QString());
   const QString key = choiceKey();
   QPointer self(this);

@@ -71,8 +71,7 @@ PublishScheduleScreen::PublishScheduleScreen(QWidget *parent) : LoadingScreen(pa
 }
 
 QCoro::Task<Json> PublishScheduleScreen::fetch() {
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   try {
     const ErpApi::List classes = co_await api->erp.classes();
     const ErpApi::List sections = co_await api->erp.sections();

@@ -133,8 +133,7 @@ void SectionDatesheetScreen::showEvent(QShowEvent *e) {
 }
 
 QCoro::Task<Json> SectionDatesheetScreen::fetch() {
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   const Json exam = exam_;
   // once read, a failed reload keeps the rows held, without a message
   const bool keep = loaded_;

@@ -40,8 +40,7 @@ SittingPlanScreen::SittingPlanScreen(QWidget *parent) : LoadingScreen(parent) {
 }
 
 QCoro::Task<Json> SittingPlanScreen::fetch() {
-  KavrelApi *api = examsApi(this);
-  if (!api) throw std::runtime_error("Not signed in.");
+  KavrelApi *api = &examsReadApi(this);
   // the five reads go out together
   auto classesRead = api->erp.classes();
   auto sectionsRead = api->erp.sections();

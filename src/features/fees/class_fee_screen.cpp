@@ -1,4 +1,5 @@
 #include "features/fees/class_fee_screen.h"
+#include "features/fees/sheet_column.h"
 
 #include "core/values/month_names.h"
 #include "core/values/rupee_text.h"
@@ -273,14 +274,10 @@ QCoro::Task<void> ClassFeeScreen::edit(std::optional<ClassFee> fee) {
   QStringList taken;
   for (const ClassFee &f : rows())
     if ((!fee || f.id != fee->id) && !taken.contains(f.feeType)) taken << f.feeType;
-  QPointer<ClassFeeSheet> sheet = new ClassFeeSheet(session_, class_, fee, taken, this);
-  QPointer<ClassFeeScreen> self(this);
-  co_await openAndWait(sheet);
-  if (!self || !sheet) co_return;
-  const auto value = sheet->value();
-  sheet->deleteLater();
-  if (!value) co_return;
-  showSnack(this, value->toString());
+  auto *sheet = new ClassFeeSheet(session_, class_, fee, taken, this);
+  const std::optional<QString> said = co_await sheetSentence(this, sheet);
+  if (!said) co_return;
+  showSnack(this, *said);
   co_await reload();
 }
 

@@ -1,4 +1,5 @@
 #include "features/fees/monthly_fee_screen.h"
+#include "core/values/count_text.h"
 
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
@@ -33,7 +34,6 @@ void clearBox(QWidget *box) {
   }
 }
 
-QString count(qsizetype n, const QString &noun) { return QString::number(n) + u' ' + noun + (n == 1 ? u""_s : u"s"_s); }
 
 } // namespace
 
@@ -181,7 +181,7 @@ void MonthlyFeeScreen::redraw() {
     }
   QString title = student_->name() + u" · "_s + student_->admissionNo;
   if (const QString k = finder_->classOf(student_->sectionId.value_or(QString())); !k.isEmpty()) title += u" · "_s + k;
-  title_->setText(title + u" · "_s + inrExact(rupeesOf(outstanding)) + u" outstanding across "_s + count(withDues, u"month"_s));
+  title_->setText(title + u" · "_s + inrExact(rupeesOf(outstanding)) + u" outstanding across "_s + countText(withDues, u"month"_s));
   clearBox(monthsBox_);
   const bool filled = !all.empty();
   monthsBox_->setVisible(filled);
@@ -238,7 +238,7 @@ void MonthlyFeeScreen::redraw() {
     status_->setText(*message_);
     setTextColor(status_, Kv::danger);
   } else {
-    status_->setText(chosen ? count(chosen, u"month"_s) + u" · "_s + inrExact(rupeesOf(toCollect)) + u" to collect"_s
+    status_->setText(chosen ? countText(chosen, u"month"_s) + u" · "_s + inrExact(rupeesOf(toCollect)) + u" to collect"_s
                             : u"Tick the months to collect."_s);
     setTextColor(status_, Kv::muted);
   }
@@ -303,7 +303,7 @@ QCoro::Task<void> MonthlyFeeScreen::collect() {
   if (!error) {
     once_.forget();
     showSnack(this, labels.join(u", "_s) + u" settled — "_s + inrExact(rupeesOf(collected)) + u" for "_s +
-                        count(chosen.size(), u"month"_s));
+                        countText(chosen.size(), u"month"_s));
     selected_.clear();
     reference_->clear();
   } else {

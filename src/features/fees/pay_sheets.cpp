@@ -44,6 +44,20 @@ void followMode(QComboBox *mode, QLabel *caption, QLineEdit *reference) {
   reference->setPlaceholderText(referenceHint(m));
 }
 
+// The payment mode and, under it, the reference whose caption and hint follow the mode.
+void addModeAndReference(QVBoxLayout *box, QWidget *host, const QString &referenceName, QComboBox *&mode, QLabel *&caption,
+                         QLineEdit *&reference) {
+  mode = modeChoice(host);
+  addLabelled(box, u"Payment Mode"_s, mode);
+  reference = textField(referenceName, QString(), QString(), host);
+  caption = new QLabel(host);
+  caption->setFont(kvFont(13, 600));
+  caption->setBuddy(reference);
+  box->addWidget(caption);
+  box->addWidget(reference);
+  followMode(mode, caption, reference);
+}
+
 } // namespace
 
 PaySheet::PaySheet(Invoice invoice, QWidget *parent) : BottomSheet(parent), invoice_(std::move(invoice)) {
@@ -60,15 +74,7 @@ PaySheet::PaySheet(Invoice invoice, QWidget *parent) : BottomSheet(parent), invo
   amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   addLabelled(box, u"Amount (₹)"_s, amount_);
   box->addWidget(greyLine(inrWhole(outstanding) + u" outstanding"_s, host));
-  mode_ = modeChoice(host);
-  addLabelled(box, u"Payment Mode"_s, mode_);
-  reference_ = textField(u"payReference"_s, QString(), QString(), host);
-  refCaption_ = new QLabel(host);
-  refCaption_->setFont(kvFont(13, 600));
-  refCaption_->setBuddy(reference_);
-  box->addWidget(refCaption_);
-  box->addWidget(reference_);
-  followMode(mode_, refCaption_, reference_);
+  addModeAndReference(box, host, u"payReference"_s, mode_, refCaption_, reference_);
   connect(mode_, &QComboBox::currentIndexChanged, this, [this] {
     followMode(mode_, refCaption_, reference_);
     showProblem(problem_, std::nullopt);
@@ -180,15 +186,7 @@ CollectFeeSheet::CollectFeeSheet(std::vector<StudentRecord> students, QStringLis
   amount_ = textField(u"collectAmount"_s, u"Amount (₹)"_s, QString(), host);
   amount_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   addLabelled(box, u"Amount (₹)"_s, amount_);
-  mode_ = modeChoice(host);
-  addLabelled(box, u"Payment Mode"_s, mode_);
-  reference_ = textField(u"collectReference"_s, QString(), QString(), host);
-  refCaption_ = new QLabel(host);
-  refCaption_->setFont(kvFont(13, 600));
-  refCaption_->setBuddy(reference_);
-  box->addWidget(refCaption_);
-  box->addWidget(reference_);
-  followMode(mode_, refCaption_, reference_);
+  addModeAndReference(box, host, u"collectReference"_s, mode_, refCaption_, reference_);
   connect(mode_, &QComboBox::currentIndexChanged, this, [this] { followMode(mode_, refCaption_, reference_); });
 
   auto *dateRow = new QHBoxLayout;

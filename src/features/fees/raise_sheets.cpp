@@ -55,6 +55,16 @@ QCoro::Task<std::optional<QDate>> pickDue(QWidget *sheet, std::optional<QDate> c
   co_return co_await pickDate(sheet, current.value_or(today.addDays(14)), today.addDays(-365), today.addDays(730));
 }
 
+// The sheet's one write: its error text, or nothing when it went through.
+QCoro::Task<std::optional<QString>> failureOf(QCoro::Task<Json> call) {
+  try {
+    co_await std::move(call);
+  } catch (const std::exception &e) {
+    co_return QString::fromUtf8(e.what());
+  }
+  co_return std::nullopt;
+}
+
 } // namespace
 
 RaiseSheet::RaiseSheet(std::vector<Json> feeItems, std::vector<StudentRecord> students, QWidget *parent)
@@ -178,14 +188,9 @@ QCoro::Task<void> RaiseSheet::raise() {
   redraw();
   QPointer<RaiseSheet> self(this);
   QPointer<QWidget> opener(parentWidget());
-  std::optional<QString> failure;
   PaymentsApi api(once_.through(*client));
   auto call = api.issueInvoice(body);
-  try {
-    co_await std::move(call);
-  } catch (const std::exception &e) {
-    failure = QString::fromUtf8(e.what());
-  }
+  const std::optional<QString> failure = co_await failureOf(std::move(call));
   if (!self) co_return;
   if (failure) {
     busy_ = false;
@@ -263,14 +268,9 @@ QCoro::Task<void> FeeItemSheet::save() {
   redraw();
   QPointer<FeeItemSheet> self(this);
   QPointer<QWidget> opener(parentWidget());
-  std::optional<QString> failure;
   PaymentsApi api(once_.through(*client));
   auto call = api.createFeeItem(body);
-  try {
-    co_await std::move(call);
-  } catch (const std::exception &e) {
-    failure = QString::fromUtf8(e.what());
-  }
+  const std::optional<QString> failure = co_await failureOf(std::move(call));
   if (!self) co_return;
   if (failure) {
     busy_ = false;

@@ -1,6 +1,9 @@
 #include "features/fees/sheet_column.h"
 
 #include "features/common/bottom_sheet.h"
+#include "platform/dialog_wait.h"
+
+#include <QPointer>
 
 #include <QScrollArea>
 
@@ -21,6 +24,17 @@ QVBoxLayout *sheetColumn(BottomSheet *sheet) {
   scroll->setWidget(column);
   outer->addWidget(scroll);
   return box;
+}
+
+QCoro::Task<std::optional<QString>> sheetSentence(QWidget *opener, BottomSheet *sheet) {
+  QPointer<QWidget> self(opener);
+  QPointer<BottomSheet> guard(sheet);
+  co_await openAndWait(sheet);
+  if (!self || !guard) co_return std::nullopt;
+  const std::optional<QVariant> value = guard->value();
+  guard->deleteLater();
+  if (!value) co_return std::nullopt;
+  co_return value->toString();
 }
 
 } // namespace kavrel::fees

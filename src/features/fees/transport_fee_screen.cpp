@@ -1,4 +1,5 @@
 #include "features/fees/transport_fee_screen.h"
+#include "features/fees/sheet_column.h"
 
 #include "core/api/erp_api.h"
 #include "core/api/kavrel_api.h"
@@ -185,14 +186,10 @@ void TransportFeeScreen::redraw() {
 
 QCoro::Task<void> TransportFeeScreen::edit(std::optional<Json> row) {
   if (acting_) co_return;
-  QPointer<TransportFeeSheet> sheet = new TransportFeeSheet(row, session_, feeTypes_, routes_, this);
-  QPointer<TransportFeeScreen> self(this);
-  co_await openAndWait(sheet);
-  if (!self || !sheet) co_return;
-  const auto value = sheet->value();
-  sheet->deleteLater();
-  if (!value) co_return;
-  showSnack(this, value->toString());
+  auto *sheet = new TransportFeeSheet(row, session_, feeTypes_, routes_, this);
+  const std::optional<QString> said = co_await sheetSentence(this, sheet);
+  if (!said) co_return;
+  showSnack(this, *said);
   co_await reload();
 }
 

@@ -75,21 +75,9 @@ QCoro::Task<void> ChildHomeworkScreen::onChildChanged() {
 
 QCoro::Task<Json> ChildHomeworkScreen::fetch() {
   QPointer self(this);
-  kidsFailed_ = false;
   // a failed children read is retried; otherwise only the child's tasks are read again
-  if (!scope_->kidsLoaded() || scope_->kidsError()) {
-    readingKids_ = true;
-    co_await scope_->loadKids();
-    if (!self) co_return Json::object();
-    readingKids_ = false;
-    if (scope_->kidsError()) {
-      kidsFailed_ = true;
-      throw std::runtime_error(scope_->kidsError()->toStdString());
-    }
-  }
-  const std::optional<QString> child = scope_->activeId();
-  // never a path with an empty child id
-  if (!child || child->isEmpty()) co_return Json::object();
+  const std::optional<QString> child = co_await scope_->childForLoad(readingKids_, kidsFailed_);
+  if (!child) co_return Json::object();
   KavrelApi *api = apiOf(this);
   if (!api) throw std::runtime_error("not signed in");
   auto read = api->erp.childHomework(*child);

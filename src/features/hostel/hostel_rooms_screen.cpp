@@ -556,13 +556,7 @@ QCoro::Task<void> AllocateForm::pickClass(QString classId) {
   draw();
   if (classId.isEmpty()) co_return;
   QPointer<AllocateForm> self(this);
-  std::vector<StudentRecord> found;
-  std::exception_ptr failure;
-  try {
-    found = co_await htClassStudents(htApi(this), classId);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  auto [found, failure] = co_await htReadClass(this, classId);
   // an answer for a class the user has since left is dropped
   if (!self || self->classId_ != classId) co_return;
   if (failure) {

@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "core/values/count_text.h"
 #include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -497,16 +498,7 @@ QCoro::Task<void> ReviseTab::apply() {
   QPointer<ReviseTab> self(this);
   working_ = true;
   refresh();
-  const Json b = body();
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.post(revisionsPath, b);
-    requireObject(reply);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [reply, failure] = co_await postForObject(this, *client, revisionsPath, body());
   if (!self) co_return;
   working_ = false;
   if (failure) {
@@ -531,12 +523,12 @@ QCoro::Task<void> ReviseTab::apply() {
 
 bool incrementCanBeGiven(const Json &row) { return !isTrue(row, "done") && !isTrue(row, "at_max"); }
 
-QString giveLabel(qsizetype n) { return u"Give "_s + QString::number(n) + (n == 1 ? u" increment"_s : u" increments"_s); }
+QString giveLabel(qsizetype n) { return u"Give "_s + countText(n, u"increment"_s); }
 
 QString incrementsGivenSentence(const Json &reply) {
   const Json applied = reply.value("applied", Json());
   const qsizetype n = applied.is_array() ? qsizetype(applied.size()) : 0;
-  QString out = QString::number(n) + (n == 1 ? u" increment"_s : u" increments"_s) + u" given"_s;
+  QString out = countText(n, u"increment"_s) + u" given"_s;
   const double arrears = toNum(reply.value("arrears_total", Json()));
   if (arrears != 0) out += u"; "_s + rupees(arrears) + u" arrears in the next run"_s;
   return out;
@@ -691,16 +683,7 @@ QCoro::Task<void> IncrementTab::apply() {
   QPointer<IncrementTab> self(this);
   applying_ = true;
   drawButton();
-  const Json b = body();
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.post(incrementsPath, b);
-    requireObject(reply);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [reply, failure] = co_await postForObject(this, *client, incrementsPath, body());
   if (!self) co_return;
   applying_ = false;
   if (failure) {

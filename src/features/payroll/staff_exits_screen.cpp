@@ -393,16 +393,7 @@ QCoro::Task<void> ExitForm::save() {
   saving_ = true;
   error_.reset();
   refresh();
-  const Json b = body();
-  std::exception_ptr failure;
-  Json reply;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.post(exitsPath, b);
-    requireObject(reply);
-  } catch (...) {
-    failure = std::current_exception();
-  }
+  const auto [reply, failure] = co_await postForObject(this, *client, exitsPath, body());
   if (!self) co_return;
   saving_ = false;
   if (failure) {

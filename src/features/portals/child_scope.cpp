@@ -6,6 +6,7 @@
 #include "features/common/family_bits.h"
 
 #include <QWidget>
+#include <stdexcept>
 
 namespace kavrel::portals {
 
@@ -16,6 +17,25 @@ const ChildInfo *ChildScope::child() const {
   for (const ChildInfo &c : kids_)
     if (c.id() == *activeId_) return &c;
   return nullptr;
+}
+
+QCoro::Task<std::optional<QString>> ChildScope::childForLoad(bool &reading, bool &failed) {
+  QPointer<ChildScope> self(this);
+  failed = false;
+  if (!kidsLoaded_ || kidsError_) {
+    reading = true;
+    co_await loadKids();
+    // the flags are the screen's: gone with it
+    if (!self || !owner_) co_return std::nullopt;
+    reading = false;
+    if (kidsError_) {
+      failed = true;
+      throw std::runtime_error(kidsError_->toStdString());
+    }
+  }
+  if (!activeId_ || activeId_->isEmpty()) co_return std::nullopt;
+  // a copy: the task's result takes what it is given by moving
+  co_return std::optional<QString>(activeId_);
 }
 
 QCoro::Task<void> ChildScope::loadKids() {

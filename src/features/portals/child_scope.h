@@ -37,6 +37,10 @@ public:
   QCoro::Task<void> loadKids();
   // The same read without the hook, for a screen whose own load goes on to the child.
   QCoro::Task<void> readKids();
+  // For the screen's load: reads the children first when they are not read or their read
+  // failed, with `reading` set meanwhile; a failed read sets `failed` and is thrown. The child
+  // to read for, or nothing (no child, or the screen went while reading).
+  QCoro::Task<std::optional<QString>> childForLoad(bool &reading, bool &failed);
   // The switcher over the current children (nothing drawn for fewer than two).
   ChildSwitcher *childSwitcher(QWidget *parent = nullptr);
 

@@ -1,4 +1,5 @@
 #include "features/superadmin/announcements_screen.h"
+#include "features/superadmin/platform_kit.h"
 
 #include "core/api/comm_api.h"
 #include "core/net/api_client.h"
@@ -99,13 +100,7 @@ AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : QWidg
   segments_->setAccessibleName(u"Phase"_s);
   tl->addWidget(segments_);
 
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 4, 16, 88);
-  rows_ = new QVBoxLayout;
-  rows_->setSpacing(6);
-  col->addLayout(rows_);
-  col->addStretch(1);
+  QWidget *page = consoleRowsPage(rows_, {16, 4, 16, 88}, 6);
   panel_->setContent(listPageContent(panel_, top, page, 880));
   scaffold_ = new PlatformScaffold(
       title, panel_,

@@ -42,13 +42,7 @@ PlansScreen::PlansScreen(QWidget *parent) : QWidget(parent) {
   panel_->setLoadingText(u"Loading the plans"_s);
   panel_->setToolbar(consoleIntro(u"Each plan: its price, the ERP modules it includes, and the AI it carries. Saving a plan "
                                   "sends the change to every school on it."_s));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 8, 16, 24);
-  rows_ = new QVBoxLayout;
-  rows_->setSpacing(0);
-  col->addLayout(rows_);
-  col->addStretch(1);
+  QWidget *page = consoleRowsPage(rows_, {16, 8, 16, 24});
   panel_->setContent(readableScroll(page, 880));
   QPointer<PlansScreen> self(this);
   auto *scaffold = new PlatformScaffold(u"Plans"_s, panel_, [self] {

@@ -89,4 +89,15 @@ QWidget *consoleIntro(const QString &text) {
 }
 
 
+QWidget *consoleRowsPage(QVBoxLayout *&rows, QMargins margins, int spacing) {
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(margins);
+  rows = new QVBoxLayout;
+  rows->setSpacing(spacing);
+  col->addLayout(rows);
+  col->addStretch(1);
+  return page;
+}
+
 } // namespace kavrel::superadmin

@@ -3,9 +3,11 @@
 // (secrets are shown once through the common dialog).
 #include "features/common/once_text_dialog.h"
 
+#include <QMargins>
 #include <QString>
 #include <qcoro6/qcoro/qcorotask.h>
 
+class QVBoxLayout;
 class QWidget;
 
 namespace kavrel::superadmin {
@@ -22,6 +24,10 @@ QWidget *factLine(const QString &label, const QString &value);
 // The grey sentence under a console screen's app bar saying what the screen holds, in the
 // screen's readable width.
 QWidget *consoleIntro(const QString &text);
+
+// The page of a console list: the rows' column over a stretch, inside `margins` (a large
+// bottom leaves room for a round add button floating over the last card). The caller places it.
+QWidget *consoleRowsPage(QVBoxLayout *&rows, QMargins margins, int spacing = 0);
 
 
 } // namespace kavrel::superadmin

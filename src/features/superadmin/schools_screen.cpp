@@ -1,4 +1,5 @@
 #include "features/superadmin/schools_screen.h"
+#include "features/superadmin/platform_kit.h"
 
 #include "core/api/tenancy_api.h"
 #include "core/net/api_client.h"
@@ -114,13 +115,7 @@ SchoolsScreen::SchoolsScreen(SchoolsMode mode, QWidget *parent) : QWidget(parent
   filters_ = box(outer);
   selectBar_ = box(outer);
 
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 4, 16, 90);
-  rows_ = new QVBoxLayout;
-  rows_->setSpacing(0);
-  col->addLayout(rows_);
-  col->addStretch(1);
+  QWidget *page = consoleRowsPage(rows_, {16, 4, 16, 90});
   panel_->setContent(listPageContent(panel_, toolbar_, page, 880));
 
   QPointer<SchoolsScreen> self(this);

@@ -107,13 +107,7 @@ ServersScreen::ServersScreen(QWidget *parent) : QWidget(parent) {
   panel_->setLoadingText(u"Loading the servers"_s);
   panel_->setToolbar(consoleIntro(u"Where each school runs. Schools share a server or have one of their own; this console "
                                   "manages all of them."_s));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 8, 16, 88); // the round add button floats over the last card's foot
-  rows_ = new QVBoxLayout;
-  rows_->setSpacing(0);
-  col->addLayout(rows_);
-  col->addStretch(1);
+  QWidget *page = consoleRowsPage(rows_, {16, 8, 16, 88});
   panel_->setContent(readableScroll(page, 880));
   QPointer<ServersScreen> self(this);
   scaffold_ = new PlatformScaffold(

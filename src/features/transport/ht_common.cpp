@@ -43,6 +43,16 @@ QCoro::Task<std::vector<StudentRecord>> htClassStudents(ApiClient &client, QStri
   co_return found;
 }
 
+QCoro::Task<HtClassRead> htReadClass(const QWidget *context, QString classId) {
+  HtClassRead out;
+  try {
+    out.students = co_await htClassStudents(htApi(context), classId);
+  } catch (...) {
+    out.failure = std::current_exception();
+  }
+  co_return out;
+}
+
 QLabel *htGrey(const QString &text) { return plainLine(text, nullptr, Kv::muted, 12.5); }
 
 void htSay(QWidget *context, const QString &text) { showSnack(context, text); }

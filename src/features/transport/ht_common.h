@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QVariant>
+#include <exception>
 #include <functional>
 
 class QLabel;
@@ -31,6 +32,12 @@ ApiClient &htApi(const QWidget *context);
 void htSay(QWidget *context, const QString &text);
 // The students of every section of a class, the sections' reads sent together.
 QCoro::Task<std::vector<StudentRecord>> htClassStudents(ApiClient &client, QString classId);
+// What a form's class picker reads: the class's students, or the failure instead (no session too).
+struct HtClassRead {
+  std::vector<StudentRecord> students;
+  std::exception_ptr failure;
+};
+QCoro::Task<HtClassRead> htReadClass(const QWidget *context, QString classId);
 // A grey remark under a field.
 QLabel *htGrey(const QString &text);
 // The date picker over 1 Jan 2000 to 1 Jan 2100; nothing when dismissed.
