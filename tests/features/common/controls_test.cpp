@@ -1,5 +1,6 @@
 #include "core/net/api_error.h"
 #include "features/common/cp_kit.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -9,6 +10,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
+#include "features/common/wrap_check.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -103,6 +105,61 @@ TEST(KpiRow, FourALineAbove520Points) {
   EXPECT_EQ(tiles[0]->width(), 124);
   EXPECT_GT(tiles[4]->y(), tiles[0]->y());
   EXPECT_EQ(tiles[4]->x(), 0);
+}
+
+TEST(StackingRow, ChoosesFromTheWidthOfItsFirstLayout) {
+  // a phone's row is laid out stacked at once, never first side by side past the edge
+  struct Case { int width; bool stacked; };
+  const Case cases[] = {{340, true}, {499, true}, {500, false}, {900, false}};
+  for (const Case &c : cases) {
+    QWidget host;
+    auto *row = new StackingRow(500);
+    host.setLayout(row);
+    auto *generate = new QPushButton(u"Generate"_s);
+    auto *pay = new QPushButton(u"Process Payment"_s);
+    row->addWidget(generate);
+    row->addWidget(pay);
+    host.resize(c.width, row->heightForWidth(c.width));
+    host.show();
+    EXPECT_EQ(pay->y() > generate->y(), c.stacked) << c.width;
+    EXPECT_LE(pay->geometry().right(), c.width - 1) << c.width;
+    EXPECT_EQ(pay->width() == c.width, c.stacked) << c.width;
+    EXPECT_GE(host.height(), pay->geometry().bottom()) << c.width;
+  }
+  // stacked, it asks no more room than its widest item
+  QWidget host;
+  auto *row = new StackingRow(500);
+  host.setLayout(row);
+  auto *wide = new QPushButton(u"Process Payment"_s);
+  row->addWidget(wide);
+  row->addWidget(new QPushButton(u"Go"_s));
+  EXPECT_EQ(row->minimumSize().width(), wide->minimumSizeHint().width());
+}
+
+TEST(StackingRow, StacksWhereAShareCannotHoldItsText) {
+  QWidget host;
+  auto *row = new StackingRow(100);
+  host.setLayout(row);
+  auto *a = new QPushButton(u"A text that needs far more than half the row"_s);
+  auto *b = new QPushButton(u"B"_s);
+  row->addWidget(a);
+  row->addWidget(b);
+  const int w = a->sizeHint().width() + 20;
+  host.resize(w, row->heightForWidth(w));
+  host.show();
+  EXPECT_GT(b->y(), a->y());
+}
+
+TEST(WrapCheck, ItsTextWrapsInsteadOfPassingTheEdge) {
+  WrapCheck check(u"Tell families when the bus is near"_s);
+  const int one = check.sizeHint().height();
+  EXPECT_LT(check.minimumSizeHint().width(), check.sizeHint().width() / 2);
+  EXPECT_GT(check.heightForWidth(check.sizeHint().width() / 2), one);
+  EXPECT_EQ(check.heightForWidth(check.sizeHint().width()), one);
+  check.show();
+  check.resize(check.sizeHint().width() / 2, check.heightForWidth(check.sizeHint().width() / 2));
+  QTest::mouseClick(&check, Qt::LeftButton, {}, QPoint(check.width() - 4, check.height() - 4));
+  EXPECT_TRUE(check.isChecked()); // its second line toggles it too
 }
 
 TEST(KpiTile, ALongFigureTakesASmallerTypeBeforeItIsCut) {
