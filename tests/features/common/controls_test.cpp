@@ -107,47 +107,47 @@ TEST(KpiRow, FourALineAbove520Points) {
   EXPECT_EQ(tiles[4]->x(), 0);
 }
 
+namespace {
+// A stacking row on `host` holding a button for each text.
+QList<QPushButton *> stackingRowOf(QWidget &host, int stackBelow, const QStringList &texts) {
+  auto *row = new StackingRow(stackBelow);
+  host.setLayout(row);
+  QList<QPushButton *> buttons;
+  for (const QString &t : texts) {
+    buttons << new QPushButton(t);
+    row->addWidget(buttons.back());
+  }
+  return buttons;
+}
+} // namespace
+
 TEST(StackingRow, ChoosesFromTheWidthOfItsFirstLayout) {
   // a phone's row is laid out stacked at once, never first side by side past the edge
   struct Case { int width; bool stacked; };
   const Case cases[] = {{340, true}, {499, true}, {500, false}, {900, false}};
   for (const Case &c : cases) {
     QWidget host;
-    auto *row = new StackingRow(500);
-    host.setLayout(row);
-    auto *generate = new QPushButton(u"Generate"_s);
-    auto *pay = new QPushButton(u"Process Payment"_s);
-    row->addWidget(generate);
-    row->addWidget(pay);
-    host.resize(c.width, row->heightForWidth(c.width));
+    const auto b = stackingRowOf(host, 500, {u"Generate"_s, u"Process Payment"_s});
+    host.resize(c.width, host.layout()->heightForWidth(c.width));
     host.show();
-    EXPECT_EQ(pay->y() > generate->y(), c.stacked) << c.width;
-    EXPECT_LE(pay->geometry().right(), c.width - 1) << c.width;
-    EXPECT_EQ(pay->width() == c.width, c.stacked) << c.width;
-    EXPECT_GE(host.height(), pay->geometry().bottom()) << c.width;
+    EXPECT_EQ(b[1]->y() > b[0]->y(), c.stacked) << c.width;
+    EXPECT_LE(b[1]->geometry().right(), c.width - 1) << c.width;
+    EXPECT_EQ(b[1]->width() == c.width, c.stacked) << c.width;
+    EXPECT_GE(host.height(), b[1]->geometry().bottom()) << c.width;
   }
   // stacked, it asks no more room than its widest item
   QWidget host;
-  auto *row = new StackingRow(500);
-  host.setLayout(row);
-  auto *wide = new QPushButton(u"Process Payment"_s);
-  row->addWidget(wide);
-  row->addWidget(new QPushButton(u"Go"_s));
-  EXPECT_EQ(row->minimumSize().width(), wide->minimumSizeHint().width());
+  const auto b = stackingRowOf(host, 500, {u"Process Payment"_s, u"Go"_s});
+  EXPECT_EQ(host.layout()->minimumSize().width(), b[0]->minimumSizeHint().width());
 }
 
 TEST(StackingRow, StacksWhereAShareCannotHoldItsText) {
   QWidget host;
-  auto *row = new StackingRow(100);
-  host.setLayout(row);
-  auto *a = new QPushButton(u"A text that needs far more than half the row"_s);
-  auto *b = new QPushButton(u"B"_s);
-  row->addWidget(a);
-  row->addWidget(b);
-  const int w = a->sizeHint().width() + 20;
-  host.resize(w, row->heightForWidth(w));
+  const auto b = stackingRowOf(host, 100, {u"A text that needs far more than half the row"_s, u"B"_s});
+  const int w = b[0]->sizeHint().width() + 20;
+  host.resize(w, host.layout()->heightForWidth(w));
   host.show();
-  EXPECT_GT(b->y(), a->y());
+  EXPECT_GT(b[1]->y(), b[0]->y());
 }
 
 TEST(WrapCheck, ItsTextWrapsInsteadOfPassingTheEdge) {
