@@ -1,8 +1,10 @@
 #include "features/common/wrap_check.h"
 
+#include <QResizeEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 #include <algorithm>
+#include <cstdlib>
 
 namespace kavrel {
 
@@ -64,6 +66,49 @@ void WrapCheck::paintEvent(QPaintEvent *) {
     focus.rect = textBounds(width()).translated(textLeft(), 2).adjusted(-1, -1, 1, 1);
     p.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
   }
+}
+
+WrapButton::WrapButton(const QString &text, QWidget *parent) : QPushButton(text, parent), whole_(text) {
+  setAccessibleName(text);
+  // narrower than its one line, down to its two
+  QSizePolicy policy = sizePolicy();
+  policy.setHorizontalPolicy(QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+}
+
+QString WrapButton::broken() const {
+  const qsizetype middle = whole_.size() / 2;
+  qsizetype best = -1;
+  for (qsizetype i = whole_.indexOf(u' '); i >= 0; i = whole_.indexOf(u' ', i + 1))
+    if (best < 0 || std::abs(i - middle) < std::abs(best - middle)) best = i;
+  if (best < 0) return whole_;
+  QString out = whole_;
+  out[best] = u'\n';
+  return out;
+}
+
+QSize WrapButton::hintFor(const QString &text) const {
+  QStyleOptionButton option;
+  initStyleOption(&option);
+  option.text = text;
+  QSize size = fontMetrics().size(Qt::TextShowMnemonic, text);
+  if (!icon().isNull()) {
+    size.rwidth() += iconSize().width() + 4;
+    size.setHeight(std::max(size.height(), iconSize().height()));
+  }
+  return style()->sizeFromContents(QStyle::CT_PushButton, &option, size, this);
+}
+
+int WrapButton::heightForWidth(int width) const {
+  const QSize one = hintFor(whole_);
+  return width >= one.width() ? one.height() : hintFor(broken()).height();
+}
+
+void WrapButton::resizeEvent(QResizeEvent *e) {
+  QPushButton::resizeEvent(e);
+  const QString want = width() >= hintFor(whole_).width() ? whole_ : broken();
+  if (text() != want) setText(want);
 }
 
 } // namespace kavrel

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -160,6 +161,28 @@ TEST(WrapCheck, ItsTextWrapsInsteadOfPassingTheEdge) {
   check.resize(check.sizeHint().width() / 2, check.heightForWidth(check.sizeHint().width() / 2));
   QTest::mouseClick(&check, Qt::LeftButton, {}, QPoint(check.width() - 4, check.height() - 4));
   EXPECT_TRUE(check.isChecked()); // its second line toggles it too
+}
+
+TEST(WrapButton, TakesTwoLinesOnlyWhereOneDoesNotFit) {
+  QWidget host;
+  auto *col = new QVBoxLayout(&host);
+  col->setContentsMargins(0, 0, 0, 0);
+  auto *button = new WrapButton(u"Start from a blank question"_s);
+  button->setProperty("kind", u"outlined"_s);
+  col->addWidget(button, 0, Qt::AlignLeft);
+  const int one = button->sizeHint().width();
+  EXPECT_LT(host.minimumSizeHint().width(), one);
+  struct Case { int width; bool broken; };
+  for (const Case c : {Case{one + 40, false}, Case{one - 20, true}}) {
+    host.resize(c.width, host.layout()->heightForWidth(c.width));
+    host.show();
+    QApplication::processEvents();
+    EXPECT_EQ(button->text().contains(u'\n'), c.broken) << c.width;
+    EXPECT_LE(button->geometry().right(), c.width - 1) << c.width;
+    for (const QString &line : button->text().split(u'\n'))
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width()) << c.width;
+  }
+  EXPECT_EQ(button->accessibleName(), u"Start from a blank question"_s);
 }
 
 TEST(KpiTile, ALongFigureTakesASmallerTypeBeforeItIsCut) {
