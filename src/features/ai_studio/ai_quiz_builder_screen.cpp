@@ -15,6 +15,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
+#include "features/common/wrap_check.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
@@ -219,7 +220,10 @@ void AiQuizBuilderScreen::redrawEditor() {
   col->setSpacing(10);
   if (questions_.empty()) {
     col->addWidget(new Note(u"Choose a class and topic, then generate — or start from a blank question."_s, KvIcon::document, inner));
-    auto *blank = studioButton(u"Start from a blank question"_s, "outlined", u"blankQuestion"_s, inner);
+    // on a phone its text takes two lines rather than pass the card's edge
+    auto *blank = new WrapButton(u"Start from a blank question"_s, inner);
+    blank->setProperty("kind", u"outlined"_s);
+    blank->setObjectName(u"blankQuestion"_s);
     connect(blank, &QPushButton::clicked, this, [self] {
       if (!self) return;
       self->questions_ = {std::make_shared<QuizQ>()};

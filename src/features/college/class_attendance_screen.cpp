@@ -2,6 +2,7 @@
 
 #include "core/net/api_client.h"
 #include "features/college/college_attendance_screen.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
@@ -290,8 +291,8 @@ void ClassAttendanceScreen::drawRegister() {
         auto *left = new QVBoxLayout;
         left->setSpacing(3);
         left->addWidget(strong(name));
-        auto *sub = new QHBoxLayout;
-        sub->setSpacing(6);
+        // the standing goes under the number where the row is too narrow for both
+        auto *sub = new FlowLayout(nullptr, 6);
         sub->addWidget(faint(college_core::regNo(s)));
         const Json &att = at(s, "attendance");
         if (att.is_object() && !at(att, "percent").is_null()) {
@@ -303,7 +304,6 @@ void ClassAttendanceScreen::drawRegister() {
         } else {
           sub->addWidget(faint(u"No classes yet"_s, nullptr, 11));
         }
-        sub->addStretch(1);
         left->addLayout(sub);
         row->addLayout(left, 1);
         QList<Toggle *> buttons;

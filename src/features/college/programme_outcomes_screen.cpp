@@ -2,6 +2,7 @@
 
 #include "core/net/api_client.h"
 #include "core/values/bounded_number.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
@@ -111,6 +112,8 @@ ProgrammeOutcomesScreen::ProgrammeOutcomesScreen(QWidget *parent) : CollegePage(
   rowsBox_->setSpacing(10);
   box->addLayout(rowsBox_);
   auto *buttons = new QHBoxLayout;
+  // the two adds share a line that breaks, so Save keeps its end on a phone
+  auto *adds = new FlowLayout(nullptr, 8);
   for (const QString kind : {u"PO"_s, u"PSO"_s}) {
     auto *b = new QPushButton(kvIcon(KvIcon::plus, Kv::brand, 18), kind);
     b->setObjectName(u"add"_s + kind);
@@ -119,9 +122,9 @@ ProgrammeOutcomesScreen::ProgrammeOutcomesScreen(QWidget *parent) : CollegePage(
     connect(b, &QPushButton::clicked, this, [self, kind] {
       if (self) self->add(kind);
     });
-    buttons->addWidget(b);
+    adds->addWidget(b);
   }
-  buttons->addStretch(1);
+  buttons->addLayout(adds, 1);
   save_ = new QPushButton(kvKeyIcon(u"save"_s, kvColor(Kv::white)), u"Save"_s);
   save_->setObjectName(u"saveOutcomes"_s);
   save_->setProperty("kind", u"filled"_s);

@@ -404,10 +404,14 @@ void ManageExamScreen::redraw() {
   if (!classYearId_) return;
   heading_->setText(headingText());
 
+  // the sort and the page size share a line, and stand one over the other on a phone
   auto *row = new QWidget;
-  auto *rl = new QHBoxLayout(row);
-  rl->setContentsMargins(0, 0, 0, 0);
-  rl->setSpacing(10);
+  auto *rl = new StackingRow(440);
+  row->setLayout(rl);
+  auto *sorting = new QWidget;
+  auto *sl = new QHBoxLayout(sorting);
+  sl->setContentsMargins(0, 0, 0, 0);
+  sl->setSpacing(10);
   QStringList sortLabels;
   QString sortShown;
   for (const auto &[key, label] : kSorts) {
@@ -423,7 +427,7 @@ void ManageExamScreen::redraw() {
                              }),
                              .labelAbove = true});
   sort->setObjectName(u"classYearSort"_s);
-  rl->addWidget(sort, 2);
+  sl->addWidget(sort, 1);
   auto *dir = new QToolButton;
   dir->setObjectName(u"classYearDirection"_s);
   dir->setText(ascending_ ? u"↑"_s : u"↓"_s);
@@ -432,14 +436,15 @@ void ManageExamScreen::redraw() {
   connect(dir, &QToolButton::clicked, this, [self] {
     if (self) QMetaObject::invokeMethod(self, [self] { if (self) self->flipDirection(); }, Qt::QueuedConnection);
   });
-  rl->addWidget(dir, 0, Qt::AlignBottom);
+  sl->addWidget(dir, 0, Qt::AlignBottom);
+  rl->addWidget(sorting);
   auto *show = new KvChoice({.label = u"Show"_s,
                              .value = QString::number(pageSize_),
                              .options = {u"10"_s, u"25"_s, u"50"_s},
                              .onChanged = afterPick(this, [this](QString n) { setPageSize(n.toInt()); }),
                              .labelAbove = true});
   show->setObjectName(u"classYearPageSize"_s);
-  rl->addWidget(show, 1);
+  rl->addWidget(show);
   controls_->addWidget(row);
 
   if (loadingExams_) {
@@ -451,12 +456,17 @@ void ManageExamScreen::redraw() {
     for (const Json &exam : rows) list_->addWidget(rowCard(exam));
     if (rows.empty()) list_->addWidget(new Note(u"No data available in table"_s, KvIcon::document));
   }
+  // the count and the pager share a line, the pager below at the right on a phone
   auto *footer = new QWidget;
-  auto *fl = new QHBoxLayout(footer);
-  fl->setContentsMargins(0, 0, 0, 0);
+  auto *footLine = new StackingRow(440);
+  footer->setLayout(footLine);
   auto *shownText = examText(footerText(), footer, u"color: #4B5A75;"_s);
   shownText->setObjectName(u"classYearFooter"_s);
-  fl->addWidget(shownText, 1);
+  footLine->addWidget(shownText);
+  auto *pager = new QWidget(footer);
+  auto *fl = new QHBoxLayout(pager);
+  fl->setContentsMargins(0, 0, 0, 0);
+  fl->addStretch(1);
   const int at = shownPage(), count = pages();
   auto *prev = new QPushButton(u"Previous"_s, footer);
   prev->setObjectName(u"classYearPrevious"_s);
@@ -480,6 +490,7 @@ void ManageExamScreen::redraw() {
     if (self) QMetaObject::invokeMethod(self, [self, at] { if (self) self->goToPage(at + 1); }, Qt::QueuedConnection);
   });
   fl->addWidget(next);
+  footLine->addWidget(pager);
   list_->addWidget(footer);
 }
 

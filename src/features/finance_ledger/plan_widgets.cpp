@@ -62,8 +62,8 @@ PlanKpi::PlanKpi(const QString &label, const QString &value, const QString &sub,
   value_->setMinimumWidth(0);
   value_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   col->addWidget(value_);
-  fullSub_ = keepSignsOn(sub);
-  sub_ = wrapLabel(fullSub_, subColour, 400, 11);
+  // the line under the value wraps whole: the row of tiles grows to the tallest
+  sub_ = wrapLabel(keepSignsOn(sub), subColour, 400, 11);
   sub_->setToolTip(plainToolTip(sub));
   col->addWidget(sub_);
   col->addStretch(1);
@@ -78,9 +78,6 @@ PlanKpi::PlanKpi(const QString &label, const QString &value, const QString &sub,
 void PlanKpi::resizeEvent(QResizeEvent *) {
   const int room = std::max(0, width() - 24);
   fitFigure(value_, kvHeadFont(Kv::head(17)), fullValue_, room);
-  // at most three lines under the value
-  const QString sub = elideLines(fullSub_, sub_->font(), room, 3);
-  if (sub != sub_->text()) sub_->setText(sub);
 }
 
 QString keepSignsOn(const QString &text) {

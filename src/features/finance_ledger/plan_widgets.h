@@ -42,7 +42,6 @@ protected:
 
 private:
   QString fullValue_;
-  QString fullSub_;
   QLabel *value_;
   QLabel *sub_;
 };

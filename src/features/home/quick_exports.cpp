@@ -430,8 +430,9 @@ QWidget *summaryCard(const CardArgs &a, QWidget *parent) {
   titles->addWidget(homeText(a.title, 14.5, 700, Kv::ink, body));
   titles->addWidget(homeText(a.subtitle, 12, 400, Kv::muted, body));
   head->addLayout(titles, 1);
-  if (a.trailing) head->addWidget(a.trailing, 0, Qt::AlignTop);
   col->addLayout(head);
+  // under the titles, at the left: beside them a narrow window has no room for the day
+  if (a.trailing) titles->addWidget(a.trailing, 0, Qt::AlignLeft);
   if (!a.figures.isEmpty()) {
     auto *row = new FigureRow(a.figures, body);
     row->setObjectName(u"quickExportFigures"_s);

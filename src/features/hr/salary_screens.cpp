@@ -8,6 +8,7 @@
 #include "core/values/platform_format.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -181,6 +182,8 @@ void SalaryScreen::setActing(bool on) {
 
 void SalaryScreen::drawToolbar() {
   clearLayout(bar_);
+  // the rows stack below this width of the card's inside, a window of about 560
+  constexpr int stackBelow = 500;
   auto *card = new QWidget;
   auto *col = new QVBoxLayout(card);
   col->setContentsMargins(0, 0, 0, 0);
@@ -218,22 +221,16 @@ void SalaryScreen::drawToolbar() {
   who->setObjectName(u"salaryEmployee"_s);
   who->combo()->setAccessibleName(u"Select Employee"_s);
   // side by side on a wide window, one over the other on a phone
-  auto *pickers =
-      new QBoxLayout(rowDirection());
-  pickers_ = pickers;
-  pickers->setSpacing(10);
-  pickers->addWidget(monthPick, 1);
-  pickers->addWidget(who, 1);
+  auto *pickers = new StackingRow(stackBelow);
+  pickers->addWidget(monthPick);
+  pickers->addWidget(who);
   col->addLayout(pickers);
   const std::vector<Json> shown = shownSlips();
   const auto pending =
       std::count_if(shown.begin(), shown.end(), [](const Json &s) { return !payslipPaid(s); });
   if (mode_ == SalaryMode::process) {
     // side by side, or one over the other where half the width cannot hold "Process Payment"
-    auto *buttons =
-        new QBoxLayout(rowDirection());
-    buttons_ = buttons;
-    buttons->setSpacing(10);
+    auto *buttons = new StackingRow(stackBelow);
     auto *gen = hrButton(u"Generate"_s, u"play"_s, u"generatePayroll"_s, true);
     gen->setEnabled(!acting_);
     connect(gen, &QPushButton::clicked, this, [self] {
@@ -244,8 +241,8 @@ void SalaryScreen::drawToolbar() {
     connect(pay, &QPushButton::clicked, this, [self] {
       if (self) self->processPayment();
     });
-    buttons->addWidget(gen, 1);
-    buttons->addWidget(pay, 1);
+    buttons->addWidget(gen);
+    buttons->addWidget(pay);
     col->addLayout(buttons);
   }
   auto *box = new QWidget;
@@ -263,22 +260,6 @@ void SalaryScreen::drawToolbar() {
   netTile->setObjectName(u"figureNet"_s);
   boxCol->addWidget(new KpiRow({payslips, pend, netTile}));
   bar_->addWidget(box);
-}
-
-// The narrower of the screen and its window: a bar rebuilt while a window shrinks may still
-// carry the screen's old width, and the window's tells the row it will have.
-QBoxLayout::Direction SalaryScreen::rowDirection() const {
-  int w = width();
-  if (const QWidget *top = window(); top && top != this && top->width() > 0 && (w <= 0 || top->width() < w))
-    w = top->width();
-  return w > 0 && w < 560 ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
-}
-
-void SalaryScreen::resizeEvent(QResizeEvent *e) {
-  LoadingScreen::resizeEvent(e);
-  const auto direction = rowDirection();
-  if (buttons_) buttons_->setDirection(direction);
-  if (pickers_) pickers_->setDirection(direction);
 }
 
 void SalaryScreen::drawList() {

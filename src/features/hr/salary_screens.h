@@ -4,8 +4,6 @@
 #include "core/values/models.h"
 #include "features/common/loading_screen.h"
 
-#include <QBoxLayout>
-#include <QPointer>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -37,8 +35,6 @@ protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   QString failureText(const QString &message) const override { return message; }
-  void resizeEvent(QResizeEvent *e) override;
-  QBoxLayout::Direction rowDirection() const;
 
 private:
   std::vector<Json> shownSlips() const;
@@ -57,8 +53,6 @@ private:
   std::vector<Json> slips_;
   std::vector<Json> runs_;
   QVBoxLayout *bar_ = nullptr;
-  QPointer<QBoxLayout> buttons_;
-  QPointer<QBoxLayout> pickers_;
   QVBoxLayout *list_ = nullptr;
 };
 

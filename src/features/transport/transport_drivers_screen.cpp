@@ -9,6 +9,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/screen_kit.h"
+#include "features/common/wrap_check.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ TransportDriversScreen::TransportDriversScreen(std::chrono::milliseconds alertsP
 
   auto *rule = new QWidget;
   QVBoxLayout *r = stack(rule, 10);
-  switch_ = new QCheckBox(u"Tell families when the bus is near"_s);
+  switch_ = new WrapCheck(u"Tell families when the bus is near"_s);
   switch_->setObjectName(u"alertsSwitch"_s);
   switch_->setChecked(true);
   r->addWidget(switch_);

@@ -1,5 +1,6 @@
 #include "core/net/api_error.h"
 #include "features/common/cp_kit.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -9,6 +10,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
+#include "features/common/wrap_check.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QVBoxLayout>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -103,6 +106,83 @@ TEST(KpiRow, FourALineAbove520Points) {
   EXPECT_EQ(tiles[0]->width(), 124);
   EXPECT_GT(tiles[4]->y(), tiles[0]->y());
   EXPECT_EQ(tiles[4]->x(), 0);
+}
+
+namespace {
+// A stacking row on `host` holding a button for each text.
+QList<QPushButton *> stackingRowOf(QWidget &host, int stackBelow, const QStringList &texts) {
+  auto *row = new StackingRow(stackBelow);
+  host.setLayout(row);
+  QList<QPushButton *> buttons;
+  for (const QString &t : texts) {
+    buttons << new QPushButton(t);
+    row->addWidget(buttons.back());
+  }
+  return buttons;
+}
+} // namespace
+
+TEST(StackingRow, ChoosesFromTheWidthOfItsFirstLayout) {
+  // a phone's row is laid out stacked at once, never first side by side past the edge
+  struct Case { int width; bool stacked; };
+  const Case cases[] = {{340, true}, {499, true}, {500, false}, {900, false}};
+  for (const Case &c : cases) {
+    QWidget host;
+    const auto b = stackingRowOf(host, 500, {u"Generate"_s, u"Process Payment"_s});
+    host.resize(c.width, host.layout()->heightForWidth(c.width));
+    host.show();
+    EXPECT_EQ(b[1]->y() > b[0]->y(), c.stacked) << c.width;
+    EXPECT_LE(b[1]->geometry().right(), c.width - 1) << c.width;
+    EXPECT_EQ(b[1]->width() == c.width, c.stacked) << c.width;
+    EXPECT_GE(host.height(), b[1]->geometry().bottom()) << c.width;
+  }
+  // stacked, it asks no more room than its widest item
+  QWidget host;
+  const auto b = stackingRowOf(host, 500, {u"Process Payment"_s, u"Go"_s});
+  EXPECT_EQ(host.layout()->minimumSize().width(), b[0]->minimumSizeHint().width());
+}
+
+TEST(StackingRow, StacksWhereAShareCannotHoldItsText) {
+  QWidget host;
+  const auto b = stackingRowOf(host, 100, {u"A text that needs far more than half the row"_s, u"B"_s});
+  const int w = b[0]->sizeHint().width() + 20;
+  host.resize(w, host.layout()->heightForWidth(w));
+  host.show();
+  EXPECT_GT(b[1]->y(), b[0]->y());
+}
+
+TEST(WrapCheck, ItsTextWrapsInsteadOfPassingTheEdge) {
+  WrapCheck check(u"Tell families when the bus is near"_s);
+  const int one = check.sizeHint().height();
+  EXPECT_LT(check.minimumSizeHint().width(), check.sizeHint().width() / 2);
+  EXPECT_GT(check.heightForWidth(check.sizeHint().width() / 2), one);
+  EXPECT_EQ(check.heightForWidth(check.sizeHint().width()), one);
+  check.show();
+  check.resize(check.sizeHint().width() / 2, check.heightForWidth(check.sizeHint().width() / 2));
+  QTest::mouseClick(&check, Qt::LeftButton, {}, QPoint(check.width() - 4, check.height() - 4));
+  EXPECT_TRUE(check.isChecked()); // its second line toggles it too
+}
+
+TEST(WrapButton, TakesTwoLinesOnlyWhereOneDoesNotFit) {
+  QWidget host;
+  auto *col = new QVBoxLayout(&host);
+  col->setContentsMargins(0, 0, 0, 0);
+  auto *button = new WrapButton(u"Start from a blank question"_s);
+  button->setProperty("kind", u"outlined"_s);
+  col->addWidget(button, 0, Qt::AlignLeft);
+  const int one = button->sizeHint().width();
+  EXPECT_LT(host.minimumSizeHint().width(), one);
+  struct Case { int width; bool broken; };
+  for (const Case c : {Case{one + 40, false}, Case{one - 20, true}}) {
+    host.resize(c.width, host.layout()->heightForWidth(c.width));
+    host.show();
+    QApplication::processEvents();
+    EXPECT_EQ(button->text().contains(u'\n'), c.broken) << c.width;
+    EXPECT_LE(button->geometry().right(), c.width - 1) << c.width;
+    for (const QString &line : button->text().split(u'\n'))
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width()) << c.width;
+  }
+  EXPECT_EQ(button->accessibleName(), u"Start from a blank question"_s);
 }
 
 TEST(KpiTile, ALongFigureTakesASmallerTypeBeforeItIsCut) {
