@@ -6,6 +6,7 @@
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/admissions/admission_form_screen.h"
+#include "features/common/date_control.h"
 #include "features/common/kv_picker.h"
 #include "features/shell/back_handler.h"
 #include "features/admissions/admissions_model.h"
@@ -442,7 +443,13 @@ TEST_F(AdmissionFormE2e, NarrowingTheWindowLeavesNoFieldSqueezed) {
   QCoreApplication::processEvents();
   const QStringList keys{u"name"_s, u"dob"_s, u"phone"_s, u"email"_s};
   for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
-    QLineEdit *upper = form->lineField(keys[i]), *lower = form->lineField(keys[i + 1]);
+    // the day of birth is a date control, the others typed lines
+    const auto field = [&](const QString &key) -> QWidget * {
+      if (QLineEdit *line = form->lineField(key)) return line;
+      return form->findChild<DateControl *>(key);
+    };
+    QWidget *upper = field(keys[i]), *lower = field(keys[i + 1]);
+    ASSERT_TRUE(upper && lower) << keys[i].toStdString();
     const QRect a(upper->mapTo(form, QPoint()), upper->size()), b(lower->mapTo(form, QPoint()), lower->size());
     EXPECT_GE(a.height(), upper->minimumSizeHint().height()) << keys[i].toStdString();
     EXPECT_LE(a.bottom(), b.top()) << keys[i].toStdString();

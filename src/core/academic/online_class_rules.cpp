@@ -59,10 +59,10 @@ std::optional<std::pair<QDateTime, QDateTime>> classWindow(const Json &row) {
   const std::optional<QString> start = clockText(textAt(row, "start_time"));
   const std::optional<QString> end = clockText(textAt(row, "end_time"));
   if (!day || !start || !end) return std::nullopt;
-  const QDateTime from(*day, QTime::fromString(*start, u"HH:mm"_s));
-  const QDateTime to(*day, QTime::fromString(*end, u"HH:mm"_s));
-  if (!from.isValid() || !to.isValid()) return std::nullopt;
-  return std::pair{from, to};
+  const auto from = parseIsoDateTime(isoDate(*day) + u'T' + *start);
+  const auto to = parseIsoDateTime(isoDate(*day) + u'T' + *end);
+  if (!from || !to) return std::nullopt;
+  return std::pair{*from, *to};
 }
 
 ClassStatus classStatus(const Json &row, const QDateTime &now) {

@@ -16,9 +16,7 @@ const QList<QPair<QString, QString>> &examTypes() {
 }
 
 std::optional<QDate> dayOf(const QString &text) {
-  const QDate d = QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
-  if (!d.isValid() || text.size() < 10) return std::nullopt;
-  return d;
+  return parseIsoDate(text.left(10));
 }
 
 } // namespace

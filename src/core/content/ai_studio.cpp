@@ -164,7 +164,7 @@ Json quizExamBody(const QuizExam &e) {
   if (!e.subjectId.isEmpty()) b["subject_id"] = ss(e.subjectId);
   b["title"] = ss(e.title.trimmed());
   b["exam_type"] = "quiz";
-  if (e.opensAt) b["scheduled_at"] = ss(e.opensAt->toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"_s));
+  if (e.opensAt) b["scheduled_at"] = ss(utcStamp(*e.opensAt));
   b["duration_mins"] = e.durationMins;
   b["total_marks"] = n;
   b["pass_marks"] = n > 0 ? (2 * n + 4) / 5 : 0; // 40 % rounded up, in whole numbers

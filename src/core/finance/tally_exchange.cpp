@@ -185,7 +185,7 @@ QString rupees(qint64 paise) {
 }
 
 QString dayText(const QString &iso) {
-  const QDate d = QDate::fromString(iso, u"yyyy-MM-dd"_s);
+  const QDate d = parseIsoDate(iso).value_or(QDate());
   return d.isValid() ? dayMonthYear(d, true) : iso;
 }
 
@@ -219,7 +219,7 @@ void writeHeader(QXmlStreamWriter &w, const QString &report, const QString &comp
 }
 
 QString tallyDate(const QString &iso) {
-  const QDate d = QDate::fromString(iso, u"yyyy-MM-dd"_s);
+  const QDate d = parseIsoDate(iso).value_or(QDate());
   return d.isValid() ? d.toString(u"yyyyMMdd"_s) : QString();
 }
 

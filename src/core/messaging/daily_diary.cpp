@@ -122,7 +122,7 @@ QString diarySavedMessage(const Json &reply, bool updated) {
 
 QString fmtDiaryDate(const QString &text) {
   if (text.size() < 10) return text;
-  const QDate d = QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
+  const QDate d = parseIsoDate(text.left(10)).value_or(QDate());
   if (!d.isValid()) return text;
   return shortDayName(d.dayOfWeek()) + u", "_s + dayMonthYear(d, true);
 }

@@ -30,7 +30,7 @@ Json PendingWrite::toJson() const {
   j["path"] = ss(path);
   j["body"] = body;
   j["label"] = ss(label);
-  j["queuedAt"] = ss(queuedAt.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s));
+  j["queuedAt"] = ss(localStamp(queuedAt));
   j["attempts"] = attempts;
   j["lastError"] = lastError ? Json(ss(*lastError)) : Json(nullptr);
   j["userId"] = ss(scope.userId);

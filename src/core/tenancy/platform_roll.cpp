@@ -120,7 +120,7 @@ QList<QPair<QString, QString>> profileRows(const Json &record) {
 }
 
 QString ageSuffix(const QString &dateText, const QDate &today) {
-  const QDate born = QDate::fromString(dateText.trimmed().left(10), u"yyyy-MM-dd"_s);
+  const QDate born = parseIsoDate(dateText.trimmed().left(10)).value_or(QDate());
   if (!born.isValid() || dateText.trimmed().size() < 10) return {};
   int years = today.year() - born.year();
   if (today.month() < born.month() || (today.month() == born.month() && today.day() < born.day())) --years;

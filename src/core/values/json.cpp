@@ -264,6 +264,10 @@ std::optional<QDateTime> parseIsoDateTime(const QString &text) {
 
 QString isoDate(const QDate &d) { return d.toString(u"yyyy-MM-dd"_s); }
 
+QString utcStamp(const QDateTime &at) { return at.toUTC().toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz'Z'"_s); }
+
+QString localStamp(const QDateTime &at) { return at.toString(u"yyyy-MM-dd'T'HH:mm:ss.zzz"_s); }
+
 namespace {
 QString encodeKeeping(const QString &text, const char *extra, bool spaceAsPlus) {
   const QByteArray utf8 = text.toUtf8();

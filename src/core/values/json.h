@@ -59,6 +59,10 @@ QString fixedText(double v, int decimals);
 std::optional<QDate> parseIsoDate(const QString &text);
 std::optional<QDateTime> parseIsoDateTime(const QString &text);
 QString isoDate(const QDate &d);
+// A moment for the wire: "2024-04-05T08:30:00.000Z", moved to UTC first.
+QString utcStamp(const QDateTime &at);
+// A moment kept on this device: "2024-04-05T14:00:00.000" on the moment's own clock, no zone.
+QString localStamp(const QDateTime &at);
 
 // Percent-encoding. `encodeComponent` keeps only RFC 3986 unreserved characters (paths, queries);
 // `encodeForm` is form encoding (space as "+"); `encodeUriComponent` keeps also !'()*.

@@ -84,6 +84,8 @@ QString dayText(const QString &text) {
 
 QString clockText(const QTime &t) { return twoDigits(t.hour()) + u':' + twoDigits(t.minute()); }
 
+QString clockSecondsText(const QTime &t) { return clockText(t) + u':' + twoDigits(t.second()); }
+
 QString dayTimeText(const QDateTime &at) { return dayMonthYear(at.date(), true) + u", "_s + clockText(at.time()); }
 
 QString dayTimeText(const QString &stamp) {

@@ -39,6 +39,8 @@ QDate localDateOf(const QString &stamp);
 QString dayText(const QString &text);
 // "14:05": two-digit hours of the day and minutes.
 QString clockText(const QTime &t);
+// "14:05:09": the same with two-digit seconds.
+QString clockSecondsText(const QTime &t);
 // "05 Apr 2024, 14:05" on the moment's own clock.
 QString dayTimeText(const QDateTime &at);
 // The same of a stamp on the device's local clock; "—" for a text that is no date and time.

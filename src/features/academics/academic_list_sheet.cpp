@@ -1,6 +1,6 @@
 #include "features/academics/academic_list_sheet.h"
 
-#include "features/common/date_pick.h"
+#include "features/common/date_control.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
@@ -9,8 +9,6 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
-#include <QEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,33 +25,6 @@ bool textLike(const AcademicField &f) {
 }
 
 QString valueText(const Json &v) { return v.is_null() ? QString() : textOf(v); }
-
-// Opens the picker when a read-only date field is clicked, or Space or Enter is pressed on it.
-class DateOpener : public QObject {
-public:
-  DateOpener(QLineEdit *edit, std::function<void()> open) : QObject(edit), open_(std::move(open)) {
-    edit->installEventFilter(this);
-  }
-
-protected:
-  bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::MouseButtonRelease) {
-      open_();
-      return true;
-    }
-    if (e->type() == QEvent::KeyPress) {
-      const int k = static_cast<QKeyEvent *>(e)->key();
-      if (k == Qt::Key_Space || k == Qt::Key_Return || k == Qt::Key_Enter) {
-        open_();
-        return true;
-      }
-    }
-    return false;
-  }
-
-private:
-  std::function<void()> open_;
-};
 
 } // namespace
 
@@ -140,37 +111,30 @@ void AcademicFormSheet::addInput(const AcademicField &f) {
     area->setFixedHeight(area->fontMetrics().lineSpacing() * 3 + 24);
     areas_.insert(f.key, area);
     col->addWidget(new FieldLabel(f.required ? f.label + u" *"_s : f.label, area));
+  } else if (f.type == u"date") {
+    const QString stored = values_.contains(k) ? valueText(values_[k]) : QString();
+    const QDate day = parseIsoDate(stored).value_or(QDate());
+    auto *date = new DateControl({.label = f.required ? f.label + u" *"_s : f.label,
+                                  .value = day,
+                                  .unread = day.isValid() ? QString() : stored,
+                                  .emptyText = f.hint.isEmpty() ? u"Pick a date"_s : f.hint,
+                                  .writing = DayWriting::iso,
+                                  .heading = f.label,
+                                  .onIsoChanged = [this, k](QString iso) { values_[k] = ss(iso); }},
+                                 holder);
+    date->setObjectName(f.key);
+    col->addWidget(date);
   } else {
     auto *edit = new QLineEdit;
     edit->setObjectName(f.key);
     if (!f.hint.isEmpty()) edit->setPlaceholderText(f.hint);
     edit->setText(values_.contains(k) ? valueText(values_[k]) : QString());
     if (f.type == u"number") edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    if (f.type == u"date") {
-      edit->setReadOnly(true);
-      edit->addAction(kvKeyIcon(u"calendar"_s, kvColor(Kv::muted)), QLineEdit::TrailingPosition);
-      edit->setAccessibleDescription(u"Press Space to pick a date"_s);
-      const QString key = f.key;
-      new DateOpener(edit, [this, key] { pickDateFor(key); });
-    }
     lines_.insert(f.key, edit);
     col->addWidget(new FieldLabel(f.required ? f.label + u" *"_s : f.label, edit));
   }
   col->addWidget(message);
   addField(f.key, holder, {});
-}
-
-QCoro::Task<void> AcademicFormSheet::pickDateFor(QString key) {
-  QLineEdit *edit = lines_.value(key);
-  if (!edit) co_return;
-  const std::optional<QDate> shown = parseIsoDate(edit->text());
-  const QDate start = shown && shown->isValid() ? *shown : QDate::currentDate();
-  QPointer<AcademicFormSheet> self(this);
-  const std::optional<QDate> picked = co_await pickDate(this, dateArgs(start, QDate(2000, 1, 1), QDate(2100, 1, 1)));
-  if (!self || !picked) co_return;
-  const QString iso = isoDate(*picked);
-  edit->setText(iso);
-  values_[ss(key)] = ss(iso);
 }
 
 Json AcademicFormSheet::current() const {

@@ -41,7 +41,6 @@ protected:
 private:
   void addInput(const AcademicField &f);
   AcademicOptions optionsFor(const AcademicField &f) const;
-  QCoro::Task<void> pickDateFor(QString key);
 
   AcademicSheetArgs args_;
   Json values_ = Json::object();

@@ -11,7 +11,7 @@
 #include "core/values/json.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
-#include "features/common/date_pick.h"
+#include "features/common/date_control.h"
 #include "features/common/field_parts.h"
 #include "features/common/image_rules.h"
 #include "features/common/kv_app_bar.h"
@@ -126,31 +126,6 @@ QPixmap roundPhoto(const QString &dataUrl, int size) {
     p.drawPixmap(size / 4, size / 4, kvKeyPixmap(u"user"_s, kvColor(Kv::brand), size / 2));
   return out;
 }
-
-// Opens the picker when the read-only date field is clicked or Space is pressed on it.
-class DateOpener : public QObject {
-public:
-  DateOpener(QLineEdit *edit, std::function<void()> open) : QObject(edit), open_(std::move(open)) {
-    edit->installEventFilter(this);
-  }
-  bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::MouseButtonRelease) {
-      open_();
-      return true;
-    }
-    if (e->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent *>(e)->key();
-      if (key == Qt::Key_Space || key == Qt::Key_F4) {
-        open_();
-        return true;
-      }
-    }
-    return false;
-  }
-
-private:
-  std::function<void()> open_;
-};
 
 } // namespace
 
@@ -381,6 +356,7 @@ AdmissionValues AdmissionFormScreen::values() const {
   AdmissionValues out;
   for (const QString &key : order_) {
     if (const QLineEdit *e = lines_.value(key)) out[key] = e->text();
+    else if (const DateControl *d = dates_.value(key)) out[key] = d->isoValue();
     else if (const QPlainTextEdit *n = notes_.value(key)) out[key] = n->toPlainText();
   }
   for (auto it = selects_.begin(); it != selects_.end(); ++it) out[it.key()] = it.value();
@@ -488,19 +464,16 @@ QWidget *AdmissionFormScreen::select(const QString &key, const QString &label, c
 }
 
 QWidget *AdmissionFormScreen::dateField(const QString &key, const QString &label, bool noFuture) {
-  auto *edit = new QLineEdit;
-  edit->setObjectName(key);
-  edit->setReadOnly(true);
-  edit->setPlaceholderText(u"Pick a date"_s);
-  lines_.insert(key, edit);
+  auto *date = new DateControl({.label = label,
+                                .emptyText = u"Pick a date"_s,
+                                .writing = DayWriting::iso,
+                                .first = QDate(1990, 1, 1),
+                                .last = noFuture ? Clock::today() : QDate(2100, 1, 1),
+                                .onChanged = [this](QDate) { typed(); }});
+  date->setObjectName(key);
+  dates_.insert(key, date);
   order_ << key;
-  QAction *open = edit->addAction(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)), QLineEdit::TrailingPosition);
-  open->setToolTip(u"Pick a date"_s);
-  auto run = [this, key, noFuture] { pickDateFor(key, noFuture); };
-  connect(open, &QAction::triggered, this, run);
-  new DateOpener(edit, run);
-  connect(edit, &QLineEdit::textChanged, this, [this] { typed(); });
-  return new FieldLabel(label, edit);
+  return date;
 }
 
 QWidget *AdmissionFormScreen::build() {
@@ -892,20 +865,6 @@ void AdmissionFormScreen::removeAcademicRow(QWidget *row) {
   row->hide();
   row->deleteLater();
   academicEmpty_->setVisible(academic_.empty());
-}
-
-QCoro::Task<void> AdmissionFormScreen::pickDateFor(QString key, bool noFuture) {
-  QLineEdit *edit = lines_.value(key);
-  if (!edit) co_return;
-  const QDate last = noFuture ? Clock::today() : QDate(2100, 1, 1);
-  QDate current = QDate::fromString(edit->text().trimmed(), u"yyyy-MM-dd"_s);
-  if (!current.isValid()) current = Clock::today();
-  const QDate initial = current > last ? last : current;
-  QPointer self(this);
-  const DatePickArgs args = dateArgs(initial, QDate(1990, 1, 1), last);
-  const std::optional<QDate> picked = co_await pickDate(this, args);
-  if (!self || !picked) co_return;
-  edit->setText(isoDate(*picked));
 }
 
 QCoro::Task<void> AdmissionFormScreen::pickPhoto() {

@@ -19,6 +19,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class DateControl;
+}
+
 namespace kavrel::admissions {
 
 // 3 columns from 900 points wide, 2 from 560, else 1.
@@ -108,7 +112,6 @@ private:
   QWidget *select(const QString &key, const QString &label, const QStringList &options, bool req = false,
                   const std::optional<QString> &emptyHint = std::nullopt);
   QWidget *dateField(const QString &key, const QString &label, bool noFuture);
-  QCoro::Task<void> pickDateFor(QString key, bool noFuture);
   QCoro::Task<void> pickPhoto();
   QCoro::Task<void> pickDocuments();
   QCoro::Task<void> loadSectionsFor(QString classId);
@@ -125,6 +128,7 @@ private:
 
   std::optional<QString> enquiryId_;
   QHash<QString, QLineEdit *> lines_;
+  QHash<QString, DateControl *> dates_;
   QHash<QString, QPlainTextEdit *> notes_;
   QStringList order_; // the text holders' keys in the order made
   QMap<QString, QString> selects_;

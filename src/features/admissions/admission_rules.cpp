@@ -51,7 +51,7 @@ std::optional<QString> validateAdmission(const AdmissionValues &values, int sect
     if (t.toLower() == email.toLower())
       return u"That is the student's own email — give "_s + person + u" their own, or leave it blank."_s;
   }
-  const QDate dob = QDate::fromString(v(values, "dob"), u"yyyy-MM-dd"_s);
+  const QDate dob = parseIsoDate(v(values, "dob")).value_or(QDate());
   if (dob.isValid() && dob.startOfDay() > now) return u"Date of birth cannot be in the future."_s;
   if (v(values, "fatherName").isEmpty()) return u"Father's name is required."_s;
   if (v(values, "session").isEmpty()) return u"Session is required — pick the academic year this admission is for."_s;

@@ -98,7 +98,7 @@ Json bookingBody(const BookingForm &f) {
   b["subject"] = ss(f.subject);
   QDateTime when = f.when;
   when.setTime(QTime(when.time().hour(), when.time().minute()));
-  b["scheduled_at"] = ss(when.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz'Z'"_s));
+  b["scheduled_at"] = ss(utcStamp(when));
   b["duration_mins"] = f.durationMins;
   b["mode"] = ss(f.mode == u"in_person" ? u"in_person"_s : u"online"_s);
   if (f.studentId && !f.studentId->isEmpty()) b["student_id"] = ss(*f.studentId);

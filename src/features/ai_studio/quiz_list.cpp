@@ -48,8 +48,6 @@ QString opensLine(const Json &row) {
   return when + u" · Taken "_s + countText(row, "participants") + u'/' + countText(row, "total_students");
 }
 
-QString utcIso(const QDateTime &local) { return local.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz'Z'"_s); }
-
 } // namespace
 
 QCoro::Task<Json> AiQuizBuilderScreen::fetch() {
@@ -155,7 +153,7 @@ QCoro::Task<void> AiQuizBuilderScreen::publish(Json quiz) {
   }
   if (!self) co_return;
   Json body = Json{{"status", "scheduled"}};
-  if (picked) body["scheduled_at"] = ss(utcIso(*picked));
+  if (picked) body["scheduled_at"] = ss(utcStamp(*picked));
   const QString id = fieldText(quiz, "id");
   std::function<QCoro::Task<Json>(ErpApi &)> request = [id, body](ErpApi &erp) { return erp.updateOnlineExam(id, body); };
   const QString done = u"Published — the class has been told."_s;

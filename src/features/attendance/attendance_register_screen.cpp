@@ -7,7 +7,7 @@
 #include "core/values/field_read.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
-#include "features/common/date_pick.h"
+#include "features/common/date_control.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
@@ -152,10 +152,15 @@ AttendanceRegisterScreen::AttendanceRegisterScreen(QString title, QWidget *paren
   column->setContentsMargins(16, 12, 16, 4);
   column->setSpacing(10);
   column->addWidget(plainLabel(u"Date"_s, 12, 600, Kv::muted, filters));
-  dateButton_ = new PlatformTapField(longDate(to_), [this] { pickDay(); }, KvIcon::dropDown, filters);
+  dateButton_ = new DateControl({.value = to_,
+                                 .caption = DateCaption::inText,
+                                 .first = QDate(2015, 1, 1),
+                                 .last = today().addDays(1),
+                                 .holdsPick = false,
+                                 .onChanged = [this](QDate d) { setDate(d); },
+                                 .faceName = u"dateButtonFace"_s},
+                                filters);
   dateButton_->setObjectName(u"dateButton"_s);
-  dateButton_->setAccessibleName(u"Date"_s);
-  dateButton_->setMinimumHeight(48);
   column->addWidget(dateButton_);
   statusSlot_ = new QVBoxLayout;
   column->addLayout(statusSlot_);
@@ -209,15 +214,8 @@ std::vector<DayRecordsModel::Row> AttendanceRegisterScreen::visible() const {
 
 void AttendanceRegisterScreen::setDate(const QDate &day) {
   from_ = to_ = day;
-  dateButton_->setText(longDate(to_));
+  dateButton_->setValue(to_);
   reload();
-}
-
-QCoro::Task<void> AttendanceRegisterScreen::pickDay() {
-  QPointer self(this);
-  const auto picked = co_await pickDate(this, {.initial = to_, .first = QDate(2015, 1, 1), .last = today().addDays(1)});
-  if (!self || !picked) co_return;
-  setDate(*picked);
 }
 
 void AttendanceRegisterScreen::setFilter(const QString &status) {
@@ -251,7 +249,7 @@ QCoro::Task<Json> AttendanceRegisterScreen::fetch() {
     if (latest)
       if (const auto d = parseIsoDate(latest->left(10))) {
         from_ = to_ = *d;
-        dateButton_->setText(longDate(to_));
+        dateButton_->setValue(to_);
       }
   }
   Loaded loaded{ymd(to_), {}, {}};

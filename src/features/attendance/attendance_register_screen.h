@@ -18,7 +18,7 @@ class QToolButton;
 
 namespace kavrel {
 class PlatformSearch;
-class PlatformTapField;
+class DateControl;
 } // namespace kavrel
 
 namespace kavrel::attendance {
@@ -55,7 +55,6 @@ public:
   void setDate(const QDate &day);
   void setFilter(const QString &status); // "all", "present", "absent", "late"
   void setSearch(const QString &text);
-  QCoro::Task<void> pickDay();
   QString exportName() const;
   QString exportText() const;
   QCoro::Task<void> exportVisible();
@@ -86,7 +85,7 @@ private:
 
   DayRecordsModel *model_;
   QToolButton *export_;
-  PlatformTapField *dateButton_;
+  DateControl *dateButton_;
   QBoxLayout *statusSlot_;
   QWidget *statusBar_ = nullptr;
   PlatformSearch *searchField_;

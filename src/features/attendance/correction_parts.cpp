@@ -62,10 +62,8 @@ void clearColumn(QWidget *box) {
 // "2025-03-04T10:15:00" -> "2025-03-04 10:15"; nothing when shorter than a minute's stamp.
 QString stampMinute(const QString &createdAt) {
   if (createdAt.size() < 16) return {};
-  QString s = createdAt.left(16);
-  if (s.at(10) == u' ') s[10] = u'T';
-  const QDateTime at = QDateTime::fromString(s, u"yyyy-MM-ddTHH:mm"_s);
-  return at.isValid() ? dayTimeText(at) : QString();
+  const auto at = parseIsoDateTime(createdAt.left(16));
+  return at ? dayTimeText(*at) : QString();
 }
 
 void putErrors(const std::map<QString, QString> &errors, const std::map<QString, QLabel *> &labels) {

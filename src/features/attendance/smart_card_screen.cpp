@@ -32,7 +32,7 @@ namespace kavrel::attendance {
 namespace {
 constexpr size_t maxRecent = 20;
 
-QString nowText() { return QTime::currentTime().toString(u"HH:mm:ss"_s); }
+QString nowText() { return clockSecondsText(QTime::currentTime()); }
 
 // The device's calendar day, whatever the school's time zone.
 QString deviceDay() { return isoDay(QDate::currentDate()); }

@@ -27,7 +27,7 @@ QString tokenAt(const Json &reply, const char *key) {
 QString tokenOf(const Json &reply) { return tokenAt(reply, "access_token"); }
 QString refreshTokenOf(const Json &reply) { return tokenAt(reply, "refresh_token"); }
 
-QString stamp(const QDateTime &t) { return t.toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s); }
+QString stamp(const QDateTime &t) { return localStamp(t); }
 
 std::optional<QDateTime> readStamp(const Json &j) {
   if (!j.is_string()) return std::nullopt;

@@ -167,9 +167,9 @@ QCoro::Task<bool> DatesheetScreen::save() {
 QCoro::Task<void> DatesheetScreen::pickDay(std::weak_ptr<DatesheetRow> weak, QString today) {
   auto r = weak.lock();
   if (!r) co_return;
-  QDate first = QDate::fromString(today, u"yyyy-MM-dd"_s);
+  QDate first = parseIsoDate(today).value_or(QDate());
   if (!first.isValid()) first = QDate(2000, 1, 1);
-  QDate initial = QDate::fromString(dayPart(r->data["paper_date"]), u"yyyy-MM-dd"_s);
+  QDate initial = parseIsoDate(dayPart(r->data["paper_date"])).value_or(QDate());
   if (!initial.isValid()) initial = QDate::currentDate();
   if (initial < first) initial = first;
   r.reset();

@@ -127,9 +127,9 @@ QCoro::Task<void> ExamSheet::pick(bool end) {
   if (!self) co_return;
   const QDate today = hours.today();
   QDate first = today;
-  const QDate start = QDate::fromString(start_, u"yyyy-MM-dd"_s);
+  const QDate start = parseIsoDate(start_).value_or(QDate());
   if (end && start.isValid() && start >= today) first = start;
-  QDate initial = QDate::fromString(end ? end_ : start_, u"yyyy-MM-dd"_s);
+  QDate initial = parseIsoDate(end ? end_ : start_).value_or(QDate());
   if (!initial.isValid() || initial < first) initial = first;
   const auto picked = co_await pickDate(this, dateArgs(initial, first, QDate(2100, 1, 1)));
   if (!self || !picked) co_return;

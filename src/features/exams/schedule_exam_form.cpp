@@ -116,8 +116,8 @@ void ScheduleExamForm::setTerm(const QString &term) {
 
 QCoro::Task<void> ScheduleExamForm::pickDate(bool isEnd) {
   QPointer self(this);
-  const QDate first = QDate::fromString(isEnd ? endEarliest() : todayIso(), u"yyyy-MM-dd"_s);
-  QDate initial = QDate::fromString(isEnd ? end : start, u"yyyy-MM-dd"_s);
+  const QDate first = parseIsoDate(isEnd ? endEarliest() : todayIso()).value_or(QDate());
+  QDate initial = parseIsoDate(isEnd ? end : start).value_or(QDate());
   if (!initial.isValid() || initial < first) initial = first;
   const auto picked = co_await kavrel::pickDate(this, dateArgs(initial, first, QDate(2100, 1, 1)));
   if (!self || !picked) co_return;

@@ -203,7 +203,7 @@ QCoro::Task<void> SectionDatesheetScreen::pickDay(std::weak_ptr<SectionPaper> we
   auto r = weak.lock();
   if (!self || !r) co_return;
   const QDate today = hours.today();
-  QDate initial = QDate::fromString(textAt(r->data, "paper_date").left(10), u"yyyy-MM-dd"_s);
+  QDate initial = parseIsoDate(textAt(r->data, "paper_date").left(10)).value_or(QDate());
   if (!initial.isValid() || initial < today) initial = today;
   r.reset();
   const auto picked = co_await pickDate(this, dateArgs(initial, today, QDate(2100, 1, 1)));

@@ -218,7 +218,7 @@ QCoro::Task<void> SittingPlanScreen::save() {
   data["sort_by"] = ss(order_);
   data["halls"] = seatedHalls(ticked_, halls_, *allocations_);
   data["allocations"] = *allocations_;
-  data["generated_at"] = ss(Clock::now().toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzzZ"_s));
+  data["generated_at"] = ss(utcStamp(Clock::now()));
   const Json body{{"data", data}};
   const Json *stored = existing();
   const QString storedId = stored ? textAt(*stored, "id") : QString();

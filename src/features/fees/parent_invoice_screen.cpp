@@ -65,11 +65,7 @@ double documentNumber(const Json &map, const char *key) {
 
 QString documentDay(const Json &value) {
   if (value.is_null()) return u"—"_s;
-  const QString t = textOf(value);
-  if (t.size() < 10) return u"—"_s;
-  const QDate d = QDate::fromString(t.left(10), u"yyyy-MM-dd"_s);
-  if (!d.isValid()) return u"—"_s;
-  return dayMonthYear(d, true);
+  return dayText(textOf(value));
 }
 
 QString halfRateText(double rate) {

@@ -294,7 +294,7 @@ QCoro::Task<void> QuickExports::setAttendanceDate(QDate day) {
 
 QCoro::Task<void> QuickExports::pickDate() {
   QPointer<QuickExports> self(this);
-  QDate current = QDate::fromString(date_, u"yyyy-MM-dd"_s);
+  QDate current = parseIsoDate(date_).value_or(QDate());
   if (!current.isValid()) current = QDate::currentDate();
   std::optional<QDate> picked = co_await kavrel::pickDate(this, dateArgs(current, QDate(2000, 1, 1), QDate(2100, 1, 1)));
   if (!self || !picked) co_return;

@@ -20,7 +20,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
-#include "features/common/date_pick.h"
+#include "features/common/date_control.h"
 
 #include <QLabel>
 #include <algorithm>
@@ -43,12 +43,7 @@ constexpr LeaveKind kinds[] = {
     {u"sick", u"Sick leave"}, {u"family", u"Family reason"}, {u"casual", u"Casual leave"}, {u"other", u"Other"}};
 constexpr int kPastShown = 3;
 
-QString longDay(const std::optional<QDate> &d) {
-  if (!d) return u"Pick a date"_s;
-  return QString::number(d->day()) + u' ' + shortMonthName(d->month()) + u' ' + QString::number(d->year());
-}
-
-QString shortDay(const QDate &d) { return QString::number(d.day()) + u' ' + shortMonthName(d.month()); }
+QString shortDay(const QDate &d) { return dayMonth(d, false); }
 
 KvTone toneOf(const QString &state) {
   if (state == u"approved") return KvTone::ok;
@@ -97,21 +92,22 @@ StudentLeaveScreen::StudentLeaveScreen(QWidget *parent) : LoadingScreen(parent) 
   col->setSpacing(10);
   childSlot_ = new QVBoxLayout;
   col->addLayout(childSlot_);
+  // the screen checks and shows each pick itself: a new first day may move the last one
   const auto dateField = [&](bool last) {
-    auto *f = new PlatformTapField(
-        u"Pick a date"_s,
-        [self, last] {
-          if (self) self->pickDate(last);
-        },
-        KvIcon::dropDown);
-    f->setObjectName(last ? u"leaveTo"_s : u"leaveFrom"_s);
-    f->setAccessibleName(last ? u"To"_s : u"From"_s);
-    return f;
+    return new DateControl({.label = last ? u"To *"_s : u"From *"_s,
+                            .emptyText = u"Pick a date"_s,
+                            .holdsPick = false,
+                            .heading = last ? u"To"_s : u"From"_s,
+                            .onChanged =
+                                [self, last](QDate day) {
+                                  if (self && day.isValid()) self->takeDate(last, day);
+                                },
+                            .faceName = last ? u"leaveTo"_s : u"leaveFrom"_s});
   };
   fromField_ = dateField(false);
   toField_ = dateField(true);
-  col->addWidget(new FieldLabel(u"From *"_s, fromField_));
-  col->addWidget(new FieldLabel(u"To *"_s, toField_));
+  col->addWidget(fromField_);
+  col->addWidget(toField_);
   hint_ = plainLine(QString(), nullptr, Kv::muted, 12);
   hint_->setObjectName(u"leaveHint"_s);
   col->addWidget(hint_);
@@ -278,24 +274,6 @@ void StudentLeaveScreen::takeDate(bool last, const QDate &day) {
   draw();
 }
 
-QCoro::Task<void> StudentLeaveScreen::pickDate(bool last) {
-  QPointer<StudentLeaveScreen> self(this);
-  const SchoolHours h = co_await hours();
-  if (!self) co_return;
-  const QDate start = h.firstStartDay();
-  QDate earliest = start, latest = start.addDays(365);
-  if (last) {
-    earliest = first_ && *first_ >= start ? *first_ : start;
-    latest = earliest.addDays(29);
-  }
-  const std::optional<QDate> own = last ? last_ : first_;
-  const QDate initial = own ? std::clamp(*own, earliest, latest) : earliest;
-  DatePickArgs args = dateArgs(initial, earliest, latest, last ? u"To"_s : u"From"_s);
-  const std::optional<QDate> picked = co_await kavrel::pickDate(this, std::move(args));
-  if (!self || !picked) co_return;
-  takeDate(last, *picked);
-}
-
 void StudentLeaveScreen::setShowAll(bool on) {
   showAll_ = on;
   drawRequests();
@@ -324,8 +302,13 @@ void StudentLeaveScreen::draw() {
     pick->combo()->setAccessibleName(u"Child"_s);
     childSlot_->addWidget(pick);
   }
-  fromField_->setText(longDay(first_));
-  toField_->setText(longDay(last_));
+  // From runs a year from the first day leave may start; To at most 30 days from From
+  const QDate start = hours_.firstStartDay();
+  const QDate toFirst = first_ && *first_ >= start ? *first_ : start;
+  fromField_->setRange(start, start.addDays(365));
+  toField_->setRange(toFirst, toFirst.addDays(29));
+  fromField_->setValue(first_.value_or(QDate()));
+  toField_->setValue(last_.value_or(QDate()));
   hint_->setText(u"Leave starts today or later (today only until school ends at "_s + clockText(hours_.end()) +
                  u"), and one request covers at most 30 days."_s);
   clearLayout(typeSlot_);

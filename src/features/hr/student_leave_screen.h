@@ -15,7 +15,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kavrel {
-class PlatformTapField;
+class DateControl;
 }
 
 namespace kavrel::hr {
@@ -39,7 +39,6 @@ public:
   void chooseType(const QString &code);
   // A date picked for the first (or the last) day, as the picker would give it.
   void takeDate(bool last, const QDate &day);
-  QCoro::Task<void> pickDate(bool last);
   QCoro::Task<void> submit();
   void setShowAll(bool on);
 
@@ -81,8 +80,8 @@ private:
   bool sending_ = false;
 
   QVBoxLayout *childSlot_ = nullptr;
-  PlatformTapField *fromField_ = nullptr;
-  PlatformTapField *toField_ = nullptr;
+  DateControl *fromField_ = nullptr;
+  DateControl *toField_ = nullptr;
   QLabel *hint_ = nullptr;
   QVBoxLayout *typeSlot_ = nullptr;
   QPlainTextEdit *reason_ = nullptr;

@@ -366,7 +366,7 @@ void DailyDiaryScreen::resetWriter() {
 }
 
 QCoro::Task<void> DailyDiaryScreen::pickDate() {
-  const QDate shown = QDate::fromString(date_, u"yyyy-MM-dd"_s).isValid() ? QDate::fromString(date_, u"yyyy-MM-dd"_s) : Clock::today();
+  const QDate shown = parseIsoDate(date_).value_or(Clock::today());
   const DatePickArgs args = dateArgs(shown, QDate(shown.year() - 5, 1, 1), QDate(Clock::today().year() + 5, 1, 1));
   QPointer self(this);
   const std::optional<QDate> picked = co_await kavrel::pickDate(this, args);

@@ -27,8 +27,6 @@ namespace kavrel::online_exams {
 using academic::member;
 using academic::textAt;
 
-QString utcStamp(const QDateTime &t) { return t.toUTC().toString(u"yyyy-MM-ddTHH:mm:ss.zzz"_s) + u'Z'; }
-
 Json onlinePaperBody(const QString &sectionId, const QString &title, const QString &examType, const QDateTime &opens,
                      const QString &minutes, const QString &passMarks) {
   Json body = Json::object();

@@ -19,8 +19,6 @@ Json onlinePaperBody(const QString &sectionId, const QString &title, const QStri
 // A whole number typed into Minutes or Pass marks past what a count holds, as a sentence;
 // nothing otherwise (what is no whole number falls back as the body says).
 std::optional<QString> onlinePaperProblem(const QString &minutes, const QString &passMarks);
-// UTC with milliseconds and a trailing "Z".
-QString utcStamp(const QDateTime &t);
 
 class OnlineExamSheet : public BottomSheet {
   Q_OBJECT

@@ -152,7 +152,7 @@ QString fmtDay(const QString &text) {
 QString monthLabel(const QString &month) { return monthYear(month); }
 
 QString stepMonth(const QString &month, int step, const QDate &today) {
-  QDate first = QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s);
+  QDate first = parseIsoDate(month + u"-01"_s).value_or(QDate());
   if (!first.isValid() || month.size() != 7) first = QDate(today.year(), today.month(), 1);
   return isoMonth(first.addMonths(step));
 }
@@ -174,7 +174,7 @@ QString errorText(std::exception_ptr error, const QString &fallback) {
 
 namespace {
 QDate monthDay(const QString &month) {
-  return month.size() == 7 ? QDate::fromString(month + u"-01"_s, u"yyyy-MM-dd"_s) : QDate();
+  return month.size() == 7 ? parseIsoDate(month + u"-01"_s).value_or(QDate()) : QDate();
 }
 } // namespace
 

@@ -325,7 +325,7 @@ QCoro::Task<void> PtmRequestSheet::send() {
   sending_ = true;
   send_->setEnabled(false);
   send_->setText(u"Sending…"_s);
-  const QString instant = hours.instantOf(*moment_).toString(u"yyyy-MM-ddTHH:mm:ss.zzzZ"_s);
+  const QString instant = utcStamp(hours.instantOf(*moment_));
   std::optional<QString> failure;
   try {
     co_await ErpApi(once(this, app->session->api.client)).requestPtmMeeting(mode_, instant, child_, *teacher_, topic);

@@ -120,11 +120,9 @@ QString closeSheetStatus(const Json &m) {
 QString bookingTimeText(const QDateTime &t) { return dayTimeText(t); }
 
 QString bookingIso(const QDateTime &t) {
-  const QDateTime u = t.toUTC();
-  QString out = u.toString(u"yyyy-MM-ddTHH:mm:ss"_s);
-  const int ms = u.time().msec();
-  if (ms) out += u'.' + QString::number(ms).rightJustified(3, u'0');
-  return out + u'Z';
+  // whole seconds go without a fraction
+  const QString out = utcStamp(t);
+  return t.time().msec() ? out : out.left(19) + u'Z';
 }
 
 QString ratingCategoryLabel(const QString &key) {

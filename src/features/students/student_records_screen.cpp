@@ -5,10 +5,11 @@
 #include "core/session/session.h"
 #include "core/values/class_order.h"
 #include "core/values/field_read.h"
+#include "core/values/json.h"
 #include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
-#include "features/common/date_pick.h"
+#include "features/common/date_control.h"
 #include "features/common/flow_layout.h"
 #include "features/common/floating_button.h"
 #include "features/common/kpi.h"
@@ -39,37 +40,28 @@ namespace {
 
 constexpr int pageSize = 25;
 
-QCoro::Task<void> pickInto(QPointer<QWidget> ctx, QString value, QString earliest, QString latest,
-                           std::function<void(QString)> onPick) {
-  const QDate last = latest.isEmpty() ? QDate::fromString(recordToday(), Qt::ISODate) : QDate::fromString(latest, Qt::ISODate);
-  QDate first = earliest.isEmpty() ? QDate(2000, 1, 1) : QDate::fromString(earliest, Qt::ISODate);
-  if (first > last) first = last;
-  const QDate initial = value.isEmpty() ? last : QDate::fromString(value, Qt::ISODate);
-  const auto picked = co_await pickDate(ctx, dateArgs(initial, first, last));
-  if (picked && ctx) onPick(picked->toString(Qt::ISODate));
-}
-
-// A dense date field: the day or "Any", a clear or calendar button; a tap opens the picker.
-QWidget *dateBox(QWidget *context, const QString &label, const QString &value, const QString &earliest,
-                 const QString &latest, std::function<void(QString)> onPick) {
-  auto *w = new QWidget;
-  w->setObjectName(u"dateBox-"_s + label.toLower());
-  auto *row = new QHBoxLayout(w);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
-  auto *open = new QPushButton(label + u": "_s + (value.isEmpty() ? u"Any"_s : value));
-  open->setObjectName(u"date-"_s + label.toLower());
-  open->setProperty("kind", u"outlined"_s);
-  open->setAccessibleName(label + u" date, "_s + (value.isEmpty() ? u"any"_s : value));
-  row->addWidget(open, 1);
-  if (!value.isEmpty()) {
-    auto *clear = iconButton(u"close"_s, u"Clear"_s, u"clear-"_s + label.toLower());
-    row->addWidget(clear);
-    QObject::connect(clear, &QToolButton::clicked, w, [onPick] { onPick(QString()); });
-  }
-  QPointer<QWidget> ctx(context);
-  QObject::connect(open, &QPushButton::clicked, w, [ctx, value, earliest, latest, onPick] { pickInto(ctx, value, earliest, latest, onPick); });
-  return w;
+// A dense date filter: "From: 2024-04-05" or "From: Any", with a clear button while set.
+QWidget *dateBox(const QString &label, const QString &value, const QString &earliest, const QString &latest,
+                 std::function<void(QString)> onPick) {
+  const QString name = label.toLower();
+  const QDate last = parseIsoDate(latest.isEmpty() ? recordToday() : latest).value_or(QDate());
+  QDate first = earliest.isEmpty() ? QDate(2000, 1, 1) : parseIsoDate(earliest).value_or(QDate(2000, 1, 1));
+  if (last.isValid() && first > last) first = last;
+  auto *box = new DateControl({.label = label + u':',
+                               .value = parseIsoDate(value).value_or(QDate()),
+                               .emptyText = label + u": Any"_s,
+                               .writing = DayWriting::iso,
+                               .caption = DateCaption::inText,
+                               .first = first,
+                               .last = last,
+                               .opensOn = last,
+                               .clearable = true,
+                               .holdsPick = false,
+                               .onIsoChanged = std::move(onPick),
+                               .faceName = u"date-"_s + name,
+                               .clearName = u"clear-"_s + name});
+  box->setObjectName(u"dateBox-"_s + name);
+  return box;
 }
 
 QWidget *pill(const QString &text, bool accent) {
@@ -356,11 +348,11 @@ void StudentRecordsScreen::rebuildFilters() {
   addPicker({.label = u"Category"_s, .value = category_, .choices = categories, .onChanged = [this](QString v) { setCategory(v); }},
             u"pickCategory"_s);
   const QString today = recordToday();
-  auto *from = dateBox(this, u"From"_s, from_, QString(), !to_.isEmpty() && to_ < today ? to_ : today,
+  auto *from = dateBox(u"From"_s, from_, QString(), !to_.isEmpty() && to_ < today ? to_ : today,
                        [this](QString v) { setFrom(v); });
   from->setFixedWidth(250);
   flow->addWidget(from);
-  auto *to = dateBox(this, u"To"_s, to_, from_, today, [this](QString v) { setTo(v); });
+  auto *to = dateBox(u"To"_s, to_, from_, today, [this](QString v) { setTo(v); });
   to->setFixedWidth(250);
   flow->addWidget(to);
   filterBox_->addWidget(holder);

@@ -47,8 +47,7 @@ QString todayText() { return isoDate(Clock::today()); }
 
 std::optional<QDate> readDay(const std::optional<QString> &text) {
   if (!text) return std::nullopt;
-  const QDate d = QDate::fromString(text->left(10), u"yyyy-MM-dd"_s);
-  return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+  return parseIsoDate(text->left(10));
 }
 
 QWidget *phaseChip(AnnouncementPhase phase) {

@@ -345,7 +345,7 @@ void PlatformStudentFormScreen::placeSectionPicker() {
 
 QCoro::Task<void> PlatformStudentFormScreen::pickBirthDate() {
   const QDate today = Clock::today();
-  const QDate typed = QDate::fromString(edits_[u"date_of_birth"_s]->text().trimmed(), u"yyyy-MM-dd"_s);
+  const QDate typed = parseIsoDate(edits_[u"date_of_birth"_s]->text().trimmed()).value_or(QDate());
   const QDate initial = typed.isValid() ? typed : QDate(today.year() - 10, 1, 1);
   QPointer<PlatformStudentFormScreen> self(this);
   const std::optional<QDate> picked = co_await pickDate(this, dateArgs(initial, QDate(1950, 1, 1), today));

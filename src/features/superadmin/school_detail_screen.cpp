@@ -80,8 +80,7 @@ QPushButton *button(const QString &text, const QString &name, const QString &kin
 std::optional<QDate> dayOf(const Json &row, const char *key) {
   const QString text = fieldText(row, key);
   if (text.size() < 10) return std::nullopt;
-  const QDate d = QDate::fromString(text.left(10), u"yyyy-MM-dd"_s);
-  return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+  return parseIsoDate(text.left(10));
 }
 
 // The school's members: {"items": [...]}, or {"error": its sentence}.

@@ -156,7 +156,7 @@ ClassTestMarksScreen::ClassTestMarksScreen(std::optional<Json> sheet, QWidget *p
   date_->setAccessibleName(u"Exam date"_s);
   connect(date_, &QPushButton::clicked, this, [this]() -> QCoro::Task<void> {
     QPointer self(this);
-    QDate start = QDate::fromString(dateText_, u"yyyy-MM-dd"_s);
+    QDate start = parseIsoDate(dateText_).value_or(QDate());
     if (!start.isValid()) start = Clock::today();
     auto picked = co_await pickDate(this, dateArgs(start, QDate(2000, 1, 1), QDate(2100, 1, 1), u"Exam date"_s));
     if (!self || !picked) co_return;

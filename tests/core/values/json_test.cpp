@@ -87,6 +87,19 @@ TEST(IsoDates, UtcDateOfAStamp) {
   for (const auto &[text, day] : cases) EXPECT_EQ(utcDateOf(QString::fromLatin1(text)), day) << text;
 }
 
+// The wire gets the UTC moment whatever zone it was made in; a kept stamp stays on its own clock,
+// and both read back as the moment they were made from.
+TEST(IsoDates, StampsWriteTheMomentAndReadBack) {
+  const QDateTime offset(QDate(2025, 4, 1), QTime(2, 0, 5, 7), Qt::OffsetFromUTC, 5 * 3600 + 1800);
+  EXPECT_EQ(utcStamp(offset), u"2025-03-31T20:30:05.007Z"_s);
+  EXPECT_EQ(utcStamp(QDateTime(QDate(2025, 4, 1), QTime(9, 0), Qt::UTC)), u"2025-04-01T09:00:00.000Z"_s);
+  EXPECT_EQ(parseIsoDateTime(utcStamp(offset)), offset);
+  const QDateTime local(QDate(2025, 4, 1), QTime(23, 59, 59, 999));
+  EXPECT_EQ(localStamp(local), u"2025-04-01T23:59:59.999"_s);
+  EXPECT_EQ(parseIsoDateTime(localStamp(local)), local);
+  EXPECT_EQ(clockSecondsText(QTime(7, 5, 9)), u"07:05:09"_s);
+}
+
 TEST(PercentEncoding, ThreeForms) {
   EXPECT_EQ(encodeComponent(u"a b/c?d=e&f"_s), u"a%20b%2Fc%3Fd%3De%26f"_s);
   EXPECT_EQ(encodeComponent(u"abc-123_x.y~"_s), u"abc-123_x.y~"_s);

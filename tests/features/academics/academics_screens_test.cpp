@@ -26,6 +26,7 @@ namespace {
 using test::ScopedWindow;
 using test::run;
 using test::settle;
+using test::pickDay;
 
 using kavrel::test::J;
 
@@ -154,18 +155,18 @@ TEST_F(AcademicsScreens, ANewRowWithoutAnswerIsQueuedAndAClassIsNot) {
   // a date with a time opens as its date part
   AcademicFormSheet *edit = screen->openForm(0);
   settle();
-  EXPECT_EQ(edit->findChild<QLineEdit *>(u"start_date"_s)->text(), u"2026-04-01"_s);
+  EXPECT_EQ(edit->findChild<DateControl *>(u"start_date"_s)->text(), u"2026-04-01"_s);
   edit->reject();
 
   AcademicFormSheet *sheet = screen->openForm(std::nullopt);
   settle();
   sheet->findChild<QLineEdit *>(u"name"_s)->setText(u"2027-28"_s);
-  sheet->findChild<QLineEdit *>(u"start_date"_s)->setText(u"2027-04-01"_s);
-  sheet->findChild<QLineEdit *>(u"end_date"_s)->setText(u"2027-03-01"_s);
+  pickDay(sheet->findChild<DateControl *>(u"start_date"_s), QDate(2027, 4, 1));
+  pickDay(sheet->findChild<DateControl *>(u"end_date"_s), QDate(2027, 3, 1));
   QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
   settle();
   EXPECT_EQ(sheet->messageOf(u"end_date"_s), u"End date must be on or after the start date."_s);
-  sheet->findChild<QLineEdit *>(u"end_date"_s)->setText(u"2028-03-31"_s);
+  pickDay(sheet->findChild<DateControl *>(u"end_date"_s), QDate(2028, 3, 31));
   answers[u"POST /api/erp/academic-years"_s] = {503, J(R"({"detail":"down"})")};
   QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
   settle(80);

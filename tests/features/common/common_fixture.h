@@ -3,6 +3,8 @@
 #include "core/session/identity.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
+#include "features/common/date_control.h"
+#include "features/common/date_pick.h"
 #include "support/fake_transport.h"
 #include "support/run_task.h"
 
@@ -10,6 +12,13 @@
 #include <memory>
 
 namespace kavrel::test {
+
+// Picks `day` on a date control as a user would, the picker answering in place of the user.
+inline void pickDay(DateControl *control, const QDate &day) {
+  datePickHooksForTest().date = [day](const DatePickArgs &) { return std::optional<QDate>(day); };
+  run(control->pick());
+  datePickHooksForTest().date = nullptr;
+}
 
 struct FakeNavigator : Navigator {
   QList<QWidget *> pushed;

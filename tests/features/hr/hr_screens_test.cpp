@@ -774,6 +774,30 @@ TEST_F(StudentLeave, DatesFollowTheFirstDayAndTheBoxNamesClosedDaysAndPapers) {
   EXPECT_EQ(shownRows(), 4);
 }
 
+// Picked through its control, a first day moves the last one with it, and To then offers only
+// the 30 days from the first.
+TEST_F(StudentLeave, TheDayControlsFollowTheFirstDay) {
+  const auto control = [&](const char *face) {
+    QWidget *w = screen->findChild<QPushButton *>(QString::fromLatin1(face));
+    while (w && !qobject_cast<DateControl *>(w)) w = w->parentWidget();
+    return qobject_cast<DateControl *>(w);
+  };
+  DateControl *from = control("leaveFrom");
+  DateControl *to = control("leaveTo");
+  ASSERT_TRUE(from && to);
+  EXPECT_EQ(from->text(), u"Pick a date"_s);
+  EXPECT_EQ(from->last(), from->firstNow().addDays(365));
+  test::pickDay(from, QDate(2026, 7, 8));
+  EXPECT_EQ(screen->firstDay(), QDate(2026, 7, 8));
+  EXPECT_EQ(from->text(), u"8 Jul 2026"_s);
+  EXPECT_EQ(to->text(), u"8 Jul 2026"_s);
+  EXPECT_EQ(to->firstNow(), QDate(2026, 7, 8));
+  EXPECT_EQ(to->last(), QDate(2026, 8, 6));
+  test::pickDay(to, QDate(2026, 7, 10));
+  EXPECT_EQ(screen->lastDay(), QDate(2026, 7, 10));
+  EXPECT_EQ(to->text(), u"10 Jul 2026"_s);
+}
+
 TEST_F(StudentLeave, TheFormSaysWhatIsMissingAndSendsOnlyWhatWasGiven) {
   run(screen->submit());
   EXPECT_EQ(screen->formError(), u"Choose the first day of leave."_s);

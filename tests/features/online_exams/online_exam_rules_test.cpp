@@ -3,6 +3,7 @@
 // card's opening time in local time, and the bodies the sheets send.
 #include "features/results/exam_sheets.h"
 #include "core/values/clock.h"
+#include "core/values/json.h"
 #include "features/online_exams/answer_saver.h"
 #include "features/online_exams/exam_questions_screen.h"
 #include "features/online_exams/my_exams_screen.h"
