@@ -86,7 +86,7 @@ void putCurrent(MarkRead state, bool chosen, const QString &prompt, const QStrin
     text->setText(u"Currently marked  — couldn't read the current mark."_s);
   } else {
     text->setText(u"Currently marked  "_s);
-    badge = new MarkBadge(current, {}, text->parentWidget());
+    badge = markBadge(current, {}, text->parentWidget());
     badge->setObjectName(u"currentBadge"_s);
     slot->insertWidget(1, badge);
   }
@@ -187,9 +187,8 @@ QCoro::Task<QString> currentMark(Session &session, QString personType, QString p
   co_return QString();
 }
 
-MarkBadge::MarkBadge(const QString &status, const QString &label, QWidget *parent)
-    : KvChip(label.isEmpty() ? capMark(status) : label, toneOfStatus(status), parent) {
-  setAccessibleName(label.isEmpty() ? capMark(status) : label);
+KvChip *markBadge(const QString &status, const QString &label, QWidget *parent) {
+  return new KvChip(label.isEmpty() ? capMark(status) : label, toneOfStatus(status), parent);
 }
 
 } // namespace kavrel::attendance
