@@ -123,7 +123,7 @@ TEST_F(CollegeExtrasE2e, TheTeachersCoursesListThisSemestersOfferings) {
   ASSERT_TRUE(s);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
   QStringList pills;
-  for (const auto *p : s->findChildren<college_core::Pill *>()) pills << p->label();
+  for (const auto *p : s->findChildren<KvChip *>()) pills << p->label();
   EXPECT_TRUE(pills.contains(u"This semester"_s)) << pills.join(u" | "_s).toStdString();
   EXPECT_TRUE(pills.contains(u"Semester 4"_s) || pills.contains(u"Semester 2"_s));
   EXPECT_TRUE(waitUntil([&] { return !shownTexts(s).filter(u" classes held"_s).isEmpty(); }));

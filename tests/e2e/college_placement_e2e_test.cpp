@@ -81,7 +81,7 @@ TEST_F(CollegePlacementE2e, TheStudentAppliesAndThenMayWithdraw) {
   EXPECT_TRUE(waitUntil([&] { return s->findChild<QPushButton *>(u"withdraw_drv-2"_s) != nullptr; }));
   const auto pills = [&] {
     QStringList out;
-    for (college_core::Pill *p : s->findChildren<college_core::Pill *>())
+    for (KvChip *p : s->findChildren<KvChip *>())
       if (p->isVisibleTo(s)) out << p->label();
     return out;
   };

@@ -66,7 +66,7 @@ TEST_F(PlatformOpsE2e, AServersStatusAndNewKeyShowOnItsCard) {
   const auto pills = [&](const QString &id) {
     QStringList out;
     if (QWidget *c = card(servers, id))
-      for (CpPill *p : c->findChildren<CpPill *>()) out << p->text();
+      for (KvChip *p : c->findChildren<KvChip *>()) out << p->label();
     return out;
   };
   EXPECT_TRUE(pills(u"dep-mumbai-2"_s).contains(u"draining"_s));

@@ -176,8 +176,8 @@ int main(int argc, char **argv) {
     auto *secret = new QLineEdit(u"sk-test"_s);
     ok &= render(
         sheetOf({new CpBanner(true, u"Server is reachable"_s, u"Replied in 120 ms."_s),
-                 new CpBanner(false, u"Could not reach the server"_s), CpPill::tone(u"Live"_s, u"ok"_s),
-                 CpPill::tone(u"Paused"_s, u"other"_s),
+                 new CpBanner(false, u"Could not reach the server"_s), cpPill(u"Live"_s, u"ok"_s),
+                 cpPill(u"Paused"_s, u"other"_s),
                  new CpFact(u"Region"_s, u"ap-south-1, a long value that wraps onto a second line here"_s),
                  new CpField({.label = u"API key"_s,
                               .controller = secret,

@@ -49,15 +49,13 @@ QScrollArea *readableColumn(QWidget *, QVBoxLayout *&column) {
   return readableScroll(inner, 960);
 }
 
-QLabel *statusChip(ClassStatus status, QWidget *parent) {
-  Argb fg = Kv::brand, bg = Kv::brandTint;
-  if (status == ClassStatus::ongoing) fg = Kv::okText, bg = Kv::okFill;
-  else if (status == ClassStatus::completed) fg = Kv::muted, bg = Kv::page;
-  auto *chip = new QLabel(classStatusLabel(status), parent);
+KvChip *statusChip(ClassStatus status, QWidget *parent) {
+  KvToneColors c = Kv::tone(KvTone::brand);
+  if (status == ClassStatus::ongoing) c = Kv::tone(KvTone::ok);
+  else if (status == ClassStatus::completed) c = {Kv::page, Kv::muted};
+  auto *chip = new KvChip(classStatusLabel(status), c, parent);
   chip->setObjectName(u"classStatus"_s);
-  chip->setTextFormat(Qt::PlainText);
-  chip->setFont(kvFont(11, 700));
-  chip->setStyleSheet(u"color: %1; background: %2; border-radius: 10px; padding: 2px 10px;"_s.arg(kvCss(fg), kvCss(bg)));
+  chip->setType(11);
   return chip;
 }
 

@@ -32,10 +32,10 @@ namespace {
 
 } // namespace
 
-StudioChip *checkChip(const QString &label, CheckTone tone, QWidget *parent) {
-  if (tone == CheckTone::good) return new StudioChip(label, opaque(0x047857), opaque(0xECFDF5), parent);
-  if (tone == CheckTone::middling) return new StudioChip(label, opaque(0xB45309), opaque(0xFFFBEB), parent);
-  return new StudioChip(label, opaque(0xE11D48), opaque(0xFFF1F2), parent);
+KvChip *checkChip(const QString &label, CheckTone tone, QWidget *parent) {
+  if (tone == CheckTone::good) return studioChip(label, KvTone::ok, parent);
+  if (tone == CheckTone::middling) return studioChip(label, KvTone::warn, parent);
+  return studioChip(label, KvTone::danger, parent);
 }
 
 QProgressBar *checkSpinner(QWidget *parent) {

@@ -106,7 +106,7 @@ private:
 
 // The chips of the checking screen: green, amber and red.
 enum class CheckTone { good, middling, poor };
-StudioChip *checkChip(const QString &label, CheckTone tone, QWidget *parent);
+KvChip *checkChip(const QString &label, CheckTone tone, QWidget *parent);
 QProgressBar *checkSpinner(QWidget *parent);
 
 // "05 Mar" of an ISO date or date-time, as written (no change of zone); empty when unreadable.

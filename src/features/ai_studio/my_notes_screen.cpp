@@ -238,8 +238,8 @@ QWidget *MyNotesScreen::noteCard(const Json &note, QWidget *host) {
   const QString ai = fieldText(note, "ai_status");
   chips->addWidget(noteAiBadge(ai.isEmpty() ? std::nullopt : std::optional(ai), inner));
   const bool shared = note.value("visible_to_students", Json()) == Json(true);
-  chips->addWidget(shared ? new StudioChip(u"Shared with class"_s, opaque(0x0A55EB), opaque(0xE7EEFE), inner)
-                          : new StudioChip(u"Not shared"_s, opaque(0x4B5A75), opaque(0xF5F8FF), inner));
+  chips->addWidget(shared ? studioChip(u"Shared with class"_s, KvTone::brand, inner)
+                          : studioChip(u"Not shared"_s, KvTone::neutral, inner));
   col->addLayout(chips);
   if (const QString err = fieldText(note, "ai_error"); !err.isEmpty() && ai != u"indexed"_s)
     col->addWidget(plainLine(err, inner, Kv::warnText, 12.5));

@@ -173,20 +173,19 @@ QWidget *studioBanner(const QString &message, QWidget *parent) {
   return box;
 }
 
-StudioChip::StudioChip(const QString &label, Argb foreground, Argb background, QWidget *parent) : QLabel(label, parent) {
-  setObjectName(u"studioChip"_s);
-  setTextFormat(Qt::PlainText);
-  setFont(kvFont(11.5, 700));
-  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  setStyleSheet(u"color: %1; background: %2; border-radius: 10px; padding: 3px 8px;"_s.arg(kvCss(foreground), kvCss(background)));
+KvChip *studioChip(const QString &label, KvTone tone, QWidget *parent) {
+  auto *chip = tone == KvTone::neutral ? new KvChip(label, KvToneColors{Kv::page, Kv::secondary}, parent)
+                                       : new KvChip(label, tone, parent);
+  chip->setObjectName(u"studioChip"_s);
+  return chip;
 }
 
-StudioChip *noteAiBadge(const std::optional<QString> &status, QWidget *parent) {
-  Argb fg = bannerInk, bg = opaque(0xFFFBEB);
-  if (status == u"indexed"_s) fg = opaque(0x047857), bg = opaque(0xECFDF5);
-  else if (status == u"pending"_s) fg = opaque(0x0A55EB), bg = opaque(0xE7EEFE);
-  else if (!status || status->isEmpty()) fg = opaque(0x4B5A75), bg = opaque(0xF5F8FF);
-  auto *chip = new StudioChip(noteAiLabel(status), fg, bg, parent);
+KvChip *noteAiBadge(const std::optional<QString> &status, QWidget *parent) {
+  KvTone tone = KvTone::warn;
+  if (status == u"indexed"_s) tone = KvTone::ok;
+  else if (status == u"pending"_s) tone = KvTone::brand;
+  else if (!status || status->isEmpty()) tone = KvTone::neutral;
+  auto *chip = studioChip(noteAiLabel(status), tone, parent);
   chip->setObjectName(u"noteAiBadge"_s);
   return chip;
 }

@@ -6,6 +6,7 @@
 #include "core/values/month_names.h"
 #include "core/values/kv.h"
 #include "features/attendance/teacher_sections.h"
+#include "features/common/kv_controls.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -89,12 +90,9 @@ QPushButton *studioButton(const QString &text, const char *kind, const QString &
 // The amber message box.
 QWidget *studioBanner(const QString &message, QWidget *parent = nullptr);
 
-class StudioChip : public QLabel {
-  Q_OBJECT
-public:
-  StudioChip(const QString &label, Argb foreground, Argb background, QWidget *parent = nullptr);
-};
-StudioChip *noteAiBadge(const std::optional<QString> &status, QWidget *parent = nullptr);
+// A chip named "studioChip"; the neutral tone is grey on the page colour.
+KvChip *studioChip(const QString &label, KvTone tone, QWidget *parent = nullptr);
+KvChip *noteAiBadge(const std::optional<QString> &status, QWidget *parent = nullptr);
 
 struct ClassSubjectPickerArgs {
   bool subjectRequired = false;

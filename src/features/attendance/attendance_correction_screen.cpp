@@ -363,9 +363,9 @@ void AttendanceCorrectionScreen::showLog() {
     auto *change = new QHBoxLayout;
     change->setSpacing(6);
     const QString from = fieldText(d, "from"), to = fieldText(d, "to");
-    change->addWidget(new MarkBadge(from.toLower(), from, line));
+    change->addWidget(markBadge(from.toLower(), from, line));
     change->addWidget(plainLabel(u"→"_s, 13, 600, Kv::muted, line));
-    change->addWidget(new MarkBadge(to.toLower(), to, line));
+    change->addWidget(markBadge(to.toLower(), to, line));
     change->addStretch(1);
     lc->addLayout(change);
     // the reason under the change, two lines at most

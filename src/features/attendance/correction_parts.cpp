@@ -90,7 +90,7 @@ void putCurrent(MarkRead state, bool chosen, const QString &prompt, const QStrin
     text->setText(u"Currently marked  — couldn't read the current mark."_s);
   } else {
     text->setText(u"Currently marked  "_s);
-    badge = new MarkBadge(current, {}, text->parentWidget());
+    badge = markBadge(current, {}, text->parentWidget());
     badge->setObjectName(u"currentBadge"_s);
     slot->insertWidget(1, badge);
   }
@@ -263,9 +263,8 @@ void MarkLogScreen::closePage(QWidget *content, QVBoxLayout *page, QWidget *form
   showLog();
 }
 
-MarkBadge::MarkBadge(const QString &status, const QString &label, QWidget *parent)
-    : KvChip(label.isEmpty() ? capMark(status) : label, toneOfStatus(status), parent) {
-  setAccessibleName(label.isEmpty() ? capMark(status) : label);
+KvChip *markBadge(const QString &status, const QString &label, QWidget *parent) {
+  return new KvChip(label.isEmpty() ? capMark(status) : label, toneOfStatus(status), parent);
 }
 
 } // namespace kavrel::attendance

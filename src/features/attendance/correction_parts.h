@@ -45,11 +45,7 @@ QCoro::Task<std::optional<QString>> saveMarkAndLog(QObject *page, Session &sessi
                                                    Json data, QString failed);
 
 // A pill coloured by the status key; the label, else capMark of the status.
-class MarkBadge : public KvChip {
-  Q_OBJECT
-public:
-  MarkBadge(const QString &status, const QString &label = {}, QWidget *parent = nullptr);
-};
+KvChip *markBadge(const QString &status, const QString &label = {}, QWidget *parent = nullptr);
 
 // A page's log of entries as last read, in the page's order. fetch() reads it and present()
 // takes the read; a read that failed keeps the rows shown before.

@@ -327,7 +327,7 @@ void LateEarlyScreen::showLog() {
     QStringList sub{when, type};
     if (!fieldText(d, "reason").isEmpty()) sub << fieldText(d, "reason");
     const QString marked = fieldText(d, "marked");
-    QWidget *badge = marked.isEmpty() ? nullptr : new MarkBadge(marked.toLower(), marked, logBox_);
+    QWidget *badge = marked.isEmpty() ? nullptr : markBadge(marked.toLower(), marked, logBox_);
     auto *line = new PlatformRow({.icon = std::nullopt,
                                   .title = (person.isEmpty() ? u"—"_s : person) + (number.isEmpty() ? QString() : u" · "_s + number),
                                   .subtitle = sub.join(u" · "_s),

@@ -474,7 +474,7 @@ void EmployeeAttendanceViewScreen::sync() {
     column->addWidget(new PlatformRow({.icon = KvIcon::bell,
                                        .title = day,
                                        .subtitle = shown_->notes.value(day).join(u" · "_s),
-                                       .trailing = new StatusBadge(fieldText(r, "status"))},
+                                       .trailing = statusBadge(fieldText(r, "status"))},
                                       result_));
   }
   resultSlot_->addWidget(result_);

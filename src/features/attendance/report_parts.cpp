@@ -7,7 +7,6 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 
-#include <QPainter>
 #include <QPointer>
 
 namespace kavrel::attendance {
@@ -32,20 +31,12 @@ QPushButton *searchButton(const QString &text, QWidget *parent) {
   return b;
 }
 
-StatusBadge::StatusBadge(const QString &status, QWidget *parent) : QWidget(parent), status_(status), text_(capMark(status)) {
-  setObjectName(u"badge"_s);
-  setFont(kvFont(12, 600));
-  setAccessibleName(text_);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize StatusBadge::sizeHint() const { return {statusPillWidth(text_), 26}; }
-
-void StatusBadge::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const PillColours c = markPillColours(status_);
-  paintStatusPill(p, QRectF(rect()), text_, c.ink, c.tint);
+KvChip *statusBadge(const QString &status, QWidget *parent) {
+  const PillColours c = markPillColours(status);
+  auto *chip = new KvChip(capMark(status), KvToneColors{c.tint, c.ink}, parent);
+  chip->setObjectName(u"badge"_s);
+  chip->setType(12, 600);
+  return chip;
 }
 
 } // namespace kavrel::attendance

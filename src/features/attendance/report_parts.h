@@ -3,6 +3,7 @@
 // status pill, and the page a report lays its filter card and results on.
 #include "core/values/kv.h"
 #include "features/common/date_control.h"
+#include "features/common/kv_controls.h"
 
 #include <QDate>
 #include <QPushButton>
@@ -25,19 +26,7 @@ DateControl *dateButton(const QString &label, QDate day, std::function<void(QDat
 QPushButton *searchButton(const QString &text, QWidget *parent);
 
 // A pill of capMark(status) in the status's colours (grey for any other).
-class StatusBadge : public QWidget {
-  Q_OBJECT
-public:
-  explicit StatusBadge(const QString &status, QWidget *parent = nullptr);
-  QString text() const { return text_; }
-  QSize sizeHint() const override;
-
-protected:
-  void paintEvent(QPaintEvent *) override;
-
-private:
-  QString status_, text_;
-};
+KvChip *statusBadge(const QString &status, QWidget *parent = nullptr);
 
 // The range of a report's last successful run: what its heading and file are named after.
 struct RunRange {

@@ -471,7 +471,7 @@ QWidget *CollegeBatchScreen::studentRow(const Json &row) {
   line->addLayout(text, 1);
   const QString status = str(at(row, "status"));
   const bool studying = status == u"studying";
-  line->addWidget(new Pill(capitalised(status), studying ? opaque(0x047857) : opaque(0x475569), studying ? opaque(0xECFDF5) : opaque(0xF1F5F9)),
+  line->addWidget(collegePill(capitalised(status), studying ? opaque(0x047857) : opaque(0x475569), studying ? opaque(0xECFDF5) : opaque(0xF1F5F9)),
                   0, Qt::AlignVCenter);
   QPointer<CollegeBatchScreen> self(this);
   const Json copy = row;

@@ -599,7 +599,7 @@ QWidget *CollegeCoursesScreen::courseCard(const Json &c) {
     auto *flow = new FlowLayout(pills, 6);
     flow->setContentsMargins(0, 0, 0, 0);
     for (const Json &p : comps)
-      flow->addWidget(new Pill(str(at(p, "name")) + u" "_s + plain(at(p, "weightage")), Argb(0xFF3B4A6B), Argb(0xFFEEF4FF)));
+      flow->addWidget(collegePill(str(at(p, "name")) + u" "_s + plain(at(p, "weightage")), Argb(0xFF3B4A6B), Argb(0xFFEEF4FF)));
     box->addWidget(pills);
   }
   QLabel *pass = plainLine(u"To pass: Int "_s + plain(at(c, "internal_pass")) + u"/"_s + plain(at(c, "internal_max")) + u" · Ext "_s +

@@ -192,7 +192,7 @@ void CollegeFeeBillingScreen::draw() {
       auto *flow = new FlowLayout(pills, 6);
       flow->setContentsMargins(0, 0, 0, 0);
       for (const Json &f : fee)
-        flow->addWidget(new Pill(str(at(f, "component")) + u" "_s + inrExact(numOf(at(f, "amount"))) +
+        flow->addWidget(collegePill(str(at(f, "component")) + u" "_s + inrExact(numOf(at(f, "amount"))) +
                                      (str(at(f, "source")) == u"batch" ? u" (this batch)"_s : QString()),
                                  Kv::secondary, Kv::brandTint));
       box->addWidget(pills);
@@ -218,7 +218,7 @@ void CollegeFeeBillingScreen::draw() {
           line->addWidget(no);
           const QString status = str(at(invoice, "status"));
           const Look look = invoiceLook(status);
-          line->addWidget(new Pill(status, look.text, look.fill));
+          line->addWidget(collegePill(status, look.text, look.fill));
           line->addStretch(1);
           left->addLayout(line);
         } else {
@@ -262,13 +262,13 @@ void CollegeFeeBillingScreen::draw() {
         for (int k : columns) {
           const Json sem = semesterOf(d, k);
           const QString sk = u"Sem "_s + QString::number(k);
-          Pill *p = nullptr;
+          KvChip *p = nullptr;
           if (sem.is_null()) {
-            p = new Pill(sk + u" —"_s, Kv::muted, Kv::page);
+            p = collegePill(sk + u" —"_s, Kv::muted, Kv::page);
           } else {
             const bool owes = numOf(at(sem, "balance")) > 0;
-            p = owes ? new Pill(sk + u" "_s + money(at(sem, "balance")), Kv::danger, Kv::dangerFill)
-                     : new Pill(sk + u" Paid"_s, Kv::okText, Kv::okFill);
+            p = owes ? collegePill(sk + u" "_s + money(at(sem, "balance")), Kv::danger, Kv::dangerFill)
+                     : collegePill(sk + u" Paid"_s, Kv::okText, Kv::okFill);
             p->setToolTip(plainToolTip(str(at(sem, "invoice_no")) + u" · billed "_s + money(at(sem, "billed")) + u", paid "_s +
                                        money(at(sem, "paid"))));
           }

@@ -293,7 +293,7 @@ void CollegeSemesterFeesScreen::drawPlan() {
     c->setObjectName(u"feeSemester"_s);
     auto *top = new QHBoxLayout;
     top->addWidget(plainLine(u"Semester "_s + QString::number(k), nullptr, Kv::ink, 15, 700), 1);
-    auto *pill = new Pill(u"Changed"_s, opaque(0xB45309), kChangedFill);
+    auto *pill = collegePill(u"Changed"_s, opaque(0xB45309), kChangedFill);
     pill->setObjectName(u"changedPill"_s);
     top->addWidget(pill);
     changedPills_.insert(k, pill);

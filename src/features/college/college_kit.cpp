@@ -183,38 +183,11 @@ QWidget *studentHead(const Json &student, const QString &extra, QWidget *parent)
 
 // --- Pill
 
-Pill::Pill(const QString &label, Argb text, Argb fill, QWidget *parent)
-    : QWidget(parent), label_(label), text_(text), fill_(fill) {
-  setObjectName(u"pill"_s);
-  setAccessibleName(label);
-  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-}
-
-// the pill's own type, whatever the style sheet gives the widget when it is polished
-static QFont pillFont() { return kvFont(11.5, QFont::Bold); }
-
-QSize Pill::sizeHint() const {
-  const QFontMetrics fm(pillFont());
-  // a few points of slack: the painted text is measured again and must not come out cut
-  return {fm.horizontalAdvance(label_) + 26, fm.height() + 8};
-}
-
-QSize Pill::minimumSizeHint() const {
-  const QFontMetrics fm(pillFont());
-  return {std::min(sizeHint().width(), fm.horizontalAdvance(u"…"_s) + 40), fm.height() + 8};
-}
-
-void Pill::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(kvColor(fill_));
-  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-  p.drawRoundedRect(r, r.height() / 2, r.height() / 2);
-  p.setPen(kvColor(text_));
-  p.setFont(pillFont());
-  const QRect inner = rect().adjusted(10, 0, -10, 0);
-  p.drawText(inner, Qt::AlignCenter, QFontMetrics(pillFont()).elidedText(label_, Qt::ElideRight, inner.width()));
+KvChip *collegePill(const QString &label, Argb text, Argb fill, QWidget *parent) {
+  auto *chip = new KvChip(label, KvToneColors{fill, text}, parent);
+  chip->setObjectName(u"pill"_s);
+  chip->setElided(true);
+  return chip;
 }
 
 // --- Toggle
@@ -270,7 +243,7 @@ QWidget *attendanceBadge(const Json &summary, bool compact, QWidget *parent) {
     return dash;
   }
   const StatusLook look = attendanceStatus(str(at(summary, "status")));
-  auto *pill = new Pill(attendanceBadgeText(summary, compact), look.text, look.fill, parent);
+  auto *pill = collegePill(attendanceBadgeText(summary, compact), look.text, look.fill, parent);
   pill->setObjectName(u"attendanceBadge"_s);
   QString tip = plain(at(summary, "attended")) + u" of "_s + plain(at(summary, "held")) + u" hours"_s;
   if (const QString why = str(at(summary, "condoned_reason")); !why.isEmpty()) tip += u" · condoned: "_s + why;

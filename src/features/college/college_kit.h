@@ -6,6 +6,7 @@
 #include "core/values/kv.h"
 #include "core/values/kv_rules.h"
 #include "features/common/date_control.h"
+#include "features/common/kv_controls.h"
 #include "features/common/loading_screen.h"
 #include "features/common/save_failure.h"
 
@@ -73,22 +74,8 @@ void setFormError(QLabel *line, const QString &text);
 // Two lines: the name in bold, under it the registration number and `extra` joined by " · ".
 QWidget *studentHead(const Json &student, const QString &extra = {}, QWidget *parent = nullptr);
 
-class Pill : public QWidget {
-  Q_OBJECT
-public:
-  Pill(const QString &label, Argb text, Argb fill, QWidget *parent = nullptr);
-  QString label() const { return label_; }
-  Argb textColor() const { return text_; }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
-
-protected:
-  void paintEvent(QPaintEvent *) override;
-
-private:
-  QString label_;
-  Argb text_, fill_;
-};
+// A chip named "pill" in its own colours; a label longer than the room ends in "…".
+KvChip *collegePill(const QString &label, Argb text, Argb fill, QWidget *parent = nullptr);
 
 // A square mark button: filled with its colour when selected.
 class Toggle : public QToolButton {

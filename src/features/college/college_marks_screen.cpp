@@ -197,7 +197,7 @@ void CollegeMarksScreen::drawSheet() {
     col->addWidget(studentHead(s, attempt >= 2 ? QString(u"attempt "_s + QString::number(attempt)) : QString()));
     const Json attendance = mapOf(at(s, "attendance"));
     if (at(attendance, "blocked") == Json(true)) {
-      auto *pill = new Pill(u"Detained · "_s + plain(at(attendance, "percent")) + u"% attendance"_s, Kv::danger, Kv::dangerFill);
+      auto *pill = collegePill(u"Detained · "_s + plain(at(attendance, "percent")) + u"% attendance"_s, Kv::danger, Kv::dangerFill);
       pill->setObjectName(u"detainedPill"_s);
       pill->setToolTip(u"Kept from the exam by the attendance rule; the result will be DT"_s);
       col->addWidget(pill, 0, Qt::AlignLeft);

@@ -240,7 +240,7 @@ void CollegeProgressionScreen::draw() {
       left->setSpacing(3);
       left->addWidget(studentHead(s));
       const StatusLook look = progressionStatus(str(at(s, "status")));
-      left->addWidget(new Pill(look.label, look.text, look.fill), 0, Qt::AlignLeft);
+      left->addWidget(collegePill(look.label, look.text, look.fill), 0, Qt::AlignLeft);
       QStringList backlogs;
       for (const Json &b : rowsOf(at(s, "backlogs"))) backlogs << str(at(b, "code")) + u" (sem "_s + str(at(b, "semester_no")) + u")"_s;
       left->addWidget(plainLine(u"CGPA "_s + gpa(at(s, "cgpa")) + u" · "_s + (backlogs.isEmpty() ? u"—"_s : backlogs.join(u", "_s)),

@@ -162,8 +162,8 @@ QWidget *CollegeRegistrationScreen::studentCard(const Json &row, const std::vect
     flow->setContentsMargins(0, 0, 0, 0);
     for (const Json &c : core) {
       const RegistrationLook look = registrationLook(c, registrationOf(row, c));
-      auto *pill = look.registered ? new Pill(u"✓ "_s + look.text, Argb(0xFF047857), Argb(0xFFECFDF5))
-                                   : new Pill(look.text, Argb(0xFF6B7690), Argb(0xFFF5F8FF));
+      auto *pill = look.registered ? collegePill(u"✓ "_s + look.text, Argb(0xFF047857), Argb(0xFFECFDF5))
+                                   : collegePill(look.text, Argb(0xFF6B7690), Argb(0xFFF5F8FF));
       pill->setObjectName(u"coursePill"_s);
       pill->setToolTip(plainToolTip(look.tooltip));
       pill->setAccessibleName(look.text + u", "_s + look.tooltip);

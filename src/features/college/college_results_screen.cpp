@@ -193,14 +193,14 @@ void CollegeResultsScreen::draw() {
       flow->setContentsMargins(0, 0, 0, 0);
       for (const QString &code : codes) {
         const Json r = courseResult(s, code);
-        Pill *p = nullptr;
+        KvChip *p = nullptr;
         QString tip;
         if (r.is_null()) {
-          p = new Pill(code + u" —"_s, Kv::muted, Kv::page);
+          p = collegePill(code + u" —"_s, Kv::muted, Kv::page);
           tip = u"No result yet"_s;
         } else {
           const bool passed = at(r, "passed") == Json(true);
-          p = new Pill(code + u" "_s + str(at(r, "grade")), passed ? Kv::ink : Kv::danger, passed ? Kv::page : Kv::dangerFill);
+          p = collegePill(code + u" "_s + str(at(r, "grade")), passed ? Kv::ink : Kv::danger, passed ? Kv::page : Kv::dangerFill);
           const QString reason = str(at(r, "reason"));
           tip = !reason.isEmpty() ? reason : QString(plain(at(r, "total")) + u" ("_s + plain(at(r, "percent")) + u"%)"_s);
         }

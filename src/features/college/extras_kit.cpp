@@ -151,8 +151,8 @@ BatchSemesterPicker::BatchSemesterPicker(const std::vector<Json> &batches, const
   box->addWidget(sem_);
 }
 
-college_core::Pill *tonePill(const QString &text, Tone t, QWidget *parent) {
-  return new college_core::Pill(text, t.fg, t.bg, parent);
+KvChip *tonePill(const QString &text, Tone t, QWidget *parent) {
+  return college_core::collegePill(text, t.fg, t.bg, parent);
 }
 
 Banner::Banner(const QString &text, Tone t, const QString &icon, QWidget *parent) : QWidget(parent) {

@@ -45,7 +45,7 @@ inline constexpr Tone green{opaque(0xECFDF5), opaque(0x047857)};
 inline constexpr Tone amber{opaque(0xFFFBEB), opaque(0xB45309)};
 inline constexpr Tone blue{opaque(0xE7EEFE), opaque(0x0A55EB)};
 } // namespace tone
-college_core::Pill *tonePill(const QString &text, Tone t, QWidget *parent = nullptr);
+KvChip *tonePill(const QString &text, Tone t, QWidget *parent = nullptr);
 // A rounded box of the tone: the icon, when given, at the top in the tone's ink, then the text,
 // which wraps in the rest of the width (server texts stay plain).
 class Banner : public QWidget {

@@ -91,14 +91,14 @@ QString grievanceStatusLabel(const QString &status) {
   return status;
 }
 
-college_core::Pill *grievanceStatusPill(const QString &status, QWidget *parent) {
+KvChip *grievanceStatusPill(const QString &status, QWidget *parent) {
   const QString label = grievanceStatusLabel(status);
   if (status == u"submitted") return tonePill(label, tone::amber, parent);
   if (status == u"under_review") return tonePill(label, tone::blue, parent);
   if (status == u"resolved") return tonePill(label, tone::green, parent);
   if (status == u"appealed") return tonePill(label, tone::red, parent);
   if (status == u"rejected" || status == u"closed") return tonePill(label, tone::grey, parent);
-  return new college_core::Pill(label, opaque(0x4B5A75), opaque(0xF5F8FF), parent);
+  return college_core::collegePill(label, opaque(0x4B5A75), opaque(0xF5F8FF), parent);
 }
 
 std::vector<ThreadEntry> threadEntries(const Json &g) {

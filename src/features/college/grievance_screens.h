@@ -27,7 +27,7 @@ namespace kavrel::college_extras {
 // "submitted", "under_review" and "appealed" wait for the committee and carry a due day.
 bool awaitingResponse(const QString &status);
 // The status's pill: "New" in amber, "Under review" in blue … any other as its own text.
-college_core::Pill *grievanceStatusPill(const QString &status, QWidget *parent = nullptr);
+KvChip *grievanceStatusPill(const QString &status, QWidget *parent = nullptr);
 QString grievanceStatusLabel(const QString &status);
 
 // One bubble of a grievance's thread: the student's account first, then the entries that say

@@ -795,7 +795,7 @@ void PlacementReportScreen::present(const Json &data) {
   c->setObjectName(u"recruitersCard"_s);
   auto *flow = new FlowLayout(nullptr, 6);
   for (const Json &r : companies)
-    flow->addWidget(new college_core::Pill(str(at(r, "company")) + u"  "_s + str(at(r, "offers")), opaque(0x0B1220), opaque(0xF5F8FF)));
+    flow->addWidget(college_core::collegePill(str(at(r, "company")) + u"  "_s + str(at(r, "offers")), opaque(0x0B1220), opaque(0xF5F8FF)));
   box->addLayout(flow);
   body()->addWidget(c);
 }

@@ -302,7 +302,7 @@ void buildOutcomeEditor(OutcomeRow &row, const Json &record, const OutcomeEditor
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(4);
   auto *top = new QHBoxLayout;
-  if (!args.bloomPicker) top->addWidget(new college_core::Pill(row.kind, tone::blue.fg, tone::blue.bg), 0, Qt::AlignVCenter);
+  if (!args.bloomPicker) top->addWidget(college_core::collegePill(row.kind, tone::blue.fg, tone::blue.bg), 0, Qt::AlignVCenter);
   row.code = new QLineEdit(str(at(record, "code")));
   row.code->setObjectName(u"outcomeCode"_s);
   limitLength(row.code, 12);

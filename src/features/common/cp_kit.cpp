@@ -201,32 +201,19 @@ void CpBanner::paintEvent(QPaintEvent *) {
   paintRoundedBox(p, QRectF(rect()).adjusted(0, 0, 0, -12), 16, fill, fill, 0);
 }
 
-CpPill::CpPill(const QString &text, Argb foreground, Argb background, QWidget *parent)
-    : QWidget(parent), text_(text), fg_(foreground), bg_(background) {
-  setObjectName(u"cpPill"_s);
-  setAccessibleName(text);
-  setFont(kvFont(11.5, 700));
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+KvChip *cpPill(const QString &text, KvTone tone, QWidget *parent) {
+  auto *chip = tone == KvTone::neutral ? new KvChip(text, KvToneColors{Kv::page, Kv::secondary}, parent)
+                                       : new KvChip(text, tone, parent);
+  chip->setObjectName(u"cpPill"_s);
+  return chip;
 }
 
-CpPill *CpPill::tone(const QString &text, const QString &tone, QWidget *parent) {
-  if (tone == u"ok") return new CpPill(text, Kv::okText, Kv::okFill, parent);
-  if (tone == u"warn") return new CpPill(text, Kv::warnText, Kv::warnFill, parent);
-  if (tone == u"danger") return new CpPill(text, Kv::danger, Kv::dangerFill, parent);
-  if (tone == u"brand") return new CpPill(text, Kv::brand, Kv::brandTint, parent);
-  return new CpPill(text, Kv::secondary, Kv::page, parent);
-}
-
-QSize CpPill::sizeHint() const {
-  return {fontMetrics().horizontalAdvance(text_) + 20, fontMetrics().height() + 8};
-}
-
-void CpPill::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  paintRoundedBox(p, rect(), height() / 2.0, bg_, bg_, 0);
-  p.setPen(kvColor(fg_));
-  p.setFont(font());
-  p.drawText(rect(), Qt::AlignCenter, text_);
+KvChip *cpPill(const QString &text, const QString &tone, QWidget *parent) {
+  if (tone == u"ok") return cpPill(text, KvTone::ok, parent);
+  if (tone == u"warn") return cpPill(text, KvTone::warn, parent);
+  if (tone == u"danger") return cpPill(text, KvTone::danger, parent);
+  if (tone == u"brand") return cpPill(text, KvTone::brand, parent);
+  return cpPill(text, KvTone::neutral, parent);
 }
 
 CpFact::CpFact(const QString &label, const QString &value, QWidget *icon, QWidget *parent) : QWidget(parent) {

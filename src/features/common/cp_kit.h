@@ -2,6 +2,7 @@
 // The platform console's kit: sheet frame, labelled fields, result banners, pills, facts,
 // and two helpers that word failures and show them.
 #include "core/values/kv.h"
+#include "features/common/kv_controls.h"
 
 #include <QLineEdit>
 #include <QList>
@@ -65,24 +66,10 @@ private:
   bool success_;
 };
 
-class CpPill : public QWidget {
-  Q_OBJECT
-public:
-  CpPill(const QString &text, Argb foreground, Argb background, QWidget *parent = nullptr);
-  // "ok", "warn", "danger", "brand"; anything else grey.
-  static CpPill *tone(const QString &text, const QString &tone, QWidget *parent = nullptr);
-  QString text() const { return text_; }
-  Argb foreground() const { return fg_; }
-  Argb background() const { return bg_; }
-  QSize sizeHint() const override;
-
-protected:
-  void paintEvent(QPaintEvent *) override;
-
-private:
-  QString text_;
-  Argb fg_, bg_;
-};
+// A chip named "cpPill" in a tone's colours, the neutral one grey on the page colour.
+KvChip *cpPill(const QString &text, KvTone tone, QWidget *parent = nullptr);
+// The tone by its name: "ok", "warn", "danger", "brand"; anything else grey.
+KvChip *cpPill(const QString &text, const QString &tone, QWidget *parent = nullptr);
 
 class CpFact : public QWidget {
   Q_OBJECT

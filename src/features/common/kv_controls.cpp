@@ -56,24 +56,85 @@ KvChip::KvChip(const QString &label, KvTone tone, QWidget *parent) : KvChip(labe
 KvChip::KvChip(const QString &label, KvToneColors colors, QWidget *parent)
     : QWidget(parent), label_(label), tone_(KvTone::neutral), colors_(colors) {
   setObjectName(u"chip"_s);
-  setFont(kvFont(11.5, 700));
+  setFont(type());
   setAccessibleName(label);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }
 
+QFont KvChip::type() const { return kvFont(pointSize_, weight_); }
+
+void KvChip::setType(double pointSize, int weight) {
+  pointSize_ = pointSize;
+  weight_ = weight;
+  setFont(type());
+  updateGeometry();
+}
+
+void KvChip::setCornerRadius(double radius) {
+  radius_ = radius;
+  update();
+}
+
+void KvChip::setRim(Argb rim) {
+  rim_ = rim;
+  update();
+}
+
+void KvChip::setDot(Argb dot) {
+  dot_ = dot;
+  updateGeometry();
+}
+
+void KvChip::setElided(bool elided) {
+  elided_ = elided;
+  setSizePolicy(elided ? QSizePolicy::Maximum : QSizePolicy::Fixed, QSizePolicy::Fixed);
+  updateGeometry();
+}
+
+namespace {
+constexpr int chipPad = 10;
+constexpr int dotRoom = 11; // the dot and the gap after it
+} // namespace
+
 QSize KvChip::sizeHint() const {
-  const QFontMetrics fm(font());
-  // line height 1.2, 4 points above and below
-  return {fm.horizontalAdvance(label_) + 20,
-          static_cast<int>(std::ceil(QFontInfo(font()).pixelSize() * 1.2)) + 8};
+  // measured in the chip's own type, whatever a style sheet gives the widget when it is polished
+  const QFont f = type();
+  const QFontMetrics fm(f);
+  // line height 1.2, 4 points above and below; an elided chip keeps a little slack so its
+  // label, measured again when painted, is not cut
+  return {fm.horizontalAdvance(label_) + 2 * chipPad + (dot_ ? dotRoom : 0) + (elided_ ? 6 : 0),
+          static_cast<int>(std::ceil(QFontInfo(f).pixelSize() * 1.2)) + 8};
+}
+
+QSize KvChip::minimumSizeHint() const {
+  const QSize s = sizeHint();
+  if (!elided_) return s;
+  return {std::min(s.width(), QFontMetrics(type()).horizontalAdvance(u"…"_s) + 4 * chipPad), s.height()};
 }
 
 void KvChip::paintEvent(QPaintEvent *) {
   QPainter p(this);
-  paintRoundedBox(p, rect(), height() / 2.0, colors_.background, colors_.background, 0);
+  p.setRenderHint(QPainter::Antialiasing);
+  const double radius = radius_.value_or(height() / 2.0);
+  if (rim_) paintRoundedBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, colors_.background, *rim_);
+  else paintRoundedBox(p, rect(), radius, colors_.background, colors_.background, 0);
+  QRect inner = rect();
+  if (dot_) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(kvColor(*dot_));
+    p.drawEllipse(QRectF(chipPad, height() / 2.0 - 3, 6, 6));
+    inner.setLeft(chipPad + dotRoom);
+    inner.setRight(width() - chipPad);
+  }
+  const QFont f = type();
   p.setPen(kvColor(colors_.text));
-  p.setFont(font());
-  p.drawText(rect(), Qt::AlignCenter, label_);
+  p.setFont(f);
+  if (elided_) {
+    inner = inner.adjusted(dot_ ? 0 : chipPad, 0, dot_ ? 0 : -chipPad, 0);
+    p.drawText(inner, Qt::AlignCenter, QFontMetrics(f).elidedText(label_, Qt::ElideRight, inner.width()));
+  } else {
+    p.drawText(inner, Qt::AlignCenter, label_);
+  }
 }
 
 KvReadable::KvReadable(QWidget *child, int maxWidth, QWidget *parent)

@@ -47,15 +47,34 @@ public:
   KvChip(const QString &label, KvToneColors colors, QWidget *parent = nullptr);
   QString label() const { return label_; }
   KvTone tone() const { return tone_; }
+  KvToneColors colors() const { return colors_; }
+  // Type other than 11.5 points bold.
+  void setType(double pointSize, int weight = 700);
+  // Corners of this radius in place of round ends.
+  void setCornerRadius(double radius);
+  // A hairline border in this colour.
+  void setRim(Argb rim);
+  // A small dot of this colour before the label.
+  void setDot(Argb dot);
+  // The chip may be narrower than its label, which then ends in "…".
+  void setElided(bool elided);
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *) override;
 
 private:
+  QFont type() const;
+
   QString label_;
   KvTone tone_;
   KvToneColors colors_;
+  double pointSize_ = 11.5;
+  int weight_ = 700;
+  std::optional<double> radius_;
+  std::optional<Argb> rim_, dot_;
+  bool elided_ = false;
 };
 
 // The child at the top centre, no wider than maxWidth.

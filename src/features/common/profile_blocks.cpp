@@ -303,40 +303,21 @@ void ProfileTabs::paintEvent(QPaintEvent *) {
   paintCardBox(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -12 - 0.5), Kv::cardBox(), 12);
 }
 
-ProfileChip::ProfileChip(const QString &t, QWidget *parent) : QLabel(parent) {
-  setPlainText(this, t);
-  setObjectName(u"profileChip"_s);
-  setFont(kvFont(11.5, 700));
-  setStyleSheet(u"QLabel { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 4px 9px; }"_s.arg(
-      kvCss(Kv::secondary), kvCss(Kv::page), kvCss(Kv::rim)));
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+KvChip *profileChip(const QString &text, QWidget *parent) {
+  auto *chip = new KvChip(text, KvToneColors{Kv::page, Kv::secondary}, parent);
+  chip->setObjectName(u"profileChip"_s);
+  chip->setCornerRadius(6);
+  chip->setRim(Kv::rim);
+  return chip;
 }
 
-ProfileStatusPill::ProfileStatusPill(const QString &t, bool active, QWidget *parent)
-    : QWidget(parent), text_(t), active_(active) {
-  setObjectName(u"profileStatusPill"_s);
-  setAccessibleName(t);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize ProfileStatusPill::sizeHint() const {
-  const QFontMetrics fm(kvFont(11.5, 700));
-  return {8 + 6 + 5 + fm.horizontalAdvance(text_) + 8, fm.height() + 8};
-}
-
-void ProfileStatusPill::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const Argb fill = active_ ? opaque(0xECFDF5) : opaque(0xF1F5F9);
-  const Argb dot = active_ ? opaque(0x10B981) : Kv::muted;
-  const Argb ink = active_ ? opaque(0x047857) : Kv::secondary;
-  paintRoundedBox(p, QRectF(rect()), 6, fill, fill, 0);
-  p.setPen(Qt::NoPen);
-  p.setBrush(kvColor(dot));
-  p.drawEllipse(QRectF(8, height() / 2.0 - 3, 6, 6));
-  p.setFont(kvFont(11.5, 700));
-  p.setPen(kvColor(ink));
-  p.drawText(QRectF(8 + 6 + 5, 0, width(), height()), Qt::AlignLeft | Qt::AlignVCenter, text_);
+KvChip *profileStatusPill(const QString &text, bool active, QWidget *parent) {
+  auto *chip = new KvChip(text, active ? KvToneColors{Kv::okFill, Kv::okText} : KvToneColors{opaque(0xF1F5F9), Kv::secondary},
+                          parent);
+  chip->setObjectName(u"profileStatusPill"_s);
+  chip->setCornerRadius(6);
+  chip->setDot(active ? opaque(0x10B981) : Kv::muted);
+  return chip;
 }
 
 ProfileTile::ProfileTile(const QString &name, const QString &photo, int size, QWidget *parent)

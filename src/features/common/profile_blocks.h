@@ -1,5 +1,6 @@
 #pragma once
 // Display-only building blocks of the profile pages.
+#include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 
 #include <QList>
@@ -106,26 +107,10 @@ protected:
   void paintEvent(QPaintEvent *) override;
 };
 
-class ProfileChip : public QLabel {
-  Q_OBJECT
-public:
-  explicit ProfileChip(const QString &text, QWidget *parent = nullptr);
-};
-
-class ProfileStatusPill : public QWidget {
-  Q_OBJECT
-public:
-  ProfileStatusPill(const QString &text, bool active, QWidget *parent = nullptr);
-  QSize sizeHint() const override;
-  bool active() const { return active_; }
-
-protected:
-  void paintEvent(QPaintEvent *) override;
-
-private:
-  QString text_;
-  bool active_;
-};
+// A grey chip with a hairline border, named "profileChip".
+KvChip *profileChip(const QString &text, QWidget *parent = nullptr);
+// A chip with a dot, green when active, named "profileStatusPill".
+KvChip *profileStatusPill(const QString &text, bool active, QWidget *parent = nullptr);
 
 class ProfileTile : public QWidget {
   Q_OBJECT

@@ -133,10 +133,11 @@ QCoro::Task<FxOutcome> fxTryObject(QCoro::Task<Json> call, QString fallback) {
   co_return out;
 }
 
-QLabel *fxChip(const QString &text, FxTone tone) {
+KvChip *fxChip(const QString &text, FxTone tone) {
   const FxColours c = fxColours(tone);
-  auto *chip = new fees::AdjustChip(text, c.text, c.fill, nullptr, 12);
+  auto *chip = new KvChip(text, KvToneColors{c.fill, c.text});
   chip->setObjectName(u"fxChip"_s);
+  chip->setType(12);
   return chip;
 }
 

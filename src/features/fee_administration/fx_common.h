@@ -7,6 +7,7 @@
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "features/common/date_control.h"
+#include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 
 #include <QDate>
@@ -69,7 +70,7 @@ QCoro::Task<FxOutcome> fxTry(QCoro::Task<Json> call, QString fallback);
 QCoro::Task<FxOutcome> fxTryObject(QCoro::Task<Json> call, QString fallback);
 
 // The fee kit's chip in the tone's colours, named "fxChip".
-QLabel *fxChip(const QString &text, FxTone tone);
+KvChip *fxChip(const QString &text, FxTone tone);
 
 class FxBanner : public QFrame {
   Q_OBJECT

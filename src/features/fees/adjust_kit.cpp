@@ -19,11 +19,6 @@
 
 namespace kavrel::fees {
 
-namespace {
-QString hex(Argb c) { return QColor::fromRgba(c).name(QColor::HexRgb); }
-
-} // namespace
-
 AdjustColors adjustColors(AdjustTone tone) {
   switch (tone) {
   case AdjustTone::warn: return {opaque(0xB45309), opaque(0xFFFBEB)};
@@ -35,19 +30,13 @@ AdjustColors adjustColors(AdjustTone tone) {
   return {opaque(0x475569), opaque(0xF1F5F9)};
 }
 
-AdjustChip::AdjustChip(const QString &text, Argb foreground, Argb background, QWidget *parent, double pointSize)
-    : QLabel(text, parent) {
-  setObjectName(u"adjustChip"_s);
-  setTextFormat(Qt::PlainText);
-  setAlignment(Qt::AlignCenter);
-  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  setFont(kvFont(pointSize, 700));
-  setStyleSheet(u"QLabel { color: "_s + hex(foreground) + u"; background: "_s + hex(background) +
-                u"; border-radius: 9px; padding: 2px 9px; }"_s);
+KvChip *adjustChip(const QString &text, AdjustTone tone, QWidget *parent) {
+  const AdjustColors c = adjustColors(tone);
+  auto *chip = new KvChip(text, KvToneColors{c.background, c.foreground}, parent);
+  chip->setObjectName(u"adjustChip"_s);
+  chip->setType(11);
+  return chip;
 }
-
-AdjustChip::AdjustChip(const QString &text, AdjustTone tone, QWidget *parent)
-    : AdjustChip(text, adjustColors(tone).foreground, adjustColors(tone).background, parent) {}
 
 QString adjustDay(const Json &value) {
   const QString t = value.is_null() ? QString() : textOf(value);

@@ -1,10 +1,11 @@
 #pragma once
 // The fee adjustment kit shared by the refund and concession screens (and the transport
-// requests): the student field that searches as the user types, the status label in its tones,
+// requests): the student field that searches as the user types, the status chip in its tones,
 // and the short day text of a date value.
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "core/values/models.h"
+#include "features/common/kv_controls.h"
 
 #include <QLabel>
 #include <QWidget>
@@ -24,14 +25,8 @@ struct AdjustColors {
 };
 AdjustColors adjustColors(AdjustTone tone);
 
-// A small pill: the text in small bold type in the foreground colour, on the background. The fee
-// administration screens draw theirs a point larger.
-class AdjustChip : public QLabel {
-  Q_OBJECT
-public:
-  AdjustChip(const QString &text, Argb foreground, Argb background, QWidget *parent = nullptr, double pointSize = 11);
-  AdjustChip(const QString &text, AdjustTone tone, QWidget *parent = nullptr);
-};
+// A chip named "adjustChip" in the tone's colours, in small bold type.
+KvChip *adjustChip(const QString &text, AdjustTone tone, QWidget *parent = nullptr);
 
 // "05 Apr 2024" for a value whose first ten characters are an ISO date; the empty text for none,
 // "null" or fewer than ten characters; any other text unchanged.

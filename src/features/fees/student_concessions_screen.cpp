@@ -526,7 +526,7 @@ void StudentConcessionsScreen::redrawAwards() {
     delete item;
   }
   if (pending > 0) {
-    auto *chip = new AdjustChip(QString::number(pending) + u" pending"_s, AdjustTone::warn, pendingBox_);
+    auto *chip = adjustChip(QString::number(pending) + u" pending"_s, AdjustTone::warn, pendingBox_);
     pendingBox_->layout()->addWidget(chip);
     chip->show();
   }

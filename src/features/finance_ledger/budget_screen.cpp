@@ -205,9 +205,9 @@ QWidget *LedgerBudgetScreen::head() {
   line->addWidget(picker, 1);
   const Json budget = reply() ? reply()->value("budget", Json()) : Json();
   if (budget.is_object()) {
-    Tag *tag = s(budget, "status") == u"approved"_s
-                   ? new Tag(u"Approved "_s + fmtDay(budget.value("approved_at", Json())), budget_tone::green, Kv::okFill)
-                   : new Tag(u"Draft"_s, budget_tone::amber, Kv::warnFill);
+    KvChip *tag = s(budget, "status") == u"approved"_s
+                   ? ledgerTag(u"Approved "_s + fmtDay(budget.value("approved_at", Json())), budget_tone::green, Kv::okFill)
+                   : ledgerTag(u"Draft"_s, budget_tone::amber, Kv::warnFill);
     tag->setObjectName(u"budgetStatus"_s);
     line->addWidget(tag, 0, Qt::AlignBottom);
   }

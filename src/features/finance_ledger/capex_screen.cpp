@@ -159,10 +159,10 @@ QWidget *CapexScreen::item(const Json &p) {
   auto *flow = new FlowLayout(tags);
   const QString status = s(p, "status");
   const CapexTone tone = capexStatusTone(status);
-  flow->addWidget(new Tag(capexCap(status), tone.text, tone.fill));
+  flow->addWidget(ledgerTag(capexCap(status), tone.text, tone.fill));
   const QString priority = s(p, "priority");
-  flow->addWidget(new Tag(priority.toUpper(), capexPriorityColour(priority), 0x00000000));
-  flow->addWidget(new Tag(capexCategoryLabel(s(p, "category")), 0xFF4B5A75, 0xFFF1F5F9));
+  flow->addWidget(ledgerTag(priority.toUpper(), capexPriorityColour(priority), 0x00000000));
+  flow->addWidget(ledgerTag(capexCategoryLabel(s(p, "category")), 0xFF4B5A75, 0xFFF1F5F9));
   left->addWidget(tags);
   top->addLayout(left, 1);
   auto *right = new QVBoxLayout;

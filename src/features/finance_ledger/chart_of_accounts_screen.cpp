@@ -299,10 +299,10 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   auto *tags = new QWidget;
   auto *tr = new FlowLayout(tags, 6);
   tr->setContentsMargins(0, 0, 0, 0);
-  tr->addWidget(new Tag(s(member(a, "code")), LedgerTone::neutral));
-  if (isTrue(member(a, "is_cash_bank"))) tr->addWidget(new Tag(u"Cash / bank"_s, 0xFF0E7490u, 0xFFCFFAFEu));
-  if (isTrue(member(a, "system"))) tr->addWidget(new Tag(u"Automatic postings"_s, LedgerTone::neutral));
-  if (isTrue(member(a, "from_finance"))) tr->addWidget(new Tag(u"From Finance records"_s, 0xFF6D28D9u, 0xFFEDE9FEu));
+  tr->addWidget(ledgerTag(s(member(a, "code")), LedgerTone::neutral));
+  if (isTrue(member(a, "is_cash_bank"))) tr->addWidget(ledgerTag(u"Cash / bank"_s, 0xFF0E7490u, 0xFFCFFAFEu));
+  if (isTrue(member(a, "system"))) tr->addWidget(ledgerTag(u"Automatic postings"_s, LedgerTone::neutral));
+  if (isTrue(member(a, "from_finance"))) tr->addWidget(ledgerTag(u"From Finance records"_s, 0xFF6D28D9u, 0xFFEDE9FEu));
   const double opening = n(member(a, "opening_debit")) - n(member(a, "opening_credit"));
   QLabel *openingLine = ledgerLabel(u"Opening "_s + drcr(opening), Kv::muted, 400, 12);
   openingLine->setWordWrap(true);

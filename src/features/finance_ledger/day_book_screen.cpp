@@ -120,7 +120,7 @@ QWidget *DayBookScreen::body(const Json &reply) {
     tags->setObjectName(u"voucherTotals"_s);
     auto *flow = new FlowLayout(tags);
     for (const auto &[type, paise] : model_->byVoucherType())
-      flow->addWidget(new VoucherTag(type, u" "_s + money(rupeesOf(paise))));
+      flow->addWidget(voucherTag(type, u" "_s + money(rupeesOf(paise))));
     items << tags;
   }
   if (count == 0) items << new Note(u"No entries on "_s + when + u"."_s);

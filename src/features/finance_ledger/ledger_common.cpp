@@ -488,17 +488,18 @@ ToneColours toneColours(LedgerTone tone) {
   return {Kv::secondary, Kv::neutralFill};
 }
 
-Tag::Tag(const QString &text, Argb foreground, Argb background, QWidget *parent) : QLabel(parent), fg_(foreground) {
-  setObjectName(u"ledgerTag"_s);
-  setTextFormat(Qt::PlainText);
-  setText(text);
-  setFont(kvFont(11.5, 600));
-  setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 6px; padding: 2px 7px; }"_s.arg(kvCss(foreground), kvCss(background)));
-  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+KvChip *ledgerTag(const QString &text, Argb foreground, Argb background, QWidget *parent) {
+  auto *tag = new KvChip(text, KvToneColors{background, foreground}, parent);
+  tag->setObjectName(u"ledgerTag"_s);
+  tag->setType(11.5, 600);
+  tag->setCornerRadius(6);
+  return tag;
 }
 
-Tag::Tag(const QString &text, LedgerTone tone, QWidget *parent)
-    : Tag(text, toneColours(tone).text, toneColours(tone).fill, parent) {}
+KvChip *ledgerTag(const QString &text, LedgerTone tone, QWidget *parent) {
+  const ToneColours c = toneColours(tone);
+  return ledgerTag(text, c.text, c.fill, parent);
+}
 
 LedgerTone voucherTone(const QString &type) {
   if (type == u"receipt") return LedgerTone::green;
@@ -514,9 +515,10 @@ QString tagText(const QString &type) {
 }
 } // namespace
 
-VoucherTag::VoucherTag(const QString &type, const QString &suffix, QWidget *parent)
-    : Tag(tagText(type) + suffix, voucherTone(type), parent) {
-  setObjectName(u"voucherTag"_s);
+KvChip *voucherTag(const QString &type, const QString &suffix, QWidget *parent) {
+  KvChip *tag = ledgerTag(tagText(type) + suffix, voucherTone(type), parent);
+  tag->setObjectName(u"voucherTag"_s);
+  return tag;
 }
 
 Verdict::Verdict(bool good, const QString &text, QWidget *parent) : QFrame(parent), good_(good) {

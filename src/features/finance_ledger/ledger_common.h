@@ -7,6 +7,7 @@
 #include "core/values/kv.h"
 #include "core/values/kv_rules.h"
 #include "features/common/date_control.h"
+#include "features/common/kv_controls.h"
 #include "features/common/loading_screen.h"
 
 #include <QFrame>
@@ -179,25 +180,13 @@ struct ToneColours {
 };
 ToneColours toneColours(LedgerTone tone);
 
-// A small rounded label.
-class Tag : public QLabel {
-  Q_OBJECT
-public:
-  Tag(const QString &text, Argb foreground, Argb background, QWidget *parent = nullptr);
-  Tag(const QString &text, LedgerTone tone, QWidget *parent = nullptr);
-  Argb foreground() const { return fg_; }
-
-private:
-  Argb fg_;
-};
+// A chip with squarer corners, named "ledgerTag".
+KvChip *ledgerTag(const QString &text, Argb foreground, Argb background, QWidget *parent = nullptr);
+KvChip *ledgerTag(const QString &text, LedgerTone tone, QWidget *parent = nullptr);
 
 LedgerTone voucherTone(const QString &type);
 // The voucher type's label (the key itself outside the four) and the suffix.
-class VoucherTag : public Tag {
-  Q_OBJECT
-public:
-  VoucherTag(const QString &type, const QString &suffix = {}, QWidget *parent = nullptr);
-};
+KvChip *voucherTag(const QString &type, const QString &suffix = {}, QWidget *parent = nullptr);
 
 // A one-line finding: green with a check, or rose with a warning.
 class Verdict : public QFrame {

@@ -308,7 +308,7 @@ QWidget *VouchersScreen::entryRow(const Json &e) {
   flow->setContentsMargins(0, 0, 0, 0);
   flow->addWidget(ledgerLabel(u"No. "_s + s(e, "entry_no"), Kv::secondary, 600, 12.5));
   flow->addWidget(ledgerLabel(fmtDay(e.value("entry_date", Json())), Kv::secondary, 400, 12.5));
-  flow->addWidget(new VoucherTag(s(e, "voucher_type")));
+  flow->addWidget(voucherTag(s(e, "voucher_type")));
   left->addWidget(tags);
   auto *what = ledgerLabel(narration, Kv::ink, 600, 14);
   what->setWordWrap(true);
@@ -426,9 +426,8 @@ QCoro::Task<void> VouchersScreen::pickType() {
       auto *line = new QHBoxLayout(row);
       line->setContentsMargins(4, 10, 4, 10);
       line->setSpacing(12);
-      auto *tag = new VoucherTag(type);
+      auto *tag = voucherTag(type);
       tag->setFixedWidth(84);
-      tag->setAlignment(Qt::AlignCenter);
       line->addWidget(tag);
       auto *t = ledgerLabel(QString::fromUtf8(text), Kv::ink, 500, 13.5);
       t->setWordWrap(true);

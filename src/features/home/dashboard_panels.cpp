@@ -39,7 +39,7 @@ QWidget *legend(Argb color, qint64 count, const QString &name, qint64 total, QWi
   col->setSpacing(1);
   auto *top = new QHBoxLayout;
   top->setSpacing(6);
-  auto *dot = new Pill({}, color, color, w, 4);
+  auto *dot = homePill({}, color, color, w, 4);
   dot->setFixedSize(10, 10);
   top->addWidget(dot, 0, Qt::AlignVCenter);
   QLabel *figure = homeText(QString::number(count), 15, 800, Kv::ink, w, false);
@@ -171,8 +171,8 @@ QWidget *riskPanel(qint64 high, qint64 watch, const std::vector<AtRiskStudent> &
   col->setSpacing(8);
   auto *chips = new QHBoxLayout;
   chips->setSpacing(8);
-  chips->addWidget(new Pill(QString::number(high) + u" high"_s, Kv::danger, Kv::dangerFill, content));
-  chips->addWidget(new Pill(QString::number(watch) + u" watch"_s, Kv::warnText, Kv::warnFill, content));
+  chips->addWidget(homePill(QString::number(high) + u" high"_s, Kv::danger, Kv::dangerFill, content));
+  chips->addWidget(homePill(QString::number(watch) + u" watch"_s, Kv::warnText, Kv::warnFill, content));
   chips->addStretch(1);
   auto *chevron = new QLabel(content);
   chevron->setPixmap(kvPixmap(KvIcon::chevron, Kv::muted, 18));
@@ -183,7 +183,7 @@ QWidget *riskPanel(qint64 high, qint64 watch, const std::vector<AtRiskStudent> &
     auto *line = new QHBoxLayout;
     line->setSpacing(8);
     const Argb dot = s.risk == u"high" ? Kv::danger : Kv::warnText;
-    auto *mark = new Pill({}, dot, dot, content, 3);
+    auto *mark = homePill({}, dot, dot, content, 3);
     mark->setFixedSize(7, 7);
     line->addWidget(mark, 0, Qt::AlignVCenter);
     QLabel *name = homeText(s.name, 13, 600, Kv::ink, content, false);
@@ -221,7 +221,7 @@ QWidget *examRow(const Json &exam, QWidget *parent) {
   QLabel *t = homeText(title, 13.5, 700, Kv::ink, content);
   t->setObjectName(u"examTitle"_s);
   top->addWidget(t, 1);
-  auto *pill = new Pill(avg ? fixedText(*avg, 1) + u'%' : u"—"_s, ink, fill, content);
+  auto *pill = homePill(avg ? fixedText(*avg, 1) + u'%' : u"—"_s, ink, fill, content);
   pill->setObjectName(u"examAverage"_s);
   top->addWidget(pill, 0, Qt::AlignTop);
   col->addLayout(top);
@@ -230,7 +230,7 @@ QWidget *examRow(const Json &exam, QWidget *parent) {
     col->addWidget(homeText(QString::number(wholeNumber(*results).value_or(0)) + u" results"_s, 11.5, 400, Kv::muted, content));
   auto *panel = new HomePanel(content, {}, parent);
   panel->setObjectName(u"examRow"_s);
-  panel->setAccessibleName(title + u", "_s + pill->text());
+  panel->setAccessibleName(title + u", "_s + pill->label());
   return panel;
 }
 

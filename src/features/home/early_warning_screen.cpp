@@ -65,7 +65,7 @@ QWidget *riskCard(const AtRiskStudent &s, QWidget *parent) {
   names->addWidget(name);
   if (s.admissionNo) names->addWidget(homeText(*s.admissionNo, 11.5, 400, Kv::muted, content));
   top->addLayout(names, 1);
-  top->addWidget(new Pill(s.risk == u"high" ? u"High risk"_s : u"Watch"_s, ink, fill, content), 0, Qt::AlignTop);
+  top->addWidget(homePill(s.risk == u"high" ? u"High risk"_s : u"Watch"_s, ink, fill, content), 0, Qt::AlignTop);
   col->addLayout(top);
   auto *signals = new QHBoxLayout;
   signals->setSpacing(12);
@@ -80,7 +80,7 @@ QWidget *riskCard(const AtRiskStudent &s, QWidget *parent) {
     auto *tags = new QWidget(content);
     auto *flow = new FlowLayout(tags, 6);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const QString &f : s.flags) flow->addWidget(new Pill(f, ink, fill, tags, 11));
+    for (const QString &f : s.flags) flow->addWidget(homePill(f, ink, fill, tags, 11));
     col->addWidget(tags);
   }
   auto *card = new HomePanel(content, {}, parent);

@@ -75,26 +75,10 @@ void HomePanel::keyPressEvent(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
-Pill::Pill(const QString &text, Argb ink, Argb fill, QWidget *parent, double size)
-    : QWidget(parent), text_(text), ink_(ink), fill_(fill), size_(size) {
-  setAccessibleName(text);
-  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-QSize Pill::sizeHint() const {
-  const QFontMetrics fm(kvFont(size_, 700));
-  return {fm.horizontalAdvance(text_) + 20, fm.height() + 8};
-}
-
-void Pill::paintEvent(QPaintEvent *) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(Qt::NoPen);
-  p.setBrush(kvColor(fill_));
-  p.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
-  p.setPen(kvColor(ink_));
-  p.setFont(kvFont(size_, 700));
-  p.drawText(rect(), Qt::AlignCenter, text_);
+KvChip *homePill(const QString &text, Argb ink, Argb fill, QWidget *parent, double size) {
+  auto *chip = new KvChip(text, KvToneColors{fill, ink}, parent);
+  chip->setType(size);
+  return chip;
 }
 
 PartsBar::PartsBar(QList<Part> parts, int height, Argb track, QWidget *parent)

@@ -3,6 +3,7 @@
 // grid and the day texts.
 #include "core/values/json.h"
 #include "core/values/kv.h"
+#include "features/common/kv_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -46,23 +47,8 @@ private:
   std::function<void()> onTap_;
 };
 
-// A pill with semicircular ends: bold text in `ink` on `fill`.
-class Pill : public QWidget {
-  Q_OBJECT
-public:
-  Pill(const QString &text, Argb ink, Argb fill, QWidget *parent = nullptr, double size = 12);
-  QString text() const { return text_; }
-  QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
-
-protected:
-  void paintEvent(QPaintEvent *) override;
-
-private:
-  QString text_;
-  Argb ink_, fill_;
-  double size_;
-};
+// A chip of bold `size`-point text in `ink` on `fill`.
+KvChip *homePill(const QString &text, Argb ink, Argb fill, QWidget *parent = nullptr, double size = 12);
 
 // A rounded bar: coloured parts of a whole on a track (one part makes a progress bar).
 class PartsBar : public QWidget {

@@ -161,15 +161,10 @@ QWidget *MigrationScreen::pipelineCard() {
   static const QStringList steps{u"Upload File"_s, u"Map Fields"_s, u"Validate"_s, u"Approve"_s, u"Provision"_s};
   for (int i = 0; i < steps.size(); ++i) {
     const QString state = i < k ? u"Done"_s : i == k ? u"Next"_s : u"Pending"_s;
-    auto *chip = new QLabel;
+    auto *chip = new KvChip(steps[i] + u" · "_s + state, i < k ? KvTone::ok : i == k ? KvTone::brand : KvTone::neutral);
     chip->setObjectName(u"stepChip"_s);
-    chip->setTextFormat(Qt::PlainText);
-    chip->setText(steps[i] + u" · "_s + state);
     chip->setAccessibleName(steps[i] + u", "_s + state);
-    const Argb fg = i < k ? Kv::okText : i == k ? Kv::brand : Kv::muted;
-    const Argb bg = i < k ? Kv::okFill : i == k ? Kv::brandTint : Kv::neutralFill;
-    chip->setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 12px; padding: 4px 10px; }"_s.arg(kvCss(fg), kvCss(bg)));
-    chip->setFont(kvFont(12, 600));
+    chip->setType(12, 600);
     flow->addWidget(chip);
   }
   box->addWidget(chips);

@@ -51,7 +51,7 @@ QWidget *statusPill(const QString &status, QWidget *parent) {
   else if (status == u"cancelled") c = {Kv::page, Kv::danger};
   auto *pill = new KvChip(status.isEmpty() ? u"draft"_s : status, c, parent);
   pill->setObjectName(u"statusPill"_s);
-  pill->setFont(kvFont(11, 600));
+  pill->setType(11, 600);
   return pill;
 }
 

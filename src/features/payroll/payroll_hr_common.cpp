@@ -243,11 +243,10 @@ void setFieldDay(DateControl *field, const QString &value) {
   field->setValue(parseDay(value).value_or(QDate()), value.isEmpty() ? QString() : fmtDay(value));
 }
 
-QLabel *statusPill(const QString &text, Argb textColor, Argb fill) {
-  QLabel *pill = plainLine(text, nullptr, textColor, 11, 800);
+KvChip *statusPill(const QString &text, Argb textColor, Argb fill) {
+  auto *pill = new KvChip(text, KvToneColors{fill, textColor});
   pill->setObjectName(u"statusPill"_s);
-  pill->setStyleSheet(u"background: "_s + QColor::fromRgba(fill).name() + u"; border-radius: 10px; padding: 3px 9px;"_s);
-  pill->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  pill->setType(11, 800);
   return pill;
 }
 

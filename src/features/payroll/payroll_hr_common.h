@@ -5,6 +5,7 @@
 #include "features/common/save_failure.h"
 #include "core/values/month_names.h"
 #include "core/values/kv.h"
+#include "features/common/kv_controls.h"
 #include "core/values/models.h"
 #include "features/common/date_control.h"
 
@@ -66,8 +67,8 @@ DateControl *dateField(const QString &label, const QString &value, std::function
 // Shows a "yyyy-MM-dd" day (or nothing) in a field.
 void setFieldDay(DateControl *field, const QString &value);
 
-// A small rounded pill of text in the caller's colours.
-QLabel *statusPill(const QString &text, Argb textColor, Argb fill);
+// A chip named "statusPill" of small heavy text in the caller's colours.
+KvChip *statusPill(const QString &text, Argb textColor, Argb fill);
 
 // The month between two chevrons; it shows each step and hands on the month as "yyyy-MM".
 DateControl *monthStepper(const QString &month, std::function<void(QString)> changed, QWidget *parent = nullptr);

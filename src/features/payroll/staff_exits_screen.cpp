@@ -71,8 +71,8 @@ QPushButton *button(const QString &label, const QString &name, const char *kind)
 
 } // namespace
 
-QLabel *exitStatusPill(const QString &s) {
-  QLabel *pill = s == u"submitted"   ? statusPill(u"Submitted"_s, Kv::warnText, Kv::warnFill)
+KvChip *exitStatusPill(const QString &s) {
+  KvChip *pill = s == u"submitted"   ? statusPill(u"Submitted"_s, Kv::warnText, Kv::warnFill)
                  : s == u"accepted"  ? statusPill(u"Accepted"_s, Kv::brand, Kv::brandTint)
                  : s == u"completed" ? statusPill(u"Completed"_s, Kv::okText, Kv::okFill)
                  : s == u"withdrawn" ? statusPill(u"Withdrawn"_s, Kv::muted, Kv::page)

@@ -28,7 +28,7 @@ namespace kavrel::payroll_hr {
 
 
 // The pill of an exit's stage; an unknown stage shows its own text in grey.
-QLabel *exitStatusPill(const QString &status);
+KvChip *exitStatusPill(const QString &status);
 // "3 of 5": how many clearance items are done, of all.
 QString clearanceText(const Json &exit);
 // The settlement's net in rupees, or "—" without a saved one.

@@ -31,24 +31,9 @@ namespace kavrel::records {
 
 namespace {
 
-struct PillColours {
-  Argb fg, bg;
-};
-
-PillColours toneColours(KvTone tone) {
-  switch (tone) {
-  case KvTone::ok: return {opaque(0x047857), opaque(0xECFDF5)};
-  case KvTone::warn: return {opaque(0xB45309), opaque(0xFFFBEB)};
-  case KvTone::danger: return {opaque(0xE11D48), opaque(0xFFF1F2)};
-  default: return {opaque(0x4B5A75), opaque(0xF5F8FF)};
-  }
-}
-
+// a brand status is shown grey like any other that carries no warning
 QWidget *pill(const QString &text, KvTone tone, QWidget *parent) {
-  const PillColours c = toneColours(tone);
-  auto *p = new CpPill(text, c.fg, c.bg, parent);
-  p->setAccessibleName(text);
-  return p;
+  return cpPill(text, tone == KvTone::brand ? KvTone::neutral : tone, parent);
 }
 
 QString fileLabel(const Json &item) {

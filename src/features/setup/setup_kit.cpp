@@ -40,17 +40,13 @@ QPushButton *kitButton(const QString &name, const QString &label, const QString 
 }
 
 QWidget *statusBadge(const QString &label, QWidget *parent) {
-  Argb fg = opaque(0x6B7690), bg = opaque(0xF5F8FF);
-  if (label == u"Current"_s || label == u"Active"_s) fg = opaque(0x047857), bg = opaque(0xECFDF5);
-  else if (label == u"Upcoming"_s) fg = opaque(0x0A55EB), bg = opaque(0xE7EEFE);
-  auto *l = new QLabel(label, parent);
-  l->setObjectName(u"badge"_s);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kvFont(11, 700));
-  l->setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 9px; padding: 2px 8px; }"_s.arg(
-      kvColor(fg).name(), kvColor(bg).name()));
-  l->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  return l;
+  KvToneColors c{Kv::page, Kv::muted};
+  if (label == u"Current"_s || label == u"Active"_s) c = Kv::tone(KvTone::ok);
+  else if (label == u"Upcoming"_s) c = Kv::tone(KvTone::brand);
+  auto *chip = new KvChip(label, c, parent);
+  chip->setObjectName(u"badge"_s);
+  chip->setType(11);
+  return chip;
 }
 
 QString failureText(const std::exception &e) {

@@ -347,7 +347,7 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
   facts->setSpacing(4);
   auto *nameLine = new QHBoxLayout;
   nameLine->addWidget(textLabel(f.name, 17, 700, Kv::ink, true), 1);
-  nameLine->addWidget(new ProfileStatusPill(capFirst(f.status), f.status == u"active"_s));
+  nameLine->addWidget(profileStatusPill(capFirst(f.status), f.status == u"active"_s));
   facts->addLayout(nameLine);
   facts->addWidget(textLabel(f.contact, 13, 400, Kv::secondary));
   if (!f.email.isEmpty()) {
@@ -360,8 +360,8 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
   chips->setContentsMargins(0, 0, 0, 0);
   chips->setSpacing(6);
   QComboBox *sessionPicker = nullptr; // on a line of its own, so a narrow card keeps its height
-  if (!f.sClassLine.isEmpty()) chips->addWidget(new ProfileChip(f.sClassLine));
-  if (!f.sRoll.isEmpty()) chips->addWidget(new ProfileChip(u"Roll "_s + f.sRoll));
+  if (!f.sClassLine.isEmpty()) chips->addWidget(profileChip(f.sClassLine));
+  if (!f.sRoll.isEmpty()) chips->addWidget(profileChip(u"Roll "_s + f.sRoll));
   if (f.sessions.size() >= 2) {
     auto *picker = new KvComboBox;
     // as wide as its longest session where there is room; a narrow card cuts it with "…"
@@ -378,7 +378,7 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
     connect(picker, &QComboBox::activated, this, [this, picker](int i) { chooseSession(picker->itemData(i).toString()); });
     sessionPicker = picker;
   } else if (!f.sessionLabel.isEmpty()) {
-    chips->addWidget(new ProfileChip(u"Session "_s + f.sessionLabel));
+    chips->addWidget(profileChip(u"Session "_s + f.sessionLabel));
   }
   chips->addStretch();
   facts->addWidget(chipBox);
@@ -429,7 +429,7 @@ QWidget *StudentProfileScreen::overview(const Facts &f) {
   aBox->addWidget(new ProfileKeyValue(u"Section"_s, f.sSection));
   aBox->addWidget(new ProfileKeyValue(u"Roll No"_s, f.sRoll));
   aBox->addWidget(new ProfileKeyValue(u"Session"_s, f.sessionLabel));
-  aBox->addWidget(new ProfileKeyValue(u"Status"_s, {}, new ProfileStatusPill(capFirst(f.status), f.status == u"active"_s)));
+  aBox->addWidget(new ProfileKeyValue(u"Status"_s, {}, profileStatusPill(capFirst(f.status), f.status == u"active"_s)));
   aBox->addWidget(new ProfileKeyValue(u"Transport"_s, idValue(u"Transport"_s)));
   aBox->addWidget(new ProfileKeyValue(u"Hostel"_s, idValue(u"Hostel"_s)));
   aBox->addWidget(new ProfileKeyValue(u"Primary Guardian"_s, primary));

@@ -203,7 +203,7 @@ QWidget *guardiansTab(const std::vector<Json> &guardians) {
       avatar->setStyleSheet(u"background: #E7EEFE; color: #0A55EB; border-radius: 20px; font-weight: 700;"_s);
       top->addWidget(avatar);
       top->addWidget(stack({textLabel(name, 14, 700, Kv::ink, true), textLabel(capFirst(textProfileTabs(g, "relation")), 12, 400, Kv::muted)}, 1), 1);
-      if (i == 0) top->addWidget(new ProfileChip(u"Primary"_s));
+      if (i == 0) top->addWidget(profileChip(u"Primary"_s));
       box->addLayout(top);
       box->addWidget(divider());
       box->addWidget(new ProfileIconRow(KvIcon::bell, u"Phone"_s, g.contains("phone") ? textProfileTabs(g, "phone") : u"—"_s));

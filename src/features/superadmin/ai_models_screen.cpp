@@ -387,7 +387,7 @@ QWidget *AiModelsScreen::modelTile(const Json &model) {
   auto *head = new QHBoxLayout;
   head->setSpacing(8);
   head->addWidget(plainLine(fieldText(model, "label"), nullptr, Kv::ink, 14.5, 700), 1);
-  auto *pill = CpPill::tone(enabled ? u"on"_s : u"off"_s, enabled ? u"ok"_s : u"neutral"_s);
+  auto *pill = cpPill(enabled ? u"on"_s : u"off"_s, enabled ? u"ok"_s : u"neutral"_s);
   pill->setObjectName(u"modelState"_s);
   head->addWidget(pill, 0, Qt::AlignTop);
   col->addLayout(head);

@@ -113,7 +113,7 @@ QWidget *callRow(const Json &call) {
   text->addWidget(second);
   line->addLayout(text, 1);
   const CallPill pill = callPill(call);
-  auto *chip = CpPill::tone(pill.text, pill.tone);
+  auto *chip = cpPill(pill.text, pill.tone);
   chip->setObjectName(u"callStatus"_s);
   const Json error = call.is_object() ? call.value("error", Json()) : Json();
   chip->setToolTip(plainToolTip(error.is_null() ? QString() : textOf(error)));

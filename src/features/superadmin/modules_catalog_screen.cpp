@@ -153,7 +153,7 @@ void ModulesCatalogScreen::present(const Json &data) {
     col->setSpacing(4);
     auto *head = new QHBoxLayout;
     head->addWidget(plainLine(fieldText(m, "label"), nullptr, Kv::ink, 14, 600), 1);
-    head->addWidget(CpPill::tone(fieldText(m, "category"), u"brand"_s));
+    head->addWidget(cpPill(fieldText(m, "category"), u"brand"_s));
     col->addLayout(head);
     col->addWidget(plainLine(fieldText(m, "description"), nullptr, Kv::secondary, 12.5));
     auto *plansLine = in.isEmpty() ? plainLine(u"In no plan"_s, nullptr, opaque(0xB45309), 12, 600)

@@ -134,7 +134,7 @@ QWidget *PlansScreen::planCard(const Json &plan) {
   who->setSpacing(2);
   auto *nameLine = new QHBoxLayout;
   nameLine->addWidget(plainLine(fieldText(plan, "name"), nullptr, Kv::ink, 15, 700));
-  if (plan.value("active", Json()) != Json(true)) nameLine->addWidget(CpPill::tone(u"inactive"_s, u"neutral"_s));
+  if (plan.value("active", Json()) != Json(true)) nameLine->addWidget(cpPill(u"inactive"_s, u"neutral"_s));
   nameLine->addStretch(1);
   who->addLayout(nameLine);
   const qint64 schools = planNumber(plan, "schools");

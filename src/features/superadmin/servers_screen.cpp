@@ -197,11 +197,11 @@ QWidget *ServersScreen::serverCard(const Json &server) {
   auto *title = plainLine(serverTitle(server), nullptr, Kv::ink, 15, 700);
   title->setObjectName(u"serverTitle"_s);
   nameLine->addWidget(title, 1);
-  if (primary) nameLine->addWidget(CpPill::tone(u"primary"_s, u"brand"_s), 0, Qt::AlignTop);
+  if (primary) nameLine->addWidget(cpPill(u"primary"_s, u"brand"_s), 0, Qt::AlignTop);
   who->addLayout(nameLine);
   who->addWidget(plainLine(serverSubline(server), nullptr, Kv::muted, 12));
   head->addLayout(who, 1);
-  auto *pill = CpPill::tone(status, serverStatusTone(status));
+  auto *pill = cpPill(status, serverStatusTone(status));
   pill->setObjectName(u"serverStatusPill"_s);
   head->addWidget(pill, 0, Qt::AlignTop);
   col->addLayout(head);

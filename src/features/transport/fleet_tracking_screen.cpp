@@ -255,7 +255,7 @@ void FleetTrackingScreen::drawStudents() {
     if (r.adm) bits << *r.adm;
     const QString route = r.route ? atFleetTracking(*r.route, "route_name") : QString();
     bits << (route.isEmpty() ? u"—"_s : route) << r.stop.value_or(u"—"_s);
-    QWidget *chip = r.route ? new BusStatusChip(r.route->value("status", Json()), r.route->value("minutes_since_ping", Json()))
+    QWidget *chip = r.route ? busStatusChip(r.route->value("status", Json()), r.route->value("minutes_since_ping", Json()))
                             : nullptr;
     auto *row = new PlatformRow({.icon = KvIcon::person, .title = r.name, .subtitle = bits.join(u" · "_s), .trailing = chip});
     row->setObjectName(u"riderRow"_s);
@@ -286,7 +286,7 @@ QWidget *FleetTrackingScreen::busCard(const Json &entry) {
     plate->setStyleSheet(u"QLabel { border: 1px solid #E3EAF8; border-radius: 4px; padding: 1px 5px; color: #4B5A75; }"_s);
     head->addWidget(plate);
   }
-  head->addWidget(new BusStatusChip(entry.value("status", Json()), entry.value("minutes_since_ping", Json())));
+  head->addWidget(busStatusChip(entry.value("status", Json()), entry.value("minutes_since_ping", Json())));
   col->addWidget(headBox);
 
   QStringList facts;

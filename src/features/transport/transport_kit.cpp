@@ -67,15 +67,11 @@ private:
 
 } // namespace
 
-BusStatusChip::BusStatusChip(const Json &status, const Json &minutes, QWidget *parent) : QLabel(parent) {
-  setObjectName(u"busStatus"_s);
-  setTextFormat(Qt::PlainText);
-  setText(busStatusLabel(status, minutes));
+KvChip *busStatusChip(const Json &status, const Json &minutes, QWidget *parent) {
   const ChipColours c = chipColours(txt(status));
-  setFont(kvFont(11.5, 700));
-  setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 10px; padding: 2px 9px; }"_s.arg(kvCss(c.text), kvCss(c.fill)));
-  setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-  setAccessibleName(text());
+  auto *chip = new KvChip(busStatusLabel(status, minutes), KvToneColors{c.fill, c.text}, parent);
+  chip->setObjectName(u"busStatus"_s);
+  return chip;
 }
 
 RouteDrawing::RouteDrawing(RouteDrawingArgs args, QWidget *parent) : QWidget(parent), args_(std::move(args)) {
@@ -171,11 +167,8 @@ QWidget *activePill(bool active, std::function<void()> onTap) {
   const QString css = u"color: %1; background: %2; border: none; border-radius: 10px; padding: 2px 9px;"_s.arg(
       kvCss(active ? Kv::okText : Kv::muted), kvCss(active ? Kv::okFill : Kv::neutralFill));
   if (!onTap) {
-    auto *pill = new QLabel(text);
+    auto *pill = new KvChip(text, active ? KvTone::ok : KvTone::neutral);
     pill->setObjectName(u"activePill"_s);
-    pill->setTextFormat(Qt::PlainText);
-    pill->setFont(kvFont(11.5, 700));
-    pill->setStyleSheet(u"QLabel { "_s + css + u" }"_s);
     return pill;
   }
   auto *pill = new QPushButton(text);

@@ -3,6 +3,7 @@
 // stops in order on a rail with the bus drawn at the stop it last passed, or between that stop
 // and the next while it moves. No map is involved.
 #include "core/values/json.h"
+#include "features/common/kv_controls.h"
 #include "features/transport/transport_rules.h"
 
 #include <QLabel>
@@ -18,11 +19,8 @@ namespace kavrel::transport {
 // the other way.
 QWidget *activePill(bool active, std::function<void()> onTap = {});
 
-class BusStatusChip : public QLabel {
-  Q_OBJECT
-public:
-  BusStatusChip(const Json &status, const Json &minutes, QWidget *parent = nullptr);
-};
+// The bus's status in words in its colours, named "busStatus".
+KvChip *busStatusChip(const Json &status, const Json &minutes, QWidget *parent = nullptr);
 
 struct RouteDrawingArgs {
   std::vector<RouteStop> stops;

@@ -182,7 +182,7 @@ QWidget *TransportRequestsScreen::tile(const Json &r) {
   col->setSpacing(4);
   auto *head = new QHBoxLayout;
   head->addWidget(plainLine(at(r, "student_name") + u" · "_s + at(r, "kind_label"), nullptr, Kv::ink, 13.5, 700), 1);
-  head->addWidget(new fees::AdjustChip(transportRequestStatus(status), status == u"approved"_s   ? fees::AdjustTone::ok
+  head->addWidget(fees::adjustChip(transportRequestStatus(status), status == u"approved"_s   ? fees::AdjustTone::ok
                                                                  : status == u"declined"_s ? fees::AdjustTone::neutral
                                                                                            : fees::AdjustTone::warn),
                   0, Qt::AlignTop);

@@ -50,13 +50,13 @@ TEST(GrievanceTexts, PillsLinesAndTheDaysToRespond) {
   for (const auto &s : statuses) {
     SCOPED_TRACE(s.status);
     const QString status = QString::fromLatin1(s.status);
-    std::unique_ptr<college_core::Pill> pill(grievanceStatusPill(status));
+    std::unique_ptr<KvChip> pill(grievanceStatusPill(status));
     EXPECT_EQ(pill->label(), QString::fromLatin1(s.label));
     EXPECT_EQ(awaitingResponse(status), s.awaiting);
     EXPECT_EQ(lodgedLine(Json{{"status", s.status}, {"lodged_on", "2025-03-05"}, {"due_on", "2025-03-20"}}),
               s.awaiting ? u"Lodged 05 Mar 2025 · response due 20 Mar 2025"_s : u"Lodged 05 Mar 2025"_s);
   }
-  EXPECT_EQ(grievanceStatusPill(u"escalated"_s)->textColor(), opaque(0x4B5A75));
+  EXPECT_EQ(grievanceStatusPill(u"escalated"_s)->colors().text, opaque(0x4B5A75));
   EXPECT_EQ(deskFactsLine(Json::parse(R"({"student":"Asha","programme":"BCom","batch":" ","lodged_on":"2025-03-05","days_open":1})")),
             u"Asha · BCom · lodged 05 Mar 2025 · 1 day open"_s);
   EXPECT_EQ(deskFactsLine(Json::parse(R"({"student":"Asha","lodged_on":"2025-03-05"})")), u"Asha · lodged 05 Mar 2025 · 0 days open"_s);

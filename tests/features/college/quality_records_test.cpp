@@ -121,7 +121,7 @@ TEST_F(CollegeScreens, ADutyIsAnsweredOnceAndTheCardShowsItsNewStatus) {
   EXPECT_TRUE(s->findChild<QPushButton *>(u"accept_d3"_s));
   EXPECT_TRUE(s->findChild<QPushButton *>(u"decline_d3"_s));
   QStringList pills;
-  for (college_core::Pill *p : s->findChildren<college_core::Pill *>()) pills << p->label();
+  for (KvChip *p : s->findChildren<KvChip *>()) pills << p->label();
   EXPECT_TRUE(pills.contains(u"On_hold"_s)) << pills.join(u"|"_s).toStdString();
 
   // a refusal leaves the card as it was

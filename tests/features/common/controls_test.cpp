@@ -325,11 +325,11 @@ TEST(CpKit, ErrorTextsPillsAndSay) {
   EXPECT_EQ(cpErrorText(std::runtime_error("disk full")), u"disk full"_s);
   EXPECT_EQ(cpErrorText(std::make_exception_ptr(std::runtime_error("x"))), u"x"_s);
 
-  std::unique_ptr<CpPill> grey(CpPill::tone(u"Paused"_s, u"sleepy"_s));
-  EXPECT_EQ(grey->foreground(), opaque(0x4B5A75));
-  EXPECT_EQ(grey->background(), opaque(0xF5F8FF));
-  std::unique_ptr<CpPill> ok(CpPill::tone(u"Live"_s, u"ok"_s));
-  EXPECT_EQ(ok->foreground(), opaque(0x047857));
+  std::unique_ptr<KvChip> grey(cpPill(u"Paused"_s, u"sleepy"_s));
+  EXPECT_EQ(grey->colors().text, opaque(0x4B5A75));
+  EXPECT_EQ(grey->colors().background, opaque(0xF5F8FF));
+  std::unique_ptr<KvChip> ok(cpPill(u"Live"_s, u"ok"_s));
+  EXPECT_EQ(ok->colors().text, opaque(0x047857));
 
   QWidget window;
   window.resize(600, 400);

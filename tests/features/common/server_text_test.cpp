@@ -37,6 +37,8 @@ void expectPlain(const QWidget *root) {
     ++seen;
     EXPECT_EQ(self->textFormat(), Qt::PlainText);
   }
+  // a chip paints its label as it was given, so the markup is what it shows
+  if (auto *chip = qobject_cast<const KvChip *>(root); chip && chip->label() == kMarkup) ++seen;
   EXPECT_GT(seen, 0);
 }
 
@@ -50,7 +52,7 @@ TEST(ServerText, SharedControlsShowMarkupAsText) {
   shown.emplace_back(new ProfileIconRow(KvIcon::person, kMarkup, kMarkup, true));
   shown.emplace_back(new ProfileIconRow(KvIcon::person, kMarkup, kMarkup, false));
   shown.emplace_back(new ProfileStatTile(kMarkup, kMarkup, KvIcon::person, 0xFFEEEEEE, kMarkup));
-  shown.emplace_back(new ProfileChip(kMarkup));
+  shown.emplace_back(profileChip(kMarkup));
   shown.emplace_back(new ProfileEmpty(kMarkup));
   shown.emplace_back(new ProfilePanel(new QWidget, kMarkup));
   shown.emplace_back(new SectionTitle(kMarkup, kMarkup));

@@ -121,7 +121,7 @@ TEST(ProfileStatGridTest, TilesPerLine) {
 TEST(ProfileBlocks, EmptyValuesAndNotes) {
   ProfileKeyValue kv(u"Phone"_s, QString());
   EXPECT_EQ(kv.valueLabel()->text(), u"—"_s);
-  ProfileKeyValue control(u"Status"_s, u"ignored"_s, new ProfileStatusPill(u"Active"_s, true));
+  ProfileKeyValue control(u"Status"_s, u"ignored"_s, profileStatusPill(u"Active"_s, true));
   EXPECT_EQ(control.valueLabel(), nullptr);
   ProfileStatTile tile(u"Due"_s, u"₹0"_s, KvIcon::wallet, opaque(0xE11D48), QString(), true);
   EXPECT_EQ(tile.noteLabel(), nullptr);

@@ -111,6 +111,8 @@ struct LedgerPlanScreens : ::testing::Test {
       if (l->isVisibleTo(w)) out << QString(l->text()).remove(QChar(0x2060));
     for (QPushButton *b : w->findChildren<QPushButton *>())
       if (b->isVisibleTo(w)) out << b->text();
+    for (KvChip *c : w->findChildren<KvChip *>())
+      if (c->isVisibleTo(w)) out << c->label();
     return out;
   }
   template <typename W> static W *visible(QWidget *in, const QString &name) {

@@ -119,13 +119,13 @@ TEST(LedgerKit, RouterTable) {
 }
 
 TEST(LedgerKit, ControlsShowWhatTheyAreGiven) {
-  VoucherTag journal(u"journal"_s);
-  EXPECT_EQ(journal.text(), u"Journal");
-  EXPECT_EQ(journal.foreground(), toneColours(LedgerTone::blue).text);
-  VoucherTag other(u"adjustment"_s);
-  EXPECT_EQ(other.text(), u"adjustment");
-  EXPECT_EQ(other.foreground(), toneColours(LedgerTone::blue).text);
-  EXPECT_EQ(VoucherTag(u"receipt"_s, u8LedgerKit(" ₹5.00")).text(), u8LedgerKit("Receipt ₹5.00"));
+  std::unique_ptr<KvChip> journal(voucherTag(u"journal"_s));
+  EXPECT_EQ(journal->label(), u"Journal");
+  EXPECT_EQ(journal->colors().text, toneColours(LedgerTone::blue).text);
+  std::unique_ptr<KvChip> other(voucherTag(u"adjustment"_s));
+  EXPECT_EQ(other->label(), u"adjustment");
+  EXPECT_EQ(other->colors().text, toneColours(LedgerTone::blue).text);
+  EXPECT_EQ(std::unique_ptr<KvChip>(voucherTag(u"receipt"_s, u8LedgerKit(" ₹5.00")))->label(), u8LedgerKit("Receipt ₹5.00"));
 
   std::unique_ptr<DateControl> none(dateButton({.label = u"Date"_s, .value = std::nullopt, .clearable = true}));
   EXPECT_EQ(none->face()->text(), u"Pick a date");

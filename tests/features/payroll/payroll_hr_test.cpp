@@ -880,8 +880,8 @@ TEST(StaffExits, StagePillsClearanceSettlementAndTheNoticeRead) {
   } pills[] = {{"submitted", "Submitted"}, {"accepted", "Accepted"}, {"completed", "Completed"}, {"withdrawn", "Withdrawn"},
                {"on_hold", "on_hold"}};
   for (const auto &p : pills) {
-    std::unique_ptr<QLabel> pill(exitStatusPill(QString::fromLatin1(p.status)));
-    EXPECT_EQ(pill->text(), QString::fromLatin1(p.shown));
+    std::unique_ptr<KvChip> pill(exitStatusPill(QString::fromLatin1(p.status)));
+    EXPECT_EQ(pill->label(), QString::fromLatin1(p.shown));
   }
   EXPECT_EQ(clearanceText(Json::object()), u"0 of 0"_s);
   EXPECT_EQ(clearanceText(Json{{"cleared", 2.7}, {"clearance", Json::array({1, 2, 3})}}), u"2 of 3"_s);

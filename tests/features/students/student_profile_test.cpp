@@ -197,6 +197,7 @@ struct ProfileScreens : ::testing::Test {
   QStringList labels(QWidget *w) {
     QStringList out;
     for (QLabel *l : w->findChildren<QLabel *>()) out << l->text();
+    for (KvChip *c : w->findChildren<KvChip *>()) out << c->label();
     return out;
   }
   QDialog *openDialog(const QString &name) {

@@ -344,9 +344,9 @@ TEST_F(AiConsole, UsageReadsItsPeriodAndNarrowsToASchool) {
   EXPECT_DOUBLE_EQ(bars->heights()[0], 140 * 0.02); // an empty day still shows
   EXPECT_DOUBLE_EQ(bars->heights()[1], 140);
   EXPECT_DOUBLE_EQ(bars->heights()[2], 70); // "2500" counts as a number
-  auto *pill = shown<CpPill>(screen, u"callStatus"_s).value(0);
+  auto *pill = shown<KvChip>(screen, u"callStatus"_s).value(0);
   ASSERT_TRUE(pill);
-  EXPECT_EQ(pill->text(), u"timeout"_s);
+  EXPECT_EQ(pill->label(), u"timeout"_s);
   // the server's text stays text
   EXPECT_FALSE(pill->toolTip().contains(u"<b>"_s));
   EXPECT_TRUE(pill->toolTip().contains(u"&lt;b&gt;slow"_s));
@@ -391,7 +391,7 @@ TEST_F(AiConsole, AFailedUsageReadSaysSoAndKeepsTheLatestCalls) {
   EXPECT_EQ(screen->panel()->state(), LoadingScreen::State::error);
   const QStringList texts = e2e::shownTexts(screen);
   EXPECT_TRUE(texts.contains(u"Couldn't load usage. Can't reach the server. Check your connection and try again."_s));
-  EXPECT_EQ(shown<CpPill>(screen, u"callStatus"_s).value(0)->text(), u"812 ms"_s);
+  EXPECT_EQ(shown<KvChip>(screen, u"callStatus"_s).value(0)->label(), u"812 ms"_s);
   EXPECT_EQ(screen->findChild<PlatformTapField *>(u"ai-usage-to"_s)->text(), u"To 2026-12-10"_s);
 }
 

@@ -68,7 +68,7 @@ TEST_F(PlansModules, PlanCardsReadTheirOwnFigures) {
     EXPECT_TRUE(texts.contains(t)) << t.toStdString();
   // "Pro" and "All" are not offered (no active true): two pills
   int inactive = 0;
-  for (CpPill *p : screen->findChildren<CpPill *>()) inactive += p->isVisibleTo(screen) && p->text() == u"inactive";
+  for (KvChip *p : screen->findChildren<KvChip *>()) inactive += p->isVisibleTo(screen) && p->label() == u"inactive";
   EXPECT_EQ(inactive, 2);
 
   sw.fake->reply("GET", kModules, 500, Json{{"detail", "down"}});

@@ -64,7 +64,7 @@ struct Servers : ::testing::Test {
   }
   static QStringList pills(QWidget *card) {
     QStringList out;
-    for (CpPill *p : card->findChildren<CpPill *>()) out << p->text();
+    for (KvChip *p : card->findChildren<KvChip *>()) out << p->label();
     return out;
   }
   static QDialog *waitFor(const QString &name) { return test_support::shownDialog(name); }

@@ -29,6 +29,8 @@ QStringList labelsOf(const QWidget *w) {
   QStringList out;
   for (const QLabel *l : w->findChildren<QLabel *>())
     if (!l->text().isEmpty() && l->isVisibleTo(w->window())) out << l->text();
+  for (const KvChip *c : w->findChildren<KvChip *>())
+    if (!c->label().isEmpty() && c->isVisibleTo(w->window())) out << c->label();
   return out;
 }
 
