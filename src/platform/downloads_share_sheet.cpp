@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <utility>
 
 namespace kavrel {
 
@@ -71,7 +72,7 @@ QCoro::Task<QString> DownloadsShareSheet::share(QString fileName, QByteArray byt
   const QString folder = folder_.isEmpty() ? downloadsFolder() : folder_;
   lastSaved_ = saveWithoutOverwriting(folder, fileName, bytes);
   reveal_(lastSaved_);
-  co_return lastSaved_;
+  co_return std::as_const(lastSaved_); // a copy: the task moves from what it is handed
 }
 
 } // namespace kavrel

@@ -9,6 +9,7 @@
 #include "core/values/field_read.h"
 
 #include <QStringList>
+#include <utility>
 
 namespace kavrel::admissions {
 
@@ -147,7 +148,7 @@ QCoro::Task<std::optional<Json>> admitStudent(KavrelApi &api, AdmissionValues va
     if (!progress.anythingMade()) throw;
     throw FormProblem(progressSentence(progress, converting, failureText(e)));
   }
-  co_return progress.account;
+  co_return std::as_const(progress.account); // a copy: the caller keeps its progress
 }
 
 } // namespace kavrel::admissions

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <stdexcept>
+#include <utility>
 
 namespace kavrel::exams {
 
@@ -91,9 +92,9 @@ void clearBox(QLayout *box) {
 SchoolHours SchoolHoursOnce::initial() { return ErpApi::keptSchoolHours().value_or(ErpApi::defaultSchoolHours()); }
 
 QCoro::Task<SchoolHours> SchoolHoursOnce::get(QWidget *owner) {
-  if (read) co_return *read;
+  if (read) co_return std::as_const(*read); // copies: the task moves from what it is handed
   KavrelApi *api = examsApi(owner);
-  if (!api) co_return hours;
+  if (!api) co_return std::as_const(hours);
   QPointer guard(owner);
   const SchoolHours got = co_await api->erp.schoolHours(); // the default hours on failure
   if (!guard) co_return got;

@@ -30,6 +30,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace kavrel::hr {
 
@@ -152,7 +153,7 @@ StudentLeaveScreen::StudentLeaveScreen(QWidget *parent) : LoadingScreen(parent) 
 
 QCoro::Task<SchoolHours> StudentLeaveScreen::hours() {
   if (pendingHours_) co_return co_await awaitShared(*pendingHours_);
-  co_return hours_;
+  co_return std::as_const(hours_); // a copy: the task moves from what it is handed
 }
 
 QCoro::Task<void> StudentLeaveScreen::readHours() {

@@ -29,6 +29,7 @@
 #include <QVBoxLayout>
 #include <memory>
 #include <qcoro6/qcoro/qcorosignal.h>
+#include <utility>
 
 namespace kavrel::portals {
 
@@ -179,7 +180,7 @@ void PtmRequestSheet::showEvent(QShowEvent *e) {
 
 QCoro::Task<SchoolHours> PtmRequestSheet::schoolHours() {
   QPointer<PtmRequestSheet> self(this);
-  if (hoursGot_) co_return *hoursGot_;
+  if (hoursGot_) co_return std::as_const(*hoursGot_); // a copy: the task moves from what it is handed
   if (!hoursStarted_) {
     hoursStarted_ = true;
     AppScope *app = AppScope::of(this);

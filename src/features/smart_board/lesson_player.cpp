@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <qcoro6/qcoro/qcorosignal.h>
 #include <qcoro6/qcoro/qcorotimer.h>
+#include <utility>
 
 namespace kavrel::smart_board {
 
@@ -98,7 +99,7 @@ QCoro::Task<std::optional<QByteArray>> LessonPlayer::audioOf(int i) {
   if (!entry) co_return std::nullopt;
   QPointer self(this);
   while (self && !entry->done) co_await qCoro(this, &LessonPlayer::wake);
-  co_return entry->bytes;
+  co_return std::as_const(entry->bytes); // a copy: the entry is kept for the next play
 }
 
 QCoro::Task<void> LessonPlayer::narrate(int, std::optional<QByteArray> bytes) {

@@ -28,6 +28,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace kavrel::teacher {
 
@@ -113,7 +114,7 @@ LeaveApplySheet::LeaveApplySheet(std::vector<LeaveType> enabled, std::vector<Lea
 
 QCoro::Task<SchoolHours> LeaveApplySheet::hours() {
   if (pendingHours_) co_return co_await awaitShared(*pendingHours_);
-  co_return hours_;
+  co_return std::as_const(hours_); // a copy: the task moves from what it is handed
 }
 
 QCoro::Task<void> LeaveApplySheet::readHours() {

@@ -34,6 +34,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace kavrel::teacher {
 
@@ -396,7 +397,7 @@ QFuture<std::vector<StudentRecord>> TeacherMeetingsScreen::myStudents() {
   Session *session = sessionOf(this);
   auto load = [](QPointer<TeacherMeetingsScreen> s, Session *session) -> QCoro::Task<std::vector<StudentRecord>> {
     if (!s || !session) co_return std::vector<StudentRecord>{};
-    if (s->students_) co_return *s->students_;
+    if (s->students_) co_return std::as_const(*s->students_); // a copy: the task moves from what it is handed
     ErpApi erp(session->client);
     if (!s->sections_) {
       TeacherSections loaded = co_await loadTeacherSections(erp);

@@ -63,15 +63,17 @@ TEST(ShareSheetTest, SavesIntoDownloadsWithoutOverwriting) {
   QTemporaryDir downloads;
   QStringList revealed;
   DownloadsShareSheet sheet(downloads.path(), [&](const QString &path) { revealed << path; });
+  const QDir dir(downloads.path());
 
   test::run(sheet.share(u"Fee report.pdf"_s, QByteArray("one"), u"application/pdf"_s));
   test::run(sheet.share(u"Fee report.pdf"_s, QByteArray("two"), u"application/pdf"_s));
   test::run(sheet.share(u"Fee report.pdf"_s, QByteArray("three"), u"application/pdf"_s));
   test::run(sheet.share(u"../../etc/notes\n"_s, QByteArray("four"), u"text/plain"_s));
   test::run(sheet.share(u"README"_s, QByteArray("five"), u"text/plain"_s));
-  test::run(sheet.share(u"README"_s, QByteArray("six"), u"text/plain"_s));
-
-  const QDir dir(downloads.path());
+  const QString saved = test::run(sheet.share(u"README"_s, QByteArray("six"), u"text/plain"_s));
+  // what the call answers and what the sheet keeps are the same path: answering must not empty it
+  EXPECT_EQ(saved, dir.filePath(u"README (2)"_s));
+  EXPECT_EQ(sheet.lastSavedPath(), saved);
   EXPECT_EQ(fileBytes(dir.filePath(u"Fee report.pdf"_s)), QByteArray("one"));
   EXPECT_EQ(fileBytes(dir.filePath(u"Fee report (2).pdf"_s)), QByteArray("two"));
   EXPECT_EQ(fileBytes(dir.filePath(u"Fee report (3).pdf"_s)), QByteArray("three"));
