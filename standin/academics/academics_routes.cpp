@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
 
 QString textAt(const Json &j, const char *key) {
   auto it = j.find(key);
@@ -29,7 +28,7 @@ Reply saveClassDetails(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
   const QString classId = requiredText(body, "class_id");
-  if (!s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {school(r), classId}).isValid())
+  if (!s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {r.school(), classId}).isValid())
     fail(404, u"Class not found."_s);
   const QString year = optionalText(body, "academic_year_id").value_or(QString());
   const auto years = body.find("years");
@@ -50,8 +49,8 @@ Reply saveClassDetails(Service &s, const Request &r) {
               Json{{"field", "best_internal_count"}});
     stored.push_back(row);
   }
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'class_year' AND owner = ?"_s, {school(r), QString(classId + u'|' + year)});
-  for (const Json &row : stored) insertDeskRow(s.db, school(r), "class_year", classId + u'|' + year, row);
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'class_year' AND owner = ?"_s, {r.school(), QString(classId + u'|' + year)});
+  for (const Json &row : stored) insertDeskRow(s.db, r.school(), "class_year", classId + u'|' + year, row);
   return {200, Json{{"items", stored}}};
 }
 
@@ -88,18 +87,18 @@ Reply createSubject(Service &s, const Request &r) {
   const QString name = requiredText(body, "name").trimmed();
   if (name.isEmpty()) invalid(422, u"name is required."_s, u"invalid_field"_s, Json{{"field", "name"}});
   const std::optional<QString> classId = optionalText(body, "class_id");
-  if (classId && !s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {school(r), *classId}).isValid())
+  if (classId && !s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {r.school(), *classId}).isValid())
     fail(404, u"Class not found."_s);
   const QString id = newId();
   s.db.run(u"INSERT INTO subjects (id, school_id, class_id, name, code) VALUES (?, ?, ?, ?, ?)"_s,
-           {id, school(r), nullable(classId), name, nullable(optionalText(body, "code"))});
-  keepExtras(s, school(r), id, body);
-  return {201, subjectJson(s, school(r), id)};
+           {id, r.school(), nullable(classId), name, nullable(optionalText(body, "code"))});
+  keepExtras(s, r.school(), id, body);
+  return {201, subjectJson(s, r.school(), id)};
 }
 
 Reply updateSubject(Service &s, const Request &r) {
   requireStaff(r.who());
-  const Json current = subjectJson(s, school(r), r.params[0]);
+  const Json current = subjectJson(s, r.school(), r.params[0]);
   const Json &body = requiredObject(r.body);
   const QString name = body.contains("name") ? requiredText(body, "name").trimmed() : qstr(current["name"].get<std::string>());
   const std::optional<QString> code = body.contains("code") ? optionalText(body, "code") : std::optional<QString>(textAt(current, "code"));
@@ -107,16 +106,16 @@ Reply updateSubject(Service &s, const Request &r) {
       body.contains("class_id") ? optionalText(body, "class_id") : std::optional<QString>(textAt(current, "class_id"));
   s.db.run(u"UPDATE subjects SET name = ?, code = ?, class_id = ? WHERE school_id = ? AND id = ?"_s,
            {name, nullable(code && !code->isEmpty() ? code : std::nullopt),
-            nullable(classId && !classId->isEmpty() ? classId : std::nullopt), school(r), r.params[0]});
-  keepExtras(s, school(r), r.params[0], body);
-  return {200, subjectJson(s, school(r), r.params[0])};
+            nullable(classId && !classId->isEmpty() ? classId : std::nullopt), r.school(), r.params[0]});
+  keepExtras(s, r.school(), r.params[0], body);
+  return {200, subjectJson(s, r.school(), r.params[0])};
 }
 
 Reply deleteSubject(Service &s, const Request &r) {
   requireStaff(r.who());
-  subjectJson(s, school(r), r.params[0]);
-  s.db.run(u"DELETE FROM subjects WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'subject_extra' AND id = ?"_s, {school(r), r.params[0]});
+  subjectJson(s, r.school(), r.params[0]);
+  s.db.run(u"DELETE FROM subjects WHERE school_id = ? AND id = ?"_s, {r.school(), r.params[0]});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'subject_extra' AND id = ?"_s, {r.school(), r.params[0]});
   return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
 }
 
@@ -139,15 +138,15 @@ Json assignmentJson(Service &s, const QString &schoolId, const Json &a) {
 
 Reply grid(Service &s, const Request &r) {
   const QString classId = r.arg(u"class_id"_s).value_or(QString());
-  QSqlQuery c = s.db.run(u"SELECT id, name FROM classes WHERE school_id = ? AND id = ?"_s, {school(r), classId});
+  QSqlQuery c = s.db.run(u"SELECT id, name FROM classes WHERE school_id = ? AND id = ?"_s, {r.school(), classId});
   if (!c.next()) fail(404, u"Class not found."_s);
   const QString className = c.value(1).toString();
   Json sections = Json::array();
   QStringList sectionIds;
   QSqlQuery q = s.db.run(u"SELECT id, name, class_teacher_id FROM sections WHERE school_id = ? AND class_id = ? ORDER BY name"_s,
-                         {school(r), classId});
+                         {r.school(), classId});
   while (q.next()) {
-    const QString teacher = q.value(2).isNull() ? QString() : staffName(s, school(r), q.value(2).toString());
+    const QString teacher = q.value(2).isNull() ? QString() : staffName(s, r.school(), q.value(2).toString());
     sections.push_back(Json{{"id", str(q.value(0).toString())},
                             {"name", str(q.value(1).toString())},
                             {"class_teacher", teacher.isEmpty() ? Json() : Json(str(teacher))}});
@@ -155,12 +154,12 @@ Reply grid(Service &s, const Request &r) {
   }
   Json cells = Json::object();
   QSet<QString> subjectsInClass;
-  for (const DeskRow &row : deskRows(s.db, school(r), "assignment")) {
+  for (const DeskRow &row : deskRows(s.db, r.school(), "assignment")) {
     const QString section = textAt(row.data, "section_id");
     if (!sectionIds.contains(section)) continue;
     const std::string key = str(section + u':' + textAt(row.data, "subject_id"));
     if (!cells.contains(key)) cells[key] = Json::array();
-    cells[key].push_back(assignmentJson(s, school(r), row.data));
+    cells[key].push_back(assignmentJson(s, r.school(), row.data));
     subjectsInClass.insert(textAt(row.data, "subject_id"));
   }
   // a subject of no class is offered to every class; it counts as taught once someone teaches it here
@@ -169,7 +168,7 @@ Reply grid(Service &s, const Request &r) {
   qint64 unassigned = 0;
   QSqlQuery sq = s.db.run(u"SELECT id, name, class_id FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) "
                           "ORDER BY name"_s,
-                          {school(r), classId});
+                          {r.school(), classId});
   while (sq.next()) {
     const QString id = sq.value(0).toString();
     const bool wide = sq.value(2).isNull();
@@ -202,31 +201,31 @@ Place placeOf(Service &s, const Request &r, const Json &body) {
   p.subjectId = requiredText(body, "subject_id");
   QSqlQuery q = s.db.run(u"SELECT se.name, c.id, c.name FROM sections se JOIN classes c ON c.id = se.class_id "
                          "WHERE se.school_id = ? AND se.id = ?"_s,
-                         {school(r), p.sectionId});
+                         {r.school(), p.sectionId});
   if (!q.next()) fail(404, u"Section not found."_s);
   p.sectionName = q.value(0).toString();
   p.classId = q.value(1).toString();
   p.className = q.value(2).toString();
-  QSqlQuery sub = s.db.run(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s, {school(r), p.subjectId});
+  QSqlQuery sub = s.db.run(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s, {r.school(), p.subjectId});
   if (!sub.next()) fail(404, u"Subject not found."_s);
   p.subjectName = sub.value(0).toString();
   return p;
 }
 
 void requireActiveStaff(Service &s, const Request &r, const QString &staffId) {
-  if (!s.db.scalar(u"SELECT 1 FROM staff WHERE school_id = ? AND id = ? AND status = 'active'"_s, {school(r), staffId}).isValid())
+  if (!s.db.scalar(u"SELECT 1 FROM staff WHERE school_id = ? AND id = ? AND status = 'active'"_s, {r.school(), staffId}).isValid())
     fail(404, u"No active staff member with that id."_s);
 }
 
 void insertAssignment(Service &s, const Request &r, const Place &p, const QString &staffId, const QString &role) {
-  insertDeskRow(s.db, school(r), "assignment", staffId,
+  insertDeskRow(s.db, r.school(), "assignment", staffId,
                 Json{{"id", str(newId())}, {"staff_id", str(staffId)}, {"section_id", str(p.sectionId)},
                      {"section", str(p.sectionName)}, {"class_id", str(p.classId)}, {"class_name", str(p.className)},
                      {"subject_id", str(p.subjectId)}, {"subject", str(p.subjectName)}, {"role", str(role)}});
 }
 
 void dropAssignment(Service &s, const Request &r, const QString &id) {
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'assignment' AND id = ?"_s, {school(r), id});
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'assignment' AND id = ?"_s, {r.school(), id});
 }
 
 Reply setCell(Service &s, const Request &r) {
@@ -235,7 +234,7 @@ Reply setCell(Service &s, const Request &r) {
   const Place p = placeOf(s, r, body);
   const std::optional<QString> staffId = optionalText(body, "staff_id");
   if (staffId) requireActiveStaff(s, r, *staffId);
-  for (const DeskRow &row : deskRows(s.db, school(r), "assignment")) {
+  for (const DeskRow &row : deskRows(s.db, r.school(), "assignment")) {
     if (textAt(row.data, "section_id") != p.sectionId || textAt(row.data, "subject_id") != p.subjectId) continue;
     // the new subject teacher leaves any other role on the cell; the old one leaves the cell
     if (isPrimary(row.data) || (staffId && textAt(row.data, "staff_id") == *staffId)) dropAssignment(s, r, row.id);
@@ -253,7 +252,7 @@ Reply addAssignment(Service &s, const Request &r) {
   const QString role = optionalText(body, "role").value_or(u"co-teacher"_s);
   if (role != u"co-teacher" && role != u"lab")
     invalid(422, u"role must be co-teacher or lab."_s, u"invalid_field"_s, Json{{"field", "role"}});
-  for (const DeskRow &row : deskRows(s.db, school(r), "assignment"))
+  for (const DeskRow &row : deskRows(s.db, r.school(), "assignment"))
     if (textAt(row.data, "section_id") == p.sectionId && textAt(row.data, "subject_id") == p.subjectId &&
         textAt(row.data, "staff_id") == staffId)
       fail(409, u"This teacher already teaches this subject in this section."_s);
@@ -263,14 +262,14 @@ Reply addAssignment(Service &s, const Request &r) {
 
 Reply endAssignment(Service &s, const Request &r) {
   requireStaff(r.who());
-  if (!deskRowById(s.db, school(r), "assignment", r.params[0])) fail(404, u"Assignment not found."_s);
+  if (!deskRowById(s.db, r.school(), "assignment", r.params[0])) fail(404, u"Assignment not found."_s);
   dropAssignment(s, r, r.params[0]);
   return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
 }
 
 Reply unmatched(Service &s, const Request &r) {
   Json items = Json::array();
-  for (const DeskRow &row : deskRows(s.db, school(r), "unmatched_mapping")) items.push_back(row.data);
+  for (const DeskRow &row : deskRows(s.db, r.school(), "unmatched_mapping")) items.push_back(row.data);
   return {200, Json{{"items", items}}};
 }
 

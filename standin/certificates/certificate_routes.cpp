@@ -16,7 +16,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
 
 QString textCertificate(const Json &row, const char *key) {
   auto it = row.find(key);
@@ -46,7 +45,7 @@ Reply list(Service &s, const Request &r) {
   const QString type = r.arg(u"cert_type"_s).value_or(QString());
   const QString status = r.arg(u"status"_s).value_or(QString());
   const QString q = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
-  std::vector<DeskRow> rows = deskRows(s.db, school(r), "certificate");
+  std::vector<DeskRow> rows = deskRows(s.db, r.school(), "certificate");
   Json matched = Json::array();
   // newest first
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
@@ -85,7 +84,7 @@ Reply issue(Service &s, const Request &r) {
     invalid(422, u"issued_date must be a date, not after today."_s, u"invalid_field"_s, Json{{"field", "issued_date"}});
   const QString studentId = optionalText(body, "student_id").value_or(QString());
   if (!studentId.isEmpty() &&
-      !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school(r), studentId}).isValid())
+      !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {r.school(), studentId}).isValid())
     fail(404, u"Student not found."_s);
   Json row{{"id", str(newId())},
            {"student_id", studentId.isEmpty() ? Json(nullptr) : Json(str(studentId))},
@@ -93,14 +92,14 @@ Reply issue(Service &s, const Request &r) {
            {"adm_no", str(optionalText(body, "adm_no").value_or(QString()))},
            {"class_section", str(optionalText(body, "class_section").value_or(QString()))},
            {"cert_type", str(type)},
-           {"certificate_no", status == u"issued" ? Json(str(nextNumber(s.db, school(r), type, issuedOn))) : Json(nullptr)},
+           {"certificate_no", status == u"issued" ? Json(str(nextNumber(s.db, r.school(), type, issuedOn))) : Json(nullptr)},
            {"status", str(status)},
            {"request_date", str(today.toString(Qt::ISODate))},
            {"issued_date", status == u"issued" ? Json(str(issued)) : Json(nullptr)},
            {"approved_by", status == u"issued" ? Json("Office") : Json(nullptr)}};
   if (body.contains("attendance") && body["attendance"].is_object()) row["attendance"] = body["attendance"];
   if (body.contains("transfer") && body["transfer"].is_object()) row["transfer"] = body["transfer"];
-  insertDeskRow(s.db, school(r), "certificate", studentId, row);
+  insertDeskRow(s.db, r.school(), "certificate", studentId, row);
   return {201, row};
 }
 
@@ -114,7 +113,7 @@ Reply summary(Service &s, const Request &r) {
   requireStaff(r.who());
   qint64 total = 0, issued = 0, pending = 0, verified = 0, rejected = 0;
   std::vector<std::pair<QString, qint64>> types;
-  for (const DeskRow &row : deskRows(s.db, school(r), "certificate")) {
+  for (const DeskRow &row : deskRows(s.db, r.school(), "certificate")) {
     const QString status = textCertificate(row.data, "status"), type = textCertificate(row.data, "cert_type");
     ++total;
     issued += status == u"issued";
@@ -137,14 +136,14 @@ Reply revoke(Service &s, const Request &r) {
   const QString reason = requiredText(body, "reason").trimmed();
   if (reason.size() < 3)
     invalid(422, u"reason must have at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "reason"}});
-  std::optional<DeskRow> row = certificateById(s.db, school(r), r.params[0]);
+  std::optional<DeskRow> row = certificateById(s.db, r.school(), r.params[0]);
   if (!row) fail(404, u"Certificate not found."_s);
   const QString status = textCertificate(row->data, "status");
   if (status != u"issued" && status != u"verified") fail(409, u"Only an issued certificate can be revoked."_s);
   row->data["status"] = "revoked";
   row->data["revoke_reason"] = str(reason);
   row->data["revoked_at"] = str(QDate::currentDate().toString(Qt::ISODate));
-  saveDeskRow(s.db, school(r), row->id, row->data);
+  saveDeskRow(s.db, r.school(), row->id, row->data);
   return {200, row->data};
 }
 
@@ -177,7 +176,7 @@ Reply requestCertificate(Service &s, const Request &r) {
                          u"COALESCE(c.name, '') || ' - ' || COALESCE(sec.name, '') FROM students s "
                          u"LEFT JOIN sections sec ON sec.id = s.section_id LEFT JOIN classes c ON c.id = sec.class_id "
                          u"WHERE s.school_id = ? AND s.id = ?"_s,
-                         {school(r), child});
+                         {r.school(), child});
   if (!q.next()) fail(404, u"Student not found."_s);
   Json row{{"id", str(newId())},
            {"student_id", str(child)},
@@ -191,7 +190,7 @@ Reply requestCertificate(Service &s, const Request &r) {
            {"request_date", str(QDate::currentDate().toString(Qt::ISODate))},
            {"issued_date", nullptr},
            {"approved_by", nullptr}};
-  insertDeskRow(s.db, school(r), "certificate", child, row);
+  insertDeskRow(s.db, r.school(), "certificate", child, row);
   return {201, row};
 }
 
@@ -216,7 +215,7 @@ Json document(Service &s, const QString &schoolId, const QString &studentId, con
 
 QString ownStudent(Service &s, const Request &r) {
   const QVariant student =
-      s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {school(r), r.who().userId});
+      s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {r.school(), r.who().userId});
   if (!student.isValid()) fail(404, u"No student record for this account."_s);
   return student.toString();
 }
@@ -272,19 +271,19 @@ void addCertificateRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/certificates/summary"_s, Access::school, [&s](const Request &r) { return summary(s, r); });
   router.add("POST", u"/api/erp/certificates/{}/revoke"_s, Access::school, [&s](const Request &r) { return revoke(s, r); });
   router.add("GET", u"/api/erp/certificates/mine"_s, Access::school, [&s](const Request &r) -> Reply {
-    return {200, familyList(s, school(r), ownStudent(s, r))};
+    return {200, familyList(s, r.school(), ownStudent(s, r))};
   });
   router.add("GET", u"/api/erp/certificates/mine/{}/document"_s, Access::school, [&s](const Request &r) -> Reply {
-    return {200, document(s, school(r), ownStudent(s, r), r.params[0])};
+    return {200, document(s, r.school(), ownStudent(s, r), r.params[0])};
   });
   router.add("GET", u"/api/erp/guardians/me/children/{}/certificates"_s, Access::school, [&s](const Request &r) -> Reply {
     const bool requests = r.arg(u"requests"_s).value_or(QString()) == u"true";
-    return {200, familyList(s, school(r), ownChild(s, r, r.params[0]), requests)};
+    return {200, familyList(s, r.school(), ownChild(s, r, r.params[0]), requests)};
   });
   router.add("POST", u"/api/erp/guardians/me/children/{}/certificates/request"_s, Access::school,
              [&s](const Request &r) { return requestCertificate(s, r); });
   router.add("GET", u"/api/erp/guardians/me/children/{}/certificates/{}/document"_s, Access::school,
-             [&s](const Request &r) -> Reply { return {200, document(s, school(r), ownChild(s, r, r.params[0]), r.params[1])}; });
+             [&s](const Request &r) -> Reply { return {200, document(s, r.school(), ownChild(s, r, r.params[0]), r.params[1])}; });
 }
 
 } // namespace kavrel::standin

@@ -10,7 +10,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
 
 struct ExamRef {
   Json data;
@@ -100,7 +99,7 @@ QString photoOf(int seed) {
 }
 
 Reply hallTickets(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   const ExamRef exam = examOf(s, schoolId, r.params[0]);
   const QVariant className =
       s.db.scalar(u"SELECT c.name FROM sections s JOIN classes c ON c.id = s.class_id WHERE s.id = ?"_s, {exam.sectionId});
@@ -141,7 +140,7 @@ Reply hallTickets(Service &s, const Request &r) {
 }
 
 Reply attendanceSheet(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   const ExamRef exam = examOf(s, schoolId, r.params[0]);
   Json papers = Json::array();
   for (const Json &p : papersOf(s, schoolId, r.params[0]))
@@ -169,7 +168,7 @@ Reply attendanceSheet(Service &s, const Request &r) {
 
 Reply saveAttendance(Service &s, const Request &r) {
   requireStaff(r.who());
-  const QString schoolId = school(r), examId = r.params[0];
+  const QString schoolId = r.school(), examId = r.params[0];
   const ExamRef exam = examOf(s, schoolId, examId);
   const Json &body = requiredObject(r.body);
   const auto list = body.find("entries");

@@ -44,10 +44,6 @@ Json rowJson(QSqlQuery &q) {
   return Json{{"id", str(q.value(0).toString())}, {"data", data}, {"created_at", ""}, {"updated_at", ""}};
 }
 
-QString school(const Request &r) {
-  if (!r.who().schoolId) fail(403, u"Choose a school first."_s);
-  return *r.who().schoolId;
-}
 
 Json readRow(Service &s, const QString &school, const QString &id) {
   QSqlQuery q = s.db.run(select + u"WHERE f.school_id = ? AND f.id = ? AND f.is_active = 1"_s, {school, id});
@@ -100,7 +96,7 @@ Columns columnsOf(Service &s, const QString &school, const Json &data) {
 } // namespace
 
 Reply list(Service &s, const Request &r) {
-  const QString id = school(r);
+  const QString id = r.school();
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM fee_structures WHERE school_id = ? AND is_active = 1"_s,
                           select + u"WHERE f.school_id = ? AND f.is_active = 1 ORDER BY c.name, cl.sort_order, f.rowid LIMIT ? OFFSET ?"_s,
@@ -108,11 +104,11 @@ Reply list(Service &s, const Request &r) {
                          rowJson)};
 }
 
-Reply one(Service &s, const Request &r) { return {200, readRow(s, school(r), r.params[1])}; }
+Reply one(Service &s, const Request &r) { return {200, readRow(s, r.school(), r.params[1])}; }
 
 Reply create(Service &s, const Request &r) {
   requireStaff(r.who());
-  const QString id = school(r);
+  const QString id = r.school();
   return s.db.atomically([&] {
     const Columns c = columnsOf(s, id, requiredData(r.body));
     const QString row = newId();
@@ -125,7 +121,7 @@ Reply create(Service &s, const Request &r) {
 
 Reply update(Service &s, const Request &r) {
   requireStaff(r.who());
-  const QString id = school(r);
+  const QString id = r.school();
   return s.db.atomically([&] {
     Json data = readRow(s, id, r.params[1])["data"];
     data.merge_patch(requiredData(r.body));
@@ -139,7 +135,7 @@ Reply update(Service &s, const Request &r) {
 
 Reply remove(Service &s, const Request &r) {
   requireStaff(r.who());
-  const QString id = school(r);
+  const QString id = r.school();
   readRow(s, id, r.params[1]);
   // invoices already priced from it keep their link: it is switched off instead
   if (s.db.scalar(u"SELECT 1 FROM fee_run_links WHERE structure_id = ? LIMIT 1"_s, {r.params[1]}).isValid())

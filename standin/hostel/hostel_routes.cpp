@@ -17,7 +17,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
 
 QString text(const Json &row, const char *key) {
   auto it = row.find(key);
@@ -255,7 +254,7 @@ std::vector<DeskRow> activeStays(Service &s, const QString &schoolId) {
 }
 
 Reply board(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   QHash<QString, QHash<int, Json>> byRoom; // room id → bed → resident
   for (const DeskRow &stay : activeStays(s, schoolId)) {
     Json resident = stay.data;
@@ -315,7 +314,7 @@ Reply registrations(Service &s, const Request &r) {
   };
   Json items = Json::array();
   Json counts{{"applied", 0}, {"allotted", 0}, {"left", 0}, {"cancelled", 0}};
-  for (const DeskRow &row : deskRows(s.db, school(r), "hostel_registration")) {
+  for (const DeskRow &row : deskRows(s.db, r.school(), "hostel_registration")) {
     const QString status = text(row.data, "status");
     if (counts.contains(str(status))) counts[str(status)] = counts[str(status)].get<qint64>() + 1;
     if (inView(status, view)) items.push_back(row.data);
@@ -335,7 +334,7 @@ bool registeredOrHoused(Service &s, const QString &schoolId, const QString &stud
 
 // The students whose admission form says Hostel Required: Yes and who are neither registered nor in a bed.
 Reply candidates(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   const Year year = currentYear(s.db, schoolId);
   QSqlQuery q = s.db.run(u"SELECT st.id, st.profile FROM students st WHERE st.school_id = ? AND st.status = 'active' "
                          "ORDER BY st.admission_no"_s,
@@ -364,7 +363,7 @@ Reply candidates(Service &s, const Request &r) {
 }
 
 Reply registerStudent(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   const Json &b = r.body;
   if (!b.is_object()) fail(422, u"Send the registration as an object."_s);
   const std::optional<Student> st = studentById(s.db, schoolId, text(b, "student_id"));
@@ -401,7 +400,7 @@ Reply registerStudent(Service &s, const Request &r) {
 }
 
 Reply cancelRegistration(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   auto row = deskRowById(s.db, schoolId, "hostel_registration", r.params[0]);
   if (!row) fail(404, u"No such registration."_s);
   if (text(row->data, "status") != u"applied") fail(409, u"Only a registration waiting for a bed can be cancelled."_s);
@@ -414,7 +413,7 @@ Reply cancelRegistration(Service &s, const Request &r) {
 }
 
 Reply allocate(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   const Json &b = r.body;
   if (!b.is_object()) fail(422, u"Send the allocation as an object."_s);
   const std::optional<Student> st = studentById(s.db, schoolId, text(b, "student_id"));
@@ -472,7 +471,7 @@ Json roomData(const Request &r, Json data) {
 }
 
 void noTwin(Service &s, const Request &r, const Json &data, const QString &self) {
-  for (const Room &room : rooms(s.db, school(r)))
+  for (const Room &room : rooms(s.db, r.school()))
     if (room.id != self && text(room.data, "block").compare(text(data, "block"), Qt::CaseInsensitive) == 0 &&
         text(room.data, "room_no").compare(text(data, "room_no"), Qt::CaseInsensitive) == 0)
       fail(409, u"Room "_s + text(data, "room_no") + u" is already in "_s + text(data, "block") + u"."_s);
@@ -484,20 +483,20 @@ Reply addRoom(Service &s, const Request &r) {
   const QString id = newId();
   const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'hostel-room', ?, ?, ?)"_s,
-           {id, school(r), jsonText(data), stamp, stamp});
+           {id, r.school(), jsonText(data), stamp, stamp});
   data["id"] = str(id);
   return {201, data};
 }
 
 Reply saveRoom(Service &s, const Request &r) {
   std::optional<Room> found;
-  for (Room &room : rooms(s.db, school(r)))
+  for (Room &room : rooms(s.db, r.school()))
     if (room.id == r.params[0]) found = room;
   if (!found) fail(404, u"No such room."_s);
   Json data = roomData(r, found->data);
   noTwin(s, r, data, found->id);
   int taken = 0;
-  for (const DeskRow &stay : activeStays(s, school(r)))
+  for (const DeskRow &stay : activeStays(s, r.school()))
     if (text(stay.data, "room_id") == found->id) ++taken;
   if (data["beds"].get<int>() < taken) fail(409, u"This room has "_s + QString::number(taken) + u" residents: move some out first."_s);
   s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE id = ?"_s,
@@ -507,7 +506,7 @@ Reply saveRoom(Service &s, const Request &r) {
 }
 
 DeskRow stayRow(Service &s, const Request &r) {
-  auto row = deskRowById(s.db, school(r), "hostel_stay", r.params[0]);
+  auto row = deskRowById(s.db, r.school(), "hostel_stay", r.params[0]);
   if (!row || text(row->data, "status") != u"active") fail(404, u"This stay has ended or does not exist."_s);
   return *row;
 }
@@ -520,12 +519,12 @@ Reply endStay(Service &s, const Request &r) {
   stay.data["status"] = "ended";
   stay.data["to_date"] = str(to);
   stay.data["end_reason"] = str(reason);
-  saveDeskRow(s.db, school(r), stay.id, stay.data);
+  saveDeskRow(s.db, r.school(), stay.id, stay.data);
   return {200, stay.data};
 }
 
 Reply shiftStay(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   DeskRow stay = stayRow(s, r);
   const std::optional<Student> st = studentById(s.db, schoolId, text(stay.data, "student_id"));
   if (!st) fail(404, u"No such student."_s);
@@ -565,10 +564,10 @@ Json menuRows(Service &s, const QString &schoolId) {
   return rows;
 }
 
-Reply menu(Service &s, const Request &r) { return {200, menuRows(s, school(r))}; }
+Reply menu(Service &s, const Request &r) { return {200, menuRows(s, r.school())}; }
 
 Reply saveMenu(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   const Json &entries = r.body.is_object() ? r.body.value("entries", Json()) : Json();
   if (!entries.is_array()) fail(422, u"Send the menu as a list of entries."_s);
   QHash<QString, DeskRow> byKey;
@@ -595,7 +594,7 @@ Reply saveMenu(Service &s, const Request &r) {
 }
 
 Reply headcount(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   const QDate on = QDate::fromString(r.arg(u"on"_s).value_or(QString()), Qt::ISODate);
   if (!on.isValid()) fail(422, u"Give the day as yyyy-MM-dd."_s);
   qint64 residents = 0;
@@ -632,7 +631,7 @@ Json complaintOut(const Json &c) {
 Reply complaints(Service &s, const Request &r) {
   const QString view = r.arg(u"view"_s).value_or(u"open"_s);
   Json out = Json::array();
-  const std::vector<DeskRow> rows = deskRows(s.db, school(r), "hostel_complaint");
+  const std::vector<DeskRow> rows = deskRows(s.db, r.school(), "hostel_complaint");
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     const QString status = text(it->data, "status");
     const bool open = status == u"open" || status == u"in_progress";
@@ -647,7 +646,7 @@ const QStringList kKinds{u"maintenance"_s, u"electrical"_s, u"plumbing"_s, u"fur
 const QStringList kPriorities{u"urgent"_s, u"high"_s, u"normal"_s, u"low"_s};
 
 Reply logComplaint(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   const Json &b = r.body;
   if (!b.is_object()) fail(422, u"Send the complaint as an object."_s);
   const QString kind = text(b, "category"), priority = text(b, "priority"), description = text(b, "description");
@@ -672,7 +671,7 @@ Reply logComplaint(Service &s, const Request &r) {
 }
 
 Reply updateComplaint(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   auto row = deskRowById(s.db, schoolId, "hostel_complaint", r.params[0]);
   if (!row) fail(404, u"No such complaint."_s);
   const Json &b = r.body;
@@ -720,7 +719,7 @@ Reply passes(Service &s, const Request &r) {
   const QDate today = QDate::currentDate();
   Json items = Json::array();
   qint64 requested = 0, out = 0, overdue = 0, onLeave = 0;
-  const std::vector<DeskRow> rows = deskRows(s.db, school(r), "hostel_pass");
+  const std::vector<DeskRow> rows = deskRows(s.db, r.school(), "hostel_pass");
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     const Json p = passOut(it->data);
     const QString status = text(p, "status");
@@ -741,7 +740,7 @@ Reply passes(Service &s, const Request &r) {
 }
 
 Reply raisePass(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   const Json &b = r.body;
   if (!b.is_object()) fail(422, u"Send the pass as an object."_s);
   const std::optional<Student> st = studentById(s.db, schoolId, text(b, "student_id"));
@@ -771,7 +770,7 @@ Reply raisePass(Service &s, const Request &r) {
 }
 
 Reply passStep(Service &s, const Request &r, const char *step) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   auto row = deskRowById(s.db, schoolId, "hostel_pass", r.params[0]);
   if (!row) fail(404, u"No such pass."_s);
   Json &p = row->data;
@@ -848,7 +847,7 @@ std::vector<BillRow> billRows(Service &s, const QString &schoolId, const QString
 }
 
 Reply billingPreview(Service &s, const Request &r) {
-  const auto rows = billRows(s, school(r), r.arg(u"month"_s).value_or(QString()), r.arg(u"prorate"_s).value_or(u"true"_s) != u"false");
+  const auto rows = billRows(s, r.school(), r.arg(u"month"_s).value_or(QString()), r.arg(u"prorate"_s).value_or(u"true"_s) != u"false");
   Json list = Json::array();
   qint64 toBill = 0, already = 0;
   double total = 0;
@@ -865,7 +864,7 @@ Reply billingPreview(Service &s, const Request &r) {
 }
 
 Reply billingRaise(Service &s, const Request &r) {
-  const QString schoolId = school(r);
+  const QString schoolId = r.school();
   if (!r.body.is_object()) fail(422, u"Send the month to bill."_s);
   const QString month = text(r.body, "month");
   const bool prorate = !r.body.value("prorate", Json(true)).is_boolean() || r.body["prorate"].get<bool>();

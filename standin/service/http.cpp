@@ -65,6 +65,11 @@ Reply uploadedFileJson(const QByteArray &bytes, const QString &fileName) {
 
 void fail(int status, const QString &message) { throw HttpError(status, Json{{"detail", str(message)}}); }
 
+const QString &Request::school() const {
+  if (!who().schoolId) fail(403, u"Choose a school first."_s);
+  return *who().schoolId;
+}
+
 void invalid(int status, const QString &message, const QString &code, Json details) {
   Json error = Json::object();
   error["message"] = str(message);

@@ -39,6 +39,8 @@ struct Request {
   std::optional<QString> arg(const QString &name) const;
   // The signed-in caller; only on routes that require a token.
   const Claims &who() const { return *auth; }
+  // The school of a school-scoped token; an account token is answered 403.
+  const QString &school() const;
 };
 
 struct Reply {

@@ -15,7 +15,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
 
 std::optional<qint64> optionalWhole(const Json &body, const char *key) {
   auto it = body.find(key);
@@ -72,40 +71,40 @@ Reply createClass(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString name = requiredText(r.body, "name").trimmed();
   const qint64 level = optionalWhole(r.body, "level").value_or(0);
-  if (s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND name = ? COLLATE NOCASE"_s, {school(r), name}).isValid())
+  if (s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND name = ? COLLATE NOCASE"_s, {r.school(), name}).isValid())
     fail(409, u"A class named "_s + name + u" already exists."_s);
   const QString id = newId();
-  s.db.run(u"INSERT INTO classes (id, school_id, name, sort_order) VALUES (?, ?, ?, ?)"_s, {id, school(r), name, level});
-  return {201, classJson(s, school(r), id)};
+  s.db.run(u"INSERT INTO classes (id, school_id, name, sort_order) VALUES (?, ?, ?, ?)"_s, {id, r.school(), name, level});
+  return {201, classJson(s, r.school(), id)};
 }
 
 Reply updateClass(Service &s, const Request &r) {
   requireStaff(r.who());
-  requireRow(s, "classes", school(r), r.params[0]);
+  requireRow(s, "classes", r.school(), r.params[0]);
   if (const auto name = optionalText(r.body, "name")) {
     if (name->trimmed().isEmpty()) invalid(422, u"name is required."_s, u"missing_field"_s);
     if (s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND name = ? COLLATE NOCASE AND id <> ?"_s,
-                    {school(r), name->trimmed(), r.params[0]})
+                    {r.school(), name->trimmed(), r.params[0]})
             .isValid())
       fail(409, u"A class named "_s + name->trimmed() + u" already exists."_s);
-    s.db.run(u"UPDATE classes SET name = ? WHERE school_id = ? AND id = ?"_s, {name->trimmed(), school(r), r.params[0]});
+    s.db.run(u"UPDATE classes SET name = ? WHERE school_id = ? AND id = ?"_s, {name->trimmed(), r.school(), r.params[0]});
   }
   if (const auto level = optionalWhole(r.body, "level"))
-    s.db.run(u"UPDATE classes SET sort_order = ? WHERE school_id = ? AND id = ?"_s, {*level, school(r), r.params[0]});
-  return {200, classJson(s, school(r), r.params[0])};
+    s.db.run(u"UPDATE classes SET sort_order = ? WHERE school_id = ? AND id = ?"_s, {*level, r.school(), r.params[0]});
+  return {200, classJson(s, r.school(), r.params[0])};
 }
 
 Reply deleteClass(Service &s, const Request &r) {
   requireStaff(r.who());
-  requireRow(s, "classes", school(r), r.params[0]);
+  requireRow(s, "classes", r.school(), r.params[0]);
   if (s.db.scalar(u"SELECT 1 FROM students st JOIN sections se ON se.id = st.section_id "
                   "WHERE se.school_id = ? AND se.class_id = ? AND st.status = 'active'"_s,
-                  {school(r), r.params[0]})
+                  {r.school(), r.params[0]})
           .isValid())
     fail(409, u"This class still has students. Move them to another class first."_s);
   return s.db.atomically([&] {
-    s.db.run(u"DELETE FROM sections WHERE school_id = ? AND class_id = ?"_s, {school(r), r.params[0]});
-    s.db.run(u"DELETE FROM classes WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+    s.db.run(u"DELETE FROM sections WHERE school_id = ? AND class_id = ?"_s, {r.school(), r.params[0]});
+    s.db.run(u"DELETE FROM classes WHERE school_id = ? AND id = ?"_s, {r.school(), r.params[0]});
     return Reply{200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
   });
 }
@@ -113,56 +112,56 @@ Reply deleteClass(Service &s, const Request &r) {
 Reply createSection(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString classId = requiredText(r.body, "class_id");
-  requireRow(s, "classes", school(r), classId);
+  requireRow(s, "classes", r.school(), classId);
   const QString name = requiredText(r.body, "name").trimmed();
   const auto capacity = optionalWhole(r.body, "capacity");
   checkCapacity(capacity);
-  checkTeacher(s, school(r), r.body);
-  if (s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND class_id = ? AND name = ?"_s, {school(r), classId, name})
+  checkTeacher(s, r.school(), r.body);
+  if (s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND class_id = ? AND name = ?"_s, {r.school(), classId, name})
           .isValid())
     fail(409, u"Section "_s + name + u" already exists in this class."_s);
   const QString id = newId();
   s.db.run(u"INSERT INTO sections (id, school_id, class_id, name, capacity, class_teacher_id) VALUES (?, ?, ?, ?, ?, ?)"_s,
-           {id, school(r), classId, name, capacity.value_or(40), nullable(optionalText(r.body, "class_teacher_id"))});
-  return {201, sectionJson(s, school(r), id)};
+           {id, r.school(), classId, name, capacity.value_or(40), nullable(optionalText(r.body, "class_teacher_id"))});
+  return {201, sectionJson(s, r.school(), id)};
 }
 
 Reply updateSection(Service &s, const Request &r) {
   requireStaff(r.who());
-  const Json current = sectionJson(s, school(r), r.params[0]);
+  const Json current = sectionJson(s, r.school(), r.params[0]);
   const auto capacity = optionalWhole(r.body, "capacity");
   checkCapacity(capacity);
-  checkTeacher(s, school(r), r.body);
+  checkTeacher(s, r.school(), r.body);
   if (const auto name = optionalText(r.body, "name"); name && name->trimmed() != qstr(current["name"])) {
     if (s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND class_id = ? AND name = ? AND id <> ?"_s,
-                    {school(r), qstr(current["class_id"]), name->trimmed(), r.params[0]})
+                    {r.school(), qstr(current["class_id"]), name->trimmed(), r.params[0]})
             .isValid())
       fail(409, u"Section "_s + name->trimmed() + u" already exists in this class."_s);
-    s.db.run(u"UPDATE sections SET name = ? WHERE school_id = ? AND id = ?"_s, {name->trimmed(), school(r), r.params[0]});
+    s.db.run(u"UPDATE sections SET name = ? WHERE school_id = ? AND id = ?"_s, {name->trimmed(), r.school(), r.params[0]});
   }
   if (capacity)
-    s.db.run(u"UPDATE sections SET capacity = ? WHERE school_id = ? AND id = ?"_s, {*capacity, school(r), r.params[0]});
+    s.db.run(u"UPDATE sections SET capacity = ? WHERE school_id = ? AND id = ?"_s, {*capacity, r.school(), r.params[0]});
   if (r.body.contains("class_teacher_id"))
     s.db.run(u"UPDATE sections SET class_teacher_id = ? WHERE school_id = ? AND id = ?"_s,
-             {nullable(optionalText(r.body, "class_teacher_id")), school(r), r.params[0]});
-  return {200, sectionJson(s, school(r), r.params[0])};
+             {nullable(optionalText(r.body, "class_teacher_id")), r.school(), r.params[0]});
+  return {200, sectionJson(s, r.school(), r.params[0])};
 }
 
 Reply deleteSection(Service &s, const Request &r) {
   requireStaff(r.who());
-  requireRow(s, "sections", school(r), r.params[0]);
+  requireRow(s, "sections", r.school(), r.params[0]);
   if (s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
-                  {school(r), r.params[0]})
+                  {r.school(), r.params[0]})
           .isValid())
     fail(409, u"This section still has students. Move them to another section first."_s);
-  s.db.run(u"DELETE FROM sections WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  s.db.run(u"DELETE FROM sections WHERE school_id = ? AND id = ?"_s, {r.school(), r.params[0]});
   return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
 }
 
 Reply studentCounts(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT se.id, COUNT(st.id) FROM sections se LEFT JOIN students st ON st.section_id = se.id "
                          "AND st.status = 'active' WHERE se.school_id = ? GROUP BY se.id"_s,
-                         {school(r)});
+                         {r.school()});
   Json rows = Json::array();
   while (q.next()) rows.push_back(Json{{"section_id", str(q.value(0).toString())}, {"count", q.value(1).toLongLong()}});
   return {200, rows};
@@ -211,16 +210,16 @@ Reply createYear(Service &s, const Request &r) {
   const QString id = newId();
   return s.db.atomically([&] {
     // one year is current at a time
-    if (current) s.db.run(u"UPDATE academic_years SET is_current = 0 WHERE school_id = ?"_s, {school(r)});
+    if (current) s.db.run(u"UPDATE academic_years SET is_current = 0 WHERE school_id = ?"_s, {r.school()});
     s.db.run(u"INSERT INTO academic_years (id, school_id, name, start_date, end_date, is_current) VALUES (?, ?, ?, ?, ?, ?)"_s,
-             {id, school(r), name, nullable(start), nullable(end), current ? 1 : 0});
-    return Reply{201, yearJson(s, school(r), id)};
+             {id, r.school(), name, nullable(start), nullable(end), current ? 1 : 0});
+    return Reply{201, yearJson(s, r.school(), id)};
   });
 }
 
 Reply updateYear(Service &s, const Request &r) {
   requireStaff(r.who());
-  const Json current = yearJson(s, school(r), r.params[0]);
+  const Json current = yearJson(s, r.school(), r.params[0]);
   const auto start = dayOf(r.body, "start_date"), end = dayOf(r.body, "end_date");
   const auto was = [&](const char *key) {
     return current[key].is_string() ? std::optional<QString>(qstr(current[key])) : std::nullopt;
@@ -229,24 +228,24 @@ Reply updateYear(Service &s, const Request &r) {
   return s.db.atomically([&] {
     if (const auto name = optionalText(r.body, "name")) {
       if (name->trimmed().isEmpty()) invalid(422, u"name is required."_s, u"missing_field"_s);
-      s.db.run(u"UPDATE academic_years SET name = ? WHERE school_id = ? AND id = ?"_s, {name->trimmed(), school(r), r.params[0]});
+      s.db.run(u"UPDATE academic_years SET name = ? WHERE school_id = ? AND id = ?"_s, {name->trimmed(), r.school(), r.params[0]});
     }
-    if (start) s.db.run(u"UPDATE academic_years SET start_date = ? WHERE school_id = ? AND id = ?"_s, {*start, school(r), r.params[0]});
-    if (end) s.db.run(u"UPDATE academic_years SET end_date = ? WHERE school_id = ? AND id = ?"_s, {*end, school(r), r.params[0]});
+    if (start) s.db.run(u"UPDATE academic_years SET start_date = ? WHERE school_id = ? AND id = ?"_s, {*start, r.school(), r.params[0]});
+    if (end) s.db.run(u"UPDATE academic_years SET end_date = ? WHERE school_id = ? AND id = ?"_s, {*end, r.school(), r.params[0]});
     if (r.body.contains("is_current")) {
       const bool flag = currentFlag(r.body);
-      if (flag) s.db.run(u"UPDATE academic_years SET is_current = 0 WHERE school_id = ?"_s, {school(r)});
-      s.db.run(u"UPDATE academic_years SET is_current = ? WHERE school_id = ? AND id = ?"_s, {flag ? 1 : 0, school(r), r.params[0]});
+      if (flag) s.db.run(u"UPDATE academic_years SET is_current = 0 WHERE school_id = ?"_s, {r.school()});
+      s.db.run(u"UPDATE academic_years SET is_current = ? WHERE school_id = ? AND id = ?"_s, {flag ? 1 : 0, r.school(), r.params[0]});
     }
-    return Reply{200, yearJson(s, school(r), r.params[0])};
+    return Reply{200, yearJson(s, r.school(), r.params[0])};
   });
 }
 
 Reply deleteYear(Service &s, const Request &r) {
   requireStaff(r.who());
-  const Json year = yearJson(s, school(r), r.params[0]);
+  const Json year = yearJson(s, r.school(), r.params[0]);
   if (year["is_current"].get<bool>()) fail(409, u"The current academic year cannot be deleted. Make another year current first."_s);
-  s.db.run(u"DELETE FROM academic_years WHERE school_id = ? AND id = ?"_s, {school(r), r.params[0]});
+  s.db.run(u"DELETE FROM academic_years WHERE school_id = ? AND id = ?"_s, {r.school(), r.params[0]});
   return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
 }
 
@@ -292,7 +291,7 @@ Reply houses(Service &s, const Request &r) {
                          {u"SELECT COUNT(*) FROM records WHERE school_id = ? AND kind = 'house'"_s,
                           u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'house' ORDER BY created_at, rowid "
                           "LIMIT ? OFFSET ?"_s,
-                          {school(r)}},
+                          {r.school()}},
                          houseJson)};
 }
 
@@ -301,23 +300,23 @@ Reply createHouse(Service &s, const Request &r) {
   const Json data = houseData(r.body, Json{{"color", "blue"}});
   const QString id = newId();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'house', ?, ?, ?)"_s,
-           {id, school(r), jsonText(data), nowSetup(), nowSetup()});
-  return {201, readHouse(s, school(r), id)};
+           {id, r.school(), jsonText(data), nowSetup(), nowSetup()});
+  return {201, readHouse(s, r.school(), id)};
 }
 
 Reply updateHouse(Service &s, const Request &r) {
   requireStaff(r.who());
-  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'house' AND id = ?"_s, {school(r), r.params[0]});
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'house' AND id = ?"_s, {r.school(), r.params[0]});
   if (!q.next()) fail(404, u"House not found."_s);
   const Json data = houseData(r.body, jsonColumn(q.value(0)));
   s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = 'house' AND id = ?"_s,
-           {jsonText(data), nowSetup(), school(r), r.params[0]});
-  return {200, readHouse(s, school(r), r.params[0])};
+           {jsonText(data), nowSetup(), r.school(), r.params[0]});
+  return {200, readHouse(s, r.school(), r.params[0])};
 }
 
 Reply deleteHouse(Service &s, const Request &r) {
   requireStaff(r.who());
-  QSqlQuery q = s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = 'house' AND id = ?"_s, {school(r), r.params[0]});
+  QSqlQuery q = s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = 'house' AND id = ?"_s, {r.school(), r.params[0]});
   if (q.numRowsAffected() < 1) fail(404, u"House not found."_s);
   return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
 }
@@ -325,7 +324,7 @@ Reply deleteHouse(Service &s, const Request &r) {
 // ---- completeness ---------------------------------------------------------------------------
 
 Reply completeness(Service &s, const Request &r) {
-  const QString id = school(r);
+  const QString id = r.school();
   const auto has = [&](const QString &sql) { return s.db.scalar(sql, {id}).isValid(); };
   const auto records = [&](const char *kind) {
     return s.db.scalar(u"SELECT 1 FROM records WHERE school_id = ? AND kind = '"_s + QString::fromLatin1(kind) + u"'"_s, {id})

@@ -14,7 +14,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString school(const Request &r) { return *r.who().schoolId; }
 
 QString text(const Json &row, const char *key) {
   auto it = row.find(key);
@@ -30,7 +29,7 @@ Reply gpsStatus(Service &, const Request &) {
 }
 
 Json alertRule(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'transport_alerts'"_s, {school(r)});
+  QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'transport_alerts'"_s, {r.school()});
   Json rule{{"enabled", true}, {"near_metres", 1000}};
   if (!q.next()) return rule;
   const Json stored = jsonColumn(q.value(0));
@@ -41,7 +40,7 @@ Json alertRule(Service &s, const Request &r) {
 }
 
 bool tripRunning(Service &s, const Request &r, const QString &routeId) {
-  for (const DeskRow &t : deskRows(s.db, school(r), "transport_trip", routeId))
+  for (const DeskRow &t : deskRows(s.db, r.school(), "transport_trip", routeId))
     if (t.data.value("ended_at", Json()).is_null()) return true;
   return false;
 }
@@ -49,7 +48,7 @@ bool tripRunning(Service &s, const Request &r, const QString &routeId) {
 Reply drivers(Service &s, const Request &r) {
   requireStaff(r.who());
   Json routes = Json::array();
-  for (const DeskRow &row : deskRows(s.db, school(r), "transport_route")) {
+  for (const DeskRow &row : deskRows(s.db, r.school(), "transport_route")) {
     const Json &d = row.data;
     int stops = 0, located = 0;
     if (d.contains("stops") && d["stops"].is_array())
@@ -71,7 +70,7 @@ Reply drivers(Service &s, const Request &r) {
   Json staff = Json::array();
   QSqlQuery q = s.db.run(u"SELECT id, first_name || COALESCE(' ' || last_name, ''), designation FROM staff "
                          "WHERE school_id = ? AND user_id IS NOT NULL AND status = 'active' ORDER BY first_name, last_name"_s,
-                         {school(r)});
+                         {r.school()});
   while (q.next())
     staff.push_back(Json{{"staff_id", str(q.value(0).toString())},
                          {"name", str(q.value(1).toString())},
@@ -82,22 +81,22 @@ Reply drivers(Service &s, const Request &r) {
 Reply setDriver(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  auto row = deskRowById(s.db, school(r), "transport_route", r.params[0]);
+  auto row = deskRowById(s.db, r.school(), "transport_route", r.params[0]);
   if (!row) fail(404, u"No such route."_s);
   if (!body.contains("staff_id")) invalid(422, u"staff_id is required."_s, u"missing_field"_s, Json{{"field", "staff_id"}});
   const QString staff = text(body, "staff_id");
   if (!staff.isEmpty()) {
-    QSqlQuery q = s.db.run(u"SELECT 1 FROM staff WHERE school_id = ? AND id = ? AND user_id IS NOT NULL"_s, {school(r), staff});
+    QSqlQuery q = s.db.run(u"SELECT 1 FROM staff WHERE school_id = ? AND id = ? AND user_id IS NOT NULL"_s, {r.school(), staff});
     if (!q.next()) invalid(422, u"That staff member has no login."_s, u"invalid_field"_s, Json{{"field", "staff_id"}});
   }
   row->data["driver_staff_id"] = staff.isEmpty() ? Json(nullptr) : Json(str(staff));
-  saveDeskRow(s.db, school(r), row->id, row->data);
+  saveDeskRow(s.db, r.school(), row->id, row->data);
   return {200, row->data};
 }
 
 Reply alerts(Service &s, const Request &r) {
   requireStaff(r.who());
-  const std::vector<DeskRow> routes = deskRows(s.db, school(r), "transport_route");
+  const std::vector<DeskRow> routes = deskRows(s.db, r.school(), "transport_route");
   Json out = Json::array();
   if (routes.empty()) return {200, out};
   const Json &route = routes.front().data;
