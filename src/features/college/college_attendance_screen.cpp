@@ -112,13 +112,6 @@ void CollegeClassAttendanceScreen::setMark(const QString &registrationId, const 
   refreshState();
 }
 
-int CollegeClassAttendanceScreen::count(const QString &key) const {
-  int n = 0;
-  for (const QString &id : order_)
-    if (marks_.value(id) == key) ++n;
-  return n;
-}
-
 QCoro::Task<Json> CollegeClassAttendanceScreen::fetch() {
   // the picker's first choice starts the load that counts; this one waits for the batches
   const bool settled = co_await batchesSettled(picker_);
@@ -216,10 +209,7 @@ void CollegeClassAttendanceScreen::drawRegister() {
       counts_ = plainLine({}, nullptr, Kv::secondary, 13, 600);
       counts_->setObjectName(u"markCounts"_s);
       line->addWidget(counts_, 1);
-      auto *all = new QPushButton(u"All present"_s);
-      all->setObjectName(u"allPresent"_s);
-      all->setProperty("kind", u"text"_s);
-      all->setIcon(kvKeyIcon(u"check"_s, kvColor(Kv::brand)));
+      auto *all = allPresentButton();
       connect(all, &QPushButton::clicked, this, [self] {
         if (!self) return;
         for (const QString &id : self->order_) self->setMark(id, u"present"_s);
@@ -309,9 +299,7 @@ void CollegeClassAttendanceScreen::refreshState() {
   save_->setText(existing ? u"Update class"_s : u"Save class"_s);
   save_->setAccessibleName(save_->text());
   save_->setEnabled(!order_.isEmpty() && !saving_ && !error() && !busy());
-  if (counts_)
-    counts_->setText(QString::number(count(u"present"_s)) + u" present · "_s + QString::number(count(u"absent"_s)) +
-                     u" absent · "_s + QString::number(count(u"duty"_s)) + u" duty"_s);
+  if (counts_) counts_->setText(markCountsText(order_, marks_));
 }
 
 QCoro::Task<void> CollegeClassAttendanceScreen::save() {

@@ -44,7 +44,6 @@ private:
   void drawChoices();
   void drawRegister();
   void refreshState();
-  int count(const QString &key) const;
 
   BatchSemesterPicker *picker_;
   QVBoxLayout *courseBox_;

@@ -144,11 +144,7 @@ QCoro::Task<Json> CollegeMarksEntryScreen::fetch() {
   const std::optional<QString> chosen = key_, wanted = wanted_;
   Json out = Json::object();
   if (!api) co_return out;
-  const std::vector<Json> rows = co_await myCourses(*api);
-  out["rows"] = Json(rows);
-  const std::optional<QString> key = chosen ? chosen : initialKey(rows, wanted);
-  out["key"] = key ? Json(ss(*key)) : Json();
-  const Json row = rowOfKey(rows, key);
+  const Json row = co_await readOffering(*api, chosen, wanted, out);
   if (!row.is_object()) co_return out;
   const QString path = u"/api/erp/college/courses/"_s + encodeComponent(str(at(row, "course_id"))) + u"/marks?batch_id="_s + encodeComponent(str(at(row, "batch_id")));
   const college_core::ReadOutcome sheet = co_await college_core::attempt(*api, path);
