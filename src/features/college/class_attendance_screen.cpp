@@ -374,16 +374,8 @@ QCoro::Task<void> ClassAttendanceScreen::save() {
   const Json row = current();
   if (saving_ || busy() || order_.isEmpty() || !row.is_object() || !register_.is_object()) co_return;
   const bool existing = matchingClass(classes_, day_, slot_).is_object();
-  Json body = Json::object();
-  body["batch_id"] = at(row, "batch_id");
-  body["held_on"] = ss(day_);
-  body["slot"] = slot_;
-  body["hours"] = hours_;
-  const QString topic = topic_->text().trimmed();
-  body["topic"] = topic.isEmpty() ? Json() : Json(ss(topic));
-  Json marks = Json::array();
-  for (const QString &id : order_) marks.push_back(Json{{"registration_id", ss(id)}, {"status", ss(statuses_.value(id))}});
-  body["marks"] = std::move(marks);
+  const Json body = college_core::classSaveBody(
+      {.batchId = at(row, "batch_id"), .day = day_, .slot = slot_, .hours = hours_, .topic = topic_->text()}, order_, statuses_);
   const QString path = u"/api/erp/college/courses/"_s + encodeComponent(str(at(row, "course_id"))) + u"/classes"_s;
   saving_ = true;
   refreshState();

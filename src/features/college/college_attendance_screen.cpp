@@ -47,6 +47,20 @@ QString classSavedText(const Json &reply, bool existing) {
   return figures.isEmpty() ? done : done + u": "_s + figures.join(u", "_s);
 }
 
+Json classSaveBody(const ClassSave &held, const QStringList &order, const QHash<QString, QString> &marks) {
+  Json body = Json::object();
+  body["batch_id"] = held.batchId;
+  body["held_on"] = ss(held.day);
+  body["slot"] = held.slot;
+  body["hours"] = held.hours;
+  const QString topic = held.topic.trimmed();
+  body["topic"] = topic.isEmpty() ? Json() : Json(ss(topic));
+  Json rows = Json::array();
+  for (const QString &id : order) rows.push_back(Json{{"registration_id", ss(id)}, {"status", ss(marks.value(id))}});
+  body["marks"] = std::move(rows);
+  return body;
+}
+
 QString removeClassQuestion(const Json &row) {
   QString text = u"The class of "_s + fmtDay(at(row, "held_on"));
   if (intOf(at(row, "slot")) >= 2) text += u" (class "_s + QString::number(intOf(at(row, "slot"))) + u")"_s;
@@ -305,16 +319,8 @@ void CollegeClassAttendanceScreen::refreshState() {
 QCoro::Task<void> CollegeClassAttendanceScreen::save() {
   if (saving_ || order_.isEmpty() || choice_.courseId.isEmpty()) co_return;
   const bool existing = existingClass(classes_, day_, slot_).is_object();
-  Json body = Json::object();
-  body["batch_id"] = ss(choice_.batchId);
-  body["held_on"] = ss(day_);
-  body["slot"] = slot_;
-  body["hours"] = hours_;
-  const QString topic = topic_->text().trimmed();
-  body["topic"] = topic.isEmpty() ? Json() : Json(ss(topic));
-  Json marks = Json::array();
-  for (const QString &id : order_) marks.push_back(Json{{"registration_id", ss(id)}, {"status", ss(marks_.value(id))}});
-  body["marks"] = std::move(marks);
+  const Json body = classSaveBody({.batchId = ss(choice_.batchId), .day = day_, .slot = slot_, .hours = hours_, .topic = topic_->text()},
+                                  order_, marks_);
   const QString path = u"/api/erp/college/courses/"_s + encodeComponent(choice_.courseId) + u"/classes"_s;
   saving_ = true;
   refreshState();

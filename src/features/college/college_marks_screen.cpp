@@ -37,7 +37,7 @@ QString componentOf(const QString &key) { return key.section(u':', 1, 1); }
 
 } // namespace
 
-QHash<QString, QString> loadedMarkTexts(const Json &sheet) {
+QHash<QString, QString> markCellTexts(const Json &sheet, const std::function<QString(const Json &)> &number) {
   QHash<QString, QString> out;
   for (const Json &s : rowsOf(at(sheet, "students"))) {
     const Json &marks = at(s, "marks");
@@ -49,11 +49,13 @@ QHash<QString, QString> loadedMarkTexts(const Json &sheet) {
       if (!e.is_object()) out.insert(key, QString());
       else if (at(e, "absent") == Json(true)) out.insert(key, u"AB"_s);
       else if (at(e, "marks").is_null()) out.insert(key, QString());
-      else out.insert(key, plain(at(e, "marks")));
+      else out.insert(key, number(at(e, "marks")));
     }
   }
   return out;
 }
+
+QHash<QString, QString> loadedMarkTexts(const Json &sheet) { return markCellTexts(sheet, plain); }
 
 QString markValue(const QString &typed) { return typed.trimmed().toUpper(); }
 

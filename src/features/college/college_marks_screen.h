@@ -11,6 +11,9 @@ class QPushButton;
 
 namespace kavrel::college_core {
 
+// Cell key ("registration:component") → the text a load puts in it: "AB" for an absence, blank
+// for no mark, else the mark as `number` writes it. The extras' mark sheet reads the same.
+QHash<QString, QString> markCellTexts(const Json &sheet, const std::function<QString(const Json &)> &number);
 // Cell key → the text a load put in it.
 QHash<QString, QString> loadedMarkTexts(const Json &sheet);
 // A cell's value as the sheet compares it: trimmed and in capitals.

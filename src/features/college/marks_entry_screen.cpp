@@ -3,6 +3,7 @@
 #include "core/values/status_words.h"
 #include "core/net/api_client.h"
 #include "core/values/bounded_number.h"
+#include "features/college/college_marks_screen.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -32,20 +33,7 @@ const QString sheetFailure = u"The mark sheet could not be loaded."_s;
 } // namespace
 
 QHash<QString, QString> loadedCellTexts(const Json &sheet) {
-  QHash<QString, QString> out;
-  for (const Json &s : rowsOf(at(sheet, "students"))) {
-    const Json &marks = at(s, "marks");
-    if (!marks.is_object()) continue;
-    const QString reg = str(at(s, "registration_id"));
-    for (auto it = marks.begin(); it != marks.end(); ++it) {
-      const QString key = reg + u":"_s + qs(it.key());
-      const Json &e = it.value();
-      if (!e.is_object() || at(e, "marks").is_null()) out.insert(key, at(e, "absent") == Json(true) ? u"AB"_s : QString());
-      else if (at(e, "absent") == Json(true)) out.insert(key, u"AB"_s);
-      else out.insert(key, numText(at(e, "marks")));
-    }
-  }
-  return out;
+  return college_core::markCellTexts(sheet, [](const Json &v) { return numText(v); });
 }
 
 bool badMark(const QString &typed, const Json &components, const QString &cellKey) {
