@@ -47,21 +47,8 @@ bool badMark(const QString &typed, const Json &components, const QString &cellKe
 
 Json markEntries(const QStringList &changed, const QHash<QString, QString> &typed) {
   Json entries = Json::array();
-  for (const QString &key : changed) {
-    const QString v = valueOf(typed.value(key));
-    Json e = Json::object();
-    e["registration_id"] = ss(key.section(u':', 0, 0));
-    e["component_id"] = ss(componentOf(key));
-    const std::optional<double> n = (v.isEmpty() || v == u"AB") ? std::nullopt : readNumber(v);
-    if (n) {
-      const auto whole = wholeNumber(*n);
-      e["marks"] = whole && double(*whole) == *n && !v.contains(u'.') ? Json(*whole) : Json(*n);
-    } else {
-      e["marks"] = nullptr;
-    }
-    e["absent"] = v == u"AB";
-    entries.push_back(std::move(e));
-  }
+  for (const QString &key : changed)
+    entries.push_back(college_core::markEntry(key.section(u':', 0, 0), componentOf(key), valueOf(typed.value(key)), true));
   return Json{{"entries", entries}};
 }
 
