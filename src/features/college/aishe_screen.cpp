@@ -29,9 +29,6 @@ namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
 using college_core::attempt;
-using college_core::card;
-using college_core::lede;
-using college_core::mapOf;
 using college_core::ReadOutcome;
 using college_core::valueOr;
 

@@ -23,7 +23,6 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
-using college_core::mapOf;
 
 namespace {
 
@@ -141,7 +140,7 @@ void AlumnusFields::rebuild() {
 }
 
 AlumnusEditSheet::AlumnusEditSheet(Json row, QWidget *parent)
-    : FormSheet(str(at(row, "name")), u"Save"_s, parent), row_(std::move(row)), draft_(AlumnusDraft::of(row_)) {
+    : CollegeSheet(str(at(row, "name")), u"Save"_s, parent), row_(std::move(row)), draft_(AlumnusDraft::of(row_)) {
   setObjectName(u"alumnusEditSheet"_s);
   setFailureInSheet(true);
   QString intro = str(at(row_, "programme")) + u" · "_s + str(at(row_, "batch"));
@@ -186,7 +185,7 @@ QString byEmailAddresses(const Json &reply) {
   return out.join(u", "_s);
 }
 
-WriteToAlumniSheet::WriteToAlumniSheet(std::vector<Json> batches, QWidget *parent) : FormSheet(u"Write to alumni"_s, u"Send"_s, parent) {
+WriteToAlumniSheet::WriteToAlumniSheet(std::vector<Json> batches, QWidget *parent) : CollegeSheet(u"Write to alumni"_s, u"Send"_s, parent) {
   setObjectName(u"writeToAlumniSheet"_s);
   setFailureInSheet(true);
   addWidget(plainLine(u"Only to those who agreed to be contacted."_s, body()));

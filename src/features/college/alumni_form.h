@@ -2,9 +2,9 @@
 // What the alumni directory and the graduate's own record share: the editable copy of one
 // alumnus record with its save body, the form that edits it, and the message to alumni with the
 // page that reports who got it.
+#include "features/college/college_sheet.h"
 #include "features/college/extras_kit.h"
 #include "features/common/bottom_sheet.h"
-#include "features/common/form_sheet.h"
 
 class QCheckBox;
 class QLabel;
@@ -53,7 +53,7 @@ private:
 };
 
 // Corrects one graduate's record; closes with "<name>: record saved".
-class AlumnusEditSheet : public FormSheet {
+class AlumnusEditSheet : public college_core::CollegeSheet {
   Q_OBJECT
 public:
   explicit AlumnusEditSheet(Json row, QWidget *parent = nullptr);
@@ -62,7 +62,6 @@ public:
 
 protected:
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   Json row_;
@@ -77,7 +76,7 @@ QString byEmailLine(const Json &reply);
 QString byEmailAddresses(const Json &reply);
 
 // Writes one message to every batch or to one; accepted once the service took it, with its reply.
-class WriteToAlumniSheet : public FormSheet {
+class WriteToAlumniSheet : public college_core::CollegeSheet {
   Q_OBJECT
 public:
   explicit WriteToAlumniSheet(std::vector<Json> batches, QWidget *parent = nullptr);
@@ -89,7 +88,6 @@ public:
 
 protected:
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void recheck();

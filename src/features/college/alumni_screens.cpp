@@ -27,10 +27,6 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
-using college_core::card;
-using college_core::lede;
-using college_core::mapOf;
-using college_core::readOr;
 
 namespace {
 

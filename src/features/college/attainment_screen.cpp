@@ -5,13 +5,13 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
+#include "features/common/share_track.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -21,30 +21,6 @@ namespace kavrel::college_extras {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ShareBar : public QWidget {
-public:
-  explicit ShareBar(double share, QWidget *parent = nullptr) : QWidget(parent), share_(std::clamp(share, 0.0, 1.0)) {
-    setFixedHeight(6);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xE3, 0xEA, 0xF8));
-    p.drawRoundedRect(rect(), 3, 3);
-    if (share_ > 0) {
-      p.setBrush(QColor(0x0A, 0x55, 0xEB));
-      p.drawRoundedRect(QRectF(0, 0, width() * share_, height()), 3, 3);
-    }
-  }
-
-private:
-  double share_;
-};
 
 QString cell(const Json &v) { return v.is_null() ? QString() : str(v); }
 
@@ -191,7 +167,7 @@ void AttainmentScreen::present(const Json &data) {
                     0, Qt::AlignTop);
     box->addLayout(line);
     box->addWidget(faint(u"out of 3 · "_s + countText(wholeOf(at(po, "courses")), u"course"_s), nullptr, 11.5));
-    box->addWidget(new ShareBar(numberOf(at(po, "attainment")).value_or(0) / 3.0));
+    box->addWidget(new ShareTrack(numberOf(at(po, "attainment")).value_or(0) / 3.0, {.track = opaque(0xE3EAF8), .fill = Kv::brand}));
   }
   body()->addWidget(pos);
   const std::vector<Json> courses = rowsOf(at(reply, "courses"));

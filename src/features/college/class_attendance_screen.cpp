@@ -24,8 +24,10 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
+using college_core::allPresentButton;
 using college_core::AttendanceMark;
 using college_core::kAttendanceMarks;
+using college_core::markCountsText;
 using college_core::slotAndHours;
 using college_core::Toggle;
 
@@ -147,13 +149,6 @@ void ClassAttendanceScreen::allPresent() {
   for (const QString &id : order_) setStatus(id, u"present"_s);
 }
 
-int ClassAttendanceScreen::count(const QString &code) const {
-  int n = 0;
-  for (const QString &id : order_)
-    if (statuses_.value(id) == code) ++n;
-  return n;
-}
-
 QCoro::Task<Json> ClassAttendanceScreen::fetch() {
   ApiClient *api = reader();
   // what this load is for, taken before anything is awaited
@@ -162,11 +157,7 @@ QCoro::Task<Json> ClassAttendanceScreen::fetch() {
   const int slot = slot_;
   Json out = Json::object();
   if (!api) co_return out;
-  const std::vector<Json> rows = co_await myCourses(*api);
-  out["rows"] = Json(rows);
-  const std::optional<QString> key = chosen ? chosen : initialKey(rows, wanted);
-  out["key"] = key ? Json(ss(*key)) : Json();
-  const Json row = rowOfKey(rows, key);
+  const Json row = co_await readOffering(*api, chosen, wanted, out);
   if (!row.is_object()) co_return out;
   const QString course = str(at(row, "course_id")), batch = str(at(row, "batch_id"));
   const QString classesPath = u"/api/erp/college/courses/"_s + encodeComponent(course) + u"/classes?batch_id="_s + encodeComponent(batch);
@@ -275,10 +266,7 @@ void ClassAttendanceScreen::drawRegister() {
       counts_ = faint({});
       counts_->setObjectName(u"statusCounts"_s);
       line->addWidget(counts_, 1);
-      auto *all = new QPushButton(u"All present"_s);
-      all->setObjectName(u"allPresent"_s);
-      all->setProperty("kind", u"text"_s);
-      all->setIcon(kvKeyIcon(u"check"_s, kvColor(Kv::brand)));
+      auto *all = allPresentButton();
       connect(all, &QPushButton::clicked, this, [self] {
         if (self) self->allPresent();
       });
@@ -379,25 +367,15 @@ void ClassAttendanceScreen::refreshState() {
   save_->setText(saving_ ? u"Saving…"_s : matchingClass(classes_, day_, slot_).is_object() ? u"Update class"_s : u"Save class"_s);
   save_->setAccessibleName(save_->text());
   save_->setEnabled(offering && !order_.isEmpty() && register_.is_object() && !saving_ && !busy());
-  if (counts_)
-    counts_->setText(QString::number(count(u"present"_s)) + u" present · "_s + QString::number(count(u"absent"_s)) +
-                     u" absent · "_s + QString::number(count(u"duty"_s)) + u" duty"_s);
+  if (counts_) counts_->setText(markCountsText(order_, statuses_));
 }
 
 QCoro::Task<void> ClassAttendanceScreen::save() {
   const Json row = current();
   if (saving_ || busy() || order_.isEmpty() || !row.is_object() || !register_.is_object()) co_return;
   const bool existing = matchingClass(classes_, day_, slot_).is_object();
-  Json body = Json::object();
-  body["batch_id"] = at(row, "batch_id");
-  body["held_on"] = ss(day_);
-  body["slot"] = slot_;
-  body["hours"] = hours_;
-  const QString topic = topic_->text().trimmed();
-  body["topic"] = topic.isEmpty() ? Json() : Json(ss(topic));
-  Json marks = Json::array();
-  for (const QString &id : order_) marks.push_back(Json{{"registration_id", ss(id)}, {"status", ss(statuses_.value(id))}});
-  body["marks"] = std::move(marks);
+  const Json body = college_core::classSaveBody(
+      {.batchId = at(row, "batch_id"), .day = day_, .slot = slot_, .hours = hours_, .topic = topic_->text()}, order_, statuses_);
   const QString path = u"/api/erp/college/courses/"_s + encodeComponent(str(at(row, "course_id"))) + u"/classes"_s;
   saving_ = true;
   refreshState();

@@ -47,7 +47,6 @@ private:
   void drawForm();
   void drawRegister();
   void refreshState();
-  int count(const QString &code) const;
 
   std::optional<QString> wanted_, key_;
   std::vector<Json> rows_, classes_;

@@ -47,6 +47,20 @@ QString classSavedText(const Json &reply, bool existing) {
   return figures.isEmpty() ? done : done + u": "_s + figures.join(u", "_s);
 }
 
+Json classSaveBody(const ClassSave &held, const QStringList &order, const QHash<QString, QString> &marks) {
+  Json body = Json::object();
+  body["batch_id"] = held.batchId;
+  body["held_on"] = ss(held.day);
+  body["slot"] = held.slot;
+  body["hours"] = held.hours;
+  const QString topic = held.topic.trimmed();
+  body["topic"] = topic.isEmpty() ? Json() : Json(ss(topic));
+  Json rows = Json::array();
+  for (const QString &id : order) rows.push_back(Json{{"registration_id", ss(id)}, {"status", ss(marks.value(id))}});
+  body["marks"] = std::move(rows);
+  return body;
+}
+
 QString removeClassQuestion(const Json &row) {
   QString text = u"The class of "_s + fmtDay(at(row, "held_on"));
   if (intOf(at(row, "slot")) >= 2) text += u" (class "_s + QString::number(intOf(at(row, "slot"))) + u")"_s;
@@ -110,13 +124,6 @@ void CollegeClassAttendanceScreen::setMark(const QString &registrationId, const 
   const QList<Toggle *> row = toggles_.value(registrationId);
   for (int i = 0; i < row.size() && i < 3; ++i) row[i]->setSelected(QStringView(kAttendanceMarks[i].key) == key);
   refreshState();
-}
-
-int CollegeClassAttendanceScreen::count(const QString &key) const {
-  int n = 0;
-  for (const QString &id : order_)
-    if (marks_.value(id) == key) ++n;
-  return n;
 }
 
 QCoro::Task<Json> CollegeClassAttendanceScreen::fetch() {
@@ -216,10 +223,7 @@ void CollegeClassAttendanceScreen::drawRegister() {
       counts_ = plainLine({}, nullptr, Kv::secondary, 13, 600);
       counts_->setObjectName(u"markCounts"_s);
       line->addWidget(counts_, 1);
-      auto *all = new QPushButton(u"All present"_s);
-      all->setObjectName(u"allPresent"_s);
-      all->setProperty("kind", u"text"_s);
-      all->setIcon(kvKeyIcon(u"check"_s, kvColor(Kv::brand)));
+      auto *all = allPresentButton();
       connect(all, &QPushButton::clicked, this, [self] {
         if (!self) return;
         for (const QString &id : self->order_) self->setMark(id, u"present"_s);
@@ -309,24 +313,14 @@ void CollegeClassAttendanceScreen::refreshState() {
   save_->setText(existing ? u"Update class"_s : u"Save class"_s);
   save_->setAccessibleName(save_->text());
   save_->setEnabled(!order_.isEmpty() && !saving_ && !error() && !busy());
-  if (counts_)
-    counts_->setText(QString::number(count(u"present"_s)) + u" present · "_s + QString::number(count(u"absent"_s)) +
-                     u" absent · "_s + QString::number(count(u"duty"_s)) + u" duty"_s);
+  if (counts_) counts_->setText(markCountsText(order_, marks_));
 }
 
 QCoro::Task<void> CollegeClassAttendanceScreen::save() {
   if (saving_ || order_.isEmpty() || choice_.courseId.isEmpty()) co_return;
   const bool existing = existingClass(classes_, day_, slot_).is_object();
-  Json body = Json::object();
-  body["batch_id"] = ss(choice_.batchId);
-  body["held_on"] = ss(day_);
-  body["slot"] = slot_;
-  body["hours"] = hours_;
-  const QString topic = topic_->text().trimmed();
-  body["topic"] = topic.isEmpty() ? Json() : Json(ss(topic));
-  Json marks = Json::array();
-  for (const QString &id : order_) marks.push_back(Json{{"registration_id", ss(id)}, {"status", ss(marks_.value(id))}});
-  body["marks"] = std::move(marks);
+  const Json body = classSaveBody({.batchId = ss(choice_.batchId), .day = day_, .slot = slot_, .hours = hours_, .topic = topic_->text()},
+                                  order_, marks_);
   const QString path = u"/api/erp/college/courses/"_s + encodeComponent(choice_.courseId) + u"/classes"_s;
   saving_ = true;
   refreshState();

@@ -17,6 +17,15 @@ Json existingClass(const std::vector<Json> &classes, const QString &day, int slo
 // reply lacks is left out, and with none the word stands alone. The college extras' register
 // says the same.
 QString classSavedText(const Json &reply, bool existing);
+// The save of one class: held on `day` as class `slot` for `hours`, its topic (null when blank)
+// and the mark of every student in the register's order. The extras' register sends the same.
+struct ClassSave {
+  Json batchId;
+  QString day;
+  int slot, hours;
+  QString topic;
+};
+Json classSaveBody(const ClassSave &held, const QStringList &order, const QHash<QString, QString> &marks);
 QString removeClassQuestion(const Json &row);
 
 class CollegeClassAttendanceScreen : public CollegeScreen {
@@ -44,7 +53,6 @@ private:
   void drawChoices();
   void drawRegister();
   void refreshState();
-  int count(const QString &key) const;
 
   BatchSemesterPicker *picker_;
   QVBoxLayout *courseBox_;

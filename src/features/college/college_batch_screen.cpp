@@ -86,7 +86,7 @@ std::optional<QString> semesterDatesProblem(const QString &start, const QString 
 // --- the student sheet
 
 StudentSheet::StudentSheet(Json row, std::vector<Json> branches, QWidget *parent)
-    : FormSheet(str(at(row, "name")), u"Save"_s, parent), row_(std::move(row)) {
+    : CollegeSheet(str(at(row, "name")), u"Save"_s, parent), row_(std::move(row)) {
   setObjectName(u"studentSheet"_s);
   setFailureInSheet(true);
   graduated_ = str(at(row_, "status")) == u"graduated";
@@ -169,7 +169,7 @@ QCoro::Task<void> StudentSheet::removeFromBatch() {
 // --- the add sheet
 
 AddStudentsSheet::AddStudentsSheet(QString batchId, std::vector<Json> branches, QWidget *parent)
-    : FormSheet(u"Add students to the batch"_s, addStudentsLabel(0), parent), batchId_(std::move(batchId)) {
+    : CollegeSheet(u"Add students to the batch"_s, addStudentsLabel(0), parent), batchId_(std::move(batchId)) {
   setObjectName(u"addStudentsSheet"_s);
   setFailureInSheet(true);
   addWidget(plainLine(u"Students who are not in any batch yet."_s, nullptr, Kv::muted, 12.5));
@@ -218,7 +218,7 @@ AddStudentsSheet::AddStudentsSheet(QString batchId, std::vector<Json> branches, 
 }
 
 void AddStudentsSheet::showEvent(QShowEvent *e) {
-  FormSheet::showEvent(e);
+  CollegeSheet::showEvent(e);
   if (std::exchange(started_, true)) return;
   search();
 }

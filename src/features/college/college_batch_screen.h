@@ -3,7 +3,7 @@
 // or marking it graduated, a student's registration number, branch and status, taking a
 // student out of the batch and adding students who are in no batch yet.
 #include "features/college/college_kit.h"
-#include "features/common/form_sheet.h"
+#include "features/college/college_sheet.h"
 
 #include <QHash>
 #include <QPair>
@@ -24,7 +24,7 @@ QString addStudentsLabel(int selected);
 // The sentence that refuses a semester's dates, or nothing.
 std::optional<QString> semesterDatesProblem(const QString &start, const QString &end);
 
-class StudentSheet : public FormSheet {
+class StudentSheet : public CollegeSheet {
   Q_OBJECT
 public:
   StudentSheet(Json row, std::vector<Json> branches, QWidget *parent = nullptr);
@@ -37,7 +37,6 @@ public:
 
 protected:
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   Json row_;
@@ -49,7 +48,7 @@ private:
   QPushButton *remove_;
 };
 
-class AddStudentsSheet : public FormSheet {
+class AddStudentsSheet : public CollegeSheet {
   Q_OBJECT
 public:
   AddStudentsSheet(QString batchId, std::vector<Json> branches, QWidget *parent = nullptr);
@@ -66,7 +65,6 @@ public:
 protected:
   void showEvent(QShowEvent *e) override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void drawRows();

@@ -56,7 +56,7 @@ QString batchesPath(const QString &programmeId, bool includeClosed) {
 }
 
 NewBatchSheet::NewBatchSheet(std::vector<Json> programmes, QWidget *parent)
-    : FormSheet(u"Open a batch"_s, u"Open batch"_s, parent) {
+    : CollegeSheet(u"Open a batch"_s, u"Open batch"_s, parent) {
   setObjectName(u"newBatchSheet"_s);
   setFailureInSheet(true);
   for (const Json &p : programmes)

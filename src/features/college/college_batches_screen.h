@@ -2,7 +2,7 @@
 // The principal's batches, one programme's intake of one year each, and the sheet that opens a
 // new batch (the server lays out its semesters).
 #include "features/college/college_kit.h"
-#include "features/common/form_sheet.h"
+#include "features/college/college_sheet.h"
 
 class QCheckBox;
 class QComboBox;
@@ -19,7 +19,7 @@ int intakeYear(const QString &typed, const QDate &today);
 QString batchNameHint(const Json &programme, int year);
 QString batchesPath(const QString &programmeId, bool includeClosed);
 
-class NewBatchSheet : public FormSheet {
+class NewBatchSheet : public CollegeSheet {
   Q_OBJECT
 public:
   NewBatchSheet(std::vector<Json> programmes, QWidget *parent = nullptr);
@@ -30,7 +30,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   Json chosen() const;

@@ -145,7 +145,7 @@ std::optional<QString> courseNumbersProblem(const QHash<QString, QString> &numbe
 // --- course sheet
 
 CourseSheet::CourseSheet(Json programme, int semester, Json course, QWidget *parent)
-    : FormSheet(course.is_object() ? QString(str(at(course, "code")) + u" "_s + str(at(course, "title")))
+    : CollegeSheet(course.is_object() ? QString(str(at(course, "code")) + u" "_s + str(at(course, "title")))
                                    : QString(u"Add a course to semester "_s + QString::number(semester)),
                 u"Save"_s, parent),
       programme_(std::move(programme)), course_(std::move(course)) {
@@ -314,7 +314,7 @@ std::pair<QString, bool> assessmentBalance(const Json &course, const std::vector
 }
 
 AssessmentSheet::AssessmentSheet(Json course, QWidget *parent)
-    : FormSheet(QString(str(at(course, "code")) + u": how it is assessed"_s), u"Save"_s, parent), course_(std::move(course)) {
+    : CollegeSheet(QString(str(at(course, "code")) + u": how it is assessed"_s), u"Save"_s, parent), course_(std::move(course)) {
   setObjectName(u"assessmentSheet"_s);
   setFailureInSheet(true);
   QLabel *sub = plainLine(u"Internal "_s + plain(at(course_, "internal_max")) + u" + external "_s + plain(at(course_, "external_max")) +

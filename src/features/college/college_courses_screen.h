@@ -2,7 +2,7 @@
 // The courses of one programme's semester: what each is called, its kind, credits and weekly
 // hours, how it is assessed and what it takes to pass; the sheet that adds or edits a course.
 #include "features/college/college_kit.h"
-#include "features/common/form_sheet.h"
+#include "features/college/college_sheet.h"
 
 #include <QHash>
 
@@ -28,7 +28,7 @@ Json courseBody(const Json &programme, int semester, const QString &code, const 
 // or a pass mark above its maximum.
 std::optional<QString> courseNumbersProblem(const QHash<QString, QString> &numbers);
 
-class CourseSheet : public FormSheet {
+class CourseSheet : public CollegeSheet {
   Q_OBJECT
 public:
   CourseSheet(Json programme, int semester, Json course, QWidget *parent = nullptr);
@@ -44,7 +44,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QCoro::Task<void> loadDepartments();
@@ -68,7 +67,7 @@ struct AssessmentRowText {
 // "Internal worth 40 of 40 · external worth 60 of 60", and whether both sums meet their maxima.
 std::pair<QString, bool> assessmentBalance(const Json &course, const std::vector<AssessmentRowText> &rows);
 
-class AssessmentSheet : public FormSheet {
+class AssessmentSheet : public CollegeSheet {
   Q_OBJECT
 public:
   explicit AssessmentSheet(Json course, QWidget *parent = nullptr);
@@ -90,7 +89,6 @@ public:
 
 protected:
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void recheck();

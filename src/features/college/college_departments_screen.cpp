@@ -50,7 +50,7 @@ QString departmentLine(const Json &row) {
 }
 
 DepartmentSheet::DepartmentSheet(Json row, QWidget *parent)
-    : FormSheet(row.is_object() ? str(at(row, "name")) : u"Add a department"_s, u"Save"_s, parent), row_(std::move(row)) {
+    : CollegeSheet(row.is_object() ? str(at(row, "name")) : u"Add a department"_s, u"Save"_s, parent), row_(std::move(row)) {
   setObjectName(u"departmentSheet"_s);
   setFailureInSheet(true);
   headId_ = str(at(row_, "hod_staff_id"));

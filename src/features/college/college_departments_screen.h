@@ -3,7 +3,7 @@
 // Departments are never deleted: one no longer used is switched off.
 #include "features/college/college_kit.h"
 #include "core/values/kv_rules.h"
-#include "features/common/form_sheet.h"
+#include "features/college/college_sheet.h"
 
 class QCheckBox;
 class QComboBox;
@@ -16,7 +16,7 @@ namespace kavrel::college_core {
 QCoro::Task<std::vector<Choice>> sessionStaff(ApiClient &api);
 QString departmentLine(const Json &row);
 
-class DepartmentSheet : public FormSheet {
+class DepartmentSheet : public CollegeSheet {
   Q_OBJECT
 public:
   // `row` null: a new department.
@@ -31,7 +31,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QCoro::Task<void> loadStaff();

@@ -125,7 +125,7 @@ QList<QStringList> eligibilityRows(const Json &report) {
 // --- the condonation form
 
 CondoneSheet::CondoneSheet(const QString &registrationId, const QString &sub, QWidget *parent)
-    : FormSheet(u"Condone the shortage"_s, u"Condone"_s, parent), registrationId_(registrationId) {
+    : CollegeSheet(u"Condone the shortage"_s, u"Condone"_s, parent), registrationId_(registrationId) {
   setObjectName(u"condoneSheet"_s);
   setFailureInSheet(true);
   QLabel *line = plainLine(sub, nullptr, Kv::muted, 12.5);

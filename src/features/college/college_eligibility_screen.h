@@ -3,7 +3,7 @@
 // student's attendance in each course of a batch's semester, the shortages, condoning one with
 // a reason or withdrawing it, and the table as CSV.
 #include "features/college/college_kit.h"
-#include "features/common/form_sheet.h"
+#include "features/college/college_sheet.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -35,7 +35,7 @@ QString classesHeldText(const Json &report);
 QStringList eligibilityHeader(const Json &report);
 QList<QStringList> eligibilityRows(const Json &report);
 
-class CondoneSheet : public FormSheet {
+class CondoneSheet : public CollegeSheet {
   Q_OBJECT
 public:
   CondoneSheet(const QString &registrationId, const QString &sub, QWidget *parent = nullptr);
@@ -44,7 +44,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void recheck();

@@ -82,7 +82,7 @@ Json textOrNull(const QLineEdit *e) {
 // --- the appointment sheet
 
 AppointExaminerSheet::AppointExaminerSheet(QString session, Json course, QString role, QString roleLabel, QWidget *parent)
-    : FormSheet(roleLabel + u" · "_s + str(at(course, "code")) + u" "_s + str(at(course, "title")), u"Appoint"_s, parent),
+    : CollegeSheet(roleLabel + u" · "_s + str(at(course, "code")) + u" "_s + str(at(course, "title")), u"Appoint"_s, parent),
       session_(std::move(session)), course_(std::move(course)), role_(std::move(role)), roleLabel_(std::move(roleLabel)),
       outside_(role_ == u"external_examiner") {
   setObjectName(u"appointExaminerSheet"_s);
@@ -247,7 +247,7 @@ QCoro::Task<void> AppointExaminerSheet::submit(Json) {
 // --- the change sheet
 
 EditExaminerSheet::EditExaminerSheet(Json appointment, QWidget *parent)
-    : FormSheet(str(at(appointment, "name")) + u" · "_s + str(at(appointment, "role_label")), u"Save"_s, parent),
+    : CollegeSheet(str(at(appointment, "name")) + u" · "_s + str(at(appointment, "role_label")), u"Save"_s, parent),
       appointment_(std::move(appointment)) {
   setObjectName(u"editExaminerSheet"_s);
   // titles carry course titles and names of any length: they wrap in a narrow window

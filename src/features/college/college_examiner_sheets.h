@@ -4,7 +4,7 @@
 // removing it. Each closes with a one-line sentence for the screen.
 #include "features/college/college_kit.h"
 #include "core/values/kv_rules.h"
-#include "features/common/form_sheet.h"
+#include "features/college/college_sheet.h"
 
 class QLineEdit;
 class QPushButton;
@@ -25,7 +25,7 @@ std::optional<QString> feeProblem(const QString &typed);
 // The fee as sent: a number, or null for an empty field.
 Json feeValue(const QString &typed);
 
-class AppointExaminerSheet : public FormSheet {
+class AppointExaminerSheet : public CollegeSheet {
   Q_OBJECT
 public:
   AppointExaminerSheet(QString session, Json course, QString role, QString roleLabel, QWidget *parent = nullptr);
@@ -44,7 +44,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QCoro::Task<void> loadStaff();
@@ -64,7 +63,7 @@ private:
   QLabel *feeProblem_;
 };
 
-class EditExaminerSheet : public FormSheet {
+class EditExaminerSheet : public CollegeSheet {
   Q_OBJECT
 public:
   explicit EditExaminerSheet(Json appointment, QWidget *parent = nullptr);
@@ -78,7 +77,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void recheck();

@@ -539,6 +539,25 @@ QHBoxLayout *slotAndHours(int slot, int hours, std::function<void(int)> onSlot, 
   return pair;
 }
 
+QString markCountsText(const QStringList &order, const QHash<QString, QString> &marks) {
+  const auto count = [&](QStringView key) {
+    int n = 0;
+    for (const QString &id : order)
+      if (marks.value(id) == key) ++n;
+    return n;
+  };
+  return QString::number(count(u"present")) + u" present · "_s + QString::number(count(u"absent")) + u" absent · "_s +
+         QString::number(count(u"duty")) + u" duty"_s;
+}
+
+QPushButton *allPresentButton() {
+  auto *all = new QPushButton(u"All present"_s);
+  all->setObjectName(u"allPresent"_s);
+  all->setProperty("kind", u"text"_s);
+  all->setIcon(kvKeyIcon(u"check"_s, kvColor(Kv::brand)));
+  return all;
+}
+
 QWidget *toggleChips(const std::vector<Json> &rows, const QString &prefix, const QStringList &on,
                      std::function<void(QString, bool)> toggled) {
   auto *holder = new QWidget;

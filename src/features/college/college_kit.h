@@ -11,7 +11,9 @@
 #include "features/common/save_failure.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QToolButton>
 #include <QWidget>
 #include <exception>
@@ -229,6 +231,10 @@ struct AttendanceMark {
 extern const AttendanceMark kAttendanceMarks[3];
 // The "Class of the day" (1 to 6) and "Hours" (1 to 4) pickers side by side; a pick is handed on.
 QHBoxLayout *slotAndHours(int slot, int hours, std::function<void(int)> onSlot, std::function<void(int)> onHours);
+// "23 present · 2 absent · 1 duty": the marks of the register's students (`order`) as they stand.
+QString markCountsText(const QStringList &order, const QHash<QString, QString> &marks);
+// The register's "All present" text button; the screen connects what it does.
+QPushButton *allPresentButton();
 
 // A flow of toggle chips, one a row (its "name", named `prefix` and its "id"), those in `on`
 // checked; a toggle hands on the row's id and whether it is now on.

@@ -37,7 +37,7 @@ QString componentOf(const QString &key) { return key.section(u':', 1, 1); }
 
 } // namespace
 
-QHash<QString, QString> loadedMarkTexts(const Json &sheet) {
+QHash<QString, QString> markCellTexts(const Json &sheet, const std::function<QString(const Json &)> &number) {
   QHash<QString, QString> out;
   for (const Json &s : rowsOf(at(sheet, "students"))) {
     const Json &marks = at(s, "marks");
@@ -49,11 +49,13 @@ QHash<QString, QString> loadedMarkTexts(const Json &sheet) {
       if (!e.is_object()) out.insert(key, QString());
       else if (at(e, "absent") == Json(true)) out.insert(key, u"AB"_s);
       else if (at(e, "marks").is_null()) out.insert(key, QString());
-      else out.insert(key, plain(at(e, "marks")));
+      else out.insert(key, number(at(e, "marks")));
     }
   }
   return out;
 }
+
+QHash<QString, QString> loadedMarkTexts(const Json &sheet) { return markCellTexts(sheet, plain); }
 
 QString markValue(const QString &typed) { return typed.trimmed().toUpper(); }
 
@@ -77,23 +79,26 @@ std::optional<QString> markProblem(const QString &value, const Json &components,
   return n.problem;
 }
 
+Json markEntry(const QString &registrationId, const QString &componentId, const QString &value, bool pointKeepsFraction) {
+  Json e = Json::object();
+  e["registration_id"] = ss(registrationId);
+  e["component_id"] = ss(componentId);
+  const std::optional<double> n = (value.isEmpty() || value == u"AB") ? std::nullopt : readNumber(value);
+  if (n) {
+    const auto whole = wholeNumber(*n);
+    const bool sendWhole = whole && double(*whole) == *n && !(pointKeepsFraction && value.contains(u'.'));
+    e["marks"] = sendWhole ? Json(*whole) : Json(*n);
+  } else {
+    e["marks"] = nullptr;
+  }
+  e["absent"] = value == u"AB";
+  return e;
+}
+
 Json marksSaveBody(const QStringList &changed, const QHash<QString, QString> &typed) {
   Json entries = Json::array();
-  for (const QString &key : changed) {
-    const QString v = markValue(typed.value(key));
-    Json e = Json::object();
-    e["registration_id"] = ss(key.section(u':', 0, 0));
-    e["component_id"] = ss(componentOf(key));
-    const std::optional<double> n = (v.isEmpty() || v == u"AB") ? std::nullopt : readNumber(v);
-    if (n) {
-      const auto whole = wholeNumber(*n);
-      e["marks"] = whole && double(*whole) == *n ? Json(*whole) : Json(*n);
-    } else {
-      e["marks"] = nullptr;
-    }
-    e["absent"] = v == u"AB";
-    entries.push_back(std::move(e));
-  }
+  for (const QString &key : changed)
+    entries.push_back(markEntry(key.section(u':', 0, 0), componentOf(key), markValue(typed.value(key)), false));
   Json body = Json::object();
   body["entries"] = std::move(entries);
   return body;

@@ -11,6 +11,9 @@ class QPushButton;
 
 namespace kavrel::college_core {
 
+// Cell key ("registration:component") → the text a load puts in it: "AB" for an absence, blank
+// for no mark, else the mark as `number` writes it. The extras' mark sheet reads the same.
+QHash<QString, QString> markCellTexts(const Json &sheet, const std::function<QString(const Json &)> &number);
 // Cell key → the text a load put in it.
 QHash<QString, QString> loadedMarkTexts(const Json &sheet);
 // A cell's value as the sheet compares it: trimmed and in capitals.
@@ -20,6 +23,9 @@ QStringList changedMarkCells(const QStringList &order, const QHash<QString, QStr
                              const QHash<QString, QString> &loaded);
 // Why a changed cell cannot be sent, or nothing: not a number, negative, past the maximum.
 std::optional<QString> markProblem(const QString &value, const Json &components, const QString &key);
+// One saved cell from its value as compared: "AB" an absence, a number its mark (sent whole when
+// it is whole, and with `pointKeepsFraction` only when typed without a point), else no mark.
+Json markEntry(const QString &registrationId, const QString &componentId, const QString &value, bool pointKeepsFraction);
 Json marksSaveBody(const QStringList &changed, const QHash<QString, QString> &typed);
 
 class CollegeMarksScreen : public CollegeScreen {

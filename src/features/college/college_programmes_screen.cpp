@@ -95,7 +95,7 @@ std::optional<QString> programmeNumbersProblem(const QString &years, const QStri
 // --- programme sheet
 
 ProgrammeSheet::ProgrammeSheet(Json row, QWidget *parent)
-    : FormSheet(row.is_object() ? str(at(row, "name")) : u"Add a programme"_s, u"Save"_s, parent), row_(std::move(row)) {
+    : CollegeSheet(row.is_object() ? str(at(row, "name")) : u"Add a programme"_s, u"Save"_s, parent), row_(std::move(row)) {
   setObjectName(u"programmeSheet"_s);
   setFailureInSheet(true);
   departmentId_ = str(at(row_, "department_id"));
@@ -186,7 +186,7 @@ QCoro::Task<void> ProgrammeSheet::submit(Json) {
 // --- branch sheet
 
 BranchSheet::BranchSheet(Json programme, Json branch, QWidget *parent)
-    : FormSheet(branch.is_object() ? str(at(branch, "name")) : u"Add a branch to "_s + str(at(programme, "name")), u"Save"_s, parent),
+    : CollegeSheet(branch.is_object() ? str(at(branch, "name")) : u"Add a branch to "_s + str(at(programme, "name")), u"Save"_s, parent),
       programme_(std::move(programme)), branch_(std::move(branch)) {
   setObjectName(u"branchSheet"_s);
   setFailureInSheet(true);

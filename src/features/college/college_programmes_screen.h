@@ -4,12 +4,11 @@
 // longer offered is switched off.
 #include "core/values/kv_rules.h"
 #include "features/college/college_kit.h"
-#include "features/common/form_sheet.h"
+#include "features/college/college_sheet.h"
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace kavrel::college_core {
 
@@ -24,7 +23,7 @@ Json branchBody(const QString &name, const QString &code, const QString &intake,
 // A length, a semester count or an intake typed as a whole number past its bounds.
 std::optional<QString> programmeNumbersProblem(const QString &years, const QString &semesters, const QString &intake);
 
-class ProgrammeSheet : public FormSheet {
+class ProgrammeSheet : public CollegeSheet {
   Q_OBJECT
 public:
   explicit ProgrammeSheet(Json row, QWidget *parent = nullptr);
@@ -35,7 +34,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QCoro::Task<void> loadDepartments();
@@ -47,7 +45,7 @@ private:
   QCheckBox *offered_;
 };
 
-class BranchSheet : public FormSheet {
+class BranchSheet : public CollegeSheet {
   Q_OBJECT
 public:
   BranchSheet(Json programme, Json branch, QWidget *parent = nullptr);
@@ -58,7 +56,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void recheck();

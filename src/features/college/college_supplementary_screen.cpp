@@ -58,7 +58,7 @@ std::optional<QString> sittingTimesProblem(const std::optional<QTime> &from, con
 // --- the schedule sheet
 
 ScheduleSittingSheet::ScheduleSittingSheet(Json candidate, QStringList sessions, QWidget *parent)
-    : FormSheet(u"Schedule "_s + str(at(candidate, "code")) + u" "_s + str(at(candidate, "title")), u"Schedule and register"_s, parent),
+    : CollegeSheet(u"Schedule "_s + str(at(candidate, "code")) + u" "_s + str(at(candidate, "title")), u"Schedule and register"_s, parent),
       candidate_(std::move(candidate)), sessions_(std::move(sessions)) {
   setObjectName(u"scheduleSittingSheet"_s);
   // titles carry course titles and names of any length: they wrap in a narrow window

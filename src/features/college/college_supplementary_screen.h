@@ -3,7 +3,7 @@
 // (which registers everyone with the course outstanding), the sittings by exam session,
 // registering those who failed since, and taking a sitting off the timetable.
 #include "features/college/college_kit.h"
-#include "features/common/form_sheet.h"
+#include "features/college/college_sheet.h"
 
 #include <QStringList>
 #include <QTime>
@@ -27,7 +27,7 @@ QString defaultSupplementarySession(const QDate &today);
 // Why the sitting's times cannot be saved: an end before the start.
 std::optional<QString> sittingTimesProblem(const std::optional<QTime> &from, const std::optional<QTime> &to);
 
-class ScheduleSittingSheet : public FormSheet {
+class ScheduleSittingSheet : public CollegeSheet {
   Q_OBJECT
 public:
   ScheduleSittingSheet(Json candidate, QStringList sessions, QWidget *parent = nullptr);
@@ -43,7 +43,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QWidget *timeBox(const QString &label, bool from);

@@ -32,7 +32,7 @@ bool teachersChanged(const QStringList &loaded, const QStringList &chosen) {
 }
 
 TeachersSheet::TeachersSheet(Json course, QWidget *parent)
-    : FormSheet(QString(u"Teachers · "_s + str(at(course, "code")) + u" "_s + str(at(course, "title"))), u"Save"_s, parent),
+    : CollegeSheet(QString(u"Teachers · "_s + str(at(course, "code")) + u" "_s + str(at(course, "title"))), u"Save"_s, parent),
       course_(std::move(course)) {
   setObjectName(u"teachersSheet"_s);
   setFailureInSheet(true);
@@ -48,7 +48,7 @@ TeachersSheet::TeachersSheet(Json course, QWidget *parent)
 }
 
 void TeachersSheet::showEvent(QShowEvent *e) {
-  FormSheet::showEvent(e);
+  CollegeSheet::showEvent(e);
   if (std::exchange(started_, true)) return;
   load();
 }

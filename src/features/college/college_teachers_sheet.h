@@ -3,7 +3,7 @@
 // sent only for the batches whose set changed.
 #include "core/values/kv_rules.h"
 #include "features/college/college_kit.h"
-#include "features/common/form_sheet.h"
+#include "features/college/college_sheet.h"
 
 #include <QHash>
 #include <QStringList>
@@ -15,7 +15,7 @@ QStringList loadedTeacherIds(const Json &batchRow);
 // A set is changed when it is not the same set as the loaded ids.
 bool teachersChanged(const QStringList &loaded, const QStringList &chosen);
 
-class TeachersSheet : public FormSheet {
+class TeachersSheet : public CollegeSheet {
   Q_OBJECT
 public:
   explicit TeachersSheet(Json course, QWidget *parent = nullptr);
@@ -30,7 +30,6 @@ public:
 protected:
   void showEvent(QShowEvent *e) override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void redraw();

@@ -18,10 +18,6 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
-using college_core::card;
-using college_core::lede;
-using college_core::mapOf;
-using college_core::readOr;
 
 DutyLook dutyLook(const QString &status) {
   const QString label = status.isEmpty() ? status : status.left(1).toUpper() + status.mid(1);

@@ -239,4 +239,12 @@ QCoro::Task<std::vector<Json>> myCourses(ApiClient &api) {
   co_return rowsOf(reply);
 }
 
+QCoro::Task<Json> readOffering(ApiClient &api, std::optional<QString> chosen, std::optional<QString> wanted, Json &out) {
+  const std::vector<Json> rows = co_await myCourses(api);
+  out["rows"] = Json(rows);
+  const std::optional<QString> key = chosen ? chosen : initialKey(rows, wanted);
+  out["key"] = key ? Json(ss(*key)) : Json();
+  co_return rowOfKey(rows, key);
+}
+
 } // namespace kavrel::college_extras

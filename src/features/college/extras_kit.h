@@ -12,6 +12,10 @@ class KvPicker;
 namespace kavrel::college_extras {
 
 using college_core::at;
+using college_core::card;
+using college_core::lede;
+using college_core::mapOf;
+using college_core::readOr;
 using college_core::rowsOf;
 using college_core::str;
 
@@ -127,6 +131,9 @@ KvPicker *offeringPicker(const std::vector<Json> &rows, const std::optional<QStr
                          std::function<void(QString)> picked);
 // GET the teacher's offerings: the list's objects, in order.
 QCoro::Task<std::vector<Json>> myCourses(ApiClient &api);
+// For a load on one offering: the offerings into `out` under "rows", and under "key" the key
+// `chosen`, else the initial one for `wanted`; that key's row, or null.
+QCoro::Task<Json> readOffering(ApiClient &api, std::optional<QString> chosen, std::optional<QString> wanted, Json &out);
 // "Your courses could not be loaded." unless the failure is the server's own sentence.
 inline constexpr auto coursesFailure = u"Your courses could not be loaded.";
 inline constexpr auto noCourses = u"No courses assigned to you yet. The principal assigns teachers to each course.";

@@ -36,11 +36,7 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
-using college_core::card;
 using college_core::intOf;
-using college_core::lede;
-using college_core::mapOf;
-using college_core::readOr;
 using college_core::toggleChips;
 
 namespace {
@@ -295,7 +291,7 @@ QCoro::Task<void> MyGrievanceCard::run(QString action, Json body, QString succes
   if (screen) co_await screen->reload();
 }
 
-LodgeSheet::LodgeSheet(std::vector<Json> categories, QWidget *parent) : FormSheet(u"New grievance"_s, u"Submit"_s, parent) {
+LodgeSheet::LodgeSheet(std::vector<Json> categories, QWidget *parent) : CollegeSheet(u"New grievance"_s, u"Submit"_s, parent) {
   setObjectName(u"lodgeSheet"_s);
   setFailureInSheet(true);
   std::vector<Choice> choices;

@@ -3,19 +3,17 @@
 // writes back, accepts the outcome or appeals once; the committee's desk answers, acknowledges,
 // assigns and settles them; the principal sees the figures and chooses the committee and the
 // days it has to respond. The server decides every change of status and the due days.
+#include "features/college/college_sheet.h"
 #include "features/college/extras_kit.h"
-#include "features/common/form_sheet.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QSet>
 
-class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
-class QToolButton;
 class QVBoxLayout;
 
 namespace kavrel {
@@ -74,7 +72,7 @@ private:
 };
 
 // Lodges a grievance; closes with "Grievance submitted".
-class LodgeSheet : public FormSheet {
+class LodgeSheet : public college_core::CollegeSheet {
   Q_OBJECT
 public:
   explicit LodgeSheet(std::vector<Json> categories, QWidget *parent = nullptr);
@@ -86,7 +84,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void recheck();

@@ -3,6 +3,7 @@
 #include "core/values/status_words.h"
 #include "core/net/api_client.h"
 #include "core/values/bounded_number.h"
+#include "features/college/college_marks_screen.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -32,20 +33,7 @@ const QString sheetFailure = u"The mark sheet could not be loaded."_s;
 } // namespace
 
 QHash<QString, QString> loadedCellTexts(const Json &sheet) {
-  QHash<QString, QString> out;
-  for (const Json &s : rowsOf(at(sheet, "students"))) {
-    const Json &marks = at(s, "marks");
-    if (!marks.is_object()) continue;
-    const QString reg = str(at(s, "registration_id"));
-    for (auto it = marks.begin(); it != marks.end(); ++it) {
-      const QString key = reg + u":"_s + qs(it.key());
-      const Json &e = it.value();
-      if (!e.is_object() || at(e, "marks").is_null()) out.insert(key, at(e, "absent") == Json(true) ? u"AB"_s : QString());
-      else if (at(e, "absent") == Json(true)) out.insert(key, u"AB"_s);
-      else out.insert(key, numText(at(e, "marks")));
-    }
-  }
-  return out;
+  return college_core::markCellTexts(sheet, [](const Json &v) { return numText(v); });
 }
 
 bool badMark(const QString &typed, const Json &components, const QString &cellKey) {
@@ -59,21 +47,8 @@ bool badMark(const QString &typed, const Json &components, const QString &cellKe
 
 Json markEntries(const QStringList &changed, const QHash<QString, QString> &typed) {
   Json entries = Json::array();
-  for (const QString &key : changed) {
-    const QString v = valueOf(typed.value(key));
-    Json e = Json::object();
-    e["registration_id"] = ss(key.section(u':', 0, 0));
-    e["component_id"] = ss(componentOf(key));
-    const std::optional<double> n = (v.isEmpty() || v == u"AB") ? std::nullopt : readNumber(v);
-    if (n) {
-      const auto whole = wholeNumber(*n);
-      e["marks"] = whole && double(*whole) == *n && !v.contains(u'.') ? Json(*whole) : Json(*n);
-    } else {
-      e["marks"] = nullptr;
-    }
-    e["absent"] = v == u"AB";
-    entries.push_back(std::move(e));
-  }
+  for (const QString &key : changed)
+    entries.push_back(college_core::markEntry(key.section(u':', 0, 0), componentOf(key), valueOf(typed.value(key)), true));
   return Json{{"entries", entries}};
 }
 
@@ -144,11 +119,7 @@ QCoro::Task<Json> CollegeMarksEntryScreen::fetch() {
   const std::optional<QString> chosen = key_, wanted = wanted_;
   Json out = Json::object();
   if (!api) co_return out;
-  const std::vector<Json> rows = co_await myCourses(*api);
-  out["rows"] = Json(rows);
-  const std::optional<QString> key = chosen ? chosen : initialKey(rows, wanted);
-  out["key"] = key ? Json(ss(*key)) : Json();
-  const Json row = rowOfKey(rows, key);
+  const Json row = co_await readOffering(*api, chosen, wanted, out);
   if (!row.is_object()) co_return out;
   const QString path = u"/api/erp/college/courses/"_s + encodeComponent(str(at(row, "course_id"))) + u"/marks?batch_id="_s + encodeComponent(str(at(row, "batch_id")));
   const college_core::ReadOutcome sheet = co_await college_core::attempt(*api, path);

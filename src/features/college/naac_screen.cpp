@@ -27,10 +27,6 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
-using college_core::card;
-using college_core::lede;
-using college_core::mapOf;
-using college_core::readOr;
 
 namespace {
 
@@ -104,7 +100,7 @@ ExportRows naacRows(const Json &reply) {
 }
 
 NaacEntrySheet::NaacEntrySheet(Json metric, QString year, QWidget *parent)
-    : FormSheet(str(at(metric, "code")) + u" "_s + str(at(metric, "title")), u"Save"_s, parent), metric_(std::move(metric)),
+    : CollegeSheet(str(at(metric, "code")) + u" "_s + str(at(metric, "title")), u"Save"_s, parent), metric_(std::move(metric)),
       year_(std::move(year)) {
   setObjectName(u"naacEntrySheet"_s);
   setFailureInSheet(true);

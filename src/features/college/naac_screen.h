@@ -2,8 +2,8 @@
 // The college's NAAC figures for one academic year, by criterion: worked out by the server where
 // it holds the data, typed by the quality cell where it does not, and exported as CSV.
 #include "core/values/export_text.h"
+#include "features/college/college_sheet.h"
 #include "features/college/extras_kit.h"
-#include "features/common/form_sheet.h"
 
 class QToolButton;
 
@@ -22,7 +22,7 @@ ExportRows naacRows(const Json &reply);
 
 // Types one hand-entered figure with its notes and evidence link; closes with
 // "<code> saved for <year>".
-class NaacEntrySheet : public FormSheet {
+class NaacEntrySheet : public college_core::CollegeSheet {
   Q_OBJECT
 public:
   NaacEntrySheet(Json metric, QString year, QWidget *parent = nullptr);
@@ -31,7 +31,6 @@ public:
 
 protected:
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   Json metric_;

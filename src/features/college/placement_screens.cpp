@@ -31,11 +31,7 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
-using college_core::card;
 using college_core::intOf;
-using college_core::lede;
-using college_core::mapOf;
-using college_core::readOr;
 using college_core::toggleChips;
 
 namespace {
@@ -214,7 +210,7 @@ QString postedText(const Json &reply) {
 }
 
 DriveFormSheet::DriveFormSheet(Json drive, QWidget *parent)
-    : FormSheet(drive.is_object() ? str(at(drive, "company")) + u" · "_s + str(at(drive, "role")) : u"Post a placement drive"_s,
+    : CollegeSheet(drive.is_object() ? str(at(drive, "company")) + u" · "_s + str(at(drive, "role")) : u"Post a placement drive"_s,
                 drive.is_object() ? u"Save"_s : u"Post drive"_s, parent),
       d_(std::move(drive)) {
   setObjectName(u"driveFormSheet"_s);
@@ -410,7 +406,7 @@ QCoro::Task<void> DriveFormSheet::submit(Json) {
 // --- companies
 
 CompanySheet::CompanySheet(Json record, QWidget *parent)
-    : FormSheet(record.is_object() ? str(at(record, "name")) : u"Add a company"_s, u"Save"_s, parent), record_(std::move(record)) {
+    : CollegeSheet(record.is_object() ? str(at(record, "name")) : u"Add a company"_s, u"Save"_s, parent), record_(std::move(record)) {
   setObjectName(u"companySheet"_s);
   setFailureInSheet(true);
   const QString labels[] = {u"Name"_s, u"Sector"_s, u"Website"_s, u"Contact person"_s, u"Contact email"_s, u"Contact phone"_s};

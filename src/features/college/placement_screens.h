@@ -4,13 +4,12 @@
 // of the open drives, where they apply or withdraw. The server decides eligibility and every
 // figure; these screens only show them.
 #include "core/values/export_text.h"
+#include "features/college/college_sheet.h"
 #include "features/college/extras_kit.h"
-#include "features/common/form_sheet.h"
 
 #include <QHash>
 
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
@@ -55,7 +54,7 @@ struct ApplicationLook {
 ApplicationLook applicationLook(const Json &application);
 
 // Adds or edits one recruiting company; closes with "<name> added" or "<name> saved".
-class CompanySheet : public FormSheet {
+class CompanySheet : public college_core::CollegeSheet {
   Q_OBJECT
 public:
   explicit CompanySheet(Json record, QWidget *parent = nullptr);
@@ -66,7 +65,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   Json record_;
@@ -85,7 +83,7 @@ DriveNumbers driveNumbers(const QString &ctc, const QString &minCgpa, const QStr
 QString postedText(const Json &reply);
 
 // Posts a new drive (`drive` null) or edits one; closes with the confirmation sentence.
-class DriveFormSheet : public FormSheet {
+class DriveFormSheet : public college_core::CollegeSheet {
   Q_OBJECT
 public:
   explicit DriveFormSheet(Json drive, QWidget *parent = nullptr);
@@ -105,7 +103,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QCoro::Task<void> loadChoices();

@@ -22,8 +22,6 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
-using college_core::lede;
-using college_core::readOr;
 using college_core::saveSheetRow;
 
 namespace {
@@ -52,7 +50,7 @@ AttendeesRead readAttendees(const QString &typed) {
 }
 
 MeetingSheet::MeetingSheet(Json meeting, QWidget *parent)
-    : FormSheet(meeting.is_object() ? str(at(meeting, "title")) : u"Record an IQAC meeting"_s, u"Save"_s, parent), m_(std::move(meeting)) {
+    : CollegeSheet(meeting.is_object() ? str(at(meeting, "title")) : u"Record an IQAC meeting"_s, u"Save"_s, parent), m_(std::move(meeting)) {
   setObjectName(u"meetingSheet"_s);
   setFailureInSheet(true);
   heldOn_ = strOrNull(at(m_, "held_on")).value_or(isoDate(QDate::currentDate()));

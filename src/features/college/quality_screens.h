@@ -1,8 +1,8 @@
 #pragma once
 // The college's quality records: the meetings of its Internal Quality Assurance Cell, with the
 // agenda, minutes and actions decided of each.
+#include "features/college/college_sheet.h"
 #include "features/college/extras_kit.h"
-#include "features/common/form_sheet.h"
 
 class QLabel;
 class QLineEdit;
@@ -19,7 +19,7 @@ AttendeesRead readAttendees(const QString &typed);
 
 // Records a new meeting (`meeting` null) or changes one; closes with "Meeting recorded" or
 // "Meeting saved".
-class MeetingSheet : public FormSheet {
+class MeetingSheet : public college_core::CollegeSheet {
   Q_OBJECT
 public:
   explicit MeetingSheet(Json meeting, QWidget *parent = nullptr);
@@ -33,7 +33,6 @@ public:
 protected:
   std::optional<QString> firstProblem(const Json &values) const override;
   QCoro::Task<void> submit(Json values) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void recheck();

@@ -6,11 +6,11 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
+#include "features/common/share_track.h"
 #include "features/portals/child_scope.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -22,37 +22,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr Argb red = opaque(0xE11D48);
-
-// The track of one course's attendance, its fill and the minimum's marker.
-class AttendanceBar : public QWidget {
-public:
-  AttendanceBar(double fill, double marker, Argb colour, QWidget *parent = nullptr)
-      : QWidget(parent), fill_(fill), marker_(marker), colour_(colour) {
-    setFixedHeight(14);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    const QRectF track(0, 4, width(), 6);
-    p.setBrush(QColor(0xE3, 0xEA, 0xF8));
-    p.drawRoundedRect(track, 3, 3);
-    if (fill_ > 0) {
-      p.setBrush(kvColor(colour_));
-      p.drawRoundedRect(QRectF(0, 4, width() * fill_, 6), 3, 3);
-    }
-    p.setBrush(QColor(0x6B, 0x76, 0x90));
-    const double x = std::clamp(width() * marker_, 0.0, width() - 2.0);
-    p.drawRect(QRectF(x, 0, 2, height()));
-  }
-
-private:
-  double fill_, marker_;
-  Argb colour_;
-};
 
 QWidget *column(QVBoxLayout **into, int spacing = 4) {
   auto *w = new QWidget;
@@ -342,7 +311,7 @@ QWidget *SemesterResultsScreen::attendanceCard(const Json &attendance) {
     right->addWidget(s);
     row->addWidget(r);
     box->addLayout(row);
-    auto *bar = new AttendanceBar(barShare(percent), barShare(minimum), look.barColour);
+    auto *bar = new ShareTrack(barShare(percent), {.track = opaque(0xE3EAF8), .fill = look.barColour, .height = 14, .marker = barShare(minimum)});
     bar->setAccessibleName(str(at(c, "code")) + u" "_s + (percent ? numText(percent) + u"%"_s : u"—"_s));
     box->addWidget(bar);
     box->addWidget(faint(str(at(c, "attended")) + u" of "_s + str(at(c, "held")) + u" hours"_s));

@@ -138,6 +138,28 @@ TEST(CollegeMarks, ChangedCellsBadMarksAndTheSaveBody) {
   EXPECT_FALSE(markProblem(u"500"_s, comps, u"11:zz"_s).has_value());
 }
 
+// The two mark sheets differ only in how a whole mark typed with a point ("8.0") is sent.
+TEST(CollegeMarks, OneEntryPerCellWithTheTypedPointRule) {
+  const struct {
+    const char *value;
+    bool pointKeepsFraction;
+    Json marks;
+    bool integer, absent;
+  } cases[] = {{"8", false, Json(8), true, false},      {"8", true, Json(8), true, false},
+               {"8.0", false, Json(8), true, false},    {"8.0", true, Json(8.0), false, false},
+               {"7.5", false, Json(7.5), false, false}, {"AB", true, Json(), false, true},
+               {"", false, Json(), false, false},       {"x", true, Json(), false, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.value) + (c.pointKeepsFraction ? " keeping the point" : ""));
+    const Json e = markEntry(u"r1"_s, u"c1"_s, QString::fromLatin1(c.value), c.pointKeepsFraction);
+    EXPECT_EQ(e["registration_id"], "r1");
+    EXPECT_EQ(e["component_id"], "c1");
+    EXPECT_EQ(e["marks"], c.marks);
+    EXPECT_EQ(e["marks"].is_number_integer(), c.integer);
+    EXPECT_EQ(e["absent"], c.absent);
+  }
+}
+
 TEST(CollegeResults, ColumnsPendingMessagesAndExport) {
   const Json reply{{"processed", 3},
                    {"published", 1},
