@@ -172,7 +172,7 @@ void AiRouteSelect::keyPressEvent(QKeyEvent *e) {
 
 // ---- the screen ----
 
-AiModelsScreen::AiModelsScreen(QWidget *parent) : QWidget(parent) {
+AiModelsScreen::AiModelsScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"aiModelsScreen"_s);
   panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
   panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load the AI settings."_s : m; });
@@ -192,28 +192,6 @@ AiModelsScreen::AiModelsScreen(QWidget *parent) : QWidget(parent) {
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scaffold_);
-}
-
-bool AiModelsScreen::busy() const { return panel_->busy(); }
-
-void AiModelsScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void AiModelsScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> AiModelsScreen::load(bool fresh) {
-  fresh_ = fresh;
-  co_await panel_->reload();
 }
 
 QCoro::Task<Json> AiModelsScreen::fetch() {

@@ -63,7 +63,7 @@ enum class Act { edit = 1, pin, remove };
 
 } // namespace
 
-AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : QWidget(parent) {
+AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"announcementsScreen"_s);
   panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
   // a failed read is said as such, never shown as a school with nothing announced
@@ -114,21 +114,6 @@ AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : QWidg
 }
 
 bool AnnouncementsScreen::busy() const { return reading_ || panel_->busy(); }
-
-void AnnouncementsScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void AnnouncementsScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
 
 QCoro::Task<void> AnnouncementsScreen::load(bool fresh) {
   QPointer<AnnouncementsScreen> self(this);

@@ -27,7 +27,7 @@ namespace kavrel::superadmin {
 
 using namespace Qt::StringLiterals;
 
-ModulesCatalogScreen::ModulesCatalogScreen(QWidget *parent) : QWidget(parent) {
+ModulesCatalogScreen::ModulesCatalogScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"modulesCatalog"_s);
   panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
   panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load the module list."_s : m; });
@@ -43,28 +43,6 @@ ModulesCatalogScreen::ModulesCatalogScreen(QWidget *parent) : QWidget(parent) {
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scaffold);
-}
-
-bool ModulesCatalogScreen::busy() const { return panel_->busy(); }
-
-void ModulesCatalogScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void ModulesCatalogScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> ModulesCatalogScreen::load(bool fresh) {
-  fresh_ = fresh;
-  co_await panel_->reload();
 }
 
 QCoro::Task<Json> ModulesCatalogScreen::fetch() {

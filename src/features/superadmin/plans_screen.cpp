@@ -34,7 +34,7 @@ QString allowance(qint64 tokens) { return tokens ? fmtTokens(double(tokens)) + u
 
 } // namespace
 
-PlansScreen::PlansScreen(QWidget *parent) : QWidget(parent) {
+PlansScreen::PlansScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"plansScreen"_s);
   panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
   panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load plans."_s : m; });
@@ -54,28 +54,6 @@ PlansScreen::PlansScreen(QWidget *parent) : QWidget(parent) {
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scaffold);
-}
-
-bool PlansScreen::busy() const { return panel_->busy(); }
-
-void PlansScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void PlansScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> PlansScreen::load(bool fresh) {
-  fresh_ = fresh;
-  co_await panel_->reload();
 }
 
 QCoro::Task<Json> PlansScreen::fetch() {

@@ -67,7 +67,7 @@ QWidget *invoiceRow(const Json &invoice) {
 
 } // namespace
 
-PlatformBillingScreen::PlatformBillingScreen(QWidget *parent) : QWidget(parent) {
+PlatformBillingScreen::PlatformBillingScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"platformBilling"_s);
   panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
   panel_->setFailureText([](const QString &m) -> QString {
@@ -141,21 +141,6 @@ PlatformBillingScreen::PlatformBillingScreen(QWidget *parent) : QWidget(parent) 
 }
 
 bool PlatformBillingScreen::busy() const { return panel_->busy() || rowsBusy_; }
-
-void PlatformBillingScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void PlatformBillingScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
 
 QCoro::Task<void> PlatformBillingScreen::load(bool fresh) {
   fresh_ = fresh;

@@ -3,8 +3,8 @@
 // health of the backend's services, the first schools, the plan mix and what needs attention.
 // It only reads.
 #include "core/values/json.h"
+#include "features/superadmin/platform_kit.h"
 
-#include <QWidget>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QPushButton;
@@ -16,19 +16,12 @@ class LoadingPanel;
 
 namespace kavrel::superadmin {
 
-class PlatformDashboardScreen : public QWidget {
+class PlatformDashboardScreen : public ConsoleScreen {
   Q_OBJECT
 public:
   explicit PlatformDashboardScreen(QWidget *parent = nullptr);
 
-  QCoro::Task<void> load(bool fresh = false);
   QCoro::Task<void> recheck();
-  bool busy() const;
-  LoadingPanel *panel() const { return panel_; }
-
-protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
 
 private:
   QCoro::Task<Json> fetch();
@@ -40,9 +33,6 @@ private:
   std::vector<Json> schools_;
   bool probeFailed_ = false;
   bool checking_ = false;
-  bool started_ = false;
-  bool fresh_ = false;
-  LoadingPanel *panel_;
   QVBoxLayout *column_ = nullptr;
 };
 

@@ -2,12 +2,14 @@
 
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "platform/dialog_wait.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -98,6 +100,28 @@ QWidget *consoleRowsPage(QVBoxLayout *&rows, QMargins margins, int spacing) {
   col->addLayout(rows);
   col->addStretch(1);
   return page;
+}
+
+QCoro::Task<void> ConsoleScreen::load(bool fresh) {
+  fresh_ = fresh;
+  co_await panel_->reload();
+}
+
+bool ConsoleScreen::busy() const { return panel_->busy(); }
+
+void ConsoleScreen::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
+  load();
+}
+
+void ConsoleScreen::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_F5) {
+    load(true);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 } // namespace kavrel::superadmin

@@ -5,10 +5,14 @@
 
 #include <QMargins>
 #include <QString>
+#include <QWidget>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QVBoxLayout;
-class QWidget;
+
+namespace kavrel {
+class LoadingPanel;
+}
 
 namespace kavrel::superadmin {
 
@@ -29,5 +33,25 @@ QWidget *consoleIntro(const QString &text);
 // bottom leaves room for a round add button floating over the last card). The caller places it.
 QWidget *consoleRowsPage(QVBoxLayout *&rows, QMargins margins, int spacing = 0);
 
+// A console screen over its load panel: it reads when first shown, and F5 reads again past the
+// cache. The screen makes `panel_` and takes `fresh_` in its fetch.
+class ConsoleScreen : public QWidget {
+  Q_OBJECT
+public:
+  using QWidget::QWidget;
+  virtual QCoro::Task<void> load(bool fresh = false);
+  virtual bool busy() const;
+  LoadingPanel *panel() const { return panel_; }
+
+protected:
+  void showEvent(QShowEvent *e) override;
+  void keyPressEvent(QKeyEvent *e) override;
+
+  bool fresh_ = false;
+  LoadingPanel *panel_ = nullptr;
+
+private:
+  bool started_ = false;
+};
 
 } // namespace kavrel::superadmin

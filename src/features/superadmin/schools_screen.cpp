@@ -71,7 +71,7 @@ constexpr qint64 kLongPressMs = 500;
 
 } // namespace
 
-SchoolsScreen::SchoolsScreen(SchoolsMode mode, QWidget *parent) : QWidget(parent), mode_(mode) {
+SchoolsScreen::SchoolsScreen(SchoolsMode mode, QWidget *parent) : ConsoleScreen(parent), mode_(mode) {
   const bool tenants = mode_ == SchoolsMode::tenants;
   setObjectName(tenants ? u"schoolsScreen"_s : u"subscriptionsScreen"_s);
   panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
@@ -133,23 +133,6 @@ SchoolsScreen::SchoolsScreen(SchoolsMode mode, QWidget *parent) : QWidget(parent
     if (!schools_.empty()) drawRows();
   });
   drawToolbar();
-}
-
-bool SchoolsScreen::busy() const { return panel_->busy(); }
-
-void SchoolsScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void SchoolsScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }
 
 QCoro::Task<void> SchoolsScreen::load(bool fresh) {

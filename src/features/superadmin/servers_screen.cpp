@@ -99,7 +99,7 @@ QWidget *lastAnswered(const Json &server) {
 
 } // namespace
 
-ServersScreen::ServersScreen(QWidget *parent) : QWidget(parent) {
+ServersScreen::ServersScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"serversScreen"_s);
   panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
   panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load servers."_s : m; });
@@ -119,28 +119,6 @@ ServersScreen::ServersScreen(QWidget *parent) : QWidget(parent) {
   auto *outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(scaffold_);
-}
-
-bool ServersScreen::busy() const { return panel_->busy(); }
-
-void ServersScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void ServersScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> ServersScreen::load(bool fresh) {
-  fresh_ = fresh;
-  co_await panel_->reload();
 }
 
 QCoro::Task<Json> ServersScreen::fetch() {
