@@ -67,8 +67,8 @@ public:
 private:
   enum class Removal { key, model };
   QCoro::Task<void> removeAsked(Removal what, QString id, ConfirmArgs args);
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void draw();
   QWidget *keyTile(const Json &row);
   QWidget *routesCard();

@@ -65,14 +65,12 @@ enum class Act { edit = 1, pin, remove };
 
 AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"announcementsScreen"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
+  makePanel(u"Loading the announcements"_s);
   // a failed read is said as such, never shown as a school with nothing announced
   panel_->setFailureText([](const QString &m) -> QString {
     const QString sentence = u"Couldn't load the announcements."_s;
     return m.trimmed().isEmpty() ? sentence : sentence + u"\n\n"_s + m;
   });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the announcements"_s);
 
   auto *top = new QWidget;
   auto *tl = new QVBoxLayout(top);
@@ -107,9 +105,7 @@ AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : Conso
         if (self) self->compose(std::nullopt);
       },
       u"Add"_s);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold_);
+  placeScaffold(this, scaffold_);
   showFigures();
 }
 

@@ -45,8 +45,8 @@ public:
   QCoro::Task<void> remove(Announcement a);
 
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void showFigures();
   void showRows();
 

@@ -29,10 +29,8 @@ using namespace Qt::StringLiterals;
 
 ModulesCatalogScreen::ModulesCatalogScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"modulesCatalog"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
-  panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load the module list."_s : m; });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the modules"_s);
+  makePanel(u"Loading the modules"_s);
+  sayFailure(u"Couldn't load the module list."_s);
   panel_->setToolbar(consoleIntro(u"The ERP modules a plan can include, and which plans include each."_s));
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
@@ -40,9 +38,7 @@ ModulesCatalogScreen::ModulesCatalogScreen(QWidget *parent) : ConsoleScreen(pare
   column_->setSpacing(8);
   panel_->setContent(readableScroll(page, 880));
   auto *scaffold = new PlatformScaffold(u"Modules"_s, panel_);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold);
+  placeScaffold(this, scaffold);
 }
 
 QCoro::Task<Json> ModulesCatalogScreen::fetch() {

@@ -20,8 +20,8 @@ public:
   void openPlans();
 
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
   QVBoxLayout *column_ = nullptr;
 };

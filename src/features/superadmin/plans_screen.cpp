@@ -36,10 +36,8 @@ QString allowance(qint64 tokens) { return tokens ? fmtTokens(double(tokens)) + u
 
 PlansScreen::PlansScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"plansScreen"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
-  panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load plans."_s : m; });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the plans"_s);
+  makePanel(u"Loading the plans"_s);
+  sayFailure(u"Couldn't load plans."_s);
   panel_->setToolbar(consoleIntro(u"Each plan: its price, the ERP modules it includes, and the AI it carries. Saving a plan "
                                   "sends the change to every school on it."_s));
   QWidget *page = consoleRowsPage(rows_, {16, 8, 16, 24});
@@ -51,9 +49,7 @@ PlansScreen::PlansScreen(QWidget *parent) : ConsoleScreen(parent) {
   add_ = scaffold->addButton();
   add_->setObjectName(u"newPlan"_s);
   add_->hide(); // offered once a plan list has been read
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold);
+  placeScaffold(this, scaffold);
 }
 
 QCoro::Task<Json> PlansScreen::fetch() {

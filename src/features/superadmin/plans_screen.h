@@ -23,8 +23,8 @@ public:
   QCoro::Task<void> edit(std::optional<Json> plan);
 
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   QWidget *planCard(const Json &plan);
 
   std::vector<Json> plans_, catalogue_, features_;

@@ -69,12 +69,10 @@ QWidget *invoiceRow(const Json &invoice) {
 
 PlatformBillingScreen::PlatformBillingScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"platformBilling"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
+  makePanel(u"Loading the platform's invoices"_s);
   panel_->setFailureText([](const QString &m) -> QString {
     return m.trimmed().isEmpty() ? u"Couldn't load the platform's invoices."_s : m;
   });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the platform's invoices"_s);
 
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
@@ -134,9 +132,7 @@ PlatformBillingScreen::PlatformBillingScreen(QWidget *parent) : ConsoleScreen(pa
   col->addStretch(1);
   panel_->setContent(readableScroll(page, 880));
   auto *scaffold = new PlatformScaffold(u"Billing"_s, panel_);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold);
+  placeScaffold(this, scaffold);
   showSummary();
 }
 

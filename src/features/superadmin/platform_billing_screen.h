@@ -35,8 +35,8 @@ public:
   PlatformSegments *filters() const { return segments_; }
 
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void takeRows(const Json &reply);
   void showSummary();
   void showRows();

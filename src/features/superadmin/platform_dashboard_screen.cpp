@@ -66,9 +66,7 @@ PlatformDashboardScreen::PlatformDashboardScreen(QWidget *parent) : ConsoleScree
   column_->setSpacing(10);
   panel_->setContent(readableScroll(page, 880));
   auto *scaffold = new PlatformScaffold(u"Platform"_s, panel_);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(scaffold);
+  placeScaffold(this, scaffold);
 }
 
 QCoro::Task<Json> PlatformDashboardScreen::fetch() {

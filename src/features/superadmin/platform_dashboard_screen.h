@@ -24,8 +24,8 @@ public:
   QCoro::Task<void> recheck();
 
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void draw();
 
   Json overview_ = Json::object();

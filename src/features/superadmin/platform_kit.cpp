@@ -109,6 +109,22 @@ QCoro::Task<void> ConsoleScreen::load(bool fresh) {
 
 bool ConsoleScreen::busy() const { return panel_->busy(); }
 
+void ConsoleScreen::makePanel(const QString &loading) {
+  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
+  panel_->setRetry(u"Retry"_s);
+  panel_->setLoadingText(loading);
+}
+
+void ConsoleScreen::sayFailure(const QString &sentence) {
+  panel_->setFailureText([sentence](const QString &m) -> QString { return m.isEmpty() ? sentence : m; });
+}
+
+void placeScaffold(QWidget *screen, QWidget *scaffold) {
+  auto *outer = new QVBoxLayout(screen);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scaffold);
+}
+
 void ConsoleScreen::showEvent(QShowEvent *e) {
   QWidget::showEvent(e);
   if (started_) return;

@@ -1,6 +1,7 @@
 #pragma once
 // What the platform console's screens share: address breaking and the fact lines of its cards
 // (secrets are shown once through the common dialog).
+#include "core/values/json.h"
 #include "features/common/once_text_dialog.h"
 
 #include <QMargins>
@@ -33,8 +34,11 @@ QWidget *consoleIntro(const QString &text);
 // bottom leaves room for a round add button floating over the last card). The caller places it.
 QWidget *consoleRowsPage(QVBoxLayout *&rows, QMargins margins, int spacing = 0);
 
+// `scaffold` (the app bar over the body) fills `screen` edge to edge.
+void placeScaffold(QWidget *screen, QWidget *scaffold);
+
 // A console screen over its load panel: it reads when first shown, and F5 reads again past the
-// cache. The screen makes `panel_` and takes `fresh_` in its fetch.
+// cache. The screen takes `fresh_` in its fetch.
 class ConsoleScreen : public QWidget {
   Q_OBJECT
 public:
@@ -46,6 +50,12 @@ public:
 protected:
   void showEvent(QShowEvent *e) override;
   void keyPressEvent(QKeyEvent *e) override;
+  virtual QCoro::Task<Json> fetch() = 0;
+  virtual void present(const Json &data) = 0;
+  // panel_ over fetch() and present(), with Retry, saying `loading` before the first data.
+  void makePanel(const QString &loading);
+  // A failed read says the service's message, else `sentence`.
+  void sayFailure(const QString &sentence);
 
   bool fresh_ = false;
   LoadingPanel *panel_ = nullptr;

@@ -17,6 +17,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/superadmin/platform_kit.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -104,9 +105,7 @@ PlatformSecurityScreen::PlatformSecurityScreen(QWidget *parent) : QWidget(parent
   column_->setSpacing(6);
   panel_->setContent(listPageContent(panel_, top, page, 880));
   auto *scaffold = new PlatformScaffold(u"Security & Audit"_s, panel_);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold);
+  placeScaffold(this, scaffold);
   showFigures();
   refreshExport();
 }

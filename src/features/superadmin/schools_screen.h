@@ -43,8 +43,8 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void drawToolbar();
   void drawSelection();
   void drawRows();

@@ -101,10 +101,8 @@ QWidget *lastAnswered(const Json &server) {
 
 ServersScreen::ServersScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"serversScreen"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
-  panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load servers."_s : m; });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the servers"_s);
+  makePanel(u"Loading the servers"_s);
+  sayFailure(u"Couldn't load servers."_s);
   panel_->setToolbar(consoleIntro(u"Where each school runs. Schools share a server or have one of their own; this console "
                                   "manages all of them."_s));
   QWidget *page = consoleRowsPage(rows_, {16, 8, 16, 88});
@@ -116,9 +114,7 @@ ServersScreen::ServersScreen(QWidget *parent) : ConsoleScreen(parent) {
         if (self) self->addServer();
       },
       u"Add server"_s);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold_);
+  placeScaffold(this, scaffold_);
 }
 
 QCoro::Task<Json> ServersScreen::fetch() {

@@ -34,8 +34,8 @@ public:
   QString running(const QString &id) const { return running_.value(id); }
 
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void drawCards();
   QWidget *serverCard(const Json &server);
   QCoro::Task<void> showIssued(Json reply);
