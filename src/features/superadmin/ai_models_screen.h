@@ -16,7 +16,6 @@
 class QVBoxLayout;
 
 namespace kavrel {
-class LoadingPanel;
 class PlatformScaffold;
 } // namespace kavrel
 

@@ -112,14 +112,8 @@ AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : Conso
 bool AnnouncementsScreen::busy() const { return reading_ || panel_->busy(); }
 
 QCoro::Task<void> AnnouncementsScreen::load(bool fresh) {
-  QPointer<AnnouncementsScreen> self(this);
   fresh_ = fresh;
-  reading_ = true;
-  showFigures();
-  co_await panel_->reload();
-  if (!self) co_return;
-  reading_ = false;
-  showFigures();
+  co_await reloadWithFigures(this, panel_, reading_, [this] { showFigures(); });
 }
 
 QCoro::Task<Json> AnnouncementsScreen::fetch() {

@@ -20,7 +20,6 @@ class QVBoxLayout;
 
 namespace kavrel {
 class KvChoice;
-class LoadingPanel;
 class PlatformScaffold;
 class PlatformSearch;
 class PlatformSegments;

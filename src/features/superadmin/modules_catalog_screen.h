@@ -7,10 +7,6 @@
 
 class QVBoxLayout;
 
-namespace kavrel {
-class LoadingPanel;
-}
-
 namespace kavrel::superadmin {
 
 class ModulesCatalogScreen : public ConsoleScreen {

@@ -38,10 +38,9 @@ PlansScreen::PlansScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"plansScreen"_s);
   makePanel(u"Loading the plans"_s);
   sayFailure(u"Couldn't load plans."_s);
-  panel_->setToolbar(consoleIntro(u"Each plan: its price, the ERP modules it includes, and the AI it carries. Saving a plan "
-                                  "sends the change to every school on it."_s));
-  QWidget *page = consoleRowsPage(rows_, {16, 8, 16, 24});
-  panel_->setContent(readableScroll(page, 880));
+  setRowsPage(u"Each plan: its price, the ERP modules it includes, and the AI it carries. Saving a plan "
+              "sends the change to every school on it."_s,
+              rows_, {16, 8, 16, 24});
   QPointer<PlansScreen> self(this);
   auto *scaffold = new PlatformScaffold(u"Plans"_s, panel_, [self] {
     if (self) self->edit(std::nullopt);

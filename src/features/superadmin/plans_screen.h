@@ -9,10 +9,6 @@
 
 class QVBoxLayout;
 
-namespace kavrel {
-class LoadingPanel;
-}
-
 namespace kavrel::superadmin {
 
 class PlansScreen : public ConsoleScreen {

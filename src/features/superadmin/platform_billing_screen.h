@@ -13,7 +13,6 @@ class QProgressBar;
 class QVBoxLayout;
 
 namespace kavrel {
-class LoadingPanel;
 class PlatformHint;
 class PlatformSearch;
 class PlatformSegments;

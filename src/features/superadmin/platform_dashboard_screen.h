@@ -10,10 +10,6 @@
 class QPushButton;
 class QVBoxLayout;
 
-namespace kavrel {
-class LoadingPanel;
-}
-
 namespace kavrel::superadmin {
 
 class PlatformDashboardScreen : public ConsoleScreen {

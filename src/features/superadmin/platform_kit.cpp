@@ -119,6 +119,22 @@ void ConsoleScreen::sayFailure(const QString &sentence) {
   panel_->setFailureText([sentence](const QString &m) -> QString { return m.isEmpty() ? sentence : m; });
 }
 
+void ConsoleScreen::setRowsPage(const QString &intro, QVBoxLayout *&rows, QMargins margins) {
+  panel_->setToolbar(consoleIntro(intro));
+  panel_->setContent(readableScroll(consoleRowsPage(rows, margins), 880));
+}
+
+QCoro::Task<void> reloadWithFigures(QWidget *screen, LoadingPanel *panel, bool &reading,
+                                    std::function<void()> drawFigures) {
+  QPointer<QWidget> self(screen);
+  reading = true;
+  drawFigures();
+  co_await panel->reload();
+  if (!self) co_return;
+  reading = false;
+  drawFigures();
+}
+
 void placeScaffold(QWidget *screen, QWidget *scaffold) {
   auto *outer = new QVBoxLayout(screen);
   outer->setContentsMargins(0, 0, 0, 0);

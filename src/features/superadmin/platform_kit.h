@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QVBoxLayout;
@@ -34,6 +35,11 @@ QWidget *consoleIntro(const QString &text);
 // bottom leaves room for a round add button floating over the last card). The caller places it.
 QWidget *consoleRowsPage(QVBoxLayout *&rows, QMargins margins, int spacing = 0);
 
+// Reloads `panel` with the screen's figures drawn again as the read starts and ends; `reading`
+// is set meanwhile, so the figures show "—" rather than counts not yet read.
+QCoro::Task<void> reloadWithFigures(QWidget *screen, LoadingPanel *panel, bool &reading,
+                                    std::function<void()> drawFigures);
+
 // `scaffold` (the app bar over the body) fills `screen` edge to edge.
 void placeScaffold(QWidget *screen, QWidget *scaffold);
 
@@ -56,6 +62,8 @@ protected:
   void makePanel(const QString &loading);
   // A failed read says the service's message, else `sentence`.
   void sayFailure(const QString &sentence);
+  // The panel's content: `intro` above the page of rows (see consoleRowsPage), in the readable width.
+  void setRowsPage(const QString &intro, QVBoxLayout *&rows, QMargins margins);
 
   bool fresh_ = false;
   LoadingPanel *panel_ = nullptr;

@@ -120,13 +120,7 @@ void PlatformSecurityScreen::showEvent(QShowEvent *e) {
 }
 
 QCoro::Task<void> PlatformSecurityScreen::load() {
-  QPointer<PlatformSecurityScreen> self(this);
-  reading_ = true;
-  showFigures();
-  co_await panel_->reload();
-  if (!self) co_return;
-  reading_ = false;
-  showFigures();
+  co_await reloadWithFigures(this, panel_, reading_, [this] { showFigures(); });
 }
 
 QCoro::Task<Json> PlatformSecurityScreen::fetch() {

@@ -12,7 +12,6 @@
 class QVBoxLayout;
 
 namespace kavrel {
-class LoadingPanel;
 class PlatformScaffold;
 }
 

@@ -103,10 +103,9 @@ ServersScreen::ServersScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"serversScreen"_s);
   makePanel(u"Loading the servers"_s);
   sayFailure(u"Couldn't load servers."_s);
-  panel_->setToolbar(consoleIntro(u"Where each school runs. Schools share a server or have one of their own; this console "
-                                  "manages all of them."_s));
-  QWidget *page = consoleRowsPage(rows_, {16, 8, 16, 88});
-  panel_->setContent(readableScroll(page, 880));
+  setRowsPage(u"Where each school runs. Schools share a server or have one of their own; this console "
+              "manages all of them."_s,
+              rows_, {16, 8, 16, 88});
   QPointer<ServersScreen> self(this);
   scaffold_ = new PlatformScaffold(
       u"Servers"_s, panel_,

@@ -13,7 +13,6 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace kavrel {
-class LoadingPanel;
 class PlatformScaffold;
 } // namespace kavrel
 
