@@ -1,6 +1,6 @@
 #pragma once
-// What the exam-wide result screens share: a member as an optional value, and the read of one
-// JSON object whose failure becomes the screen's sentence.
+// What the exam-wide result screens share: a member as an optional value, the read of one
+// JSON object whose failure becomes the screen's sentence, and the screen over that object.
 #include "core/values/json.h"
 
 #include <QWidget>

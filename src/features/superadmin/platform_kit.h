@@ -1,6 +1,7 @@
 #pragma once
-// What the platform console's screens share: address breaking and the fact lines of its cards
-// (secrets are shown once through the common dialog).
+// What the platform console's screens share: address breaking, the fact lines of its cards, its
+// list pages and the base of the screens that load (secrets are shown once through the common
+// dialog).
 #include "core/values/json.h"
 #include "features/common/once_text_dialog.h"
 
