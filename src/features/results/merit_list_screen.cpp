@@ -134,7 +134,8 @@ QString MeritView::subtitle() const {
   return parts.join(u" · "_s);
 }
 
-MeritListScreen::MeritListScreen(QWidget *parent) : QWidget(parent) {
+MeritListScreen::MeritListScreen(QWidget *parent)
+    : ExamObjectScreen(u"/api/erp/exams/merit-list?exam_id="_s, u"Could not load the merit list."_s, parent) {
   setObjectName(u"meritListScreen"_s);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -143,9 +144,7 @@ MeritListScreen::MeritListScreen(QWidget *parent) : QWidget(parent) {
   connect(export_, &QToolButton::clicked, this, [this] { exportCsvFile(); });
   print_ = new PrintButton(u"Print / PDF"_s, [this] { print(); }, this);
   print_->setObjectName(u"meritPrint"_s);
-  QToolButton *refresh = attendance::refreshAction(this);
-  connect(refresh, &QToolButton::clicked, this, [this] { load(true); });
-  column->addWidget(new KvAppBar({.title = u"Merit List"_s, .actions = {export_, print_, refresh}}, this));
+  column->addWidget(new KvAppBar({.title = u"Merit List"_s, .actions = {export_, print_, refreshButton()}}, this));
   auto *content = new QWidget;
   auto *page = new QVBoxLayout(content);
   page->setContentsMargins(16, 12, 16, 72);
@@ -162,17 +161,7 @@ MeritListScreen::MeritListScreen(QWidget *parent) : QWidget(parent) {
   pickerSlot_ = new QVBoxLayout;
   fc->addLayout(pickerSlot_);
   page->addWidget(new KvCard(form, {}, {14, 14, 14, 14}, content));
-  panel_ = new LoadingPanel([this] { return fetchList(); }, [this](LoadingPanel &, const Json &data) { presentList(data); },
-                            content);
-  // the service's own message, else the screen's sentence
-  panel_->setFailureText([](const QString &message) { return message; });
-  panel_->setLoadingText(u"Loading the merit list…"_s);
-  auto *holder = new QWidget;
-  bodySlot_ = new QVBoxLayout(holder);
-  bodySlot_->setContentsMargins(0, 0, 0, 0);
-  panel_->setContent(holder);
-  page->addWidget(panel_);
-  page->addStretch(1);
+  addPanel(page, content, u"Loading the merit list…"_s);
   column->addWidget(readableScroll(content, 960), 1);
   awards_ = addFloatingButton(this, u"award"_s, u"Give awards"_s, u"giveAwards"_s);
   connect(awards_, &QPushButton::clicked, this, [this] { giveAwards(); });
@@ -181,11 +170,6 @@ MeritListScreen::MeritListScreen(QWidget *parent) : QWidget(parent) {
 }
 
 MeritView MeritListScreen::view() const { return MeritView{state_.object.value_or(Json::object()), section_, show_}; }
-
-void MeritListScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) load(true);
-  else QWidget::keyPressEvent(e);
-}
 
 void MeritListScreen::chooseExam(const QString &id) {
   if (id.isEmpty()) return;
@@ -206,24 +190,7 @@ void MeritListScreen::setShow(const QString &show) {
   redraw();
 }
 
-const std::optional<QString> &MeritListScreen::error() const { return panel_->error(); }
-bool MeritListScreen::busy() const { return panel_->busy(); }
-
-QCoro::Task<void> MeritListScreen::load(bool fresh) {
-  if (!state_.examId) co_return;
-  fresh_ = fresh;
-  co_await panel_->reload();
-}
-
-QCoro::Task<Json> MeritListScreen::fetchList() {
-  const QString exam = state_.examId.value_or(QString());
-  // Refresh, F5 and Retry read past the GET cache
-  const bool fresh = std::exchange(fresh_, false) || panel_->freshRead();
-  return fetchExamObject(this, exam, u"/api/erp/exams/merit-list?exam_id="_s + shapes::enc(exam), fresh, u"Could not load the merit list."_s);
-}
-
-void MeritListScreen::presentList(const Json &data) {
-  takeExamObject(state_, data);
+void MeritListScreen::presentObject() {
   redrawPickers();
   redraw();
 }

@@ -5,7 +5,6 @@
 #include "core/values/json.h"
 #include "features/results/results_kit.h"
 
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
@@ -13,10 +12,6 @@
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
-
-namespace kavrel {
-class LoadingPanel;
-}
 
 namespace kavrel::results {
 
@@ -39,7 +34,7 @@ struct MeritView {
   QString subtitle() const;
 };
 
-class MeritListScreen : public QWidget {
+class MeritListScreen : public ExamObjectScreen {
   Q_OBJECT
 public:
   explicit MeritListScreen(QWidget *parent = nullptr);
@@ -47,41 +42,30 @@ public:
   void chooseExam(const QString &id);
   void setSection(const QString &section);
   void setShow(const QString &show);
-  QCoro::Task<void> load(bool fresh = false);
   QCoro::Task<void> exportCsvFile();
   QCoro::Task<void> print();
   QCoro::Task<void> giveAwards();
 
   const std::optional<Json> &meritList() const { return state_.object; }
   MeritView view() const;
-  const std::optional<QString> &error() const;
-  bool busy() const;
   QToolButton *exportButton() const { return export_; }
   QToolButton *printButton() const { return print_; }
   QPushButton *awardsButton() const { return awards_; }
   QWidget *body() const { return body_; }
 
-protected:
-  void keyPressEvent(QKeyEvent *e) override;
-
 private:
-  QCoro::Task<Json> fetchList();
-  void presentList(const Json &data);
+  void presentObject() override;
   void redraw();
   void redrawPickers();
   QWidget *rowCard(const MeritView &v, const Json &row, QWidget *parent);
 
-  ExamObject state_;
   QString section_, show_;
   QToolButton *export_;
   QToolButton *print_;
   QPushButton *awards_;
   QVBoxLayout *pickerSlot_;
   QWidget *pickers_ = nullptr;
-  LoadingPanel *panel_;
-  QVBoxLayout *bodySlot_;
   QWidget *body_ = nullptr;
-  bool fresh_ = false;
 };
 
 } // namespace kavrel::results

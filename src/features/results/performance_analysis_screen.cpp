@@ -159,16 +159,15 @@ std::vector<AnalysisTable> analysisTables(const Json &a) {
   return out;
 }
 
-PerformanceAnalysisScreen::PerformanceAnalysisScreen(QWidget *parent) : QWidget(parent) {
+PerformanceAnalysisScreen::PerformanceAnalysisScreen(QWidget *parent)
+    : ExamObjectScreen(u"/api/erp/exams/analysis?exam_id="_s, u"Could not load the analysis."_s, parent) {
   setObjectName(u"performanceAnalysisScreen"_s);
   auto *column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   print_ = new PrintButton(u"Print / PDF"_s, [this] { print(); }, this);
   print_->setObjectName(u"analysisPrint"_s);
-  QToolButton *refresh = attendance::refreshAction(this);
-  connect(refresh, &QToolButton::clicked, this, [this] { load(true); });
-  column->addWidget(new KvAppBar({.title = u"Performance Analysis"_s, .actions = {print_, refresh}}, this));
+  column->addWidget(new KvAppBar({.title = u"Performance Analysis"_s, .actions = {print_, refreshButton()}}, this));
   auto *content = new QWidget;
   auto *page = new QVBoxLayout(content);
   page->setContentsMargins(16, 12, 16, 16);
@@ -187,24 +186,9 @@ PerformanceAnalysisScreen::PerformanceAnalysisScreen(QWidget *parent) : QWidget(
   summary_->setObjectName(u"analysisSummary"_s);
   fc->addWidget(summary_);
   page->addWidget(new KvCard(form, {}, {14, 14, 14, 14}, content));
-  panel_ = new LoadingPanel([this] { return fetchAnalysis(); },
-                            [this](LoadingPanel &, const Json &data) { presentAnalysis(data); }, content);
-  // the service's own message, else the screen's sentence
-  panel_->setFailureText([](const QString &message) { return message; });
-  panel_->setLoadingText(u"Loading the analysis…"_s);
-  auto *holder = new QWidget;
-  bodySlot_ = new QVBoxLayout(holder);
-  bodySlot_->setContentsMargins(0, 0, 0, 0);
-  panel_->setContent(holder);
-  page->addWidget(panel_);
-  page->addStretch(1);
+  addPanel(page, content, u"Loading the analysis…"_s);
   column->addWidget(readableScroll(content, 960), 1);
   redraw();
-}
-
-void PerformanceAnalysisScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) load(true);
-  else QWidget::keyPressEvent(e);
 }
 
 void PerformanceAnalysisScreen::chooseExam(const QString &id) {
@@ -212,27 +196,6 @@ void PerformanceAnalysisScreen::chooseExam(const QString &id) {
   state_.examId = id;
   state_.object.reset();
   load();
-}
-
-const std::optional<QString> &PerformanceAnalysisScreen::error() const { return panel_->error(); }
-bool PerformanceAnalysisScreen::busy() const { return panel_->busy(); }
-
-QCoro::Task<void> PerformanceAnalysisScreen::load(bool fresh) {
-  if (!state_.examId) co_return;
-  fresh_ = fresh;
-  co_await panel_->reload();
-}
-
-QCoro::Task<Json> PerformanceAnalysisScreen::fetchAnalysis() {
-  const QString exam = state_.examId.value_or(QString());
-  // Refresh, F5 and Retry read past the GET cache
-  const bool fresh = std::exchange(fresh_, false) || panel_->freshRead();
-  return fetchExamObject(this, exam, u"/api/erp/exams/analysis?exam_id="_s + shapes::enc(exam), fresh, u"Could not load the analysis."_s);
-}
-
-void PerformanceAnalysisScreen::presentAnalysis(const Json &data) {
-  takeExamObject(state_, data);
-  redraw();
 }
 
 QCoro::Task<void> PerformanceAnalysisScreen::print() {

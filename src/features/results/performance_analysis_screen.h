@@ -6,17 +6,12 @@
 #include "features/results/results_kit.h"
 #include "core/values/kv.h"
 
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
 
 class QToolButton;
 class QVBoxLayout;
-
-namespace kavrel {
-class LoadingPanel;
-}
 
 namespace kavrel::results {
 
@@ -37,35 +32,24 @@ struct AnalysisTable {
 };
 std::vector<AnalysisTable> analysisTables(const Json &analysis);
 
-class PerformanceAnalysisScreen : public QWidget {
+class PerformanceAnalysisScreen : public ExamObjectScreen {
   Q_OBJECT
 public:
   explicit PerformanceAnalysisScreen(QWidget *parent = nullptr);
 
   void chooseExam(const QString &id);
-  QCoro::Task<void> load(bool fresh = false);
   QCoro::Task<void> print();
 
   const std::optional<Json> &analysis() const { return state_.object; }
-  const std::optional<QString> &error() const;
-  bool busy() const;
   QToolButton *printButton() const { return print_; }
   QWidget *body() const { return body_; }
 
-protected:
-  void keyPressEvent(QKeyEvent *e) override;
-
 private:
   void redraw();
-  QCoro::Task<Json> fetchAnalysis();
-  void presentAnalysis(const Json &data);
+  void presentObject() override { redraw(); }
 
-  ExamObject state_;
-  LoadingPanel *panel_;
-  bool fresh_ = false;
   QToolButton *print_;
   QWidget *summary_;
-  QVBoxLayout *bodySlot_;
   QWidget *body_ = nullptr;
 };
 

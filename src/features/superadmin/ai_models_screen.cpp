@@ -172,12 +172,10 @@ void AiRouteSelect::keyPressEvent(QKeyEvent *e) {
 
 // ---- the screen ----
 
-AiModelsScreen::AiModelsScreen(QWidget *parent) : QWidget(parent) {
+AiModelsScreen::AiModelsScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"aiModelsScreen"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
-  panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load the AI settings."_s : m; });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the AI settings"_s);
+  makePanel(u"Loading the AI settings"_s);
+  sayFailure(u"Couldn't load the AI settings."_s);
   panel_->setToolbar(consoleIntro(u"Provider keys, the models on offer, and which model answers each AI feature — for every school."_s));
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
@@ -189,31 +187,7 @@ AiModelsScreen::AiModelsScreen(QWidget *parent) : QWidget(parent) {
     if (self) self->editModel(std::nullopt);
   }, u"Add model"_s);
   if (scaffold_->addButton()) scaffold_->addButton()->hide();
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold_);
-}
-
-bool AiModelsScreen::busy() const { return panel_->busy(); }
-
-void AiModelsScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void AiModelsScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> AiModelsScreen::load(bool fresh) {
-  fresh_ = fresh;
-  co_await panel_->reload();
+  placeScaffold(this, scaffold_);
 }
 
 QCoro::Task<Json> AiModelsScreen::fetch() {

@@ -4,10 +4,10 @@
 #include "core/tenancy/ai_console.h"
 #include "core/values/json.h"
 #include "features/common/confirm_dialog.h"
+#include "features/superadmin/platform_kit.h"
 
 #include <QHash>
 #include <QSet>
-#include <QWidget>
 #include <functional>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -16,7 +16,6 @@
 class QVBoxLayout;
 
 namespace kavrel {
-class LoadingPanel;
 class PlatformScaffold;
 } // namespace kavrel
 
@@ -49,11 +48,10 @@ private:
   std::function<void(QString)> onSelect_;
 };
 
-class AiModelsScreen : public QWidget {
+class AiModelsScreen : public ConsoleScreen {
   Q_OBJECT
 public:
   explicit AiModelsScreen(QWidget *parent = nullptr);
-  QCoro::Task<void> load(bool fresh = false);
   QCoro::Task<void> setRoute(QString feature, AiRoutePick pick);
   QCoro::Task<void> testModel(Json model);
   QCoro::Task<void> deleteModel(Json model);
@@ -61,36 +59,27 @@ public:
   QCoro::Task<void> editKey(Json row);
   QCoro::Task<void> clearKey(Json row);
 
-  bool busy() const;
-  LoadingPanel *panel() const { return panel_; }
   PlatformScaffold *scaffold() const { return scaffold_; }
   const QHash<QString, QString> &testResults() const { return tests_; }
   const std::optional<QString> &savingRoute() const { return savingRoute_; }
 
-protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
-
 private:
   enum class Removal { key, model };
   QCoro::Task<void> removeAsked(Removal what, QString id, ConfirmArgs args);
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void draw();
   QWidget *keyTile(const Json &row);
   QWidget *routesCard();
   QWidget *routeBlock(const Json &row);
   QWidget *modelTile(const Json &model);
 
-  bool started_ = false;
-  bool fresh_ = false;
   std::optional<std::vector<Json>> keys_, routes_, models_;
   std::optional<Json> status_;
   QHash<QString, QString> tests_;
   std::optional<QString> testing_;
   std::optional<QString> savingRoute_;
   QSet<QString> removingKeys_, removingModels_;
-  LoadingPanel *panel_;
   PlatformScaffold *scaffold_;
   QVBoxLayout *column_;
 };

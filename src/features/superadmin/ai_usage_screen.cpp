@@ -18,6 +18,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/tap_frame.h"
+#include "features/superadmin/platform_kit.h"
 
 #include <QHBoxLayout>
 #include <QHelpEvent>
@@ -241,9 +242,7 @@ AiUsageScreen::AiUsageScreen(QWidget *parent) : QWidget(parent) {
   col->addStretch(1);
 
   auto *scaffold = new PlatformScaffold(u"AI Usage"_s, readableScroll(page, 880));
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold);
+  placeScaffold(this, scaffold);
   drawFilters();
   drawCalls();
 }

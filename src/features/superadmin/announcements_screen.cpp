@@ -63,16 +63,14 @@ enum class Act { edit = 1, pin, remove };
 
 } // namespace
 
-AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : QWidget(parent) {
+AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"announcementsScreen"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
+  makePanel(u"Loading the announcements"_s);
   // a failed read is said as such, never shown as a school with nothing announced
   panel_->setFailureText([](const QString &m) -> QString {
     const QString sentence = u"Couldn't load the announcements."_s;
     return m.trimmed().isEmpty() ? sentence : sentence + u"\n\n"_s + m;
   });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the announcements"_s);
 
   auto *top = new QWidget;
   auto *tl = new QVBoxLayout(top);
@@ -107,38 +105,15 @@ AnnouncementsScreen::AnnouncementsScreen(QString title, QWidget *parent) : QWidg
         if (self) self->compose(std::nullopt);
       },
       u"Add"_s);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold_);
+  placeScaffold(this, scaffold_);
   showFigures();
 }
 
 bool AnnouncementsScreen::busy() const { return reading_ || panel_->busy(); }
 
-void AnnouncementsScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void AnnouncementsScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
 QCoro::Task<void> AnnouncementsScreen::load(bool fresh) {
-  QPointer<AnnouncementsScreen> self(this);
   fresh_ = fresh;
-  reading_ = true;
-  showFigures();
-  co_await panel_->reload();
-  if (!self) co_return;
-  reading_ = false;
-  showFigures();
+  co_await reloadWithFigures(this, panel_, reading_, [this] { showFigures(); });
 }
 
 QCoro::Task<Json> AnnouncementsScreen::fetch() {

@@ -4,8 +4,8 @@
 // school's scope; staff reach it for their own school.
 #include "core/tenancy/announcement_rules.h"
 #include "features/common/form_sheet.h"
+#include "features/superadmin/platform_kit.h"
 
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
@@ -20,7 +20,6 @@ class QVBoxLayout;
 
 namespace kavrel {
 class KvChoice;
-class LoadingPanel;
 class PlatformScaffold;
 class PlatformSearch;
 class PlatformSegments;
@@ -28,13 +27,12 @@ class PlatformSegments;
 
 namespace kavrel::superadmin {
 
-class AnnouncementsScreen : public QWidget {
+class AnnouncementsScreen : public ConsoleScreen {
   Q_OBJECT
 public:
   explicit AnnouncementsScreen(QString title, QWidget *parent = nullptr);
-  QCoro::Task<void> load(bool fresh = false);
-  bool busy() const;
-  LoadingPanel *panel() const { return panel_; }
+  QCoro::Task<void> load(bool fresh = false) override;
+  bool busy() const override;
   PlatformSearch *search() const { return search_; }
   PlatformSegments *phases() const { return segments_; }
   PlatformScaffold *scaffold() const { return scaffold_; }
@@ -45,24 +43,17 @@ public:
   QCoro::Task<void> togglePin(Announcement a);
   QCoro::Task<void> remove(Announcement a);
 
-protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
-
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void showFigures();
   void showRows();
 
-  bool started_ = false;
-  bool fresh_ = false;
   bool loaded_ = false;
   bool reading_ = false;
   std::vector<Announcement> all_;
   AnnouncementPhase phase_ = AnnouncementPhase::sent;
   QString query_;
-  LoadingPanel *panel_;
   PlatformScaffold *scaffold_;
   QVBoxLayout *figures_;
   PlatformSearch *search_;

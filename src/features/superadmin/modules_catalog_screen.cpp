@@ -27,12 +27,10 @@ namespace kavrel::superadmin {
 
 using namespace Qt::StringLiterals;
 
-ModulesCatalogScreen::ModulesCatalogScreen(QWidget *parent) : QWidget(parent) {
+ModulesCatalogScreen::ModulesCatalogScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"modulesCatalog"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
-  panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load the module list."_s : m; });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the modules"_s);
+  makePanel(u"Loading the modules"_s);
+  sayFailure(u"Couldn't load the module list."_s);
   panel_->setToolbar(consoleIntro(u"The ERP modules a plan can include, and which plans include each."_s));
   auto *page = new QWidget;
   column_ = new QVBoxLayout(page);
@@ -40,31 +38,7 @@ ModulesCatalogScreen::ModulesCatalogScreen(QWidget *parent) : QWidget(parent) {
   column_->setSpacing(8);
   panel_->setContent(readableScroll(page, 880));
   auto *scaffold = new PlatformScaffold(u"Modules"_s, panel_);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold);
-}
-
-bool ModulesCatalogScreen::busy() const { return panel_->busy(); }
-
-void ModulesCatalogScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void ModulesCatalogScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> ModulesCatalogScreen::load(bool fresh) {
-  fresh_ = fresh;
-  co_await panel_->reload();
+  placeScaffold(this, scaffold);
 }
 
 QCoro::Task<Json> ModulesCatalogScreen::fetch() {

@@ -1,38 +1,24 @@
 #pragma once
 // The optional ERP modules a plan can include, and which plans include each.
 #include "core/values/json.h"
+#include "features/superadmin/platform_kit.h"
 
-#include <QWidget>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QVBoxLayout;
 
-namespace kavrel {
-class LoadingPanel;
-}
-
 namespace kavrel::superadmin {
 
-class ModulesCatalogScreen : public QWidget {
+class ModulesCatalogScreen : public ConsoleScreen {
   Q_OBJECT
 public:
   explicit ModulesCatalogScreen(QWidget *parent = nullptr);
-  QCoro::Task<void> load(bool fresh = false);
-  bool busy() const;
-  LoadingPanel *panel() const { return panel_; }
   void openPlans();
 
-protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
-
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
 
-  bool started_ = false;
-  bool fresh_ = false;
-  LoadingPanel *panel_;
   QVBoxLayout *column_ = nullptr;
 };
 

@@ -34,16 +34,13 @@ QString allowance(qint64 tokens) { return tokens ? fmtTokens(double(tokens)) + u
 
 } // namespace
 
-PlansScreen::PlansScreen(QWidget *parent) : QWidget(parent) {
+PlansScreen::PlansScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"plansScreen"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
-  panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load plans."_s : m; });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the plans"_s);
-  panel_->setToolbar(consoleIntro(u"Each plan: its price, the ERP modules it includes, and the AI it carries. Saving a plan "
-                                  "sends the change to every school on it."_s));
-  QWidget *page = consoleRowsPage(rows_, {16, 8, 16, 24});
-  panel_->setContent(readableScroll(page, 880));
+  makePanel(u"Loading the plans"_s);
+  sayFailure(u"Couldn't load plans."_s);
+  setRowsPage(u"Each plan: its price, the ERP modules it includes, and the AI it carries. Saving a plan "
+              "sends the change to every school on it."_s,
+              rows_, {16, 8, 16, 24});
   QPointer<PlansScreen> self(this);
   auto *scaffold = new PlatformScaffold(u"Plans"_s, panel_, [self] {
     if (self) self->edit(std::nullopt);
@@ -51,31 +48,7 @@ PlansScreen::PlansScreen(QWidget *parent) : QWidget(parent) {
   add_ = scaffold->addButton();
   add_->setObjectName(u"newPlan"_s);
   add_->hide(); // offered once a plan list has been read
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold);
-}
-
-bool PlansScreen::busy() const { return panel_->busy(); }
-
-void PlansScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void PlansScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> PlansScreen::load(bool fresh) {
-  fresh_ = fresh;
-  co_await panel_->reload();
+  placeScaffold(this, scaffold);
 }
 
 QCoro::Task<Json> PlansScreen::fetch() {

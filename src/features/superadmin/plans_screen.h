@@ -2,44 +2,30 @@
 // The service's subscription plans: each one's price, the ERP modules it includes and the AI it
 // carries.
 #include "core/values/json.h"
+#include "features/superadmin/platform_kit.h"
 
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QVBoxLayout;
 
-namespace kavrel {
-class LoadingPanel;
-}
-
 namespace kavrel::superadmin {
 
-class PlansScreen : public QWidget {
+class PlansScreen : public ConsoleScreen {
   Q_OBJECT
 public:
   explicit PlansScreen(QWidget *parent = nullptr);
-  QCoro::Task<void> load(bool fresh = false);
-  bool busy() const;
   // The plan editor for `plan` (a new plan without one); its message is shown, then the list reads again.
   QCoro::Task<void> edit(std::optional<Json> plan);
-  LoadingPanel *panel() const { return panel_; }
-
-protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
 
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   QWidget *planCard(const Json &plan);
 
   std::vector<Json> plans_, catalogue_, features_;
   std::optional<QString> catalogueError_;
   QWidget *add_ = nullptr;
-  bool started_ = false;
-  bool fresh_ = false;
-  LoadingPanel *panel_;
   QVBoxLayout *rows_ = nullptr;
 };
 

@@ -67,14 +67,12 @@ QWidget *invoiceRow(const Json &invoice) {
 
 } // namespace
 
-PlatformBillingScreen::PlatformBillingScreen(QWidget *parent) : QWidget(parent) {
+PlatformBillingScreen::PlatformBillingScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"platformBilling"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
+  makePanel(u"Loading the platform's invoices"_s);
   panel_->setFailureText([](const QString &m) -> QString {
     return m.trimmed().isEmpty() ? u"Couldn't load the platform's invoices."_s : m;
   });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the platform's invoices"_s);
 
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
@@ -134,28 +132,11 @@ PlatformBillingScreen::PlatformBillingScreen(QWidget *parent) : QWidget(parent) 
   col->addStretch(1);
   panel_->setContent(readableScroll(page, 880));
   auto *scaffold = new PlatformScaffold(u"Billing"_s, panel_);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold);
+  placeScaffold(this, scaffold);
   showSummary();
 }
 
 bool PlatformBillingScreen::busy() const { return panel_->busy() || rowsBusy_; }
-
-void PlatformBillingScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void PlatformBillingScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
 
 QCoro::Task<void> PlatformBillingScreen::load(bool fresh) {
   fresh_ = fresh;

@@ -2,8 +2,8 @@
 // The school fee invoices raised across the platform: the summary's figures (never zeros in
 // place of a failed read), the collection line, and the latest invoices by status and search.
 #include "core/values/json.h"
+#include "features/superadmin/platform_kit.h"
 
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
@@ -13,7 +13,6 @@ class QProgressBar;
 class QVBoxLayout;
 
 namespace kavrel {
-class LoadingPanel;
 class PlatformHint;
 class PlatformSearch;
 class PlatformSegments;
@@ -21,33 +20,26 @@ class PlatformSegments;
 
 namespace kavrel::superadmin {
 
-class PlatformBillingScreen : public QWidget {
+class PlatformBillingScreen : public ConsoleScreen {
   Q_OBJECT
 public:
   explicit PlatformBillingScreen(QWidget *parent = nullptr);
   // The summary and the rows; fresh reads them one after the other past the cache.
-  QCoro::Task<void> load(bool fresh = false);
+  QCoro::Task<void> load(bool fresh = false) override;
   // The rows again under `filter` ("", "paid", "partial" or "unpaid").
   QCoro::Task<void> setFilter(QString filter);
-  bool busy() const;
+  bool busy() const override;
   bool rowsBusy() const { return rowsBusy_; }
-  LoadingPanel *panel() const { return panel_; }
   PlatformSearch *search() const { return search_; }
   PlatformSegments *filters() const { return segments_; }
 
-protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
-
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void takeRows(const Json &reply);
   void showSummary();
   void showRows();
 
-  bool started_ = false;
-  bool fresh_ = false;
   std::optional<Json> summary_;
   bool summaryFailed_ = false;
   std::vector<Json> rows_;
@@ -57,7 +49,6 @@ private:
   bool rowsBusy_ = true;
   std::optional<QString> rowsError_;
   int rowsGeneration_ = 0;
-  LoadingPanel *panel_;
   PlatformSearch *search_;
   PlatformSegments *segments_;
   QLabel *intro_;

@@ -55,7 +55,7 @@ QWidget *card(QWidget *child) { return new KvCard(child); }
 
 } // namespace
 
-PlatformDashboardScreen::PlatformDashboardScreen(QWidget *parent) : QWidget(parent) {
+PlatformDashboardScreen::PlatformDashboardScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"platformDashboard"_s);
   panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
   panel_->setRetry({}, RetryShape::none);
@@ -66,31 +66,7 @@ PlatformDashboardScreen::PlatformDashboardScreen(QWidget *parent) : QWidget(pare
   column_->setSpacing(10);
   panel_->setContent(readableScroll(page, 880));
   auto *scaffold = new PlatformScaffold(u"Platform"_s, panel_);
-  auto *col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(scaffold);
-}
-
-bool PlatformDashboardScreen::busy() const { return panel_->busy(); }
-
-void PlatformDashboardScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void PlatformDashboardScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> PlatformDashboardScreen::load(bool fresh) {
-  fresh_ = fresh;
-  co_await panel_->reload();
+  placeScaffold(this, scaffold);
 }
 
 QCoro::Task<Json> PlatformDashboardScreen::fetch() {

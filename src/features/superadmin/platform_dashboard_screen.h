@@ -3,36 +3,25 @@
 // health of the backend's services, the first schools, the plan mix and what needs attention.
 // It only reads.
 #include "core/values/json.h"
+#include "features/superadmin/platform_kit.h"
 
-#include <QWidget>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QPushButton;
 class QVBoxLayout;
 
-namespace kavrel {
-class LoadingPanel;
-}
-
 namespace kavrel::superadmin {
 
-class PlatformDashboardScreen : public QWidget {
+class PlatformDashboardScreen : public ConsoleScreen {
   Q_OBJECT
 public:
   explicit PlatformDashboardScreen(QWidget *parent = nullptr);
 
-  QCoro::Task<void> load(bool fresh = false);
   QCoro::Task<void> recheck();
-  bool busy() const;
-  LoadingPanel *panel() const { return panel_; }
-
-protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
 
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void draw();
 
   Json overview_ = Json::object();
@@ -40,9 +29,6 @@ private:
   std::vector<Json> schools_;
   bool probeFailed_ = false;
   bool checking_ = false;
-  bool started_ = false;
-  bool fresh_ = false;
-  LoadingPanel *panel_;
   QVBoxLayout *column_ = nullptr;
 };
 

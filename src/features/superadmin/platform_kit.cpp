@@ -2,12 +2,14 @@
 
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "platform/dialog_wait.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -98,6 +100,60 @@ QWidget *consoleRowsPage(QVBoxLayout *&rows, QMargins margins, int spacing) {
   col->addLayout(rows);
   col->addStretch(1);
   return page;
+}
+
+QCoro::Task<void> ConsoleScreen::load(bool fresh) {
+  fresh_ = fresh;
+  co_await panel_->reload();
+}
+
+bool ConsoleScreen::busy() const { return panel_->busy(); }
+
+void ConsoleScreen::makePanel(const QString &loading) {
+  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
+  panel_->setRetry(u"Retry"_s);
+  panel_->setLoadingText(loading);
+}
+
+void ConsoleScreen::sayFailure(const QString &sentence) {
+  panel_->setFailureText([sentence](const QString &m) -> QString { return m.isEmpty() ? sentence : m; });
+}
+
+void ConsoleScreen::setRowsPage(const QString &intro, QVBoxLayout *&rows, QMargins margins) {
+  panel_->setToolbar(consoleIntro(intro));
+  panel_->setContent(readableScroll(consoleRowsPage(rows, margins), 880));
+}
+
+QCoro::Task<void> reloadWithFigures(QWidget *screen, LoadingPanel *panel, bool &reading,
+                                    std::function<void()> drawFigures) {
+  QPointer<QWidget> self(screen);
+  reading = true;
+  drawFigures();
+  co_await panel->reload();
+  if (!self) co_return;
+  reading = false;
+  drawFigures();
+}
+
+void placeScaffold(QWidget *screen, QWidget *scaffold) {
+  auto *outer = new QVBoxLayout(screen);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(scaffold);
+}
+
+void ConsoleScreen::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  if (started_) return;
+  started_ = true;
+  load();
+}
+
+void ConsoleScreen::keyPressEvent(QKeyEvent *e) {
+  if (e->key() == Qt::Key_F5) {
+    load(true);
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 } // namespace kavrel::superadmin

@@ -17,6 +17,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
+#include "features/superadmin/platform_kit.h"
 
 #include <QDate>
 #include <QHBoxLayout>
@@ -104,9 +105,7 @@ PlatformSecurityScreen::PlatformSecurityScreen(QWidget *parent) : QWidget(parent
   column_->setSpacing(6);
   panel_->setContent(listPageContent(panel_, top, page, 880));
   auto *scaffold = new PlatformScaffold(u"Security & Audit"_s, panel_);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold);
+  placeScaffold(this, scaffold);
   showFigures();
   refreshExport();
 }
@@ -121,13 +120,7 @@ void PlatformSecurityScreen::showEvent(QShowEvent *e) {
 }
 
 QCoro::Task<void> PlatformSecurityScreen::load() {
-  QPointer<PlatformSecurityScreen> self(this);
-  reading_ = true;
-  showFigures();
-  co_await panel_->reload();
-  if (!self) co_return;
-  reading_ = false;
-  showFigures();
+  co_await reloadWithFigures(this, panel_, reading_, [this] { showFigures(); });
 }
 
 QCoro::Task<Json> PlatformSecurityScreen::fetch() {

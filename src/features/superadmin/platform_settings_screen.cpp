@@ -20,6 +20,7 @@
 #include "features/common/snack.h"
 #include "features/shell/open_by_href.h"
 #include "features/superadmin/maintenance_banner.h"
+#include "features/superadmin/platform_kit.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -175,9 +176,7 @@ PlatformSettingsScreen::PlatformSettingsScreen(QWidget *parent) : QWidget(parent
   panel_->setContent(readableScroll(page, 880));
 
   auto *scaffold = new PlatformScaffold(u"System Settings"_s, panel_);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold);
+  placeScaffold(this, scaffold);
   refreshState();
   drawAi();
 }

@@ -12,6 +12,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/shell/open_by_href.h"
+#include "features/superadmin/platform_kit.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,6 +34,15 @@ QWidget *pageColumn(QVBoxLayout *&col) {
   col->setContentsMargins(16, 12, 16, 32);
   col->setSpacing(6);
   return page;
+}
+
+// The body of a page's one card: its lines 10 points apart.
+QWidget *cardBody(QVBoxLayout *&b) {
+  auto *body = new QWidget;
+  b = new QVBoxLayout(body);
+  b->setContentsMargins(0, 0, 0, 0);
+  b->setSpacing(10);
+  return body;
 }
 
 QLabel *icon(const QString &key, Argb color, int size) {
@@ -132,19 +142,15 @@ PlatformSetupScreen::PlatformSetupScreen(QWidget *parent) : QWidget(parent) {
     }
   }
   col->addStretch(1);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new PlatformScaffold(u"Platform Setup"_s, readableScroll(page, 720)));
+  placeScaffold(this, new PlatformScaffold(u"Platform Setup"_s, readableScroll(page, 720)));
 }
 
 PlatformSetupSectionScreen::PlatformSetupSectionScreen(PlatformSetupSection section, QWidget *parent) : QWidget(parent) {
   setObjectName(u"platformSetupSection"_s);
   QVBoxLayout *col = nullptr;
   QWidget *page = pageColumn(col);
-  auto *body = new QWidget;
-  auto *b = new QVBoxLayout(body);
-  b->setContentsMargins(0, 0, 0, 0);
-  b->setSpacing(10);
+  QVBoxLayout *b = nullptr;
+  QWidget *body = cardBody(b);
   auto *head = new QHBoxLayout;
   head->setSpacing(12);
   head->addWidget(new PlatformIconBox(section.icon, 44));
@@ -193,10 +199,8 @@ PlatformMarketingScreen::PlatformMarketingScreen(QWidget *parent) : QWidget(pare
   setObjectName(u"platformMarketingScreen"_s);
   QVBoxLayout *col = nullptr;
   QWidget *page = pageColumn(col);
-  auto *body = new QWidget;
-  auto *b = new QVBoxLayout(body);
-  b->setContentsMargins(0, 0, 0, 0);
-  b->setSpacing(10);
+  QVBoxLayout *b = nullptr;
+  QWidget *body = cardBody(b);
   b->addWidget(plainLine(u"Marketing admin"_s, body, Kv::ink, 17, 700));
   b->addWidget(plainLine(u"This is the website's own admin, on the public marketing site. It opens with an access key "
                          "rather than this login, so the marketing team can reach it without a super-admin account."_s,
@@ -209,9 +213,7 @@ PlatformMarketingScreen::PlatformMarketingScreen(QWidget *parent) : QWidget(pare
   b->addWidget(open);
   col->addWidget(new KvCard(body));
   col->addStretch(1);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(new PlatformScaffold(u"Marketing"_s, readableScroll(page, 720)));
+  placeScaffold(this, new PlatformScaffold(u"Marketing"_s, readableScroll(page, 720)));
 }
 
 } // namespace kavrel::superadmin

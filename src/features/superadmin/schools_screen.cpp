@@ -71,15 +71,13 @@ constexpr qint64 kLongPressMs = 500;
 
 } // namespace
 
-SchoolsScreen::SchoolsScreen(SchoolsMode mode, QWidget *parent) : QWidget(parent), mode_(mode) {
+SchoolsScreen::SchoolsScreen(SchoolsMode mode, QWidget *parent) : ConsoleScreen(parent), mode_(mode) {
   const bool tenants = mode_ == SchoolsMode::tenants;
   setObjectName(tenants ? u"schoolsScreen"_s : u"subscriptionsScreen"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
+  makePanel(u"Loading the schools"_s);
   panel_->setFailureText([](const QString &message) -> QString {
     return u"Couldn't load the tenant list — this is not the same as having no tenants.\n"_s + message;
   });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the schools"_s);
   connect(panel_, &LoadingScreen::failed, this, [this](const QString &text) {
     error_ = text.section(u'\n', 1);
     drawToolbar();
@@ -126,30 +124,11 @@ SchoolsScreen::SchoolsScreen(SchoolsMode mode, QWidget *parent) : QWidget(parent
     };
   scaffold_ = new PlatformScaffold(tenants ? u"Schools / Tenants"_s : u"Subscriptions"_s, panel_, onAdd,
                                    u"Add school"_s);
-  auto *column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(scaffold_);
+  placeScaffold(this, scaffold_);
   connect(&SchoolLogos::changes(), &LogoChanges::changed, this, [this] {
     if (!schools_.empty()) drawRows();
   });
   drawToolbar();
-}
-
-bool SchoolsScreen::busy() const { return panel_->busy(); }
-
-void SchoolsScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void SchoolsScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }
 
 QCoro::Task<void> SchoolsScreen::load(bool fresh) {

@@ -3,16 +3,15 @@
 // tenants, with bulk suspension and the add sheet) and "/subscriptions" (every school's plan and
 // standing, archived ones included, with the plan mix).
 #include "core/values/json.h"
+#include "features/superadmin/platform_kit.h"
 
 #include <QSet>
-#include <QWidget>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
 class QVBoxLayout;
 
 namespace kavrel {
-class LoadingPanel;
 class PlatformScaffold;
 }
 
@@ -20,12 +19,12 @@ namespace kavrel::superadmin {
 
 enum class SchoolsMode { tenants, subscriptions };
 
-class SchoolsScreen : public QWidget {
+class SchoolsScreen : public ConsoleScreen {
   Q_OBJECT
 public:
   explicit SchoolsScreen(SchoolsMode mode, QWidget *parent = nullptr);
 
-  QCoro::Task<void> load(bool fresh = false);
+  QCoro::Task<void> load(bool fresh = false) override;
   QCoro::Task<void> suspendSelected();
   QCoro::Task<void> addSchool();
   // Creates one school with its principal per row of a picked CSV file, one after another.
@@ -37,18 +36,14 @@ public:
 
   const std::vector<Json> &schools() const { return schools_; }
   const QSet<QString> &selection() const { return selection_; }
-  bool busy() const;
   const std::optional<QString> &error() const { return error_; }
-  LoadingPanel *panel() const { return panel_; }
 
 protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void drawToolbar();
   void drawSelection();
   void drawRows();
@@ -62,9 +57,6 @@ private:
   QSet<QString> selection_;
   bool suspending_ = false;
   bool importing_ = false;
-  bool started_ = false;
-  bool fresh_ = false;
-  LoadingPanel *panel_;
   PlatformScaffold *scaffold_;
   QWidget *toolbar_;
   QVBoxLayout *bar_;

@@ -99,16 +99,13 @@ QWidget *lastAnswered(const Json &server) {
 
 } // namespace
 
-ServersScreen::ServersScreen(QWidget *parent) : QWidget(parent) {
+ServersScreen::ServersScreen(QWidget *parent) : ConsoleScreen(parent) {
   setObjectName(u"serversScreen"_s);
-  panel_ = new LoadingPanel([this] { return fetch(); }, [this](LoadingPanel &, const Json &data) { present(data); });
-  panel_->setFailureText([](const QString &m) -> QString { return m.isEmpty() ? u"Couldn't load servers."_s : m; });
-  panel_->setRetry(u"Retry"_s);
-  panel_->setLoadingText(u"Loading the servers"_s);
-  panel_->setToolbar(consoleIntro(u"Where each school runs. Schools share a server or have one of their own; this console "
-                                  "manages all of them."_s));
-  QWidget *page = consoleRowsPage(rows_, {16, 8, 16, 88});
-  panel_->setContent(readableScroll(page, 880));
+  makePanel(u"Loading the servers"_s);
+  sayFailure(u"Couldn't load servers."_s);
+  setRowsPage(u"Where each school runs. Schools share a server or have one of their own; this console "
+              "manages all of them."_s,
+              rows_, {16, 8, 16, 88});
   QPointer<ServersScreen> self(this);
   scaffold_ = new PlatformScaffold(
       u"Servers"_s, panel_,
@@ -116,31 +113,7 @@ ServersScreen::ServersScreen(QWidget *parent) : QWidget(parent) {
         if (self) self->addServer();
       },
       u"Add server"_s);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scaffold_);
-}
-
-bool ServersScreen::busy() const { return panel_->busy(); }
-
-void ServersScreen::showEvent(QShowEvent *e) {
-  QWidget::showEvent(e);
-  if (started_) return;
-  started_ = true;
-  load();
-}
-
-void ServersScreen::keyPressEvent(QKeyEvent *e) {
-  if (e->key() == Qt::Key_F5) {
-    load(true);
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-QCoro::Task<void> ServersScreen::load(bool fresh) {
-  fresh_ = fresh;
-  co_await panel_->reload();
+  placeScaffold(this, scaffold_);
 }
 
 QCoro::Task<Json> ServersScreen::fetch() {

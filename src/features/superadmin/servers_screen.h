@@ -3,9 +3,9 @@
 // characters and last answer, and the actions check, sync, status and a new key (shown once).
 #include "core/values/json.h"
 #include "features/common/form_sheet.h"
+#include "features/superadmin/platform_kit.h"
 
 #include <QHash>
-#include <QWidget>
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
 
@@ -13,19 +13,15 @@ class QLineEdit;
 class QVBoxLayout;
 
 namespace kavrel {
-class LoadingPanel;
 class PlatformScaffold;
 } // namespace kavrel
 
 namespace kavrel::superadmin {
 
-class ServersScreen : public QWidget {
+class ServersScreen : public ConsoleScreen {
   Q_OBJECT
 public:
   explicit ServersScreen(QWidget *parent = nullptr);
-  QCoro::Task<void> load(bool fresh = false);
-  bool busy() const;
-  LoadingPanel *panel() const { return panel_; }
   PlatformScaffold *scaffold() const { return scaffold_; }
 
   // "check", "sync" or "status" on one server; each server runs one action at a time, and an
@@ -36,23 +32,16 @@ public:
   // The action running on a server, or "".
   QString running(const QString &id) const { return running_.value(id); }
 
-protected:
-  void showEvent(QShowEvent *e) override;
-  void keyPressEvent(QKeyEvent *e) override;
-
 private:
-  QCoro::Task<Json> fetch();
-  void present(const Json &data);
+  QCoro::Task<Json> fetch() override;
+  void present(const Json &data) override;
   void drawCards();
   QWidget *serverCard(const Json &server);
   QCoro::Task<void> showIssued(Json reply);
   const Json *find(const QString &id) const;
 
-  bool started_ = false;
-  bool fresh_ = false;
   std::vector<Json> servers_;
   QHash<QString, QString> running_;
-  LoadingPanel *panel_;
   PlatformScaffold *scaffold_;
   QVBoxLayout *rows_;
 };
