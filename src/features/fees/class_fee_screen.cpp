@@ -1,4 +1,5 @@
 #include "features/fees/class_fee_screen.h"
+#include "features/common/screen_kit.h"
 #include "features/fees/sheet_column.h"
 
 #include "core/values/month_names.h"
@@ -211,10 +212,7 @@ std::vector<ClassFee> ClassFeeScreen::rows() const {
 }
 
 void ClassFeeScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   QWidget *holder = list_->parentWidget();
   add_->setEnabled(!busy_);
   if (busy_) {

@@ -1,4 +1,5 @@
 #include "features/fees/collect_fee_screen.h"
+#include "features/common/screen_kit.h"
 
 #include "core/values/month_names.h"
 #include "core/api/payments_api.h"
@@ -37,14 +38,6 @@ QString plainAmount(double amount) {
 }
 
 namespace {
-
-void clearBox(QWidget *box) {
-  QLayout *l = box->layout();
-  while (QLayoutItem *item = l->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-}
 
 QString upperFirst(const QString &s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
 
@@ -300,8 +293,8 @@ QWidget *CollectFeeScreen::lineCard(const DueLine &line, QWidget *parent) {
 }
 
 void CollectFeeScreen::rebuildLines() {
-  clearBox(figures_);
-  clearBox(linesBox_);
+  clearLayout(figures_->layout());
+  clearLayout(linesBox_->layout());
   const std::vector<DueLine> all = lines();
   std::vector<DueLine> live;
   for (const DueLine &l : all)

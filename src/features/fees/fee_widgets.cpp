@@ -2,6 +2,7 @@
 
 #include "core/values/json.h"
 #include "features/common/loading_panel.h"
+#include "features/common/screen_kit.h"
 
 #include "core/finance/payment_texts.h"
 #include "core/net/api_error.h"
@@ -46,27 +47,12 @@ QLabel *heading(const QString &text, QWidget *parent, double size) {
 }
 
 QLabel *plainLine(const QString &text, QWidget *parent, double size, int weight, Argb color) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
+  return kavrel::plainLine(text, parent, color, size, weight);
 }
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
+ApiClient *clientOf(const QWidget *w) { return sessionClientOf(w); }
 
-QLabel *greyLine(const QString &text, QWidget *parent) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(13));
-  setTextColor(l, Kv::muted);
-  return l;
-}
+QLabel *greyLine(const QString &text, QWidget *parent) { return kavrel::plainLine(text, parent, Kv::muted); }
 
 QLabel *problemLine(QWidget *parent, const QString &name) {
   auto *l = new QLabel(parent);

@@ -1,4 +1,5 @@
 #include "features/fees/parent_fees_screen.h"
+#include "features/common/screen_kit.h"
 
 #include "core/api/family_ops.h"
 #include "core/net/api_error.h"
@@ -145,10 +146,7 @@ void ParentFeesScreen::toggleMore() {
 }
 
 void ParentFeesScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   QWidget *host = list_->parentWidget();
   const std::vector<Invoice> open = openInvoices();
   qint64 duePaise = 0, paidPaise = 0; // in paise: a settled balance reads 0, never 5.55e-17

@@ -1,4 +1,5 @@
 #include "features/fees/parent_invoice_screen.h"
+#include "features/common/screen_kit.h"
 
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
@@ -138,10 +139,7 @@ QCoro::Task<Json> FeeDocumentScreen::fetch() {
 
 void FeeDocumentScreen::present(const Json &data) {
   doc_ = data;
-  while (QLayoutItem *item = column_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(column_);
   layout(data, column_, column_->parentWidget());
   column_->addStretch(1);
 }

@@ -1,4 +1,5 @@
 #include "features/fees/student_fees_screen.h"
+#include "features/common/screen_kit.h"
 
 #include "core/values/month_names.h"
 #include "core/api/payments_api.h"
@@ -156,10 +157,7 @@ KvTone invoiceTone(const QString &status) {
 } // namespace
 
 void StudentFeesScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   QWidget *host = list_->parentWidget();
   list_->addWidget(greyLine(u"Fee payments, dues and receipts."_s, host));
   const FeeTotals t = feeTotals(invoices_, Clock::today());

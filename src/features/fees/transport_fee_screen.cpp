@@ -1,4 +1,5 @@
 #include "features/fees/transport_fee_screen.h"
+#include "features/common/screen_kit.h"
 #include "features/fees/sheet_column.h"
 
 #include "core/api/erp_api.h"
@@ -137,10 +138,7 @@ void TransportFeeScreen::setSearch(const QString &text) {
 }
 
 void TransportFeeScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   QWidget *holder = list_->parentWidget();
   add_->setEnabled(!acting_);
   if (acting_) {

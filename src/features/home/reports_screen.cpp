@@ -1,4 +1,5 @@
 #include "features/home/reports_screen.h"
+#include "features/common/screen_kit.h"
 
 #include "core/api/reports_api.h"
 #include "core/files/file_save.h"
@@ -47,10 +48,7 @@ QScrollArea *scrollOf(QWidget *page, int maxWidth) {
 }
 
 void clear(QVBoxLayout *list) {
-  while (QLayoutItem *item = list->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list);
 }
 
 } // namespace

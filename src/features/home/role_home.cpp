@@ -1,4 +1,5 @@
 #include "features/home/role_home.h"
+#include "features/common/screen_kit.h"
 
 #include "core/api/kavrel_api.h"
 #include "core/session/session.h"
@@ -202,10 +203,7 @@ void RoleHome::present(const Json &) {
 }
 
 void RoleHome::redraw(bool loading) {
-  while (QLayoutItem *item = figures_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(figures_);
   if (loading) {
     auto *wait = new QProgressBar(page_);
     wait->setRange(0, 0);
