@@ -1,5 +1,4 @@
 #include "features/fee_administration/fee_structure_screen.h"
-#include "features/common/screen_kit.h"
 
 #include "core/api/erp_api.h"
 #include "core/net/api_client.h"
@@ -15,6 +14,7 @@
 #include "features/fee_administration/fx_common.h"
 #include "features/fee_administration/fx_layout.h"
 #include "platform/dialog_wait.h"
+#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

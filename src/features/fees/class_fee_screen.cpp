@@ -1,6 +1,7 @@
 #include "features/fees/class_fee_screen.h"
 #include "features/common/screen_kit.h"
 #include "features/fees/sheet_column.h"
+#include "features/common/save_failure.h"
 
 #include "core/values/month_names.h"
 #include "core/values/rupee_text.h"
@@ -300,10 +301,8 @@ QCoro::Task<void> ClassFeeScreen::remove(ClassFee fee) {
   std::optional<QString> failure;
   try {
     co_await PaymentsApi(once(this, *base)).deleteFeeItem(fee.id);
-  } catch (const ApiError &e) {
-    failure = e.message;
-  } catch (const std::exception &e) {
-    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = failureMessage(std::current_exception());
   }
   if (!self) co_return;
   if (failure) {
@@ -357,10 +356,8 @@ QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
     const qint64 created = reply.is_object() ? readWhole(reply.value("created", Json(0))).value_or(0) : 0;
     const qint64 skipped = reply.is_object() ? readWhole(reply.value("skipped", Json(0))).value_or(0) : 0;
     outcome = classFeeApplied(fee.feeType, created, skipped, fee.className);
-  } catch (const ApiError &e) {
-    failure = e.message;
-  } catch (const std::exception &e) {
-    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = failureMessage(std::current_exception());
   }
   if (!self) co_return;
   busy_ = false;

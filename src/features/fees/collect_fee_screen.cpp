@@ -1,5 +1,4 @@
 #include "features/fees/collect_fee_screen.h"
-#include "features/common/screen_kit.h"
 
 #include "core/values/month_names.h"
 #include "core/api/payments_api.h"
@@ -18,6 +17,7 @@
 #include "features/common/snack.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/fee_student_finder.h"
+#include "features/common/screen_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -375,9 +375,8 @@ QCoro::Task<void> CollectFeeScreen::collect() {
   const double total = collectTotal();
   const ParsedAmount amount = parseAmount(amount_->text(), u"Amount"_s, total);
   const QString mode = modeValue(mode_);
-  const auto refProblem = paymentReferenceError(mode, reference_->text());
-  if (amount.error || refProblem) {
-    message_ = amount.error ? amount.error : refProblem;
+  if (const auto problem = paymentProblem(amount, mode, reference_->text())) {
+    message_ = problem;
     redraw();
     co_return;
   }

@@ -20,6 +20,7 @@
 #include "features/print/pdf_blocks.h"
 #include "features/print/pdf_print.h"
 #include "features/print/print_button.h"
+#include "features/common/save_failure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -344,10 +345,8 @@ QCoro::Task<void> DemandReceiptScreen::submit() {
         auto invoices = co_await std::move(batch[i - at]);
         auto lines = demandLines(invoices, combined, from, previous, till, startYear);
         if (!lines.empty()) built.push_back({targets[i], QString(), std::move(lines)});
-      } catch (const ApiError &e) {
-        if (!failure) failure = e.message;
-      } catch (const std::exception &e) {
-        if (!failure) failure = QString::fromUtf8(e.what());
+      } catch (...) {
+        if (!failure) failure = failureMessage(std::current_exception());
       }
     }
   }

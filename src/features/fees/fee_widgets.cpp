@@ -120,6 +120,11 @@ QString modeValue(const QComboBox *choice) {
   return v.isEmpty() ? u"cash"_s : v;
 }
 
+std::optional<QString> paymentProblem(const ParsedAmount &amount, const QString &mode, const QString &reference) {
+  if (amount.error) return amount.error;
+  return paymentReferenceError(mode, reference);
+}
+
 QString referenceCaption(const QString &mode) {
   for (const PaymentMode &m : paymentModes())
     if (m.value == mode) return m.refLabel.value_or(u"Reference (optional)"_s);

@@ -2,6 +2,7 @@
 // Small pieces the fee sheets and screens share: captions, the red problem line, the mode
 // choice with its reference field, the date picker and the key that makes a money write
 // count once.
+#include "core/finance/money_text.h"
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "features/common/save_failure.h"
@@ -62,6 +63,8 @@ struct ModeWithReference {
 };
 ModeWithReference addModeWithReference(QVBoxLayout *into, const QString &referenceName, QWidget *parent,
                                        std::function<void()> changed);
+// The first problem of a typed payment: the amount's, else the reference's for `mode`.
+std::optional<QString> paymentProblem(const ParsedAmount &amount, const QString &mode, const QString &reference);
 // The caption and hint of the reference field for a mode.
 QString referenceCaption(const QString &mode);
 QString referenceHint(const QString &mode);

@@ -1,5 +1,4 @@
 #include "features/fees/parent_fees_screen.h"
-#include "features/common/screen_kit.h"
 
 #include "core/api/family_ops.h"
 #include "core/net/api_error.h"
@@ -23,6 +22,7 @@
 #include "core/values/platform_format.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/kv_icons.h"
+#include "features/common/screen_kit.h"
 
 #include <QFuture>
 #include <algorithm>

@@ -1,5 +1,4 @@
 #include "features/fees/parent_invoice_screen.h"
-#include "features/common/screen_kit.h"
 
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
@@ -15,6 +14,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/fees/fee_widgets.h"
+#include "features/common/screen_kit.h"
 
 #include <QDate>
 #include <QFrame>

@@ -1,5 +1,4 @@
 #include "features/fees/student_fees_screen.h"
-#include "features/common/screen_kit.h"
 
 #include "core/values/month_names.h"
 #include "core/api/payments_api.h"
@@ -20,6 +19,7 @@
 #include "features/print/pdf_print.h"
 #include "core/values/platform_format.h"
 #include "features/fees/fee_widgets.h"
+#include "features/common/screen_kit.h"
 
 #include <QPointer>
 #include <QProgressBar>

@@ -1,5 +1,4 @@
 #include "features/finance_ledger/budget_plan.h"
-#include "features/common/screen_kit.h"
 
 #include "core/net/api_error.h"
 #include "features/common/bottom_sheet.h"
@@ -13,6 +12,7 @@
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/plan_widgets.h"
+#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

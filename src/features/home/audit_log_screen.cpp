@@ -1,5 +1,4 @@
 #include "features/home/audit_log_screen.h"
-#include "features/common/screen_kit.h"
 
 #include "core/values/month_names.h"
 #include "core/api/ops_api.h"
@@ -11,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/home/home_bits.h"
+#include "features/common/screen_kit.h"
 
 #include <QHash>
 #include <QPushButton>

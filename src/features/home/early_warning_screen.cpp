@@ -1,5 +1,4 @@
 #include "features/home/early_warning_screen.h"
-#include "features/common/screen_kit.h"
 
 #include "core/values/bounded_number.h"
 #include "core/session/session.h"
@@ -13,6 +12,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/stat_widgets.h"
 #include "features/home/home_bits.h"
+#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -1,5 +1,4 @@
 #include "features/home/notifications_screen.h"
-#include "features/common/screen_kit.h"
 
 #include "core/api/comm_api.h"
 #include "core/net/api_error.h"
@@ -15,6 +14,7 @@
 #include "features/common/once_writes.h"
 #include "features/home/home_bits.h"
 #include "features/home/notification_rules.h"
+#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>

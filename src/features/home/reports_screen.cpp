@@ -1,5 +1,4 @@
 #include "features/home/reports_screen.h"
-#include "features/common/screen_kit.h"
 
 #include "core/api/reports_api.h"
 #include "core/files/file_save.h"
@@ -18,6 +17,7 @@
 #include "features/home/home_bits.h"
 #include "features/home/quick_exports.h"
 #include "features/print/print_button.h"
+#include "features/common/screen_kit.h"
 
 #include <QGridLayout>
 #include <QPointer>

@@ -1,5 +1,4 @@
 #include "features/home/role_home.h"
-#include "features/common/screen_kit.h"
 
 #include "core/api/kavrel_api.h"
 #include "core/session/session.h"
@@ -9,6 +8,7 @@
 #include "features/common/stat_widgets.h"
 #include "features/home/home_bits.h"
 #include "features/home/home_hero.h"
+#include "features/common/screen_kit.h"
 
 #include <QPainter>
 #include <QPointer>
