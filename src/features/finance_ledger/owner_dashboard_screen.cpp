@@ -288,19 +288,11 @@ void OwnerDashboardScreen::draw() {
       panel_ = nullptr;
     }
   }
-  QPointer<OwnerDashboardScreen> self(this);
   auto *inner = new QWidget;
   auto *col = new QVBoxLayout(inner);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
-  col->addWidget(dateRange(
-      from_, to_,
-      [self](QString v) {
-        if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setFrom(v); }, Qt::QueuedConnection);
-      },
-      [self](QString v) {
-        if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setTo(v); }, Qt::QueuedConnection);
-      }));
+  col->addWidget(queuedDateRange(this, from_, to_, [this](QString v) { setFrom(v); }, [this](QString v) { setTo(v); }));
   auto *show = new QPushButton(u"Show"_s);
   show->setObjectName(u"ownerShow"_s);
   show->setProperty("kind", u"filled"_s);
