@@ -131,11 +131,7 @@ ClassFeeScreen::ClassFeeScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"classFeeScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Manage Class Fee"_s, .actions = {refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 80);
-  col->setSpacing(10);
-  auto *choices = new QWidget(page);
+  auto *choices = new QWidget;
   auto *row = new QHBoxLayout(choices);
   row->setContentsMargins(0, 0, 0, 0);
   auto *sessionCol = new QVBoxLayout;
@@ -146,14 +142,7 @@ ClassFeeScreen::ClassFeeScreen(QWidget *parent) : LoadingScreen(parent) {
   classPick_ = choiceBox(u"classFeeClass"_s, u"Class"_s, choices);
   addLabelled(classCol, u"Class"_s, classPick_);
   row->addLayout(classCol, 1);
-  col->addWidget(new KvCard(choices));
-  auto *holder = new QWidget(page);
-  list_ = new QVBoxLayout(holder);
-  list_->setContentsMargins(0, 0, 0, 0);
-  list_->setSpacing(0);
-  col->addWidget(holder);
-  col->addStretch(1);
-  setContent(readableScroll(page, 820));
+  setContent(feeListPage(choices, list_));
   add_ = addFloatingButton(this, u"plus"_s, u"Add class fee"_s, u"addClassFee"_s);
   connect(add_, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
   connect(sessionPick_, &QComboBox::activated, this, [this] { choose(sessionPick_->currentText(), class_); });
@@ -216,12 +205,7 @@ void ClassFeeScreen::redraw() {
   clearLayout(list_);
   QWidget *holder = list_->parentWidget();
   add_->setEnabled(!busy_);
-  if (busy_) {
-    auto *bar = new QProgressBar(holder);
-    bar->setRange(0, 0);
-    bar->setMaximumHeight(4);
-    list_->addWidget(bar);
-  }
+  if (busy_) addWorkingBar(list_, u"Working"_s);
   const std::vector<ClassFee> shown = rows();
   if (shown.empty()) {
     list_->addWidget(new Note(u"No class fee is set for "_s + (class_.isEmpty() ? u"this class"_s : class_) + u" yet."_s,

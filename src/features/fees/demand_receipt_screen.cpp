@@ -391,14 +391,7 @@ void DemandReceiptScreen::redraw() {
   submit_->setText(building_ ? u"Building…"_s : u"Submit"_s);
   const bool any = demands_ && !demands_->empty();
   printAction_->setVisible(any);
-  if (building_) {
-    auto *bar = new QProgressBar(holder);
-    bar->setRange(0, 0);
-    bar->setMaximumHeight(4);
-    bar->setTextVisible(false);
-    bar->setAccessibleName(u"Building the demand receipts"_s);
-    results_->addWidget(bar);
-  }
+  if (building_) addWorkingBar(results_, u"Building the demand receipts"_s);
   if (!demands_) return;
   const qsizetype n = qsizetype(demands_->size());
   auto *head = plainLine(u"Demand Receipts · "_s + resultLabel_ + u" · "_s + QString::number(n) + u" student"_s +

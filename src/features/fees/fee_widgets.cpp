@@ -1,7 +1,9 @@
 #include "features/fees/fee_widgets.h"
 
 #include "core/values/json.h"
+#include "features/common/kv_controls.h"
 #include "features/common/loading_panel.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 
 #include "core/finance/payment_texts.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -36,6 +39,30 @@ LoadingPanel *studentInvoicesPanel(std::function<QCoro::Task<Json>()> fetch,
   column->setSpacing(10);
   panel->setContent(content);
   return panel;
+}
+
+QWidget *feeListPage(QWidget *choices, QVBoxLayout *&list) {
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 80);
+  col->setSpacing(10);
+  col->addWidget(new KvCard(choices));
+  auto *holder = new QWidget(page);
+  list = new QVBoxLayout(holder);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(0);
+  col->addWidget(holder);
+  col->addStretch(1);
+  return readableScroll(page, 820);
+}
+
+void addWorkingBar(QVBoxLayout *list, const QString &spoken) {
+  auto *bar = new QProgressBar(list->parentWidget());
+  bar->setRange(0, 0);
+  bar->setTextVisible(false);
+  bar->setMaximumHeight(4);
+  bar->setAccessibleName(spoken);
+  list->addWidget(bar);
 }
 
 QLabel *heading(const QString &text, QWidget *parent, double size) {

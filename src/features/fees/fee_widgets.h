@@ -47,6 +47,12 @@ QPushButton *filledButton(const QString &text, const QString &name, QWidget *par
 void addLabelled(QVBoxLayout *into, const QString &caption, QWidget *field);
 QLineEdit *textField(const QString &name, const QString &caption, const QString &hint, QWidget *parent);
 
+// A fee list's page: the card of `choices` on top, then the list the screen fills (set in
+// `list`), with room below for the floating add button.
+QWidget *feeListPage(QWidget *choices, QVBoxLayout *&list);
+// The thin bar at the top of `list` while a change is saved, heard as `spoken`.
+void addWorkingBar(QVBoxLayout *list, const QString &spoken);
+
 // A choice that keeps narrow on a phone, named for readers.
 QComboBox *choiceBox(const QString &name, const QString &spoken, QWidget *parent);
 

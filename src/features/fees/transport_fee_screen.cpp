@@ -61,11 +61,7 @@ TransportFeeScreen::TransportFeeScreen(QWidget *parent) : LoadingScreen(parent) 
   setObjectName(u"transportFeeScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Manage Transport Fee"_s, .actions = {refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 80);
-  col->setSpacing(10);
-  auto *choices = new QWidget(page);
+  auto *choices = new QWidget;
   auto *box = new QVBoxLayout(choices);
   box->setContentsMargins(0, 0, 0, 0);
   sessionPick_ = choiceBox(u"transportFeeSession"_s, u"Session"_s, choices);
@@ -74,14 +70,7 @@ TransportFeeScreen::TransportFeeScreen(QWidget *parent) : LoadingScreen(parent) 
   auto *search = new PlatformSearch(u"Search route, stop or fee type"_s, [this](const QString &t) { setSearch(t); }, choices);
   search->setObjectName(u"transportFeeSearch"_s);
   box->addWidget(search);
-  col->addWidget(new KvCard(choices));
-  auto *holder = new QWidget(page);
-  list_ = new QVBoxLayout(holder);
-  list_->setContentsMargins(0, 0, 0, 0);
-  list_->setSpacing(0);
-  col->addWidget(holder);
-  col->addStretch(1);
-  setContent(readableScroll(page, 820));
+  setContent(feeListPage(choices, list_));
   add_ = addFloatingButton(this, u"plus"_s, u"Add Transport Fee"_s, u"addTransportFee"_s);
   connect(add_, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
   connect(sessionPick_, &QComboBox::activated, this, [this] { chooseSession(sessionPick_->currentText()); });
@@ -141,14 +130,7 @@ void TransportFeeScreen::redraw() {
   clearLayout(list_);
   QWidget *holder = list_->parentWidget();
   add_->setEnabled(!acting_);
-  if (acting_) {
-    auto *bar = new QProgressBar(holder);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    bar->setAccessibleName(u"Working"_s);
-    list_->addWidget(bar);
-  }
+  if (acting_) addWorkingBar(list_, u"Working"_s);
   const std::vector<Json> rows = shown();
   if (rows.empty()) {
     list_->addWidget(new Note(u"No transport fees for this session."_s, KvIcon::layers, holder));
