@@ -52,15 +52,6 @@ QString plainAmountClassFee(double v) {
   return realText(v);
 }
 
-QToolButton *iconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent) {
-  auto *b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
-  b->setToolTip(plainToolTip(tip));
-  b->setAccessibleName(tip);
-  return b;
-}
-
 } // namespace
 
 std::optional<ClassFee> ClassFee::fromItem(const Json &item) {
@@ -234,10 +225,10 @@ void ClassFeeScreen::redraw() {
     apply->setProperty("kind", u"text"_s);
     apply->setEnabled(!busy_ && f.active);
     buttons->addWidget(apply);
-    auto *editButton = iconButton(u"edit"_s, u"Edit"_s, u"editClassFee"_s + QString::number(i), body);
+    auto *editButton = rowIconButton(u"edit"_s, u"Edit"_s, u"editClassFee"_s + QString::number(i), body);
     editButton->setEnabled(!busy_);
     buttons->addWidget(editButton);
-    auto *del = iconButton(u"trash"_s, u"Delete"_s, u"deleteClassFee"_s + QString::number(i), body);
+    auto *del = rowIconButton(u"trash"_s, u"Delete"_s, u"deleteClassFee"_s + QString::number(i), body);
     del->setEnabled(!busy_);
     buttons->addWidget(del);
     box->addLayout(buttons);

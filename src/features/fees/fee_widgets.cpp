@@ -2,7 +2,9 @@
 
 #include "core/values/json.h"
 #include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
 #include "features/common/loading_panel.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 
@@ -23,6 +25,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel::fees {
@@ -63,6 +66,15 @@ void addWorkingBar(QVBoxLayout *list, const QString &spoken) {
   bar->setMaximumHeight(4);
   bar->setAccessibleName(spoken);
   list->addWidget(bar);
+}
+
+QToolButton *rowIconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent) {
+  auto *b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
+  b->setToolTip(plainToolTip(tip));
+  b->setAccessibleName(tip);
+  return b;
 }
 
 QLabel *heading(const QString &text, QWidget *parent, double size) {

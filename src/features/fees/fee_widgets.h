@@ -17,6 +17,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace kavrel {
@@ -43,6 +44,8 @@ QLabel *greyLine(const QString &text, QWidget *parent);
 QLabel *problemLine(QWidget *parent, const QString &name);
 void showProblem(QLabel *line, const std::optional<QString> &text);
 QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent);
+// A row's icon button (edit, delete): `tip` is its tooltip and its spoken name.
+QToolButton *rowIconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent);
 // A caption above `field`, added to `into`; the field is named after the caption for readers.
 void addLabelled(QVBoxLayout *into, const QString &caption, QWidget *field);
 QLineEdit *textField(const QString &name, const QString &caption, const QString &hint, QWidget *parent);

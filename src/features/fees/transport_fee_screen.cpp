@@ -36,15 +36,6 @@ namespace {
 
 const QString recordsPath = u"/api/erp/records/fee-transport-fee"_s;
 
-QToolButton *rowButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent) {
-  auto *b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
-  b->setToolTip(plainToolTip(tip));
-  b->setAccessibleName(tip);
-  return b;
-}
-
 // Awaits a read and keeps its failure, so all reads are waited for before one failure counts.
 template <typename T> QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::exception_ptr &failure) {
   try {
@@ -148,9 +139,9 @@ void TransportFeeScreen::redraw() {
     texts->addWidget(plainLine(title, body, 15, 700));
     texts->addWidget(plainLine(detail, body, 13, 400, Kv::muted));
     line->addLayout(texts, 1);
-    auto *editButton = rowButton(u"edit"_s, u"Edit"_s, u"editTransportFee"_s + QString::number(i), body);
+    auto *editButton = rowIconButton(u"edit"_s, u"Edit"_s, u"editTransportFee"_s + QString::number(i), body);
     editButton->setAccessibleName(u"Edit "_s + title);
-    auto *del = rowButton(u"trash"_s, u"Delete"_s, u"deleteTransportFee"_s + QString::number(i), body);
+    auto *del = rowIconButton(u"trash"_s, u"Delete"_s, u"deleteTransportFee"_s + QString::number(i), body);
     del->setAccessibleName(u"Delete "_s + title);
     editButton->setEnabled(!acting_);
     del->setEnabled(!acting_);
