@@ -19,6 +19,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/save_failure.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -266,10 +267,8 @@ QCoro::Task<void> HolidayAddScreen::remove(Json holiday) {
   try {
     OpsApi ops(once(this, *client));
     co_await ops.deleteHoliday(textAt(holiday, "id"));
-  } catch (const ApiError &e) {
-    failure = e.message;
-  } catch (const std::exception &e) {
-    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = failureMessage(std::current_exception());
   }
   if (!self) co_return;
   if (failure) {

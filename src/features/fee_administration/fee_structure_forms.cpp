@@ -1,5 +1,6 @@
 // The three forms of the fee structure screen: a component, a price and a concession type.
 #include "features/common/kv_controls.h"
+#include "features/common/screen_kit.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/length_limit.h"
@@ -55,10 +56,7 @@ public:
     box_->setContentsMargins(0, 0, 0, 0);
   }
   void put(QWidget *w) {
-    while (QLayoutItem *item = box_->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
-      delete item;
-    }
+    clearLayout(box_);
     box_->addWidget(w);
   }
 

@@ -14,6 +14,7 @@
 #include "features/fee_administration/fx_common.h"
 #include "features/fee_administration/fx_layout.h"
 #include "platform/dialog_wait.h"
+#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -42,6 +43,31 @@ QPushButton *addButton(const QString &label, const QString &name) {
   b->setObjectName(name);
   fxFilled(b);
   return b;
+}
+
+// A list tab: its intro line and add button above the rows.
+QVBoxLayout *listTab(QWidget *w, const QString &intro, QPushButton *add) {
+  auto *col = new QVBoxLayout(w);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(text(intro, Kv::muted));
+  col->addWidget(add);
+  return col;
+}
+
+// One row on a tile: its lines at the left; the caller adds its controls after them.
+struct RowTile {
+  QWidget *row;
+  QHBoxLayout *line;
+  QVBoxLayout *lines;
+};
+RowTile rowTile() {
+  auto *row = new QWidget;
+  auto *line = new QHBoxLayout(row);
+  line->setContentsMargins(14, 10, 10, 10);
+  auto *lines = new QVBoxLayout;
+  lines->setSpacing(2);
+  line->addLayout(lines, 1);
+  return {row, line, lines};
 }
 
 QToolButton *binButton(const QString &tip) {
@@ -113,10 +139,7 @@ void FxFormSheet::addControl(QWidget *w) { controls_->addWidget(w); }
 
 void FxFormSheet::setError(std::optional<QString> e) {
   error_ = std::move(e);
-  while (QLayoutItem *item = errorBox_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(errorBox_);
   if (error_) {
     auto *b = new FxBanner(*error_, FxTone::danger);
     b->setObjectName(u"formError"_s);
@@ -317,26 +340,19 @@ QWidget *FeeStructureScreen::removeButton(const QString &path, const QString &ti
 
 QWidget *FeeStructureScreen::componentsTab() {
   auto *w = new QWidget;
-  auto *col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(text(u"What this school charges for. Invoices are raised from these rules, so a change here is a change to what families are billed next."_s,
-                      Kv::muted));
   auto *add = addButton(u"Add component"_s, u"addComponent"_s);
   connect(add, &QPushButton::clicked, this, [this] { sheet(componentForm()); });
-  col->addWidget(add);
+  QVBoxLayout *col = listTab(
+      w, u"What this school charges for. Invoices are raised from these rules, so a change here is a change to what families are billed next."_s,
+      add);
   if (data_.components.empty())
     col->addWidget(new Note(u"None yet. Add the heads this school bills under — tuition, transport, examination, whatever they are called here."_s));
   for (const Json &c : data_.components) {
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(14, 10, 10, 10);
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    const auto [row, line, lines] = rowTile();
     lines->addWidget(text(fxText(c, "name"), Kv::ink, true));
     lines->addWidget(text(componentCodeLine(c), Kv::muted, false, 12.5));
     lines->addWidget(text(componentTaxLine(c), Kv::secondary, false, 12.5));
     lines->addWidget(text(c.value("refundable", false) == true ? u"Refundable"_s : u"Not refundable"_s, Kv::secondary, false, 12.5));
-    line->addLayout(lines, 1);
     line->addWidget(activeToggle(c, u"/api/payments/fee-components"_s), 0, Qt::AlignVCenter);
     line->addWidget(removeButton(u"/api/payments/fee-components/"_s + encodeComponent(fxText(c, "id")),
                                  u"Remove (switches it off if any fee or invoice refers to it)"_s),
@@ -348,21 +364,15 @@ QWidget *FeeStructureScreen::componentsTab() {
 
 QWidget *FeeStructureScreen::structuresTab() {
   auto *w = new QWidget;
-  auto *col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(text(u"What each component costs — the most specific match wins, so a class price overrides a school-wide one."_s, Kv::muted));
   const bool any = !data_.activeComponents().empty();
   auto *add = addButton(any ? u"Price a component"_s : u"Add a component first"_s, u"addStructure"_s);
   add->setEnabled(any);
   connect(add, &QPushButton::clicked, this, [this] { sheet(structureForm()); });
-  col->addWidget(add);
+  QVBoxLayout *col =
+      listTab(w, u"What each component costs — the most specific match wins, so a class price overrides a school-wide one."_s, add);
   if (data_.structures.empty()) col->addWidget(new Note(u"Nothing is priced yet. Add a price and invoices can be generated from it."_s));
   for (const Json &s : data_.structures) {
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(14, 10, 10, 10);
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    const auto [row, line, lines] = rowTile();
     auto *first = new QHBoxLayout;
     first->addWidget(text(structureName(s, data_), Kv::ink, true), 1);
     auto *amount = text(fxInr(s.value("amount", Json())), Kv::ink, true);
@@ -371,7 +381,6 @@ QWidget *FeeStructureScreen::structuresTab() {
     lines->addLayout(first);
     lines->addWidget(text(structureScopeLine(s, data_), Kv::secondary, false, 12.5));
     lines->addWidget(text(structureTermsLine(s), Kv::muted, false, 12.5));
-    line->addLayout(lines, 1);
     line->addWidget(removeButton(u"/api/payments/fee-structures/"_s + encodeComponent(fxText(s, "id")),
                                  u"Remove (switches it off if any invoice was priced from it)"_s),
                     0, Qt::AlignVCenter);
@@ -382,24 +391,16 @@ QWidget *FeeStructureScreen::structuresTab() {
 
 QWidget *FeeStructureScreen::concessionsTab() {
   auto *w = new QWidget;
-  auto *col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(text(u"What this school takes off — awarded per student, and only an approved award reduces a bill."_s, Kv::muted));
   auto *add = addButton(u"Add concession"_s, u"addConcession"_s);
   connect(add, &QPushButton::clicked, this, [this] { sheet(concessionForm()); });
-  col->addWidget(add);
+  QVBoxLayout *col = listTab(w, u"What this school takes off — awarded per student, and only an approved award reduces a bill."_s, add);
   if (data_.concessions.empty()) col->addWidget(new Note(u"None yet. Add the discounts, scholarships and sibling rules this school offers."_s));
   for (const Json &c : data_.concessions) {
-    auto *row = new QWidget;
-    auto *line = new QHBoxLayout(row);
-    line->setContentsMargins(14, 10, 10, 10);
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
+    const auto [row, line, lines] = rowTile();
     lines->addWidget(text(fxText(c, "name"), Kv::ink, true));
     lines->addWidget(text(concessionKindLine(c), Kv::muted, false, 12.5));
     lines->addWidget(text(concessionValueLine(c), Kv::ink, false, 13));
     lines->addWidget(text(concessionScopeLine(c, data_), Kv::secondary, false, 12.5));
-    line->addLayout(lines, 1);
     line->addWidget(activeToggle(c, u"/api/payments/fee-concessions"_s), 0, Qt::AlignVCenter);
     col->addWidget(new KvTile(row));
   }

@@ -60,19 +60,24 @@ private:
   std::function<void()> onOpen_;
 };
 
+// The scrolling page, as wide as `width` at most: `box` at the top, where the screen draws.
+QWidget *pageAround(QVBoxLayout *box, int width) {
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 24);
+  col->addLayout(box);
+  col->addStretch(1);
+  return readableScroll(page, width);
+}
+
 } // namespace
 
 ImprestScreen::ImprestScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"imprestScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Advance Balances"_s, .actions = {refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
   box_ = new QVBoxLayout;
-  col->addLayout(box_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 960));
+  setContent(pageAround(box_, 960));
 }
 
 QCoro::Task<Json> ImprestScreen::fetch() {
@@ -187,13 +192,8 @@ ImprestStatementPage::ImprestStatementPage(QString studentId, QWidget *parent) :
   reference_ = make(u"imprestReference"_s, u"Reference"_s, 120);
   for_ = make(u"imprestFor"_s, u"For"_s, 300);
   for_->setPlaceholderText(u"e.g. Science museum trip"_s);
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
   box_ = new QVBoxLayout;
-  col->addLayout(box_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 720));
+  setContent(pageAround(box_, 720));
 }
 
 QString ImprestStatementPage::path() const { return u"/api/payments/imprest/"_s + encodeComponent(studentId_); }

@@ -1,4 +1,5 @@
 #include "features/fees/billing_screen.h"
+#include "features/common/screen_kit.h"
 #include "features/fees/fee_receipt.h"
 
 #include "core/api/erp_api.h"
@@ -310,10 +311,7 @@ void BillingScreen::present(const Json &) {
 
 void BillingScreen::rebuildHeader() {
   QLayout *fl = figures_->layout();
-  while (QLayoutItem *item = fl->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(fl);
   const BillingTotals t = billingTotals(data_.invoices, Clock::now());
   const Json &s = data_.summary;
   const auto present = [&](const char *key) { return s.is_object() && s.contains(key) && !s[key].is_null(); };
@@ -337,10 +335,7 @@ void BillingScreen::rebuildHeader() {
   feeHeads_->setText(u"Fee heads ("_s + QString::number(data_.feeItems.size()) + u")"_s);
 
   QLayout *nl = headsNoteBox_->layout();
-  while (QLayoutItem *item = nl->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(nl);
   if (data_.feeItems.empty() && !data_.heads.empty()) {
     const qsizetype n = qsizetype(data_.heads.size());
     nl->addWidget(new Note(QString::number(n) + plural(n, u" fee head"_s, u" fee heads"_s) +

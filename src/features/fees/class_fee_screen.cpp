@@ -1,5 +1,7 @@
 #include "features/fees/class_fee_screen.h"
+#include "features/common/screen_kit.h"
 #include "features/fees/sheet_column.h"
+#include "features/common/save_failure.h"
 
 #include "core/values/month_names.h"
 #include "core/values/rupee_text.h"
@@ -48,15 +50,6 @@ const QStringList dueMonths = classFeeDueMonths();
 QString plainAmountClassFee(double v) {
   if (std::floor(v) == v && std::fabs(v) < 1e15) return QString::number(qint64(v));
   return realText(v);
-}
-
-QToolButton *iconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent) {
-  auto *b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
-  b->setToolTip(plainToolTip(tip));
-  b->setAccessibleName(tip);
-  return b;
 }
 
 } // namespace
@@ -129,11 +122,7 @@ ClassFeeScreen::ClassFeeScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"classFeeScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Manage Class Fee"_s, .actions = {refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 80);
-  col->setSpacing(10);
-  auto *choices = new QWidget(page);
+  auto *choices = new QWidget;
   auto *row = new QHBoxLayout(choices);
   row->setContentsMargins(0, 0, 0, 0);
   auto *sessionCol = new QVBoxLayout;
@@ -144,14 +133,7 @@ ClassFeeScreen::ClassFeeScreen(QWidget *parent) : LoadingScreen(parent) {
   classPick_ = choiceBox(u"classFeeClass"_s, u"Class"_s, choices);
   addLabelled(classCol, u"Class"_s, classPick_);
   row->addLayout(classCol, 1);
-  col->addWidget(new KvCard(choices));
-  auto *holder = new QWidget(page);
-  list_ = new QVBoxLayout(holder);
-  list_->setContentsMargins(0, 0, 0, 0);
-  list_->setSpacing(0);
-  col->addWidget(holder);
-  col->addStretch(1);
-  setContent(readableScroll(page, 820));
+  setContent(feeListPage(choices, list_));
   add_ = addFloatingButton(this, u"plus"_s, u"Add class fee"_s, u"addClassFee"_s);
   connect(add_, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
   connect(sessionPick_, &QComboBox::activated, this, [this] { choose(sessionPick_->currentText(), class_); });
@@ -211,18 +193,10 @@ std::vector<ClassFee> ClassFeeScreen::rows() const {
 }
 
 void ClassFeeScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   QWidget *holder = list_->parentWidget();
   add_->setEnabled(!busy_);
-  if (busy_) {
-    auto *bar = new QProgressBar(holder);
-    bar->setRange(0, 0);
-    bar->setMaximumHeight(4);
-    list_->addWidget(bar);
-  }
+  if (busy_) addWorkingBar(list_, u"Working"_s);
   const std::vector<ClassFee> shown = rows();
   if (shown.empty()) {
     list_->addWidget(new Note(u"No class fee is set for "_s + (class_.isEmpty() ? u"this class"_s : class_) + u" yet."_s,
@@ -251,10 +225,10 @@ void ClassFeeScreen::redraw() {
     apply->setProperty("kind", u"text"_s);
     apply->setEnabled(!busy_ && f.active);
     buttons->addWidget(apply);
-    auto *editButton = iconButton(u"edit"_s, u"Edit"_s, u"editClassFee"_s + QString::number(i), body);
+    auto *editButton = rowIconButton(u"edit"_s, u"Edit"_s, u"editClassFee"_s + QString::number(i), body);
     editButton->setEnabled(!busy_);
     buttons->addWidget(editButton);
-    auto *del = iconButton(u"trash"_s, u"Delete"_s, u"deleteClassFee"_s + QString::number(i), body);
+    auto *del = rowIconButton(u"trash"_s, u"Delete"_s, u"deleteClassFee"_s + QString::number(i), body);
     del->setEnabled(!busy_);
     buttons->addWidget(del);
     box->addLayout(buttons);
@@ -302,10 +276,8 @@ QCoro::Task<void> ClassFeeScreen::remove(ClassFee fee) {
   std::optional<QString> failure;
   try {
     co_await PaymentsApi(once(this, *base)).deleteFeeItem(fee.id);
-  } catch (const ApiError &e) {
-    failure = e.message;
-  } catch (const std::exception &e) {
-    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = failureMessage(std::current_exception());
   }
   if (!self) co_return;
   if (failure) {
@@ -359,10 +331,8 @@ QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
     const qint64 created = reply.is_object() ? readWhole(reply.value("created", Json(0))).value_or(0) : 0;
     const qint64 skipped = reply.is_object() ? readWhole(reply.value("skipped", Json(0))).value_or(0) : 0;
     outcome = classFeeApplied(fee.feeType, created, skipped, fee.className);
-  } catch (const ApiError &e) {
-    failure = e.message;
-  } catch (const std::exception &e) {
-    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = failureMessage(std::current_exception());
   }
   if (!self) co_return;
   busy_ = false;

@@ -17,6 +17,7 @@
 #include "features/common/snack.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/fee_student_finder.h"
+#include "features/common/screen_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -37,14 +38,6 @@ QString plainAmount(double amount) {
 }
 
 namespace {
-
-void clearBox(QWidget *box) {
-  QLayout *l = box->layout();
-  while (QLayoutItem *item = l->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-}
 
 QString upperFirst(const QString &s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
 
@@ -300,8 +293,8 @@ QWidget *CollectFeeScreen::lineCard(const DueLine &line, QWidget *parent) {
 }
 
 void CollectFeeScreen::rebuildLines() {
-  clearBox(figures_);
-  clearBox(linesBox_);
+  clearLayout(figures_->layout());
+  clearLayout(linesBox_->layout());
   const std::vector<DueLine> all = lines();
   std::vector<DueLine> live;
   for (const DueLine &l : all)
@@ -382,9 +375,8 @@ QCoro::Task<void> CollectFeeScreen::collect() {
   const double total = collectTotal();
   const ParsedAmount amount = parseAmount(amount_->text(), u"Amount"_s, total);
   const QString mode = modeValue(mode_);
-  const auto refProblem = paymentReferenceError(mode, reference_->text());
-  if (amount.error || refProblem) {
-    message_ = amount.error ? amount.error : refProblem;
+  if (const auto problem = paymentProblem(amount, mode, reference_->text())) {
+    message_ = problem;
     redraw();
     co_return;
   }

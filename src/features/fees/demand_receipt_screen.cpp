@@ -20,6 +20,7 @@
 #include "features/print/pdf_blocks.h"
 #include "features/print/pdf_print.h"
 #include "features/print/print_button.h"
+#include "features/common/save_failure.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -344,10 +345,8 @@ QCoro::Task<void> DemandReceiptScreen::submit() {
         auto invoices = co_await std::move(batch[i - at]);
         auto lines = demandLines(invoices, combined, from, previous, till, startYear);
         if (!lines.empty()) built.push_back({targets[i], QString(), std::move(lines)});
-      } catch (const ApiError &e) {
-        if (!failure) failure = e.message;
-      } catch (const std::exception &e) {
-        if (!failure) failure = QString::fromUtf8(e.what());
+      } catch (...) {
+        if (!failure) failure = failureMessage(std::current_exception());
       }
     }
   }
@@ -392,14 +391,7 @@ void DemandReceiptScreen::redraw() {
   submit_->setText(building_ ? u"Building…"_s : u"Submit"_s);
   const bool any = demands_ && !demands_->empty();
   printAction_->setVisible(any);
-  if (building_) {
-    auto *bar = new QProgressBar(holder);
-    bar->setRange(0, 0);
-    bar->setMaximumHeight(4);
-    bar->setTextVisible(false);
-    bar->setAccessibleName(u"Building the demand receipts"_s);
-    results_->addWidget(bar);
-  }
+  if (building_) addWorkingBar(results_, u"Building the demand receipts"_s);
   if (!demands_) return;
   const qsizetype n = qsizetype(demands_->size());
   auto *head = plainLine(u"Demand Receipts · "_s + resultLabel_ + u" · "_s + QString::number(n) + u" student"_s +

@@ -19,6 +19,7 @@
 #include "features/fees/class_fee_screen.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_widgets.h"
+#include "features/common/save_failure.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -451,10 +452,8 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
         progress.totalPaise += paiseOf(value);
       }
       progress.doneStudents.insert(s.id);
-    } catch (const ApiError &e) {
-      failure = e.message;
-    } catch (const std::exception &e) {
-      failure = QString::fromUtf8(e.what());
+    } catch (...) {
+      failure = failureMessage(std::current_exception());
     }
     if (failure) break;
   }

@@ -1,7 +1,12 @@
 #include "features/fees/fee_widgets.h"
 
 #include "core/values/json.h"
+#include "features/common/kv_controls.h"
+#include "features/common/kv_icons.h"
 #include "features/common/loading_panel.h"
+#include "features/common/plain_text.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
 
 #include "core/finance/payment_texts.h"
 #include "core/net/api_error.h"
@@ -18,7 +23,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel::fees {
@@ -37,6 +44,39 @@ LoadingPanel *studentInvoicesPanel(std::function<QCoro::Task<Json>()> fetch,
   return panel;
 }
 
+QWidget *feeListPage(QWidget *choices, QVBoxLayout *&list) {
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 80);
+  col->setSpacing(10);
+  col->addWidget(new KvCard(choices));
+  auto *holder = new QWidget(page);
+  list = new QVBoxLayout(holder);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(0);
+  col->addWidget(holder);
+  col->addStretch(1);
+  return readableScroll(page, 820);
+}
+
+void addWorkingBar(QVBoxLayout *list, const QString &spoken) {
+  auto *bar = new QProgressBar(list->parentWidget());
+  bar->setRange(0, 0);
+  bar->setTextVisible(false);
+  bar->setMaximumHeight(4);
+  bar->setAccessibleName(spoken);
+  list->addWidget(bar);
+}
+
+QToolButton *rowIconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent) {
+  auto *b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
+  b->setToolTip(plainToolTip(tip));
+  b->setAccessibleName(tip);
+  return b;
+}
+
 QLabel *heading(const QString &text, QWidget *parent, double size) {
   auto *l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);
@@ -46,27 +86,12 @@ QLabel *heading(const QString &text, QWidget *parent, double size) {
 }
 
 QLabel *plainLine(const QString &text, QWidget *parent, double size, int weight, Argb color) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
+  return kavrel::plainLine(text, parent, color, size, weight);
 }
 
-ApiClient *clientOf(const QWidget *w) {
-  AppScope *scope = AppScope::of(w);
-  return scope && scope->session ? &scope->session->client : nullptr;
-}
+ApiClient *clientOf(const QWidget *w) { return sessionClientOf(w); }
 
-QLabel *greyLine(const QString &text, QWidget *parent) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(13));
-  setTextColor(l, Kv::muted);
-  return l;
-}
+QLabel *greyLine(const QString &text, QWidget *parent) { return kavrel::plainLine(text, parent, Kv::muted); }
 
 QLabel *problemLine(QWidget *parent, const QString &name) {
   auto *l = new QLabel(parent);
@@ -132,6 +157,11 @@ QComboBox *modeChoice(QWidget *parent) {
 QString modeValue(const QComboBox *choice) {
   const QString v = choice->currentData().toString();
   return v.isEmpty() ? u"cash"_s : v;
+}
+
+std::optional<QString> paymentProblem(const ParsedAmount &amount, const QString &mode, const QString &reference) {
+  if (amount.error) return amount.error;
+  return paymentReferenceError(mode, reference);
 }
 
 QString referenceCaption(const QString &mode) {

@@ -2,6 +2,7 @@
 // Small pieces the fee sheets and screens share: captions, the red problem line, the mode
 // choice with its reference field, the date picker and the key that makes a money write
 // count once.
+#include "core/finance/money_text.h"
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "features/common/save_failure.h"
@@ -16,6 +17,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class QVBoxLayout;
 
 namespace kavrel {
@@ -42,9 +44,17 @@ QLabel *greyLine(const QString &text, QWidget *parent);
 QLabel *problemLine(QWidget *parent, const QString &name);
 void showProblem(QLabel *line, const std::optional<QString> &text);
 QPushButton *filledButton(const QString &text, const QString &name, QWidget *parent);
+// A row's icon button (edit, delete): `tip` is its tooltip and its spoken name.
+QToolButton *rowIconButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent);
 // A caption above `field`, added to `into`; the field is named after the caption for readers.
 void addLabelled(QVBoxLayout *into, const QString &caption, QWidget *field);
 QLineEdit *textField(const QString &name, const QString &caption, const QString &hint, QWidget *parent);
+
+// A fee list's page: the card of `choices` on top, then the list the screen fills (set in
+// `list`), with room below for the floating add button.
+QWidget *feeListPage(QWidget *choices, QVBoxLayout *&list);
+// The thin bar at the top of `list` while a change is saved, heard as `spoken`.
+void addWorkingBar(QVBoxLayout *list, const QString &spoken);
 
 // A choice that keeps narrow on a phone, named for readers.
 QComboBox *choiceBox(const QString &name, const QString &spoken, QWidget *parent);
@@ -62,6 +72,8 @@ struct ModeWithReference {
 };
 ModeWithReference addModeWithReference(QVBoxLayout *into, const QString &referenceName, QWidget *parent,
                                        std::function<void()> changed);
+// The first problem of a typed payment: the amount's, else the reference's for `mode`.
+std::optional<QString> paymentProblem(const ParsedAmount &amount, const QString &mode, const QString &reference);
 // The caption and hint of the reference field for a mode.
 QString referenceCaption(const QString &mode);
 QString referenceHint(const QString &mode);

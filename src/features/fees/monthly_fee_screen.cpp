@@ -1,4 +1,5 @@
 #include "features/fees/monthly_fee_screen.h"
+#include "features/common/screen_kit.h"
 #include "core/values/count_text.h"
 
 #include "core/api/payments_api.h"
@@ -23,19 +24,6 @@
 #include <QScrollArea>
 
 namespace kavrel::fees {
-
-namespace {
-
-void clearBox(QWidget *box) {
-  QLayout *l = box->layout();
-  while (QLayoutItem *item = l->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
-}
-
-
-} // namespace
 
 MonthlyFeeScreen::MonthlyFeeScreen(QWidget *parent) : QWidget(parent) {
   setObjectName(u"monthlyFeeScreen"_s);
@@ -182,7 +170,7 @@ void MonthlyFeeScreen::redraw() {
   QString title = student_->name() + u" · "_s + student_->admissionNo;
   if (const QString k = finder_->classOf(student_->sectionId.value_or(QString())); !k.isEmpty()) title += u" · "_s + k;
   title_->setText(title + u" · "_s + inrExact(rupeesOf(outstanding)) + u" outstanding across "_s + countText(withDues, u"month"_s));
-  clearBox(monthsBox_);
+  clearLayout(monthsBox_->layout());
   const bool filled = !all.empty();
   monthsBox_->setVisible(filled);
   collectCard_->setVisible(filled);

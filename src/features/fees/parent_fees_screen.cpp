@@ -22,6 +22,7 @@
 #include "core/values/platform_format.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/kv_icons.h"
+#include "features/common/screen_kit.h"
 
 #include <QFuture>
 #include <algorithm>
@@ -145,10 +146,7 @@ void ParentFeesScreen::toggleMore() {
 }
 
 void ParentFeesScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   QWidget *host = list_->parentWidget();
   const std::vector<Invoice> open = openInvoices();
   qint64 duePaise = 0, paidPaise = 0; // in paise: a settled balance reads 0, never 5.55e-17

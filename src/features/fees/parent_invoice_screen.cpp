@@ -14,6 +14,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/fees/fee_widgets.h"
+#include "features/common/screen_kit.h"
 
 #include <QDate>
 #include <QFrame>
@@ -138,10 +139,7 @@ QCoro::Task<Json> FeeDocumentScreen::fetch() {
 
 void FeeDocumentScreen::present(const Json &data) {
   doc_ = data;
-  while (QLayoutItem *item = column_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(column_);
   layout(data, column_, column_->parentWidget());
   column_->addStretch(1);
 }

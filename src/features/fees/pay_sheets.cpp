@@ -97,9 +97,8 @@ QCoro::Task<void> PaySheet::save() {
   if (busy_) co_return;
   const ParsedAmount amount = parseAmount(amount_->text(), u"Amount"_s, invoice_.outstanding());
   const QString mode = modeValue(mode_);
-  const auto refProblem = paymentReferenceError(mode, reference_->text());
-  if (amount.error || refProblem) {
-    showProblem(problem_, amount.error ? amount.error : refProblem);
+  if (const auto problem = paymentProblem(amount, mode, reference_->text())) {
+    showProblem(problem_, problem);
     co_return;
   }
   ApiClient *client = clientOf(this);
@@ -244,9 +243,8 @@ QCoro::Task<void> CollectFeeSheet::save() {
   }
   const ParsedAmount amount = parseAmount(amount_->text(), u"Amount"_s);
   const QString mode = modeValue(mode_);
-  const auto refProblem = paymentReferenceError(mode, reference_->text());
-  if (amount.error || refProblem) {
-    showProblem(problem_, amount.error ? amount.error : refProblem);
+  if (const auto problem = paymentProblem(amount, mode, reference_->text())) {
+    showProblem(problem_, problem);
     co_return;
   }
   ApiClient *client = clientOf(this);

@@ -17,6 +17,7 @@
 #include "features/common/once_writes.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_widgets.h"
+#include "features/common/save_failure.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -233,10 +234,8 @@ QCoro::Task<void> ReceiptsScreen::revert(int row) {
   std::optional<QString> failure;
   try {
     co_await api.revertPayment(text(payment, "id"));
-  } catch (const ApiError &e) {
-    failure = e.message;
-  } catch (const std::exception &e) {
-    failure = QString::fromUtf8(e.what());
+  } catch (...) {
+    failure = failureMessage(std::current_exception());
   }
   if (!self) co_return;
   reverting_ = false;

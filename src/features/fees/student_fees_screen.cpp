@@ -19,6 +19,7 @@
 #include "features/print/pdf_print.h"
 #include "core/values/platform_format.h"
 #include "features/fees/fee_widgets.h"
+#include "features/common/screen_kit.h"
 
 #include <QPointer>
 #include <QProgressBar>
@@ -156,10 +157,7 @@ KvTone invoiceTone(const QString &status) {
 } // namespace
 
 void StudentFeesScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   QWidget *host = list_->parentWidget();
   list_->addWidget(greyLine(u"Fee payments, dues and receipts."_s, host));
   const FeeTotals t = feeTotals(invoices_, Clock::today());

@@ -1,4 +1,5 @@
 #include "features/fees/transport_fee_screen.h"
+#include "features/common/screen_kit.h"
 #include "features/fees/sheet_column.h"
 
 #include "core/api/erp_api.h"
@@ -35,15 +36,6 @@ namespace {
 
 const QString recordsPath = u"/api/erp/records/fee-transport-fee"_s;
 
-QToolButton *rowButton(const QString &icon, const QString &tip, const QString &name, QWidget *parent) {
-  auto *b = new QToolButton(parent);
-  b->setObjectName(name);
-  b->setIcon(kvKeyIcon(icon, kvColor(Kv::ink)));
-  b->setToolTip(plainToolTip(tip));
-  b->setAccessibleName(tip);
-  return b;
-}
-
 // Awaits a read and keeps its failure, so all reads are waited for before one failure counts.
 template <typename T> QCoro::Task<std::optional<T>> settle(QCoro::Task<T> task, std::exception_ptr &failure) {
   try {
@@ -60,11 +52,7 @@ TransportFeeScreen::TransportFeeScreen(QWidget *parent) : LoadingScreen(parent) 
   setObjectName(u"transportFeeScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Manage Transport Fee"_s, .actions = {refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 80);
-  col->setSpacing(10);
-  auto *choices = new QWidget(page);
+  auto *choices = new QWidget;
   auto *box = new QVBoxLayout(choices);
   box->setContentsMargins(0, 0, 0, 0);
   sessionPick_ = choiceBox(u"transportFeeSession"_s, u"Session"_s, choices);
@@ -73,14 +61,7 @@ TransportFeeScreen::TransportFeeScreen(QWidget *parent) : LoadingScreen(parent) 
   auto *search = new PlatformSearch(u"Search route, stop or fee type"_s, [this](const QString &t) { setSearch(t); }, choices);
   search->setObjectName(u"transportFeeSearch"_s);
   box->addWidget(search);
-  col->addWidget(new KvCard(choices));
-  auto *holder = new QWidget(page);
-  list_ = new QVBoxLayout(holder);
-  list_->setContentsMargins(0, 0, 0, 0);
-  list_->setSpacing(0);
-  col->addWidget(holder);
-  col->addStretch(1);
-  setContent(readableScroll(page, 820));
+  setContent(feeListPage(choices, list_));
   add_ = addFloatingButton(this, u"plus"_s, u"Add Transport Fee"_s, u"addTransportFee"_s);
   connect(add_, &QPushButton::clicked, this, [this] { edit(std::nullopt); });
   connect(sessionPick_, &QComboBox::activated, this, [this] { chooseSession(sessionPick_->currentText()); });
@@ -137,20 +118,10 @@ void TransportFeeScreen::setSearch(const QString &text) {
 }
 
 void TransportFeeScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   QWidget *holder = list_->parentWidget();
   add_->setEnabled(!acting_);
-  if (acting_) {
-    auto *bar = new QProgressBar(holder);
-    bar->setRange(0, 0);
-    bar->setTextVisible(false);
-    bar->setMaximumHeight(4);
-    bar->setAccessibleName(u"Working"_s);
-    list_->addWidget(bar);
-  }
+  if (acting_) addWorkingBar(list_, u"Working"_s);
   const std::vector<Json> rows = shown();
   if (rows.empty()) {
     list_->addWidget(new Note(u"No transport fees for this session."_s, KvIcon::layers, holder));
@@ -168,9 +139,9 @@ void TransportFeeScreen::redraw() {
     texts->addWidget(plainLine(title, body, 15, 700));
     texts->addWidget(plainLine(detail, body, 13, 400, Kv::muted));
     line->addLayout(texts, 1);
-    auto *editButton = rowButton(u"edit"_s, u"Edit"_s, u"editTransportFee"_s + QString::number(i), body);
+    auto *editButton = rowIconButton(u"edit"_s, u"Edit"_s, u"editTransportFee"_s + QString::number(i), body);
     editButton->setAccessibleName(u"Edit "_s + title);
-    auto *del = rowButton(u"trash"_s, u"Delete"_s, u"deleteTransportFee"_s + QString::number(i), body);
+    auto *del = rowIconButton(u"trash"_s, u"Delete"_s, u"deleteTransportFee"_s + QString::number(i), body);
     del->setAccessibleName(u"Delete "_s + title);
     editButton->setEnabled(!acting_);
     del->setEnabled(!acting_);

@@ -12,6 +12,7 @@
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/plan_widgets.h"
+#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -313,10 +314,7 @@ void BudgetPlan::placeRows() {
   // the add line's choices follow the rows, and its choice is reset
   if (adder_) {
     chosen_.reset();
-    while (QLayoutItem *item = adder_->layout()->takeAt(0)) {
-      if (item->widget()) item->widget()->deleteLater();
-      delete item;
-    }
+    clearLayout(adder_->layout());
     QSet<QString> taken;
     for (const PlanRowCard *c : std::as_const(cards_)) taken.insert(c->data().accountId);
     std::vector<Choice> choices;
@@ -359,10 +357,7 @@ void BudgetPlan::removeRow(PlanRowCard *card) {
 
 void BudgetPlan::refresh() {
   // the totals card
-  while (QLayoutItem *item = totals_->layout()->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(totals_->layout());
   auto *heading = new QLabel(s(reply_, "fy_label") + u" plan"_s);
   heading->setTextFormat(Qt::PlainText);
   applyHead(heading, Kv::head(15));

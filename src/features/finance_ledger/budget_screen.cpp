@@ -326,15 +326,7 @@ QWidget *LedgerBudgetScreen::unbudgeted(const std::vector<Json> &heads) {
 QCoro::Task<void> LedgerBudgetScreen::exportSheet() {
   if (!reply() || !reply()->is_object() || !reply()->value("budget", Json()).is_object()) co_return;
   const Json r = *reply();
-  QPointer<LedgerBudgetScreen> self(this);
-  try {
-    auto saving = exportXls(this, u"budget-"_s + s(r, "fy_label"), budgetExportHeader(r), budgetExportRows(r));
-    co_await std::move(saving);
-  } catch (const SaveError &e) {
-    if (self) say(self, e.message);
-  } catch (const std::exception &) {
-    if (self) say(self, u"Could not save the spreadsheet."_s);
-  }
+  co_await saveSheet(this, u"budget-"_s + s(r, "fy_label"), budgetExportHeader(r), budgetExportRows(r));
 }
 
 } // namespace kavrel::finance_ledger

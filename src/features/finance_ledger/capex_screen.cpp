@@ -251,15 +251,7 @@ QCoro::Task<void> CapexScreen::exportSheet() {
   const Json r = *reply();
   const std::vector<Json> list = shown();
   if (list.empty()) co_return;
-  QPointer<CapexScreen> self(this);
-  try {
-    auto saving = exportXls(this, u"capex-"_s + s(r, "fy_label"), capexExportHeader(), capexExportRows(list));
-    co_await std::move(saving);
-  } catch (const SaveError &e) {
-    if (self) say(self, e.message);
-  } catch (const std::exception &) {
-    if (self) say(self, u"Could not save the spreadsheet."_s);
-  }
+  co_await saveSheet(this, u"capex-"_s + s(r, "fy_label"), capexExportHeader(), capexExportRows(list));
 }
 
 } // namespace kavrel::finance_ledger

@@ -641,6 +641,30 @@ DateRangeControl *dateRange(const QString &from, const QString &to, std::functio
   return range;
 }
 
+DateRangeControl *keptDateRange(QString &from, QString &to, std::function<void()> kept) {
+  return dateRange(
+      from, to,
+      [&from, kept](QString d) {
+        from = d;
+        kept();
+      },
+      [&to, kept](QString d) {
+        to = d;
+        kept();
+      });
+}
+
+DateRangeControl *queuedDateRange(QObject *screen, const QString &from, const QString &to,
+                                  std::function<void(QString)> onFrom, std::function<void(QString)> onTo) {
+  const QPointer<QObject> self(screen);
+  const auto later = [self](std::function<void(QString)> run) {
+    return [self, run = std::move(run)](QString v) {
+      if (self) QMetaObject::invokeMethod(self, [self, run, v] { if (self) run(v); }, Qt::QueuedConnection);
+    };
+  };
+  return dateRange(from, to, later(std::move(onFrom)), later(std::move(onTo)));
+}
+
 SheetHead::SheetHead(const QString &title, const QString &subtitle, QWidget *parent) : QWidget(parent) {
   setObjectName(u"sheetHead"_s);
   auto *row = new QHBoxLayout(this);

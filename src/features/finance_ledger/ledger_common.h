@@ -248,6 +248,12 @@ DateControl *dateButton(DateButtonArgs args, QWidget *parent = nullptr);
 // "From" and "To" date buttons side by side.
 DateRangeControl *dateRange(const QString &from, const QString &to, std::function<void(QString)> onFrom,
                             std::function<void(QString)> onTo, QWidget *parent = nullptr);
+// The range that keeps each picked date in `from` or `to` as it comes, then runs `kept`.
+DateRangeControl *keptDateRange(QString &from, QString &to, std::function<void()> kept);
+// The range whose picks reach `screen` once the click that made them is over (the screen draws
+// the control again): `onFrom` and `onTo` run queued, and only while the screen lives.
+DateRangeControl *queuedDateRange(QObject *screen, const QString &from, const QString &to,
+                                  std::function<void(QString)> onFrom, std::function<void(QString)> onTo);
 
 // The top line of a ledger sheet: the title (and subtitle) and a "Close" button that closes
 // the sheet without a result.

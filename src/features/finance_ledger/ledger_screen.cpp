@@ -87,16 +87,7 @@ QWidget *AccountLedgerScreen::pickerCard() {
   picker->setObjectName(u"accountPicker"_s);
   // Each picked date is kept as it comes; the other one stays as it was.
   auto *range = new RedrawnSlot([this]() -> QWidget * {
-    return dateRange(
-        from_, to_,
-        [this](QString d) {
-          from_ = d;
-          redrawDates();
-        },
-        [this](QString d) {
-          to_ = d;
-          redrawDates();
-        });
+    return keptDateRange(from_, to_, [this] { redrawDates(); });
   });
   dates_ = range;
   show_ = new QPushButton(u"Show"_s);

@@ -7,6 +7,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/tap_frame.h"
+#include "features/common/one_line_text.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -49,31 +50,6 @@ bool has(const Json &j, const char *key) { return j.is_object() && j.contains(ke
 // A count as the server sends it, 0 when missing.
 QString countTextOwnerDashboard(const Json &j, const char *key) { return has(j, key) ? s(j, key) : u"0"_s; }
 
-// One line of text cut with an ellipsis to the width it is given; the whole text in its tooltip.
-class OneLine : public QLabel {
-public:
-  OneLine(const QString &text, Argb colour, int weight, double size) : full_(text) {
-    setTextFormat(Qt::PlainText);
-    setFont(kvFont(size, weight));
-    setTextColor(this, colour);
-    setToolTip(plainToolTip(text));
-    setAccessibleName(text);
-    setMinimumWidth(0);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setText(text);
-  }
-  QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-
-protected:
-  void resizeEvent(QResizeEvent *e) override {
-    QLabel::resizeEvent(e);
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-  }
-
-private:
-  QString full_;
-};
-
 // A tile of this dashboard: the label, the value on one line in its tone, a grey line below.
 QWidget *kpi(const QString &label, const QString &value, const QString &below, Argb tone) {
   auto *inner = new QWidget;
@@ -83,7 +59,7 @@ QWidget *kpi(const QString &label, const QString &value, const QString &below, A
   col->setSpacing(4);
   auto *l = wrapped(label, Kv::muted, 500, 11.5);
   col->addWidget(l);
-  auto *v = new OneLine(value, tone, 800, 17);
+  auto *v = new OneLineText(value, kvFont(17, 800), tone);
   v->setObjectName(u"ownerKpiValue"_s);
   col->addWidget(v);
   if (!below.isEmpty()) {
@@ -312,19 +288,11 @@ void OwnerDashboardScreen::draw() {
       panel_ = nullptr;
     }
   }
-  QPointer<OwnerDashboardScreen> self(this);
   auto *inner = new QWidget;
   auto *col = new QVBoxLayout(inner);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(12);
-  col->addWidget(dateRange(
-      from_, to_,
-      [self](QString v) {
-        if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setFrom(v); }, Qt::QueuedConnection);
-      },
-      [self](QString v) {
-        if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setTo(v); }, Qt::QueuedConnection);
-      }));
+  col->addWidget(queuedDateRange(this, from_, to_, [this](QString v) { setFrom(v); }, [this](QString v) { setTo(v); }));
   auto *show = new QPushButton(u"Show"_s);
   show->setObjectName(u"ownerShow"_s);
   show->setProperty("kind", u"filled"_s);

@@ -1,11 +1,15 @@
 #include "features/finance_ledger/plan_widgets.h"
 
+#include "core/files/file_save.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/table_export.h"
+#include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/budget_rules.h"
 
 #include <QPainter>
+#include <QPointer>
 #include <QPainterPath>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -154,6 +158,18 @@ QPushButton *planButton(const QString &label, const QString &kind, const QString
   b->setProperty("kind", kind);
   b->setAccessibleName(label);
   return b;
+}
+
+QCoro::Task<void> saveSheet(QWidget *screen, QString fileName, QStringList header, ExportRows rows) {
+  QPointer<QWidget> self(screen);
+  try {
+    auto saving = exportXls(screen, std::move(fileName), std::move(header), std::move(rows));
+    co_await std::move(saving);
+  } catch (const SaveError &e) {
+    if (self) say(self, e.message);
+  } catch (const std::exception &) {
+    if (self) say(self, u"Could not save the spreadsheet."_s);
+  }
 }
 
 } // namespace kavrel::finance_ledger

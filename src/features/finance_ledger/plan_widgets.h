@@ -1,6 +1,7 @@
 #pragma once
 // Small pieces of the budget and capital expenditure screens: a rounded share bar, the
 // budget's KPI tile, a chip button and wrapping texts.
+#include "core/values/export_text.h"
 #include "core/values/kv.h"
 #include "features/common/tap_frame.h"
 
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
+#include <qcoro6/qcoro/qcorotask.h>
 
 namespace kavrel::finance_ledger {
 
@@ -72,5 +74,8 @@ QLabel *wrapLabel(const QString &text, Argb colour = Kv::ink, int weight = 400, 
 QPushButton *chipButton(const QString &label, const QString &objectName, bool checked);
 // An outlined, filled or text button.
 QPushButton *planButton(const QString &label, const QString &kind, const QString &objectName);
+
+// The screen's rows saved as a spreadsheet; a failure is told in a snack on `screen`.
+QCoro::Task<void> saveSheet(QWidget *screen, QString fileName, QStringList header, ExportRows rows);
 
 } // namespace kavrel::finance_ledger

@@ -168,16 +168,7 @@ QWidget *StatementScreen::dateCard() {
   // A picked date is kept at once and the control drawn again with it.
   auto *control = new RedrawnSlot([this]() -> QWidget * {
     if (kind_ == Kind::income)
-      return dateRange(
-          from_, to_,
-          [this](QString d) {
-            from_ = d;
-            redrawDates();
-          },
-          [this](QString d) {
-            to_ = d;
-            redrawDates();
-          });
+      return keptDateRange(from_, to_, [this] { redrawDates(); });
     return dateButton({.label = u"As on"_s, .value = to_, .onChanged = [this](std::optional<QString> d) {
                              if (!d) return;
                              to_ = *d;

@@ -455,15 +455,7 @@ void TallyExportScreen::draw() {
 QWidget *TallyExportScreen::formCard() {
   auto *inner = new QWidget;
   auto *col = column(inner, 12);
-  QPointer<TallyExportScreen> self(this);
-  col->addWidget(dateRange(
-      from_, to_,
-      [self](QString v) {
-        if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setFrom(v); }, Qt::QueuedConnection);
-      },
-      [self](QString v) {
-        if (self) QMetaObject::invokeMethod(self, [self, v] { if (self) self->setTo(v); }, Qt::QueuedConnection);
-      }));
+  col->addWidget(queuedDateRange(this, from_, to_, [this](QString v) { setFrom(v); }, [this](QString v) { setTo(v); }));
   auto *companyBox = new QWidget;
   auto *ccol = column(companyBox, 4);
   ccol->addWidget(new FieldLabel(u"Company name in Tally"_s, company_));

@@ -3,6 +3,7 @@
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/flow_layout.h"
+#include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
@@ -187,13 +188,10 @@ QWidget *notificationBody(const Json &row) {
     flow->addWidget(plainLabel(u"\u2014"_s, chips));
   } else {
     for (const Json &v : vars) {
-      auto *chip = plainLabel(textOf(v), chips);
+      auto *chip = new KvChip(textOf(v), KvToneColors{Kv::brandTint, Kv::brand}, chips);
       chip->setObjectName(u"variable"_s);
-      QFont mono(u"monospace"_s);
-      mono.setStyleHint(QFont::Monospace);
-      chip->setFont(mono);
-      chip->setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 8px; padding: 3px 8px; }"_s.arg(
-          kvCss(Kv::brand), kvCss(Kv::brandTint)));
+      chip->setType(12, 500);
+      chip->setCornerRadius(8);
       flow->addWidget(chip);
     }
   }

@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/home/home_bits.h"
+#include "features/common/screen_kit.h"
 
 #include <QHash>
 #include <QPushButton>
@@ -120,10 +121,7 @@ void AuditLogScreen::present(const Json &data) {
 
 void AuditLogScreen::redraw() {
   QLayout *flow = chips_->layout();
-  while (QLayoutItem *item = flow->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(flow);
   for (const AuditChip &c : auditChips(rows_)) {
     QPushButton *chip = choiceChip(c.label, c.action == filter_, chips_);
     chip->setObjectName(u"auditChip"_s);
@@ -131,10 +129,7 @@ void AuditLogScreen::redraw() {
     connect(chip, &QPushButton::clicked, this, [this, action] { choose(action); });
     flow->addWidget(chip);
   }
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   if (!loaded_) return; // the load bar shows meanwhile
   if (rows_.empty()) {
     auto *note = new Note(u"No audit events — sensitive actions (grades, fees, library) will be logged here as they happen."_s,

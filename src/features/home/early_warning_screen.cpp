@@ -12,6 +12,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/stat_widgets.h"
 #include "features/home/home_bits.h"
+#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -235,10 +236,7 @@ void EarlyWarningScreen::redraw() {
 }
 
 void EarlyWarningScreen::redrawList() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   const std::vector<AtRiskStudent> shown = visibleAtRisk(scan_.students, filter_, query_);
   if (shown.empty()) {
     QLabel *none = homeText(noRiskSentence(scan_, !scan_.students.empty()), 13, 400, Kv::muted, page_);

@@ -14,6 +14,7 @@
 #include "features/common/once_writes.h"
 #include "features/home/home_bits.h"
 #include "features/home/notification_rules.h"
+#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -181,10 +182,7 @@ QCoro::Task<void> NotificationsScreen::readAll() {
 }
 
 void NotificationsScreen::redraw() {
-  while (QLayoutItem *item = list_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list_);
   markAll_->setEnabled(std::any_of(items_.begin(), items_.end(), unread));
   if (items_.empty()) {
     auto *none = new Note(u"You're all caught up."_s, KvIcon::bell, page_);

@@ -17,6 +17,7 @@
 #include "features/home/home_bits.h"
 #include "features/home/quick_exports.h"
 #include "features/print/print_button.h"
+#include "features/common/screen_kit.h"
 
 #include <QGridLayout>
 #include <QPointer>
@@ -47,10 +48,7 @@ QScrollArea *scrollOf(QWidget *page, int maxWidth) {
 }
 
 void clear(QVBoxLayout *list) {
-  while (QLayoutItem *item = list->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(list);
 }
 
 } // namespace

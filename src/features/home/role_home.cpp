@@ -8,6 +8,7 @@
 #include "features/common/stat_widgets.h"
 #include "features/home/home_bits.h"
 #include "features/home/home_hero.h"
+#include "features/common/screen_kit.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -202,10 +203,7 @@ void RoleHome::present(const Json &) {
 }
 
 void RoleHome::redraw(bool loading) {
-  while (QLayoutItem *item = figures_->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(figures_);
   if (loading) {
     auto *wait = new QProgressBar(page_);
     wait->setRange(0, 0);

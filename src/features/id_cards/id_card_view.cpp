@@ -4,6 +4,7 @@
 #include "features/id_cards/id_card_view.h"
 
 #include "features/id_cards/card_codes.h"
+#include "features/id_cards/id_card_template_logic.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 
@@ -72,15 +73,6 @@ void icon(QPainter &p, const QString &key, double x, double y, double size, Argb
   kvPaintIcon(p, key, QRectF(x, y, size, size), kvColor(color));
 }
 
-QString rowLabel(const QString &key, bool staff) {
-  if (key == u"classDesig") return staff ? u"Designation"_s : u"Class / Section"_s;
-  if (key == u"idNo") return staff ? u"Employee ID"_s : u"Roll No"_s;
-  if (key == u"blood") return u"Blood Group"_s;
-  if (key == u"address") return u"Address"_s;
-  if (key == u"phone") return u"Phone"_s;
-  if (key == u"validTill") return u"Valid Till"_s;
-  return key;
-}
 QString rowIcon(const QString &key) {
   if (key == u"classDesig") return u"graduation-cap"_s;
   if (key == u"idNo") return u"badge"_s;
@@ -128,7 +120,7 @@ void fieldRow(QPainter &p, const IdCardTemplate &t, const IdCardData &d, const Q
     icon(p, rowIcon(key), cx, y + (h - 13) / 2, 13, t.primary);
     cx += 19;
   }
-  text(p, QRectF(cx, y, style.labelWidth, h), rowLabel(key, d.isStaff), cardFont(10.5), style.labelColor);
+  text(p, QRectF(cx, y, style.labelWidth, h), school_config::idFieldLabel(key, d.isStaff), cardFont(10.5), style.labelColor);
   cx += style.labelWidth;
   const QFont colon = cardFont(10.5);
   text(p, QRectF(cx, y, textWidth(u": "_s, colon) + 1, h), u": "_s, colon, faint);

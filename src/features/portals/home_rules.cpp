@@ -2,6 +2,7 @@
 
 #include "core/values/clock.h"
 #include "core/values/platform_format.h"
+#include "core/values/field_read.h"
 
 #include <algorithm>
 #include <map>
@@ -9,14 +10,6 @@
 namespace kavrel::portals {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-QString member(const Json &j, const char *key) {
-  if (!j.is_object() || !j.contains(key) || j[key].is_null()) return {};
-  return textOf(j[key]);
-}
-
-} // namespace
 
 std::vector<Json> classesOn(const std::vector<Json> &timetable, int weekday) {
   std::vector<Json> out;
@@ -58,7 +51,7 @@ double feeNumber(const Json &fees, const char *key) {
   if (!fees.is_object() || !fees.contains(key)) return 0;
   const Json &v = fees[key];
   if (v.is_number()) return v.get<double>();
-  return readNumber(member(fees, key).trimmed()).value_or(0);
+  return readNumber(fieldText(fees, key).trimmed()).value_or(0);
 }
 
 } // namespace kavrel::portals

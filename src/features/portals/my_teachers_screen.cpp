@@ -13,6 +13,7 @@
 #include "features/portals/child_scope.h"
 #include "features/portals/portal_panels.h"
 #include "features/portals/teacher_rating_sheet.h"
+#include "features/common/one_line_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,32 +26,6 @@
 namespace kavrel::portals {
 
 using namespace Qt::StringLiterals;
-
-namespace {
-// One line that gives way with an ellipsis, the whole text in the tooltip.
-class OneLine : public QLabel {
-public:
-  OneLine(const QString &text, QFont font, Argb color) : full_(text) {
-    setFont(font);
-    setTextFormat(Qt::PlainText);
-    setToolTip(plainToolTip(text));
-    setAccessibleName(text);
-    setMinimumWidth(1);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setTextColor(this, color);
-    setText(text);
-  }
-
-protected:
-  void resizeEvent(QResizeEvent *e) override {
-    QLabel::resizeEvent(e);
-    setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
-  }
-
-private:
-  QString full_;
-};
-} // namespace
 
 std::map<QString, double> teacherRatings(const std::vector<Json> &items) {
   std::map<QString, double> out;
@@ -229,7 +204,7 @@ void MyTeachersScreen::draw() {
       row->addWidget(new PlatformIconBox(u"study-document"_s, 40), 0, Qt::AlignTop);
       auto *words = new QVBoxLayout;
       words->setSpacing(2);
-      auto *name = new OneLine(s.subject, kvFont(14, 700), Kv::ink);
+      auto *name = new OneLineText(s.subject, kvFont(14, 700), Kv::ink);
       name->setObjectName(u"subjectName"_s);
       words->addWidget(name);
       if (s.teachers.empty()) {

@@ -1,6 +1,7 @@
 #include "features/portals/portal_panels.h"
 
 #include "features/portals/home_rules.h"
+#include "core/values/field_read.h"
 
 #include "core/values/platform_format.h"
 #include "features/common/kv_icons.h"
@@ -18,10 +19,6 @@ namespace kavrel::portals {
 using namespace Qt::StringLiterals;
 
 namespace {
-QString member(const Json &j, const char *key) {
-  if (!j.is_object() || !j.contains(key) || j[key].is_null()) return {};
-  return textOf(j[key]);
-}
 
 QWidget *iconBox(const char16_t *key) { return new PlatformIconBox(QString::fromUtf16(key), 20); }
 
@@ -37,14 +34,14 @@ QLabel *plainLabel(const QString &text, double size, int weight, unsigned color)
 }
 
 QWidget *scheduleRow(const Json &period) {
-  QString subject = member(period, "subject");
-  if (subject.isEmpty()) subject = member(period, "subject_name");
+  QString subject = fieldText(period, "subject");
+  if (subject.isEmpty()) subject = fieldText(period, "subject_name");
   if (subject.isEmpty()) subject = u"Class"_s;
-  QString teacher = member(period, "teacher");
-  if (teacher.isEmpty()) teacher = member(period, "teacher_name");
+  QString teacher = fieldText(period, "teacher");
+  if (teacher.isEmpty()) teacher = fieldText(period, "teacher_name");
   return new PlatformRow({.title = subject,
                           .subtitle = teacher,
-                          .trailing = platformFigure(hhmm(member(period, "start_time"))),
+                          .trailing = platformFigure(hhmm(fieldText(period, "start_time"))),
                           .leading = iconBox(u"clock")});
 }
 

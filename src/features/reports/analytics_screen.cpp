@@ -23,6 +23,7 @@
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/print/pdf_print.h"
+#include "core/values/field_read.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,12 +49,6 @@ QString generatedWhen(const QString &at) {
   return day + u", "_s + at.mid(11, 5);
 }
 
-QString member(const Json &map, const char *key) {
-  if (!map.is_object()) return {};
-  const auto it = map.find(key);
-  if (it == map.end() || it->is_null()) return {};
-  return textOf(*it);
-}
 
 std::vector<Json> mapsIn(const Json &map, const char *key) {
   std::vector<Json> out;
@@ -138,7 +133,7 @@ void AnalyticsScreen::openCategory(const QString &categoryKey, std::optional<QSt
                                    const ReportFilterValues &filters) {
   const Json *chosen = nullptr;
   for (const Json &c : categories_)
-    if (member(c, "key") == categoryKey) {
+    if (fieldText(c, "key") == categoryKey) {
       chosen = &c;
       break;
     }
@@ -147,12 +142,12 @@ void AnalyticsScreen::openCategory(const QString &categoryKey, std::optional<QSt
   description_.reset();
   reports_.clear();
   if (chosen) {
-    if (chosen->contains("label") && !(*chosen)["label"].is_null()) label_ = member(*chosen, "label");
-    if (chosen->contains("description") && !(*chosen)["description"].is_null()) description_ = member(*chosen, "description");
+    if (chosen->contains("label") && !(*chosen)["label"].is_null()) label_ = fieldText(*chosen, "label");
+    if (chosen->contains("description") && !(*chosen)["description"].is_null()) description_ = fieldText(*chosen, "description");
     reports_ = mapsIn(*chosen, "reports");
   }
   if (bar_->titleLabel()) bar_->titleLabel()->setText(label_.value_or(title_));
-  if (!runKey) runKey = reports_.empty() ? QString() : member(reports_.front(), "key");
+  if (!runKey) runKey = reports_.empty() ? QString() : fieldText(reports_.front(), "key");
   if (!runKey->isEmpty()) {
     select(*runKey, filters);
     return;
@@ -165,7 +160,7 @@ void AnalyticsScreen::openCategory(const QString &categoryKey, std::optional<QSt
 QStringList AnalyticsScreen::filterKeysOf(const QString &reportKey) const {
   QStringList out;
   for (const Json &r : reports_) {
-    if (member(r, "key") != reportKey) continue;
+    if (fieldText(r, "key") != reportKey) continue;
     if (r.contains("filters") && r["filters"].is_array())
       for (const Json &f : r["filters"]) out << (f.is_string() ? qs(f.get<std::string>()) : textOf(f));
     break;
@@ -176,15 +171,15 @@ QStringList AnalyticsScreen::filterKeysOf(const QString &reportKey) const {
 const Json *AnalyticsScreen::reportEntry() const {
   if (!selected_) return nullptr;
   for (const Json &r : reports_)
-    if (member(r, "key") == *selected_) return &r;
+    if (fieldText(r, "key") == *selected_) return &r;
   return nullptr;
 }
 
 QString AnalyticsScreen::reportTitle() const {
-  if (result_ && result_->contains("title") && !(*result_)["title"].is_null()) return member(*result_, "title");
+  if (result_ && result_->contains("title") && !(*result_)["title"].is_null()) return fieldText(*result_, "title");
   if (const Json *r = reportEntry()) {
-    const QString t = member(*r, "title");
-    return t.isEmpty() ? member(*r, "key") : t;
+    const QString t = fieldText(*r, "title");
+    return t.isEmpty() ? fieldText(*r, "key") : t;
   }
   return u"Report"_s;
 }
@@ -271,8 +266,8 @@ QWidget *AnalyticsScreen::categoryPicker() {
   std::vector<Choice> choices;
   std::optional<QString> shown;
   for (const Json &c : categories_) {
-    const QString key = member(c, "key");
-    const QString label = member(c, "label");
+    const QString key = fieldText(c, "key");
+    const QString label = fieldText(c, "label");
     choices.push_back({key, label.isEmpty() ? key : label});
     if (!shown && label_ && label == *label_) shown = key;
   }
@@ -294,8 +289,8 @@ QWidget *AnalyticsScreen::chips() {
   holder->setObjectName(u"reportChips"_s);
   auto *flow = new FlowLayout(holder, 8);
   for (const Json &r : reports_) {
-    const QString key = member(r, "key");
-    const QString title = member(r, "title").isEmpty() ? key : member(r, "title");
+    const QString key = fieldText(r, "key");
+    const QString title = fieldText(r, "title").isEmpty() ? key : fieldText(r, "title");
     auto *chip = new QPushButton(title, holder);
     chip->setObjectName(u"report:"_s + key);
     chip->setProperty("kind", u"chip"_s);
@@ -409,8 +404,8 @@ QStringList AnalyticsScreen::headers() const {
   QStringList out;
   if (!result_) return out;
   for (const Json &c : mapsIn(*result_, "columns")) {
-    const QString header = member(c, "header");
-    out << (header.isEmpty() && !c.contains("header") ? member(c, "key") : header);
+    const QString header = fieldText(c, "header");
+    out << (header.isEmpty() && !c.contains("header") ? fieldText(c, "key") : header);
   }
   return out;
 }
@@ -422,7 +417,7 @@ QList<QStringList> AnalyticsScreen::rows() const {
   for (const Json &row : mapsIn(*result_, "rows")) {
     QStringList cells;
     for (const Json &c : columns) {
-      const QString key = member(c, "key");
+      const QString key = fieldText(c, "key");
       cells << (row.contains(ss(key)) ? reports::catalogCell(row[ss(key)], key) : QString());
     }
     out << cells;
@@ -445,8 +440,8 @@ QWidget *AnalyticsScreen::resultView() {
   auto *title = plainLine(reportTitle(), head, Kv::ink, 16, 700);
   title->setObjectName(u"reportTitle"_s);
   headBox->addWidget(title);
-  auto *meta = plainLine(member(r, "categoryLabel") + u" · Generated "_s + generatedWhen(member(r, "generatedAt")) + u" · by "_s +
-                             member(r, "generatedBy"),
+  auto *meta = plainLine(fieldText(r, "categoryLabel") + u" · Generated "_s + generatedWhen(fieldText(r, "generatedAt")) + u" · by "_s +
+                             fieldText(r, "generatedBy"),
                          head, Kv::muted, 12);
   meta->setObjectName(u"reportMeta"_s);
   headBox->addWidget(meta);
@@ -484,7 +479,7 @@ QWidget *AnalyticsScreen::resultView() {
   const std::vector<Json> summary = mapsIn(r, "summary");
   if (!summary.empty()) {
     QList<QWidget *> tiles;
-    for (const Json &s : summary) tiles << new KpiTile(member(s, "label"), member(s, "value"), std::nullopt, Kv::brand);
+    for (const Json &s : summary) tiles << new KpiTile(fieldText(s, "label"), fieldText(s, "value"), std::nullopt, Kv::brand);
     col->addWidget(new KpiRow(tiles, holder));
   }
   for (const Json &chart : mapsIn(r, "charts")) col->addWidget(new ReportChartCard(chart, holder));
@@ -543,14 +538,14 @@ QCoro::Task<void> AnalyticsScreen::audited(QString format) {
 QCoro::Task<void> AnalyticsScreen::print() {
   if (!result_) co_return;
   const Json r = *result_;
-  QString subtitle = member(r, "categoryLabel");
+  QString subtitle = fieldText(r, "categoryLabel");
   if (!r.contains("categoryLabel") || r["categoryLabel"].is_null()) subtitle = label_.value_or(QString());
-  subtitle += u" · Generated "_s + generatedWhen(member(r, "generatedAt"));
+  subtitle += u" · Generated "_s + generatedWhen(fieldText(r, "generatedAt"));
   if (!r.contains("live") || r["live"] != true) subtitle += u" · sample figures"_s;
   const QString title = reportTitle();
   PdfSection section{pdfTitle(title, subtitle)};
   std::vector<PdfFact> facts;
-  for (const Json &s : mapsIn(r, "summary")) facts.emplace_back(member(s, "label"), member(s, "value"));
+  for (const Json &s : mapsIn(r, "summary")) facts.emplace_back(fieldText(s, "label"), fieldText(s, "value"));
   if (!facts.empty()) section.push_back(pdfFacts(facts, 3));
   const QStringList head = headers();
   std::vector<PdfValue> headValues;

@@ -1,6 +1,7 @@
 #include "features/shell/hub_widgets.h"
 
 #include "core/values/kv.h"
+#include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/messages_unread.h"
@@ -145,16 +146,12 @@ void TileGrid::resizeEvent(QResizeEvent *) {
   }
 }
 
-QLabel *tierBadge(ModuleTier t) {
-  const QColor c = kvColor(tierColour(t));
-  auto *b = new QLabel(tierLabel(t));
+KvChip *tierBadge(ModuleTier t) {
+  const Argb c = tierColour(t);
+  auto *b = new KvChip(tierLabel(t), KvToneColors{withAlpha(c, 26), c});
   b->setObjectName(u"tierBadge"_s);
-  b->setTextFormat(Qt::PlainText);
-  b->setStyleSheet(u"color: %1; background: rgba(%2,%3,%4,26); border-radius: 8px; padding: 2px 8px;"
-                   u" font-size: 10px; font-weight: 700;"_s.arg(c.name())
-                       .arg(c.red())
-                       .arg(c.green())
-                       .arg(c.blue()));
+  b->setType(7.5, 700); // the 10 px of the hub's small print
+  b->setCornerRadius(8);
   return b;
 }
 

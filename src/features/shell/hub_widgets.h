@@ -10,6 +10,8 @@
 
 namespace kavrel {
 
+class KvChip;
+
 struct HubTileArgs {
   QString label;
   QString icon;
@@ -61,7 +63,7 @@ private:
   QList<HubTile *> tiles_;
 };
 
-QLabel *tierBadge(ModuleTier tier);
+KvChip *tierBadge(ModuleTier tier);
 QLabel *hubCaption(const QString &text, bool first);
 
 } // namespace kavrel

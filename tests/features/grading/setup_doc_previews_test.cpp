@@ -2,6 +2,7 @@
 // template as stored, and both as row buttons of their document lists.
 #include "core/records/doc_list_table.h"
 #include "features/common/common_fixture.h"
+#include "features/common/kv_controls.h"
 #include "features/grading/register_grading.h"
 #include "features/grading/setup_doc_previews.h"
 #include "features/records/doc_list_screen.h"
@@ -89,10 +90,22 @@ TEST_F(Previews, NotificationTemplateShowsWhatIsStored) {
   EXPECT_EQ(texts(d, u"previewTitle"_s), QStringList{u"Template"_s});
   EXPECT_EQ(texts(d, u"templateMeta"_s), QStringList{u"Parents \u00b7  \u00b7 "_s});
   EXPECT_EQ(texts(d, u"boxText"_s), (QStringList{u"Fee due {due_date}"_s, u"\u2014"_s, u"\u2014"_s}));
-  EXPECT_TRUE(d->findChildren<QLabel *>(u"variable"_s).isEmpty());
+  EXPECT_TRUE(d->findChildren<kavrel::KvChip *>(u"variable"_s).isEmpty());
   QTest::mouseClick(d->findChild<QPushButton *>(u"previewClose"_s), Qt::LeftButton);
   settle();
   EXPECT_FALSE(shownDialog(u"notificationPreview"_s));
+}
+
+TEST_F(Previews, NotificationTemplateVariablesAreChips) {
+  sw.window.show();
+  previewNotificationTemplate(&sw.window, J(R"({"subject":"Hi","variables":["due_date","<b>name</b>"]})"));
+  QDialog *d = shownDialog(u"notificationPreview"_s);
+  ASSERT_TRUE(d);
+  QStringList labels;
+  for (auto *chip : d->findChildren<kavrel::KvChip *>(u"variable"_s)) labels << chip->label();
+  EXPECT_EQ(labels, (QStringList{u"due_date"_s, u"<b>name</b>"_s})); // server text kept as typed
+  QTest::mouseClick(d->findChild<QPushButton *>(u"previewClose"_s), Qt::LeftButton);
+  settle();
 }
 
 TEST_F(Previews, CertificateListRowsOfferTheLivePreview) {

@@ -1,4 +1,5 @@
 #include "core/registry/module_registry.h"
+#include "features/common/kv_controls.h"
 #include "features/common/snack.h"
 #include "features/common/platform_widgets.h"
 #include "features/shell/app_shell.h"
@@ -93,14 +94,14 @@ TEST(ModuleHub, SearchBadgesAndTheWarmUpPause) {
   EXPECT_EQ(rowTitles(hub), QStringList{u"SMS Usage"_s});
   auto *row = hub->findChild<PlatformRow *>(u"moduleRow"_s);
   EXPECT_FALSE(row->property("tappable").toBool()); // a module still to come
-  EXPECT_EQ(row->findChild<QLabel *>(u"tierBadge"_s)->text(), u"Soon"_s);
+  EXPECT_EQ(row->findChild<KvChip *>(u"tierBadge"_s)->label(), u"Soon"_s);
 
   hub->searchField()->setText(u"fee"_s);
   EXPECT_TRUE(hub->searchTimer()->isActive());
   EXPECT_EQ(hub->searchTimer()->interval(), 350);
   settleEvents();
-  for (auto *badge : hub->findChildren<QLabel *>(u"tierBadge"_s))
-    EXPECT_TRUE(badge->text() == u"Web only" || badge->text() == u"Soon" || badge->text() == u"Device");
+  for (auto *badge : hub->findChildren<KvChip *>(u"tierBadge"_s))
+    EXPECT_TRUE(badge->label() == u"Web only" || badge->label() == u"Soon" || badge->label() == u"Device");
   QMetaObject::invokeMethod(hub->searchTimer(), "timeout");
   ASSERT_EQ(warmed.size(), 1u);
   EXPECT_LE(warmed[0].size(), 6u);
