@@ -71,12 +71,11 @@ private:
   int pct_;
 };
 
-QLabel *newTag(QWidget *parent) {
-  auto *tag = new QLabel(u"New"_s, parent);
+KvChip *newTag(QWidget *parent) {
+  auto *tag = new KvChip(u"New"_s, KvToneColors{opaque(0xFEF3C7), opaque(0xB45309)}, parent);
   tag->setObjectName(u"newTag"_s);
-  tag->setFont(kvFont(10, 700));
-  tag->setStyleSheet(u"QLabel { color: #B45309; background: #FEF3C7; border-radius: 6px; padding: 1px 6px; }"_s);
-  tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  tag->setType(10);
+  tag->setCornerRadius(6);
   return tag;
 }
 

@@ -24,31 +24,6 @@ namespace kavrel::setup {
 
 namespace {
 
-class Bar : public QWidget {
-public:
-  Bar(Argb colour, double fill, QWidget *parent) : QWidget(parent), colour_(colour), fill_(std::clamp(fill, 0.0, 1.0)) {
-    setFixedHeight(8);
-    setMinimumWidth(60);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kvColor(opaque(0xF1F5F9)));
-    p.drawRoundedRect(rect(), 4, 4);
-    if (fill_ <= 0) return;
-    p.setBrush(kvColor(colour_));
-    p.drawRoundedRect(QRectF(0, 0, width() * fill_, height()), 4, 4);
-  }
-
-private:
-  Argb colour_;
-  double fill_;
-};
-
 QLabel *dot(Argb colour, QWidget *parent) {
   auto *d = new QLabel(parent);
   d->setFixedSize(10, 10);
@@ -117,7 +92,9 @@ QWidget *HousesSetupScreen::leaderboard() {
     name->setText(name->fontMetrics().elidedText(h.name, Qt::ElideRight, 120));
     name->setToolTip(plainToolTip(h.name));
     line->addWidget(name);
-    line->addWidget(new Bar(houseColour(h.color), double(h.points) / leader, inner), 1);
+    QWidget *bar = shareBar(houseColour(h.color), double(h.points) / leader, 8, inner);
+    bar->setMinimumWidth(60);
+    line->addWidget(bar, 1);
     line->addWidget(textLine(QString::number(h.points) + u" pts"_s, inner, Kv::ink, 13, 700));
     col->addLayout(line);
   }

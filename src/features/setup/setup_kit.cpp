@@ -10,10 +10,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kavrel::setup {
 
@@ -67,17 +69,72 @@ ApiClient *sessionClient(const QWidget *w) {
   return scope && scope->session ? &scope->session->client : nullptr;
 }
 
-QScrollArea *listColumn(QWidget **list, int maxWidth) {
-  auto *page = new QWidget;
+QVBoxLayout *pageColumn(QWidget *page, int spacing) {
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
-  *list = new QWidget(page);
-  auto *lb = new QVBoxLayout(*list);
+  if (spacing >= 0) col->setSpacing(spacing);
+  return col;
+}
+
+QWidget *addListBox(QVBoxLayout *col, int spacing) {
+  auto *list = new QWidget(col->parentWidget());
+  auto *lb = new QVBoxLayout(list);
   lb->setContentsMargins(0, 0, 0, 0);
-  lb->setSpacing(12);
-  col->addWidget(*list);
+  lb->setSpacing(spacing);
+  col->addWidget(list);
   col->addStretch(1);
+  return list;
+}
+
+QVBoxLayout *dialogColumn(QVBoxLayout *outer, QWidget **inner) {
+  auto *scroll = new QScrollArea(outer->parentWidget());
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  *inner = new QWidget;
+  auto *col = new QVBoxLayout(*inner);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(10);
+  scroll->setWidget(*inner);
+  outer->addWidget(scroll, 1);
+  return col;
+}
+
+QScrollArea *listColumn(QWidget **list, int maxWidth) {
+  auto *page = new QWidget;
+  *list = addListBox(pageColumn(page), 12);
   return readableScroll(page, maxWidth);
+}
+
+namespace {
+class ShareBar : public QWidget {
+public:
+  ShareBar(Argb colour, double fill, int height, QWidget *parent)
+      : QWidget(parent), colour_(colour), fill_(std::clamp(fill, 0.0, 1.0)) {
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  }
+
+protected:
+  void paintEvent(QPaintEvent *) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kvColor(opaque(0xF1F5F9)));
+    const double radius = height() / 2.0;
+    p.drawRoundedRect(rect(), radius, radius);
+    if (fill_ <= 0) return;
+    p.setBrush(kvColor(colour_));
+    p.drawRoundedRect(QRectF(0, 0, width() * fill_, height()), radius, radius);
+  }
+
+private:
+  Argb colour_;
+  double fill_;
+};
+} // namespace
+
+QWidget *shareBar(Argb colour, double fill, int height, QWidget *parent) {
+  return new ShareBar(colour, fill, height, parent);
 }
 
 void clearBox(QWidget *holder) {
