@@ -2,6 +2,7 @@
 
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
+#include "features/common/fill_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
@@ -21,30 +22,6 @@ namespace kavrel::college_extras {
 using namespace Qt::StringLiterals;
 
 namespace {
-
-class ShareBar : public QWidget {
-public:
-  explicit ShareBar(double share, QWidget *parent = nullptr) : QWidget(parent), share_(std::clamp(share, 0.0, 1.0)) {
-    setFixedHeight(6);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0xE3, 0xEA, 0xF8));
-    p.drawRoundedRect(rect(), 3, 3);
-    if (share_ > 0) {
-      p.setBrush(QColor(0x0A, 0x55, 0xEB));
-      p.drawRoundedRect(QRectF(0, 0, width() * share_, height()), 3, 3);
-    }
-  }
-
-private:
-  double share_;
-};
 
 QString cell(const Json &v) { return v.is_null() ? QString() : str(v); }
 
@@ -191,7 +168,7 @@ void AttainmentScreen::present(const Json &data) {
                     0, Qt::AlignTop);
     box->addLayout(line);
     box->addWidget(faint(u"out of 3 · "_s + countText(wholeOf(at(po, "courses")), u"course"_s), nullptr, 11.5));
-    box->addWidget(new ShareBar(numberOf(at(po, "attainment")).value_or(0) / 3.0));
+    box->addWidget(fillBar(numberOf(at(po, "attainment")).value_or(0) / 3.0, Kv::brand, 6, Kv::rim));
   }
   body()->addWidget(pos);
   const std::vector<Json> courses = rowsOf(at(reply, "courses"));

@@ -1,5 +1,6 @@
 // The cards of the houses screen that compare the houses: the points leaderboard, the points
 // distribution with its donut, and the members summary with its filters, totals and pages.
+#include "features/common/fill_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/plain_text.h"
 #include "features/common/kv_table.h"
@@ -92,7 +93,7 @@ QWidget *HousesSetupScreen::leaderboard() {
     name->setText(name->fontMetrics().elidedText(h.name, Qt::ElideRight, 120));
     name->setToolTip(plainToolTip(h.name));
     line->addWidget(name);
-    QWidget *bar = shareBar(houseColour(h.color), double(h.points) / leader, 8, inner);
+    QWidget *bar = fillBar(double(h.points) / leader, houseColour(h.color), 8, opaque(0xF1F5F9), inner);
     bar->setMinimumWidth(60);
     line->addWidget(bar, 1);
     line->addWidget(textLine(QString::number(h.points) + u" pts"_s, inner, Kv::ink, 13, 700));

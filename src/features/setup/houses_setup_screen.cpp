@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/fill_bar.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -218,7 +219,7 @@ QWidget *HousesSetupScreen::houseCard(const House &h, qint64 topPoints) {
     figures->addLayout(cell, 1);
   }
   col->addLayout(figures);
-  col->addWidget(shareBar(colour, double(h.points) / double(std::max<qint64>(1, topPoints)), 6, inner));
+  col->addWidget(fillBar(double(h.points) / double(std::max<qint64>(1, topPoints)), colour, 6, opaque(0xF1F5F9), inner));
   outer->addLayout(col, 1);
   return new KvCard(inner);
 }

@@ -10,12 +10,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
-#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 
 namespace kavrel::setup {
 
@@ -103,38 +101,6 @@ QScrollArea *listColumn(QWidget **list, int maxWidth) {
   auto *page = new QWidget;
   *list = addListBox(pageColumn(page), 12);
   return readableScroll(page, maxWidth);
-}
-
-namespace {
-class ShareBar : public QWidget {
-public:
-  ShareBar(Argb colour, double fill, int height, QWidget *parent)
-      : QWidget(parent), colour_(colour), fill_(std::clamp(fill, 0.0, 1.0)) {
-    setFixedHeight(height);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kvColor(opaque(0xF1F5F9)));
-    const double radius = height() / 2.0;
-    p.drawRoundedRect(rect(), radius, radius);
-    if (fill_ <= 0) return;
-    p.setBrush(kvColor(colour_));
-    p.drawRoundedRect(QRectF(0, 0, width() * fill_, height()), radius, radius);
-  }
-
-private:
-  Argb colour_;
-  double fill_;
-};
-} // namespace
-
-QWidget *shareBar(Argb colour, double fill, int height, QWidget *parent) {
-  return new ShareBar(colour, fill, height, parent);
 }
 
 void clearBox(QWidget *holder) {

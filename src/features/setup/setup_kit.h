@@ -39,8 +39,6 @@ QWidget *hairline(QWidget *parent = nullptr);
 ApiClient *sessionClient(const QWidget *w);
 // A page column (16-point margins) holding one box that the screen fills at each redraw.
 QScrollArea *listColumn(QWidget **list, int maxWidth = 960);
-// A light track with `fill` (0 to 1) of its width in `colour`, round-ended, `height` points tall.
-QWidget *shareBar(Argb colour, double fill, int height, QWidget *parent = nullptr);
 // A page's column, 16-point margins; the screen adds its parts and then its list box.
 QVBoxLayout *pageColumn(QWidget *page, int spacing = -1);
 // The box a screen refills at each redraw, last in `col` with the stretch below it.
