@@ -140,11 +140,11 @@ Json idList(const QStringList &ids) {
   for (const QString &id : ids) out.push_back(ss(id));
   return out;
 }
-} // namespace
 
-Json quizGenerateBody(const QuizRequest &r) {
+// What every draft request says first: the kind, the topic, the class, subject and notes it is drawn from.
+template <class Request> Json draftBody(const char *kind, const Request &r) {
   Json b = Json::object();
-  b["kind"] = "quiz";
+  b["kind"] = kind;
   b["topic"] = ss(r.topic.trimmed());
   if (r.classLabel && !r.classLabel->isEmpty()) b["class_name"] = ss(*r.classLabel);
   b["subject"] = ss(r.subjectName.value_or(QString()));
@@ -152,6 +152,12 @@ Json quizGenerateBody(const QuizRequest &r) {
   if (!r.subjectId.isEmpty()) b["subject_id"] = ss(r.subjectId);
   b["material_ids"] = idList(r.materialIds);
   b["num_questions"] = r.numQuestions;
+  return b;
+}
+} // namespace
+
+Json quizGenerateBody(const QuizRequest &r) {
+  Json b = draftBody("quiz", r);
   b["difficulty"] = ss(r.difficulty);
   if (!r.instructions.trimmed().isEmpty()) b["instructions"] = ss(r.instructions.trimmed());
   return b;
@@ -215,15 +221,7 @@ std::optional<QString> quizSaveBlocker(const std::optional<QDateTime> &opensAt, 
 // ---- assignments ------------------------------------------------------------------------
 
 Json assignmentGenerateBody(const AssignmentRequest &r) {
-  Json b = Json::object();
-  b["kind"] = "assignment";
-  b["topic"] = ss(r.topic.trimmed());
-  if (r.classLabel && !r.classLabel->isEmpty()) b["class_name"] = ss(*r.classLabel);
-  b["subject"] = ss(r.subjectName.value_or(QString()));
-  b["section_id"] = ss(r.sectionId);
-  if (!r.subjectId.isEmpty()) b["subject_id"] = ss(r.subjectId);
-  b["material_ids"] = idList(r.materialIds);
-  b["num_questions"] = r.numQuestions;
+  Json b = draftBody("assignment", r);
   b["question_type"] = ss(r.questionType);
   b["difficulty"] = ss(r.difficulty);
   if (r.totalMarks && *r.totalMarks > 0) b["total_marks"] = *r.totalMarks;

@@ -1,6 +1,7 @@
 #include "core/forms/site_menu_plan.h"
 
 #include "core/academic/json_read.h"
+#include "core/values/whole_or_zero.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,17 +10,7 @@ namespace kavrel::site {
 
 namespace {
 
-// A number, or a text read as a whole number, else 0.
-qint64 sortOrderOf(const Json &page) {
-  const Json &v = academic::member(page, "sort_order");
-  if (v.is_number()) return readWhole(v).value_or(0);
-  if (v.is_string()) {
-    bool ok = false;
-    const qint64 n = qs(v.get<std::string>()).trimmed().toLongLong(&ok);
-    return ok ? n : 0;
-  }
-  return 0;
-}
+qint64 sortOrderOf(const Json &page) { return wholeOrZero(academic::member(page, "sort_order")); }
 
 } // namespace
 

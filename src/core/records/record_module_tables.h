@@ -29,6 +29,8 @@ struct Fld {
   operator RecordField() const { return f; }
 };
 Fld field(const QString &key, const QString &label, const QString &type = u"text"_s);
+// A rate plan's fields: the add page and the list of all plans edit the same record.
+std::vector<RecordField> ratePlanFields();
 
 RecordModuleConfig module(const QString &href, const QString &title, const QString &kind, const QString &subtitle,
                           const QString &addLabel, std::vector<RecordField> fields);

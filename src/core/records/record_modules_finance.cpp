@@ -107,12 +107,7 @@ std::vector<RecordModuleConfig> financeModules() {
     RecordModuleConfig m = module(u"/rate-plan-tax/all"_s, u"All Product Rate Plan"_s, u"rate-plans"_s,
                     u"Every rate plan the school offers, with its price and tax."_s,
                     u"Add Rate Plan"_s,
-                    {field(u"name"_s, u"Plan Name"_s).required(),
-                     field(u"amount"_s, u"Amount (₹)"_s, u"number"_s).required(),
-                     field(u"frequency"_s, u"Frequency"_s, u"select"_s).choices({u"Monthly"_s, u"Quarterly"_s, u"Annually"_s, u"One-time"_s}),
-                     field(u"tax"_s, u"Tax %"_s, u"number"_s),
-                     field(u"status"_s, u"Status"_s, u"select"_s).choices({u"Active"_s, u"Inactive"_s}),
-                     field(u"description"_s, u"Description"_s, u"textarea"_s)});
+                    ratePlanFields());
     m.columns = columnList(u"name|Plan Name; amount|Amount; frequency|Frequency; tax|Tax %; status|Status"_s);
     rows.push_back(std::move(m));
   }

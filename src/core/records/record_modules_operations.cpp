@@ -2,6 +2,26 @@
 
 namespace kavrel::records {
 
+namespace {
+// The three store-order pages are one module seen three ways.
+std::vector<RecordField> storeOrderFields() {
+  return {field(u"student"_s, u"Student"_s).required(),
+          field(u"phone"_s, u"Phone"_s),
+          field(u"item"_s, u"Item"_s).required(),
+          field(u"amount"_s, u"Amount (INR)"_s, u"number"_s).required(),
+          field(u"status"_s, u"Status"_s, u"select"_s).choices({u"Pending"_s, u"Paid"_s, u"Delivered"_s, u"Cancelled"_s})};
+}
+} // namespace
+
+std::vector<RecordField> ratePlanFields() {
+  return {field(u"name"_s, u"Plan Name"_s).required(),
+          field(u"amount"_s, u"Amount (₹)"_s, u"number"_s).required(),
+          field(u"frequency"_s, u"Frequency"_s, u"select"_s).choices({u"Monthly"_s, u"Quarterly"_s, u"Annually"_s, u"One-time"_s}),
+          field(u"tax"_s, u"Tax %"_s, u"number"_s),
+          field(u"status"_s, u"Status"_s, u"select"_s).choices({u"Active"_s, u"Inactive"_s}),
+          field(u"description"_s, u"Description"_s, u"textarea"_s)};
+}
+
 // Plain modules: one column per field, no hooks; editable and deletable.
 std::vector<RecordModuleConfig> operationsModules() {
   std::vector<RecordModuleConfig> rows;
@@ -172,27 +192,15 @@ std::vector<RecordModuleConfig> operationsModules() {
   rows.push_back(module(u"/orders/add"_s, u"New Store Order"_s, u"orders"_s,
                        u"Record a new sale at the school store — the entry form opens automatically."_s,
                        u"Add Order"_s,
-                       {field(u"student"_s, u"Student"_s).required(),
-                        field(u"phone"_s, u"Phone"_s),
-                        field(u"item"_s, u"Item"_s).required(),
-                        field(u"amount"_s, u"Amount (INR)"_s, u"number"_s).required(),
-                        field(u"status"_s, u"Status"_s, u"select"_s).choices({u"Pending"_s, u"Paid"_s, u"Delivered"_s, u"Cancelled"_s})}));
+                       storeOrderFields()));
   rows.push_back(module(u"/orders/all"_s, u"All Store Orders"_s, u"orders"_s,
                        u"Every store order — the complete sales ledger across all students."_s,
                        u"Add Order"_s,
-                       {field(u"student"_s, u"Student"_s).required(),
-                        field(u"phone"_s, u"Phone"_s),
-                        field(u"item"_s, u"Item"_s).required(),
-                        field(u"amount"_s, u"Amount (INR)"_s, u"number"_s).required(),
-                        field(u"status"_s, u"Status"_s, u"select"_s).choices({u"Pending"_s, u"Paid"_s, u"Delivered"_s, u"Cancelled"_s})}));
+                       storeOrderFields()));
   rows.push_back(module(u"/orders/my"_s, u"Orders to Fulfill"_s, u"orders"_s,
                        u"Open orders that still need to be paid or delivered — your fulfillment queue."_s,
                        u"Add Order"_s,
-                       {field(u"student"_s, u"Student"_s).required(),
-                        field(u"phone"_s, u"Phone"_s),
-                        field(u"item"_s, u"Item"_s).required(),
-                        field(u"amount"_s, u"Amount (INR)"_s, u"number"_s).required(),
-                        field(u"status"_s, u"Status"_s, u"select"_s).choices({u"Pending"_s, u"Paid"_s, u"Delivered"_s, u"Cancelled"_s})}));
+                       storeOrderFields()));
   rows.push_back(module(u"/procurement"_s, u"Purchase Orders"_s, u"purchase-orders"_s,
                        u"Order the supplies your school needs from vendors — and track delivery & payment."_s,
                        u"New Purchase Order"_s,
@@ -213,12 +221,7 @@ std::vector<RecordModuleConfig> operationsModules() {
   rows.push_back(module(u"/rate-plan-tax/add"_s, u"Rate Plans"_s, u"rate-plans"_s,
                        u"Manage rate plans and their pricing."_s,
                        u"Add Rate Plan"_s,
-                       {field(u"name"_s, u"Plan Name"_s).required(),
-                        field(u"amount"_s, u"Amount (₹)"_s, u"number"_s).required(),
-                        field(u"frequency"_s, u"Frequency"_s, u"select"_s).choices({u"Monthly"_s, u"Quarterly"_s, u"Annually"_s, u"One-time"_s}),
-                        field(u"tax"_s, u"Tax %"_s, u"number"_s),
-                        field(u"status"_s, u"Status"_s, u"select"_s).choices({u"Active"_s, u"Inactive"_s}),
-                        field(u"description"_s, u"Description"_s, u"textarea"_s)}));
+                       ratePlanFields()));
   rows.push_back(module(u"/rate-plan-tax/tax-rule"_s, u"Tax Rules"_s, u"tax-rules"_s,
                        u"Define tax rules applied to rate plans."_s,
                        u"Add Tax Rule"_s,

@@ -4,6 +4,7 @@
 
 #include "core/values/clock.h"
 #include "core/values/json.h"
+#include "core/values/whole_or_zero.h"
 
 #include <QDate>
 #include <algorithm>
@@ -54,15 +55,8 @@ AttendanceTotals AttendanceTotals::operator+(const AttendanceTotals &o) const {
 
 AttendanceTotals AttendanceTotals::fromJson(const Json &j) {
   auto whole = [&](const char *k) -> qint64 {
-    if (!j.is_object() || !j.contains(k)) return 0;
-    const Json &v = j[k];
-    if (v.is_number()) return readWhole(v).value_or(0);
-    if (v.is_string()) {
-      bool ok = false;
-      const qint64 n = qs(v.get<std::string>()).trimmed().toLongLong(&ok);
-      return ok ? n : 0;
-    }
-    return 0;
+    if (!j.is_object() || !j.contains(k)) return qint64(0);
+    return wholeOrZero(j[k]);
   };
   return {whole("working_days"), whole("present"), whole("late"), whole("absent")};
 }

@@ -23,6 +23,13 @@ namespace {
 
 QString failureOf(const std::exception &e) { return QString::fromUtf8(e.what()); }
 
+// The service answers a message or a build it will not take with accepted: false and why.
+void throwIfRefused(const Json &reply, const QString &fallback) {
+  if (!academic::isFalseAt(reply, "accepted")) return;
+  const QString why = textAt(reply, "reason");
+  throw std::runtime_error((why.isEmpty() ? fallback : why).toStdString());
+}
+
 // The stream has no time limit of its own.
 constexpr std::chrono::milliseconds unbounded = 24h * 365;
 
@@ -223,18 +230,18 @@ QCoro::Task<void> SiteAgent::send(QString text, QString pagePath) {
     const Json context{{"page", ss(pagePath)}};
     const Json reply = co_await ai.siteMessage(*sessionId_, t, context);
     if (!self) co_return;
-    if (academic::isFalseAt(reply, "accepted")) {
-      const QString why = textAt(reply, "reason");
-      throw std::runtime_error((why.isEmpty() ? u"The assistant did not accept that."_s : why).toStdString());
-    }
+    throwIfRefused(reply, u"The assistant did not accept that."_s);
   } catch (const std::exception &e) {
-    if (!self) co_return;
-    const QString text = failureOf(e);
-    set([&] {
-      error_ = text;
-      working_ = false;
-    });
+    if (self) failed(e);
   }
+}
+
+void SiteAgent::failed(const std::exception &e) {
+  const QString text = failureOf(e);
+  set([&] {
+    error_ = text;
+    working_ = false;
+  });
 }
 
 QCoro::Task<void> SiteAgent::startBuild(Json body) {
@@ -248,17 +255,9 @@ QCoro::Task<void> SiteAgent::startBuild(Json body) {
     AiApi ai(client_);
     const Json reply = co_await ai.siteBuild(*sessionId_, body);
     if (!self) co_return;
-    if (academic::isFalseAt(reply, "accepted")) {
-      const QString why = textAt(reply, "reason");
-      throw std::runtime_error((why.isEmpty() ? u"The build could not be started."_s : why).toStdString());
-    }
+    throwIfRefused(reply, u"The build could not be started."_s);
   } catch (const std::exception &e) {
-    if (!self) co_return;
-    const QString text = failureOf(e);
-    set([&] {
-      error_ = text;
-      working_ = false;
-    });
+    if (self) failed(e);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPointer>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -63,6 +64,8 @@ Q_SIGNALS:
 private:
   QCoro::Task<void> listen();
   void set(const std::function<void()> &change);
+  // The request's error shown, and the agent idle again.
+  void failed(const std::exception &e);
   void syncKeepalive();
 
   ApiClient &client_;

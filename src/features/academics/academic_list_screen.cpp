@@ -16,6 +16,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/more_button.h"
 #include "features/common/paste_dialog.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
@@ -66,14 +67,9 @@ AcademicListScreen::AcademicListScreen(AcademicListConfig config, QWidget *paren
   refreshButton()->show();
   QList<QWidget *> actions{refreshButton()};
   if (!config_.tools.isEmpty()) {
-    auto *more = new QToolButton(this);
-    more->setObjectName(u"more"_s);
-    more->setIcon(kvKeyIcon(u"more"_s, kvColor(Kv::ink)));
+    QToolButton *more = kvMoreButton(u"more"_s, this);
     more->setIconSize({22, 22});
-    more->setToolTip(u"More"_s);
-    more->setAccessibleName(u"More"_s);
     more->setAutoRaise(true);
-    more->setPopupMode(QToolButton::InstantPopup);
     auto *menu = new QMenu(more);
     for (int i = 0; i < config_.tools.size(); ++i)
       menu->addAction(config_.tools[i].label, this, [this, i] { runTool(i); });

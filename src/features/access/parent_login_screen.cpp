@@ -246,6 +246,17 @@ QCoro::Task<void> ParentLoginScreen::showCredentials(Json reply, QString title) 
   co_await showOnceText(this, title, body);
 }
 
+void ParentLoginScreen::actionFailed(const std::exception_ptr &error) {
+  showSnack(this, cpErrorText(error));
+  setActing(false);
+}
+
+QCoro::Task<void> ParentLoginScreen::searchAfterAction() {
+  QPointer<ParentLoginScreen> self(this);
+  co_await search();
+  if (self) setActing(false);
+}
+
 QCoro::Task<void> ParentLoginScreen::createFor(Json row) {
   ApiClient *c = client();
   if (!c || acting_) co_return;
@@ -263,10 +274,7 @@ QCoro::Task<void> ParentLoginScreen::createFor(Json row) {
     reply = co_await once(this, *c).post(kPath, body);
     if (!reply.is_object()) throw ApiError(0, u"The service sent no login."_s);
   } catch (...) {
-    if (self) {
-      showSnack(self, cpErrorText(std::current_exception()));
-      self->setActing(false);
-    }
+    if (self) self->actionFailed(std::current_exception());
     co_return;
   }
   if (!self) co_return;
@@ -279,9 +287,7 @@ QCoro::Task<void> ParentLoginScreen::createFor(Json row) {
     const QString title = u"Parent login for "_s + text(row, "student_name");
     co_await showCredentials(reply, title);
   }
-  if (!self) co_return;
-  co_await search();
-  if (self) self->setActing(false);
+  if (self) co_await self->searchAfterAction();
 }
 
 QCoro::Task<void> ParentLoginScreen::reset(Json row) {
@@ -304,19 +310,14 @@ QCoro::Task<void> ParentLoginScreen::reset(Json row) {
     reply = co_await once(this, *c).post(path, empty);
     if (!reply.is_object()) throw ApiError(0, u"The service sent no password."_s);
   } catch (...) {
-    if (self) {
-      showSnack(self, cpErrorText(std::current_exception()));
-      self->setActing(false);
-    }
+    if (self) self->actionFailed(std::current_exception());
     co_return;
   }
   if (!self) co_return;
   const QString name = text(row, "guardian_name").isEmpty() ? text(row, "student_name") : text(row, "guardian_name");
   const QString title = u"New password for "_s + name;
   co_await showCredentials(reply, title);
-  if (!self) co_return;
-  co_await search();
-  if (self) self->setActing(false);
+  if (self) co_await self->searchAfterAction();
 }
 
 QCoro::Task<void> ParentLoginScreen::toggle(Json row) {
@@ -330,15 +331,10 @@ QCoro::Task<void> ParentLoginScreen::toggle(Json row) {
     const QString path = kPath + u'/' + encodeComponent(text(row, "guardian_id"));
     co_await once(this, *c).patch(path, body);
   } catch (...) {
-    if (self) {
-      showSnack(self, cpErrorText(std::current_exception()));
-      self->setActing(false);
-    }
+    if (self) self->actionFailed(std::current_exception());
     co_return;
   }
-  if (!self) co_return;
-  co_await search();
-  if (self) self->setActing(false);
+  if (self) co_await self->searchAfterAction();
 }
 
 } // namespace kavrel::access

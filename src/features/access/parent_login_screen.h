@@ -6,6 +6,8 @@
 #include "core/net/generation.h"
 #include "features/common/loading_screen.h"
 
+#include <exception>
+
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -47,6 +49,10 @@ private:
   void refreshRows();
   void setMessage(const QString &text);
   void setActing(bool on);
+  // A create, reset or switch that failed says why and frees the buttons; one that went through
+  // shows the list again first.
+  void actionFailed(const std::exception_ptr &error);
+  QCoro::Task<void> searchAfterAction();
   QCoro::Task<void> refuseChildsOwnEmail(QString studentId, QString email);
   QCoro::Task<void> showCredentials(Json reply, QString title);
   ApiClient *client() const;

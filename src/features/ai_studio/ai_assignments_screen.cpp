@@ -39,11 +39,6 @@ const std::vector<Choice> &questionTypes() {
   return types;
 }
 
-const std::vector<Choice> &difficulties() {
-  static const std::vector<Choice> levels{{u"mixed"_s, u"Mixed"_s}, {u"easy"_s, u"Easy"_s}, {u"medium"_s, u"Medium"_s}, {u"hard"_s, u"Hard"_s}};
-  return levels;
-}
-
 QWidget *captioned(QWidget *field, const QString &under, QWidget *parent) {
   auto *box = new QWidget(parent);
   auto *col = new QVBoxLayout(box);
@@ -190,15 +185,9 @@ QWidget *AiAssignmentsScreen::draftCard() {
   form_->onCancel = [self] {
     if (self) self->cancelGenerate();
   };
-  auto *count = new KvChoice({.label = u"Questions"_s,
-                              .value = QString::number(count_),
-                              .options = {u"3"_s, u"5"_s, u"8"_s, u"10"_s, u"15"_s},
-                              .onChanged =
-                                  [self](QString v) {
-                                    if (self) self->count_ = v.toLongLong();
-                                  },
-                              .labelAbove = true},
-                             form_);
+  auto *count = questionCountChoice(count_, {u"3"_s, u"5"_s, u"8"_s, u"10"_s, u"15"_s}, [self](qint64 n) {
+    if (self) self->count_ = n;
+  }, form_);
   count->setObjectName(u"assignmentCount"_s);
   auto *type = new KvPicker({.label = u"Type"_s,
                              .value = type_,
@@ -211,15 +200,9 @@ QWidget *AiAssignmentsScreen::draftCard() {
                             form_);
   type->setObjectName(u"assignmentType"_s);
   form_->middle()->addWidget(new PairRow(count, type, form_));
-  auto *level = new KvPicker({.label = u"Difficulty"_s,
-                              .value = difficulty_,
-                              .choices = difficulties(),
-                              .onChanged =
-                                  [self](QString id) {
-                                    if (self) self->difficulty_ = id.isEmpty() ? u"mixed"_s : id;
-                                  },
-                              .labelAbove = true},
-                             form_);
+  auto *level = difficultyPicker(difficulty_, [self](QString level) {
+    if (self) self->difficulty_ = level;
+  }, form_);
   level->setObjectName(u"assignmentDifficulty"_s);
   totalMarks_ = new QLineEdit(form_);
   totalMarks_->setObjectName(u"assignmentTotalMarks"_s);

@@ -95,25 +95,13 @@ QWidget *AiQuizBuilderScreen::draftCard() {
   form_->onCancel = [self] {
     if (self) self->cancelGenerate();
   };
-  auto *count = new KvChoice({.label = u"Questions"_s,
-                              .value = QString::number(count_),
-                              .options = {u"5"_s, u"10"_s, u"15"_s, u"20"_s, u"25"_s},
-                              .onChanged =
-                                  [self](QString v) {
-                                    if (self) self->count_ = v.toLongLong();
-                                  },
-                              .labelAbove = true},
-                             form_);
+  auto *count = questionCountChoice(count_, {u"5"_s, u"10"_s, u"15"_s, u"20"_s, u"25"_s}, [self](qint64 n) {
+    if (self) self->count_ = n;
+  }, form_);
   count->setObjectName(u"quizCount"_s);
-  auto *level = new KvPicker({.label = u"Difficulty"_s,
-                              .value = difficulty_,
-                              .choices = {{u"mixed"_s, u"Mixed"_s}, {u"easy"_s, u"Easy"_s}, {u"medium"_s, u"Medium"_s}, {u"hard"_s, u"Hard"_s}},
-                              .onChanged =
-                                  [self](QString id) {
-                                    if (self) self->difficulty_ = id.isEmpty() ? u"mixed"_s : id;
-                                  },
-                              .labelAbove = true},
-                             form_);
+  auto *level = difficultyPicker(difficulty_, [self](QString level) {
+    if (self) self->difficulty_ = level;
+  }, form_);
   level->setObjectName(u"quizDifficulty"_s);
   form_->middle()->addWidget(new PairRow(count, level, form_));
   auto *card = new KvCard(form_, u"Draft with AI"_s);

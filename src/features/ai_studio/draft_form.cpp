@@ -2,6 +2,7 @@
 
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
+#include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
 
 #include <QHBoxLayout>
@@ -119,6 +120,27 @@ QWidget *studioColumn(QVBoxLayout *&column, int bottom) {
   column->setContentsMargins(16, 12, 16, bottom);
   column->setSpacing(10);
   return readableScroll(inner, 960);
+}
+
+KvChoice *questionCountChoice(qint64 count, const QStringList &options, std::function<void(qint64)> onChanged,
+                              QWidget *parent) {
+  return new KvChoice({.label = u"Questions"_s,
+                       .value = QString::number(count),
+                       .options = options,
+                       .onChanged = [onChanged = std::move(onChanged)](QString v) { onChanged(v.toLongLong()); },
+                       .labelAbove = true},
+                      parent);
+}
+
+KvPicker *difficultyPicker(const QString &level, std::function<void(QString)> onChanged, QWidget *parent) {
+  return new KvPicker({.label = u"Difficulty"_s,
+                       .value = level,
+                       .choices = {{u"mixed"_s, u"Mixed"_s}, {u"easy"_s, u"Easy"_s}, {u"medium"_s, u"Medium"_s}, {u"hard"_s, u"Hard"_s}},
+                       .onChanged = [onChanged = std::move(onChanged)](QString id) {
+                         onChanged(id.isEmpty() ? u"mixed"_s : id);
+                       },
+                       .labelAbove = true},
+                      parent);
 }
 
 } // namespace kavrel::ai_studio

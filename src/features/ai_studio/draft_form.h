@@ -12,6 +12,11 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
+namespace kavrel {
+class KvChoice;
+class KvPicker;
+} // namespace kavrel
+
 namespace kavrel::ai_studio {
 
 struct DraftFormArgs {
@@ -68,6 +73,12 @@ public:
 protected:
   void resizeEvent(QResizeEvent *e) override;
 };
+
+// The draft's "Questions" choice, from `options`, and its "Difficulty" picker, where no pick
+// reads as "mixed"; each hands the pick to `onChanged`.
+KvChoice *questionCountChoice(qint64 count, const QStringList &options, std::function<void(qint64)> onChanged,
+                              QWidget *parent);
+KvPicker *difficultyPicker(const QString &level, std::function<void(QString)> onChanged, QWidget *parent);
 
 // A page's scrolling column, as wide as a readable text, with its margins.
 QWidget *studioColumn(QVBoxLayout *&column, int bottom = 24);

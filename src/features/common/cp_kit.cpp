@@ -1,6 +1,7 @@
 #include "features/common/cp_kit.h"
 
 #include "core/net/api_error.h"
+#include "features/common/text_label.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -82,15 +83,6 @@ private:
   }
   QList<QLayoutItem *> items_;
 };
-
-QLabel *textLabel(const QString &text, double size, int weight, Argb color, QWidget *parent) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
-}
-
 } // namespace
 
 CpSheet::CpSheet(const QString &title, const QString &subtitle, const QList<QWidget *> &children,

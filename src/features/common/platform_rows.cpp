@@ -1,5 +1,6 @@
 // Scaffold, add button, icon box, rows, figures, sections, stat strip, hints, share bars and
 // dashboard tiles.
+#include "features/common/text_label.h"
 #include "features/common/clamp_text.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/plain_text.h"
@@ -21,15 +22,6 @@ namespace {
 bool activatesPlatformRows(QKeyEvent *e) {
   return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space;
 }
-
-QLabel *textLabel(const QString &text, double size, int weight, Argb color, QWidget *parent) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
-}
-
 } // namespace
 
 PlatformScaffold::PlatformScaffold(const QString &title, QWidget *body, std::function<void()> onAdd,

@@ -32,4 +32,8 @@ void ShareTrack::paintEvent(QPaintEvent *) {
   }
 }
 
+QWidget *fillBar(double fill, Argb colour, int height, Argb track, QWidget *parent) {
+  return new ShareTrack(fill, {.track = track, .fill = colour, .thickness = height, .height = height}, parent);
+}
+
 } // namespace kavrel

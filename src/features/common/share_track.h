@@ -32,4 +32,7 @@ private:
   ShareTrackLook look_;
 };
 
+// A plain track `height` points tall with `fill` (0 to 1) of its width in `colour`.
+QWidget *fillBar(double fill, Argb colour, int height, Argb track, QWidget *parent = nullptr);
+
 } // namespace kavrel

@@ -14,6 +14,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/more_button.h"
 #include "features/common/once_writes.h"
 #include "features/common/platform_glue.h"
 #include "features/common/readable_scroll.h"
@@ -88,13 +89,8 @@ MigrationScreen::MigrationScreen(QWidget *parent) : LoadingScreen(parent) {
   auto *view = kvBarButton(KvIcon::eye, u"viewTemplate"_s, u"View Template"_s);
   connect(view, &QToolButton::clicked, this, [this] { pushPage(this, new MigrationTemplateScreen(requireAadhaar_)); });
   QToolButton *download = templateDownloadButton(this, [this] { return requireAadhaar_; });
-  auto *more = new QToolButton;
-  more->setObjectName(u"migrationMore"_s);
-  more->setIcon(kvKeyIcon(u"more"_s, kvColor(Kv::ink)));
-  more->setToolTip(u"More"_s);
-  more->setAccessibleName(u"More"_s);
+  QToolButton *more = kvMoreButton(u"migrationMore"_s);
   more->setAutoRaise(true);
-  more->setPopupMode(QToolButton::InstantPopup);
   auto *menu = new QMenu(more);
   runValidation_ = menu->addAction(kvKeyIcon(u"play"_s, kvColor(Kv::ink)), u"Run Validation"_s, this,
                                    [this] { runStep(u"validate"_s); });

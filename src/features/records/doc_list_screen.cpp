@@ -13,6 +13,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/more_button.h"
 #include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
@@ -143,12 +144,7 @@ DocListScreen::DocListScreen(DocListConsole console, QWidget *parent) : LoadingS
   for (const DocTool &t : console_.tools) {
     if (!docListTools().contains(t.run)) continue;
     if (!menu) {
-      auto *more = new QToolButton(this);
-      more->setObjectName(u"more"_s);
-      more->setIcon(kvKeyIcon(u"more"_s, kvColor(Kv::ink)));
-      more->setToolTip(u"More"_s);
-      more->setAccessibleName(u"More"_s);
-      more->setPopupMode(QToolButton::InstantPopup);
+      QToolButton *more = kvMoreButton(u"more"_s, this);
       menu = new QMenu(more);
       menu->setObjectName(u"moreMenu"_s);
       more->setMenu(menu);

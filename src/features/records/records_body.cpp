@@ -13,7 +13,9 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/more_button.h"
 #include "features/common/plain_text.h"
+#include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
 #include "features/records/record_actions.h"
@@ -156,12 +158,7 @@ RecordsBody::RecordsBody(RecordModuleConfig config, std::vector<RecordBodyTool> 
   for (size_t i = 0; i < config_.tools.size(); ++i)
     if (recordCallbackRuns(config_.tools[i].callback)) tools.push_back(int(i));
   if (!tools.empty() || !ownTools_.empty()) {
-    auto *more = new QToolButton(content_);
-    more->setObjectName(u"more"_s);
-    more->setIcon(kvKeyIcon(u"more"_s, kvColor(Kv::ink)));
-    more->setToolTip(u"More"_s);
-    more->setAccessibleName(u"More"_s);
-    more->setPopupMode(QToolButton::InstantPopup);
+    QToolButton *more = kvMoreButton(u"more"_s, content_);
     auto *menu = new QMenu(more);
     menu->setObjectName(u"moreMenu"_s);
     for (int i : tools) {
@@ -320,10 +317,7 @@ void RecordsBody::present(const Json &data) {
 void RecordsBody::buildFilters() {
   if (config_.filterFields.isEmpty()) return;
   QLayout *row = filters_->layout();
-  while (QLayoutItem *item = row->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(row);
   for (const QString &key : config_.filterFields) {
     const RecordField *f = config_.fieldOf(key);
     const QString label = f ? f->label : key;
@@ -359,10 +353,7 @@ void RecordsBody::refreshScope() {
 void RecordsBody::refreshKpis() {
   if (config_.kpis.empty()) return;
   QLayout *box = kpis_->layout();
-  while (QLayoutItem *item = box->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
+  clearLayout(box);
   std::vector<Json> scoped;
   for (const RecordRowView *r : model_->scoped()) scoped.push_back(r->merged);
   QList<QWidget *> tiles;

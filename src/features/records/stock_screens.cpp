@@ -14,6 +14,7 @@
 #include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/screen_kit.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -52,13 +53,6 @@ QLineEdit *searchField(QWidget *parent) {
   s->setClearButtonEnabled(true);
   s->addAction(kvIcon(KvIcon::search, Kv::muted), QLineEdit::LeadingPosition);
   return s;
-}
-
-void clear(QLayout *box) {
-  while (QLayoutItem *item = box->takeAt(0)) {
-    if (item->widget()) item->widget()->deleteLater();
-    delete item;
-  }
 }
 
 // A scrolling page body under the app bar, in the readable column.
@@ -115,13 +109,10 @@ QWidget *stockLine(const StoreStockLine &line) {
   setTextColor(category, Kv::muted);
   names->addWidget(category);
   head->addLayout(names, 1);
-  auto *state = plainLabel(line.state, w);
+  const Argb c = stateColor(line.state);
+  auto *state = new KvChip(line.state, KvToneColors{withAlpha(c, 28), c}, w);
   state->setObjectName(u"state"_s);
-  const QColor c = kvColor(stateColor(line.state));
-  QColor tint = c;
-  tint.setAlpha(28);
-  state->setStyleSheet(u"QLabel { color: %1; background: %2; border-radius: 10px; padding: 3px 10px; font-weight: 600; }"_s.arg(
-      c.name(), tint.name(QColor::HexArgb)));
+  state->setType(12, 600);
   head->addWidget(state, 0, Qt::AlignTop);
   box->addLayout(head);
   auto *figures = new QGridLayout;
@@ -233,7 +224,7 @@ void StoreStockScreen::present(const Json &data) {
 void StoreStockScreen::redraw() {
   // the search field stays; everything around it is drawn again
   list_->removeWidget(search_);
-  clear(list_);
+  clearLayout(list_);
   if (book_) {
     const StoreStockRows rows = storeStockRows(*book_, search_->text());
     list_->addWidget(new KpiRow({new KpiTile(u"Store products"_s, QString::number(book_->products().size())),
@@ -317,7 +308,7 @@ void ProductStockScreen::present(const Json &data) {
 }
 
 void ProductStockScreen::redraw() {
-  clear(pickerHolder_->layout());
+  clearLayout(pickerHolder_->layout());
   std::vector<Choice> choices{{QString(), u"All categories"_s}};
   for (const QString &c : categories_) choices.push_back({c, c});
   auto *picker = new KvPicker({.label = u"Product Category"_s,

@@ -1,5 +1,6 @@
 #include "features/settings/letterhead_preview.h"
 
+#include "features/common/share_track.h"
 #include "features/common/kv_theme.h"
 #include "features/common/photo_field.h"
 #include "features/common/plain_text.h"
@@ -76,27 +77,6 @@ protected:
 private:
   QString style_;
   QColor color_;
-};
-
-// A light bar standing for a line of the page's body, `share` of the width.
-class Bar : public QWidget {
-public:
-  Bar(double share, QWidget *parent) : QWidget(parent), share_(share) {
-    setFixedHeight(6);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kvColor(Kv::rim));
-    p.drawRoundedRect(QRectF(0, 0, width() * share_, height()), 3, 3);
-  }
-
-private:
-  double share_;
 };
 
 class Page : public QWidget {
@@ -193,7 +173,8 @@ LetterheadPreview::LetterheadPreview(const Json &values, QWidget *parent) : QWid
   }
   column->addSpacing(14);
   for (int i = 0; i < 6; ++i) {
-    column->addWidget(new Bar((96 - 14 * (i % 4)) / 100.0, page));
+    // a light bar, with no track, for a line of the page's body
+    column->addWidget(fillBar((96 - 14 * (i % 4)) / 100.0, Kv::rim, 6, withAlpha(0, 0), page));
     column->addSpacing(7);
   }
   if (l.showSignatory) {

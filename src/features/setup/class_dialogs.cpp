@@ -75,13 +75,8 @@ QCoro::Task<bool> addClassDialog(QWidget *context, std::vector<Choice> teachers,
         auto *outer = new QVBoxLayout(d);
         outer->setContentsMargins(20, 18, 20, 16);
         outer->addWidget(textLine(u"Add Class"_s, d, Kv::ink, 17, 700));
-        auto *scroll = new QScrollArea(d);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        auto *inner = new QWidget;
-        auto *col = new QVBoxLayout(inner);
-        col->setContentsMargins(0, 0, 0, 0);
-        col->setSpacing(10);
+        QWidget *inner = nullptr;
+        QVBoxLayout *col = dialogColumn(outer, &inner);
         col->addWidget(textLine(u"Create a class with its sections."_s, inner));
         QLineEdit *name = fields[0];
         QLineEdit *capacity = fields[1];
@@ -111,8 +106,6 @@ QCoro::Task<bool> addClassDialog(QWidget *context, std::vector<Choice> teachers,
         auto *error = errorLine(inner);
         col->addWidget(error);
         col->addStretch(1);
-        scroll->setWidget(inner);
-        outer->addWidget(scroll, 1);
         QPushButton *ok = nullptr;
         outer->addLayout(buttonRow(d, u"addClassSubmit"_s, u"Add Class"_s, &ok));
         for (QLineEdit *f : {name, capacity})

@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/values/models.h"
 #include "features/common/app_scope.h"
+#include "features/common/share_track.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -47,36 +48,11 @@ Argb fillColour(int pct) {
   return opaque(0x10B981);
 }
 
-class FillBar : public QWidget {
-public:
-  FillBar(int pct, QWidget *parent) : QWidget(parent), pct_(pct) {
-    setFixedHeight(6);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    setProperty("pct", pct);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kvColor(opaque(0xE3EAF8)));
-    p.drawRoundedRect(rect(), 3, 3);
-    if (pct_ <= 0) return;
-    p.setBrush(kvColor(fillColour(pct_)));
-    p.drawRoundedRect(QRectF(0, 0, width() * pct_ / 100.0, height()), 3, 3);
-  }
-
-private:
-  int pct_;
-};
-
-QLabel *newTag(QWidget *parent) {
-  auto *tag = new QLabel(u"New"_s, parent);
+KvChip *newTag(QWidget *parent) {
+  auto *tag = new KvChip(u"New"_s, KvToneColors{opaque(0xFEF3C7), opaque(0xB45309)}, parent);
   tag->setObjectName(u"newTag"_s);
-  tag->setFont(kvFont(10, 700));
-  tag->setStyleSheet(u"QLabel { color: #B45309; background: #FEF3C7; border-radius: 6px; padding: 1px 6px; }"_s);
-  tag->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+  tag->setType(10);
+  tag->setCornerRadius(6);
   return tag;
 }
 
@@ -340,8 +316,10 @@ QWidget *ClassesSetupScreen::sectionTile(const DraftClass &c, const DraftSection
   col->addLayout(line);
   const int count = countFor(s.id);
   auto *fill = new QHBoxLayout;
-  auto *bar = new FillBar(fillPercent(count, s.capacity), tile);
+  const int pct = fillPercent(count, s.capacity);
+  QWidget *bar = fillBar(pct / 100.0, fillColour(pct), 6, Kv::rim, tile);
   bar->setObjectName(u"fillBar"_s);
+  bar->setProperty("pct", pct);
   fill->addWidget(bar, 1);
   auto *figures = textLine(QString::number(count) + u" / "_s + QString::number(s.capacity), tile, Kv::secondary, 12, 600);
   figures->setObjectName(u"fillText"_s);

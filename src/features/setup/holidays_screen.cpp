@@ -65,9 +65,7 @@ HolidaysScreen::HolidaysScreen(QWidget *parent) : LoadingScreen(parent) {
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Configure Holidays"_s, .actions = {refreshButton()}}, this));
   auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(10);
+  QVBoxLayout *col = pageColumn(page, 10);
   auto *top = new QHBoxLayout;
   count_ = textLine({}, page);
   count_->setObjectName(u"holidayCount"_s);
@@ -76,12 +74,7 @@ HolidaysScreen::HolidaysScreen(QWidget *parent) : LoadingScreen(parent) {
   connect(add, &QPushButton::clicked, this, [this] { this->add(); });
   top->addWidget(add, 0, Qt::AlignTop);
   col->addLayout(top);
-  list_ = new QWidget(page);
-  auto *lb = new QVBoxLayout(list_);
-  lb->setContentsMargins(0, 0, 0, 0);
-  lb->setSpacing(0);
-  col->addWidget(list_);
-  col->addStretch(1);
+  list_ = addListBox(col, 0);
   setContent(readableScroll(page, 960));
   redraw();
 }

@@ -95,13 +95,8 @@ QCoro::Task<std::optional<Json>> houseFormDialog(QWidget *context, std::optional
   outer->setContentsMargins(20, 18, 20, 16);
   outer->addWidget(textLine(editing ? u"Edit House"_s : u"Add House"_s, d, Kv::ink, 17, 700));
   outer->addWidget(textLine(editing ? u"Update this house’s details."_s : u"Create a new house in the school system."_s, d));
-  auto *scroll = new QScrollArea(d);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  auto *inner = new QWidget;
-  auto *col = new QVBoxLayout(inner);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(10);
+  QWidget *inner = nullptr;
+  QVBoxLayout *col = dialogColumn(outer, &inner);
   auto *name = new QLineEdit(editing ? house->name : QString(), inner);
   name->setObjectName(u"houseName"_s);
   name->setPlaceholderText(u"e.g. Satpura"_s);
@@ -144,8 +139,6 @@ QCoro::Task<std::optional<Json>> houseFormDialog(QWidget *context, std::optional
   error->setObjectName(u"houseFormError"_s);
   error->hide();
   col->addWidget(error);
-  scroll->setWidget(inner);
-  outer->addWidget(scroll, 1);
   QPushButton *ok = nullptr;
   outer->addLayout(actions(d, u"houseFormSubmit"_s, editing ? u"Save Changes"_s : u"Add House"_s, &ok));
   auto result = std::make_shared<std::optional<Json>>();
@@ -173,10 +166,8 @@ QCoro::Task<std::optional<QHash<QString, QString>>> pickHouseDialog(QWidget *con
   outer->setContentsMargins(20, 18, 20, 16);
   outer->addWidget(textLine(args.title, d, Kv::ink, 17, 700));
   outer->addWidget(textLine(args.subtitle, d, Kv::muted, 13));
-  auto *inner = new QWidget;
-  auto *col = new QVBoxLayout(inner);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(10);
+  QWidget *inner = nullptr;
+  QVBoxLayout *col = dialogColumn(outer, &inner);
   QStringList names;
   for (const House &h : args.houses) names << h.name;
   auto answer = std::make_shared<QHash<QString, QString>>();
@@ -205,11 +196,6 @@ QCoro::Task<std::optional<QHash<QString, QString>>> pickHouseDialog(QWidget *con
     choice->combo()->setAccessibleName(c.label);
     col->addWidget(new FieldLabel(c.label, choice));
   }
-  auto *scroll = new QScrollArea(d);
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(inner);
-  outer->addWidget(scroll, 1);
   QPushButton *ok = nullptr;
   outer->addLayout(actions(d, u"pickSubmit"_s, args.action, &ok));
   auto result = std::make_shared<std::optional<QHash<QString, QString>>>();

@@ -1,5 +1,6 @@
 // The cards of the houses screen that compare the houses: the points leaderboard, the points
 // distribution with its donut, and the members summary with its filters, totals and pages.
+#include "features/common/share_track.h"
 #include "features/common/kv_controls.h"
 #include "features/common/plain_text.h"
 #include "features/common/kv_table.h"
@@ -23,31 +24,6 @@
 namespace kavrel::setup {
 
 namespace {
-
-class Bar : public QWidget {
-public:
-  Bar(Argb colour, double fill, QWidget *parent) : QWidget(parent), colour_(colour), fill_(std::clamp(fill, 0.0, 1.0)) {
-    setFixedHeight(8);
-    setMinimumWidth(60);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kvColor(opaque(0xF1F5F9)));
-    p.drawRoundedRect(rect(), 4, 4);
-    if (fill_ <= 0) return;
-    p.setBrush(kvColor(colour_));
-    p.drawRoundedRect(QRectF(0, 0, width() * fill_, height()), 4, 4);
-  }
-
-private:
-  Argb colour_;
-  double fill_;
-};
 
 QLabel *dot(Argb colour, QWidget *parent) {
   auto *d = new QLabel(parent);
@@ -117,7 +93,9 @@ QWidget *HousesSetupScreen::leaderboard() {
     name->setText(name->fontMetrics().elidedText(h.name, Qt::ElideRight, 120));
     name->setToolTip(plainToolTip(h.name));
     line->addWidget(name);
-    line->addWidget(new Bar(houseColour(h.color), double(h.points) / leader, inner), 1);
+    QWidget *bar = fillBar(double(h.points) / leader, houseColour(h.color), 8, opaque(0xF1F5F9), inner);
+    bar->setMinimumWidth(60);
+    line->addWidget(bar, 1);
     line->addWidget(textLine(QString::number(h.points) + u" pts"_s, inner, Kv::ink, 13, 700));
     col->addLayout(line);
   }

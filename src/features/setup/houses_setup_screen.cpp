@@ -5,6 +5,7 @@
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
+#include "features/common/share_track.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -35,28 +36,12 @@ namespace {
 
 const QStringList kLevels{u"Senior (VI – XII)"_s, u"Middle (III – V)"_s, u"Junior (I – II)"_s};
 
-class Stripe : public QWidget {
-public:
-  Stripe(Argb colour, double fill, QWidget *parent) : QWidget(parent), colour_(colour), fill_(std::clamp(fill, 0.0, 1.0)) {
-    setFixedHeight(6);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  }
-
-protected:
-  void paintEvent(QPaintEvent *) override {
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kvColor(opaque(0xF1F5F9)));
-    p.drawRoundedRect(rect(), 3, 3);
-    p.setBrush(kvColor(colour_));
-    if (fill_ > 0) p.drawRoundedRect(QRectF(0, 0, width() * fill_, height()), 3, 3);
-  }
-
-private:
-  Argb colour_;
-  double fill_;
-};
+// The house a pick dialog's answer names; the first one where none has that name.
+House houseNamed(const std::vector<House> &houses, const QString &name) {
+  for (const House &h : houses)
+    if (h.name == name) return h;
+  return houses.front();
+}
 
 } // namespace
 
@@ -234,7 +219,7 @@ QWidget *HousesSetupScreen::houseCard(const House &h, qint64 topPoints) {
     figures->addLayout(cell, 1);
   }
   col->addLayout(figures);
-  col->addWidget(new Stripe(colour, double(h.points) / double(std::max<qint64>(1, topPoints)), inner));
+  col->addWidget(fillBar(double(h.points) / double(std::max<qint64>(1, topPoints)), colour, 6, opaque(0xF1F5F9), inner));
   outer->addLayout(col, 1);
   return new KvCard(inner);
 }
@@ -324,12 +309,7 @@ QCoro::Task<void> HousesSetupScreen::assign(std::optional<House> house) {
                      {{u"level"_s, u"Level"_s, kLevels}, {u"gender"_s, u"Gender"_s, {u"Male"_s, u"Female"_s}}}};
   const auto answer = co_await pickHouseDialog(this, std::move(args));
   if (!self || !answer) co_return;
-  House target = houses_.front();
-  for (const House &h : houses_)
-    if (h.name == answer->value(u"house"_s)) {
-      target = h;
-      break;
-    }
+  const House target = houseNamed(houses_, answer->value(u"house"_s));
   const auto body = assignStudentsBody(target, answer->value(u"count"_s), answer->value(u"level"_s), answer->value(u"gender"_s));
   if (!body) {
     showSnack(this, u"Enter a valid house and count"_s);
@@ -352,12 +332,7 @@ QCoro::Task<void> HousesSetupScreen::award(std::optional<House> house) {
                      {}};
   const auto answer = co_await pickHouseDialog(this, std::move(args));
   if (!self || !answer) co_return;
-  House target = houses_.front();
-  for (const House &h : houses_)
-    if (h.name == answer->value(u"house"_s)) {
-      target = h;
-      break;
-    }
+  const House target = houseNamed(houses_, answer->value(u"house"_s));
   const auto body = awardPointsBody(target, answer->value(u"points"_s));
   if (!body) {
     showSnack(this, u"Enter a valid house and points"_s);

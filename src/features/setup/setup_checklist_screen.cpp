@@ -79,18 +79,11 @@ SetupChecklistScreen::SetupChecklistScreen(QWidget *parent) : LoadingScreen(pare
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Setup Checklist"_s, .actions = {refreshButton()}}, this));
   auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(12);
+  QVBoxLayout *col = pageColumn(page, 12);
   col->addWidget(textLine(u"The steps that get a new school running, ticked from what has actually been saved. Tap a "
                           "step to open the screen where it is done."_s,
                           page));
-  list_ = new QWidget(page);
-  auto *lb = new QVBoxLayout(list_);
-  lb->setContentsMargins(0, 0, 0, 0);
-  lb->setSpacing(0);
-  col->addWidget(list_);
-  col->addStretch(1);
+  list_ = addListBox(col, 0);
   setContent(readableScroll(page, 560));
   redraw();
 }

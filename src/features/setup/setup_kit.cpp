@@ -67,16 +67,39 @@ ApiClient *sessionClient(const QWidget *w) {
   return scope && scope->session ? &scope->session->client : nullptr;
 }
 
-QScrollArea *listColumn(QWidget **list, int maxWidth) {
-  auto *page = new QWidget;
+QVBoxLayout *pageColumn(QWidget *page, int spacing) {
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
-  *list = new QWidget(page);
-  auto *lb = new QVBoxLayout(*list);
+  if (spacing >= 0) col->setSpacing(spacing);
+  return col;
+}
+
+QWidget *addListBox(QVBoxLayout *col, int spacing) {
+  auto *list = new QWidget(col->parentWidget());
+  auto *lb = new QVBoxLayout(list);
   lb->setContentsMargins(0, 0, 0, 0);
-  lb->setSpacing(12);
-  col->addWidget(*list);
+  lb->setSpacing(spacing);
+  col->addWidget(list);
   col->addStretch(1);
+  return list;
+}
+
+QVBoxLayout *dialogColumn(QVBoxLayout *outer, QWidget **inner) {
+  auto *scroll = new QScrollArea(outer->parentWidget());
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  *inner = new QWidget;
+  auto *col = new QVBoxLayout(*inner);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(10);
+  scroll->setWidget(*inner);
+  outer->addWidget(scroll, 1);
+  return col;
+}
+
+QScrollArea *listColumn(QWidget **list, int maxWidth) {
+  auto *page = new QWidget;
+  *list = addListBox(pageColumn(page), 12);
   return readableScroll(page, maxWidth);
 }
 

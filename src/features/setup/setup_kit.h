@@ -13,6 +13,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 namespace kavrel {
@@ -38,6 +39,13 @@ QWidget *hairline(QWidget *parent = nullptr);
 ApiClient *sessionClient(const QWidget *w);
 // A page column (16-point margins) holding one box that the screen fills at each redraw.
 QScrollArea *listColumn(QWidget **list, int maxWidth = 960);
+// A page's column, 16-point margins; the screen adds its parts and then its list box.
+QVBoxLayout *pageColumn(QWidget *page, int spacing = -1);
+// The box a screen refills at each redraw, last in `col` with the stretch below it.
+QWidget *addListBox(QVBoxLayout *col, int spacing);
+// A dialog's scrolling body, added to `outer` with all its stretch: a column of fields 10 apart
+// on `inner`.
+QVBoxLayout *dialogColumn(QVBoxLayout *outer, QWidget **inner);
 // Removes every item of a layout's widget and the widgets themselves.
 void clearBox(QWidget *holder);
 

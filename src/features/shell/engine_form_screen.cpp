@@ -173,6 +173,16 @@ EntityFormMaker &entityFormMaker() {
   static EntityFormMaker make;
   return make;
 }
+
+// The engine's own entity form: the missing required fields are named before anything is sent.
+QWidget *entityFormScreen(const EntityForm &form, EngineFormScreen::Load load) {
+  return new EngineFormScreen(
+      u"entityFormScreen"_s, form.title, form.subtitle, form.submitLabel, form.fields(), std::move(load),
+      [form](KavrelApi &api, Json values) -> QCoro::Task<QString> {
+        if (std::optional<QString> missing = missingFieldsMessage(form, values)) co_return *missing;
+        co_return co_await form.submit(api, values);
+      });
+}
 } // namespace
 
 void registerEntityFormScreen(EntityFormMaker make) { entityFormMaker() = std::move(make); }
@@ -182,12 +192,7 @@ ScreenBuilder entityFormBuilder(EntityForm form) {
     if (const EntityFormMaker &make = entityFormMaker()) return make(form, std::nullopt);
     EngineFormScreen::Load load;
     if (form.defaults) load = form.defaults;
-    return new EngineFormScreen(
-        u"entityFormScreen"_s, form.title, form.subtitle, form.submitLabel, form.fields(), load,
-        [form](KavrelApi &api, Json values) -> QCoro::Task<QString> {
-          if (std::optional<QString> missing = missingFieldsMessage(form, values)) co_return *missing;
-          co_return co_await form.submit(api, values);
-        });
+    return entityFormScreen(form, std::move(load));
   };
 }
 
@@ -207,12 +212,7 @@ ScreenBuilder entityFormBuilder(EntityForm form, Json initial) {
     if (const EntityFormMaker &make = entityFormMaker()) return make(form, initial);
     const FormDefaults defaults = form.defaults;
     EngineFormScreen::Load load = [defaults, initial](KavrelApi &api) { return startingValues(defaults, initial, api); };
-    return new EngineFormScreen(
-        u"entityFormScreen"_s, form.title, form.subtitle, form.submitLabel, form.fields(), load,
-        [form](KavrelApi &api, Json values) -> QCoro::Task<QString> {
-          if (std::optional<QString> missing = missingFieldsMessage(form, values)) co_return *missing;
-          co_return co_await form.submit(api, values);
-        });
+    return entityFormScreen(form, std::move(load));
   };
 }
 

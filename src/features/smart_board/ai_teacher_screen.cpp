@@ -10,6 +10,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/more_button.h"
 #include "features/common/platform_glue.h"
 #include "features/common/snack.h"
 #include "features/common/plain_text.h"
@@ -109,13 +110,8 @@ AiTeacherScreen::AiTeacherScreen(std::optional<QString> topic, AiTeacherOptions 
     }
     menu.exec(languageButton_->mapToGlobal(QPoint(0, languageButton_->height())));
   });
-  auto *more = new QToolButton;
-  more->setObjectName(u"more"_s);
-  more->setIcon(kvKeyIcon(u"more"_s, kvColor(Kv::ink)));
-  more->setToolTip(u"More"_s);
-  more->setAccessibleName(u"More"_s);
+  QToolButton *more = kvMoreButton(u"more"_s);
   more->setAutoRaise(true);
-  more->setPopupMode(QToolButton::InstantPopup);
   auto *menu = new QMenu(more);
   menu->addAction(u"Save as PDF"_s, this, [this] { savePdf(); });
   menu->addAction(u"New board"_s, this, [this] { newBoard(); });

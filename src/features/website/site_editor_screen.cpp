@@ -20,6 +20,7 @@
 #include "features/website/register_website.h"
 #include "features/website/site_brief_screen.h"
 #include "features/website/site_frame.h"
+#include "features/website/site_reads.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -333,22 +334,7 @@ QCoro::Task<Json> SiteEditorScreen::fetch() {
   Session *s = sessionOfSiteEditor(this);
   if (!s) throw std::runtime_error("Sign in to edit the school website.");
   ErpApi erp(s->client.fresh());
-  auto pagesRead = erp.sitePages();
-  auto settingsRead = erp.siteSettings();
-  Json out = Json::object();
-  std::exception_ptr failure;
-  try {
-    out["pages"] = Json(co_await std::move(pagesRead));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    out["settings"] = co_await std::move(settingsRead);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
-  co_return out;
+  co_return co_await withSiteSettings(erp, "pages", erp.sitePages());
 }
 
 void SiteEditorScreen::present(const Json &data) {

@@ -18,6 +18,7 @@
 #include "features/common/snack.h"
 #include "features/website/site_frame.h"
 #include "features/website/site_preview_screen.h"
+#include "features/website/site_reads.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -60,9 +61,10 @@ public:
     auto *l = new QVBoxLayout(this);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(inside);
-    badge_ = new QLabel(u"View full size"_s, this);
+    badge_ = new KvChip(u"View full size"_s, KvToneColors{Kv::white, Kv::ink}, this);
     badge_->setObjectName(u"viewFullSize"_s);
-    badge_->setStyleSheet(u"background: white; border-radius: 10px; padding: 3px 8px; color: #0B1220;"_s);
+    badge_->setType(12, 400);
+    badge_->setCornerRadius(10);
     if (auto *frame = qobject_cast<SiteFrame *>(inside)) connect(frame, &SiteFrame::tapped, this, [this] { onTap_(); });
   }
 
@@ -80,7 +82,7 @@ protected:
 
 private:
   std::function<void()> onTap_;
-  QLabel *badge_;
+  KvChip *badge_;
 };
 
 // The current template's card: the card with a 2-point blue rim.
@@ -147,23 +149,7 @@ QCoro::Task<Json> SiteTemplatesScreen::fetch() {
     keeper_->start();
   }
   ErpApi erp(freshRead() ? s->client.fresh() : s->client);
-  // both go out together
-  auto templatesRead = erp.siteTemplates();
-  auto settingsRead = erp.siteSettings();
-  Json out = Json::object();
-  std::exception_ptr failure;
-  try {
-    out["templates"] = Json(co_await std::move(templatesRead));
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    out["settings"] = co_await std::move(settingsRead);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
-  if (failure) std::rethrow_exception(failure);
-  co_return out;
+  co_return co_await withSiteSettings(erp, "templates", erp.siteTemplates());
 }
 
 void SiteTemplatesScreen::present(const Json &data) {
