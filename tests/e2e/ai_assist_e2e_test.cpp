@@ -6,6 +6,7 @@
 #include "features/ai_assist/ai_chat_screen.h"
 #include "features/ai_assist/online_classes_screen.h"
 #include "features/ai_assist/tutor_screens.h"
+#include "features/common/kv_controls.h"
 #include "features/common/snack.h"
 #include "support/fake_plugins.h"
 
@@ -32,9 +33,9 @@ protected:
 TEST_F(AiAssistRoad, PrincipalAsksInOneConversation) {
   signIn("principal");
   auto *chat = put(new AiChatScreen(roleAssistantArgs(u"principal"_s)));
-  auto *chip = chat->findChild<QLabel *>(u"quotaChip"_s);
+  auto *chip = chat->findChild<KvChip *>(u"quotaChip"_s);
   ASSERT_TRUE(waitUntil([&] { return filled(chat) && chip->isVisibleTo(chat); }));
-  const QString before = chip->text();
+  const QString before = chip->label();
   test::run(chat->send(u"How many students are enrolled?"_s));
   ASSERT_FALSE(chat->hasFailed());
   ASSERT_TRUE(chat->conversationId());
@@ -42,8 +43,8 @@ TEST_F(AiAssistRoad, PrincipalAsksInOneConversation) {
   EXPECT_TRUE(chat->messages().back().text.contains(u"students are active"_s));
   test::run(chat->send(u"And how many staff?"_s));
   EXPECT_EQ(chat->conversationId(), conversation);
-  EXPECT_NE(chip->text(), before);
-  EXPECT_TRUE(chip->text().endsWith(u" of 50 credits"_s));
+  EXPECT_NE(chip->label(), before);
+  EXPECT_TRUE(chip->label().endsWith(u" of 50 credits"_s));
 
   // the conversation list holds it, and its messages read back in order
   const std::vector<Json> listed = test::run(app->session().api.ai.tutorConversations());

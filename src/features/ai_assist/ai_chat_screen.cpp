@@ -226,10 +226,9 @@ AiChatScreen::AiChatScreen(ChatArgs args, QWidget *parent) : LoadingScreen(paren
   setObjectName(u"aiChatScreen"_s);
   setRefreshable(false);
   QList<QWidget *> actions;
-  chip_ = new QLabel(this);
+  chip_ = new KvChip({}, KvTone::neutral, this);
   chip_->setObjectName(u"quotaChip"_s);
-  chip_->setTextFormat(Qt::PlainText);
-  chip_->setFont(kvFont(12, 700));
+  chip_->setType(12);
   chip_->hide();
   actions << chip_;
   const bool tutor = args_.mode == AiMode::tutor;
@@ -466,9 +465,8 @@ void AiChatScreen::cancelWait() {
 void AiChatScreen::syncBar() {
   if (quota_) {
     if (const std::optional<QuotaChip> chip = quotaChip(*quota_)) {
-      chip_->setText(chip->text);
-      chip_->setStyleSheet(u"color: %1; background: %2; border-radius: 11px; padding: 3px 10px;"_s.arg(kvCss(chip->fg), kvCss(chip->bg)));
-      chip_->setAccessibleName(chip->text);
+      chip_->setLabel(chip->text);
+      chip_->setColors({chip->bg, chip->fg});
       chip_->show();
     } else {
       chip_->hide();

@@ -18,6 +18,10 @@ class QScrollArea;
 class QToolButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class KvChip;
+}
+
 namespace kavrel::ai_assist {
 
 struct ChatArgs {
@@ -89,7 +93,7 @@ private:
   quint64 ticket_ = 0;
   std::optional<QString> notice_;
   std::optional<AiQuota> quota_;
-  QLabel *chip_;
+  KvChip *chip_;
   QToolButton *board_ = nullptr;
   QToolButton *history_ = nullptr;
   QToolButton *newChat_ = nullptr;

@@ -63,6 +63,18 @@ KvChip::KvChip(const QString &label, KvToneColors colors, QWidget *parent)
 
 QFont KvChip::type() const { return kvFont(pointSize_, weight_); }
 
+void KvChip::setLabel(const QString &label) {
+  label_ = label;
+  setAccessibleName(label);
+  updateGeometry();
+  update();
+}
+
+void KvChip::setColors(KvToneColors colors) {
+  colors_ = colors;
+  update();
+}
+
 void KvChip::setType(double pointSize, int weight) {
   pointSize_ = pointSize;
   weight_ = weight;

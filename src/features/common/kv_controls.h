@@ -48,6 +48,9 @@ public:
   QString label() const { return label_; }
   KvTone tone() const { return tone_; }
   KvToneColors colors() const { return colors_; }
+  // For a chip whose figure changes in place (an allowance that counts down).
+  void setLabel(const QString &label);
+  void setColors(KvToneColors colors);
   // Type other than 11.5 points bold.
   void setType(double pointSize, int weight = 700);
   // Corners of this radius in place of round ends.

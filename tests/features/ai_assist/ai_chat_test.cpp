@@ -9,6 +9,7 @@
 #include "features/common/ask_ai_button.h"
 #include "features/ai_assist/upgrade_sheet.h"
 #include "features/common/common_fixture.h"
+#include "features/common/kv_controls.h"
 #include "features/common/platform_widgets.h"
 #include "support/fake_plugins.h"
 
@@ -136,8 +137,8 @@ TEST_F(Chat, CarriesTheConversationAndTheAllowance) {
   asks = {json(200, Json{{"answer", "First."}, {"conversation_id", "c1"}, {"quota", {{"limit", 10}, {"remaining", 6}}}}),
           json(200, Json{{"answer", ""}, {"conversation_id", ""}})};
   AiChatScreen *chat = open(roleAssistantArgs(u"principal"_s));
-  auto *chip = chat->findChild<QLabel *>(u"quotaChip"_s);
-  EXPECT_EQ(chip->text(), u"7 of 10 credits"_s);
+  auto *chip = chat->findChild<KvChip *>(u"quotaChip"_s);
+  EXPECT_EQ(chip->label(), u"7 of 10 credits"_s);
   test::run(chat->send(u"   "_s));
   EXPECT_TRUE(askBodies.isEmpty());
   EXPECT_TRUE(chat->messages().empty());
@@ -146,7 +147,7 @@ TEST_F(Chat, CarriesTheConversationAndTheAllowance) {
   ASSERT_EQ(askBodies.size(), 1);
   EXPECT_EQ(askBodies[0], (Json{{"question", "How many students?"}, {"persona", "principal"}}));
   EXPECT_EQ(chat->conversationId(), u"c1"_s);
-  EXPECT_EQ(chip->text(), u"6 of 10 credits"_s);
+  EXPECT_EQ(chip->label(), u"6 of 10 credits"_s);
 
   test::run(chat->send(u"And staff?"_s));
   EXPECT_EQ(askBodies[1].value("conversation_id", Json()), Json("c1"));
@@ -179,7 +180,7 @@ TEST_F(Chat, AFailedAskKeepsTheQuestionAndTheConversation) {
 TEST_F(Chat, TutorModeAsksTheTutorWithoutCredits) {
   asks = {json(200, Json{{"answer", "Light makes food."}, {"conversation_id", 42}}), json(200, Json{{"conversation_id", nullptr}})};
   AiChatScreen *chat = open(studentTutorArgs());
-  EXPECT_FALSE(chat->findChild<QLabel *>(u"quotaChip"_s)->isVisibleTo(chat));
+  EXPECT_FALSE(chat->findChild<KvChip *>(u"quotaChip"_s)->isVisibleTo(chat));
   test::run(chat->send(u"Explain photosynthesis"_s));
   EXPECT_EQ(askBodies[0], (Json{{"question", "Explain photosynthesis"}}));
   EXPECT_EQ(chat->conversationId(), u"42"_s);
@@ -193,7 +194,7 @@ TEST_F(Chat, AnAllowanceUsedUpShowsTheAnswerThenTheEnquiry) {
   quota = Json{{"limit", 4}, {"remaining", 0}, {"locked", true}};
   asks = {json(200, Json{{"answer", "Here."}, {"conversation_id", "c1"}})};
   AiChatScreen *chat = open(roleAssistantArgs(u"principal"_s));
-  EXPECT_EQ(chat->findChild<QLabel *>(u"quotaChip"_s)->text(), u"No credits left"_s);
+  EXPECT_EQ(chat->findChild<KvChip *>(u"quotaChip"_s)->label(), u"No credits left"_s);
   auto asking = chat->send(u"Fees?"_s);
   UpgradeSheet *sheet = nullptr;
   for (int i = 0; i < 50 && !sheet; ++i) {
