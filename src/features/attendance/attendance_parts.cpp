@@ -5,6 +5,7 @@
 #include "features/common/app_scope.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/screen_kit.h"
 
 #include <QLabel>
 #include <QListView>
@@ -78,12 +79,7 @@ QListView *rowList(const QString &name, const QString &spoken, QWidget *parent) 
 }
 
 QLabel *plainLabel(const QString &text, double size, int weight, Argb color, QWidget *parent) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
+  return plainLine(text, parent, color, size, weight);
 }
 
 MessageBlock::MessageBlock(QWidget *parent) : QWidget(parent) {

@@ -10,10 +10,12 @@
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <stdexcept>
@@ -38,6 +40,17 @@ void closeExamPage(QWidget *w) {
 KavrelApi &examsReadApi(const QWidget *w) {
   if (KavrelApi *api = examsApi(w)) return *api;
   throw std::runtime_error("Not signed in.");
+}
+
+QPushButton *barButton(QWidget *bar, const QString &text, const QString &name, QWidget *lead) {
+  auto *bl = new QHBoxLayout(bar);
+  bl->setContentsMargins(16, 8, 16, 12);
+  if (lead) bl->addWidget(lead, 1);
+  auto *button = new QPushButton(text, bar);
+  button->setObjectName(name);
+  button->setProperty("kind", u"filled"_s);
+  bl->addWidget(button);
+  return button;
 }
 
 QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }

@@ -13,6 +13,7 @@
 
 class QLabel;
 class QLayout;
+class QPushButton;
 class QWidget;
 
 namespace kavrel {
@@ -41,6 +42,9 @@ QString serviceMessage(const std::exception &e);
 QLabel *examText(const QString &text, QWidget *parent = nullptr, const QString &css = {});
 // A small grey caption above a field; the caption is the field's buddy.
 QWidget *examField(const QString &label, QWidget *field, QWidget *parent = nullptr);
+// The filled button of the bar under a page, named `name`, after `lead` (a count, say) where
+// given, which takes the rest of the width.
+QPushButton *barButton(QWidget *bar, const QString &text, const QString &name, QWidget *lead = nullptr);
 // A busy bar centred in `box`, heard by its name.
 void addSpinner(QLayout *box, const QString &accessibleName);
 // Takes every item out of the layout; its widgets go later.
