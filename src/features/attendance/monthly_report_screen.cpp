@@ -141,18 +141,11 @@ QCoro::Task<Json> AttendanceMonthlyReportScreen::fetch() {
   }
   if (!classId_) co_return fetched_.nothing();
   Loaded loaded{{*classId_, sectionId_.value_or(QString()), month_}, {}, {}};
-  QStringList ids;
-  if (sectionId_) ids << *sectionId_;
-  else
-    for (const Json &s : ref_.sectionsOf(*classId_)) ids << fieldText(s, "id");
   const QStringList days = monthDates(month_);
-  auto studentsRead = studentsIn(erp, ids);
-  auto rangeRead = erp.attendanceRange(days.value(0), days.value(days.size() - 1), u"student"_s);
-  std::exception_ptr failure;
-  loaded.students = co_await settle(std::move(studentsRead), failure);
-  const std::vector<Json> rows = co_await settle(std::move(rangeRead), failure);
-  if (failure) std::rethrow_exception(failure);
-  loaded.marks = monthMarksOf(rows);
+  auto read = classMarksBetween(erp, ref_.sectionIds(*classId_, sectionId_), days.value(0), days.value(days.size() - 1));
+  ClassMarks got = co_await std::move(read);
+  loaded.students = std::move(got.students);
+  loaded.marks = monthMarksOf(got.rows);
   if (!self) co_return Json();
   co_return fetched_.put(std::move(loaded));
 }

@@ -190,17 +190,10 @@ QCoro::Task<Json> StudentAttendanceDownloadScreen::fetch() {
   }
   if (!asked_ || !classId_) co_return fetched_.nothing();
   Run run{*classId_, {from_, to_}, {}, {}};
-  QStringList ids;
-  if (sectionId_) ids << *sectionId_;
-  else
-    for (const Json &s : ref_.sectionsOf(*classId_)) ids << fieldText(s, "id");
-  auto studentsRead = studentsIn(erp, ids);
-  auto rangeRead = erp.attendanceRange(ymd(run.range.from), ymd(run.range.to), u"student"_s);
-  std::exception_ptr failure;
-  run.students = co_await settle(std::move(studentsRead), failure);
-  const std::vector<Json> rows = co_await settle(std::move(rangeRead), failure);
-  if (failure) std::rethrow_exception(failure);
-  run.tallies = tallyByPerson(rows);
+  auto read = classMarksBetween(erp, ref_.sectionIds(*classId_, sectionId_), ymd(run.range.from), ymd(run.range.to));
+  ClassMarks got = co_await std::move(read);
+  run.students = std::move(got.students);
+  run.tallies = tallyByPerson(got.rows);
   if (!self) co_return Json();
   co_return fetched_.put(std::move(run));
 }
