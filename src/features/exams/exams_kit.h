@@ -37,6 +37,9 @@ QString failureText(const std::exception &e);
 QCoro::Task<bool> confirmedDelete(QWidget *screen, ConfirmArgs ask, std::function<QCoro::Task<Json>(ErpApi &)> write);
 // A service error's own message; any other failure's text.
 QString serviceMessage(const std::exception &e);
+// What a datesheet editor reads: the exam's papers, the subjects they may take (the papers' own
+// kept) and the cap on papers from the class's subjects, as "papers", "subjects" and "cap".
+QCoro::Task<Json> readDatesheet(KavrelApi &api, Json exam);
 
 // A word-wrapped plain-text label with an optional style sheet.
 QLabel *examText(const QString &text, QWidget *parent = nullptr, const QString &css = {});

@@ -131,19 +131,14 @@ QCoro::Task<Json> SectionDatesheetScreen::fetch() {
   const Json exam = exam_;
   // once read, a failed reload keeps the rows held, without a message
   const bool keep = loaded_;
-  std::vector<Json> papers;
-  Json choices, classSubjects;
+  Json read;
   try {
-    papers = co_await api->erp.examPapers(textAt(exam, "id"));
-    QStringList keepIds;
-    for (const Json &p : papers) keepIds << textAt(p, "subject_id");
-    choices = co_await examSubjects(*api, exam, keepIds);
-    classSubjects = co_await examSubjects(*api, exam);
+    read = co_await readDatesheet(*api, exam);
   } catch (const std::exception &) {
     if (!keep) throw;
     co_return Json{{"kept", true}};
   }
-  co_return Json{{"papers", Json(papers)}, {"subjects", choices}, {"cap", datesheetSubjectCap(classSubjects)}};
+  co_return read;
 }
 
 void SectionDatesheetScreen::present(const Json &data) {
