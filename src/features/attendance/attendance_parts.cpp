@@ -6,6 +6,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/screen_kit.h"
+#include "features/common/snack.h"
 
 #include <QLabel>
 #include <QListView>
@@ -27,9 +28,11 @@ Session &signedIn(const QWidget *w) {
   return *s;
 }
 
-Outbox *outboxOf(const QWidget *w) {
+Outbox *outboxToSave(QWidget *w) {
   AppScope *scope = AppScope::of(w);
-  return scope ? scope->outbox : nullptr;
+  if (scope && scope->outbox) return scope->outbox;
+  showSnack(w, u"Could not save: the app is not ready."_s);
+  return nullptr;
 }
 
 QString roleOf(const QWidget *w) {

@@ -27,7 +27,8 @@ using namespace Qt::StringLiterals;
 Session *sessionOf(const QWidget *w);
 // The signed-in session of a loading screen; a screen outside any session fails its load.
 Session &signedIn(const QWidget *w);
-Outbox *outboxOf(const QWidget *w);
+// The window's outbox; without one, says "Could not save: the app is not ready." and gives null.
+Outbox *outboxToSave(QWidget *w);
 // The session's role, "" without one.
 QString roleOf(const QWidget *w);
 bool isOffice(const QString &role); // principal or platform administrator

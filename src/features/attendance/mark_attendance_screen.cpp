@@ -346,11 +346,8 @@ QCoro::Task<void> MarkAttendanceScreen::save() {
   const auto &students = model_->students();
   if (students.empty() || saving_ || error() || !loadedRoll_ || busy()) co_return;
   QPointer self(this);
-  Outbox *outbox = outboxOf(this);
-  if (!outbox) {
-    showSnack(this, u"Could not save: the app is not ready."_s);
-    co_return;
-  }
+  Outbox *outbox = outboxToSave(this);
+  if (!outbox) co_return;
   saving_ = true;
   syncSave();
   const QStringList ids = sectionIds();

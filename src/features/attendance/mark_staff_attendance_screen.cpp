@@ -267,11 +267,8 @@ QCoro::Task<void> MarkStaffAttendanceScreen::save() {
     co_return;
   }
   QPointer self(this);
-  Outbox *outbox = outboxOf(this);
-  if (!outbox) {
-    showSnack(this, u"Could not save: the app is not ready."_s);
-    co_return;
-  }
+  Outbox *outbox = outboxToSave(this);
+  if (!outbox) co_return;
   saving_ = true;
   sync();
   const QString day = dateText();
