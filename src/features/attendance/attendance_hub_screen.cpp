@@ -10,7 +10,7 @@
 #include "features/attendance/class_monthly_screen.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/mark_staff_attendance_screen.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/date_pick.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"

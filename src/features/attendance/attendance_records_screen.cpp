@@ -8,7 +8,7 @@
 #include "features/attendance/attendance_parts.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/month_grid.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"

@@ -4,7 +4,7 @@
 #include "core/net/try_load.h"
 #include "core/values/class_order.h"
 #include "core/values/field_read.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/kv_picker.h"
 
 #include <QVBoxLayout>

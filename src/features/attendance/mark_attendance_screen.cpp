@@ -6,7 +6,7 @@
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
 #include "features/attendance/attendance_parts.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_picker.h"
