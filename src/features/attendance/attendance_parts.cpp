@@ -85,6 +85,14 @@ QLabel *plainLabel(const QString &text, double size, int weight, Argb color, QWi
   return plainLine(text, parent, color, size, weight);
 }
 
+BarHeader barHeader(QWidget *screen, KvAppBarArgs bar) {
+  auto *header = new QWidget(screen);
+  auto *column = new QVBoxLayout(header);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new KvAppBar(std::move(bar), header));
+  return {header, column};
+}
+
 MessageBlock::MessageBlock(QWidget *parent) : QWidget(parent) {
   setObjectName(u"message"_s);
   auto *column = new QVBoxLayout(this);

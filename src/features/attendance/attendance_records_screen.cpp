@@ -160,10 +160,7 @@ AttendanceRecordsScreen::AttendanceRecordsScreen(QWidget *parent)
   setObjectName(u"attendanceRecordsScreen"_s);
   model_ = new RecordsGridModel(this);
   refreshButton()->show();
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
-  headerColumn->addWidget(new KvAppBar({.title = u"Attendance Records"_s, .actions = {refreshButton()}}, header));
+  const auto [header, headerColumn] = barHeader(this, {.title = u"Attendance Records"_s, .actions = {refreshButton()}});
   auto *filters = new QWidget(header);
   auto *column = new QVBoxLayout(filters);
   column->setContentsMargins(16, 12, 16, 4);

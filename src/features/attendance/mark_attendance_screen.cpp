@@ -50,11 +50,8 @@ MarkAttendanceScreen::MarkAttendanceScreen(QWidget *parent) : LoadingScreen(pare
   model_ = new StudentRegisterModel(this);
   refreshButton()->show();
 
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
+  const auto [header, headerColumn] = barHeader(this, {.title = u"Mark attendance"_s, .actions = {refreshButton()}});
   headerColumn->setSpacing(0);
-  headerColumn->addWidget(new KvAppBar({.title = u"Mark attendance"_s, .actions = {refreshButton()}}, header));
   auto *filters = new QWidget(header);
   auto *filterColumn = new QVBoxLayout(filters);
   filterColumn->setContentsMargins(16, 12, 16, 4);

@@ -38,12 +38,8 @@ MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingS
   allPresent_->setProperty("kind", u"text"_s);
   connect(allPresent_, &QPushButton::clicked, this, [this] { setAll(); });
 
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
+  const auto [header, headerColumn] = barHeader(this, {.title = u"Staff Attendance"_s, .actions = {allPresent_, refreshButton()}});
   headerColumn->setSpacing(0);
-  headerColumn->addWidget(
-      new KvAppBar({.title = u"Staff Attendance"_s, .actions = {allPresent_, refreshButton()}}, header));
   auto *filters = new QWidget(header);
   auto *column = new QVBoxLayout(filters);
   column->setContentsMargins(16, 12, 16, 4);

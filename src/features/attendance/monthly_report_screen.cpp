@@ -42,10 +42,7 @@ AttendanceMonthlyReportScreen::AttendanceMonthlyReportScreen(std::optional<QStri
   connect(export_, &QToolButton::clicked, this, [this] { exportGrid(); });
   refreshButton()->show();
 
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
-  headerColumn->addWidget(new KvAppBar({.title = u"Attendance Monthly Report"_s, .actions = {export_, refreshButton()}}, header));
+  const auto [header, headerColumn] = barHeader(this, {.title = u"Attendance Monthly Report"_s, .actions = {export_, refreshButton()}});
   auto *filters = new QWidget;
   auto *filterColumn = new QVBoxLayout(filters);
   filterColumn->setContentsMargins(0, 0, 0, 0);
