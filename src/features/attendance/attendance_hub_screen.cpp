@@ -181,8 +181,7 @@ QString DaySummaryCard::failureText(const QString &) const { return u"Could not 
 QCoro::Task<Json> DaySummaryCard::fetch() {
   pick_->setEnabled(false);
   header_->setText(u"Loading…"_s);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   std::optional<QString> day = asked_;
   if (!day) day = co_await erp.attendanceLatestDate(u"student"_s);
   std::exception_ptr failure;

@@ -1,5 +1,6 @@
 #include "features/attendance/attendance_parts.h"
 
+#include "core/api/erp_api.h"
 #include "core/session/session.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/common/app_scope.h"
@@ -26,6 +27,11 @@ Session &signedIn(const QWidget *w) {
   Session *s = sessionOf(w);
   if (!s) throw std::runtime_error("This screen is not signed in.");
   return *s;
+}
+
+ErpApi screenErp(const QWidget *screen, bool fresh) {
+  Session &s = signedIn(screen);
+  return ErpApi(fresh ? s.client.fresh() : s.client);
 }
 
 Outbox *outboxToSave(QWidget *w) {

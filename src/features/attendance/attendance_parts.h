@@ -29,6 +29,8 @@ using namespace Qt::StringLiterals;
 Session *sessionOf(const QWidget *w);
 // The signed-in session of a loading screen; a screen outside any session fails its load.
 Session &signedIn(const QWidget *w);
+// The signed-in session's reads for a loading screen; a refresh (`fresh`) reads past the GET cache.
+ErpApi screenErp(const QWidget *screen, bool fresh);
 // The window's outbox; without one, says "Could not save: the app is not ready." and gives null.
 Outbox *outboxToSave(QWidget *w);
 // The session's role, "" without one.

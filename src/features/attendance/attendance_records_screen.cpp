@@ -268,8 +268,7 @@ QString AttendanceRecordsScreen::failureText(const QString &) const {
 
 QCoro::Task<Json> AttendanceRecordsScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   if (!teacher_) {
     TeacherSections sections = co_await loadTeacherSections(erp);
     if (!self) co_return Json();

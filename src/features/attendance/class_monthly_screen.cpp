@@ -102,8 +102,7 @@ void ClassMonthlyAttendanceScreen::openClass(const QString &classId) {
 
 QCoro::Task<Json> ClassMonthlyAttendanceScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);

@@ -208,8 +208,7 @@ QList<QStringList> StudentDailyAttendanceScreen::exportRows() const {
 
 QCoro::Task<Json> StudentDailyAttendanceScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);

@@ -123,8 +123,7 @@ QCoro::Task<void> AttendanceMonthlyReportScreen::pickMonth() {
 
 QCoro::Task<Json> AttendanceMonthlyReportScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);

@@ -178,8 +178,7 @@ void StudentAttendanceDownloadScreen::search() {
 
 QCoro::Task<Json> StudentAttendanceDownloadScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);
@@ -267,8 +266,7 @@ void EmployeeAttendanceSummaryScreen::setRange(const QDate &from, const QDate &t
 QCoro::Task<Json> EmployeeAttendanceSummaryScreen::fetch() {
   QPointer self(this);
   search_->setEnabled(false);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   std::vector<StaffRecord> staff = staff_;
   Run run{{from_, to_}, {}};
   auto rangeRead = erp.attendanceRange(ymd(run.range.from), ymd(run.range.to), u"staff"_s);
