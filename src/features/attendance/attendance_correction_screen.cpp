@@ -98,11 +98,7 @@ AttendanceCorrectionScreen::AttendanceCorrectionScreen(QWidget *parent) : MarkLo
   errorLabels_[u"date"_s] = errorLine(form, u"dateError"_s);
   col->addWidget(errorLabels_[u"date"_s]);
 
-  const CurrentRow current = currentRow(form, [this] { refreshCurrent(); });
-  currentText_ = current.text;
-  badgeSlot_ = current.slot;
-  retryMark_ = current.retry;
-  col->addWidget(current.row);
+  addCurrentRow(form, col);
 
   toSlot_ = new QVBoxLayout;
   col->addLayout(toSlot_);
@@ -297,8 +293,7 @@ QCoro::Task<void> AttendanceCorrectionScreen::submit() {
   const QString day = ymd(date_);
   errors_ = correctionErrors(current_, day, person_, personType_, reason_->text(), status_, ymd(today()));
   if (person_ && errors_.empty() && markRead_ == MarkRead::failed) errors_[u"mark"_s] = unreadSentence;
-  showErrors();
-  if (!errors_.empty() || markRead_ != MarkRead::read) co_return;
+  if (!readyToSave()) co_return;
   Session *session = sessionOf(this);
   if (!session) co_return;
   QPointer self(this);
@@ -327,18 +322,11 @@ QCoro::Task<void> AttendanceCorrectionScreen::submit() {
       co_await saveMarkAndLog(this, *session, record, correctionPath, data, u"Couldn't save the correction"_s);
   if (!self) co_return;
   saving_ = false;
-  if (problem) {
-    showSnack(this, *problem);
-    showCurrent();
-    co_return;
-  }
+  if (keptAfter(problem)) co_return;
   showSnack(this, u"Corrected: "_s + name + u" on "_s + day + u" is now "_s + capMark(status) + u"."_s);
   status_.reset();
   reason_->clear();
-  rebuildPickers();
-  showCurrent();
-  refreshCurrent();
-  loadLog();
+  redrawAfterSave();
 }
 
 void AttendanceCorrectionScreen::showLog() {

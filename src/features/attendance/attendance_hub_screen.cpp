@@ -10,7 +10,7 @@
 #include "features/attendance/class_monthly_screen.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/mark_staff_attendance_screen.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/date_pick.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -181,8 +181,7 @@ QString DaySummaryCard::failureText(const QString &) const { return u"Could not 
 QCoro::Task<Json> DaySummaryCard::fetch() {
   pick_->setEnabled(false);
   header_->setText(u"Loading…"_s);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   std::optional<QString> day = asked_;
   if (!day) day = co_await erp.attendanceLatestDate(u"student"_s);
   std::exception_ptr failure;

@@ -1,10 +1,13 @@
 #include "features/attendance/attendance_parts.h"
 
+#include "core/api/erp_api.h"
 #include "core/session/session.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/screen_kit.h"
+#include "features/common/snack.h"
 
 #include <QLabel>
 #include <QListView>
@@ -26,9 +29,16 @@ Session &signedIn(const QWidget *w) {
   return *s;
 }
 
-Outbox *outboxOf(const QWidget *w) {
+ErpApi screenErp(const QWidget *screen, bool fresh) {
+  Session &s = signedIn(screen);
+  return ErpApi(fresh ? s.client.fresh() : s.client);
+}
+
+Outbox *outboxToSave(QWidget *w) {
   AppScope *scope = AppScope::of(w);
-  return scope ? scope->outbox : nullptr;
+  if (scope && scope->outbox) return scope->outbox;
+  showSnack(w, u"Could not save: the app is not ready."_s);
+  return nullptr;
 }
 
 QString roleOf(const QWidget *w) {
@@ -78,12 +88,15 @@ QListView *rowList(const QString &name, const QString &spoken, QWidget *parent) 
 }
 
 QLabel *plainLabel(const QString &text, double size, int weight, Argb color, QWidget *parent) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
+  return plainLine(text, parent, color, size, weight);
+}
+
+BarHeader barHeader(QWidget *screen, KvAppBarArgs bar) {
+  auto *header = new QWidget(screen);
+  auto *column = new QVBoxLayout(header);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(new KvAppBar(std::move(bar), header));
+  return {header, column};
 }
 
 MessageBlock::MessageBlock(QWidget *parent) : QWidget(parent) {

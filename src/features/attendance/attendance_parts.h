@@ -1,6 +1,7 @@
 #pragma once
 // Pieces the attendance screens share: what a screen reaches through its scope, the centred
 // message block of empty and failed states, and a pushed page.
+#include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 
 #include <QString>
@@ -13,6 +14,7 @@ class QToolButton;
 class QPushButton;
 class QPainter;
 class QRectF;
+class QVBoxLayout;
 
 namespace kavrel {
 class ErpApi;
@@ -27,7 +29,10 @@ using namespace Qt::StringLiterals;
 Session *sessionOf(const QWidget *w);
 // The signed-in session of a loading screen; a screen outside any session fails its load.
 Session &signedIn(const QWidget *w);
-Outbox *outboxOf(const QWidget *w);
+// The signed-in session's reads for a loading screen; a refresh (`fresh`) reads past the GET cache.
+ErpApi screenErp(const QWidget *screen, bool fresh);
+// The window's outbox; without one, says "Could not save: the app is not ready." and gives null.
+Outbox *outboxToSave(QWidget *w);
 // The session's role, "" without one.
 QString roleOf(const QWidget *w);
 bool isOffice(const QString &role); // principal or platform administrator
@@ -71,5 +76,11 @@ PillColours markPillColours(const QString &status);
 
 // A label for texts that may come from the server.
 QLabel *plainLabel(const QString &text, double size, int weight, Argb color, QWidget *parent);
+// A screen's header: the app bar at the top of a column the screen adds its filters to.
+struct BarHeader {
+  QWidget *header;
+  QVBoxLayout *column;
+};
+BarHeader barHeader(QWidget *screen, KvAppBarArgs bar);
 
 } // namespace kavrel::attendance

@@ -8,7 +8,7 @@
 #include "features/attendance/attendance_parts.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/month_grid.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -160,10 +160,7 @@ AttendanceRecordsScreen::AttendanceRecordsScreen(QWidget *parent)
   setObjectName(u"attendanceRecordsScreen"_s);
   model_ = new RecordsGridModel(this);
   refreshButton()->show();
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
-  headerColumn->addWidget(new KvAppBar({.title = u"Attendance Records"_s, .actions = {refreshButton()}}, header));
+  const auto [header, headerColumn] = barHeader(this, {.title = u"Attendance Records"_s, .actions = {refreshButton()}});
   auto *filters = new QWidget(header);
   auto *column = new QVBoxLayout(filters);
   column->setContentsMargins(16, 12, 16, 4);
@@ -271,8 +268,7 @@ QString AttendanceRecordsScreen::failureText(const QString &) const {
 
 QCoro::Task<Json> AttendanceRecordsScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   if (!teacher_) {
     TeacherSections sections = co_await loadTeacherSections(erp);
     if (!self) co_return Json();

@@ -143,10 +143,7 @@ AttendanceRegisterScreen::AttendanceRegisterScreen(QString title, QWidget *paren
   connect(export_, &QToolButton::clicked, this, [this] { exportVisible(); });
   refreshButton()->show();
 
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
-  headerColumn->addWidget(new KvAppBar({.title = title_, .actions = {export_, refreshButton()}}, header));
+  const auto [header, headerColumn] = barHeader(this, {.title = title_, .actions = {export_, refreshButton()}});
   auto *filters = new QWidget(header);
   auto *column = new QVBoxLayout(filters);
   column->setContentsMargins(16, 12, 16, 4);

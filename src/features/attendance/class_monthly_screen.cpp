@@ -41,10 +41,7 @@ ClassMonthlyAttendanceScreen::ClassMonthlyAttendanceScreen(QWidget *parent)
   setKeepDataOnFailure(true);
   refreshButton()->show();
   // the month stays above the body, so a failed month can be left for another
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
-  headerColumn->addWidget(new KvAppBar({.title = u"Class Attendance Report"_s, .actions = {refreshButton()}}, header));
+  const auto [header, headerColumn] = barHeader(this, {.title = u"Class Attendance Report"_s, .actions = {refreshButton()}});
   auto *filters = new QWidget;
   auto *filterLine = new QHBoxLayout(filters);
   filterLine->setContentsMargins(0, 0, 0, 0);
@@ -105,8 +102,7 @@ void ClassMonthlyAttendanceScreen::openClass(const QString &classId) {
 
 QCoro::Task<Json> ClassMonthlyAttendanceScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);

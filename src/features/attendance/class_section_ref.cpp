@@ -4,7 +4,7 @@
 #include "core/net/try_load.h"
 #include "core/values/class_order.h"
 #include "core/values/field_read.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/kv_picker.h"
 
 #include <QVBoxLayout>
@@ -34,6 +34,13 @@ std::vector<Json> ClassSectionRef::sectionsOf(const QString &classId) const {
   return out;
 }
 
+QStringList ClassSectionRef::sectionIds(const QString &classId, const std::optional<QString> &sectionId) const {
+  if (sectionId) return {*sectionId};
+  QStringList ids;
+  for (const Json &s : sectionsOf(classId)) ids << fieldText(s, "id");
+  return ids;
+}
+
 namespace {
 QString nameIn(const std::vector<Json> &rows, const QString &id) {
   for (const Json &r : rows)
@@ -53,6 +60,17 @@ QCoro::Task<std::vector<StudentRecord>> studentsIn(ErpApi &erp, QStringList sect
   std::stable_sort(out.begin(), out.end(), [](const StudentRecord &a, const StudentRecord &b) {
     return QString::compare(a.name(), b.name(), Qt::CaseSensitive) < 0;
   });
+  co_return out;
+}
+
+QCoro::Task<ClassMarks> classMarksBetween(ErpApi &erp, QStringList sectionIds, QString from, QString to) {
+  auto studentsRead = studentsIn(erp, std::move(sectionIds));
+  auto rangeRead = erp.attendanceRange(from, to, u"student"_s);
+  std::exception_ptr failure;
+  ClassMarks out;
+  out.students = co_await settle(std::move(studentsRead), failure);
+  out.rows = co_await settle(std::move(rangeRead), failure);
+  if (failure) std::rethrow_exception(failure);
   co_return out;
 }
 

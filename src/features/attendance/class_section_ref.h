@@ -25,6 +25,8 @@ struct ClassSectionRef {
 
   QCoro::Task<void> load(ErpApi &erp);
   std::vector<Json> sectionsOf(const QString &classId) const;
+  // The chosen section, or every section of the class when none is.
+  QStringList sectionIds(const QString &classId, const std::optional<QString> &sectionId) const;
   QString className(const QString &id) const;
   QString sectionName(const QString &id) const;
   // The Class picker and, under it, the Section picker of the chosen class with "All sections"
@@ -36,5 +38,13 @@ struct ClassSectionRef {
 // The students of the sections, one read per section, all at once; joined in the order of the
 // ids and sorted by name. The first failure is the caller's.
 QCoro::Task<std::vector<StudentRecord>> studentsIn(ErpApi &erp, QStringList sectionIds);
+
+// Those students and the students' marks from `from` to `to` (ISO days), read at once; both are
+// waited for, and the first failure is the caller's.
+struct ClassMarks {
+  std::vector<StudentRecord> students;
+  std::vector<Json> rows;
+};
+QCoro::Task<ClassMarks> classMarksBetween(ErpApi &erp, QStringList sectionIds, QString from, QString to);
 
 } // namespace kavrel::attendance

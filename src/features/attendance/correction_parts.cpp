@@ -7,6 +7,7 @@
 #include "core/values/month_names.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
+#include "features/common/snack.h"
 #include "features/common/date_control.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
@@ -241,6 +242,33 @@ QCoro::Task<void> MarkLogScreen::loadLog() {
 }
 
 void MarkLogScreen::showErrors() { corrections::putErrors(errors_, errorLabels_); }
+
+bool MarkLogScreen::readyToSave() {
+  showErrors();
+  return errors_.empty() && markRead_ == MarkRead::read;
+}
+
+void MarkLogScreen::addCurrentRow(QWidget *form, QVBoxLayout *col) {
+  const corrections::CurrentRow current = corrections::currentRow(form, [this] { refreshCurrent(); });
+  currentText_ = current.text;
+  badgeSlot_ = current.slot;
+  retryMark_ = current.retry;
+  col->addWidget(current.row);
+}
+
+bool MarkLogScreen::keptAfter(const std::optional<QString> &problem) {
+  if (!problem) return false;
+  showSnack(this, *problem);
+  showCurrent();
+  return true;
+}
+
+void MarkLogScreen::redrawAfterSave() {
+  rebuildPickers();
+  showCurrent();
+  refreshCurrent();
+  loadLog();
+}
 
 void MarkLogScreen::addSave(QWidget *form, QVBoxLayout *col, const QString &text, const QString &name) {
   errorLabels_[u"mark"_s] = corrections::errorLine(form, u"markError"_s);

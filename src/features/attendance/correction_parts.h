@@ -94,6 +94,14 @@ protected:
   virtual void showCurrent() = 0;
   virtual void rebuildPickers() = 0;
   void showErrors();
+  // Shows the errors; true when there are none and the current mark has been read.
+  bool readyToSave();
+  // The "Currently marked" line added to the form's column.
+  void addCurrentRow(QWidget *form, QVBoxLayout *col);
+  // After a save that failed: its sentence in a snack and the form as it was; true then.
+  bool keptAfter(const std::optional<QString> &problem);
+  // After a save that went through: the pickers, the current mark and the log anew.
+  void redrawAfterSave();
   // The foot of the form: the line of an unread mark and the save button.
   void addSave(QWidget *form, QVBoxLayout *col, const QString &text, const QString &name);
   // The form's card titled `formTitle` and the log's card on the scrolled page, then all drawn once.

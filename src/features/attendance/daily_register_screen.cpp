@@ -101,10 +101,7 @@ StudentDailyAttendanceScreen::StudentDailyAttendanceScreen(std::optional<QDate> 
   });
   refreshButton()->show();
 
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
-  headerColumn->addWidget(new KvAppBar({.title = u"Student Daily Attendance"_s, .actions = {export_, refreshButton()}}, header));
+  const auto [header, headerColumn] = barHeader(this, {.title = u"Student Daily Attendance"_s, .actions = {export_, refreshButton()}});
   auto *filters = new QWidget;
   auto *column = new QVBoxLayout(filters);
   column->setContentsMargins(0, 0, 0, 0);
@@ -211,8 +208,7 @@ QList<QStringList> StudentDailyAttendanceScreen::exportRows() const {
 
 QCoro::Task<Json> StudentDailyAttendanceScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);

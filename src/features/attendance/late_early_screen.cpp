@@ -131,11 +131,7 @@ LateEarlyScreen::LateEarlyScreen(QWidget *parent) : MarkLogScreen(lateEarlyPath,
   reason_ = reasonEdit(u"e.g. traffic, medical"_s, form);
   col->addWidget(reason_);
 
-  const CurrentRow current = currentRow(form, [this] { refreshCurrent(); });
-  currentText_ = current.text;
-  badgeSlot_ = current.slot;
-  retryMark_ = current.retry;
-  col->addWidget(current.row);
+  addCurrentRow(form, col);
   outcome_ = plainLabel({}, 13, 500, Kv::ink, form);
   outcome_->setObjectName(u"outcome"_s);
   outcome_->setMargin(10);
@@ -267,8 +263,7 @@ QCoro::Task<void> LateEarlyScreen::submit() {
   if (!time_) errors_[u"time"_s] = u"Enter the time."_s;
   // an Early Out keeps the day's mark: an unread mark must not become "present"
   if (errors_.empty() && markRead_ == MarkRead::failed) errors_[u"mark"_s] = unreadSentence;
-  showErrors();
-  if (!errors_.empty() || markRead_ != MarkRead::read) co_return;
+  if (!readyToSave()) co_return;
   Session *session = sessionOf(this);
   if (!session) co_return;
   QPointer self(this);
@@ -300,19 +295,12 @@ QCoro::Task<void> LateEarlyScreen::submit() {
       co_await saveMarkAndLog(this, *session, record, lateEarlyPath, data, u"Couldn't save the entry"_s);
   if (!self) co_return;
   saving_ = false;
-  if (problem) {
-    showSnack(this, *problem);
-    showCurrent();
-    co_return;
-  }
+  if (keptAfter(problem)) co_return;
   showSnack(this, type + u" recorded for "_s + (who ? name : u"employee"_s) + u" at "_s + time + u"."_s);
   type_.reset();
   time_.reset();
   reason_->clear();
-  rebuildPickers();
-  showCurrent();
-  refreshCurrent();
-  loadLog();
+  redrawAfterSave();
 }
 
 void LateEarlyScreen::showLog() {

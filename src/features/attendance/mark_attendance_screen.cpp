@@ -6,7 +6,7 @@
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
 #include "features/attendance/attendance_parts.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_picker.h"
@@ -50,11 +50,8 @@ MarkAttendanceScreen::MarkAttendanceScreen(QWidget *parent) : LoadingScreen(pare
   model_ = new StudentRegisterModel(this);
   refreshButton()->show();
 
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
+  const auto [header, headerColumn] = barHeader(this, {.title = u"Mark attendance"_s, .actions = {refreshButton()}});
   headerColumn->setSpacing(0);
-  headerColumn->addWidget(new KvAppBar({.title = u"Mark attendance"_s, .actions = {refreshButton()}}, header));
   auto *filters = new QWidget(header);
   auto *filterColumn = new QVBoxLayout(filters);
   filterColumn->setContentsMargins(16, 12, 16, 4);
@@ -346,11 +343,8 @@ QCoro::Task<void> MarkAttendanceScreen::save() {
   const auto &students = model_->students();
   if (students.empty() || saving_ || error() || !loadedRoll_ || busy()) co_return;
   QPointer self(this);
-  Outbox *outbox = outboxOf(this);
-  if (!outbox) {
-    showSnack(this, u"Could not save: the app is not ready."_s);
-    co_return;
-  }
+  Outbox *outbox = outboxToSave(this);
+  if (!outbox) co_return;
   saving_ = true;
   syncSave();
   const QStringList ids = sectionIds();

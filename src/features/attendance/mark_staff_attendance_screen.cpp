@@ -6,7 +6,7 @@
 #include "core/session/session.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_picker.h"
@@ -38,12 +38,8 @@ MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingS
   allPresent_->setProperty("kind", u"text"_s);
   connect(allPresent_, &QPushButton::clicked, this, [this] { setAll(); });
 
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
+  const auto [header, headerColumn] = barHeader(this, {.title = u"Staff Attendance"_s, .actions = {allPresent_, refreshButton()}});
   headerColumn->setSpacing(0);
-  headerColumn->addWidget(
-      new KvAppBar({.title = u"Staff Attendance"_s, .actions = {allPresent_, refreshButton()}}, header));
   auto *filters = new QWidget(header);
   auto *column = new QVBoxLayout(filters);
   column->setContentsMargins(16, 12, 16, 4);
@@ -267,11 +263,8 @@ QCoro::Task<void> MarkStaffAttendanceScreen::save() {
     co_return;
   }
   QPointer self(this);
-  Outbox *outbox = outboxOf(this);
-  if (!outbox) {
-    showSnack(this, u"Could not save: the app is not ready."_s);
-    co_return;
-  }
+  Outbox *outbox = outboxToSave(this);
+  if (!outbox) co_return;
   saving_ = true;
   sync();
   const QString day = dateText();

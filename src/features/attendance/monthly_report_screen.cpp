@@ -7,7 +7,7 @@
 #include "core/values/field_read.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -42,10 +42,7 @@ AttendanceMonthlyReportScreen::AttendanceMonthlyReportScreen(std::optional<QStri
   connect(export_, &QToolButton::clicked, this, [this] { exportGrid(); });
   refreshButton()->show();
 
-  auto *header = new QWidget(this);
-  auto *headerColumn = new QVBoxLayout(header);
-  headerColumn->setContentsMargins(0, 0, 0, 0);
-  headerColumn->addWidget(new KvAppBar({.title = u"Attendance Monthly Report"_s, .actions = {export_, refreshButton()}}, header));
+  const auto [header, headerColumn] = barHeader(this, {.title = u"Attendance Monthly Report"_s, .actions = {export_, refreshButton()}});
   auto *filters = new QWidget;
   auto *filterColumn = new QVBoxLayout(filters);
   filterColumn->setContentsMargins(0, 0, 0, 0);
@@ -126,8 +123,7 @@ QCoro::Task<void> AttendanceMonthlyReportScreen::pickMonth() {
 
 QCoro::Task<Json> AttendanceMonthlyReportScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);
@@ -141,18 +137,11 @@ QCoro::Task<Json> AttendanceMonthlyReportScreen::fetch() {
   }
   if (!classId_) co_return fetched_.nothing();
   Loaded loaded{{*classId_, sectionId_.value_or(QString()), month_}, {}, {}};
-  QStringList ids;
-  if (sectionId_) ids << *sectionId_;
-  else
-    for (const Json &s : ref_.sectionsOf(*classId_)) ids << fieldText(s, "id");
   const QStringList days = monthDates(month_);
-  auto studentsRead = studentsIn(erp, ids);
-  auto rangeRead = erp.attendanceRange(days.value(0), days.value(days.size() - 1), u"student"_s);
-  std::exception_ptr failure;
-  loaded.students = co_await settle(std::move(studentsRead), failure);
-  const std::vector<Json> rows = co_await settle(std::move(rangeRead), failure);
-  if (failure) std::rethrow_exception(failure);
-  loaded.marks = monthMarksOf(rows);
+  auto read = classMarksBetween(erp, ref_.sectionIds(*classId_, sectionId_), days.value(0), days.value(days.size() - 1));
+  ClassMarks got = co_await std::move(read);
+  loaded.students = std::move(got.students);
+  loaded.marks = monthMarksOf(got.rows);
   if (!self) co_return Json();
   co_return fetched_.put(std::move(loaded));
 }

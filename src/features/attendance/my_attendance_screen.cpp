@@ -187,8 +187,7 @@ QString MyAttendanceScreen::failureText(const QString &) const {
 
 QCoro::Task<Json> MyAttendanceScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   ++loads_;
   chosenDay_.reset();
   if (!family_) {

@@ -6,7 +6,7 @@
 #include "core/values/field_read.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -178,8 +178,7 @@ void StudentAttendanceDownloadScreen::search() {
 
 QCoro::Task<Json> StudentAttendanceDownloadScreen::fetch() {
   QPointer self(this);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   if (!booted_) {
     ClassSectionRef ref;
     co_await ref.load(erp);
@@ -190,17 +189,10 @@ QCoro::Task<Json> StudentAttendanceDownloadScreen::fetch() {
   }
   if (!asked_ || !classId_) co_return fetched_.nothing();
   Run run{*classId_, {from_, to_}, {}, {}};
-  QStringList ids;
-  if (sectionId_) ids << *sectionId_;
-  else
-    for (const Json &s : ref_.sectionsOf(*classId_)) ids << fieldText(s, "id");
-  auto studentsRead = studentsIn(erp, ids);
-  auto rangeRead = erp.attendanceRange(ymd(run.range.from), ymd(run.range.to), u"student"_s);
-  std::exception_ptr failure;
-  run.students = co_await settle(std::move(studentsRead), failure);
-  const std::vector<Json> rows = co_await settle(std::move(rangeRead), failure);
-  if (failure) std::rethrow_exception(failure);
-  run.tallies = tallyByPerson(rows);
+  auto read = classMarksBetween(erp, ref_.sectionIds(*classId_, sectionId_), ymd(run.range.from), ymd(run.range.to));
+  ClassMarks got = co_await std::move(read);
+  run.students = std::move(got.students);
+  run.tallies = tallyByPerson(got.rows);
   if (!self) co_return Json();
   co_return fetched_.put(std::move(run));
 }
@@ -274,8 +266,7 @@ void EmployeeAttendanceSummaryScreen::setRange(const QDate &from, const QDate &t
 QCoro::Task<Json> EmployeeAttendanceSummaryScreen::fetch() {
   QPointer self(this);
   search_->setEnabled(false);
-  Session *session = &signedIn(this);
-  ErpApi erp(freshRead() ? session->client.fresh() : session->client); // a refresh reads past the GET cache
+  ErpApi erp = screenErp(this, freshRead());
   std::vector<StaffRecord> staff = staff_;
   Run run{{from_, to_}, {}};
   auto rangeRead = erp.attendanceRange(ymd(run.range.from), ymd(run.range.to), u"staff"_s);

@@ -3,7 +3,7 @@
 #include "core/api/erp_api.h"
 #include "core/values/class_order.h"
 #include "core/values/field_read.h"
-#include "features/attendance/together.h"
+#include "features/common/reads_together.h"
 
 #include <QRegularExpression>
 

@@ -47,34 +47,20 @@ AllSubjectsMarksScreen::AllSubjectsMarksScreen(QWidget *parent) : QWidget(parent
   auto *pc = new QVBoxLayout(page);
   pc->setContentsMargins(16, 12, 16, 16);
   pc->setSpacing(10);
-  auto *pickBox = new QWidget(page);
-  pickers_ = new QVBoxLayout(pickBox);
-  pickers_->setContentsMargins(0, 0, 0, 0);
-  pickers_->setSpacing(10);
-  pc->addWidget(new KvCard(pickBox));
-  panel_ = new LoadingPanel([this] { return fetchGrid(); }, [this](LoadingPanel &, const Json &data) { presentGrid(data); },
-                            page);
-  panel_->setObjectName(u"gridPanel"_s);
-  panel_->setLoadingText(u"Loading the marks"_s);
-  auto *gridBox = new QWidget;
-  grid_ = new QVBoxLayout(gridBox);
-  grid_->setContentsMargins(0, 0, 0, 0);
-  grid_->setSpacing(10);
-  panel_->setContent(gridBox);
-  pc->addWidget(panel_);
+  const PickedPanel picked = addPickedPanel(
+      pc, [this] { return fetchGrid(); }, [this](LoadingPanel &, const Json &data) { presentGrid(data); }, u"gridPanel"_s,
+      u"Loading the marks"_s);
+  pickers_ = picked.pickers;
+  panel_ = picked.panel;
+  grid_ = picked.content;
   pc->addStretch(1);
   fieldHome_ = new QWidget(this);
   fieldHome_->hide();
   col->addWidget(readableScroll(page, 960), 1);
 
   bar_ = new QWidget(this);
-  auto *bl = new QHBoxLayout(bar_);
-  bl->setContentsMargins(16, 8, 16, 12);
-  save_ = new QPushButton(bar_);
-  save_->setObjectName(u"saveAllMarks"_s);
-  save_->setProperty("kind", u"filled"_s);
+  save_ = barButton(bar_, {}, u"saveAllMarks"_s);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
-  bl->addWidget(save_);
   col->addWidget(bar_);
   redrawPickers();
   redrawGrid();

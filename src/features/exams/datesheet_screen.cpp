@@ -77,14 +77,7 @@ void DatesheetScreen::showEvent(QShowEvent *e) {
 }
 
 QCoro::Task<Json> DatesheetScreen::fetch() {
-  KavrelApi *api = &examsReadApi(this);
-  const Json exam = exam_;
-  const std::vector<Json> papers = co_await api->erp.examPapers(textAt(exam, "id"));
-  QStringList keep;
-  for (const Json &p : papers) keep << textAt(p, "subject_id");
-  const Json choices = co_await examSubjects(*api, exam, keep);
-  const Json classSubjects = co_await examSubjects(*api, exam);
-  co_return Json{{"papers", Json(papers)}, {"subjects", choices}, {"cap", datesheetSubjectCap(classSubjects)}};
+  co_return co_await readDatesheet(examsReadApi(this), exam_);
 }
 
 void DatesheetScreen::present(const Json &data) {

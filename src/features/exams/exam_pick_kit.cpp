@@ -1,11 +1,13 @@
 #include "features/exams/exam_pick_kit.h"
 
 #include "core/academic/json_read.h"
+#include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 
 #include <QLayout>
 #include <QMetaObject>
 #include <QPointer>
+#include <QVBoxLayout>
 #include <QProgressBar>
 #include <algorithm>
 
@@ -67,6 +69,27 @@ std::function<void(QString)> afterPick(QObject *owner, std::function<void(QStrin
   };
 }
 
+PickedPanel addPickedPanel(QVBoxLayout *page, LoadingPanel::Fetch fetch, LoadingPanel::Present present,
+                           const QString &name, const QString &loadingText) {
+  QWidget *host = page->parentWidget();
+  const auto columnIn = [](QWidget *box) {
+    auto *l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(10);
+    return l;
+  };
+  auto *pickBox = new QWidget(host);
+  PickedPanel out{columnIn(pickBox), new LoadingPanel(std::move(fetch), std::move(present), host), nullptr};
+  page->addWidget(new KvCard(pickBox));
+  out.panel->setObjectName(name);
+  out.panel->setLoadingText(loadingText);
+  auto *contentBox = new QWidget;
+  out.content = columnIn(contentBox);
+  out.panel->setContent(contentBox);
+  page->addWidget(out.panel);
+  return out;
+}
+
 QProgressBar *thinProgress(const QString &accessibleName, QWidget *parent) {
   auto *bar = new QProgressBar(parent);
   bar->setRange(0, 0);
@@ -93,11 +116,16 @@ void addClassSectionPickers(QLayout *box, QObject *owner, const ClassSectionPick
                            .labelAbove = true});
   cp->setObjectName(prefix + u"Class"_s);
   box->addWidget(cp);
-  auto *sp = new KvPicker({.label = u"Section"_s,
-                           .value = pick.sectionId,
-                           .choices = sectionChoices(pick.sections, pick.classId),
-                           .onChanged = afterPick(owner, std::move(onSection)),
-                           .labelAbove = true});
+  KvPickerArgs section{.label = u"Section"_s,
+                       .value = pick.sectionId,
+                       .choices = sectionChoices(pick.sections, pick.classId),
+                       .onChanged = afterPick(owner, std::move(onSection)),
+                       .labelAbove = true};
+  if (pick.saysNoSections) {
+    section.emptyHint = u"No sections in this class"_s;
+    section.enabled = !section.choices.empty();
+  }
+  auto *sp = new KvPicker(std::move(section));
   sp->setObjectName(prefix + u"Section"_s);
   box->addWidget(sp);
 }

@@ -3,6 +3,7 @@
 // choices, a pick handler that runs after the picker is done, and the progress bars.
 #include "core/values/json.h"
 #include "core/values/kv_rules.h"
+#include "features/common/loading_panel.h"
 
 #include <QStringList>
 #include <functional>
@@ -10,6 +11,7 @@
 #include <vector>
 
 class QLayout;
+class QVBoxLayout;
 class QObject;
 class QProgressBar;
 class QWidget;
@@ -31,15 +33,27 @@ std::vector<Choice> termChoices(const QStringList &terms);
 std::function<void(QString)> afterPick(QObject *owner, std::function<void(QString)> fn);
 
 // The class and section pickers, labels above, named prefix + "Class" and prefix + "Section";
-// each pick runs after its picker has returned.
+// each pick runs after its picker has returned. Where `saysNoSections`, a class without sections
+// leaves the section picker off, saying "No sections in this class".
 struct ClassSectionPick {
   const Json &classes;
   const Json &sections;
   const std::optional<QString> &classId;
   const std::optional<QString> &sectionId;
+  bool saysNoSections = false;
 };
 void addClassSectionPickers(QLayout *box, QObject *owner, const ClassSectionPick &pick, std::function<void(QString)> onClass,
                             std::function<void(QString)> onSection, const QString &prefix);
+
+// A card of pickers on the page and under it a panel that loads on its own, its content a
+// column; both columns are spaced 10 points.
+struct PickedPanel {
+  QVBoxLayout *pickers;
+  LoadingPanel *panel;
+  QVBoxLayout *content;
+};
+PickedPanel addPickedPanel(QVBoxLayout *page, LoadingPanel::Fetch fetch, LoadingPanel::Present present,
+                           const QString &name, const QString &loadingText);
 
 // The thin bar under the pickers (2 points high), and the centred busy bar of a list.
 QProgressBar *thinProgress(const QString &accessibleName, QWidget *parent = nullptr);

@@ -2,6 +2,9 @@
 
 #include "features/common/page_wait.h"
 
+#include "core/academic/datesheet_rules.h"
+#include "core/academic/exam_choices.h"
+#include "core/academic/json_read.h"
 #include "core/api/erp_api.h"
 #include "core/api/kavrel_api.h"
 #include "features/common/once_writes.h"
@@ -10,10 +13,12 @@
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QPointer>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <stdexcept>
@@ -39,6 +44,26 @@ void closeExamPage(QWidget *w) {
 KavrelApi &examsReadApi(const QWidget *w) {
   if (KavrelApi *api = examsApi(w)) return *api;
   throw std::runtime_error("Not signed in.");
+}
+
+QCoro::Task<Json> readDatesheet(KavrelApi &api, Json exam) {
+  const std::vector<Json> papers = co_await api.erp.examPapers(academic::textAt(exam, "id"));
+  QStringList keep;
+  for (const Json &p : papers) keep << academic::textAt(p, "subject_id");
+  const Json choices = co_await examSubjects(api, exam, keep);
+  const Json classSubjects = co_await examSubjects(api, exam);
+  co_return Json{{"papers", Json(papers)}, {"subjects", choices}, {"cap", datesheetSubjectCap(classSubjects)}};
+}
+
+QPushButton *barButton(QWidget *bar, const QString &text, const QString &name, QWidget *lead) {
+  auto *bl = new QHBoxLayout(bar);
+  bl->setContentsMargins(16, 8, 16, 12);
+  if (lead) bl->addWidget(lead, 1);
+  auto *button = new QPushButton(text, bar);
+  button->setObjectName(name);
+  button->setProperty("kind", u"filled"_s);
+  bl->addWidget(button);
+  return button;
 }
 
 QString failureText(const std::exception &e) { return QString::fromUtf8(e.what()); }

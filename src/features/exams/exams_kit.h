@@ -13,6 +13,7 @@
 
 class QLabel;
 class QLayout;
+class QPushButton;
 class QWidget;
 
 namespace kavrel {
@@ -36,11 +37,17 @@ QString failureText(const std::exception &e);
 QCoro::Task<bool> confirmedDelete(QWidget *screen, ConfirmArgs ask, std::function<QCoro::Task<Json>(ErpApi &)> write);
 // A service error's own message; any other failure's text.
 QString serviceMessage(const std::exception &e);
+// What a datesheet editor reads: the exam's papers, the subjects they may take (the papers' own
+// kept) and the cap on papers from the class's subjects, as "papers", "subjects" and "cap".
+QCoro::Task<Json> readDatesheet(KavrelApi &api, Json exam);
 
 // A word-wrapped plain-text label with an optional style sheet.
 QLabel *examText(const QString &text, QWidget *parent = nullptr, const QString &css = {});
 // A small grey caption above a field; the caption is the field's buddy.
 QWidget *examField(const QString &label, QWidget *field, QWidget *parent = nullptr);
+// The filled button of the bar under a page, named `name`, after `lead` (a count, say) where
+// given, which takes the rest of the width.
+QPushButton *barButton(QWidget *bar, const QString &text, const QString &name, QWidget *lead = nullptr);
 // A busy bar centred in `box`, heard by its name.
 void addSpinner(QLayout *box, const QString &accessibleName);
 // Takes every item out of the layout; its widgets go later.

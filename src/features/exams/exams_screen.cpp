@@ -3,6 +3,7 @@
 #include "core/academic/exam_mgmt.h"
 #include "core/values/platform_format.h"
 #include "core/values/month_names.h"
+#include "core/values/status_words.h"
 #include "core/academic/exam_counts.h"
 #include "core/academic/exam_summary.h"
 #include "core/academic/json_read.h"
@@ -54,13 +55,13 @@ QString statusColour(const QString &status) {
   return u"#6B7690"_s;
 }
 
-QLabel *tag(const QString &text, std::optional<bool> good, QWidget *parent) {
-  auto *l = examText(text, parent);
-  l->setWordWrap(false);
-  const QString fg = !good ? u"#475569"_s : *good ? u"#047857"_s : u"#B45309"_s;
-  const QString bg = !good ? u"#F1F5F9"_s : *good ? u"#ECFDF5"_s : u"#FFFBEB"_s;
-  l->setStyleSheet(u"color: %1; background: %2; border-radius: 8px; padding: 2px 8px; font-size: 11pt;"_s.arg(fg, bg));
-  return l;
+// Good is the ok tone, not good the warn tone; no verdict is slate grey. Corners of 8, light type.
+KvChip *tag(const QString &text, std::optional<bool> good, QWidget *parent) {
+  const KvToneColors c = !good ? KvToneColors{opaque(0xF1F5F9), opaque(0x475569)} : Kv::tone(*good ? KvTone::ok : KvTone::warn);
+  auto *chip = new KvChip(text, c, parent);
+  chip->setType(11, 400);
+  chip->setCornerRadius(8);
+  return chip;
 }
 
 QWidget *dotLine(const QString &label, qint64 count, const QString &colour, QWidget *parent) {
@@ -505,7 +506,7 @@ void ExamsScreen::redraw() {
     auto *tags = new QHBoxLayout;
     tags->addWidget(isTrueAt(exam, "results_published") ? tag(u"Results published"_s, true, inner)
                                                          : tag(u"Not published"_s, false, inner));
-    if (!status.isEmpty()) tags->addWidget(tag(resultStatusLabel(member(exam, "result_status")), std::nullopt, inner));
+    if (!status.isEmpty()) tags->addWidget(tag(shownCode(resultStatusLabel(member(exam, "result_status"))), std::nullopt, inner));
     tags->addStretch(1);
     il->addLayout(tags);
     auto *card = new KvCard(inner);

@@ -287,14 +287,9 @@ SchemeEditor::SchemeEditor(std::optional<Json> scheme, QWidget *parent) : QWidge
   col->addWidget(readableScroll(page, 860), 1);
 
   auto *bar = new QWidget(this);
-  auto *barLayout = new QHBoxLayout(bar);
-  barLayout->setContentsMargins(16, 8, 16, 12);
-  save_ = new QPushButton(u"Save scheme"_s, bar);
-  save_->setObjectName(u"saveScheme"_s);
-  save_->setProperty("kind", u"filled"_s);
+  save_ = barButton(bar, u"Save scheme"_s, u"saveScheme"_s);
   save_->setIcon(kvKeyIcon(u"check"_s, QColor(Qt::white)));
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
-  barLayout->addWidget(save_);
   col->addWidget(bar);
   redrawBands();
 }

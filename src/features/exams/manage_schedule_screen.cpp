@@ -232,30 +232,9 @@ void ManageScheduleScreen::redraw() {
   auto *pl = new QVBoxLayout(pickers);
   pl->setContentsMargins(0, 0, 0, 0);
   pl->setSpacing(10);
-  std::vector<Choice> classes;
-  for (const Json &c : classes_) classes.push_back({textAt(c, "id"), textAt(c, "name")});
-  auto *cp = new KvPicker({.label = u"Class"_s,
-                           .value = classId_,
-                           .choices = classes,
-                           .onChanged = [self](QString id) {
-                             if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->pickClass(id); }, Qt::QueuedConnection);
-                           },
-                           .labelAbove = true});
-  cp->setObjectName(u"scheduleClass"_s);
-  pl->addWidget(cp);
-  std::vector<Choice> sections;
-  for (const Json &s : classSections()) sections.push_back({textAt(s, "id"), u"Section "_s + textAt(s, "name")});
-  auto *sp = new KvPicker({.label = u"Section"_s,
-                           .value = sectionId_,
-                           .choices = sections,
-                           .onChanged = [self](QString id) {
-                             if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->pickSection(id); }, Qt::QueuedConnection);
-                           },
-                           .emptyHint = u"No sections in this class"_s,
-                           .enabled = !sections.empty(),
-                           .labelAbove = true});
-  sp->setObjectName(u"scheduleSection"_s);
-  pl->addWidget(sp);
+  addClassSectionPickers(pl, this, {classes_, sections_, classId_, sectionId_, true},
+                         [this](const QString &id) { pickClass(id); }, [this](const QString &id) { pickSection(id); },
+                         u"schedule"_s);
   body_->addWidget(new KvCard(pickers));
   if (failed_) {
     auto *row = new QWidget;

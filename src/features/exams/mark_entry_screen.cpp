@@ -120,16 +120,10 @@ MarkEntryScreen::MarkEntryScreen(QWidget *parent) : QWidget(parent) {
 
   bar_ = new QWidget(this);
   bar_->setObjectName(u"markBar"_s);
-  auto *bl = new QHBoxLayout(bar_);
-  bl->setContentsMargins(16, 8, 16, 12);
   count_ = new QLabel(bar_);
   count_->setObjectName(u"markCount"_s);
   count_->setTextFormat(Qt::PlainText);
-  bl->addWidget(count_, 1);
-  save_ = new QPushButton(u"Save marks"_s, bar_);
-  save_->setObjectName(u"saveMarks"_s);
-  save_->setProperty("kind", u"filled"_s);
-  bl->addWidget(save_);
+  save_ = barButton(bar_, u"Save marks"_s, u"saveMarks"_s, count_);
   col->addWidget(bar_);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   connect(model_, &MarkSheetModel::countChanged, this, [this] { redraw(); });

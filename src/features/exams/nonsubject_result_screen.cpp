@@ -48,31 +48,17 @@ NonSubjectResultScreen::NonSubjectResultScreen(bool editable, QWidget *parent)
   auto *pc = new QVBoxLayout(page);
   pc->setContentsMargins(16, 12, 16, 16);
   pc->setSpacing(10);
-  auto *pickBox = new QWidget(page);
-  pickers_ = new QVBoxLayout(pickBox);
-  pickers_->setContentsMargins(0, 0, 0, 0);
-  pickers_->setSpacing(10);
-  pc->addWidget(new KvCard(pickBox));
-  panel_ = new LoadingPanel([this] { return fetchGrades(); }, [this](LoadingPanel &, const Json &data) { presentGrades(data); },
-                            page);
-  panel_->setObjectName(u"gradesPanel"_s);
-  panel_->setLoadingText(u"Loading the grades"_s);
-  auto *listBox = new QWidget;
-  list_ = new QVBoxLayout(listBox);
-  list_->setContentsMargins(0, 0, 0, 0);
-  list_->setSpacing(10);
-  panel_->setContent(listBox);
-  pc->addWidget(panel_);
+  const PickedPanel picked = addPickedPanel(
+      pc, [this] { return fetchGrades(); }, [this](LoadingPanel &, const Json &data) { presentGrades(data); },
+      u"gradesPanel"_s, u"Loading the grades"_s);
+  pickers_ = picked.pickers;
+  panel_ = picked.panel;
+  list_ = picked.content;
   pc->addStretch(1);
   col->addWidget(readableScroll(page, 860), 1);
   bar_ = new QWidget(this);
-  auto *bl = new QHBoxLayout(bar_);
-  bl->setContentsMargins(16, 8, 16, 12);
-  save_ = new QPushButton(u"Save non-subject results"_s, bar_);
-  save_->setObjectName(u"saveNonSubject"_s);
-  save_->setProperty("kind", u"filled"_s);
+  save_ = barButton(bar_, u"Save non-subject results"_s, u"saveNonSubject"_s);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
-  bl->addWidget(save_);
   col->addWidget(bar_);
   redrawPickers();
   redraw();

@@ -71,13 +71,8 @@ PublishResultsScreen::PublishResultsScreen(QWidget *parent) : QWidget(parent) {
   pc->addStretch(1);
   col->addWidget(readableScroll(page, 860), 1);
   auto *bar = new QWidget(this);
-  auto *bl = new QHBoxLayout(bar);
-  bl->setContentsMargins(16, 8, 16, 12);
-  all_ = new QPushButton(u"Publish every held-back result"_s, bar);
-  all_->setObjectName(u"publishAll"_s);
-  all_->setProperty("kind", u"filled"_s);
+  all_ = barButton(bar, u"Publish every held-back result"_s, u"publishAll"_s);
   connect(all_, &QPushButton::clicked, this, [this] { publishAll(); });
-  bl->addWidget(all_);
   col->addWidget(bar);
   redraw();
 }

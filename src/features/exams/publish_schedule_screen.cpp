@@ -14,6 +14,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/exams/exam_pick_kit.h"
 #include "features/exams/exams_kit.h"
 
 #include <QHBoxLayout>
@@ -198,52 +199,21 @@ void PublishScheduleScreen::redraw() {
   auto *pl = new QVBoxLayout(pickers);
   pl->setContentsMargins(0, 0, 0, 0);
   pl->setSpacing(10);
-  std::vector<Choice> classes;
-  for (const Json &c : classes_) classes.push_back({textAt(c, "id"), textAt(c, "name")});
-  auto *cp = new KvPicker({.label = u"Class"_s,
-                           .value = classId_,
-                           .choices = classes,
-                           .onChanged = [self](QString id) {
-                             if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->pickClass(id); }, Qt::QueuedConnection);
-                           },
-                           .labelAbove = true});
-  cp->setObjectName(u"publishClass"_s);
-  pl->addWidget(cp);
-  std::vector<Json> mine;
-  if (classId_)
-    for (const Json &s : sections_)
-      if (textAt(s, "class_id") == *classId_) mine.push_back(s);
-  std::stable_sort(mine.begin(), mine.end(), [](const Json &a, const Json &b) { return textAt(a, "name") < textAt(b, "name"); });
-  std::vector<Choice> sections;
-  for (const Json &s : mine) sections.push_back({textAt(s, "id"), u"Section "_s + textAt(s, "name")});
-  auto *sp = new KvPicker({.label = u"Section"_s,
-                           .value = sectionId_,
-                           .choices = sections,
-                           .onChanged = [self](QString id) {
-                             if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->pickSection(id); }, Qt::QueuedConnection);
-                           },
-                           .labelAbove = true});
-  sp->setObjectName(u"publishSection"_s);
-  pl->addWidget(sp);
+  addClassSectionPickers(pl, this, {classes_, sections_, classId_, sectionId_},
+                         [this](const QString &id) { pickClass(id); }, [this](const QString &id) { pickSection(id); },
+                         u"publish"_s);
   std::vector<Choice> exams;
   for (const Json &e : exams_) exams.push_back({textAt(e, "id"), textAt(e, "name")});
   auto *ep = new KvPicker({.label = u"Exam"_s,
                            .value = examId_,
                            .choices = exams,
-                           .onChanged = [self](QString id) {
-                             if (self) QMetaObject::invokeMethod(self, [self, id] { if (self) self->pickExam(id); }, Qt::QueuedConnection);
-                           },
+                           .onChanged = afterPick(this, [this](const QString &id) { pickExam(id); }),
                            .labelAbove = true});
   ep->setObjectName(u"publishExam"_s);
   pl->addWidget(ep);
   body_->addWidget(new KvCard(pickers));
   if (loading_) {
-    auto *bar = new QProgressBar;
-    bar->setRange(0, 0);
-    bar->setFixedHeight(2);
-    bar->setTextVisible(false);
-    bar->setAccessibleName(u"Loading"_s);
-    body_->addWidget(bar);
+    body_->addWidget(thinProgress(u"Loading"_s));
   }
   const auto chosen = exam();
   if (!chosen) {

@@ -107,18 +107,12 @@ SectionDatesheetScreen::SectionDatesheetScreen(Json exam, QWidget *parent) : Loa
   list_->setSpacing(10);
   col->addWidget(readableScroll(page, 860), 1);
   auto *bar = new QWidget(body);
-  auto *bl = new QHBoxLayout(bar);
-  bl->setContentsMargins(16, 8, 16, 12);
   count_ = examText(QString(), bar, u"color: #6B7690; font-size: 12.5pt;"_s);
   count_->setObjectName(u"paperCount"_s);
-  bl->addWidget(count_, 1);
-  save_ = new QPushButton(u"Save datesheet"_s, bar);
-  save_->setObjectName(u"saveSectionDatesheet"_s);
-  save_->setProperty("kind", u"filled"_s);
+  save_ = barButton(bar, u"Save datesheet"_s, u"saveSectionDatesheet"_s, count_);
   save_->setMinimumHeight(44);
   save_->setIcon(kvKeyIcon(u"check"_s, QColor(Qt::white)));
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
-  bl->addWidget(save_);
   col->addWidget(bar);
   setContent(body);
   redraw();
@@ -137,19 +131,14 @@ QCoro::Task<Json> SectionDatesheetScreen::fetch() {
   const Json exam = exam_;
   // once read, a failed reload keeps the rows held, without a message
   const bool keep = loaded_;
-  std::vector<Json> papers;
-  Json choices, classSubjects;
+  Json read;
   try {
-    papers = co_await api->erp.examPapers(textAt(exam, "id"));
-    QStringList keepIds;
-    for (const Json &p : papers) keepIds << textAt(p, "subject_id");
-    choices = co_await examSubjects(*api, exam, keepIds);
-    classSubjects = co_await examSubjects(*api, exam);
+    read = co_await readDatesheet(*api, exam);
   } catch (const std::exception &) {
     if (!keep) throw;
     co_return Json{{"kept", true}};
   }
-  co_return Json{{"papers", Json(papers)}, {"subjects", choices}, {"cap", datesheetSubjectCap(classSubjects)}};
+  co_return read;
 }
 
 void SectionDatesheetScreen::present(const Json &data) {

@@ -38,12 +38,6 @@ QString titleOfMyHomework(const Json &h, const QString &fallback = u"Untitled"_s
 
 QString kindOf(const Json &h) { return textAt(h, "task_type") == u"assignment" ? u"Assignment"_s : u"Homework"_s; }
 
-QLabel *pill(const QString &text, Argb fg, Argb bg, QWidget *parent) {
-  auto *l = teacher::deskText(text, 12, 600, fg, parent);
-  l->setStyleSheet(u"background: %1; color: %2; border-radius: 10px; padding: 2px 8px;"_s.arg(kvCss(bg), kvCss(fg)));
-  return l;
-}
-
 } // namespace
 
 // ---- the hand-in sheet ---------------------------------------------------------------------

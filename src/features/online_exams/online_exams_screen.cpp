@@ -49,7 +49,7 @@ QWidget *statusPill(const QString &status, QWidget *parent) {
   else if (status == u"scheduled") c = Kv::tone(KvTone::brand);
   else if (status == u"completed") c = {Kv::page, Kv::secondary};
   else if (status == u"cancelled") c = {Kv::page, Kv::danger};
-  auto *pill = new KvChip(status.isEmpty() ? u"draft"_s : status, c, parent);
+  auto *pill = new KvChip(statusWords(status.isEmpty() ? u"draft"_s : status), c, parent);
   pill->setObjectName(u"statusPill"_s);
   pill->setType(11, 600);
   return pill;
@@ -156,7 +156,7 @@ void OnlineExamsScreen::redraw() {
   QPointer self(this);
   for (const char *f : filters) {
     const QString value = QString::fromLatin1(f);
-    const QString label = value == u"all" ? u"All"_s : value.left(1).toUpper() + value.mid(1);
+    const QString label = statusWords(value);
     auto *chip = new QPushButton(label, chips);
     chip->setObjectName(u"filter_"_s + value);
     chip->setCheckable(true);

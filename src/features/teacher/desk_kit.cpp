@@ -8,6 +8,7 @@
 #include "features/common/bottom_sheet.h"
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -72,12 +73,7 @@ DeskPanel deskPanel(QVBoxLayout *column, LoadingPanel::Fetch fetch, LoadingPanel
 }
 
 QLabel *deskText(const QString &text, double size, int weight, Argb color, QWidget *parent) {
-  auto *l = new QLabel(text, parent);
-  l->setTextFormat(Qt::PlainText);
-  l->setWordWrap(true);
-  l->setFont(kvFont(size, weight));
-  setTextColor(l, color);
-  return l;
+  return plainLine(text, parent, color, size, weight);
 }
 
 QLabel *deskHeading(const QString &text, QWidget *parent) {

@@ -3,6 +3,7 @@
 #include "core/api/erp_api.h"
 #include "core/values/class_order.h"
 #include "core/values/month_names.h"
+#include "features/common/reads_together.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -122,17 +123,8 @@ QCoro::Task<TeacherSections> loadTeacherSections(ErpApi &erp) {
   QCoro::Task<std::vector<Json>> sectionsRead = erp.sections();
   QCoro::Task<std::optional<StaffRecord>> staffRead = erp.myStaffRecord();
   std::exception_ptr failure;
-  std::vector<Json> classes, sections;
-  try {
-    classes = co_await std::move(classesRead);
-  } catch (...) {
-    failure = std::current_exception();
-  }
-  try {
-    sections = co_await std::move(sectionsRead);
-  } catch (...) {
-    if (!failure) failure = std::current_exception();
-  }
+  std::vector<Json> classes = co_await settle(std::move(classesRead), failure);
+  std::vector<Json> sections = co_await settle(std::move(sectionsRead), failure);
   std::optional<StaffRecord> staff = co_await std::move(staffRead);
   if (failure) std::rethrow_exception(failure);
 

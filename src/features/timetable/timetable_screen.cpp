@@ -8,6 +8,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/reads_together.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/print/pdf_print.h"
@@ -140,30 +141,12 @@ QCoro::Task<Json> TimetableScreen::fetch() {
     auto sectionsRead = erp.sections();
     auto subjectsRead = erp.subjects();
     auto staffRead = erp.allStaff();
-    std::vector<Json> classes, sections, subjects;
-    std::vector<StaffRecord> staff;
     std::exception_ptr failure;
     // all four are waited for, so none is left running when one fails
-    try {
-      classes = co_await std::move(classesRead);
-    } catch (...) {
-      failure = std::current_exception();
-    }
-    try {
-      sections = co_await std::move(sectionsRead);
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-    try {
-      subjects = co_await std::move(subjectsRead);
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
-    try {
-      staff = co_await std::move(staffRead);
-    } catch (...) {
-      if (!failure) failure = std::current_exception();
-    }
+    const std::vector<Json> classes = co_await settle(std::move(classesRead), failure);
+    const std::vector<Json> sections = co_await settle(std::move(sectionsRead), failure);
+    const std::vector<Json> subjects = co_await settle(std::move(subjectsRead), failure);
+    std::vector<StaffRecord> staff = co_await settle(std::move(staffRead), failure);
     if (failure) {
       state->bootFailed = true;
       std::rethrow_exception(failure);

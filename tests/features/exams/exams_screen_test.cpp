@@ -1,5 +1,6 @@
 // The exams hub on a scripted service: the class's first section, its exams and summary.
 #include "features/common/common_fixture.h"
+#include "features/common/kv_controls.h"
 #include "features/common/snack.h"
 #include "features/exams/exams_screen.h"
 #include "support/json_literal.h"
@@ -114,6 +115,19 @@ TEST_F(Hub, ANarrowBarKeepsItsActionsInOneMenu) {
   settle();
   EXPECT_TRUE(screen->publishButton()->isVisibleTo(screen));
   EXPECT_FALSE(screen->publishAction()->isVisible());
+}
+
+// Each card's chips: publication and the result status, a code the labels do not know in words.
+TEST_F(Hub, ExamCardChipsReadInWords) {
+  answers[4].second = J(R"({"items": [{"id": 1, "name": "Half Yearly", "section_id": "sA", "result_status": "draft"},
+                                      {"id": 2, "name": "Unit Test", "section_id": "sA", "result_status": "under_review",
+                                       "results_published": true}]})");
+  auto *screen = openWide();
+  ASSERT_EQ(screen->exams().size(), 2u);
+  QStringList chips;
+  for (KvChip *c : screen->findChildren<KvChip *>())
+    if (c->isVisibleTo(screen)) chips << c->label();
+  EXPECT_EQ(chips, (QStringList{u"Not published"_s, u"Draft"_s, u"Results published"_s, u"Under Review"_s}));
 }
 
 } // namespace

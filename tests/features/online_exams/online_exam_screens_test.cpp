@@ -278,7 +278,9 @@ TEST_F(StaffList, FiltersTilesPillsAndTheCardsLocalTime) {
   EXPECT_TRUE(shown.contains(u"12"_s) && shown.contains(u"2"_s) && shown.contains(u"0"_s));
   const QString local = QDateTime(QDate(2025, 3, 4), QTime(4, 0), QTimeZone::utc()).toLocalTime().toString(u"dd MMM yyyy, HH:mm"_s);
   EXPECT_TRUE(shown.contains(local)) << "the stored UTC time is shown in local time";
-  EXPECT_TRUE(shown.contains(u"live"_s) && shown.contains(u"draft"_s));
+  QStringList pills;
+  for (KvChip *c : list->findChildren<KvChip *>(u"statusPill"_s)) pills << c->label();
+  EXPECT_EQ(pills, (QStringList{u"Live"_s, u"Draft"_s, u"Completed"_s})) << "a status reads in words, never its raw code";
   EXPECT_TRUE(shown.contains(u"4 of 30 sat"_s));
   EXPECT_TRUE(list->exportButton()->isEnabled());
   list->setFilter(u"live"_s);

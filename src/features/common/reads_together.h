@@ -5,7 +5,7 @@
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
 
-namespace kavrel::attendance {
+namespace kavrel {
 
 // Awaits `task`; a failure is kept in `failure` (the first one wins) and gives `fallback`.
 template <typename T> QCoro::Task<T> settle(QCoro::Task<T> task, std::exception_ptr &failure, T fallback = T{}) {
@@ -26,4 +26,4 @@ template <typename T> QCoro::Task<std::vector<T>> allOf(std::vector<QCoro::Task<
   co_return out;
 }
 
-} // namespace kavrel::attendance
+} // namespace kavrel
