@@ -145,9 +145,7 @@ void AiUsageScreen::setDays(int days) {
 }
 
 QCoro::Task<Json> AiUsageScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
+  ApiClient &client = officeClient(this, freshRead());
   const QString path = u"/api/ai/usage?days="_s + QString::number(days_);
   const QString failed = u"Couldn't load AI usage."_s;
   Json out = co_await officeRead(client, path, failed);

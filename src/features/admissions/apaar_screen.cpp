@@ -212,9 +212,7 @@ void ApaarScreen::setStateFilter(const QString &id) {
 }
 
 QCoro::Task<Json> ApaarScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
+  ApiClient &client = officeClient(this, freshRead());
   QStringList query;
   if (!group_.isEmpty()) query << u"group_id="_s + enc(group_);
   if (!state_.isEmpty()) query << u"state="_s + enc(state_);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QColor>
 #include <QFrame>
+#include <QMargins>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -40,9 +41,14 @@ class ApiClient;
 
 namespace kavrel::admissions_records {
 
+// The session's client for a screen's load, the one past the cache when the user asked for
+// fresh data; outside a session it throws "You are signed out.".
+ApiClient &officeClient(const QWidget *screen, bool fresh);
 // The office screens' one read: the reply object; a service failure as it came, any other
 // failure (a reply that is no object included) as `sentence`.
 QCoro::Task<Json> officeRead(ApiClient &client, QString path, QString sentence);
+// The same for a list, which may come bare or as an object holding it.
+QCoro::Task<Json> officeList(ApiClient &client, QString path, QString sentence);
 
 } // namespace kavrel::admissions_records
 
@@ -52,6 +58,10 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+
+namespace kavrel {
+class LoadingScreen;
+}
 
 namespace kavrel::admissions_records {
 
@@ -89,6 +99,11 @@ private:
   DateControl *from_, *to_;
   QPushButton *show_;
 };
+
+// A screen's content, for setContent(): a bar over the page, 960 wide at the most.
+// `bar` is set to the bar's column (16 at the sides, 12 above, 8 between rows) and `page` to the
+// page, whose column has `margins`.
+QWidget *barAndPage(LoadingScreen *screen, QVBoxLayout *&bar, QWidget *&page, QMargins margins);
 
 // A white card with a hairline border around a column, a gap below it.
 class KvCardLite : public QFrame {

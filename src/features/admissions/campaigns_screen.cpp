@@ -13,7 +13,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/list_page.h"
-#include "features/common/once_writes.h"
+#include "features/common/once_call.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
@@ -252,23 +252,13 @@ QCoro::Task<void> CampaignForm::save() {
   const Json body = std::get<Json>(made);
   const QString id = campaign_ ? fieldText(*campaign_, "id") : QString();
   QPointer self(this);
-  QString problem;
-  try {
-    if (id.isEmpty()) {
-      const QString path = u"/api/erp/admission-campaigns"_s;
-      ApiClient &writer = once(this, *client);
-      co_await writer.post(path, body);
-    } else {
-      const QString path = u"/api/erp/admission-campaigns/"_s + QString::fromUtf8(QUrl::toPercentEncoding(id));
-      ApiClient &writer = once(this, *client);
-      co_await writer.put(path, body);
-    }
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not save the campaign"_s;
-  }
+  const auto send = [id, body](ApiClient &c) {
+    if (id.isEmpty()) return c.post(u"/api/erp/admission-campaigns"_s, body);
+    return c.put(u"/api/erp/admission-campaigns/"_s + QString::fromUtf8(QUrl::toPercentEncoding(id)), body);
+  };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not save the campaign"_s, false);
   if (!self) co_return;
+  const QString &problem = w.problem;
   if (problem.isEmpty()) {
     finishWith(true);
     co_return;
@@ -299,19 +289,10 @@ CampaignsScreen::CampaignsScreen(QWidget *parent) : LoadingScreen(parent) {
 }
 
 QCoro::Task<Json> CampaignsScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
-  Json reply;
-  try {
-    const QString path = u"/api/erp/admission-campaigns"_s;
-    reply = co_await client.get(path);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Could not load the campaigns.");
-  }
-  co_return reply;
+  ApiClient &client = officeClient(this, freshRead());
+  const QString path = u"/api/erp/admission-campaigns"_s;
+  const QString failed = u"Could not load the campaigns."_s;
+  co_return co_await officeList(client, path, failed);
 }
 
 void CampaignsScreen::present(const Json &data) {

@@ -108,13 +108,8 @@ DocumentRegisterScreen::DocumentRegisterScreen(QWidget *parent) : LoadingScreen(
   connect(excel_, &QPushButton::clicked, this, [this] { exportShown(); });
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Student Documents"_s, .actions = {refreshButton(), excel_}}, this));
-  auto *top = new QWidget;
-  top_ = new QVBoxLayout(top);
-  top_->setContentsMargins(16, 12, 16, 0);
-  top_->setSpacing(8);
-  page_ = new QWidget;
-  auto *box = new QVBoxLayout(page_);
-  box->setContentsMargins(16, 8, 16, 24);
+  setContent(barAndPage(this, top_, page_, {16, 8, 16, 24}));
+  auto *box = static_cast<QVBoxLayout *>(page_->layout());
   // a school's whole roll: the rows are painted, not built of widgets
   model_ = new CardModel(this);
   list_ = new FittedCardList(page_);
@@ -129,7 +124,6 @@ DocumentRegisterScreen::DocumentRegisterScreen(QWidget *parent) : LoadingScreen(
       if (self) self->reload();
     });
   });
-  setContent(listPageContent(this, top, page_, 960));
   connect(this, &LoadingScreen::failed, this, [this] { excel_->setVisible(!shown().empty()); });
   redrawTop();
 }
@@ -167,9 +161,7 @@ void DocumentRegisterScreen::chooseFilter(const QString &state) {
 QString DocumentRegisterScreen::exportFileName() const { return document_ + u"-register-"_s + todayYmd(); }
 
 QCoro::Task<Json> DocumentRegisterScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
+  ApiClient &client = officeClient(this, freshRead());
   QPointer self(this);
   if (!booted_) {
     // each choice list that cannot be read leaves its picker without those choices

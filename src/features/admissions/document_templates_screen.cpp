@@ -14,7 +14,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/list_page.h"
-#include "features/common/once_writes.h"
+#include "features/common/once_call.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -700,25 +700,16 @@ QCoro::Task<void> DocumentTemplatesScreen::saveVersion() {
   const QString path = u"/api/erp/document-templates/"_s + enc(*selected_) + u"/versions"_s;
   const Json body = draft().layout();
   QPointer self(this);
-  Json reply;
-  QString problem;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.post(path, body);
-    if (!reply.is_object()) problem = u"Could not save the layout."_s;
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not save the layout."_s;
-  }
+  const auto send = [path, body](ApiClient &c) { return c.post(path, body); };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not save the layout."_s);
   if (!self) co_return;
   saving_ = false;
-  if (!problem.isEmpty()) {
-    say(QString(), problem);
+  if (!w.ok()) {
+    say(QString(), w.problem);
     redraw();
     co_return;
   }
-  say(savedVersionMessage(reply));
+  say(savedVersionMessage(w.reply));
   co_await refreshTemplates();
   if (!self) co_return;
   co_await loadVersions();
@@ -734,18 +725,11 @@ QCoro::Task<void> DocumentTemplatesScreen::makeDefault(Json t) {
   body["description"] = t.value("description", Json(nullptr));
   body["is_default"] = true;
   QPointer self(this);
-  QString problem;
-  try {
-    ApiClient &writer = once(this, *client);
-    co_await writer.patch(path, body);
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not change the default."_s;
-  }
+  const auto send = [path, body](ApiClient &c) { return c.patch(path, body); };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not change the default."_s, false);
   if (!self) co_return;
-  if (!problem.isEmpty()) {
-    say(QString(), problem);
+  if (!w.ok()) {
+    say(QString(), w.problem);
     co_return;
   }
   co_await refreshTemplates();
@@ -762,23 +746,14 @@ QCoro::Task<void> DocumentTemplatesScreen::remove(Json t) {
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
   const QString path = u"/api/erp/document-templates/"_s + enc(fieldText(t, "id"));
-  Json reply;
-  QString problem;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.del(path);
-    if (!reply.is_object()) problem = u"Could not remove that template."_s;
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not remove that template."_s;
-  }
+  const auto send = [path](ApiClient &c) { return c.del(path); };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not remove that template."_s);
   if (!self) co_return;
-  if (!problem.isEmpty()) {
-    say(QString(), problem);
+  if (!w.ok()) {
+    say(QString(), w.problem);
     co_return;
   }
-  const QString message = fieldText(reply, "message");
+  const QString message = fieldText(w.reply, "message");
   say(message.isEmpty() ? u"Removed."_s : message);
   co_await loadType(std::nullopt, true);
 }
@@ -804,24 +779,15 @@ QCoro::Task<void> DocumentTemplatesScreen::createNamed(QString name, bool fromBu
   body["name"] = name.toStdString();
   body["start_from_default"] = fromBuiltIn;
   QPointer self(this);
-  Json reply;
-  QString problem;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.post(path, body);
-    if (!reply.is_object()) problem = u"Could not create that template."_s;
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not create that template."_s;
-  }
+  const auto send = [path, body](ApiClient &c) { return c.post(path, body); };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not create that template."_s);
   if (!self) co_return;
-  if (!problem.isEmpty()) {
-    say(QString(), problem);
+  if (!w.ok()) {
+    say(QString(), w.problem);
     co_return;
   }
   say();
-  co_await loadType(fieldText(reply, "id"), true);
+  co_await loadType(fieldText(w.reply, "id"), true);
 }
 
 QCoro::Task<void> DocumentTemplatesScreen::pickVariable() {

@@ -14,7 +14,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/list_page.h"
-#include "features/common/once_writes.h"
+#include "features/common/once_call.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/length_limit.h"
@@ -281,19 +281,12 @@ QCoro::Task<void> RuleEditor::save() {
   QPointer self(this);
   const QString path = u"/api/erp/numbering/"_s + QString::fromUtf8(QUrl::toPercentEncoding(fieldText(rule_, "doc_type")));
   const Json body = ruleSaveBody(draft(), current_);
-  QString problem;
-  Json reply;
-  try {
-    reply = co_await once(this, *client).put(path, body);
-    if (!reply.is_object()) problem = u"Could not save that format."_s;
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not save that format."_s;
-  }
+  const auto send = [path, body](ApiClient &c) { return c.put(path, body); };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not save that format."_s);
   if (!self) co_return;
+  const QString &problem = w.problem;
   if (problem.isEmpty()) {
-    finishWith(QVariant::fromValue(QString::fromStdString(reply.dump())));
+    finishWith(QVariant::fromValue(QString::fromStdString(w.reply.dump())));
     co_return;
   }
   saving_ = false;
@@ -310,31 +303,15 @@ NumberingScreen::NumberingScreen(QWidget *parent) : LoadingScreen(parent) {
   setRetry(u"Try again"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Number Series"_s, .actions = {refreshButton()}}, this));
-  auto *top = new QWidget;
-  top_ = new QVBoxLayout(top);
-  top_->setContentsMargins(16, 12, 16, 0);
-  top_->setSpacing(8);
-  page_ = new QWidget;
-  auto *box = new QVBoxLayout(page_);
-  box->setContentsMargins(16, 8, 16, 24);
-  setContent(listPageContent(this, top, page_, 960));
+  setContent(barAndPage(this, top_, page_, {16, 8, 16, 24}));
   redrawTop();
 }
 
 QCoro::Task<Json> NumberingScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
-  Json reply;
-  try {
-    reply = co_await client.get(u"/api/erp/numbering"_s);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Could not load the numbering formats.");
-  }
-  if (!reply.is_object() && !reply.is_array()) throw std::runtime_error("Could not load the numbering formats.");
-  co_return reply;
+  ApiClient &client = officeClient(this, freshRead());
+  const QString path = u"/api/erp/numbering"_s;
+  const QString failed = u"Could not load the numbering formats."_s;
+  co_return co_await officeList(client, path, failed);
 }
 
 void NumberingScreen::present(const Json &data) {

@@ -5,6 +5,7 @@
 #include "core/net/try_load.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
+#include "features/admissions/ar_common.h"
 #include "features/common/app_scope.h"
 #include "features/common/family_bits.h"
 #include "features/common/kv_app_bar.h"
@@ -77,14 +78,7 @@ ParentPortfolioScreen::ParentPortfolioScreen(QWidget *parent) : LoadingScreen(pa
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Portfolio"_s, .actions = {refreshButton(), print}}, this));
   // the line and the child switcher stay above a failed or empty read
-  auto *top = new QWidget;
-  top_ = new QVBoxLayout(top);
-  top_->setContentsMargins(16, 12, 16, 0);
-  top_->setSpacing(8);
-  page_ = new QWidget;
-  auto *box = new QVBoxLayout(page_);
-  box->setContentsMargins(16, 12, 16, 24);
-  setContent(listPageContent(this, top, page_, 960));
+  setContent(barAndPage(this, top_, page_, {16, 12, 16, 24}));
   connect(this, &LoadingScreen::failed, this, [this] { print_->setVisible(portfolio_.has_value()); });
   redrawTop();
 }

@@ -8,6 +8,7 @@
 #include "core/values/bounded_number.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/staff_json.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -55,16 +56,6 @@ double shownAmount(const QLineEdit *field) {
 QString fieldTextOf(const Json &map, const char *key) {
   if (!map.is_object() || !map.contains(key) || map[key].is_null()) return {};
   return fieldText(map, key);
-}
-
-Json staffJson(const StaffRecord &s) {
-  return Json{{"id", ss(s.id)},
-              {"employee_no", ss(s.employeeNo)},
-              {"first_name", ss(s.firstName)},
-              {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()},
-              {"designation", ss(s.designation)},
-              {"status", ss(s.status)},
-              {"profile", s.profile}};
 }
 
 Json payrollOf(const StaffRecord &s) {
@@ -201,7 +192,7 @@ QCoro::Task<Json> AssignSalaryStructureScreen::fetch() {
   auto read = tryLoad<Json>([client] { return client->get(structures); });
   const std::optional<Json> rows = co_await std::move(read);
   for (const StaffRecord &s : staff)
-    out["staff"].push_back(staffJson(s));
+    out["staff"].push_back(staffRecordJson(s));
   if (rows)
     for (const Json &row : ApiClient::items(*rows))
       if (recordData(row).value("enabled", Json(true)) != Json(false)) out["templates"].push_back(row);

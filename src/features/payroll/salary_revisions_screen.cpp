@@ -10,6 +10,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "core/values/count_text.h"
+#include "core/values/staff_json.h"
 #include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -54,17 +55,6 @@ QWidget *page(QVBoxLayout *&col) {
 
 QLabel *line(const QString &text, Argb colour = Kv::ink, double size = 13, int weight = 400) {
   return plainLine(text, nullptr, colour, size, weight);
-}
-
-// What present() rebuilds the records from.
-Json staffJson(const StaffRecord &s) {
-  return Json{{"id", ss(s.id)},
-              {"employee_no", ss(s.employeeNo)},
-              {"first_name", ss(s.firstName)},
-              {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()},
-              {"designation", ss(s.designation)},
-              {"status", ss(s.status)},
-              {"profile", s.profile}};
 }
 
 QString staffLabel(const StaffRecord &s) { return s.name() + u" · "_s + s.employeeNo; }
@@ -298,7 +288,7 @@ QCoro::Task<Json> ReviseTab::fetch() {
   std::vector<StaffRecord> people = co_await std::move(staff);
   const Json rows = co_await std::move(scales);
   Json list = Json::array();
-  for (const StaffRecord &s : people) list.push_back(staffJson(s));
+  for (const StaffRecord &s : people) list.push_back(staffRecordJson(s));
   co_return Json{{"scales", ApiClient::items(rows)}, {"records", std::move(list)}};
 }
 

@@ -5,6 +5,7 @@
 #include "core/records/options.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/staff_json.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -43,12 +44,6 @@ QLineEdit *field(const QString &name, int most, const QString &hint = {}) {
   limitLength(f, most);
   if (!hint.isEmpty()) f->setPlaceholderText(hint);
   return f;
-}
-
-Json staffJsonStaffTransfers(const StaffRecord &s) {
-  return Json{{"id", ss(s.id)},         {"employee_no", ss(s.employeeNo)}, {"first_name", ss(s.firstName)},
-              {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()}, {"designation", ss(s.designation)},
-              {"status", ss(s.status)}, {"profile", s.profile}};
 }
 
 } // namespace
@@ -138,7 +133,7 @@ QCoro::Task<Json> StaffTransfersScreen::fetch() {
   const QStringList d = co_await std::move(departments);
   const QStringList g = co_await std::move(designations);
   Json list = Json::array();
-  for (const StaffRecord &s : people) list.push_back(staffJsonStaffTransfers(s));
+  for (const StaffRecord &s : people) list.push_back(staffRecordJson(s));
   Json dj = Json::array(), gj = Json::array();
   for (const QString &n : d) dj.push_back(ss(n));
   for (const QString &n : g) gj.push_back(ss(n));
