@@ -147,9 +147,7 @@ void AdmissionPaymentsScreen::present(const Json &data) {
   const Json &reply = data["reply"];
   readFrom_ = fieldText(data, "from");
   readTo_ = fieldText(data, "to");
-  rows_.clear();
-  for (const Json &p : ApiClient::items(reply.contains("items") ? reply : Json::object()))
-    if (p.is_object()) rows_.push_back(p);
+  rows_ = objectRows(reply.contains("items") ? reply : Json::object());
   QVBoxLayout *box = body_;
   QWidget *page = body_->parentWidget();
   clearLayout(box);

@@ -194,11 +194,8 @@ ApaarScreen::~ApaarScreen() {
 }
 
 std::vector<Json> ApaarScreen::students() const {
-  std::vector<Json> out;
-  if (!register_) return out;
-  for (const Json &s : ApiClient::items(register_->contains("students") ? Json((*register_)["students"]) : Json::array()))
-    if (s.is_object()) out.push_back(s);
-  return out;
+  if (!register_) return {};
+  return objectRows(register_->contains("students") ? Json((*register_)["students"]) : Json::array());
 }
 
 void ApaarScreen::setGroup(const QString &id) {

@@ -51,6 +51,13 @@ QString fyStartYmd() {
 
 QString ymdOf(const QDateTime &when) { return isoDate(when.date()); }
 
+std::vector<Json> objectRows(const Json &list) {
+  std::vector<Json> out;
+  for (const Json &row : ApiClient::items(list))
+    if (row.is_object()) out.push_back(row);
+  return out;
+}
+
 double asNum(const Json &value) {
   if (value.is_number()) return value.get<double>();
   if (value.is_null()) return 0;

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 #include <qcoro6/qcoro/qcorotask.h>
 
 namespace kavrel::admissions_records {
@@ -28,6 +29,8 @@ QString todayYmd();
 // 1 April that began the current financial year, "yyyy-04-01": where report periods start.
 QString fyStartYmd();
 QString ymdOf(const QDateTime &when);
+// The objects of a list reply, bare or under "items"; anything else in it is left out.
+std::vector<Json> objectRows(const Json &list);
 // A number unchanged, numeric text read, anything else 0.
 double asNum(const Json &value);
 // The first ten characters as "05 Apr 2025" when they read as a date, else "—".

@@ -296,9 +296,7 @@ QCoro::Task<Json> CampaignsScreen::fetch() {
 }
 
 void CampaignsScreen::present(const Json &data) {
-  campaigns_.clear();
-  for (const Json &c : ApiClient::items(data))
-    if (c.is_object()) campaigns_.push_back(c);
+  campaigns_ = objectRows(data);
   auto *box = static_cast<QVBoxLayout *>(page_->layout());
   clearLayout(box);
   const CampaignTotals t = campaignTotals(campaigns_);

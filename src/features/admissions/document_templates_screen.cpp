@@ -438,9 +438,7 @@ QCoro::Task<void> DocumentTemplatesScreen::loadType(std::optional<QString> selec
     redraw();
     co_return;
   }
-  templates_.clear();
-  for (const Json &t : ApiClient::items(list))
-    if (t.is_object()) templates_.push_back(t);
+  templates_ = objectRows(list);
   variables_.clear();
   if (vars.is_object() && vars.contains("variables") && vars["variables"].is_array())
     for (const Json &v : vars["variables"])
@@ -684,9 +682,7 @@ QCoro::Task<void> DocumentTemplatesScreen::refreshTemplates() {
   try {
     const Json list = co_await base->fresh().get(path);
     if (!self) co_return;
-    templates_.clear();
-    for (const Json &t : ApiClient::items(list))
-      if (t.is_object()) templates_.push_back(t);
+    templates_ = objectRows(list);
     redraw();
   } catch (const std::exception &) {
   }

@@ -315,9 +315,7 @@ QCoro::Task<Json> NumberingScreen::fetch() {
 }
 
 void NumberingScreen::present(const Json &data) {
-  rules_.clear();
-  for (const Json &r : ApiClient::items(data))
-    if (r.is_object()) rules_.push_back(r);
+  rules_ = objectRows(data);
   auto *box = static_cast<QVBoxLayout *>(page_->layout());
   clearLayout(box);
   for (const Json &r : rules_) box->addWidget(card(r));
