@@ -663,7 +663,7 @@ QCoro::Task<void> ThreadScreen::messageActions(Json m) {
   if (!self || choice.isEmpty()) co_return;
   AppScope *app = AppScope::of(this);
   if (!app || !app->session) co_return;
-  std::optional<QString> problem;
+  std::function<QCoro::Task<void>(CommApi &)> change;
   if (choice == u"edit") {
     QPointer<QDialog> dialog(new QDialog(window()));
     dialog->setObjectName(u"editDialog"_s);
@@ -700,16 +700,7 @@ QCoro::Task<void> ThreadScreen::messageActions(Json m) {
     const QString result = dialog ? field->toPlainText().trimmed() : QString();
     if (dialog) dialog->deleteLater();
     if (!self || answer != QDialog::Accepted || result.isEmpty() || result == body) co_return;
-    try {
-      CommApi api(once(this, app->session->client));
-      co_await api.editMessage(idText(m), result);
-      if (!self) co_return;
-      co_await load(true);
-    } catch (const ApiError &e) {
-      problem = sentenceOf(e, u"Could not change that message."_s);
-    } catch (...) {
-      problem = u"Could not change that message."_s;
-    }
+    change = [id = idText(m), result](CommApi &api) -> QCoro::Task<void> { co_await api.editMessage(id, result); };
   } else {
     ChoiceArgs ask{.title = u"Delete this message?"_s,
                    .text = u"Both of you will see \u201CMessage deleted\u201D in its place."_s,
@@ -717,18 +708,9 @@ QCoro::Task<void> ThreadScreen::messageActions(Json m) {
                    .confirmDanger = true};
     const ChoiceAnswer answer = co_await askChoice(this, ask);
     if (!self || answer != ChoiceAnswer::confirmed) co_return;
-    try {
-      CommApi api(once(this, app->session->client));
-      co_await api.deleteMessage(idText(m));
-      if (!self) co_return;
-      co_await load(true);
-    } catch (const ApiError &e) {
-      problem = sentenceOf(e, u"Could not change that message."_s);
-    } catch (...) {
-      problem = u"Could not change that message."_s;
-    }
+    change = [id = idText(m)](CommApi &api) -> QCoro::Task<void> { co_await api.deleteMessage(id); };
   }
-  if (self && problem) showSnack(this, *problem);
+  if (co_await conversationWrite(app->session->client, change, u"Could not change that message."_s)) co_await load(true);
 }
 
 void ThreadScreen::close() {
