@@ -17,10 +17,10 @@
 #include "features/common/once_writes.h"
 #include "features/common/page_wait.h"
 #include "features/common/platform_widgets.h"
-#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/length_limit.h"
+#include "features/hr/hr_kit.h"
 #include "features/hr/salary_rules.h"
 #include "features/hr/salary_structure_screens.h"
 
@@ -83,9 +83,6 @@ AssignSalaryStructureScreen::AssignSalaryStructureScreen(QWidget *parent) : Load
   setRetry(u"Retry"_s);
   QPointer<AssignSalaryStructureScreen> self(this);
 
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
   auto *form = new QWidget;
   auto *f = new QVBoxLayout(form);
   f->setContentsMargins(0, 0, 0, 0);
@@ -162,20 +159,14 @@ AssignSalaryStructureScreen::AssignSalaryStructureScreen(QWidget *parent) : Load
   f->addWidget(assign_);
   auto *card = new KvCard(form, u"Assign Salary Structure to Employees"_s);
   card->titleLabel()->setWordWrap(true); // the long title goes onto two lines on a phone
-  col->addWidget(card);
 
-  col->addWidget(plainLine(u"Assigned Salary Structure List"_s, nullptr, Kv::ink, 16, 700));
   auto *listSearch = new PlatformSearch(u"Search"_s, [self](QString t) {
     if (self) self->setListSearch(t);
   });
   listSearch->setObjectName(u"assignedSearch"_s);
   listSearch->setAccessibleName(u"Search assigned salary structures"_s);
-  col->addWidget(listSearch);
-  assigned_ = new QVBoxLayout;
-  assigned_->setSpacing(0);
-  col->addLayout(assigned_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 880));
+  QLabel *listHead = plainLine(u"Assigned Salary Structure List"_s, nullptr, Kv::ink, 16, 700);
+  setContent(listPage(assigned_, {card, listHead, listSearch}));
   draw();
 }
 

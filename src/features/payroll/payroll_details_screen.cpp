@@ -14,7 +14,6 @@
 #include "features/common/list_page.h"
 #include "features/common/once_writes.h"
 #include "features/common/page_wait.h"
-#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
