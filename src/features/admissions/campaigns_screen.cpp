@@ -258,15 +258,14 @@ QCoro::Task<void> CampaignForm::save() {
   };
   const WriteResult w = co_await writeThrough(this, *client, send, u"Could not save the campaign"_s, false);
   if (!self) co_return;
-  const QString &problem = w.problem;
-  if (problem.isEmpty()) {
+  if (w.ok()) {
     finishWith(true);
     co_return;
   }
   saving_ = false;
   save_->setEnabled(true);
   save_->setText(u"Save"_s);
-  showSnack(this, problem);
+  showSnack(this, w.problem);
 }
 
 // ---- the screen --------------------------------------------------------------------------------

@@ -284,15 +284,14 @@ QCoro::Task<void> RuleEditor::save() {
   const auto send = [path, body](ApiClient &c) { return c.put(path, body); };
   const WriteResult w = co_await writeThrough(this, *client, send, u"Could not save that format."_s);
   if (!self) co_return;
-  const QString &problem = w.problem;
-  if (problem.isEmpty()) {
+  if (w.ok()) {
     finishWith(QVariant::fromValue(QString::fromStdString(w.reply.dump())));
     co_return;
   }
   saving_ = false;
   save_->setEnabled(true);
   save_->setText(u"Save format"_s);
-  error_->setText(problem);
+  error_->setText(w.problem);
   error_->show();
 }
 
