@@ -17,6 +17,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/page_wait.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/save_failure.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/length_limit.h"
@@ -61,16 +62,6 @@ QString fieldTextOf(const Json &map, const char *key) {
 Json payrollOf(const StaffRecord &s) {
   const auto it = s.profile.find("payroll");
   return it != s.profile.end() && it->is_object() ? *it : Json();
-}
-
-QString failureReason(const std::exception_ptr &e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const ApiError &a) {
-    return a.message;
-  } catch (...) {
-    return u"Something went wrong"_s;
-  }
 }
 
 } // namespace
@@ -588,7 +579,7 @@ QCoro::Task<void> AssignSalaryStructureScreen::submit() {
       failure = std::current_exception();
     }
     if (!self) co_return;
-    if (failure) failures << s.name() + u" ("_s + failureReason(failure) + u")"_s;
+    if (failure) failures << s.name() + u" ("_s + failureMessage(failure, u"Something went wrong"_s) + u")"_s;
   }
   showSnack(this, assignResult(int(targets.size()) - int(failures.size()), failures));
   if (failures.isEmpty()) {
