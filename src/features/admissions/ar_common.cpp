@@ -1,5 +1,6 @@
 #include "features/admissions/ar_common.h"
 
+#include "core/academic/json_read.h"
 #include "core/finance/money_text.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
@@ -63,6 +64,8 @@ double asNum(const Json &value) {
   if (value.is_null()) return 0;
   return readNumber(textOf(value)).value_or(0);
 }
+
+double numAt(const Json &row, const char *key) { return asNum(academic::member(row, key)); }
 
 QString fmtDay(const Json &value) { return dayText(value.is_null() ? QString() : textOf(value)); }
 

@@ -33,6 +33,8 @@ QString ymdOf(const QDateTime &when);
 std::vector<Json> objectRows(const Json &list);
 // A number unchanged, numeric text read, anything else 0.
 double asNum(const Json &value);
+// The row's member read so; 0 when the row has none.
+double numAt(const Json &row, const char *key);
 // The first ten characters as "05 Apr 2025" when they read as a date, else "—".
 QString fmtDay(const Json &value);
 

@@ -1,6 +1,7 @@
 #include "features/admissions/numbering_screen.h"
 
 #include "core/finance/money_values.h"
+#include "core/academic/json_read.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
@@ -48,10 +49,6 @@ constexpr ResetRow kResets[] = {{u"never", u"Never", u"The count carries on for 
 
 // The server counts in 32 bits: one past its last number would wrap the count.
 constexpr qint64 kMaxSeq = (qint64(1) << 31) - 1;
-
-bool isTrueNumbering(const Json &rule, const char *key) {
-  return rule.is_object() && rule.contains(key) && rule[key].is_boolean() && rule[key].get<bool>();
-}
 
 // A whole number typed as digits with an optional sign; a run of digits too long for 64 bits
 // is held at the far end rather than read as nothing.
@@ -111,9 +108,9 @@ RuleDraft draftOf(const Json &rule) {
   if (has("suffix")) d.suffix = fieldText(rule, "suffix");
   if (has("next_seq")) d.next = textOf(rule["next_seq"]);
   if (has("reset_rule")) d.reset = fieldText(rule, "reset_rule");
-  d.year = isTrueNumbering(rule, "include_year");
-  d.session = isTrueNumbering(rule, "include_session");
-  d.campus = isTrueNumbering(rule, "include_campus");
+  d.year = academic::isTrueAt(rule, "include_year");
+  d.session = academic::isTrueAt(rule, "include_session");
+  d.campus = academic::isTrueAt(rule, "include_campus");
   d.active = !(rule.is_object() && rule.contains("active") && rule["active"].is_boolean() && !rule["active"].get<bool>());
   return d;
 }
@@ -343,7 +340,7 @@ QWidget *NumberingScreen::card(const Json &rule) {
   QString title = fieldText(rule, "label");
   if (title.isEmpty()) title = fieldText(rule, "doc_type");
   texts->addWidget(plainLine(title, body, Kv::ink, 15, 700));
-  QString origin = isTrueNumbering(rule, "configured") ? u"Set by this school"_s : u"Platform default"_s;
+  QString origin = academic::isTrueAt(rule, "configured") ? u"Set by this school"_s : u"Platform default"_s;
   if (rule.contains("active") && rule["active"].is_boolean() && !rule["active"].get<bool>()) origin += u" · switched off"_s;
   texts->addWidget(plainLine(origin, body, Kv::muted, 12));
   texts->addWidget(mono(fieldText(rule, "preview"), body, Kv::ink, 14));
