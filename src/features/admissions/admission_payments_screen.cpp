@@ -131,9 +131,9 @@ QCoro::Task<Json> AdmissionPaymentsScreen::fetch() {
   ApiClient &client = officeClient(this, freshRead());
   const QString from = from_, to = to_;
   QUrlQuery q;
-  q.addQueryItem(u"from"_s, QString::fromUtf8(QUrl::toPercentEncoding(from)));
-  q.addQueryItem(u"to"_s, QString::fromUtf8(QUrl::toPercentEncoding(to)));
-  if (!kind_.isEmpty()) q.addQueryItem(u"kind"_s, QString::fromUtf8(QUrl::toPercentEncoding(kind_)));
+  q.addQueryItem(u"from"_s, encodeComponent(from));
+  q.addQueryItem(u"to"_s, encodeComponent(to));
+  if (!kind_.isEmpty()) q.addQueryItem(u"kind"_s, encodeComponent(kind_));
   const QString path = u"/api/erp/admission-payments?"_s + q.toString(QUrl::FullyEncoded);
   const QString failed = u"Could not load the admission payments."_s;
   const Json reply = co_await officeRead(client, path, failed);
@@ -254,7 +254,7 @@ AdmissionReceipt::AdmissionReceipt(QString id, QWidget *parent) : LoadingScreen(
 QCoro::Task<Json> AdmissionReceipt::fetch() {
   ApiClient *client = sessionClientOf(this);
   if (!client) throw std::runtime_error("You are signed out.");
-  const QString path = u"/api/erp/admission-payments/"_s + QString::fromUtf8(QUrl::toPercentEncoding(id_));
+  const QString path = u"/api/erp/admission-payments/"_s + encodeComponent(id_);
   const QString failed = u"This receipt could not be found."_s;
   Json reply = co_await officeRead(*client, path, failed);
   co_return reply;

@@ -39,8 +39,6 @@ constexpr int kBatch = 40;
 
 QString idOf(const Json &s) { return fieldText(s, "id"); }
 
-QString enc(const QString &v) { return QString::fromUtf8(QUrl::toPercentEncoding(v)); }
-
 QString cell(const QString &raw) {
   QString c = raw;
   while (!c.isEmpty() && (c.front().isSpace() || c.front() == QChar(0xFEFF))) c.remove(0, 1);
@@ -211,8 +209,8 @@ void ApaarScreen::setStateFilter(const QString &id) {
 QCoro::Task<Json> ApaarScreen::fetch() {
   ApiClient &client = officeClient(this, freshRead());
   QStringList query;
-  if (!group_.isEmpty()) query << u"group_id="_s + enc(group_);
-  if (!state_.isEmpty()) query << u"state="_s + enc(state_);
+  if (!group_.isEmpty()) query << u"group_id="_s + encodeComponent(group_);
+  if (!state_.isEmpty()) query << u"state="_s + encodeComponent(state_);
   const QString path = u"/api/erp/apaar"_s + (query.isEmpty() ? QString() : u"?"_s + query.join(u'&'));
   const QString failed = u"Could not load the APAAR register."_s;
   Json reply = co_await officeRead(client, path, failed);
@@ -431,7 +429,7 @@ QCoro::Task<void> ApaarScreen::save(Json student) {
   QString problem;
   Json reply;
   try {
-    const QString path = u"/api/erp/apaar/students/"_s + enc(id);
+    const QString path = u"/api/erp/apaar/students/"_s + encodeComponent(id);
     ApiClient &writer = once(idField(student), *client);
     reply = co_await writer.put(path, body);
   } catch (const ApiError &e) {

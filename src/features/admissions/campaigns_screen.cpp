@@ -254,7 +254,7 @@ QCoro::Task<void> CampaignForm::save() {
   QPointer self(this);
   const auto send = [id, body](ApiClient &c) {
     if (id.isEmpty()) return c.post(u"/api/erp/admission-campaigns"_s, body);
-    return c.put(u"/api/erp/admission-campaigns/"_s + QString::fromUtf8(QUrl::toPercentEncoding(id)), body);
+    return c.put(u"/api/erp/admission-campaigns/"_s + encodeComponent(id), body);
   };
   const WriteResult w = co_await writeThrough(this, *client, send, u"Could not save the campaign"_s, false);
   if (!self) co_return;

@@ -189,8 +189,8 @@ QCoro::Task<Json> DocumentRegisterScreen::fetch() {
     self->boot_ = std::move(boot);
   }
   QUrlQuery query;
-  query.addQueryItem(u"doc_type"_s, QString::fromUtf8(QUrl::toPercentEncoding(document_)));
-  if (!section_.isEmpty()) query.addQueryItem(u"section_id"_s, QString::fromUtf8(QUrl::toPercentEncoding(section_)));
+  query.addQueryItem(u"doc_type"_s, encodeComponent(document_));
+  if (!section_.isEmpty()) query.addQueryItem(u"section_id"_s, encodeComponent(section_));
   const QString path = u"/api/erp/student-documents/register?"_s + query.toString(QUrl::FullyEncoded);
   Json reply = co_await client.get(path);
   if (!reply.is_object()) throw std::runtime_error("Could not load the register.");

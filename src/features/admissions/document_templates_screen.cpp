@@ -43,8 +43,6 @@ namespace {
 const char *const kSides[] = {"top", "right", "bottom", "left"};
 const QStringList kSizes{u"A4"_s, u"A5"_s, u"Letter"_s, u"Legal"_s};
 
-QString enc(const QString &v) { return QString::fromUtf8(QUrl::toPercentEncoding(v)); }
-
 QStringList textsAt(const Json &m, const char *key) {
   QStringList out;
   if (m.is_object() && m.contains(key) && m[key].is_array())
@@ -414,8 +412,8 @@ QCoro::Task<void> DocumentTemplatesScreen::loadType(std::optional<QString> selec
   preview_.reset();
   redraw();
   const QString type = type_;
-  const QString listPath = u"/api/erp/document-templates?doc_type="_s + enc(type);
-  const QString varsPath = u"/api/erp/document-types/"_s + enc(type) + u"/variables"_s;
+  const QString listPath = u"/api/erp/document-templates?doc_type="_s + encodeComponent(type);
+  const QString varsPath = u"/api/erp/document-types/"_s + encodeComponent(type) + u"/variables"_s;
   QPointer self(this);
   Json list, vars;
   QString problem;
@@ -459,7 +457,7 @@ QCoro::Task<void> DocumentTemplatesScreen::loadVersions() {
   ApiClient *base = sessionClientOf(this);
   if (!base) co_return;
   const QString id = *selected_;
-  const QString path = u"/api/erp/document-templates/"_s + enc(id) + u"/versions"_s;
+  const QString path = u"/api/erp/document-templates/"_s + encodeComponent(id) + u"/versions"_s;
   QPointer self(this);
   Json reply;
   QString problem;
@@ -677,7 +675,7 @@ void DocumentTemplatesScreen::redraw() {
 QCoro::Task<void> DocumentTemplatesScreen::refreshTemplates() {
   ApiClient *base = sessionClientOf(this);
   if (!base) co_return;
-  const QString path = u"/api/erp/document-templates?doc_type="_s + enc(type_);
+  const QString path = u"/api/erp/document-templates?doc_type="_s + encodeComponent(type_);
   QPointer self(this);
   try {
     const Json list = co_await base->fresh().get(path);
@@ -693,7 +691,7 @@ QCoro::Task<void> DocumentTemplatesScreen::saveVersion() {
   if (!client || !selected_ || !loaded_ || saving_) co_return;
   saving_ = true;
   redraw();
-  const QString path = u"/api/erp/document-templates/"_s + enc(*selected_) + u"/versions"_s;
+  const QString path = u"/api/erp/document-templates/"_s + encodeComponent(*selected_) + u"/versions"_s;
   const Json body = draft().layout();
   QPointer self(this);
   const auto send = [path, body](ApiClient &c) { return c.post(path, body); };
@@ -714,7 +712,7 @@ QCoro::Task<void> DocumentTemplatesScreen::saveVersion() {
 QCoro::Task<void> DocumentTemplatesScreen::makeDefault(Json t) {
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
-  const QString path = u"/api/erp/document-templates/"_s + enc(fieldText(t, "id"));
+  const QString path = u"/api/erp/document-templates/"_s + encodeComponent(fieldText(t, "id"));
   Json body = Json::object();
   body["doc_type"] = t.value("doc_type", Json(nullptr));
   body["name"] = t.value("name", Json(nullptr));
@@ -741,7 +739,7 @@ QCoro::Task<void> DocumentTemplatesScreen::remove(Json t) {
   if (!self || !sure) co_return;
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
-  const QString path = u"/api/erp/document-templates/"_s + enc(fieldText(t, "id"));
+  const QString path = u"/api/erp/document-templates/"_s + encodeComponent(fieldText(t, "id"));
   const auto send = [path](ApiClient &c) { return c.del(path); };
   const WriteResult w = co_await writeThrough(this, *client, send, u"Could not remove that template."_s);
   if (!self) co_return;

@@ -52,8 +52,6 @@ bool has(const Json &m, const char *key) { return m.is_object() && m.contains(ke
 QString yearTotal(const Json &line) { return money(numAt(line, "annual") + numAt(line, "tax")); }
 QString eachTime(const Json &line) { return has(line, "per_occurrence") ? money(numAt(line, "per_occurrence")) : u"—"_s; }
 
-QString encFeeEstimator(const QString &v) { return QString::fromUtf8(QUrl::toPercentEncoding(v)); }
-
 } // namespace
 
 QString feeCategoryLabel(const QString &key) {
@@ -99,14 +97,14 @@ QStringList offeredCategories(const Json &estimate) {
 
 QString estimateQuery(const QString &classId, const QString &yearId, const QString &category, const QStringList &included,
                       const QStringList &shown) {
-  QString q = u"class_id="_s + encFeeEstimator(classId);
-  if (!yearId.isEmpty()) q += u"&academic_year_id="_s + encFeeEstimator(yearId);
-  if (!category.trimmed().isEmpty()) q += u"&student_category="_s + encFeeEstimator(category.trimmed());
+  QString q = u"class_id="_s + encodeComponent(classId);
+  if (!yearId.isEmpty()) q += u"&academic_year_id="_s + encodeComponent(yearId);
+  if (!category.trimmed().isEmpty()) q += u"&student_category="_s + encodeComponent(category.trimmed());
   QStringList sent;
   // a category whose chip is no longer on the form cannot be switched off, so it is not sent
   for (const QString &k : included)
     if (shown.contains(k)) sent << k;
-  if (!sent.isEmpty()) q += u"&include="_s + encFeeEstimator(sent.join(u','));
+  if (!sent.isEmpty()) q += u"&include="_s + encodeComponent(sent.join(u','));
   return q;
 }
 
@@ -163,7 +161,7 @@ QCoro::Task<Json> FeeEstimatorScreen::fetch() {
         break;
       }
     if (year.is_object()) {
-      const QString path = u"/api/erp/classes?limit=100&academic_year_id="_s + encFeeEstimator(fieldText(year, "id"));
+      const QString path = u"/api/erp/classes?limit=100&academic_year_id="_s + encodeComponent(fieldText(year, "id"));
       const Json rows = co_await client->get(path);
       for (const Json &c : ApiClient::items(rows)) classes.push_back(c);
     }

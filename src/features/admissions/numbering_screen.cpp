@@ -276,7 +276,7 @@ QCoro::Task<void> RuleEditor::save() {
   save_->setText(u"Saving…"_s);
   error_->hide();
   QPointer self(this);
-  const QString path = u"/api/erp/numbering/"_s + QString::fromUtf8(QUrl::toPercentEncoding(fieldText(rule_, "doc_type")));
+  const QString path = u"/api/erp/numbering/"_s + encodeComponent(fieldText(rule_, "doc_type"));
   const Json body = ruleSaveBody(draft(), current_);
   const auto send = [path, body](ApiClient &c) { return c.put(path, body); };
   const WriteResult w = co_await writeThrough(this, *client, send, u"Could not save that format."_s);

@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kavrel::admissions_records {
@@ -34,7 +33,7 @@ namespace kavrel::admissions_records {
 namespace {
 
 QString childPath(const QString &child) {
-  return u"/api/erp/guardians/me/children/"_s + QString::fromUtf8(QUrl::toPercentEncoding(child));
+  return u"/api/erp/guardians/me/children/"_s + encodeComponent(child);
 }
 
 KvTone statusTone(const QString &status) {
@@ -193,7 +192,7 @@ QCoro::Task<void> ParentPortfolioScreen::open(Json document) {
   if (!app || !app->session) co_return;
   QPointer self(this);
   const QString path = childPath(*child) + u"/documents/"_s +
-                       QString::fromUtf8(QUrl::toPercentEncoding(fieldText(document, "id"))) + u"/file"_s;
+                       encodeComponent(fieldText(document, "id")) + u"/file"_s;
   Json reply;
   bool failed = false;
   try {

@@ -36,7 +36,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -346,7 +345,7 @@ QCoro::Task<void> HrOverview::edit(StaffRecord staff) {
   if (client) {
     // a failed read falls back to the listed record, so the form always opens
     try {
-      const QString path = u"/api/erp/staff/"_s + QString::fromUtf8(QUrl::toPercentEncoding(staff.id));
+      const QString path = u"/api/erp/staff/"_s + encodeComponent(staff.id);
       Json reply = co_await client->get(path);
       if (reply.is_object()) full = std::move(reply);
     } catch (...) {
