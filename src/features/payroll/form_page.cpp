@@ -3,6 +3,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
 
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -29,6 +30,10 @@ QVBoxLayout *fieldsCard(QVBoxLayout *col) {
   f->setSpacing(10);
   col->addWidget(new KvCard(form));
   return f;
+}
+
+QLabel *textLine(const QString &text, Argb colour, double size, int weight) {
+  return plainLine(text, nullptr, colour, size, weight);
 }
 
 } // namespace kavrel::payroll_hr

@@ -1,8 +1,11 @@
 #pragma once
-// The payroll pages that open over a list (a form, one leaving): the app bar over a scrolling
-// column of reading width.
+// The payroll pages' layout parts: the page that opens over a list (a form, one leaving), the app
+// bar over a scrolling column of reading width, and its lines of text.
+#include "core/values/kv.h"
+
 #include <QString>
 
+class QLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -13,5 +16,7 @@ namespace kavrel::payroll_hr {
 QVBoxLayout *framedPage(QWidget *owner, const QString &title, int maxWidth, int top = 12, int spacing = 10);
 // A card at the top of `col` holding the form's fields; their column, 10 between rows.
 QVBoxLayout *fieldsCard(QVBoxLayout *col);
+// Plain text, never read as markup, in ink unless told.
+QLabel *textLine(const QString &text, Argb colour = Kv::ink, double size = 13, int weight = 400);
 
 } // namespace kavrel::payroll_hr

@@ -48,10 +48,6 @@ const std::pair<const char *, const char *> kExitKinds[] = {
 
 const std::pair<const char *, const char *> kFilters[] = {{"open", "In progress"}, {"completed", "Completed"}, {"withdrawn", "Withdrawn"}};
 
-QLabel *textLine(const QString &text, Argb colour = Kv::ink, double size = 13, int weight = 400) {
-  return plainLine(text, nullptr, colour, size, weight);
-}
-
 QWidget *facts(QWidget *a, QWidget *b) {
   auto *w = new QWidget;
   auto *h = new QHBoxLayout(w);
