@@ -236,7 +236,7 @@ QCoro::Task<void> AdmissionPaymentsScreen::openReceipt(QString id) {
 
 // ---- the receipt -------------------------------------------------------------------------------
 
-AdmissionReceipt::AdmissionReceipt(QString id, QWidget *parent) : LoadingScreen(parent), id_(std::move(id)) {
+AdmissionReceipt::AdmissionReceipt(QString id, QWidget *parent) : FailureAsSaidScreen(parent), id_(std::move(id)) {
   setObjectName(u"admissionReceipt"_s);
   setRetry(QString(), RetryShape::none);
   setRefreshable(false);

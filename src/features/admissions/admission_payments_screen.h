@@ -4,7 +4,7 @@
 // the school's letterhead.
 #include "core/values/json.h"
 #include "features/admissions/period_report.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QStringList>
 #include <utility>
@@ -54,7 +54,7 @@ private:
 };
 
 // One payment's receipt, read when shown.
-class AdmissionReceipt : public LoadingScreen {
+class AdmissionReceipt : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit AdmissionReceipt(QString id, QWidget *parent = nullptr);
@@ -64,7 +64,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QString id_;

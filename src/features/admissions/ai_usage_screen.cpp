@@ -111,7 +111,7 @@ QString cacheShare(const Json &totals) {
   return QString::number(qint64(std::isfinite(rate) ? std::round(std::clamp(rate, -1e6, 1e6) * 100) : 0)) + u"%"_s;
 }
 
-AiUsageScreen::AiUsageScreen(QWidget *parent) : LoadingScreen(parent) {
+AiUsageScreen::AiUsageScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"aiUsageScreen"_s);
   setRetry(u"Try again"_s);
   refreshButton()->show();

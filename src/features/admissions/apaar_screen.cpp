@@ -145,7 +145,7 @@ QString apaarPreviewSummary(const Json &p) {
 
 // ---- the screen --------------------------------------------------------------------------------
 
-ApaarScreen::ApaarScreen(QWidget *parent) : LoadingScreen(parent) {
+ApaarScreen::ApaarScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"apaarScreen"_s);
   setRetry(u"Try again"_s);
   import_ = kvBarButton(KvIcon::upload, u"apaarImport"_s, u"Import IDs"_s, this);

@@ -270,7 +270,7 @@ QCoro::Task<void> CampaignForm::save() {
 
 // ---- the screen --------------------------------------------------------------------------------
 
-CampaignsScreen::CampaignsScreen(QWidget *parent) : LoadingScreen(parent) {
+CampaignsScreen::CampaignsScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"campaignsScreen"_s);
   setRetry(u"Try again"_s);
   refreshButton()->show();

@@ -97,7 +97,7 @@ QList<QStringList> registerExportRows(const std::vector<Json> &shown) {
   return rows;
 }
 
-DocumentRegisterScreen::DocumentRegisterScreen(QWidget *parent) : LoadingScreen(parent) {
+DocumentRegisterScreen::DocumentRegisterScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"documentRegisterScreen"_s);
   setRetry(u"Try again"_s);
   excel_ = new QPushButton(u"Excel"_s);

@@ -178,7 +178,7 @@ Json TemplateDraft::layout() const {
 
 // ---- the screen --------------------------------------------------------------------------------
 
-DocumentTemplatesScreen::DocumentTemplatesScreen(QWidget *parent) : LoadingScreen(parent) {
+DocumentTemplatesScreen::DocumentTemplatesScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"documentTemplatesScreen"_s);
   setRetry(u"Try again"_s);
   setRefreshable(false);

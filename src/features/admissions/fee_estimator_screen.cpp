@@ -110,7 +110,7 @@ QString estimateQuery(const QString &classId, const QString &yearId, const QStri
 
 // ---- the screen --------------------------------------------------------------------------------
 
-FeeEstimatorScreen::FeeEstimatorScreen(QWidget *parent) : LoadingScreen(parent) {
+FeeEstimatorScreen::FeeEstimatorScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"feeEstimatorScreen"_s);
   setRetry(QString(), RetryShape::none);
   setRefreshable(false);

@@ -294,7 +294,7 @@ QCoro::Task<void> RuleEditor::save() {
 
 // ---- the screen --------------------------------------------------------------------------------
 
-NumberingScreen::NumberingScreen(QWidget *parent) : LoadingScreen(parent) {
+NumberingScreen::NumberingScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"numberingScreen"_s);
   setRetry(u"Try again"_s);
   refreshButton()->show();

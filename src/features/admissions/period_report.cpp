@@ -11,7 +11,7 @@
 namespace kavrel::admissions_records {
 
 OfficePeriodScreen::OfficePeriodScreen(const QString &objectName, const QString &title, QWidget *parent)
-    : LoadingScreen(parent), from_(fyStartYmd()), to_(todayYmd()) {
+    : FailureAsSaidScreen(parent), from_(fyStartYmd()), to_(todayYmd()) {
   setObjectName(objectName);
   setRetry(u"Try again"_s);
   refreshButton()->show();

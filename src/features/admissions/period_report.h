@@ -1,7 +1,7 @@
 #pragma once
 // The office's reports of a period: a bar with an intro line and the period's day boxes above
 // the report, the period running from 1 April of this financial year to today until changed.
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@ class QVBoxLayout;
 
 namespace kavrel::admissions_records {
 
-class OfficePeriodScreen : public LoadingScreen {
+class OfficePeriodScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   void setPeriod(const QString &from, const QString &to);
@@ -18,7 +18,6 @@ public:
 
 protected:
   OfficePeriodScreen(const QString &objectName, const QString &title, QWidget *parent);
-  QString failureText(const QString &message) const override { return message; }
   virtual void redrawBar() = 0;
   // Empties the bar and gives it the intro line: the bar's widget, for what the screen adds.
   QWidget *startBar(const QString &intro);

@@ -54,7 +54,7 @@ QString titleOf(SalaryMode mode) {
 } // namespace
 
 SalaryScreen::SalaryScreen(SalaryMode mode, std::optional<QString> month, QWidget *parent)
-    : LoadingScreen(parent), mode_(mode), month_(month && !month->isEmpty() ? *month : nowMonth()) {
+    : FailureAsSaidScreen(parent), mode_(mode), month_(month && !month->isEmpty() ? *month : nowMonth()) {
   setObjectName(u"salaryScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = titleOf(mode), .actions = {refreshButton()}}, this));

@@ -90,7 +90,7 @@ std::vector<Json> matchingRows(const std::vector<Json> &rows, const QString &sea
   return out;
 }
 
-PayrollDetailsScreen::PayrollDetailsScreen(QWidget *parent) : LoadingScreen(parent) {
+PayrollDetailsScreen::PayrollDetailsScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"payrollDetailsScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Bank & Pay Details"_s, .actions = {refreshButton()}}, this));

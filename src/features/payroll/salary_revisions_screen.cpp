@@ -136,7 +136,7 @@ QStringList previewLines(const Json &p, const QString &effectiveFrom) {
 
 // ---- revise a salary ---------------------------------------------------------------------------
 
-ReviseTab::ReviseTab(QWidget *parent) : LoadingScreen(parent), effective_(isoDay(Clock::today())) {
+ReviseTab::ReviseTab(QWidget *parent) : FailureAsSaidScreen(parent), effective_(isoDay(Clock::today())) {
   setObjectName(u"reviseTab"_s);
   setRetry(u"Try again"_s);
   QPointer<ReviseTab> self(this);
@@ -521,7 +521,7 @@ QString incrementsGivenSentence(const Json &reply) {
   return out;
 }
 
-IncrementTab::IncrementTab(QWidget *parent) : LoadingScreen(parent), month_(isoMonth(Clock::today())) {
+IncrementTab::IncrementTab(QWidget *parent) : FailureAsSaidScreen(parent), month_(isoMonth(Clock::today())) {
   setObjectName(u"incrementTab"_s);
   setRetry(u"Try again"_s);
   QPointer<IncrementTab> self(this);
@@ -693,7 +693,7 @@ QString arrearsText(const Json &row) {
   return rupees(arrears) + u" · "_s + (paid.is_null() ? u"owed"_s : u"paid in "_s + monthLabel(fieldText(row, "arrears_paid_in")));
 }
 
-RevisionHistoryTab::RevisionHistoryTab(QWidget *parent) : LoadingScreen(parent) {
+RevisionHistoryTab::RevisionHistoryTab(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"revisionHistoryTab"_s);
   setRetry(u"Try again"_s);
   auto *bar = new QWidget;

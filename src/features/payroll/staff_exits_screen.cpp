@@ -99,7 +99,7 @@ int noticeDays(const QString &typed) {
 
 // ---- the list ----------------------------------------------------------------------------------
 
-StaffExitsScreen::StaffExitsScreen(QWidget *parent) : LoadingScreen(parent) {
+StaffExitsScreen::StaffExitsScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"staffExitsScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Staff Exits"_s, .actions = {refreshButton()}}, this));

@@ -57,7 +57,7 @@ QString transferLabel(const QString &what, const std::optional<QString> &current
   return what + u" (now "_s + (current->isEmpty() ? none : *current) + u")"_s;
 }
 
-StaffTransfersScreen::StaffTransfersScreen(QWidget *parent) : LoadingScreen(parent), from_(isoDay(Clock::today())) {
+StaffTransfersScreen::StaffTransfersScreen(QWidget *parent) : FailureAsSaidScreen(parent), from_(isoDay(Clock::today())) {
   setObjectName(u"staffTransfersScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Staff Transfers"_s, .actions = {refreshButton()}}, this));
