@@ -116,45 +116,18 @@ std::vector<ConversionTable> conversionTables(const Json &report) {
   return out;
 }
 
-AdmissionAnalyticsScreen::AdmissionAnalyticsScreen(QWidget *parent) : LoadingScreen(parent), from_(fyStartYmd()), to_(todayYmd()) {
-  setObjectName(u"admissionAnalyticsScreen"_s);
-  setRetry(u"Try again"_s);
-  refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Admission Reports"_s, .actions = {refreshButton()}}, this));
-  auto *top = new QWidget;
-  bar_ = new QVBoxLayout(top);
-  bar_->setContentsMargins(16, 12, 16, 0);
-  bar_->setSpacing(8);
-  auto *page = new QWidget;
-  body_ = new QVBoxLayout(page);
-  body_->setContentsMargins(16, 0, 16, 24);
-  setContent(listPageContent(this, top, page, 960));
-  redrawBar();
-}
-
-void AdmissionAnalyticsScreen::setPeriod(const QString &from, const QString &to) {
-  from_ = from;
-  to_ = to;
+AdmissionAnalyticsScreen::AdmissionAnalyticsScreen(QWidget *parent)
+    : OfficePeriodScreen(u"admissionAnalyticsScreen"_s, u"Admission Reports"_s, parent) {
   redrawBar();
 }
 
 void AdmissionAnalyticsScreen::redrawBar() {
-  clearLayout(bar_);
-  QWidget *host = bar_->parentWidget();
-  bar_->addWidget(plainLine(u"How enquiries turn into admissions, by source, month, counsellor and campaign."_s, host));
-  bar_->addWidget(new PeriodBar({.from = from_,
-                                 .to = to_,
-                                 .fromChanged = [this](QString v) { setPeriod(v, to_); },
-                                 .toChanged = [this](QString v) { setPeriod(from_, v); },
-                                 .show = [this] { reload(); },
-                                 .fromLabel = u"Enquiries from"_s},
-                                host));
+  startBar(u"How enquiries turn into admissions, by source, month, counsellor and campaign."_s);
+  addPeriodBar(nullptr, u"Enquiries from"_s);
 }
 
 QCoro::Task<Json> AdmissionAnalyticsScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
+  ApiClient &client = officeClient(this, freshRead());
   const QString path = u"/api/erp/admission-analytics?from="_s + encodeComponent(from_) + u"&to="_s + encodeComponent(to_);
   const QString failed = u"Could not load the analytics."_s;
   Json reply = co_await officeRead(client, path, failed);

@@ -3,7 +3,7 @@
 // broken down by source, month, counsellor, campaign, class and preferred contact, each
 // breakdown exportable.
 #include "core/values/json.h"
-#include "features/common/loading_screen.h"
+#include "features/admissions/period_report.h"
 
 #include <QStringList>
 #include <functional>
@@ -33,28 +33,21 @@ struct ConversionTable {
 };
 std::vector<ConversionTable> conversionTables(const Json &report);
 
-class AdmissionAnalyticsScreen : public LoadingScreen {
+class AdmissionAnalyticsScreen : public OfficePeriodScreen {
   Q_OBJECT
 public:
   explicit AdmissionAnalyticsScreen(QWidget *parent = nullptr);
-  void setPeriod(const QString &from, const QString &to);
-  const QString &from() const { return from_; }
-  const QString &to() const { return to_; }
   const Json &report() const { return report_; }
 
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
+  void redrawBar() override;
 
 private:
-  void redrawBar();
   QWidget *table(const ConversionTable &t);
   QCoro::Task<void> exportTable(ConversionTable t);
-  QString from_, to_;
   Json report_ = Json::object();
-  QVBoxLayout *bar_ = nullptr;
-  QVBoxLayout *body_ = nullptr;
 };
 
 } // namespace kavrel::admissions_records

@@ -104,25 +104,7 @@ QList<QStringList> paymentsExportRows(const std::vector<Json> &rows) {
 // ---- the register ------------------------------------------------------------------------------
 
 AdmissionPaymentsScreen::AdmissionPaymentsScreen(QWidget *parent)
-    : LoadingScreen(parent), from_(fyStartYmd()), to_(todayYmd()) {
-  setObjectName(u"admissionPaymentsScreen"_s);
-  setRetry(u"Try again"_s);
-  refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Admission Payments"_s, .actions = {refreshButton()}}, this));
-  auto *top = new QWidget;
-  bar_ = new QVBoxLayout(top);
-  bar_->setContentsMargins(16, 12, 16, 0);
-  bar_->setSpacing(8);
-  page_ = new QWidget;
-  auto *box = new QVBoxLayout(page_);
-  box->setContentsMargins(16, 0, 16, 24);
-  setContent(listPageContent(this, top, page_, 960));
-  redrawBar();
-}
-
-void AdmissionPaymentsScreen::setPeriod(const QString &from, const QString &to) {
-  from_ = from;
-  to_ = to;
+    : OfficePeriodScreen(u"admissionPaymentsScreen"_s, u"Admission Payments"_s, parent) {
   redrawBar();
 }
 
@@ -132,9 +114,7 @@ void AdmissionPaymentsScreen::setKind(const QString &kind) {
 }
 
 void AdmissionPaymentsScreen::redrawBar() {
-  clearLayout(bar_);
-  QWidget *host = bar_->parentWidget();
-  bar_->addWidget(plainLine(u"Form fees, registration fees and seat confirmations collected before admission."_s, host));
+  QWidget *host = startBar(u"Form fees, registration fees and seat confirmations collected before admission."_s);
   std::vector<Choice> kinds{{QString(), u"Everything"_s}};
   for (const auto &[k, label] : kKinds) kinds.push_back({QString::fromUtf16(k), QString::fromUtf16(label)});
   auto *kind = new KvPicker({.label = u"For"_s,
@@ -144,24 +124,16 @@ void AdmissionPaymentsScreen::redrawBar() {
                              .labelAbove = true},
                             host);
   kind->setObjectName(u"paymentKind"_s);
-  bar_->addWidget(new PeriodBar({.from = from_,
-                                 .to = to_,
-                                 .fromChanged = [this](QString v) { setPeriod(v, to_); },
-                                 .toChanged = [this](QString v) { setPeriod(from_, v); },
-                                 .show = [this] { reload(); },
-                                 .extra = kind},
-                                host));
+  addPeriodBar(kind);
 }
 
 QCoro::Task<Json> AdmissionPaymentsScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
+  ApiClient &client = officeClient(this, freshRead());
   const QString from = from_, to = to_;
   QUrlQuery q;
-  q.addQueryItem(u"from"_s, QString::fromUtf8(QUrl::toPercentEncoding(from)));
-  q.addQueryItem(u"to"_s, QString::fromUtf8(QUrl::toPercentEncoding(to)));
-  if (!kind_.isEmpty()) q.addQueryItem(u"kind"_s, QString::fromUtf8(QUrl::toPercentEncoding(kind_)));
+  q.addQueryItem(u"from"_s, encodeComponent(from));
+  q.addQueryItem(u"to"_s, encodeComponent(to));
+  if (!kind_.isEmpty()) q.addQueryItem(u"kind"_s, encodeComponent(kind_));
   const QString path = u"/api/erp/admission-payments?"_s + q.toString(QUrl::FullyEncoded);
   const QString failed = u"Could not load the admission payments."_s;
   const Json reply = co_await officeRead(client, path, failed);
@@ -175,10 +147,9 @@ void AdmissionPaymentsScreen::present(const Json &data) {
   const Json &reply = data["reply"];
   readFrom_ = fieldText(data, "from");
   readTo_ = fieldText(data, "to");
-  rows_.clear();
-  for (const Json &p : ApiClient::items(reply.contains("items") ? reply : Json::object()))
-    if (p.is_object()) rows_.push_back(p);
-  auto *box = static_cast<QVBoxLayout *>(page_->layout());
+  rows_ = objectRows(reply.contains("items") ? reply : Json::object());
+  QVBoxLayout *box = body_;
+  QWidget *page = body_->parentWidget();
   clearLayout(box);
   export_ = nullptr;
   const Json byKind = reply.contains("by_kind") && reply["by_kind"].is_object() ? reply["by_kind"] : Json::object();
@@ -186,7 +157,7 @@ void AdmissionPaymentsScreen::present(const Json &data) {
   for (const auto &[k, label] : kKinds)
     tiles << new KpiTile(QString::fromUtf16(label), money(asNum(at(byKind, QString::fromUtf16(k).toStdString().c_str()))),
                          KvIcon::document, Argb(0xFF0A55EB));
-  box->addWidget(new KpiRow(tiles, page_));
+  box->addWidget(new KpiRow(tiles, page));
   auto *list = new QWidget;
   auto *col = new QVBoxLayout(list);
   col->setContentsMargins(0, 0, 0, 0);
@@ -265,7 +236,7 @@ QCoro::Task<void> AdmissionPaymentsScreen::openReceipt(QString id) {
 
 // ---- the receipt -------------------------------------------------------------------------------
 
-AdmissionReceipt::AdmissionReceipt(QString id, QWidget *parent) : LoadingScreen(parent), id_(std::move(id)) {
+AdmissionReceipt::AdmissionReceipt(QString id, QWidget *parent) : FailureAsSaidScreen(parent), id_(std::move(id)) {
   setObjectName(u"admissionReceipt"_s);
   setRetry(QString(), RetryShape::none);
   setRefreshable(false);
@@ -283,7 +254,7 @@ AdmissionReceipt::AdmissionReceipt(QString id, QWidget *parent) : LoadingScreen(
 QCoro::Task<Json> AdmissionReceipt::fetch() {
   ApiClient *client = sessionClientOf(this);
   if (!client) throw std::runtime_error("You are signed out.");
-  const QString path = u"/api/erp/admission-payments/"_s + QString::fromUtf8(QUrl::toPercentEncoding(id_));
+  const QString path = u"/api/erp/admission-payments/"_s + encodeComponent(id_);
   const QString failed = u"This receipt could not be found."_s;
   Json reply = co_await officeRead(*client, path, failed);
   co_return reply;

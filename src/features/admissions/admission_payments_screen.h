@@ -3,7 +3,8 @@
 // with its totals by kind and a CSV of the list; each payment opens its receipt, which prints on
 // the school's letterhead.
 #include "core/values/json.h"
-#include "features/common/loading_screen.h"
+#include "features/admissions/period_report.h"
+#include "features/common/failure_as_said.h"
 
 #include <QStringList>
 #include <utility>
@@ -27,14 +28,11 @@ QString paymentsExportName(const QString &from, const QString &to);
 QStringList paymentsExportHeader();
 QList<QStringList> paymentsExportRows(const std::vector<Json> &rows);
 
-class AdmissionPaymentsScreen : public LoadingScreen {
+class AdmissionPaymentsScreen : public OfficePeriodScreen {
   Q_OBJECT
 public:
   explicit AdmissionPaymentsScreen(QWidget *parent = nullptr);
-  void setPeriod(const QString &from, const QString &to);
   void setKind(const QString &kind);
-  const QString &from() const { return from_; }
-  const QString &to() const { return to_; }
   const std::vector<Json> &rows() const { return rows_; }
   QPushButton *exportButton() const { return export_; }
   // The file the list goes to: named after the period that was read.
@@ -45,21 +43,18 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
+  void redrawBar() override;
 
 private:
-  void redrawBar();
   QWidget *row(const Json &payment);
-  QString from_, to_, kind_;
+  QString kind_;
   QString readFrom_, readTo_;
   std::vector<Json> rows_;
-  QVBoxLayout *bar_ = nullptr;
-  QWidget *page_ = nullptr;
   QPushButton *export_ = nullptr;
 };
 
 // One payment's receipt, read when shown.
-class AdmissionReceipt : public LoadingScreen {
+class AdmissionReceipt : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit AdmissionReceipt(QString id, QWidget *parent = nullptr);
@@ -69,7 +64,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QString id_;

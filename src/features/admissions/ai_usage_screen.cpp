@@ -42,7 +42,6 @@ const Json &listAt(const Json &m, const char *key) {
   static const Json none = Json::array();
   return m.is_object() && m.contains(key) && m[key].is_array() ? m[key] : none;
 }
-double numAiUsage(const Json &m, const char *key) { return m.is_object() && m.contains(key) ? asNum(m[key]) : 0; }
 
 QString joinedName(const QString &first, const std::optional<QString> &last) {
   QStringList parts;
@@ -108,11 +107,11 @@ std::optional<std::pair<QString, QString>> aiActor(const AiNames &names, const Q
 }
 
 QString cacheShare(const Json &totals) {
-  const double rate = numAiUsage(totals, "cache_hit_rate");
+  const double rate = numAt(totals, "cache_hit_rate");
   return QString::number(qint64(std::isfinite(rate) ? std::round(std::clamp(rate, -1e6, 1e6) * 100) : 0)) + u"%"_s;
 }
 
-AiUsageScreen::AiUsageScreen(QWidget *parent) : LoadingScreen(parent) {
+AiUsageScreen::AiUsageScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"aiUsageScreen"_s);
   setRetry(u"Try again"_s);
   refreshButton()->show();
@@ -145,9 +144,7 @@ void AiUsageScreen::setDays(int days) {
 }
 
 QCoro::Task<Json> AiUsageScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
+  ApiClient &client = officeClient(this, freshRead());
   const QString path = u"/api/ai/usage?days="_s + QString::number(days_);
   const QString failed = u"Couldn't load AI usage."_s;
   Json out = co_await officeRead(client, path, failed);
@@ -186,11 +183,11 @@ void AiUsageScreen::present(const Json &u) {
   QWidget *host = body_->parentWidget();
   double tutor = 0;
   for (const Json &f : listAt(u, "by_feature"))
-    if (fieldText(f, "feature").startsWith(u"tutor"_s)) tutor += numAiUsage(f, "calls");
+    if (fieldText(f, "feature").startsWith(u"tutor"_s)) tutor += numAt(f, "calls");
   const Json totals = u.contains("totals") && u["totals"].is_object() ? u["totals"] : Json::object();
   body_->addWidget(new KpiRow({new KpiTile(u"People using AI"_s, u.contains("active_users") ? textOf(u["active_users"]) : u"0"_s, KvIcon::users),
                                new KpiTile(u"AI Tutor questions"_s, count(tutor), KvIcon::sparkles),
-                               new KpiTile(u"All AI requests"_s, count(numAiUsage(totals, "calls")), KvIcon::layers),
+                               new KpiTile(u"All AI requests"_s, count(numAt(totals, "calls")), KvIcon::layers),
                                new KpiTile(u"Answered from cache"_s, cacheShare(totals), KvIcon::refresh)},
                               host));
   const QDateTime now = Clock::now();
@@ -200,7 +197,7 @@ void AiUsageScreen::present(const Json &u) {
   for (const Json &a : listAt(u, "by_actor")) {
     const auto who = aiActor(names_, fieldText(a, "actor_id"));
     const QString role = (who ? who->second : u"No longer on the roll"_s) + u" · mostly "_s + aiFeatureLabel(a.value("top_feature", Json(nullptr)));
-    activeBox->addWidget(line(who ? who->first : u"Former member"_s, role, count(numAiUsage(a, "calls")),
+    activeBox->addWidget(line(who ? who->first : u"Former member"_s, role, count(numAt(a, "calls")),
                               aiAgo(a.value("last_at", Json(nullptr)), now), active));
   }
   if (listAt(u, "by_actor").empty())
@@ -211,7 +208,7 @@ void AiUsageScreen::present(const Json &u) {
   auto *featureBox = new QVBoxLayout(features);
   featureBox->setContentsMargins(0, 0, 0, 0);
   for (const Json &f : listAt(u, "by_feature"))
-    featureBox->addWidget(line(aiFeatureLabel(f.value("feature", Json(nullptr))), QString(), count(numAiUsage(f, "calls")), QString(), features));
+    featureBox->addWidget(line(aiFeatureLabel(f.value("feature", Json(nullptr))), QString(), count(numAt(f, "calls")), QString(), features));
   if (listAt(u, "by_feature").empty()) featureBox->addWidget(plainLine(u"No AI requests in this window."_s, features, Kv::muted));
   body_->addWidget(new KvCard(features, u"By feature"_s));
   auto *refused = new QWidget;

@@ -2,7 +2,7 @@
 // How much the school used the AI features over the last 7, 30 or 90 days: who used them
 // most, for what, and what was refused.
 #include "core/values/json.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -26,7 +26,7 @@ std::optional<std::pair<QString, QString>> aiActor(const AiNames &names, const Q
 // "13%" for 0.125.
 QString cacheShare(const Json &totals);
 
-class AiUsageScreen : public LoadingScreen {
+class AiUsageScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit AiUsageScreen(QWidget *parent = nullptr);
@@ -38,7 +38,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
   void showEvent(QShowEvent *e) override;
 
 private:

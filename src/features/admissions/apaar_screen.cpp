@@ -39,8 +39,6 @@ constexpr int kBatch = 40;
 
 QString idOf(const Json &s) { return fieldText(s, "id"); }
 
-QString enc(const QString &v) { return QString::fromUtf8(QUrl::toPercentEncoding(v)); }
-
 QString cell(const QString &raw) {
   QString c = raw;
   while (!c.isEmpty() && (c.front().isSpace() || c.front() == QChar(0xFEFF))) c.remove(0, 1);
@@ -147,7 +145,7 @@ QString apaarPreviewSummary(const Json &p) {
 
 // ---- the screen --------------------------------------------------------------------------------
 
-ApaarScreen::ApaarScreen(QWidget *parent) : LoadingScreen(parent) {
+ApaarScreen::ApaarScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"apaarScreen"_s);
   setRetry(u"Try again"_s);
   import_ = kvBarButton(KvIcon::upload, u"apaarImport"_s, u"Import IDs"_s, this);
@@ -194,11 +192,8 @@ ApaarScreen::~ApaarScreen() {
 }
 
 std::vector<Json> ApaarScreen::students() const {
-  std::vector<Json> out;
-  if (!register_) return out;
-  for (const Json &s : ApiClient::items(register_->contains("students") ? Json((*register_)["students"]) : Json::array()))
-    if (s.is_object()) out.push_back(s);
-  return out;
+  if (!register_) return {};
+  return objectRows(register_->contains("students") ? Json((*register_)["students"]) : Json::array());
 }
 
 void ApaarScreen::setGroup(const QString &id) {
@@ -212,12 +207,10 @@ void ApaarScreen::setStateFilter(const QString &id) {
 }
 
 QCoro::Task<Json> ApaarScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
+  ApiClient &client = officeClient(this, freshRead());
   QStringList query;
-  if (!group_.isEmpty()) query << u"group_id="_s + enc(group_);
-  if (!state_.isEmpty()) query << u"state="_s + enc(state_);
+  if (!group_.isEmpty()) query << u"group_id="_s + encodeComponent(group_);
+  if (!state_.isEmpty()) query << u"state="_s + encodeComponent(state_);
   const QString path = u"/api/erp/apaar"_s + (query.isEmpty() ? QString() : u"?"_s + query.join(u'&'));
   const QString failed = u"Could not load the APAAR register."_s;
   Json reply = co_await officeRead(client, path, failed);
@@ -436,7 +429,7 @@ QCoro::Task<void> ApaarScreen::save(Json student) {
   QString problem;
   Json reply;
   try {
-    const QString path = u"/api/erp/apaar/students/"_s + enc(id);
+    const QString path = u"/api/erp/apaar/students/"_s + encodeComponent(id);
     ApiClient &writer = once(idField(student), *client);
     reply = co_await writer.put(path, body);
   } catch (const ApiError &e) {

@@ -4,7 +4,7 @@
 // before it is saved, and the list of students still without one for the UDISE+ portal.
 #include "core/values/json.h"
 #include "core/values/kv_rules.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QHash>
 #include <QPointer>
@@ -33,7 +33,7 @@ QList<QStringList> apaarExportRows(const std::vector<Json> &students);
 // "12 to save · 3 already match · 2 to fix in the file first"
 QString apaarPreviewSummary(const Json &preview);
 
-class ApaarScreen : public LoadingScreen {
+class ApaarScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit ApaarScreen(QWidget *parent = nullptr);
@@ -57,7 +57,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   struct CardParts {

@@ -1,5 +1,6 @@
 #include "features/admissions/ar_common.h"
 
+#include "core/academic/json_read.h"
 #include "core/finance/money_text.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
@@ -12,6 +13,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/screen_kit.h"
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,11 +52,20 @@ QString fyStartYmd() {
 
 QString ymdOf(const QDateTime &when) { return isoDate(when.date()); }
 
+std::vector<Json> objectRows(const Json &list) {
+  std::vector<Json> out;
+  for (const Json &row : ApiClient::items(list))
+    if (row.is_object()) out.push_back(row);
+  return out;
+}
+
 double asNum(const Json &value) {
   if (value.is_number()) return value.get<double>();
   if (value.is_null()) return 0;
   return readNumber(textOf(value)).value_or(0);
 }
+
+double numAt(const Json &row, const char *key) { return asNum(academic::member(row, key)); }
 
 QString fmtDay(const Json &value) { return dayText(value.is_null() ? QString() : textOf(value)); }
 
@@ -64,7 +75,14 @@ QString fmtDay(const Json &value) { return dayText(value.is_null() ? QString() :
 
 namespace kavrel::admissions_records {
 
-QCoro::Task<Json> officeRead(ApiClient &client, QString path, QString sentence) {
+ApiClient &officeClient(const QWidget *screen, bool fresh) {
+  ApiClient *base = sessionClientOf(screen);
+  if (!base) throw std::runtime_error("You are signed out.");
+  return fresh ? base->fresh() : *base;
+}
+
+namespace {
+QCoro::Task<Json> readShaped(ApiClient &client, QString path, QString sentence, bool listToo) {
   Json reply;
   try {
     reply = co_await client.get(path);
@@ -73,8 +91,28 @@ QCoro::Task<Json> officeRead(ApiClient &client, QString path, QString sentence) 
   } catch (const std::exception &) {
     throw std::runtime_error(sentence.toStdString());
   }
-  if (!reply.is_object()) throw std::runtime_error(sentence.toStdString());
+  if (!reply.is_object() && !(listToo && reply.is_array())) throw std::runtime_error(sentence.toStdString());
   co_return reply;
+}
+} // namespace
+
+QCoro::Task<Json> officeRead(ApiClient &client, QString path, QString sentence) {
+  co_return co_await readShaped(client, std::move(path), std::move(sentence), false);
+}
+
+QCoro::Task<Json> officeList(ApiClient &client, QString path, QString sentence) {
+  co_return co_await readShaped(client, std::move(path), std::move(sentence), true);
+}
+
+QWidget *barAndPage(LoadingScreen *screen, QVBoxLayout *&bar, QWidget *&page, QMargins margins) {
+  auto *top = new QWidget;
+  bar = new QVBoxLayout(top);
+  bar->setContentsMargins(16, 12, 16, 0);
+  bar->setSpacing(8);
+  page = new QWidget;
+  auto *box = new QVBoxLayout(page);
+  box->setContentsMargins(margins);
+  return listPageContent(screen, top, page, 960);
 }
 
 DateControl *dayBox(DayBoxArgs args, QWidget *parent) {

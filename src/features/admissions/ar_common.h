@@ -8,9 +8,11 @@
 #include <QString>
 #include <QColor>
 #include <QFrame>
+#include <QMargins>
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <vector>
 #include <qcoro6/qcoro/qcorotask.h>
 
 namespace kavrel::admissions_records {
@@ -27,8 +29,12 @@ QString todayYmd();
 // 1 April that began the current financial year, "yyyy-04-01": where report periods start.
 QString fyStartYmd();
 QString ymdOf(const QDateTime &when);
+// The objects of a list reply, bare or under "items"; anything else in it is left out.
+std::vector<Json> objectRows(const Json &list);
 // A number unchanged, numeric text read, anything else 0.
 double asNum(const Json &value);
+// The row's member read so; 0 when the row has none.
+double numAt(const Json &row, const char *key);
 // The first ten characters as "05 Apr 2025" when they read as a date, else "—".
 QString fmtDay(const Json &value);
 
@@ -40,9 +46,14 @@ class ApiClient;
 
 namespace kavrel::admissions_records {
 
+// The session's client for a screen's load, the one past the cache when the user asked for
+// fresh data; outside a session it throws "You are signed out.".
+ApiClient &officeClient(const QWidget *screen, bool fresh);
 // The office screens' one read: the reply object; a service failure as it came, any other
 // failure (a reply that is no object included) as `sentence`.
 QCoro::Task<Json> officeRead(ApiClient &client, QString path, QString sentence);
+// The same for a list, which may come bare or as an object holding it.
+QCoro::Task<Json> officeList(ApiClient &client, QString path, QString sentence);
 
 } // namespace kavrel::admissions_records
 
@@ -52,6 +63,10 @@ class QLabel;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
+
+namespace kavrel {
+class LoadingScreen;
+}
 
 namespace kavrel::admissions_records {
 
@@ -89,6 +104,11 @@ private:
   DateControl *from_, *to_;
   QPushButton *show_;
 };
+
+// A screen's content, for setContent(): a bar over the page, 960 wide at the most.
+// `bar` is set to the bar's column (16 at the sides, 12 above, 8 between rows) and `page` to the
+// page, whose column has `margins`.
+QWidget *barAndPage(LoadingScreen *screen, QVBoxLayout *&bar, QWidget *&page, QMargins margins);
 
 // A white card with a hairline border around a column, a gap below it.
 class KvCardLite : public QFrame {

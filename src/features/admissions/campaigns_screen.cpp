@@ -13,7 +13,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/list_page.h"
-#include "features/common/once_writes.h"
+#include "features/common/once_call.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
@@ -252,36 +252,25 @@ QCoro::Task<void> CampaignForm::save() {
   const Json body = std::get<Json>(made);
   const QString id = campaign_ ? fieldText(*campaign_, "id") : QString();
   QPointer self(this);
-  QString problem;
-  try {
-    if (id.isEmpty()) {
-      const QString path = u"/api/erp/admission-campaigns"_s;
-      ApiClient &writer = once(this, *client);
-      co_await writer.post(path, body);
-    } else {
-      const QString path = u"/api/erp/admission-campaigns/"_s + QString::fromUtf8(QUrl::toPercentEncoding(id));
-      ApiClient &writer = once(this, *client);
-      co_await writer.put(path, body);
-    }
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not save the campaign"_s;
-  }
+  const auto send = [id, body](ApiClient &c) {
+    if (id.isEmpty()) return c.post(u"/api/erp/admission-campaigns"_s, body);
+    return c.put(u"/api/erp/admission-campaigns/"_s + encodeComponent(id), body);
+  };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not save the campaign"_s, false);
   if (!self) co_return;
-  if (problem.isEmpty()) {
+  if (w.ok()) {
     finishWith(true);
     co_return;
   }
   saving_ = false;
   save_->setEnabled(true);
   save_->setText(u"Save"_s);
-  showSnack(this, problem);
+  showSnack(this, w.problem);
 }
 
 // ---- the screen --------------------------------------------------------------------------------
 
-CampaignsScreen::CampaignsScreen(QWidget *parent) : LoadingScreen(parent) {
+CampaignsScreen::CampaignsScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"campaignsScreen"_s);
   setRetry(u"Try again"_s);
   refreshButton()->show();
@@ -299,25 +288,14 @@ CampaignsScreen::CampaignsScreen(QWidget *parent) : LoadingScreen(parent) {
 }
 
 QCoro::Task<Json> CampaignsScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
-  Json reply;
-  try {
-    const QString path = u"/api/erp/admission-campaigns"_s;
-    reply = co_await client.get(path);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Could not load the campaigns.");
-  }
-  co_return reply;
+  ApiClient &client = officeClient(this, freshRead());
+  const QString path = u"/api/erp/admission-campaigns"_s;
+  const QString failed = u"Could not load the campaigns."_s;
+  co_return co_await officeList(client, path, failed);
 }
 
 void CampaignsScreen::present(const Json &data) {
-  campaigns_.clear();
-  for (const Json &c : ApiClient::items(data))
-    if (c.is_object()) campaigns_.push_back(c);
+  campaigns_ = objectRows(data);
   auto *box = static_cast<QVBoxLayout *>(page_->layout());
   clearLayout(box);
   const CampaignTotals t = campaignTotals(campaigns_);

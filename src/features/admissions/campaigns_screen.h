@@ -4,7 +4,7 @@
 #include "core/values/json.h"
 #include "core/values/kv_rules.h"
 #include "features/common/bottom_sheet.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <optional>
 #include <variant>
@@ -64,7 +64,7 @@ private:
   bool saving_ = false;
 };
 
-class CampaignsScreen : public LoadingScreen {
+class CampaignsScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit CampaignsScreen(QWidget *parent = nullptr);
@@ -74,7 +74,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QWidget *card(const Json &campaign);

@@ -148,19 +148,8 @@ QList<QStringList> catchmentExportRows(const Json &c) {
 
 // ---- the screen --------------------------------------------------------------------------------
 
-CatchmentScreen::CatchmentScreen(QWidget *parent) : LoadingScreen(parent), from_(fyStartYmd()), to_(todayYmd()) {
-  setObjectName(u"catchmentScreen"_s);
-  setRetry(u"Try again"_s);
-  refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Area-wise Admissions"_s, .actions = {refreshButton()}}, this));
-  auto *top = new QWidget;
-  bar_ = new QVBoxLayout(top);
-  bar_->setContentsMargins(16, 12, 16, 0);
-  bar_->setSpacing(8);
-  auto *page = new QWidget;
-  body_ = new QVBoxLayout(page);
-  body_->setContentsMargins(16, 0, 16, 24);
-  setContent(listPageContent(this, top, page, 960));
+CatchmentScreen::CatchmentScreen(QWidget *parent)
+    : OfficePeriodScreen(u"catchmentScreen"_s, u"Area-wise Admissions"_s, parent) {
   replay_ = new QTimer(this);
   replay_->setInterval(900);
   connect(replay_, &QTimer::timeout, this, [this] { tick(); });
@@ -169,12 +158,6 @@ CatchmentScreen::CatchmentScreen(QWidget *parent) : LoadingScreen(parent), from_
 
 CatchmentScreen::~CatchmentScreen() { replay_->stop(); }
 
-void CatchmentScreen::setPeriod(const QString &from, const QString &to) {
-  from_ = from;
-  to_ = to;
-  redrawBar();
-}
-
 void CatchmentScreen::setMeasure(Measure m) {
   measure_ = m;
   redrawBar();
@@ -182,9 +165,7 @@ void CatchmentScreen::setMeasure(Measure m) {
 }
 
 void CatchmentScreen::redrawBar() {
-  clearLayout(bar_);
-  QWidget *host = bar_->parentWidget();
-  bar_->addWidget(plainLine(u"Where the school's students and enquiries come from, by pincode or town."_s, host));
+  QWidget *host = startBar(u"Where the school's students and enquiries come from, by pincode or town."_s);
   const QString current = measure_ == Measure::students ? u"students"_s : measure_ == Measure::enquiries ? u"enquiries"_s : u"both"_s;
   auto *measure = new KvPicker({.label = u"Rank and size by"_s,
                                 .value = current,
@@ -195,14 +176,7 @@ void CatchmentScreen::redrawBar() {
                                 .labelAbove = true},
                                host);
   measure->setObjectName(u"catchmentMeasure"_s);
-  bar_->addWidget(new PeriodBar({.from = from_,
-                                 .to = to_,
-                                 .fromChanged = [this](QString v) { setPeriod(v, to_); },
-                                 .toChanged = [this](QString v) { setPeriod(from_, v); },
-                                 .show = [this] { reload(); },
-                                 .fromLabel = u"Enquiries from"_s,
-                                 .extra = measure},
-                                host));
+  addPeriodBar(measure, u"Enquiries from"_s);
 }
 
 QStringList CatchmentScreen::months() const {
@@ -258,9 +232,7 @@ void CatchmentScreen::tick() {
 }
 
 QCoro::Task<Json> CatchmentScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
+  ApiClient &client = officeClient(this, freshRead());
   stop();
   step_.reset();
   const QString path = u"/api/erp/admission-analytics/catchment?from="_s + encodeComponent(from_) + u"&to="_s + encodeComponent(to_);

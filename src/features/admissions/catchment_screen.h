@@ -3,7 +3,7 @@
 // a chosen measure with heat-coloured bars, a month-by-month replay and a CSV of the list. The
 // server names new areas' places in small batches while the screen shows progress.
 #include "core/values/json.h"
-#include "features/common/loading_screen.h"
+#include "features/admissions/period_report.h"
 
 #include <QColor>
 #include <QStringList>
@@ -11,7 +11,6 @@
 #include <vector>
 
 class QTimer;
-class QVBoxLayout;
 
 namespace kavrel::admissions_records {
 
@@ -26,12 +25,11 @@ QString unplacedNotice(const Json &unplaced);
 QStringList catchmentExportHeader();
 QList<QStringList> catchmentExportRows(const Json &catchment);
 
-class CatchmentScreen : public LoadingScreen {
+class CatchmentScreen : public OfficePeriodScreen {
   Q_OBJECT
 public:
   explicit CatchmentScreen(QWidget *parent = nullptr);
   ~CatchmentScreen() override;
-  void setPeriod(const QString &from, const QString &to);
   void setMeasure(Measure m);
   void setStep(std::optional<int> step);
   void setMonthOnly(bool on);
@@ -51,15 +49,13 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
+  void redrawBar() override;
 
 private:
   void stop();
-  void redrawBar();
   void redrawBody();
   QWidget *areaRow(int rank, const Json &area, double most);
   QWidget *replayCard();
-  QString from_, to_;
   Measure measure_ = Measure::both;
   std::optional<int> step_;
   bool monthOnly_ = false;
@@ -67,8 +63,6 @@ private:
   std::optional<std::pair<int, int>> progress_;
   Json catchment_ = Json::object();
   QTimer *replay_ = nullptr;
-  QVBoxLayout *bar_ = nullptr;
-  QVBoxLayout *body_ = nullptr;
 };
 
 } // namespace kavrel::admissions_records

@@ -97,7 +97,7 @@ QList<QStringList> registerExportRows(const std::vector<Json> &shown) {
   return rows;
 }
 
-DocumentRegisterScreen::DocumentRegisterScreen(QWidget *parent) : LoadingScreen(parent) {
+DocumentRegisterScreen::DocumentRegisterScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"documentRegisterScreen"_s);
   setRetry(u"Try again"_s);
   excel_ = new QPushButton(u"Excel"_s);
@@ -108,13 +108,8 @@ DocumentRegisterScreen::DocumentRegisterScreen(QWidget *parent) : LoadingScreen(
   connect(excel_, &QPushButton::clicked, this, [this] { exportShown(); });
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Student Documents"_s, .actions = {refreshButton(), excel_}}, this));
-  auto *top = new QWidget;
-  top_ = new QVBoxLayout(top);
-  top_->setContentsMargins(16, 12, 16, 0);
-  top_->setSpacing(8);
-  page_ = new QWidget;
-  auto *box = new QVBoxLayout(page_);
-  box->setContentsMargins(16, 8, 16, 24);
+  setContent(barAndPage(this, top_, page_, {16, 8, 16, 24}));
+  auto *box = static_cast<QVBoxLayout *>(page_->layout());
   // a school's whole roll: the rows are painted, not built of widgets
   model_ = new CardModel(this);
   list_ = new FittedCardList(page_);
@@ -129,7 +124,6 @@ DocumentRegisterScreen::DocumentRegisterScreen(QWidget *parent) : LoadingScreen(
       if (self) self->reload();
     });
   });
-  setContent(listPageContent(this, top, page_, 960));
   connect(this, &LoadingScreen::failed, this, [this] { excel_->setVisible(!shown().empty()); });
   redrawTop();
 }
@@ -167,9 +161,7 @@ void DocumentRegisterScreen::chooseFilter(const QString &state) {
 QString DocumentRegisterScreen::exportFileName() const { return document_ + u"-register-"_s + todayYmd(); }
 
 QCoro::Task<Json> DocumentRegisterScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
+  ApiClient &client = officeClient(this, freshRead());
   QPointer self(this);
   if (!booted_) {
     // each choice list that cannot be read leaves its picker without those choices
@@ -197,8 +189,8 @@ QCoro::Task<Json> DocumentRegisterScreen::fetch() {
     self->boot_ = std::move(boot);
   }
   QUrlQuery query;
-  query.addQueryItem(u"doc_type"_s, QString::fromUtf8(QUrl::toPercentEncoding(document_)));
-  if (!section_.isEmpty()) query.addQueryItem(u"section_id"_s, QString::fromUtf8(QUrl::toPercentEncoding(section_)));
+  query.addQueryItem(u"doc_type"_s, encodeComponent(document_));
+  if (!section_.isEmpty()) query.addQueryItem(u"section_id"_s, encodeComponent(section_));
   const QString path = u"/api/erp/student-documents/register?"_s + query.toString(QUrl::FullyEncoded);
   Json reply = co_await client.get(path);
   if (!reply.is_object()) throw std::runtime_error("Could not load the register.");

@@ -4,7 +4,7 @@
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "core/values/kv_rules.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <optional>
 #include <vector>
@@ -30,7 +30,7 @@ std::vector<Json> filteredEntries(const std::vector<Json> &all, const QString &f
 QStringList registerExportHeader();
 QList<QStringList> registerExportRows(const std::vector<Json> &shown);
 
-class DocumentRegisterScreen : public LoadingScreen {
+class DocumentRegisterScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit DocumentRegisterScreen(QWidget *parent = nullptr);
@@ -47,7 +47,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   struct Boot {

@@ -14,7 +14,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/list_page.h"
-#include "features/common/once_writes.h"
+#include "features/common/once_call.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -42,8 +42,6 @@ namespace {
 
 const char *const kSides[] = {"top", "right", "bottom", "left"};
 const QStringList kSizes{u"A4"_s, u"A5"_s, u"Letter"_s, u"Legal"_s};
-
-QString enc(const QString &v) { return QString::fromUtf8(QUrl::toPercentEncoding(v)); }
 
 QStringList textsAt(const Json &m, const char *key) {
   QStringList out;
@@ -180,7 +178,7 @@ Json TemplateDraft::layout() const {
 
 // ---- the screen --------------------------------------------------------------------------------
 
-DocumentTemplatesScreen::DocumentTemplatesScreen(QWidget *parent) : LoadingScreen(parent) {
+DocumentTemplatesScreen::DocumentTemplatesScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"documentTemplatesScreen"_s);
   setRetry(u"Try again"_s);
   setRefreshable(false);
@@ -414,8 +412,8 @@ QCoro::Task<void> DocumentTemplatesScreen::loadType(std::optional<QString> selec
   preview_.reset();
   redraw();
   const QString type = type_;
-  const QString listPath = u"/api/erp/document-templates?doc_type="_s + enc(type);
-  const QString varsPath = u"/api/erp/document-types/"_s + enc(type) + u"/variables"_s;
+  const QString listPath = u"/api/erp/document-templates?doc_type="_s + encodeComponent(type);
+  const QString varsPath = u"/api/erp/document-types/"_s + encodeComponent(type) + u"/variables"_s;
   QPointer self(this);
   Json list, vars;
   QString problem;
@@ -438,9 +436,7 @@ QCoro::Task<void> DocumentTemplatesScreen::loadType(std::optional<QString> selec
     redraw();
     co_return;
   }
-  templates_.clear();
-  for (const Json &t : ApiClient::items(list))
-    if (t.is_object()) templates_.push_back(t);
+  templates_ = objectRows(list);
   variables_.clear();
   if (vars.is_object() && vars.contains("variables") && vars["variables"].is_array())
     for (const Json &v : vars["variables"])
@@ -461,7 +457,7 @@ QCoro::Task<void> DocumentTemplatesScreen::loadVersions() {
   ApiClient *base = sessionClientOf(this);
   if (!base) co_return;
   const QString id = *selected_;
-  const QString path = u"/api/erp/document-templates/"_s + enc(id) + u"/versions"_s;
+  const QString path = u"/api/erp/document-templates/"_s + encodeComponent(id) + u"/versions"_s;
   QPointer self(this);
   Json reply;
   QString problem;
@@ -679,14 +675,12 @@ void DocumentTemplatesScreen::redraw() {
 QCoro::Task<void> DocumentTemplatesScreen::refreshTemplates() {
   ApiClient *base = sessionClientOf(this);
   if (!base) co_return;
-  const QString path = u"/api/erp/document-templates?doc_type="_s + enc(type_);
+  const QString path = u"/api/erp/document-templates?doc_type="_s + encodeComponent(type_);
   QPointer self(this);
   try {
     const Json list = co_await base->fresh().get(path);
     if (!self) co_return;
-    templates_.clear();
-    for (const Json &t : ApiClient::items(list))
-      if (t.is_object()) templates_.push_back(t);
+    templates_ = objectRows(list);
     redraw();
   } catch (const std::exception &) {
   }
@@ -697,28 +691,19 @@ QCoro::Task<void> DocumentTemplatesScreen::saveVersion() {
   if (!client || !selected_ || !loaded_ || saving_) co_return;
   saving_ = true;
   redraw();
-  const QString path = u"/api/erp/document-templates/"_s + enc(*selected_) + u"/versions"_s;
+  const QString path = u"/api/erp/document-templates/"_s + encodeComponent(*selected_) + u"/versions"_s;
   const Json body = draft().layout();
   QPointer self(this);
-  Json reply;
-  QString problem;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.post(path, body);
-    if (!reply.is_object()) problem = u"Could not save the layout."_s;
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not save the layout."_s;
-  }
+  const auto send = [path, body](ApiClient &c) { return c.post(path, body); };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not save the layout."_s);
   if (!self) co_return;
   saving_ = false;
-  if (!problem.isEmpty()) {
-    say(QString(), problem);
+  if (!w.ok()) {
+    say(QString(), w.problem);
     redraw();
     co_return;
   }
-  say(savedVersionMessage(reply));
+  say(savedVersionMessage(w.reply));
   co_await refreshTemplates();
   if (!self) co_return;
   co_await loadVersions();
@@ -727,25 +712,18 @@ QCoro::Task<void> DocumentTemplatesScreen::saveVersion() {
 QCoro::Task<void> DocumentTemplatesScreen::makeDefault(Json t) {
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
-  const QString path = u"/api/erp/document-templates/"_s + enc(fieldText(t, "id"));
+  const QString path = u"/api/erp/document-templates/"_s + encodeComponent(fieldText(t, "id"));
   Json body = Json::object();
   body["doc_type"] = t.value("doc_type", Json(nullptr));
   body["name"] = t.value("name", Json(nullptr));
   body["description"] = t.value("description", Json(nullptr));
   body["is_default"] = true;
   QPointer self(this);
-  QString problem;
-  try {
-    ApiClient &writer = once(this, *client);
-    co_await writer.patch(path, body);
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not change the default."_s;
-  }
+  const auto send = [path, body](ApiClient &c) { return c.patch(path, body); };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not change the default."_s, false);
   if (!self) co_return;
-  if (!problem.isEmpty()) {
-    say(QString(), problem);
+  if (!w.ok()) {
+    say(QString(), w.problem);
     co_return;
   }
   co_await refreshTemplates();
@@ -761,24 +739,15 @@ QCoro::Task<void> DocumentTemplatesScreen::remove(Json t) {
   if (!self || !sure) co_return;
   ApiClient *client = sessionClientOf(this);
   if (!client) co_return;
-  const QString path = u"/api/erp/document-templates/"_s + enc(fieldText(t, "id"));
-  Json reply;
-  QString problem;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.del(path);
-    if (!reply.is_object()) problem = u"Could not remove that template."_s;
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not remove that template."_s;
-  }
+  const QString path = u"/api/erp/document-templates/"_s + encodeComponent(fieldText(t, "id"));
+  const auto send = [path](ApiClient &c) { return c.del(path); };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not remove that template."_s);
   if (!self) co_return;
-  if (!problem.isEmpty()) {
-    say(QString(), problem);
+  if (!w.ok()) {
+    say(QString(), w.problem);
     co_return;
   }
-  const QString message = fieldText(reply, "message");
+  const QString message = fieldText(w.reply, "message");
   say(message.isEmpty() ? u"Removed."_s : message);
   co_await loadType(std::nullopt, true);
 }
@@ -804,24 +773,15 @@ QCoro::Task<void> DocumentTemplatesScreen::createNamed(QString name, bool fromBu
   body["name"] = name.toStdString();
   body["start_from_default"] = fromBuiltIn;
   QPointer self(this);
-  Json reply;
-  QString problem;
-  try {
-    ApiClient &writer = once(this, *client);
-    reply = co_await writer.post(path, body);
-    if (!reply.is_object()) problem = u"Could not create that template."_s;
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not create that template."_s;
-  }
+  const auto send = [path, body](ApiClient &c) { return c.post(path, body); };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not create that template."_s);
   if (!self) co_return;
-  if (!problem.isEmpty()) {
-    say(QString(), problem);
+  if (!w.ok()) {
+    say(QString(), w.problem);
     co_return;
   }
   say();
-  co_await loadType(fieldText(reply, "id"), true);
+  co_await loadType(fieldText(w.reply, "id"), true);
 }
 
 QCoro::Task<void> DocumentTemplatesScreen::pickVariable() {

@@ -3,7 +3,7 @@
 // the newest version of one edited as texts and paper settings, a preview rendered by the
 // server with sample data and the problems it found, and saving as a new version.
 #include "core/values/json.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QHash>
 #include <QStringList>
@@ -41,7 +41,7 @@ struct TemplateDraft {
   Json layout() const; // with "notes": null
 };
 
-class DocumentTemplatesScreen : public LoadingScreen {
+class DocumentTemplatesScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   enum class Tab { body, header, footer, paper };
@@ -77,7 +77,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void say(const QString &saved = {}, const QString &failed = {});

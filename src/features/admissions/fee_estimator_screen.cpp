@@ -1,5 +1,6 @@
 #include "features/admissions/fee_estimator_screen.h"
 
+#include "core/academic/json_read.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
@@ -42,18 +43,14 @@ constexpr std::pair<const char16_t *, const char16_t *> kCategories[] = {
 const QString kFootnote = u"An estimate from the fees set for this session. Concessions, scholarships and sibling discounts, "
                           "where they apply, reduce it; late fees are not included."_s;
 
-double numFeeEstimator(const Json &m, const char *key) { return m.is_object() && m.contains(key) ? asNum(m[key]) : 0; }
-bool isTrueFeeEstimator(const Json &m, const char *key) { return m.is_object() && m.contains(key) && m[key].is_boolean() && m[key].get<bool>(); }
 const Json &listAt(const Json &m, const char *key) {
   static const Json none = Json::array();
   return m.is_object() && m.contains(key) && m[key].is_array() ? m[key] : none;
 }
 bool has(const Json &m, const char *key) { return m.is_object() && m.contains(key) && !m[key].is_null(); }
 
-QString yearTotal(const Json &line) { return money(numFeeEstimator(line, "annual") + numFeeEstimator(line, "tax")); }
-QString eachTime(const Json &line) { return has(line, "per_occurrence") ? money(numFeeEstimator(line, "per_occurrence")) : u"—"_s; }
-
-QString encFeeEstimator(const QString &v) { return QString::fromUtf8(QUrl::toPercentEncoding(v)); }
+QString yearTotal(const Json &line) { return money(numAt(line, "annual") + numAt(line, "tax")); }
+QString eachTime(const Json &line) { return has(line, "per_occurrence") ? money(numAt(line, "per_occurrence")) : u"—"_s; }
 
 } // namespace
 
@@ -65,7 +62,7 @@ QString feeCategoryLabel(const QString &key) {
 
 QString feeOften(const Json &line) {
   QString out = fieldText(line, "frequency_label");
-  const double times = numFeeEstimator(line, "times");
+  const double times = numAt(line, "times");
   if (fieldText(line, "frequency") != u"CUSTOM"_s && std::isfinite(times) && times > 1)
     out += u" ("_s + QString::number(qint64(std::min(std::trunc(times), 1e9))) + u" times)"_s;
   return out;
@@ -73,14 +70,14 @@ QString feeOften(const Json &line) {
 
 QString feeInstalments(const Json &line) {
   QStringList parts;
-  for (const Json &i : listAt(line, "installments")) parts << fieldText(i, "label") + u": "_s + money(numFeeEstimator(i, "amount"));
+  for (const Json &i : listAt(line, "installments")) parts << fieldText(i, "label") + u": "_s + money(numAt(i, "amount"));
   return parts.join(u", "_s);
 }
 
 QStringList feeBefore(const Json &estimate) {
   QStringList out;
-  for (const Json &b : listAt(estimate, "before_admission")) out << fieldText(b, "label") + u": "_s + money(numFeeEstimator(b, "amount"));
-  if (const double seat = numFeeEstimator(estimate, "seat_confirmation"); seat > 0)
+  for (const Json &b : listAt(estimate, "before_admission")) out << fieldText(b, "label") + u": "_s + money(numAt(b, "amount"));
+  if (const double seat = numAt(estimate, "seat_confirmation"); seat > 0)
     out << u"Seat confirmation: "_s + money(seat) + u", taken off the admission fee"_s;
   return out;
 }
@@ -88,7 +85,7 @@ QStringList feeBefore(const Json &estimate) {
 std::vector<Json> includedLines(const Json &estimate) {
   std::vector<Json> out;
   for (const Json &l : listAt(estimate, "lines"))
-    if (isTrueFeeEstimator(l, "included")) out.push_back(l);
+    if (academic::isTrueAt(l, "included")) out.push_back(l);
   return out;
 }
 
@@ -100,20 +97,20 @@ QStringList offeredCategories(const Json &estimate) {
 
 QString estimateQuery(const QString &classId, const QString &yearId, const QString &category, const QStringList &included,
                       const QStringList &shown) {
-  QString q = u"class_id="_s + encFeeEstimator(classId);
-  if (!yearId.isEmpty()) q += u"&academic_year_id="_s + encFeeEstimator(yearId);
-  if (!category.trimmed().isEmpty()) q += u"&student_category="_s + encFeeEstimator(category.trimmed());
+  QString q = u"class_id="_s + encodeComponent(classId);
+  if (!yearId.isEmpty()) q += u"&academic_year_id="_s + encodeComponent(yearId);
+  if (!category.trimmed().isEmpty()) q += u"&student_category="_s + encodeComponent(category.trimmed());
   QStringList sent;
   // a category whose chip is no longer on the form cannot be switched off, so it is not sent
   for (const QString &k : included)
     if (shown.contains(k)) sent << k;
-  if (!sent.isEmpty()) q += u"&include="_s + encFeeEstimator(sent.join(u','));
+  if (!sent.isEmpty()) q += u"&include="_s + encodeComponent(sent.join(u','));
   return q;
 }
 
 // ---- the screen --------------------------------------------------------------------------------
 
-FeeEstimatorScreen::FeeEstimatorScreen(QWidget *parent) : LoadingScreen(parent) {
+FeeEstimatorScreen::FeeEstimatorScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"feeEstimatorScreen"_s);
   setRetry(QString(), RetryShape::none);
   setRefreshable(false);
@@ -159,12 +156,12 @@ QCoro::Task<Json> FeeEstimatorScreen::fetch() {
     const QString yearsPath = u"/api/erp/academic-years?limit=100"_s;
     const Json years = co_await client->get(yearsPath);
     for (const Json &y : ApiClient::items(years))
-      if (isTrueFeeEstimator(y, "is_current")) {
+      if (academic::isTrueAt(y, "is_current")) {
         year = y;
         break;
       }
     if (year.is_object()) {
-      const QString path = u"/api/erp/classes?limit=100&academic_year_id="_s + encFeeEstimator(fieldText(year, "id"));
+      const QString path = u"/api/erp/classes?limit=100&academic_year_id="_s + encodeComponent(fieldText(year, "id"));
       const Json rows = co_await client->get(path);
       for (const Json &c : ApiClient::items(rows)) classes.push_back(c);
     }
@@ -319,7 +316,7 @@ QString FeeEstimatorScreen::title() const {
   return out;
 }
 
-void FeeEstimatorScreen::syncPrint() { print_->setVisible(estimate_ && isTrueFeeEstimator(*estimate_, "has_structures")); }
+void FeeEstimatorScreen::syncPrint() { print_->setVisible(estimate_ && academic::isTrueAt(*estimate_, "has_structures")); }
 
 QWidget *FeeEstimatorScreen::priceRow(const QString &name, const QString &often, const QString &each, const QString &year,
                                       const QString &tag, const QString &note) {
@@ -349,7 +346,7 @@ void FeeEstimatorScreen::presentEstimate(LoadingPanel &panel, const Json &e) {
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(0, 0, 0, 0);
-  if (!isTrueFeeEstimator(e, "has_structures")) {
+  if (!academic::isTrueAt(e, "has_structures")) {
     const QString name = className().isEmpty() ? u"this class"_s : className();
     QLabel *l = plainLine(u"No fee structure is set for "_s + name +
                               u" yet. Set the fees in Fees > Fee Structure & Concessions and the estimate appears here."_s,
@@ -368,16 +365,16 @@ void FeeEstimatorScreen::presentEstimate(LoadingPanel &panel, const Json &e) {
   box->addWidget(heading);
   for (const Json &l : includedLines(e)) {
     QString tag;
-    if (isTrueFeeEstimator(l, "optional")) {
+    if (academic::isTrueAt(l, "optional")) {
       tag = feeCategoryLabel(fieldText(l, "category"));
       if (fieldText(l, "category").isEmpty() || tag == fieldText(l, "category")) tag = u"Optional"_s;
     }
     QStringList note;
-    if (numFeeEstimator(l, "tax") > 0) note << u"includes "_s + money(numFeeEstimator(l, "tax")) + u" tax"_s;
+    if (numAt(l, "tax") > 0) note << u"includes "_s + money(numAt(l, "tax")) + u" tax"_s;
     if (const QString parts = feeInstalments(l); !parts.isEmpty()) note << parts;
     box->addWidget(priceRow(fieldText(l, "component"), feeOften(l), eachTime(l), yearTotal(l), tag, note.join(u" · "_s)));
   }
-  if (const double fee = numFeeEstimator(e, "admission_fee"); fee > 0)
+  if (const double fee = numAt(e, "admission_fee"); fee > 0)
     box->addWidget(priceRow(u"Admission fee"_s, u"Once, on admission"_s, money(fee), money(fee)));
   auto *rule = new QFrame(body);
   rule->setFrameShape(QFrame::HLine);
@@ -392,8 +389,8 @@ void FeeEstimatorScreen::presentEstimate(LoadingPanel &panel, const Json &e) {
     row->addWidget(r);
     box->addLayout(row);
   };
-  sumLine(u"First year"_s, money(numFeeEstimator(e, "first_year_total")), 16, u"firstYear"_s);
-  if (const double m = numFeeEstimator(e, "monthly_total"); m > 0) sumLine(u"Of which, paid monthly"_s, money(m) + u" a month"_s, 13, u"monthly"_s);
+  sumLine(u"First year"_s, money(numAt(e, "first_year_total")), 16, u"firstYear"_s);
+  if (const double m = numAt(e, "monthly_total"); m > 0) sumLine(u"Of which, paid monthly"_s, money(m) + u" a month"_s, 13, u"monthly"_s);
   if (const QStringList before = feeBefore(e); !before.isEmpty()) {
     auto *tint = new QFrame(body);
     tint->setObjectName(u"beforeAdmission"_s);
@@ -402,7 +399,7 @@ void FeeEstimatorScreen::presentEstimate(LoadingPanel &panel, const Json &e) {
     tb->addWidget(plainLine(u"Before admission"_s, tint, Kv::ink, 13, 700));
     for (const QString &b : before) tb->addWidget(plainLine(b, tint, Kv::secondary, 12));
     double sum = 0;
-    for (const Json &b : listAt(e, "before_admission")) sum += numFeeEstimator(b, "amount");
+    for (const Json &b : listAt(e, "before_admission")) sum += numAt(b, "amount");
     if (sum > 0)
       tb->addWidget(plainLine(u"Paid when the form is bought and on registration; not part of the first-year total."_s, tint, Kv::muted, 11));
     box->addWidget(tint);
@@ -418,18 +415,18 @@ QCoro::Task<void> FeeEstimatorScreen::print() {
   std::vector<std::vector<PdfValue>> rows;
   for (const Json &l : includedLines(e)) {
     QString fee = fieldText(l, "component");
-    if (numFeeEstimator(l, "tax") > 0) fee += u" (includes "_s + money(numFeeEstimator(l, "tax")) + u" tax)"_s;
+    if (numAt(l, "tax") > 0) fee += u" (includes "_s + money(numAt(l, "tax")) + u" tax)"_s;
     QString often = feeOften(l);
     if (const QString parts = feeInstalments(l); !parts.isEmpty()) often += u'\n' + parts;
     rows.push_back({fee, often, eachTime(l), yearTotal(l)});
   }
-  if (const double fee = numFeeEstimator(e, "admission_fee"); fee > 0)
+  if (const double fee = numAt(e, "admission_fee"); fee > 0)
     rows.push_back({u"Admission fee"_s, u"Once, on admission"_s, money(fee), money(fee)});
-  rows.push_back({u"First year"_s, QString(), QString(), money(numFeeEstimator(e, "first_year_total"))});
+  rows.push_back({u"First year"_s, QString(), QString(), money(numAt(e, "first_year_total"))});
   PdfSection section;
   section.push_back(pdfTitle(u"Fee Estimate"_s, title()));
   section.push_back(pdfTable({u"Fee"_s, u"How often"_s, u"Each time"_s, u"For the year"_s}, rows, {2, 3}));
-  if (const double m = numFeeEstimator(e, "monthly_total"); m > 0) section.push_back(pdfText(u"Of which, paid monthly: "_s + money(m) + u" a month"_s));
+  if (const double m = numAt(e, "monthly_total"); m > 0) section.push_back(pdfText(u"Of which, paid monthly: "_s + money(m) + u" a month"_s));
   if (const QStringList before = feeBefore(e); !before.isEmpty()) {
     section.push_back(pdfText(u"Before admission"_s, true));
     for (const QString &b : before) section.push_back(pdfText(b, false, 9.5));

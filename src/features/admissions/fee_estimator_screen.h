@@ -2,7 +2,7 @@
 // What a year at the school costs for a class, worked out by the server from the fee
 // structures, for the office to share with a family; it prints for the parent.
 #include "core/values/json.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QStringList>
 #include <optional>
@@ -34,7 +34,7 @@ QString estimateQuery(const QString &classId, const QString &yearId, const QStri
 // The categories an estimate offers as chips.
 QStringList offeredCategories(const Json &estimate);
 
-class FeeEstimatorScreen : public LoadingScreen {
+class FeeEstimatorScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit FeeEstimatorScreen(QWidget *parent = nullptr);
@@ -53,7 +53,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QCoro::Task<Json> fetchEstimate();

@@ -1,6 +1,7 @@
 #include "features/admissions/numbering_screen.h"
 
 #include "core/finance/money_values.h"
+#include "core/academic/json_read.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
@@ -14,7 +15,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/list_page.h"
-#include "features/common/once_writes.h"
+#include "features/common/once_call.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/length_limit.h"
@@ -48,10 +49,6 @@ constexpr ResetRow kResets[] = {{u"never", u"Never", u"The count carries on for 
 
 // The server counts in 32 bits: one past its last number would wrap the count.
 constexpr qint64 kMaxSeq = (qint64(1) << 31) - 1;
-
-bool isTrueNumbering(const Json &rule, const char *key) {
-  return rule.is_object() && rule.contains(key) && rule[key].is_boolean() && rule[key].get<bool>();
-}
 
 // A whole number typed as digits with an optional sign; a run of digits too long for 64 bits
 // is held at the far end rather than read as nothing.
@@ -111,9 +108,9 @@ RuleDraft draftOf(const Json &rule) {
   if (has("suffix")) d.suffix = fieldText(rule, "suffix");
   if (has("next_seq")) d.next = textOf(rule["next_seq"]);
   if (has("reset_rule")) d.reset = fieldText(rule, "reset_rule");
-  d.year = isTrueNumbering(rule, "include_year");
-  d.session = isTrueNumbering(rule, "include_session");
-  d.campus = isTrueNumbering(rule, "include_campus");
+  d.year = academic::isTrueAt(rule, "include_year");
+  d.session = academic::isTrueAt(rule, "include_session");
+  d.campus = academic::isTrueAt(rule, "include_campus");
   d.active = !(rule.is_object() && rule.contains("active") && rule["active"].is_boolean() && !rule["active"].get<bool>());
   return d;
 }
@@ -279,68 +276,42 @@ QCoro::Task<void> RuleEditor::save() {
   save_->setText(u"Saving…"_s);
   error_->hide();
   QPointer self(this);
-  const QString path = u"/api/erp/numbering/"_s + QString::fromUtf8(QUrl::toPercentEncoding(fieldText(rule_, "doc_type")));
+  const QString path = u"/api/erp/numbering/"_s + encodeComponent(fieldText(rule_, "doc_type"));
   const Json body = ruleSaveBody(draft(), current_);
-  QString problem;
-  Json reply;
-  try {
-    reply = co_await once(this, *client).put(path, body);
-    if (!reply.is_object()) problem = u"Could not save that format."_s;
-  } catch (const ApiError &e) {
-    problem = e.message;
-  } catch (const std::exception &) {
-    problem = u"Could not save that format."_s;
-  }
+  const auto send = [path, body](ApiClient &c) { return c.put(path, body); };
+  const WriteResult w = co_await writeThrough(this, *client, send, u"Could not save that format."_s);
   if (!self) co_return;
-  if (problem.isEmpty()) {
-    finishWith(QVariant::fromValue(QString::fromStdString(reply.dump())));
+  if (w.ok()) {
+    finishWith(QVariant::fromValue(QString::fromStdString(w.reply.dump())));
     co_return;
   }
   saving_ = false;
   save_->setEnabled(true);
   save_->setText(u"Save format"_s);
-  error_->setText(problem);
+  error_->setText(w.problem);
   error_->show();
 }
 
 // ---- the screen --------------------------------------------------------------------------------
 
-NumberingScreen::NumberingScreen(QWidget *parent) : LoadingScreen(parent) {
+NumberingScreen::NumberingScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"numberingScreen"_s);
   setRetry(u"Try again"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Number Series"_s, .actions = {refreshButton()}}, this));
-  auto *top = new QWidget;
-  top_ = new QVBoxLayout(top);
-  top_->setContentsMargins(16, 12, 16, 0);
-  top_->setSpacing(8);
-  page_ = new QWidget;
-  auto *box = new QVBoxLayout(page_);
-  box->setContentsMargins(16, 8, 16, 24);
-  setContent(listPageContent(this, top, page_, 960));
+  setContent(barAndPage(this, top_, page_, {16, 8, 16, 24}));
   redrawTop();
 }
 
 QCoro::Task<Json> NumberingScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
-  Json reply;
-  try {
-    reply = co_await client.get(u"/api/erp/numbering"_s);
-  } catch (const ApiError &) {
-    throw;
-  } catch (const std::exception &) {
-    throw std::runtime_error("Could not load the numbering formats.");
-  }
-  if (!reply.is_object() && !reply.is_array()) throw std::runtime_error("Could not load the numbering formats.");
-  co_return reply;
+  ApiClient &client = officeClient(this, freshRead());
+  const QString path = u"/api/erp/numbering"_s;
+  const QString failed = u"Could not load the numbering formats."_s;
+  co_return co_await officeList(client, path, failed);
 }
 
 void NumberingScreen::present(const Json &data) {
-  rules_.clear();
-  for (const Json &r : ApiClient::items(data))
-    if (r.is_object()) rules_.push_back(r);
+  rules_ = objectRows(data);
   auto *box = static_cast<QVBoxLayout *>(page_->layout());
   clearLayout(box);
   for (const Json &r : rules_) box->addWidget(card(r));
@@ -369,7 +340,7 @@ QWidget *NumberingScreen::card(const Json &rule) {
   QString title = fieldText(rule, "label");
   if (title.isEmpty()) title = fieldText(rule, "doc_type");
   texts->addWidget(plainLine(title, body, Kv::ink, 15, 700));
-  QString origin = isTrueNumbering(rule, "configured") ? u"Set by this school"_s : u"Platform default"_s;
+  QString origin = academic::isTrueAt(rule, "configured") ? u"Set by this school"_s : u"Platform default"_s;
   if (rule.contains("active") && rule["active"].is_boolean() && !rule["active"].get<bool>()) origin += u" · switched off"_s;
   texts->addWidget(plainLine(origin, body, Kv::muted, 12));
   texts->addWidget(mono(fieldText(rule, "preview"), body, Kv::ink, 14));

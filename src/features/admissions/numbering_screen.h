@@ -3,7 +3,7 @@
 // server will issue, and a sheet that edits a rule's format with a live sample.
 #include "core/values/json.h"
 #include "features/common/bottom_sheet.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QDate>
 #include <optional>
@@ -64,7 +64,7 @@ private:
   bool saving_ = false;
 };
 
-class NumberingScreen : public LoadingScreen {
+class NumberingScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit NumberingScreen(QWidget *parent = nullptr);
@@ -75,7 +75,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void redrawTop();

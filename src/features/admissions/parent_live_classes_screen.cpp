@@ -3,6 +3,7 @@
 #include "core/academic/online_class_rules.h"
 #include "core/net/api_client.h"
 #include "core/values/field_read.h"
+#include "features/admissions/ar_common.h"
 #include "features/ai_assist/live_classes_screen.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -101,9 +102,7 @@ QCoro::Task<Json> ParentLiveClassesScreen::fetch() {
     polled_.reset();
     co_return data;
   }
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw std::runtime_error("You are signed out.");
-  ApiClient &client = freshRead() ? base->fresh() : *base;
+  ApiClient &client = officeClient(this, freshRead());
   const QString path = u"/api/erp/online-classes"_s;
   Json reply = co_await client.get(path);
   co_return reply;

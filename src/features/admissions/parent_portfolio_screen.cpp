@@ -5,6 +5,7 @@
 #include "core/net/try_load.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
+#include "features/admissions/ar_common.h"
 #include "features/common/app_scope.h"
 #include "features/common/family_bits.h"
 #include "features/common/kv_app_bar.h"
@@ -25,7 +26,6 @@
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace kavrel::admissions_records {
@@ -33,7 +33,7 @@ namespace kavrel::admissions_records {
 namespace {
 
 QString childPath(const QString &child) {
-  return u"/api/erp/guardians/me/children/"_s + QString::fromUtf8(QUrl::toPercentEncoding(child));
+  return u"/api/erp/guardians/me/children/"_s + encodeComponent(child);
 }
 
 KvTone statusTone(const QString &status) {
@@ -77,14 +77,7 @@ ParentPortfolioScreen::ParentPortfolioScreen(QWidget *parent) : LoadingScreen(pa
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Portfolio"_s, .actions = {refreshButton(), print}}, this));
   // the line and the child switcher stay above a failed or empty read
-  auto *top = new QWidget;
-  top_ = new QVBoxLayout(top);
-  top_->setContentsMargins(16, 12, 16, 0);
-  top_->setSpacing(8);
-  page_ = new QWidget;
-  auto *box = new QVBoxLayout(page_);
-  box->setContentsMargins(16, 12, 16, 24);
-  setContent(listPageContent(this, top, page_, 960));
+  setContent(barAndPage(this, top_, page_, {16, 12, 16, 24}));
   connect(this, &LoadingScreen::failed, this, [this] { print_->setVisible(portfolio_.has_value()); });
   redrawTop();
 }
@@ -199,7 +192,7 @@ QCoro::Task<void> ParentPortfolioScreen::open(Json document) {
   if (!app || !app->session) co_return;
   QPointer self(this);
   const QString path = childPath(*child) + u"/documents/"_s +
-                       QString::fromUtf8(QUrl::toPercentEncoding(fieldText(document, "id"))) + u"/file"_s;
+                       encodeComponent(fieldText(document, "id")) + u"/file"_s;
   Json reply;
   bool failed = false;
   try {

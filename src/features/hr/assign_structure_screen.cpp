@@ -8,6 +8,7 @@
 #include "core/values/bounded_number.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/staff_json.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -16,10 +17,11 @@
 #include "features/common/once_writes.h"
 #include "features/common/page_wait.h"
 #include "features/common/platform_widgets.h"
-#include "features/common/readable_scroll.h"
+#include "features/common/save_failure.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/length_limit.h"
+#include "features/hr/hr_kit.h"
 #include "features/hr/salary_rules.h"
 #include "features/hr/salary_structure_screens.h"
 
@@ -57,29 +59,9 @@ QString fieldTextOf(const Json &map, const char *key) {
   return fieldText(map, key);
 }
 
-Json staffJson(const StaffRecord &s) {
-  return Json{{"id", ss(s.id)},
-              {"employee_no", ss(s.employeeNo)},
-              {"first_name", ss(s.firstName)},
-              {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()},
-              {"designation", ss(s.designation)},
-              {"status", ss(s.status)},
-              {"profile", s.profile}};
-}
-
 Json payrollOf(const StaffRecord &s) {
   const auto it = s.profile.find("payroll");
   return it != s.profile.end() && it->is_object() ? *it : Json();
-}
-
-QString failureReason(const std::exception_ptr &e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const ApiError &a) {
-    return a.message;
-  } catch (...) {
-    return u"Something went wrong"_s;
-  }
 }
 
 } // namespace
@@ -92,9 +74,6 @@ AssignSalaryStructureScreen::AssignSalaryStructureScreen(QWidget *parent) : Load
   setRetry(u"Retry"_s);
   QPointer<AssignSalaryStructureScreen> self(this);
 
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
   auto *form = new QWidget;
   auto *f = new QVBoxLayout(form);
   f->setContentsMargins(0, 0, 0, 0);
@@ -171,20 +150,14 @@ AssignSalaryStructureScreen::AssignSalaryStructureScreen(QWidget *parent) : Load
   f->addWidget(assign_);
   auto *card = new KvCard(form, u"Assign Salary Structure to Employees"_s);
   card->titleLabel()->setWordWrap(true); // the long title goes onto two lines on a phone
-  col->addWidget(card);
 
-  col->addWidget(plainLine(u"Assigned Salary Structure List"_s, nullptr, Kv::ink, 16, 700));
   auto *listSearch = new PlatformSearch(u"Search"_s, [self](QString t) {
     if (self) self->setListSearch(t);
   });
   listSearch->setObjectName(u"assignedSearch"_s);
   listSearch->setAccessibleName(u"Search assigned salary structures"_s);
-  col->addWidget(listSearch);
-  assigned_ = new QVBoxLayout;
-  assigned_->setSpacing(0);
-  col->addLayout(assigned_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 880));
+  QLabel *listHead = plainLine(u"Assigned Salary Structure List"_s, nullptr, Kv::ink, 16, 700);
+  setContent(listPage(assigned_, {card, listHead, listSearch}));
   draw();
 }
 
@@ -201,7 +174,7 @@ QCoro::Task<Json> AssignSalaryStructureScreen::fetch() {
   auto read = tryLoad<Json>([client] { return client->get(structures); });
   const std::optional<Json> rows = co_await std::move(read);
   for (const StaffRecord &s : staff)
-    out["staff"].push_back(staffJson(s));
+    out["staff"].push_back(staffRecordJson(s));
   if (rows)
     for (const Json &row : ApiClient::items(*rows))
       if (recordData(row).value("enabled", Json(true)) != Json(false)) out["templates"].push_back(row);
@@ -606,7 +579,7 @@ QCoro::Task<void> AssignSalaryStructureScreen::submit() {
       failure = std::current_exception();
     }
     if (!self) co_return;
-    if (failure) failures << s.name() + u" ("_s + failureReason(failure) + u")"_s;
+    if (failure) failures << s.name() + u" ("_s + failureMessage(failure, u"Something went wrong"_s) + u")"_s;
   }
   showSnack(this, assignResult(int(targets.size()) - int(failures.size()), failures));
   if (failures.isEmpty()) {

@@ -57,10 +57,11 @@ QHBoxLayout *leaveDecisionButtons(bool enabled, std::function<void(const QString
   return buttons;
 }
 
-QWidget *listPage(QVBoxLayout *&rows) {
+QWidget *listPage(QVBoxLayout *&rows, const QList<QWidget *> &above) {
   auto *page = new QWidget;
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
+  for (QWidget *w : above) col->addWidget(w);
   rows = new QVBoxLayout;
   rows->setSpacing(0);
   col->addLayout(rows);

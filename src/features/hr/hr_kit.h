@@ -1,5 +1,6 @@
 #pragma once
 // What the HR screens share beyond the common controls: their action buttons.
+#include <QList>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -21,7 +22,8 @@ QPushButton *hrDangerButton(const QString &label, const QString &name);
 // A leave request's "Reject" and "Approve" of equal width; `decide` gets "rejected" or "approved".
 QHBoxLayout *leaveDecisionButtons(bool enabled, std::function<void(const QString &)> decide,
                                   const QString &approveLabel = QStringLiteral("Approve"));
-// A reading-width scrolling page for a screen's rows; `rows` is set to the column they go into.
-QWidget *listPage(QVBoxLayout *&rows);
+// A reading-width scrolling page for a screen's rows; `rows` is set to the column they go into,
+// under the widgets of `above` (a form, a search).
+QWidget *listPage(QVBoxLayout *&rows, const QList<QWidget *> &above = {});
 
 } // namespace kavrel::hr

@@ -11,6 +11,7 @@
 #include "core/values/month_names.h"
 #include "core/values/platform_format.h"
 #include "core/values/status_words.h"
+#include "core/values/staff_json.h"
 #include "features/common/app_scope.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
@@ -35,7 +36,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -59,14 +59,6 @@ QString shownValue(const Json &row, const char *key) {
 bool has(const Json &row, const char *key) {
   auto it = row.find(key);
   return it != row.end() && !it->is_null();
-}
-
-Json staffJsonHrOverview(const StaffRecord &s) {
-  const auto opt = [](const std::optional<QString> &v) { return v ? Json(ss(*v)) : Json(); };
-  return Json{{"id", ss(s.id)},         {"employee_no", ss(s.employeeNo)}, {"first_name", ss(s.firstName)},
-              {"last_name", opt(s.lastName)}, {"email", opt(s.email)},     {"phone", opt(s.phone)},
-              {"designation", ss(s.designation)}, {"status", ss(s.status)}, {"user_id", opt(s.userId)},
-              {"profile", s.profile}};
 }
 
 } // namespace
@@ -144,7 +136,7 @@ QCoro::Task<Json> HrOverview::fetch() {
   Json staff = roll ? Json::array() : Json(nullptr);
   if (roll)
     for (const StaffRecord &s : *roll)
-      staff.push_back(staffJsonHrOverview(s));
+      staff.push_back(staffRecordJson(s));
   co_return Json{{"summary", summary && summary->is_object() ? *summary : Json::object()}, {"staff", staff}};
 }
 
@@ -349,11 +341,11 @@ void HrOverview::openAndReload(QWidget *page) {
 QCoro::Task<void> HrOverview::edit(StaffRecord staff) {
   ApiClient *client = sessionClientOf(this);
   QPointer<HrOverview> self(this);
-  Json full = staffJsonHrOverview(staff);
+  Json full = staffRecordJson(staff);
   if (client) {
     // a failed read falls back to the listed record, so the form always opens
     try {
-      const QString path = u"/api/erp/staff/"_s + QString::fromUtf8(QUrl::toPercentEncoding(staff.id));
+      const QString path = u"/api/erp/staff/"_s + encodeComponent(staff.id);
       Json reply = co_await client->get(path);
       if (reply.is_object()) full = std::move(reply);
     } catch (...) {

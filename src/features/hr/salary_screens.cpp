@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
+#include "core/values/staff_json.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/flow_layout.h"
@@ -53,7 +54,7 @@ QString titleOf(SalaryMode mode) {
 } // namespace
 
 SalaryScreen::SalaryScreen(SalaryMode mode, std::optional<QString> month, QWidget *parent)
-    : LoadingScreen(parent), mode_(mode), month_(month && !month->isEmpty() ? *month : nowMonth()) {
+    : FailureAsSaidScreen(parent), mode_(mode), month_(month && !month->isEmpty() ? *month : nowMonth()) {
   setObjectName(u"salaryScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = titleOf(mode), .actions = {refreshButton()}}, this));
@@ -116,16 +117,7 @@ QCoro::Task<Json> SalaryScreen::fetch() {
   out["month"] = ss(month);
   if (staffGot) {
     Json list = Json::array();
-    for (const StaffRecord &s : *staffGot) {
-      Json row{{"id", ss(s.id)},
-               {"employee_no", ss(s.employeeNo)},
-               {"first_name", ss(s.firstName)},
-               {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()},
-               {"designation", ss(s.designation)},
-               {"status", ss(s.status)},
-               {"profile", s.profile}};
-      list.push_back(std::move(row));
-    }
+    for (const StaffRecord &s : *staffGot) list.push_back(staffRecordJson(s));
     out["staff"] = std::move(list);
   }
   if (runsGot) out["runs"] = Json(*runsGot);

@@ -2,7 +2,7 @@
 // The monthly payroll screen in its three uses (process, delete pending, print) and the printed
 // payslip.
 #include "core/values/models.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QString>
 #include <optional>
@@ -14,7 +14,7 @@ namespace kavrel::hr {
 
 enum class SalaryMode { process, deletePending, print };
 
-class SalaryScreen : public LoadingScreen {
+class SalaryScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit SalaryScreen(SalaryMode mode, std::optional<QString> month = std::nullopt,
@@ -34,7 +34,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   std::vector<Json> shownSlips() const;

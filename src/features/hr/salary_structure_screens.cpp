@@ -11,7 +11,6 @@
 #include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
-#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/length_limit.h"
@@ -72,9 +71,6 @@ SalaryStructureScreen::SalaryStructureScreen(QWidget *parent)
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Salary Structure Template"_s, .actions = {refreshButton()}}, this));
   setRetry(u"Retry"_s);
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
   auto *form = new QWidget;
   auto *f = new QVBoxLayout(form);
   f->setContentsMargins(0, 0, 0, 0);
@@ -110,7 +106,7 @@ SalaryStructureScreen::SalaryStructureScreen(QWidget *parent)
     if (self) self->submit();
   });
   f->addWidget(submit_);
-  col->addWidget(new KvCard(form, u"Add Salary Structure Template"_s));
+  auto *card = new KvCard(form, u"Add Salary Structure Template"_s);
   auto *search = new PlatformSearch(u"Search templates"_s, [self](QString t) {
     if (!self) return;
     self->search_ = t;
@@ -118,12 +114,7 @@ SalaryStructureScreen::SalaryStructureScreen(QWidget *parent)
   });
   search->setObjectName(u"templateSearch"_s);
   search->setAccessibleName(u"Search templates"_s);
-  col->addWidget(search);
-  list_ = new QVBoxLayout;
-  list_->setSpacing(0);
-  col->addLayout(list_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 880));
+  setContent(listPage(list_, {card, search}));
   drawHeads();
 }
 

@@ -28,7 +28,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QTimer>
-#include <QUrl>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -121,7 +120,7 @@ QString broadcastTitle(BroadcastKind kind) {
 }
 
 QString sendLogPath(const QString &channel, std::optional<QDate> from, std::optional<QDate> to) {
-  QString path = u"/api/comm/outbound?limit=100&channel="_s + QString::fromUtf8(QUrl::toPercentEncoding(channel));
+  QString path = u"/api/comm/outbound?limit=100&channel="_s + encodeComponent(channel);
   if (from) path += u"&from="_s + isoDate(*from);
   if (to) path += u"&to="_s + isoDate(*to);
   return path;

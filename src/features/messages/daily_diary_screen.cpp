@@ -18,6 +18,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/plain_text.h"
+#include "features/common/save_failure.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/messages/report_sheet.h"
@@ -67,18 +68,6 @@ bool canEdit(const Json &entry) {
 qint64 deliveredOf(const Json &entry) {
   const std::optional<double> n = readNumber(academic::member(entry, "delivered"));
   return n ? qint64(*n) : 0;
-}
-
-QString failureMessage(const std::exception_ptr &e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const ApiError &a) {
-    return a.message;
-  } catch (const std::exception &x) {
-    return QString::fromUtf8(x.what());
-  } catch (...) {
-    return u"Something went wrong"_s;
-  }
 }
 
 std::vector<Json> rowsOfDailyDiary(const Json &value) {

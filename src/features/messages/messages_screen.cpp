@@ -11,6 +11,7 @@
 #include "features/common/bottom_sheet.h"
 #include "features/common/floating_button.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
@@ -65,11 +66,9 @@ QWidget *trailingOf(const Json &c) {
   top->addWidget(when);
   col->addLayout(top);
   if (unread > 0) {
-    QLabel *pill = plainLabel(QString::number(unread));
+    auto *pill = new KvChip(QString::number(unread), KvToneColors{Kv::brand, Kv::white});
     pill->setObjectName(u"unreadPill"_s);
     pill->setAccessibleName(QString::number(unread) + u" unread"_s);
-    pill->setAlignment(Qt::AlignCenter);
-    pill->setStyleSheet(u"background: %1; color: white; border-radius: 9px; padding: 1px 7px; font-weight: 700;"_s.arg(kvCss(Kv::brand)));
     col->addWidget(pill, 0, Qt::AlignRight);
   }
   return box;

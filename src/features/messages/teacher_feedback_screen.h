@@ -2,7 +2,7 @@
 // The principal's review of the ratings families give teachers: the school-wide figures, each
 // teacher's average, and the feedback one card each, which can be marked reviewed or dismissed.
 #include "core/values/json.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QHash>
 #include <functional>
@@ -33,13 +33,13 @@ QWidget *feedbackStars(double value, QWidget *parent = nullptr);
 
 // A principal's review list: figures over a search and a status filter, and the entries they
 // pass, one acted on at a time.
-class ReviewList : public LoadingScreen {
+class ReviewList : public FailureAsSaidScreen {
 public:
   void setSearch(const QString &text);
   void setStatus(const QString &key);
 
 protected:
-  ReviewList(QString status, QWidget *parent) : LoadingScreen(parent), status_(std::move(status)) {}
+  ReviewList(QString status, QWidget *parent) : FailureAsSaidScreen(parent), status_(std::move(status)) {}
   virtual void drawFigures() = 0;
   virtual void drawList() = 0;
   // The search and status filters under the figures.
@@ -67,8 +67,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  // the service's sentence as it is
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void drawFigures() override;

@@ -14,6 +14,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/pdf_view_page.h"
 #include "features/common/plain_text.h"
+#include "features/common/save_failure.h"
 #include "features/common/platform_glue.h"
 #include "features/common/snack.h"
 #include "features/messages/report_sheet.h"
@@ -662,7 +663,7 @@ QCoro::Task<void> ThreadScreen::messageActions(Json m) {
   if (!self || choice.isEmpty()) co_return;
   AppScope *app = AppScope::of(this);
   if (!app || !app->session) co_return;
-  std::optional<QString> problem;
+  std::function<QCoro::Task<void>(CommApi &)> change;
   if (choice == u"edit") {
     QPointer<QDialog> dialog(new QDialog(window()));
     dialog->setObjectName(u"editDialog"_s);
@@ -699,16 +700,7 @@ QCoro::Task<void> ThreadScreen::messageActions(Json m) {
     const QString result = dialog ? field->toPlainText().trimmed() : QString();
     if (dialog) dialog->deleteLater();
     if (!self || answer != QDialog::Accepted || result.isEmpty() || result == body) co_return;
-    try {
-      CommApi api(once(this, app->session->client));
-      co_await api.editMessage(idText(m), result);
-      if (!self) co_return;
-      co_await load(true);
-    } catch (const ApiError &e) {
-      problem = sentenceOf(e, u"Could not change that message."_s);
-    } catch (...) {
-      problem = u"Could not change that message."_s;
-    }
+    change = [id = idText(m), result](CommApi &api) -> QCoro::Task<void> { co_await api.editMessage(id, result); };
   } else {
     ChoiceArgs ask{.title = u"Delete this message?"_s,
                    .text = u"Both of you will see \u201CMessage deleted\u201D in its place."_s,
@@ -716,18 +708,9 @@ QCoro::Task<void> ThreadScreen::messageActions(Json m) {
                    .confirmDanger = true};
     const ChoiceAnswer answer = co_await askChoice(this, ask);
     if (!self || answer != ChoiceAnswer::confirmed) co_return;
-    try {
-      CommApi api(once(this, app->session->client));
-      co_await api.deleteMessage(idText(m));
-      if (!self) co_return;
-      co_await load(true);
-    } catch (const ApiError &e) {
-      problem = sentenceOf(e, u"Could not change that message."_s);
-    } catch (...) {
-      problem = u"Could not change that message."_s;
-    }
+    change = [id = idText(m)](CommApi &api) -> QCoro::Task<void> { co_await api.deleteMessage(id); };
   }
-  if (self && problem) showSnack(this, *problem);
+  if (co_await conversationWrite(app->session->client, change, u"Could not change that message."_s)) co_await load(true);
 }
 
 void ThreadScreen::close() {
@@ -762,24 +745,33 @@ QCoro::Task<void> ThreadScreen::choose(Option option) {
   }
 }
 
+QCoro::Task<bool> ThreadScreen::conversationWrite(ApiClient &client, std::function<QCoro::Task<void>(CommApi &)> call,
+                                                  QString failed) {
+  QPointer<ThreadScreen> self(this);
+  std::exception_ptr failure;
+  try {
+    CommApi api(once(this, client));
+    co_await call(api);
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (!self) co_return false;
+  if (failure) {
+    showSnack(this, failureMessage(failure, failed));
+    co_return false;
+  }
+  co_return true;
+}
+
+QCoro::Task<bool> ThreadScreen::prefsWrite(ApiClient &client, ConversationPrefs p) {
+  const auto call = [id = id_, p](CommApi &api) -> QCoro::Task<void> { co_await api.setConversationPrefs(id, p); };
+  co_return co_await conversationWrite(client, call, u"Could not change that."_s);
+}
+
 QCoro::Task<void> ThreadScreen::prefs(ConversationPrefs p) {
   AppScope *app = AppScope::of(this);
   if (!app || !app->session) co_return;
-  QPointer<ThreadScreen> self(this);
-  std::optional<QString> problem;
-  try {
-    CommApi api(once(this, app->session->client));
-    co_await api.setConversationPrefs(id_, p);
-  } catch (const ApiError &e) {
-    problem = sentenceOf(e, u"Could not change that."_s);
-  } catch (...) {
-    problem = u"Could not change that."_s;
-  }
-  if (!self) co_return;
-  if (problem) {
-    showSnack(this, *problem);
-    co_return;
-  }
+  if (!co_await prefsWrite(app->session->client, p)) co_return;
   if (p.unread.value_or(false)) {
     // no further read, and so no read mark, after the user asked for it to stay unread
     close();
@@ -809,18 +801,8 @@ QCoro::Task<void> ThreadScreen::setBlocked(bool wanted) {
     const ChoiceAnswer answer = co_await askChoice(this, ask);
     if (!self || answer != ChoiceAnswer::confirmed) co_return;
   }
-  try {
-    CommApi api(once(this, app->session->client));
-    ConversationPrefs p{.blocked = wanted};
-    co_await api.setConversationPrefs(id_, p);
-  } catch (const ApiError &e) {
-    if (self) showSnack(this, sentenceOf(e, u"Could not change that."_s));
-    co_return;
-  } catch (...) {
-    if (self) showSnack(this, u"Could not change that."_s);
-    co_return;
-  }
-  if (!self) co_return;
+  const ConversationPrefs p{.blocked = wanted};
+  if (!co_await prefsWrite(app->session->client, p)) co_return;
   // the change went through; from here a failure is only of reading the flags back
   flags_.blocked = wanted;
   flags_.canSend = !wanted;
@@ -866,21 +848,12 @@ QCoro::Task<void> ThreadScreen::deleteChat() {
                  .confirmDanger = true};
   const ChoiceAnswer answer = co_await askChoice(this, ask);
   if (!self || answer != ChoiceAnswer::confirmed) co_return;
-  std::optional<QString> problem;
-  try {
-    CommApi api(once(this, app->session->client));
-    co_await api.deleteConversation(id_);
+  const auto call = [id = id_](CommApi &api) -> QCoro::Task<void> {
+    co_await api.deleteConversation(id);
     notifyCommChanged();
-  } catch (const ApiError &e) {
-    problem = sentenceOf(e, u"Could not delete this chat."_s);
-  } catch (...) {
-    problem = u"Could not delete this chat."_s;
-  }
-  if (!self) co_return;
-  if (problem) {
-    showSnack(this, *problem);
-    co_return;
-  }
+  };
+  const bool deleted = co_await conversationWrite(app->session->client, call, u"Could not delete this chat."_s);
+  if (!deleted) co_return;
   showSnack(this, u"Chat deleted for you."_s);
   close();
 }

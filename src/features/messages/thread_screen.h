@@ -7,6 +7,7 @@
 #include "platform/plugins.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -96,6 +97,11 @@ protected:
   bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+  // A conversation change through the page's write key; a failure goes to the snack bar. False
+  // when it failed or the page went meanwhile. `call` goes in named (a temporary in a co_await
+  // is destroyed twice by GCC 12).
+  QCoro::Task<bool> conversationWrite(ApiClient &client, std::function<QCoro::Task<void>(CommApi &)> call, QString failed);
+  QCoro::Task<bool> prefsWrite(ApiClient &client, ConversationPrefs p);
   QCoro::Task<Json> fetchNewest();
   void presentNewest(const Json &page);
   void take(const MessagePage &page);

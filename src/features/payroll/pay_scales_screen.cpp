@@ -16,6 +16,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/payroll/form_page.h"
 #include "features/payroll/payroll_hr_common.h"
 
 #include <QCheckBox>
@@ -84,18 +85,8 @@ PayScaleForm::PayScaleForm(std::optional<Json> scale, QWidget *origin, QWidget *
   month_ = row.contains("increment_month") ? int(storedMonth) : 4;
   QPointer<PayScaleForm> self(this);
 
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(new KvAppBar({.title = scale_ ? u"Edit pay scale"_s : u"New pay scale"_s}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(10);
-  auto *form = new QWidget;
-  auto *f = new QVBoxLayout(form);
-  f->setContentsMargins(0, 0, 0, 0);
-  f->setSpacing(10);
+  QVBoxLayout *col = framedPage(this, scale_ ? u"Edit pay scale"_s : u"New pay scale"_s, 560);
+  QVBoxLayout *f = fieldsCard(col);
   name_ = new QLineEdit(fieldText(row, "name"));
   name_->setObjectName(u"scaleName"_s);
   name_->setPlaceholderText(u"e.g. PRT Level 1, TGT, Office Staff"_s);
@@ -144,7 +135,6 @@ PayScaleForm::PayScaleForm(std::optional<Json> scale, QWidget *origin, QWidget *
   active_->setObjectName(u"scaleActive"_s);
   active_->setChecked(row.value("active", Json(true)) != Json(false));
   f->addWidget(active_);
-  col->addWidget(new KvCard(form));
   error_ = plainLine(QString(), nullptr, Kv::danger, 13, 600);
   error_->setObjectName(u"scaleError"_s);
   errorBox_ = new Callout(error_, Kv::danger, Kv::dangerFill);
@@ -163,7 +153,6 @@ PayScaleForm::PayScaleForm(std::optional<Json> scale, QWidget *origin, QWidget *
     });
   col->addWidget(save_);
   col->addStretch(1);
-  outer->addWidget(readableScroll(page, 560), 1);
 }
 
 void PayScaleForm::setIncrementType(const QString &type) { type_ = type; }

@@ -14,11 +14,11 @@
 #include "features/common/list_page.h"
 #include "features/common/once_writes.h"
 #include "features/common/page_wait.h"
-#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
 #include "features/common/length_limit.h"
+#include "features/payroll/form_page.h"
 #include "features/payroll/payroll_hr_common.h"
 
 #include <QCheckBox>
@@ -90,7 +90,7 @@ std::vector<Json> matchingRows(const std::vector<Json> &rows, const QString &sea
   return out;
 }
 
-PayrollDetailsScreen::PayrollDetailsScreen(QWidget *parent) : LoadingScreen(parent) {
+PayrollDetailsScreen::PayrollDetailsScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"payrollDetailsScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Bank & Pay Details"_s, .actions = {refreshButton()}}, this));
@@ -243,14 +243,8 @@ PayrollDetailsForm::PayrollDetailsForm(Json row, std::shared_ptr<bool> saved, QW
   bank_ = objectOf(row_, "bank");
   regime_ = text(statutory_, "regime");
   const QString name = text(row_, "name");
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(new KvAppBar({.title = name.isEmpty() ? u"Payroll details"_s : name}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 8, 16, 24);
-  col->setSpacing(0);
+  QVBoxLayout *col = framedPage(this, name.isEmpty() ? u"Payroll details"_s : name, 560, 8, 0);
+  QWidget *page = col->parentWidget();
   auto *sub = plainLine(text(row_, "employee_no") + u" · "_s + statusWords(text(row_, "designation")), page, Kv::muted, 12.5);
   sub->setContentsMargins(0, 0, 0, 10);
   col->addWidget(sub);
@@ -377,7 +371,6 @@ PayrollDetailsForm::PayrollDetailsForm(Json row, std::shared_ptr<bool> saved, QW
     });
   col->addWidget(saveButton_);
   col->addStretch(1);
-  outer->addWidget(readableScroll(page, 560), 1);
   relabel();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Each employee's statutory and bank details for payroll (UAN, ESIC, PAN, tax regime, the
 // deductions that apply, the salary account), searched in place and edited on a form page.
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <memory>
 #include <optional>
@@ -22,7 +22,7 @@ bool hasBank(const Json &row);
 // The rows a search keeps, in the server's order.
 std::vector<Json> matchingRows(const std::vector<Json> &rows, const QString &search);
 
-class PayrollDetailsScreen : public LoadingScreen {
+class PayrollDetailsScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit PayrollDetailsScreen(QWidget *parent = nullptr);
@@ -34,7 +34,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void draw();

@@ -10,11 +10,13 @@
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "core/values/count_text.h"
+#include "core/values/staff_json.h"
 #include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/length_limit.h"
+#include "features/payroll/form_page.h"
 #include "features/payroll/payroll_hr_common.h"
 
 #include <QCheckBox>
@@ -50,21 +52,6 @@ QWidget *page(QVBoxLayout *&col) {
   col->setContentsMargins(16, 12, 16, 24);
   col->setSpacing(10);
   return w;
-}
-
-QLabel *line(const QString &text, Argb colour = Kv::ink, double size = 13, int weight = 400) {
-  return plainLine(text, nullptr, colour, size, weight);
-}
-
-// What present() rebuilds the records from.
-Json staffJson(const StaffRecord &s) {
-  return Json{{"id", ss(s.id)},
-              {"employee_no", ss(s.employeeNo)},
-              {"first_name", ss(s.firstName)},
-              {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()},
-              {"designation", ss(s.designation)},
-              {"status", ss(s.status)},
-              {"profile", s.profile}};
 }
 
 QString staffLabel(const StaffRecord &s) { return s.name() + u" · "_s + s.employeeNo; }
@@ -149,13 +136,13 @@ QStringList previewLines(const Json &p, const QString &effectiveFrom) {
 
 // ---- revise a salary ---------------------------------------------------------------------------
 
-ReviseTab::ReviseTab(QWidget *parent) : LoadingScreen(parent), effective_(isoDay(Clock::today())) {
+ReviseTab::ReviseTab(QWidget *parent) : FailureAsSaidScreen(parent), effective_(isoDay(Clock::today())) {
   setObjectName(u"reviseTab"_s);
   setRetry(u"Try again"_s);
   QPointer<ReviseTab> self(this);
   QVBoxLayout *col = nullptr;
   QWidget *p = page(col);
-  col->addWidget(line(u"Change pay from a date, with arrears for months already paid."_s, Kv::secondary));
+  col->addWidget(textLine(u"Change pay from a date, with arrears for months already paid."_s, Kv::secondary));
 
   auto *top = new QWidget;
   auto *tc = new QVBoxLayout(top);
@@ -199,8 +186,8 @@ ReviseTab::ReviseTab(QWidget *parent) : LoadingScreen(parent), effective_(isoDay
     auto *row = new QHBoxLayout;
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(line(label, Kv::ink, 14, 600));
-    nowLabels_[i] = line(QString(), Kv::muted, 12.5);
+    names->addWidget(textLine(label, Kv::ink, 14, 600));
+    nowLabels_[i] = textLine(QString(), Kv::muted, 12.5);
     nowLabels_[i]->setObjectName(u"payNow"_s);
     names->addWidget(nowLabels_[i]);
     row->addLayout(names, 1);
@@ -226,19 +213,19 @@ ReviseTab::ReviseTab(QWidget *parent) : LoadingScreen(parent), effective_(isoDay
   rule->setStyleSheet(u"color: "_s + QColor::fromRgba(Kv::rim).name() + u";"_s);
   pc->addWidget(rule);
   auto *gross = new QHBoxLayout;
-  gross->addWidget(line(u"Gross"_s, Kv::ink, 14, 600), 1);
-  grossNow_ = line(QString(), Kv::secondary, 14);
+  gross->addWidget(textLine(u"Gross"_s, Kv::ink, 14, 600), 1);
+  grossNow_ = textLine(QString(), Kv::secondary, 14);
   grossNow_->setObjectName(u"grossNow"_s);
   gross->addWidget(grossNow_);
-  gross->addWidget(line(u"  →  "_s, Kv::muted, 14));
-  grossNew_ = line(QString(), Kv::ink, 14, 700);
+  gross->addWidget(textLine(u"  →  "_s, Kv::muted, 14));
+  grossNew_ = textLine(QString(), Kv::ink, 14, 700);
   grossNew_->setObjectName(u"grossNew"_s);
   gross->addWidget(grossNew_);
   pc->addLayout(gross);
-  outside_ = line(QString(), Kv::warnText, 13, 600);
+  outside_ = textLine(QString(), Kv::warnText, 13, 600);
   outside_->setObjectName(u"outsideScale"_s);
   pc->addWidget(outside_);
-  amountProblem_ = line(QString(), Kv::danger, 13, 600);
+  amountProblem_ = textLine(QString(), Kv::danger, 13, 600);
   amountProblem_->setObjectName(u"amountProblem"_s);
   pc->addWidget(amountProblem_);
   bc->addWidget(new KvCard(pay, u"Pay, now and new"_s));
@@ -274,7 +261,7 @@ ReviseTab::ReviseTab(QWidget *parent) : LoadingScreen(parent), effective_(isoDay
   buttons->addWidget(previewButton_, 1);
   buttons->addWidget(saveButton_, 1);
   bc->addLayout(buttons);
-  previewErrorLabel_ = line(QString(), Kv::danger, 13, 600);
+  previewErrorLabel_ = textLine(QString(), Kv::danger, 13, 600);
   previewErrorLabel_->setObjectName(u"previewError"_s);
   previewErrorBox_ = new Callout(previewErrorLabel_, Kv::danger, Kv::dangerFill);
   bc->addWidget(previewErrorBox_);
@@ -298,7 +285,7 @@ QCoro::Task<Json> ReviseTab::fetch() {
   std::vector<StaffRecord> people = co_await std::move(staff);
   const Json rows = co_await std::move(scales);
   Json list = Json::array();
-  for (const StaffRecord &s : people) list.push_back(staffJson(s));
+  for (const StaffRecord &s : people) list.push_back(staffRecordJson(s));
   co_return Json{{"scales", ApiClient::items(rows)}, {"records", std::move(list)}};
 }
 
@@ -458,7 +445,7 @@ void ReviseTab::drawPreview() {
   const QStringList lines = previewLines(*preview_, effective_);
   for (qsizetype i = 0; i < lines.size(); ++i) {
     const bool bold = i == 0 || (i == lines.size() - 1 && lines.size() > 2);
-    c->addWidget(line(lines[i], kRemarkText, 13, bold ? 700 : 400));
+    c->addWidget(textLine(lines[i], kRemarkText, 13, bold ? 700 : 400));
   }
   auto *box = new Callout(w, kRemarkText, kRemarkFill);
   box->setObjectName(u"arrearsPreview"_s);
@@ -534,7 +521,7 @@ QString incrementsGivenSentence(const Json &reply) {
   return out;
 }
 
-IncrementTab::IncrementTab(QWidget *parent) : LoadingScreen(parent), month_(isoMonth(Clock::today())) {
+IncrementTab::IncrementTab(QWidget *parent) : FailureAsSaidScreen(parent), month_(isoMonth(Clock::today())) {
   setObjectName(u"incrementTab"_s);
   setRetry(u"Try again"_s);
   QPointer<IncrementTab> self(this);
@@ -644,12 +631,12 @@ void IncrementTab::draw() {
     h->addWidget(box, 0, Qt::AlignTop);
     auto *names = new QVBoxLayout;
     names->setSpacing(2);
-    names->addWidget(line(fieldText(r, "name") + u"  "_s + fieldText(r, "employee_no"), ok ? Kv::ink : Kv::muted, 14, 700));
-    names->addWidget(line(fieldText(r, "scale") + u" · basic "_s + rupees(r.value("basic", Json())), Kv::muted, 12.5));
+    names->addWidget(textLine(fieldText(r, "name") + u"  "_s + fieldText(r, "employee_no"), ok ? Kv::ink : Kv::muted, 14, 700));
+    names->addWidget(textLine(fieldText(r, "scale") + u" · basic "_s + rupees(r.value("basic", Json())), Kv::muted, 12.5));
     h->addLayout(names, 1);
-    QLabel *end = isTrue(r, "done")     ? line(u"Given"_s, Kv::okText, 13.5, 700)
-                  : isTrue(r, "at_max") ? line(u"At the top of the scale"_s, Kv::muted, 13.5, 700)
-                                        : line(rupees(r.value("new_basic", Json())), Kv::ink, 13.5, 700);
+    QLabel *end = isTrue(r, "done")     ? textLine(u"Given"_s, Kv::okText, 13.5, 700)
+                  : isTrue(r, "at_max") ? textLine(u"At the top of the scale"_s, Kv::muted, 13.5, 700)
+                                        : textLine(rupees(r.value("new_basic", Json())), Kv::ink, 13.5, 700);
     end->setObjectName(u"incrementEnd"_s);
     h->addWidget(end, 0, Qt::AlignTop);
     auto *tile = new KvTile(w);
@@ -706,13 +693,13 @@ QString arrearsText(const Json &row) {
   return rupees(arrears) + u" · "_s + (paid.is_null() ? u"owed"_s : u"paid in "_s + monthLabel(fieldText(row, "arrears_paid_in")));
 }
 
-RevisionHistoryTab::RevisionHistoryTab(QWidget *parent) : LoadingScreen(parent) {
+RevisionHistoryTab::RevisionHistoryTab(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"revisionHistoryTab"_s);
   setRetry(u"Try again"_s);
   auto *bar = new QWidget;
   auto *outer = new QVBoxLayout(bar);
   outer->setContentsMargins(16, 12, 16, 0);
-  outer->addWidget(line(u"Every change to pay"_s, Kv::ink, 15, 700));
+  outer->addWidget(textLine(u"Every change to pay"_s, Kv::ink, 15, 700));
   setToolbar(bar);
   QVBoxLayout *col = nullptr;
   QWidget *p = page(col);
@@ -748,15 +735,15 @@ QWidget *RevisionHistoryTab::card(const Json &r) const {
   auto *head = new QHBoxLayout;
   auto *names = new QVBoxLayout;
   names->setSpacing(2);
-  names->addWidget(line(fieldText(r, "name"), Kv::ink, 14.5, 700));
-  names->addWidget(line(fieldText(r, "employee_no") + u" · from "_s + fmtDay(fieldText(r, "effective_from")), Kv::muted, 12.5));
+  names->addWidget(textLine(fieldText(r, "name"), Kv::ink, 14.5, 700));
+  names->addWidget(textLine(fieldText(r, "employee_no") + u" · from "_s + fmtDay(fieldText(r, "effective_from")), Kv::muted, 12.5));
   head->addLayout(names, 1);
   head->addWidget(statusPill(revisionKindLabel(fieldText(r, "kind")), Kv::brand, Kv::brandTint), 0, Qt::AlignTop);
   c->addLayout(head);
   QStringList why;
   if (r.contains("scale") && !r["scale"].is_null()) why << fieldText(r, "scale");
   if (const QString reason = fieldText(r, "reason"); !reason.trimmed().isEmpty()) why << reason;
-  if (!why.isEmpty()) c->addWidget(line(why.join(u" · "_s), Kv::secondary, 13));
+  if (!why.isEmpty()) c->addWidget(textLine(why.join(u" · "_s), Kv::secondary, 13));
   auto *facts = new QHBoxLayout;
   facts->addWidget(fact(u"Gross"_s, rupees(r.value("old_gross", Json())) + u" → "_s + rupees(r.value("new_gross", Json()))), 1);
   facts->addWidget(fact(u"Arrears"_s, arrearsText(r)), 1);

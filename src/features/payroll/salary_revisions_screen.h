@@ -3,7 +3,7 @@
 // arrears of months already paid previewed by the server first; give the increments of a
 // month to those whose pay scale falls due then; and the history of every change to pay.
 #include "core/values/models.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QStringList>
 #include <array>
@@ -43,7 +43,7 @@ QString outsideScaleWarning(const Json &scale, double basic);
 // The preview's lines: the gross change, then the arrears month by month and their total.
 QStringList previewLines(const Json &preview, const QString &effectiveFrom);
 
-class ReviseTab : public LoadingScreen {
+class ReviseTab : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit ReviseTab(QWidget *parent = nullptr);
@@ -69,7 +69,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   std::optional<StaffRecord> person() const;
@@ -110,7 +109,7 @@ private:
   QVBoxLayout *previewBox_;
 };
 
-class IncrementTab : public LoadingScreen {
+class IncrementTab : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit IncrementTab(QWidget *parent = nullptr);
@@ -130,7 +129,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   void draw();
@@ -155,7 +153,7 @@ QString giveLabel(qsizetype n);
 // "3 increments given", "1 increment given; ₹4,500 arrears in the next run".
 QString incrementsGivenSentence(const Json &reply);
 
-class RevisionHistoryTab : public LoadingScreen {
+class RevisionHistoryTab : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit RevisionHistoryTab(QWidget *parent = nullptr);
@@ -164,7 +162,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QWidget *card(const Json &row) const;

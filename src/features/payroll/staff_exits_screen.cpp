@@ -19,6 +19,7 @@
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
 #include "features/common/length_limit.h"
+#include "features/payroll/form_page.h"
 #include "features/payroll/payroll_hr_common.h"
 
 #include <QCheckBox>
@@ -46,10 +47,6 @@ const std::pair<const char *, const char *> kExitKinds[] = {
     {"contract_end", "End of contract"}, {"death", "Death in service"}, {"other", "Other"}};
 
 const std::pair<const char *, const char *> kFilters[] = {{"open", "In progress"}, {"completed", "Completed"}, {"withdrawn", "Withdrawn"}};
-
-QLabel *textLine(const QString &text, Argb colour = Kv::ink, double size = 13, int weight = 400) {
-  return plainLine(text, nullptr, colour, size, weight);
-}
 
 QWidget *facts(QWidget *a, QWidget *b) {
   auto *w = new QWidget;
@@ -102,7 +99,7 @@ int noticeDays(const QString &typed) {
 
 // ---- the list ----------------------------------------------------------------------------------
 
-StaffExitsScreen::StaffExitsScreen(QWidget *parent) : LoadingScreen(parent) {
+StaffExitsScreen::StaffExitsScreen(QWidget *parent) : FailureAsSaidScreen(parent) {
   setObjectName(u"staffExitsScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Staff Exits"_s, .actions = {refreshButton()}}, this));
@@ -235,18 +232,8 @@ ExitForm::ExitForm(QWidget *origin, QWidget *parent)
     : QWidget(parent), origin_(origin), submitted_(isoDay(Clock::today())) {
   setObjectName(u"exitForm"_s);
   QPointer<ExitForm> self(this);
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(new KvAppBar({.title = u"Record a leaving"_s}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(10);
-  auto *form = new QWidget;
-  auto *f = new QVBoxLayout(form);
-  f->setContentsMargins(0, 0, 0, 0);
-  f->setSpacing(10);
+  QVBoxLayout *col = framedPage(this, u"Record a leaving"_s, 560);
+  QVBoxLayout *f = fieldsCard(col);
   staffBox_ = new QVBoxLayout;
   f->addLayout(staffBox_);
   QStringList kinds;
@@ -286,7 +273,6 @@ ExitForm::ExitForm(QWidget *origin, QWidget *parent)
   reason_->setFixedHeight(reason_->fontMetrics().lineSpacing() * 2 + 24);
   limitLength(reason_, 2000, u"Reason"_s);
   f->addWidget(new FieldLabel(u"Reason"_s, reason_));
-  col->addWidget(new KvCard(form));
   errorLabel_ = textLine(QString(), Kv::danger, 13, 600);
   errorLabel_->setObjectName(u"exitFormError"_s);
   errorBox_ = new Callout(errorLabel_, Kv::danger, Kv::dangerFill);
@@ -301,7 +287,6 @@ ExitForm::ExitForm(QWidget *origin, QWidget *parent)
   });
   col->addWidget(record_);
   col->addStretch(1);
-  outer->addWidget(readableScroll(page, 560), 1);
   drawStaff();
   refresh();
 }
@@ -428,14 +413,7 @@ ExitDetail::ExitDetail(Json exit, QWidget *origin, QWidget *parent)
     : QWidget(parent), x_(std::move(exit)), origin_(origin) {
   setObjectName(u"exitDetail"_s);
   const QString name = fieldText(x_, "name");
-  auto *outer = new QVBoxLayout(this);
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->setSpacing(0);
-  outer->addWidget(new KvAppBar({.title = name.isEmpty() ? u"Leaving"_s : name}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(10);
+  QVBoxLayout *col = framedPage(this, name.isEmpty() ? u"Leaving"_s : name, 720);
   steps_ = new QVBoxLayout;
   steps_->setSpacing(10);
   col->addLayout(steps_);
@@ -445,7 +423,6 @@ ExitDetail::ExitDetail(Json exit, QWidget *origin, QWidget *parent)
   settlementCol_ = new QVBoxLayout(settlementBody_);
   settlementCol_->setContentsMargins(0, 0, 0, 0);
   settlementCol_->setSpacing(8);
-  outer->addWidget(readableScroll(page, 720), 1);
   draw();
   QPointer<ExitDetail> self(this);
   QMetaObject::invokeMethod(

@@ -3,7 +3,7 @@
 // that records a leaving, and the detail page that takes one exit through acceptance, the
 // clearance checklist, the settlement and completion. The server keeps every stage and figure.
 #include "core/values/models.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QPointer>
 #include <memory>
@@ -36,7 +36,7 @@ QString settlementText(const Json &exit);
 // The whole number a notice field reads as; 0 when it holds anything else.
 int noticeDays(const QString &typed);
 
-class StaffExitsScreen : public LoadingScreen {
+class StaffExitsScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit StaffExitsScreen(QWidget *parent = nullptr);
@@ -51,7 +51,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   QWidget *card(const Json &row);

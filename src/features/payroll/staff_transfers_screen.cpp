@@ -5,6 +5,7 @@
 #include "core/records/options.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/staff_json.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
@@ -14,6 +15,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/length_limit.h"
+#include "features/payroll/form_page.h"
 #include "features/payroll/payroll_hr_common.h"
 
 #include <QHBoxLayout>
@@ -33,22 +35,12 @@ namespace {
 
 const QString transfersPath = u"/api/erp/hr/moves/transfers"_s;
 
-QLabel *textLineStaffTransfers(const QString &text, Argb colour = Kv::ink, double size = 13, int weight = 400) {
-  return plainLine(text, nullptr, colour, size, weight);
-}
-
 QLineEdit *field(const QString &name, int most, const QString &hint = {}) {
   auto *f = new QLineEdit;
   f->setObjectName(name);
   limitLength(f, most);
   if (!hint.isEmpty()) f->setPlaceholderText(hint);
   return f;
-}
-
-Json staffJsonStaffTransfers(const StaffRecord &s) {
-  return Json{{"id", ss(s.id)},         {"employee_no", ss(s.employeeNo)}, {"first_name", ss(s.firstName)},
-              {"last_name", s.lastName ? Json(ss(*s.lastName)) : Json()}, {"designation", ss(s.designation)},
-              {"status", ss(s.status)}, {"profile", s.profile}};
 }
 
 } // namespace
@@ -65,7 +57,7 @@ QString transferLabel(const QString &what, const std::optional<QString> &current
   return what + u" (now "_s + (current->isEmpty() ? none : *current) + u")"_s;
 }
 
-StaffTransfersScreen::StaffTransfersScreen(QWidget *parent) : LoadingScreen(parent), from_(isoDay(Clock::today())) {
+StaffTransfersScreen::StaffTransfersScreen(QWidget *parent) : FailureAsSaidScreen(parent), from_(isoDay(Clock::today())) {
   setObjectName(u"staffTransfersScreen"_s);
   refreshButton()->show();
   setHeader(new KvAppBar({.title = u"Staff Transfers"_s, .actions = {refreshButton()}}, this));
@@ -75,7 +67,7 @@ StaffTransfersScreen::StaffTransfersScreen(QWidget *parent) : LoadingScreen(pare
   auto *col = new QVBoxLayout(page);
   col->setContentsMargins(16, 12, 16, 24);
   col->setSpacing(10);
-  col->addWidget(textLineStaffTransfers(u"Move an employee to another department, designation or campus, from a date."_s, Kv::secondary));
+  col->addWidget(textLine(u"Move an employee to another department, designation or campus, from a date."_s, Kv::secondary));
   auto *form = new QWidget;
   auto *f = new QVBoxLayout(form);
   f->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +105,7 @@ StaffTransfersScreen::StaffTransfersScreen(QWidget *parent) : LoadingScreen(pare
     });
   f->addWidget(record_);
   col->addWidget(new KvCard(form, u"New transfer"_s));
-  col->addWidget(textLineStaffTransfers(u"Transfers"_s, Kv::ink, 15, 700));
+  col->addWidget(textLine(u"Transfers"_s, Kv::ink, 15, 700));
   list_ = new QVBoxLayout;
   list_->setSpacing(0);
   col->addLayout(list_);
@@ -138,7 +130,7 @@ QCoro::Task<Json> StaffTransfersScreen::fetch() {
   const QStringList d = co_await std::move(departments);
   const QStringList g = co_await std::move(designations);
   Json list = Json::array();
-  for (const StaffRecord &s : people) list.push_back(staffJsonStaffTransfers(s));
+  for (const StaffRecord &s : people) list.push_back(staffRecordJson(s));
   Json dj = Json::array(), gj = Json::array();
   for (const QString &n : d) dj.push_back(ss(n));
   for (const QString &n : g) gj.push_back(ss(n));
@@ -227,21 +219,21 @@ void StaffTransfersScreen::drawList() {
     auto *c = new QVBoxLayout(w);
     c->setContentsMargins(0, 0, 0, 0);
     c->setSpacing(6);
-    c->addWidget(textLineStaffTransfers(fieldText(t, "name"), Kv::ink, 15, 700));
-    c->addWidget(textLineStaffTransfers(fieldText(t, "employee_no") + u" · from "_s + fmtDay(fieldText(t, "effective_from")), Kv::muted, 12.5));
+    c->addWidget(textLine(fieldText(t, "name"), Kv::ink, 15, 700));
+    c->addWidget(textLine(fieldText(t, "employee_no") + u" · from "_s + fmtDay(fieldText(t, "effective_from")), Kv::muted, 12.5));
     const Json changes = t.value("changes", Json());
     if (changes.is_array())
       for (const Json &ch : changes) {
         auto *row = new QHBoxLayout;
-        row->addWidget(textLineStaffTransfers(fieldText(ch, "what"), Kv::muted, 13));
+        row->addWidget(textLine(fieldText(ch, "what"), Kv::muted, 13));
         const QString before = fieldText(ch, "from");
-        row->addWidget(textLineStaffTransfers(before.isEmpty() ? u"Not set"_s : before, Kv::secondary, 13));
-        row->addWidget(textLineStaffTransfers(u"→"_s, Kv::muted, 13));
-        row->addWidget(textLineStaffTransfers(fieldText(ch, "to"), Kv::ink, 13, 700));
+        row->addWidget(textLine(before.isEmpty() ? u"Not set"_s : before, Kv::secondary, 13));
+        row->addWidget(textLine(u"→"_s, Kv::muted, 13));
+        row->addWidget(textLine(fieldText(ch, "to"), Kv::ink, 13, 700));
         row->addStretch(1);
         c->addLayout(row);
       }
-    if (const QString reason = fieldText(t, "reason"); !reason.trimmed().isEmpty()) c->addWidget(textLineStaffTransfers(reason, Kv::muted, 13));
+    if (const QString reason = fieldText(t, "reason"); !reason.trimmed().isEmpty()) c->addWidget(textLine(reason, Kv::muted, 13));
     const QString order = fieldText(t, "order_no");
     c->addWidget(fact(u"Order"_s, order.isEmpty() ? u"—"_s : order));
     auto *card = new KvCard(w);

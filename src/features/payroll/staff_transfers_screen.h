@@ -3,7 +3,7 @@
 // and the list of transfers recorded so far. The server applies a transfer to the staff record
 // when it records it; transfers are only ever added.
 #include "core/values/models.h"
-#include "features/common/loading_screen.h"
+#include "features/common/failure_as_said.h"
 
 #include <QStringList>
 #include <optional>
@@ -26,7 +26,7 @@ QStringList transferChoices(const QStringList &names, const QString &current);
 // "Department", or "Department (now Science)", "(now none)" for an empty current value.
 QString transferLabel(const QString &what, const std::optional<QString> &current, const QString &none = QStringLiteral("none"));
 
-class StaffTransfersScreen : public LoadingScreen {
+class StaffTransfersScreen : public FailureAsSaidScreen {
   Q_OBJECT
 public:
   explicit StaffTransfersScreen(QWidget *parent = nullptr);
@@ -48,7 +48,6 @@ public:
 protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  QString failureText(const QString &message) const override { return message; }
 
 private:
   std::optional<StaffRecord> person() const;

@@ -2,6 +2,7 @@
 // poll that fails while conversations are held.
 #include "core/values/clock.h"
 #include "features/common/common_fixture.h"
+#include "features/common/kv_controls.h"
 #include "features/common/platform_widgets.h"
 #include "features/messages/messages_screen.h"
 #include "features/messages/thread_screen.h"
@@ -69,6 +70,11 @@ TEST_F(MessagesList, ListsNewestFirstFiltersAndSearches) {
   MessagesScreen *s = open();
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
   EXPECT_EQ(titles(s), (QStringList{u"Meera Iyer"_s, u"Ravi Kumar"_s, u"Asha Rao"_s, u"No Time"_s}));
+  // the unread count is the theme's chip, read out with what it counts
+  const QList<KvChip *> pills = s->findChildren<KvChip *>(u"unreadPill"_s);
+  ASSERT_EQ(pills.size(), 1);
+  EXPECT_EQ(pills.front()->label(), u"2"_s);
+  EXPECT_EQ(pills.front()->accessibleName(), u"2 unread"_s);
   // both reads went out with the first load
   EXPECT_EQ(sw.fake->count("GET", u"/api/comm/contacts"_s), 1);
 
