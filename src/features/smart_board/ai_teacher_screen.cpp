@@ -20,6 +20,7 @@
 #include "core/api/family_ops.h"
 #include "platform/dialog_wait.h"
 #include "platform/plugins.h"
+#include "features/common/kv_controls.h"
 
 #include <QBuffer>
 #include <QCloseEvent>
@@ -221,10 +222,9 @@ QWidget *AiTeacherScreen::buildBoardArea() {
   blank_->setStyleSheet(u"color: #4B5A75; font-size: 14px;"_s);
   grid->addWidget(blank_, 0, 0, Qt::AlignCenter);
 
-  busyPill_ = new QLabel;
+  busyPill_ = new KvChip({}, KvToneColors{opaque(0x0B1220), opaque(0xFFFFFF)});
   busyPill_->setObjectName(u"busyPill"_s);
-  busyPill_->setTextFormat(Qt::PlainText);
-  busyPill_->setStyleSheet(u"background: #0B1220; color: white; border-radius: 14px; padding: 6px 14px;"_s);
+  busyPill_->setType(14, 400);
   grid->addWidget(busyPill_, 0, 0, Qt::AlignTop | Qt::AlignHCenter);
 
   caption_ = new QFrame;
@@ -351,8 +351,8 @@ QWidget *AiTeacherScreen::buildQuestionBar() {
   regionChip_ = new QWidget;
   auto *chipRow = new QHBoxLayout(regionChip_);
   chipRow->setContentsMargins(0, 0, 0, 0);
-  auto *chipText = new QLabel(u"About the part you selected"_s);
-  chipText->setStyleSheet(u"background: #E8EFFD; border-radius: 12px; padding: 4px 10px;"_s);
+  auto *chipText = new KvChip(u"About the part you selected"_s, KvToneColors{opaque(0xE8EFFD), Kv::ink});
+  chipText->setType(14, 400);
   auto *chipRemove = new QToolButton;
   chipRemove->setObjectName(u"clearRegion"_s);
   chipRemove->setIcon(kvKeyIcon(u"close"_s, kvColor(Kv::ink)));
@@ -398,7 +398,7 @@ void AiTeacherScreen::refresh() {
   else invite += error_.value_or(u"The AI teacher is not available for your school yet."_s);
   blank_->setText(invite);
   busyPill_->setVisible(busy_);
-  busyPill_->setText(busyText_);
+  busyPill_->setLabel(busyText_);
 
   // the caption card: an error, the step under way, or the check question after the end
   bool showCard = false;

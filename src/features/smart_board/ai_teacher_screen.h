@@ -24,6 +24,7 @@ class QFrame;
 
 namespace kavrel {
 class BoardStore;
+class KvChip;
 class Session;
 }
 
@@ -141,7 +142,7 @@ private:
 
   BoardCanvas *canvas_ = nullptr;
   QLabel *blank_ = nullptr;
-  QLabel *busyPill_ = nullptr;
+  KvChip *busyPill_ = nullptr;
   QFrame *caption_ = nullptr;
   QLabel *captionHeading_ = nullptr;
   QLabel *captionText_ = nullptr;

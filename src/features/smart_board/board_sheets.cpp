@@ -7,6 +7,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/ai_studio/studio_kit.h"
+#include "features/common/kv_controls.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>
@@ -92,8 +93,8 @@ ExplainSheet::ExplainSheet(QWidget *parent, const Json &reply) : BottomSheet(par
       auto *host = new QWidget;
       auto *flow = new FlowLayout(host, 8);
       for (const QString &term : terms) {
-        QLabel *chip = plainLine(term, host, Kv::brand, 13, 500);
-        chip->setStyleSheet(u"background: #E8EFFD; border-radius: 12px; padding: 4px 10px;"_s);
+        auto *chip = new KvChip(term, KvToneColors{opaque(0xE8EFFD), Kv::brand}, host);
+        chip->setType(13, 500);
         flow->addWidget(chip);
       }
       column->addWidget(host);

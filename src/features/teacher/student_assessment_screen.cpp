@@ -344,10 +344,8 @@ void StudentRatingEditor::redraw() {
   const RatingBand band = ratingBand(member(card, "year_score"));
   QString pill = band.label;
   if (const auto n = numberIn(member(card, "year_score"))) pill += u" · "_s + QString::number(roundHalfAway(*n * 10) / 10, 'f', 1) + u"/10"_s;
-  QLabel *bandPill = deskText(pill, 11.5, 600, band.color);
-  const QColor c = QColor::fromRgba(band.color);
-  bandPill->setStyleSheet(bandPill->styleSheet() + u" background: rgba(%1, %2, %3, 26); border-radius: 11px; padding: 3px 10px;"_s
-                                                       .arg(c.red()).arg(c.green()).arg(c.blue()));
+  auto *bandPill = new KvChip(pill, KvToneColors{withAlpha(band.color, 26), band.color});
+  bandPill->setType(11.5, 600);
   bandPill->setObjectName(u"ratingBand"_s);
   hh->addWidget(bandPill, 0, Qt::AlignTop);
   bv->addWidget(head);
