@@ -37,10 +37,6 @@ namespace {
 const QString kRegister = u"/api/erp/library/library_issues"_s;
 constexpr size_t kListed = 60;
 
-QString quoted(const QString &s) { return u"\""_s + s + u"\""_s; }
-
-QString plusDays() { return isoDate(Clock::now().addDays(14).date()); }
-
 Rows itemsOf(const Json &value) {
   Rows out;
   const Json &items = academic::member(value, "items");
@@ -81,7 +77,7 @@ std::vector<StudentRecord> deskMatches(const std::vector<StudentRecord> &student
   return out;
 }
 
-LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent), due_(plusDays()) {
+LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent), due_(twoWeeksOn()) {
   setObjectName(u"libraryIssueScreen"_s);
   setFailureSentence(u"Could not load the library"_s);
   setRetry(u"Retry"_s);
@@ -114,7 +110,7 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
     const QString code = studentField_->text().trimmed();
     if (code.isEmpty()) return;
     if (const std::optional<StudentRecord> s = findStudentByCode(students_, code)) choose(*s);
-    else showSnack(this, u"No student matches "_s + quoted(code));
+    else showSnack(this, u"No student matches "_s + quotedCode(code));
   });
   ic->addWidget(new FieldLabel(u"Student ID / Admission No / Name"_s, studentField_));
   auto *matches = new QWidget;
@@ -122,9 +118,7 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
   matchBox_->setContentsMargins(0, 0, 0, 0);
   matchBox_->setSpacing(2);
   ic->addWidget(matches);
-  studentChip_ = new QPushButton;
-  studentChip_->setObjectName(u"chosenStudent"_s);
-  studentChip_->setProperty("kind", u"chip"_s);
+  studentChip_ = kindButton(QString(), u"chosenStudent"_s, "chip");
   studentChip_->setIcon(kvIcon(KvIcon::close, Kv::secondary));
   studentChip_->setLayoutDirection(Qt::RightToLeft);
   connect(studentChip_, &QPushButton::clicked, this, [this] {
@@ -144,35 +138,19 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
   titleField_ = new QLineEdit;
   titleField_->setObjectName(u"bookTitle"_s);
   ic->addWidget(new FieldLabel(u"Book Title"_s, titleField_));
-  dueButton_ = new QPushButton;
-  dueButton_->setObjectName(u"dueDate"_s);
-  dueButton_->setProperty("kind", u"outlined"_s);
+  dueButton_ = kindButton(QString(), u"dueDate"_s, "outlined");
   dueButton_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
   connect(dueButton_, &QPushButton::clicked, this, [this] { pickDue(); });
   ic->addWidget(new FieldLabel(u"Due Date"_s, dueButton_));
-  issue_ = new QPushButton(u"Issue"_s);
-  issue_->setObjectName(u"issueBook"_s);
-  issue_->setProperty("kind", u"filled"_s);
+  issue_ = kindButton(u"Issue"_s, u"issueBook"_s, "filled");
   connect(issue_, &QPushButton::clicked, this, [this] { issue(); });
   ic->addWidget(issue_);
   col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
 
-  auto *returnBody = new QWidget;
-  auto *rc = new QVBoxLayout(returnBody);
-  rc->setContentsMargins(0, 0, 0, 0);
-  rc->setSpacing(4);
-  rc->addWidget(plainLine(u"Scan / type the returned book code"_s, nullptr, Kv::secondary, 12.5, 600));
-  auto *rr = new QHBoxLayout;
-  rc->addLayout(rr);
-  returnField_ = new CodeField(u"returnCode"_s, u"Scan / type the returned book code"_s);
-  connect(returnField_, &CodeField::entered, this, [this] { returnByCode(); });
-  rr->addWidget(returnField_, 1);
-  return_ = new QPushButton(u"Return"_s);
-  return_->setObjectName(u"returnByCode"_s);
-  return_->setProperty("kind", u"filled"_s);
-  connect(return_, &QPushButton::clicked, this, [this] { returnByCode(); });
-  rr->addWidget(return_);
-  col->addWidget(new KvCard(returnBody, u"Return by scan"_s));
+  const ReturnScan back = returnScanCard(u"Scan / type the returned book code"_s, this, [this] { returnByCode(); });
+  returnField_ = back.field;
+  return_ = back.button;
+  col->addWidget(back.card);
 
   listBox_ = new QVBoxLayout;
   listBox_->setSpacing(0);
@@ -390,14 +368,14 @@ QCoro::Task<void> LibraryIssueScreen::issue() {
     return out;
   };
   QPointer<LibraryIssueScreen> self(this);
-  const QString message = quoted(title) + u" issued to "_s + s.name();
+  const QString message = quotedCode(title) + u" issued to "_s + s.name();
   const bool saved = co_await persist(message, change);
   if (!self || !saved) co_return;
   student_.reset();
   studentField_->clear();
   bookField_->clear();
   titleField_->clear();
-  due_ = plusDays();
+  due_ = twoWeeksOn();
   drawForm();
   studentField_->setFocus();
 }
@@ -418,7 +396,7 @@ QCoro::Task<void> LibraryIssueScreen::giveBack(Json entry) {
     return out;
   };
   const QString title = libText(entry, "bookTitle").isEmpty() ? libText(entry, "bookCode") : libText(entry, "bookTitle");
-  const QString message = u"Returned "_s + quoted(title);
+  const QString message = u"Returned "_s + quotedCode(title);
   co_await persist(message, change);
 }
 
@@ -427,7 +405,7 @@ QCoro::Task<void> LibraryIssueScreen::returnByCode() {
   if (code.isEmpty() || saving_) co_return;
   const std::optional<Json> entry = openIssueFor(entries_, code);
   if (!entry) {
-    showSnack(this, u"No open loan found for "_s + quoted(code));
+    showSnack(this, u"No open loan found for "_s + quotedCode(code));
     co_return;
   }
   returnField_->clear();

@@ -38,8 +38,6 @@ namespace {
 
 constexpr size_t kListedScanIssue = 80;
 
-QString quotedScanIssue(const QString &s) { return u"\""_s + s + u"\""_s; }
-
 // A number of a record in its plain form: 3 for 3 or "3", 2.5 for 2.5; 0 when missing.
 QString numberText(const Json &row, const char *key) {
   const double n = readNumber(academic::member(row, key)).value_or(0);
@@ -51,7 +49,25 @@ double numberOf(const Json &row, const char *key) { return readNumber(academic::
 
 QLabel *caption(const QString &text) { return plainLine(text, nullptr, Kv::secondary, 12.5, 600); }
 
-QString plusDaysScanIssue() { return isoDate(Clock::now().addDays(14).date()); }
+// A prompt over a code field; the field's row takes what follows it (Find, Return).
+struct CodeRow {
+  QWidget *box;
+  QHBoxLayout *row;
+  CodeField *field;
+};
+CodeRow codeRow(const QString &name, const QString &prompt, QObject *owner, const std::function<void()> &onEnter) {
+  auto *box = new QWidget;
+  auto *col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(4);
+  col->addWidget(caption(prompt));
+  auto *row = new QHBoxLayout;
+  col->addLayout(row);
+  auto *field = new CodeField(name, prompt);
+  QObject::connect(field, &CodeField::entered, owner, onEnter);
+  row->addWidget(field, 1);
+  return {box, row, field};
+}
 
 QString failureOf(std::exception_ptr e, const QString &fallback) {
   try {
@@ -64,14 +80,26 @@ QString failureOf(std::exception_ptr e, const QString &fallback) {
   return fallback;
 }
 
-QPushButton *button(const QString &text, const QString &name, const char *kind) {
+} // namespace
+
+QString quotedCode(const QString &s) { return u"\""_s + s + u"\""_s; }
+
+QString twoWeeksOn() { return isoDate(Clock::now().addDays(14).date()); }
+
+QPushButton *kindButton(const QString &text, const QString &name, const char *kind) {
   auto *b = new QPushButton(text);
   b->setObjectName(name);
   b->setProperty("kind", QString::fromLatin1(kind));
   return b;
 }
 
-} // namespace
+ReturnScan returnScanCard(const QString &prompt, QObject *owner, const std::function<void()> &onReturn) {
+  const CodeRow code = codeRow(u"returnCode"_s, prompt, owner, onReturn);
+  QPushButton *back = kindButton(u"Return"_s, u"returnByCode"_s, "filled");
+  QObject::connect(back, &QPushButton::clicked, owner, onReturn);
+  code.row->addWidget(back);
+  return {new KvCard(code.box, u"Return by scan"_s), code.field, back};
+}
 
 QWidget *loanCounts(qint64 out, qint64 late, const QString &third, qint64 count, const QString &name) {
   auto *kpis = new KpiRow({new KpiTile(u"On loan"_s, QString::number(out), KvIcon::swap),
@@ -93,7 +121,7 @@ QWidget *loanRow(const LoanLook &look, const LoanNames &names, bool enabled, qre
   col->addWidget(line);
   row->addLayout(col, 1);
   if (look.out) {
-    auto *back = button(u"Return"_s, names.giveBack, "outlined");
+    auto *back = kindButton(u"Return"_s, names.giveBack, "outlined");
     back->setAccessibleName(u"Return "_s + look.title);
     back->setEnabled(enabled);
     QObject::connect(back, &QPushButton::clicked, back, std::move(onReturn));
@@ -117,7 +145,7 @@ CodeField::CodeField(const QString &name, const QString &label, QWidget *parent)
   connect(this, &QLineEdit::returnPressed, this, [this] { Q_EMIT entered(text().trimmed()); });
 }
 
-LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), due_(plusDaysScanIssue()) {
+LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), due_(twoWeeksOn()) {
   setObjectName(u"libraryScanScreen"_s);
   setFailureSentence(u"Could not load the library"_s);
   setRetry(u"Retry"_s);
@@ -137,22 +165,15 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), d
   auto *ic = new QVBoxLayout(issueBody);
   ic->setContentsMargins(0, 0, 0, 0);
   ic->setSpacing(8);
-  studentRow_ = new QWidget;
-  auto *sc = new QVBoxLayout(studentRow_);
-  sc->setContentsMargins(0, 0, 0, 0);
-  sc->setSpacing(4);
-  sc->addWidget(caption(u"Scan student ID / admission no / name"_s));
-  auto *sr = new QHBoxLayout;
-  sc->addLayout(sr);
-  studentField_ = new CodeField(u"studentCode"_s, u"Scan student ID / admission no / name"_s);
-  connect(studentField_, &CodeField::entered, this, [this] { resolveStudent(); });
-  sr->addWidget(studentField_, 1);
+  const CodeRow who = codeRow(u"studentCode"_s, u"Scan student ID / admission no / name"_s, this, [this] { resolveStudent(); });
+  studentRow_ = who.box;
+  studentField_ = who.field;
   QToolButton *find = iconButton(KvIcon::search, Kv::brand, u"Find"_s, nullptr);
   find->setObjectName(u"findStudent"_s);
   connect(find, &QToolButton::clicked, this, [this] { resolveStudent(); });
-  sr->addWidget(find);
+  who.row->addWidget(find);
   ic->addWidget(studentRow_);
-  studentChip_ = button(QString(), u"chosenStudent"_s, "chip");
+  studentChip_ = kindButton(QString(), u"chosenStudent"_s, "chip");
   studentChip_->setIcon(kvIcon(KvIcon::close, Kv::secondary));
   studentChip_->setLayoutDirection(Qt::RightToLeft);
   connect(studentChip_, &QPushButton::clicked, this, [this] { forgetStudent(); });
@@ -178,29 +199,19 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), d
   bookLine_ = plainLine(QString(), nullptr, Kv::okText, 13, 600);
   bookLine_->setObjectName(u"resolvedBook"_s);
   ic->addWidget(bookLine_);
-  dueButton_ = button(QString(), u"dueDate"_s, "outlined");
+  dueButton_ = kindButton(QString(), u"dueDate"_s, "outlined");
   dueButton_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
   connect(dueButton_, &QPushButton::clicked, this, [this] { pickDue(); });
   ic->addWidget(new FieldLabel(u"Due date"_s, dueButton_));
-  issue_ = button(u"Issue book"_s, u"issueBook"_s, "filled");
+  issue_ = kindButton(u"Issue book"_s, u"issueBook"_s, "filled");
   connect(issue_, &QPushButton::clicked, this, [this] { issue(); });
   ic->addWidget(issue_);
   col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
 
-  auto *returnBody = new QWidget;
-  auto *rc = new QVBoxLayout(returnBody);
-  rc->setContentsMargins(0, 0, 0, 0);
-  rc->setSpacing(4);
-  rc->addWidget(caption(u"Scan / type the returned book"_s));
-  auto *rr = new QHBoxLayout;
-  rc->addLayout(rr);
-  returnField_ = new CodeField(u"returnCode"_s, u"Scan / type the returned book"_s);
-  connect(returnField_, &CodeField::entered, this, [this] { returnByCode(); });
-  rr->addWidget(returnField_, 1);
-  return_ = button(u"Return"_s, u"returnByCode"_s, "filled");
-  connect(return_, &QPushButton::clicked, this, [this] { returnByCode(); });
-  rr->addWidget(return_);
-  col->addWidget(new KvCard(returnBody, u"Return by scan"_s));
+  const ReturnScan back = returnScanCard(u"Scan / type the returned book"_s, this, [this] { returnByCode(); });
+  returnField_ = back.field;
+  return_ = back.button;
+  col->addWidget(back.card);
 
   loanBox_ = new QVBoxLayout;
   loanBox_->setSpacing(0);
@@ -304,7 +315,7 @@ void LibraryScanScreen::resolveStudent() {
   const QString text = studentField_->text().trimmed();
   const std::optional<StudentRecord> found = findStudentByCode(students_, text);
   if (!found) {
-    showSnack(this, u"No student matches "_s + quotedScanIssue(text));
+    showSnack(this, u"No student matches "_s + quotedCode(text));
     return;
   }
   student_ = found;
@@ -323,7 +334,7 @@ void LibraryScanScreen::forgetStudent() {
 std::optional<Json> LibraryScanScreen::resolveBook() {
   const QString text = bookField_->text().trimmed();
   book_ = findBookByCode(books_, text);
-  if (!book_) showSnack(this, u"No book in the catalogue matches "_s + quotedScanIssue(text));
+  if (!book_) showSnack(this, u"No book in the catalogue matches "_s + quotedCode(text));
   drawForm();
   return book_;
 }
@@ -343,8 +354,8 @@ QCoro::Task<void> LibraryScanScreen::issue() {
   const QString title = libText(*book, "title");
   if (numberOf(*book, "available_copies") <= 0) {
     showSnack(this, numberOf(*book, "total_copies") == 1
-                        ? QString(u"Out of stock — the only copy of "_s + quotedScanIssue(title) + u" is issued"_s)
-                        : QString(u"Out of stock — all "_s + numberText(*book, "total_copies") + u" copies of "_s + quotedScanIssue(title) +
+                        ? QString(u"Out of stock — the only copy of "_s + quotedCode(title) + u" is issued"_s)
+                        : QString(u"Out of stock — all "_s + numberText(*book, "total_copies") + u" copies of "_s + quotedCode(title) +
                                   u" are issued"_s));
     co_return;
   }
@@ -368,16 +379,16 @@ QCoro::Task<void> LibraryScanScreen::issue() {
   if (failure) {
     const QString message = failureOf(failure, QString());
     showSnack(this, message.contains(u"no copies available"_s, Qt::CaseInsensitive)
-                        ? QString(u"Out of stock — "_s + quotedScanIssue(title) + u" has no copies available to issue"_s)
+                        ? QString(u"Out of stock — "_s + quotedCode(title) + u" has no copies available to issue"_s)
                         : message);
     setActing(false);
     co_return;
   }
-  showSnack(this, quotedScanIssue(title) + u" issued to "_s + student.name());
+  showSnack(this, quotedCode(title) + u" issued to "_s + student.name());
   student_.reset();
   book_.reset();
   bookField_->clear();
-  due_ = plusDaysScanIssue();
+  due_ = twoWeeksOn();
   drawForm();
   co_await reload();
   if (!self) co_return;
@@ -414,12 +425,12 @@ QCoro::Task<void> LibraryScanScreen::returnByCode() {
   if (text.isEmpty() || acting_) co_return;
   const std::optional<Json> book = findBookByCode(books_, text);
   if (!book) {
-    showSnack(this, u"No book in the catalogue matches "_s + quotedScanIssue(text));
+    showSnack(this, u"No book in the catalogue matches "_s + quotedCode(text));
     co_return;
   }
   const Rows open = openLoansOf(loans_, *book);
   if (open.empty()) {
-    showSnack(this, u"No open loan found for "_s + quotedScanIssue(libText(*book, "title")));
+    showSnack(this, u"No open loan found for "_s + quotedCode(libText(*book, "title")));
     co_return;
   }
   QPointer<LibraryScanScreen> self(this);
@@ -440,17 +451,17 @@ QCoro::Task<std::optional<Json>> LibraryScanScreen::askWhichLoan(Rows open) {
   col->setContentsMargins(20, 12, 20, 16);
   col->setSpacing(8);
   col->addWidget(plainLine(u"Whose copy is this?"_s, nullptr, Kv::ink, 17, 700));
-  col->addWidget(plainLine(QString::number(qint64(open.size())) + u" copies of "_s + quotedScanIssue(libText(open.front(), "book_title")) +
+  col->addWidget(plainLine(QString::number(qint64(open.size())) + u" copies of "_s + quotedCode(libText(open.front(), "book_title")) +
                                u" are out. Choose the student returning this one."_s,
                            nullptr, Kv::secondary, 13));
   for (size_t i = 0; i < open.size(); ++i) {
     QString label = libText(open[i], "student_name");
     if (!libText(open[i], "due_date").isEmpty()) label += u" · due "_s + shownDay(libText(open[i], "due_date"));
-    auto *b = button(label, u"loanChoice"_s, "outlined");
+    auto *b = kindButton(label, u"loanChoice"_s, "outlined");
     connect(b, &QPushButton::clicked, sheet, [sheet, i] { sheet->finishWith(QVariant(qint64(i))); });
     col->addWidget(b);
   }
-  auto *cancel = button(u"Cancel"_s, u"cancel"_s, "text");
+  auto *cancel = kindButton(u"Cancel"_s, u"cancel"_s, "text");
   connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
   col->addWidget(cancel, 0, Qt::AlignRight);
   QPointer<BottomSheet> held(sheet);

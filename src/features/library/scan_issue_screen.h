@@ -25,6 +25,22 @@ Q_SIGNALS:
   void entered(QString code);
 };
 
+// A code or title in the desk's messages, between double quotes.
+QString quotedCode(const QString &s);
+// The day a new loan is due back unless the desk picks another: two weeks from today.
+QString twoWeeksOn();
+// A push button drawn as the theme's `kind` ("filled", "outlined", "chip", "text").
+QPushButton *kindButton(const QString &text, const QString &name, const char *kind);
+
+// The return-by-scan card: the prompt over a code field and its Return button, both of which
+// call `onReturn`.
+struct ReturnScan {
+  QWidget *card;
+  CodeField *field;
+  QPushButton *button;
+};
+ReturnScan returnScanCard(const QString &prompt, QObject *owner, const std::function<void()> &onReturn);
+
 // The counts over a register of loans: on loan, overdue (red when any) and a third figure.
 QWidget *loanCounts(qint64 out, qint64 late, const QString &third, qint64 count, const QString &name);
 

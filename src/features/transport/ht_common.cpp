@@ -12,13 +12,13 @@
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
+#include "features/common/sheet_page.h"
 #include "features/common/snack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -129,14 +129,7 @@ HtSheet::HtSheet(QWidget *context, const QString &title, const QString &subtitle
     : BottomSheet(context ? context->window() : nullptr, 0.9) {
   setAttribute(Qt::WA_DeleteOnClose);
   setAccessibleName(title);
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *page = new QWidget;
-  auto *box = new QVBoxLayout(page);
-  box->setContentsMargins(20, 14, 20, 16);
-  box->setSpacing(10);
+  auto *box = scrollingSheetPage(body(), {20, 14, 20, 16}, 10);
   auto *head = new QHBoxLayout;
   QLabel *t = plainLine(title, nullptr, Kv::ink, 18, 700);
   t->setObjectName(u"htSheetTitle"_s);
@@ -156,10 +149,6 @@ HtSheet::HtSheet(QWidget *context, const QString &title, const QString &subtitle
   form_->setSpacing(10);
   box->addLayout(form_);
   box->addStretch(1);
-  scroll->setWidget(page);
-  auto *outer = new QVBoxLayout(body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
 }
 
 HtSheet *htSheet(QWidget *context, const QString &title, const QString &subtitle,
