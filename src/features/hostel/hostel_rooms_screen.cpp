@@ -175,19 +175,10 @@ void HostelRoomsScreen::draw() {
   col->addWidget(greyLine(u"A stay ends on its own when its session closes and the next session has begun; its last day is "
                           u"the session's last day."_s));
   QPointer<HostelRoomsScreen> self(this);
-  std::vector<Choice> choices{{QString(), u"All blocks"_s}};
-  for (const Json &b : htMaps(htAt(board_, "blocks"))) {
-    const QString name = htAt(b, "block").is_null() ? QString() : textOf(htAt(b, "block"));
-    choices.push_back({name, name + u" ("_s + htTxt(htAt(b, "free")) + u" free)"_s});
-  }
-  auto *picker = new KvPicker({.label = u"Block"_s,
-                               .value = filter_,
-                               .choices = choices,
-                               .onChanged =
-                                   [self](QString id) {
-                                     if (self) htLater(self, [self, id] { if (self) self->setBlockFilter(id); });
-                                   },
-                               .hint = u"Select…"_s});
+  KvPicker *picker = htBlockPicker(
+      this, filter_, htMaps(htAt(board_, "blocks")),
+      [](const Json &b, const QString &name) -> QString { return name + u" ("_s + htTxt(htAt(b, "free")) + u" free)"_s; },
+      [this](QString id) { setBlockFilter(id); });
   picker->setObjectName(u"boardBlock"_s);
   col->addWidget(picker);
   auto *free = new QCheckBox(u"Only rooms with a free bed"_s);

@@ -7,6 +7,7 @@
 #include "features/common/field_parts.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/list_page.h"
 #include "features/common/plain_text.h"
@@ -121,6 +122,25 @@ QCoro::Task<Json> HtPage::fetch() {
     failure = std::current_exception();
   }
   throw ApiError(0, htErr(failure, fallback_));
+}
+
+KvPicker *htBlockPicker(QObject *owner, const QString &filter, const std::vector<Json> &blocks,
+                        const std::function<QString(const Json &, const QString &)> &label,
+                        std::function<void(QString)> chosen) {
+  std::vector<Choice> choices{{QString(), u"All blocks"_s}};
+  for (const Json &b : blocks) {
+    const QString name = htAt(b, "block").is_null() ? QString() : textOf(htAt(b, "block"));
+    choices.push_back({name, label(b, name)});
+  }
+  QPointer<QObject> self(owner);
+  return new KvPicker({.label = u"Block"_s,
+                       .value = filter,
+                       .choices = choices,
+                       .onChanged =
+                           [self, chosen](QString id) {
+                             if (self) htLater(self, [self, chosen, id] { if (self) chosen(id); });
+                           },
+                       .hint = u"Select…"_s});
 }
 
 // ---- sheet -----------------------------------------------------------------------------------

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace kavrel {
 class ApiClient;
+class KvPicker;
 }
 
 namespace kavrel::hostel {
@@ -38,6 +39,12 @@ struct HtClassRead {
   std::exception_ptr failure;
 };
 QCoro::Task<HtClassRead> htReadClass(const QWidget *context, QString classId);
+// The block filter: "All blocks", then each of `blocks` by name under `label(block, name)`. A
+// choice reaches `chosen` on the next turn while `owner` lives, since the redraw it starts
+// replaces the picker that called.
+KvPicker *htBlockPicker(QObject *owner, const QString &filter, const std::vector<Json> &blocks,
+                        const std::function<QString(const Json &, const QString &)> &label,
+                        std::function<void(QString)> chosen);
 // A grey remark under a field.
 QLabel *htGrey(const QString &text);
 // The date picker over 1 Jan 2000 to 1 Jan 2100; nothing when dismissed.
