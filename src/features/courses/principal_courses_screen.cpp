@@ -45,6 +45,9 @@ namespace {
 
 QString textPrincipalCourses(const Json &row, const char *key) { return academic::textAt(row, key); }
 
+QCoro::Task<void> sendTaskDelete(ApiClient &client, QString id) { co_await ErpApi(client).deleteHomework(id); }
+QCoro::Task<void> sendMaterialDelete(ApiClient &client, QString id) { co_await AiStudioApi(client).deleteNote(id); }
+
 qint64 countOf(const Json &row, const char *key) {
   return row.is_object() ? boundedCountOr(row.value(key, Json()), 0) : 0;
 }
@@ -552,8 +555,7 @@ QCoro::Task<void> PrincipalCoursesScreen::removeAsked(ConfirmArgs ask, QString i
 QCoro::Task<void> PrincipalCoursesScreen::deleteTask(Json t) {
   ConfirmArgs ask{.title = u"Delete “"_s + textPrincipalCourses(t, "title") + u"”?"_s, .text = u"Submissions for it are deleted too."_s,
                   .confirm = u"Delete"_s, .danger = true};
-  const auto send = [](ApiClient &c, QString id) -> QCoro::Task<void> { co_await ErpApi(c).deleteHomework(id); };
-  co_await removeAsked(ask, textPrincipalCourses(t, "id"), send, u"Couldn't delete that task."_s, u"Task deleted"_s);
+  co_await removeAsked(ask, textPrincipalCourses(t, "id"), sendTaskDelete, u"Couldn't delete that task."_s, u"Task deleted"_s);
 }
 
 QCoro::Task<void> PrincipalCoursesScreen::exportTasks() {
@@ -590,8 +592,7 @@ QCoro::Task<void> PrincipalCoursesScreen::download(Json m) {
 QCoro::Task<void> PrincipalCoursesScreen::removeMaterial(Json m) {
   ConfirmArgs ask{.title = u"Remove “"_s + textPrincipalCourses(m, "title") + u"”?"_s, .text = u"Students of this section stop seeing it."_s,
                   .confirm = u"Delete"_s, .danger = true};
-  const auto send = [](ApiClient &c, QString id) -> QCoro::Task<void> { co_await AiStudioApi(c).deleteNote(id); };
-  co_await removeAsked(ask, textPrincipalCourses(m, "id"), send, u"Couldn't remove it."_s, u"Material removed"_s);
+  co_await removeAsked(ask, textPrincipalCourses(m, "id"), sendMaterialDelete, u"Couldn't remove it."_s, u"Material removed"_s);
 }
 
 QCoro::Task<void> PrincipalCoursesScreen::upload() {

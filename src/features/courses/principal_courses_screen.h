@@ -7,7 +7,6 @@
 #include "features/common/loading_screen.h"
 
 #include <QHash>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -77,7 +76,7 @@ protected:
 
 private:
   // Asks, then sends the removal of `id` once and reloads; a snack says how it went.
-  using Removal = std::function<QCoro::Task<void>(ApiClient &, QString)>;
+  using Removal = QCoro::Task<void> (*)(ApiClient &, QString);
   QCoro::Task<void> removeAsked(ConfirmArgs ask, QString id, Removal send, QString failed, QString done);
   struct Read {
     bool booted = false;
