@@ -5,9 +5,11 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/snack.h"
 
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -79,6 +81,19 @@ QString currentFailure() {
   } catch (...) {
     return u"Something went wrong."_s;
   }
+}
+
+QCoro::Task<bool> storedOrSaid(QWidget *sheet, QCoro::Task<Json> write, QString lead) {
+  QPointer<QWidget> self(sheet);
+  std::optional<QString> failure;
+  try {
+    co_await std::move(write);
+  } catch (...) {
+    failure = currentFailure();
+  }
+  if (!failure) co_return true;
+  if (self) showSnack(self, lead + *failure);
+  co_return false;
 }
 
 } // namespace kavrel::students

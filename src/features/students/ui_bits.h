@@ -38,5 +38,9 @@ Json studentJson(const StudentRecord &s);
 
 // The ApiError's message, or the text of any other failure, of the exception in flight.
 QString currentFailure();
+// Awaits a write a sheet started: true once it is stored; otherwise, while the sheet lives, a
+// snack says `lead` and why, and the sheet stays open for another try. Takes the task itself,
+// as orNothing does.
+QCoro::Task<bool> storedOrSaid(QWidget *sheet, QCoro::Task<Json> write, QString lead);
 
 } // namespace kavrel::students
