@@ -138,13 +138,9 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
   titleField_ = new QLineEdit;
   titleField_->setObjectName(u"bookTitle"_s);
   ic->addWidget(new FieldLabel(u"Book Title"_s, titleField_));
-  dueButton_ = kindButton(QString(), u"dueDate"_s, "outlined");
-  dueButton_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
-  connect(dueButton_, &QPushButton::clicked, this, [this] { pickDue(); });
-  ic->addWidget(new FieldLabel(u"Due Date"_s, dueButton_));
-  issue_ = kindButton(u"Issue"_s, u"issueBook"_s, "filled");
-  connect(issue_, &QPushButton::clicked, this, [this] { issue(); });
-  ic->addWidget(issue_);
+  const IssueFoot foot = addIssueFoot(ic, u"Due Date"_s, u"Issue"_s, this, [this] { pickDue(); }, [this] { issue(); });
+  dueButton_ = foot.due;
+  issue_ = foot.issue;
   col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
 
   const ReturnScan back = returnScanCard(u"Scan / type the returned book code"_s, this, [this] { returnByCode(); });

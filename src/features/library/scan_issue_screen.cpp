@@ -93,6 +93,18 @@ QPushButton *kindButton(const QString &text, const QString &name, const char *ki
   return b;
 }
 
+IssueFoot addIssueFoot(QVBoxLayout *card, const QString &dueLabel, const QString &issueText, QObject *owner,
+                       const std::function<void()> &pickDue, const std::function<void()> &issue) {
+  QPushButton *due = kindButton(QString(), u"dueDate"_s, "outlined");
+  due->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
+  QObject::connect(due, &QPushButton::clicked, owner, pickDue);
+  card->addWidget(new FieldLabel(dueLabel, due));
+  QPushButton *send = kindButton(issueText, u"issueBook"_s, "filled");
+  QObject::connect(send, &QPushButton::clicked, owner, issue);
+  card->addWidget(send);
+  return {due, send};
+}
+
 ReturnScan returnScanCard(const QString &prompt, QObject *owner, const std::function<void()> &onReturn) {
   const CodeRow code = codeRow(u"returnCode"_s, prompt, owner, onReturn);
   QPushButton *back = kindButton(u"Return"_s, u"returnByCode"_s, "filled");
@@ -199,13 +211,9 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), d
   bookLine_ = plainLine(QString(), nullptr, Kv::okText, 13, 600);
   bookLine_->setObjectName(u"resolvedBook"_s);
   ic->addWidget(bookLine_);
-  dueButton_ = kindButton(QString(), u"dueDate"_s, "outlined");
-  dueButton_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
-  connect(dueButton_, &QPushButton::clicked, this, [this] { pickDue(); });
-  ic->addWidget(new FieldLabel(u"Due date"_s, dueButton_));
-  issue_ = kindButton(u"Issue book"_s, u"issueBook"_s, "filled");
-  connect(issue_, &QPushButton::clicked, this, [this] { issue(); });
-  ic->addWidget(issue_);
+  const IssueFoot foot = addIssueFoot(ic, u"Due date"_s, u"Issue book"_s, this, [this] { pickDue(); }, [this] { issue(); });
+  dueButton_ = foot.due;
+  issue_ = foot.issue;
   col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
 
   const ReturnScan back = returnScanCard(u"Scan / type the returned book"_s, this, [this] { returnByCode(); });
@@ -305,6 +313,12 @@ QWidget *LibraryScanScreen::loanCard(const Json &loan) {
                  });
 }
 
+ErpApi LibraryScanScreen::writer() {
+  ApiClient *c = sessionClientOf(this);
+  if (!c) throw ApiError(0, u"Not signed in."_s);
+  return ErpApi(once(this, *c));
+}
+
 void LibraryScanScreen::setActing(bool on) {
   acting_ = on;
   drawForm();
@@ -368,10 +382,7 @@ QCoro::Task<void> LibraryScanScreen::issue() {
   setActing(true);
   std::exception_ptr failure;
   try {
-    ApiClient *c = sessionClientOf(this);
-    if (!c) throw ApiError(0, u"Not signed in."_s);
-    ErpApi erp(once(this, *c));
-    co_await erp.issueBook(body);
+    co_await writer().issueBook(body);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -402,10 +413,7 @@ QCoro::Task<void> LibraryScanScreen::giveBack(Json loan) {
   setActing(true);
   std::exception_ptr failure;
   try {
-    ApiClient *c = sessionClientOf(this);
-    if (!c) throw ApiError(0, u"Not signed in."_s);
-    ErpApi erp(once(this, *c));
-    co_await erp.returnBook(libText(loan, "id"));
+    co_await writer().returnBook(libText(loan, "id"));
   } catch (...) {
     failure = std::current_exception();
   }

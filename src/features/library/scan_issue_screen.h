@@ -2,6 +2,7 @@
 // The principal's circulation desk: a book is issued by the student's code and the book's code,
 // and taken back by the book's code, each typed or read by a barcode scanner that types like a
 // keyboard and ends the code with Enter. Every change is sent at once and followed by a reload.
+#include "core/api/erp_api.h"
 #include "core/values/models.h"
 #include "features/common/loading_screen.h"
 #include "features/library/library_rules.h"
@@ -40,6 +41,15 @@ struct ReturnScan {
   QPushButton *button;
 };
 ReturnScan returnScanCard(const QString &prompt, QObject *owner, const std::function<void()> &onReturn);
+
+// The foot of the issue card: the due day's button under `dueLabel`, opening `pickDue`, then
+// the Issue button.
+struct IssueFoot {
+  QPushButton *due;
+  QPushButton *issue;
+};
+IssueFoot addIssueFoot(QVBoxLayout *card, const QString &dueLabel, const QString &issueText, QObject *owner,
+                       const std::function<void()> &pickDue, const std::function<void()> &issue);
 
 // The counts over a register of loans: on loan, overdue (red when any) and a third figure.
 QWidget *loanCounts(qint64 out, qint64 late, const QString &third, qint64 count, const QString &name);
@@ -87,6 +97,8 @@ private:
   void drawLoans();
   QWidget *loanCard(const Json &loan);
   void setActing(bool on);
+  // The desk's writes, through its write key; throws when signed out.
+  ErpApi writer();
   QCoro::Task<std::optional<Json>> askWhichLoan(Rows open);
 
   std::vector<StudentRecord> students_;

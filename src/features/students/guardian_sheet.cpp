@@ -101,15 +101,11 @@ QCoro::Task<void> GuardianSheet::save() {
   ErpApi api(once(this, client_));
   // no ?: over the two tasks: g++ 12 mishandles a conditional of temporaries in a coroutine
   bool stored = false;
-  if (record_) stored = co_await storedOrSaid(this, api.updateGuardian(fieldText(*record_, "id"), body), u"Could not save: "_s);
-  else stored = co_await storedOrSaid(this, api.addGuardian(studentId, body), u"Could not save: "_s);
-  if (!self) co_return;
-  if (!stored) {
-    busy_ = false;
-    sync();
-    co_return;
-  }
-  finishWith(true);
+  if (record_) stored = co_await closeOnceStored(this, api.updateGuardian(fieldText(*record_, "id"), body), u"Could not save: "_s);
+  else stored = co_await closeOnceStored(this, api.addGuardian(studentId, body), u"Could not save: "_s);
+  if (stored || !self) co_return;
+  busy_ = false;
+  sync();
 }
 
 } // namespace kavrel::students

@@ -203,14 +203,10 @@ QCoro::Task<void> BookSheet::submit() {
   const QString title = title_->text().trimmed();
   const std::optional<QString> student = picker_->picked();
   ErpApi api(once(this, client_));
-  const bool stored = co_await storedOrSaid(this, api.createPtmMeeting(mode_, at, student, title, topic), u"Could not book: "_s);
-  if (!self) co_return;
-  if (!stored) {
-    busy_ = false;
-    sync();
-    co_return;
-  }
-  finishWith(true);
+  const bool stored = co_await closeOnceStored(this, api.createPtmMeeting(mode_, at, student, title, topic), u"Could not book: "_s);
+  if (stored || !self) co_return;
+  busy_ = false;
+  sync();
 }
 
 // ---- the outcome -------------------------------------------------------------------------------
@@ -258,15 +254,11 @@ QCoro::Task<void> CloseSheet::submit() {
   if (!notes_->toPlainText().trimmed().isEmpty()) body["notes"] = ss(notes_->toPlainText().trimmed());
   QPointer self(this);
   ErpApi api(once(this, client_));
-  const bool stored = co_await storedOrSaid(this, api.updatePtmMeeting(fieldText(meeting_, "id"), body), u"Could not save: "_s);
-  if (!self) co_return;
-  if (!stored) {
-    busy_ = false;
-    save_->setEnabled(true);
-    save_->setText(u"Save"_s);
-    co_return;
-  }
-  finishWith(true);
+  const bool stored = co_await closeOnceStored(this, api.updatePtmMeeting(fieldText(meeting_, "id"), body), u"Could not save: "_s);
+  if (stored || !self) co_return;
+  busy_ = false;
+  save_->setEnabled(true);
+  save_->setText(u"Save"_s);
 }
 
 } // namespace kavrel::students

@@ -2,6 +2,7 @@
 
 #include "core/net/api_error.h"
 #include "core/values/models.h"
+#include "features/common/bottom_sheet.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
@@ -83,17 +84,21 @@ QString currentFailure() {
   }
 }
 
-QCoro::Task<bool> storedOrSaid(QWidget *sheet, QCoro::Task<Json> write, QString lead) {
-  QPointer<QWidget> self(sheet);
+QCoro::Task<bool> closeOnceStored(BottomSheet *sheet, QCoro::Task<Json> write, QString lead) {
+  QPointer<BottomSheet> self(sheet);
   std::optional<QString> failure;
   try {
     co_await std::move(write);
   } catch (...) {
     failure = currentFailure();
   }
-  if (!failure) co_return true;
-  if (self) showSnack(self, lead + *failure);
-  co_return false;
+  if (!self) co_return !failure;
+  if (failure) {
+    showSnack(self, lead + *failure);
+    co_return false;
+  }
+  self->finishWith(true);
+  co_return true;
 }
 
 } // namespace kavrel::students
