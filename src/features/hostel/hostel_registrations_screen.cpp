@@ -594,30 +594,12 @@ void RegisterForm::draw() {
     if (self) htLater(self, [self, f] { if (self) f(*self); });
   };
   const std::optional<Json> y = year();
-  std::vector<Choice> sessions;
-  for (const Json &s : sessions_) {
-    const bool current = htAt(s, "is_current").is_boolean() && htAt(s, "is_current").get<bool>();
-    sessions.push_back({htTxt(htAt(s, "id")), htTxt(htAt(s, "name")) + (current ? u" (current)"_s : QString())});
-  }
-  auto *session = new KvPicker({.label = u"Session"_s,
-                                .value = y ? std::optional(htTxt(htAt(*y, "id"))) : std::nullopt,
-                                .choices = sessions,
-                                .onChanged = [later](QString id) { later([id](RegisterForm &f) { f.setSession(id); }); },
-                                .hint = u"Choose a session"_s,
-                                .labelAbove = true});
+  KvPicker *session = htSessionPicker(sessions_, y, [later](QString id) { later([id](RegisterForm &f) { f.setSession(id); }); });
   session->setObjectName(u"regSession"_s);
   topBox_->addWidget(session);
 
   if (!student_) {
-    std::vector<Choice> classes;
-    for (const Json &c : yearClasses()) classes.push_back({htTxt(htAt(c, "id")), htTxt(htAt(c, "name"))});
-    auto *cls = new KvPicker({.label = u"Class"_s,
-                              .value = classId_.isEmpty() ? std::nullopt : std::optional(classId_),
-                              .choices = classes,
-                              .onChanged = [later](QString id) { later([id](RegisterForm &f) { f.pickClass(id); }); },
-                              .hint = u"Choose a class"_s,
-                              .emptyHint = u"No classes yet"_s,
-                              .labelAbove = true});
+    KvPicker *cls = htClassPicker(yearClasses(), classId_, [later](QString id) { later([id](RegisterForm &f) { f.pickClass(id); }); });
     cls->setObjectName(u"regClass"_s);
     topBox_->addWidget(cls);
     std::vector<Choice> students;

@@ -602,30 +602,14 @@ void AllocateForm::draw() {
   }
   QPointer<AllocateForm> self(this);
   const std::optional<Json> y = year();
-  std::vector<Choice> sessions;
-  for (const Json &s : sessions_) {
-    const bool current = htAt(s, "is_current").is_boolean() && htAt(s, "is_current").get<bool>();
-    sessions.push_back({htTxt(htAt(s, "id")), htTxt(htAt(s, "name")) + (current ? u" (current)"_s : u""_s)});
-  }
-  auto *session = new KvPicker({.label = u"Session"_s,
-                                .value = y ? std::optional(htTxt(htAt(*y, "id"))) : std::nullopt,
-                                .choices = sessions,
-                                .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setSession(id); }); },
-                                .hint = u"Choose a session"_s,
-                                .labelAbove = true});
+  KvPicker *session =
+      htSessionPicker(sessions_, y, [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setSession(id); }); });
   session->setObjectName(u"allocSession"_s);
   box_->addWidget(session);
 
   if (!student_) {
-    std::vector<Choice> classes;
-    for (const Json &c : yearClasses()) classes.push_back({htTxt(htAt(c, "id")), htTxt(htAt(c, "name"))});
-    auto *cls = new KvPicker({.label = u"Class"_s,
-                              .value = classId_.isEmpty() ? std::nullopt : std::optional(classId_),
-                              .choices = classes,
-                              .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->pickClass(id); }); },
-                              .hint = u"Choose a class"_s,
-                              .emptyHint = u"No classes yet"_s,
-                              .labelAbove = true});
+    KvPicker *cls =
+        htClassPicker(yearClasses(), classId_, [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->pickClass(id); }); });
     cls->setObjectName(u"allocClass"_s);
     box_->addWidget(cls);
     std::vector<Choice> students;

@@ -143,6 +143,32 @@ KvPicker *htBlockPicker(QObject *owner, const QString &filter, const std::vector
                        .hint = u"Select…"_s});
 }
 
+KvPicker *htSessionPicker(const std::vector<Json> &sessions, const std::optional<Json> &year, std::function<void(QString)> chosen) {
+  std::vector<Choice> choices;
+  for (const Json &s : sessions) {
+    const bool current = htAt(s, "is_current").is_boolean() && htAt(s, "is_current").get<bool>();
+    choices.push_back({htTxt(htAt(s, "id")), htTxt(htAt(s, "name")) + (current ? u" (current)"_s : QString())});
+  }
+  return new KvPicker({.label = u"Session"_s,
+                       .value = year ? std::optional(htTxt(htAt(*year, "id"))) : std::nullopt,
+                       .choices = choices,
+                       .onChanged = std::move(chosen),
+                       .hint = u"Choose a session"_s,
+                       .labelAbove = true});
+}
+
+KvPicker *htClassPicker(const std::vector<Json> &classes, const QString &classId, std::function<void(QString)> chosen) {
+  std::vector<Choice> choices;
+  for (const Json &c : classes) choices.push_back({htTxt(htAt(c, "id")), htTxt(htAt(c, "name"))});
+  return new KvPicker({.label = u"Class"_s,
+                       .value = classId.isEmpty() ? std::nullopt : std::optional(classId),
+                       .choices = choices,
+                       .onChanged = std::move(chosen),
+                       .hint = u"Choose a class"_s,
+                       .emptyHint = u"No classes yet"_s,
+                       .labelAbove = true});
+}
+
 // ---- sheet -----------------------------------------------------------------------------------
 
 HtSheet::HtSheet(QWidget *context, const QString &title, const QString &subtitle)

@@ -45,6 +45,10 @@ QCoro::Task<HtClassRead> htReadClass(const QWidget *context, QString classId);
 KvPicker *htBlockPicker(QObject *owner, const QString &filter, const std::vector<Json> &blocks,
                         const std::function<QString(const Json &, const QString &)> &label,
                         std::function<void(QString)> chosen);
+// A form's session picker: every session by name, the current one marked, `year` chosen.
+KvPicker *htSessionPicker(const std::vector<Json> &sessions, const std::optional<Json> &year, std::function<void(QString)> chosen);
+// A form's class picker over the session's classes, `classId` chosen when set.
+KvPicker *htClassPicker(const std::vector<Json> &classes, const QString &classId, std::function<void(QString)> chosen);
 // A grey remark under a field.
 QLabel *htGrey(const QString &text);
 // The date picker over 1 Jan 2000 to 1 Jan 2100; nothing when dismissed.
