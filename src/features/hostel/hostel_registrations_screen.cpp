@@ -533,20 +533,10 @@ QCoro::Task<void> RegisterForm::pickClass(QString classId) {
   draw();
   if (classId.isEmpty()) co_return;
   QPointer<RegisterForm> self(this);
-  auto [found, failure] = co_await htReadClass(this, classId);
+  HtClassRead read = co_await htReadClass(this, classId);
   // an answer for a class the user has since left is dropped
   if (!self || self->classId_ != classId) co_return;
-  if (failure) {
-    students_ = std::vector<StudentRecord>{};
-    error_ = htErr(failure, u"Could not load the students."_s);
-    draw();
-    co_return;
-  }
-  std::vector<StudentRecord> active;
-  for (StudentRecord &st : found)
-    if (st.status == u"active") active.push_back(std::move(st));
-  std::stable_sort(active.begin(), active.end(), [](const StudentRecord &a, const StudentRecord &b) { return a.name() < b.name(); });
-  students_ = std::move(active);
+  students_ = htOffered(std::move(read), error_, [](const StudentRecord &st) { return st.status == u"active"; });
   draw();
 }
 

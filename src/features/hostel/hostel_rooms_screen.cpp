@@ -547,23 +547,13 @@ QCoro::Task<void> AllocateForm::pickClass(QString classId) {
   draw();
   if (classId.isEmpty()) co_return;
   QPointer<AllocateForm> self(this);
-  auto [found, failure] = co_await htReadClass(this, classId);
+  HtClassRead read = co_await htReadClass(this, classId);
   // an answer for a class the user has since left is dropped
   if (!self || self->classId_ != classId) co_return;
-  if (failure) {
-    students_ = std::vector<StudentRecord>{};
-    error_ = htErr(failure, u"Could not load the students."_s);
-    draw();
-    co_return;
-  }
   const QString forGender = htTxt(htAt(room_, "for_gender"));
-  std::vector<StudentRecord> offered;
-  for (StudentRecord &st : found)
-    if (st.status == u"active" && !housed_.contains(st.id) && studentFitsRoom(st.gender, forGender))
-      offered.push_back(std::move(st));
-  std::stable_sort(offered.begin(), offered.end(),
-                   [](const StudentRecord &a, const StudentRecord &b) { return a.name() < b.name(); });
-  students_ = std::move(offered);
+  students_ = htOffered(std::move(read), error_, [this, &forGender](const StudentRecord &st) {
+    return st.status == u"active" && !housed_.contains(st.id) && studentFitsRoom(st.gender, forGender);
+  });
   draw();
 }
 

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kavrel::hostel {
 
@@ -122,6 +123,19 @@ QCoro::Task<Json> HtPage::fetch() {
     failure = std::current_exception();
   }
   throw ApiError(0, htErr(failure, fallback_));
+}
+
+std::vector<StudentRecord> htOffered(HtClassRead read, std::optional<QString> &error,
+                                     const std::function<bool(const StudentRecord &)> &keep) {
+  if (read.failure) {
+    error = htErr(read.failure, u"Could not load the students."_s);
+    return {};
+  }
+  std::vector<StudentRecord> offered;
+  for (StudentRecord &st : read.students)
+    if (keep(st)) offered.push_back(std::move(st));
+  std::stable_sort(offered.begin(), offered.end(), [](const StudentRecord &a, const StudentRecord &b) { return a.name() < b.name(); });
+  return offered;
 }
 
 KvPicker *htBlockPicker(QObject *owner, const QString &filter, const std::vector<Json> &blocks,

@@ -39,6 +39,10 @@ struct HtClassRead {
   std::exception_ptr failure;
 };
 QCoro::Task<HtClassRead> htReadClass(const QWidget *context, QString classId);
+// The students a class picker offers from `read`: those `keep` takes, by name. A failed read
+// offers none and leaves its sentence in `error`.
+std::vector<StudentRecord> htOffered(HtClassRead read, std::optional<QString> &error,
+                                     const std::function<bool(const StudentRecord &)> &keep);
 // The block filter: "All blocks", then each of `blocks` by name under `label(block, name)`. A
 // choice reaches `chosen` on the next turn while `owner` lives, since the redraw it starts
 // replaces the picker that called.
