@@ -9,22 +9,18 @@
 #include "features/common/date_pick.h"
 #include "features/common/field_parts.h"
 #include "features/common/kpi.h"
-#include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
-#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
-#include "features/library/scan_issue_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -77,25 +73,9 @@ std::vector<StudentRecord> deskMatches(const std::vector<StudentRecord> &student
   return out;
 }
 
-LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent), due_(twoWeeksOn()) {
-  setObjectName(u"libraryIssueScreen"_s);
-  setFailureSentence(u"Could not load the library"_s);
-  setRetry(u"Retry"_s);
-  setLoadingText(u"Loading the issue register"_s);
-  refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Library — Issue"_s, .actions = {refreshButton()}}, this));
-
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(10);
-  kpiBox_ = new QVBoxLayout;
-  col->addLayout(kpiBox_);
-
-  auto *issueBody = new QWidget;
-  auto *ic = new QVBoxLayout(issueBody);
-  ic->setContentsMargins(0, 0, 0, 0);
-  ic->setSpacing(8);
+LibraryIssueScreen::LibraryIssueScreen(QWidget *parent)
+    : LibraryDesk(u"libraryIssueScreen"_s, u"Loading the issue register"_s, u"Library — Issue"_s, parent), due_(twoWeeksOn()) {
+  QVBoxLayout *ic = issueBox_;
   studentField_ = new QLineEdit;
   studentField_->setObjectName(u"studentSearch"_s);
   studentField_->setPlaceholderText(u"Type a name or scan the ID card"_s);
@@ -141,18 +121,11 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
   const IssueFoot foot = addIssueFoot(ic, u"Due Date"_s, u"Issue"_s, this, [this] { pickDue(); }, [this] { issue(); });
   dueButton_ = foot.due;
   issue_ = foot.issue;
-  col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
 
   const ReturnScan back = returnScanCard(u"Scan / type the returned book code"_s, this, [this] { returnByCode(); });
   returnField_ = back.field;
   return_ = back.button;
-  col->addWidget(back.card);
-
-  listBox_ = new QVBoxLayout;
-  listBox_->setSpacing(0);
-  col->addLayout(listBox_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 960));
+  listBox_ = finishPage(back.card);
   setTabOrder(studentField_, bookField_);
   setTabOrder(bookField_, titleField_);
   setTabOrder(titleField_, dueButton_);

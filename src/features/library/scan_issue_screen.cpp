@@ -157,26 +157,42 @@ CodeField::CodeField(const QString &name, const QString &label, QWidget *parent)
   connect(this, &QLineEdit::returnPressed, this, [this] { Q_EMIT entered(text().trimmed()); });
 }
 
-LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), due_(twoWeeksOn()) {
-  setObjectName(u"libraryScanScreen"_s);
+LibraryDesk::LibraryDesk(const QString &name, const QString &loading, const QString &title, QWidget *parent)
+    : LoadingScreen(parent) {
+  setObjectName(name);
   setFailureSentence(u"Could not load the library"_s);
   setRetry(u"Retry"_s);
-  setLoadingText(u"Loading the library"_s);
+  setLoadingText(loading);
   refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Quick Issue (Scan)"_s, .actions = {refreshButton()}}, this));
+  setHeader(new KvAppBar({.title = title, .actions = {refreshButton()}}, this));
 
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(10);
+  page_ = new QWidget;
+  column_ = new QVBoxLayout(page_);
+  column_->setContentsMargins(16, 12, 16, 24);
+  column_->setSpacing(10);
   kpiBox_ = new QVBoxLayout;
-  col->addLayout(kpiBox_);
-
-  // issue: the student, then the book, then the day it is due back
+  column_->addLayout(kpiBox_);
   auto *issueBody = new QWidget;
-  auto *ic = new QVBoxLayout(issueBody);
-  ic->setContentsMargins(0, 0, 0, 0);
-  ic->setSpacing(8);
+  issueBox_ = new QVBoxLayout(issueBody);
+  issueBox_->setContentsMargins(0, 0, 0, 0);
+  issueBox_->setSpacing(8);
+  column_->addWidget(new KvCard(issueBody, u"Issue a book"_s));
+}
+
+QVBoxLayout *LibraryDesk::finishPage(QWidget *returnCard) {
+  column_->addWidget(returnCard);
+  auto *list = new QVBoxLayout;
+  list->setSpacing(0);
+  column_->addLayout(list);
+  column_->addStretch(1);
+  setContent(readableScroll(page_, 960));
+  return list;
+}
+
+LibraryScanScreen::LibraryScanScreen(QWidget *parent)
+    : LibraryDesk(u"libraryScanScreen"_s, u"Loading the library"_s, u"Quick Issue (Scan)"_s, parent), due_(twoWeeksOn()) {
+  // issue: the student, then the book, then the day it is due back
+  QVBoxLayout *ic = issueBox_;
   const CodeRow who = codeRow(u"studentCode"_s, u"Scan student ID / admission no / name"_s, this, [this] { resolveStudent(); });
   studentRow_ = who.box;
   studentField_ = who.field;
@@ -214,18 +230,11 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), d
   const IssueFoot foot = addIssueFoot(ic, u"Due date"_s, u"Issue book"_s, this, [this] { pickDue(); }, [this] { issue(); });
   dueButton_ = foot.due;
   issue_ = foot.issue;
-  col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
 
   const ReturnScan back = returnScanCard(u"Scan / type the returned book"_s, this, [this] { returnByCode(); });
   returnField_ = back.field;
   return_ = back.button;
-  col->addWidget(back.card);
-
-  loanBox_ = new QVBoxLayout;
-  loanBox_->setSpacing(0);
-  col->addLayout(loanBox_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 960));
+  loanBox_ = finishPage(back.card);
   setTabOrder(studentField_, bookField_);
   setTabOrder(bookField_, dueButton_);
   setTabOrder(dueButton_, issue_);

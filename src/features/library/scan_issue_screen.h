@@ -65,7 +65,26 @@ struct LoanNames {
 };
 QWidget *loanRow(const LoanLook &look, const LoanNames &names, bool enabled, qreal dpr, std::function<void()> onReturn);
 
-class LibraryScanScreen : public LoadingScreen {
+// What both desks are: a load that fails as "Could not load the library" with Retry, under the
+// desk's title with Refresh, on a page of the figures' box, the issue card (filled by the desk),
+// the return card and the list of loans.
+class LibraryDesk : public LoadingScreen {
+  Q_OBJECT
+public:
+  LibraryDesk(const QString &name, const QString &loading, const QString &title, QWidget *parent);
+
+protected:
+  // Puts `returnCard` and the list under the issue card and shows the page; returns the list's box.
+  QVBoxLayout *finishPage(QWidget *returnCard);
+
+  QVBoxLayout *kpiBox_, *issueBox_;
+
+private:
+  QWidget *page_;
+  QVBoxLayout *column_;
+};
+
+class LibraryScanScreen : public LibraryDesk {
   Q_OBJECT
 public:
   explicit LibraryScanScreen(QWidget *parent = nullptr);
@@ -107,7 +126,7 @@ private:
   std::optional<Json> book_;
   QString due_;
   bool acting_ = false;
-  QVBoxLayout *kpiBox_, *loanBox_;
+  QVBoxLayout *loanBox_;
   QWidget *studentRow_;
   QPushButton *studentChip_;
   CodeField *studentField_, *bookField_, *returnField_;
