@@ -9,8 +9,8 @@
 #include "features/courses/principal_courses_screen.h"
 #include "features/courses/study_documents_screen.h"
 #include "support/fake_plugins.h"
+#include "support/shown_dialog.h"
 
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -166,15 +166,7 @@ TEST_F(PrincipalCourses, TheUploadSheetSendsTheFileWithoutACategory) {
 
 TEST_F(PrincipalCourses, ARemovalAsksFirstThenSaysHowItWent) {
   auto *screen = open();
-  const auto ask = [&]() -> QDialog * {
-    QDialog *found = nullptr;
-    e2e::waitUntil([&] {
-      for (QDialog *d : sw.window.findChildren<QDialog *>(u"confirmDialog"_s))
-        if (d->isVisible()) found = d;
-      return found != nullptr;
-    });
-    return found;
-  };
+  const auto ask = [&] { return test::shownDialog(&sw.window, u"confirmDialog"_s); };
   struct Case {
     const char *what;
     std::function<QCoro::Task<void>()> start;
