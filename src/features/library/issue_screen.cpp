@@ -12,6 +12,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/load_client.h"
 #include "features/common/once_writes.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
@@ -136,9 +137,7 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent)
 }
 
 QCoro::Task<Json> LibraryIssueScreen::fetch() {
-  ApiClient *c = sessionClientOf(this);
-  if (!c) throw ApiError(0, u"Not signed in."_s);
-  ApiClient &client = freshRead() ? c->fresh() : *c;
+  ApiClient &client = loadClient(this, freshRead());
   ErpApi erp(client);
   auto studentsRead = erp.allPages(u"/api/erp/students"_s);
   auto classesRead = erp.classes();

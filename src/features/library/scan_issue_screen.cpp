@@ -14,6 +14,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/load_client.h"
 #include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -244,9 +245,7 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent)
 }
 
 QCoro::Task<Json> LibraryScanScreen::fetch() {
-  ApiClient *c = sessionClientOf(this);
-  if (!c) throw ApiError(0, u"Not signed in."_s);
-  ErpApi erp(freshRead() ? c->fresh() : *c);
+  ErpApi erp(loadClient(this, freshRead()));
   // the three lists go out together, each read to its last page
   auto studentsRead = erp.allPages(u"/api/erp/students"_s);
   auto booksRead = erp.allPages(u"/api/erp/lib/books"_s);

@@ -4,6 +4,7 @@
 #include "core/api/ops_api.h"
 #include "core/net/api_error.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/load_client.h"
 #include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/save_failure.h"
@@ -28,9 +29,7 @@ QString TransportOfficeScreen::failureText(const QString &message) const {
 }
 
 QCoro::Task<Json> TransportOfficeScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw ApiError(0, u"Not signed in."_s);
-  ApiClient &c = freshRead() ? base->fresh() : *base;
+  ApiClient &c = loadClient(this, freshRead());
   auto out = fetched_;
   const TransportLists lists = lists_;
   ErpApi erp(c);
