@@ -119,14 +119,7 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent)
   titleField_ = new QLineEdit;
   titleField_->setObjectName(u"bookTitle"_s);
   ic->addWidget(new FieldLabel(u"Book Title"_s, titleField_));
-  const IssueFoot foot = addIssueFoot(ic, u"Due Date"_s, u"Issue"_s, this, [this] { pickDue(); }, [this] { issue(); });
-  dueButton_ = foot.due;
-  issue_ = foot.issue;
-
-  const ReturnScan back = returnScanCard(u"Scan / type the returned book code"_s, this, [this] { returnByCode(); });
-  returnField_ = back.field;
-  return_ = back.button;
-  listBox_ = finishPage(back.card);
+  listBox_ = finishDesk(u"Due Date"_s, u"Issue"_s, u"Scan / type the returned book code"_s);
   setTabOrder(studentField_, bookField_);
   setTabOrder(bookField_, titleField_);
   setTabOrder(titleField_, dueButton_);

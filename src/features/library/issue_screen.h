@@ -42,9 +42,9 @@ public:
   QLineEdit *titleField() const { return titleField_; }
   CodeField *returnField() const { return returnField_; }
 
-  QCoro::Task<void> issue();
+  QCoro::Task<void> issue() override;
   QCoro::Task<void> giveBack(Json entry);
-  QCoro::Task<void> returnByCode();
+  QCoro::Task<void> returnByCode() override;
 
 protected:
   QCoro::Task<Json> fetch() override;
@@ -53,7 +53,7 @@ protected:
 private:
   using Change = std::function<Rows(const Rows &fresh)>;
   QCoro::Task<bool> persist(QString message, Change change);
-  QCoro::Task<void> pickDue();
+  QCoro::Task<void> pickDue() override;
   void drawForm();
   void drawList();
   QWidget *entryCard(const Json &entry);
@@ -67,8 +67,8 @@ private:
   bool saving_ = false;
   QVBoxLayout *matchBox_, *listBox_;
   QLineEdit *studentField_, *titleField_;
-  CodeField *bookField_, *returnField_;
-  QPushButton *studentChip_, *dueButton_, *issue_, *return_;
+  CodeField *bookField_;
+  QPushButton *studentChip_;
 };
 
 } // namespace kavrel::library

@@ -94,26 +94,6 @@ QPushButton *kindButton(const QString &text, const QString &name, const char *ki
   return b;
 }
 
-IssueFoot addIssueFoot(QVBoxLayout *card, const QString &dueLabel, const QString &issueText, QObject *owner,
-                       const std::function<void()> &pickDue, const std::function<void()> &issue) {
-  QPushButton *due = kindButton(QString(), u"dueDate"_s, "outlined");
-  due->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
-  QObject::connect(due, &QPushButton::clicked, owner, pickDue);
-  card->addWidget(new FieldLabel(dueLabel, due));
-  QPushButton *send = kindButton(issueText, u"issueBook"_s, "filled");
-  QObject::connect(send, &QPushButton::clicked, owner, issue);
-  card->addWidget(send);
-  return {due, send};
-}
-
-ReturnScan returnScanCard(const QString &prompt, QObject *owner, const std::function<void()> &onReturn) {
-  const CodeRow code = codeRow(u"returnCode"_s, prompt, owner, onReturn);
-  QPushButton *back = kindButton(u"Return"_s, u"returnByCode"_s, "filled");
-  QObject::connect(back, &QPushButton::clicked, owner, onReturn);
-  code.row->addWidget(back);
-  return {new KvCard(code.box, u"Return by scan"_s), code.field, back};
-}
-
 QWidget *loanCounts(qint64 out, qint64 late, const QString &third, qint64 count, const QString &name) {
   auto *kpis = new KpiRow({new KpiTile(u"On loan"_s, QString::number(out), KvIcon::swap),
                            new KpiTile(u"Overdue"_s, QString::number(late), KvIcon::warning, late == 0 ? Kv::okText : Kv::danger),
@@ -180,8 +160,21 @@ LibraryDesk::LibraryDesk(const QString &name, const QString &loading, const QStr
   column_->addWidget(new KvCard(issueBody, u"Issue a book"_s));
 }
 
-QVBoxLayout *LibraryDesk::finishPage(QWidget *returnCard) {
-  column_->addWidget(returnCard);
+QVBoxLayout *LibraryDesk::finishDesk(const QString &dueLabel, const QString &issueText, const QString &returnPrompt) {
+  dueButton_ = kindButton(QString(), u"dueDate"_s, "outlined");
+  dueButton_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
+  connect(dueButton_, &QPushButton::clicked, this, [this] { pickDue(); });
+  issueBox_->addWidget(new FieldLabel(dueLabel, dueButton_));
+  issue_ = kindButton(issueText, u"issueBook"_s, "filled");
+  connect(issue_, &QPushButton::clicked, this, [this] { issue(); });
+  issueBox_->addWidget(issue_);
+
+  const CodeRow back = codeRow(u"returnCode"_s, returnPrompt, this, [this] { returnByCode(); });
+  returnField_ = back.field;
+  return_ = kindButton(u"Return"_s, u"returnByCode"_s, "filled");
+  connect(return_, &QPushButton::clicked, this, [this] { returnByCode(); });
+  back.row->addWidget(return_);
+  column_->addWidget(new KvCard(back.box, u"Return by scan"_s));
   auto *list = new QVBoxLayout;
   list->setSpacing(0);
   column_->addLayout(list);
@@ -228,14 +221,7 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent)
   bookLine_ = plainLine(QString(), nullptr, Kv::okText, 13, 600);
   bookLine_->setObjectName(u"resolvedBook"_s);
   ic->addWidget(bookLine_);
-  const IssueFoot foot = addIssueFoot(ic, u"Due date"_s, u"Issue book"_s, this, [this] { pickDue(); }, [this] { issue(); });
-  dueButton_ = foot.due;
-  issue_ = foot.issue;
-
-  const ReturnScan back = returnScanCard(u"Scan / type the returned book"_s, this, [this] { returnByCode(); });
-  returnField_ = back.field;
-  return_ = back.button;
-  loanBox_ = finishPage(back.card);
+  loanBox_ = finishDesk(u"Due date"_s, u"Issue book"_s, u"Scan / type the returned book"_s);
   setTabOrder(studentField_, bookField_);
   setTabOrder(bookField_, dueButton_);
   setTabOrder(dueButton_, issue_);

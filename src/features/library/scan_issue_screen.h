@@ -33,24 +33,6 @@ QString twoWeeksOn();
 // A push button drawn as the theme's `kind` ("filled", "outlined", "chip", "text").
 QPushButton *kindButton(const QString &text, const QString &name, const char *kind);
 
-// The return-by-scan card: the prompt over a code field and its Return button, both of which
-// call `onReturn`.
-struct ReturnScan {
-  QWidget *card;
-  CodeField *field;
-  QPushButton *button;
-};
-ReturnScan returnScanCard(const QString &prompt, QObject *owner, const std::function<void()> &onReturn);
-
-// The foot of the issue card: the due day's button under `dueLabel`, opening `pickDue`, then
-// the Issue button.
-struct IssueFoot {
-  QPushButton *due;
-  QPushButton *issue;
-};
-IssueFoot addIssueFoot(QVBoxLayout *card, const QString &dueLabel, const QString &issueText, QObject *owner,
-                       const std::function<void()> &pickDue, const std::function<void()> &issue);
-
 // The counts over a register of loans: on loan, overdue (red when any) and a third figure.
 QWidget *loanCounts(qint64 out, qint64 late, const QString &third, qint64 count, const QString &name);
 
@@ -73,11 +55,19 @@ class LibraryDesk : public LoadingScreen {
 public:
   LibraryDesk(const QString &name, const QString &loading, const QString &title, QWidget *parent);
 
+  virtual QCoro::Task<void> issue() = 0;
+  virtual QCoro::Task<void> returnByCode() = 0;
+
 protected:
-  // Puts `returnCard` and the list under the issue card and shows the page; returns the list's box.
-  QVBoxLayout *finishPage(QWidget *returnCard);
+  virtual QCoro::Task<void> pickDue() = 0;
+  // Ends the issue card with the due day's button under `dueLabel` and the Issue button, then
+  // puts the return card (`returnPrompt` over its code field) and the list under it and shows
+  // the page; returns the list's box.
+  QVBoxLayout *finishDesk(const QString &dueLabel, const QString &issueText, const QString &returnPrompt);
 
   QVBoxLayout *kpiBox_, *issueBox_;
+  CodeField *returnField_;
+  QPushButton *dueButton_, *issue_, *return_;
 
 private:
   QWidget *page_;
@@ -101,10 +91,10 @@ public:
 
   void resolveStudent();
   std::optional<Json> resolveBook();
-  QCoro::Task<void> issue();
+  QCoro::Task<void> issue() override;
   QCoro::Task<void> giveBack(Json loan);
-  QCoro::Task<void> returnByCode();
-  QCoro::Task<void> pickDue();
+  QCoro::Task<void> returnByCode() override;
+  QCoro::Task<void> pickDue() override;
   void forgetStudent();
 
 protected:
@@ -129,9 +119,8 @@ private:
   QVBoxLayout *loanBox_;
   QWidget *studentRow_;
   QPushButton *studentChip_;
-  CodeField *studentField_, *bookField_, *returnField_;
+  CodeField *studentField_, *bookField_;
   QLabel *bookLine_;
-  QPushButton *dueButton_, *issue_, *return_;
 };
 
 } // namespace kavrel::library
