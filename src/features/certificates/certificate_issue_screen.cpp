@@ -9,6 +9,7 @@
 #include "core/values/bounded_number.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "features/certificates/certificates_kit.h"
 #include "features/common/app_scope.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/date_pick.h"
@@ -579,9 +580,7 @@ void CertificateIssueScreen::openPreview(const QString &name, const std::vector<
   auto *print = actionButton(u"Print / PDF"_s, u"printCertificate"_s, true);
   top->addWidget(print);
   col->addLayout(top);
-  auto *inner = new QWidget;
-  auto *body = new QVBoxLayout(inner);
-  body->setSpacing(8);
+  QVBoxLayout *body = certificatePage(col, 8);
   const QString school = schoolName();
   auto *schoolLine = plainLine(school.toUpper(), nullptr, Kv::ink, 18, 800);
   schoolLine->setAlignment(Qt::AlignHCenter);
@@ -604,11 +603,6 @@ void CertificateIssueScreen::openPreview(const QString &name, const std::vector<
   sign->setAlignment(Qt::AlignRight);
   body->addWidget(sign);
   body->addStretch(1);
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(inner);
-  col->addWidget(scroll, 1);
   QPointer<CertificateIssueScreen> self(this);
   const QString title = heading();
   const bool studentKind = forStudents();

@@ -1,5 +1,6 @@
 #include "features/certificates/certificate_register.h"
 
+#include "features/certificates/certificates_kit.h"
 #include "features/common/length_limit.h"
 #include "core/academic/certificates.h"
 #include "core/api/kavrel_api.h"
@@ -23,6 +24,7 @@
 #include "platform/dialog_wait.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +33,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -303,9 +304,7 @@ BottomSheet *buildPreview(QWidget *context, const Json &record, const QString &s
   const QString heading = kindHeading(record);
   col->addWidget(line(u"Certificate Preview"_s, nullptr, Kv::ink, 16, 700));
   col->addWidget(line(fieldText(record, "student_name") + u" · "_s + heading, nullptr, Kv::muted, 13, 400));
-  auto *inner = new QWidget;
-  auto *body = new QVBoxLayout(inner);
-  body->setSpacing(10);
+  QVBoxLayout *body = certificatePage(col, 10);
   auto *schoolLine = line(school, nullptr, Kv::ink, 19, 800);
   schoolLine->setAlignment(Qt::AlignHCenter);
   body->addWidget(schoolLine);
@@ -332,11 +331,6 @@ BottomSheet *buildPreview(QWidget *context, const Json &record, const QString &s
   text->setAlignment(Qt::AlignJustify);
   body->addWidget(text);
   body->addStretch(1);
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(inner);
-  col->addWidget(scroll, 1);
   auto *buttons = new QHBoxLayout;
   auto *share = new QPushButton(u"Share"_s);
   share->setObjectName(u"shareCertificate"_s);

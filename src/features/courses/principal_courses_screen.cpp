@@ -45,6 +45,9 @@ namespace {
 
 QString textPrincipalCourses(const Json &row, const char *key) { return academic::textAt(row, key); }
 
+QCoro::Task<void> sendTaskDelete(ApiClient &client, QString id) { co_await ErpApi(client).deleteHomework(id); }
+QCoro::Task<void> sendMaterialDelete(ApiClient &client, QString id) { co_await AiStudioApi(client).deleteNote(id); }
+
 qint64 countOf(const Json &row, const char *key) {
   return row.is_object() ? boundedCountOr(row.value(key, Json()), 0) : 0;
 }
@@ -146,21 +149,8 @@ void MaterialUploadForm::offer(const QString &name, const QByteArray &bytes) {
 }
 
 QCoro::Task<void> MaterialUploadForm::pick() {
-  QPointer self(this);
-  std::optional<PickedFile> picked;
-  try {
-    picked = co_await pickFile(PickType::custom, uploadExtensions(), kMaxMaterialBytes);
-  } catch (const std::exception &e) {
-    if (self) showSnack(self, QString::fromUtf8(e.what()));
-    co_return;
-  }
-  if (!self || !picked) co_return;
-  if (picked->skippedSize) {
-    problemLabel()->setText(u"File is too large (max 10 MB)."_s);
-    problemLabel()->show();
-    co_return;
-  }
-  offer(picked->name, picked->bytes);
+  if (const std::optional<PickedFile> picked = co_await pickMaterialFile(this, PickType::custom, uploadExtensions()))
+    offer(picked->name, picked->bytes);
 }
 
 std::optional<QString> MaterialUploadForm::firstProblem(const Json &) const {
@@ -545,23 +535,27 @@ void PrincipalCoursesScreen::openForm(std::optional<Json> task, std::optional<QS
   teacher::pushPage(this, form);
 }
 
-QCoro::Task<void> PrincipalCoursesScreen::deleteTask(Json t) {
+QCoro::Task<void> PrincipalCoursesScreen::removeAsked(ConfirmArgs ask, QString id, Removal send, QString failed, QString done) {
   QPointer self(this);
-  ConfirmArgs ask{.title = u"Delete “"_s + textPrincipalCourses(t, "title") + u"”?"_s, .text = u"Submissions for it are deleted too."_s,
-                  .confirm = u"Delete"_s, .danger = true};
   const bool yes = co_await confirmDialog(this, ask);
   if (!self || !yes) co_return;
   Session *session = teacher::sessionOf(this);
   if (!session) co_return;
   try {
-    co_await ErpApi(once(this, session->client)).deleteHomework(textPrincipalCourses(t, "id"));
+    co_await send(once(this, session->client), id);
   } catch (...) {
-    if (self) showSnack(self, u"Couldn't delete that task."_s);
+    if (self) showSnack(self, failed);
     co_return;
   }
   if (!self) co_return;
-  showSnack(this, u"Task deleted"_s);
+  showSnack(this, done);
   reload();
+}
+
+QCoro::Task<void> PrincipalCoursesScreen::deleteTask(Json t) {
+  ConfirmArgs ask{.title = u"Delete “"_s + textPrincipalCourses(t, "title") + u"”?"_s, .text = u"Submissions for it are deleted too."_s,
+                  .confirm = u"Delete"_s, .danger = true};
+  co_await removeAsked(ask, textPrincipalCourses(t, "id"), sendTaskDelete, u"Couldn't delete that task."_s, u"Task deleted"_s);
 }
 
 QCoro::Task<void> PrincipalCoursesScreen::exportTasks() {
@@ -596,22 +590,9 @@ QCoro::Task<void> PrincipalCoursesScreen::download(Json m) {
 }
 
 QCoro::Task<void> PrincipalCoursesScreen::removeMaterial(Json m) {
-  QPointer self(this);
   ConfirmArgs ask{.title = u"Remove “"_s + textPrincipalCourses(m, "title") + u"”?"_s, .text = u"Students of this section stop seeing it."_s,
                   .confirm = u"Delete"_s, .danger = true};
-  const bool yes = co_await confirmDialog(this, ask);
-  if (!self || !yes) co_return;
-  Session *session = teacher::sessionOf(this);
-  if (!session) co_return;
-  try {
-    co_await AiStudioApi(once(this, session->client)).deleteNote(textPrincipalCourses(m, "id"));
-  } catch (...) {
-    if (self) showSnack(self, u"Couldn't remove it."_s);
-    co_return;
-  }
-  if (!self) co_return;
-  showSnack(this, u"Material removed"_s);
-  reload();
+  co_await removeAsked(ask, textPrincipalCourses(m, "id"), sendMaterialDelete, u"Couldn't remove it."_s, u"Material removed"_s);
 }
 
 QCoro::Task<void> PrincipalCoursesScreen::upload() {

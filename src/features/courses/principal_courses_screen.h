@@ -2,6 +2,7 @@
 // The principal's courses console, one class section at a time: the section's homework figures
 // and tasks (created and edited on the homework form, inspected, deleted, exported), and the
 // course materials shared with it, uploaded and removed here.
+#include "features/common/confirm_dialog.h"
 #include "features/common/form_sheet.h"
 #include "features/common/loading_screen.h"
 
@@ -74,6 +75,9 @@ protected:
   QString failureText(const QString &) const override;
 
 private:
+  // Asks, then sends the removal of `id` once and reloads; a snack says how it went.
+  using Removal = QCoro::Task<void> (*)(ApiClient &, QString);
+  QCoro::Task<void> removeAsked(ConfirmArgs ask, QString id, Removal send, QString failed, QString done);
   struct Read {
     bool booted = false;
     Json classes, sections, subjects;

@@ -223,22 +223,27 @@ void StudyDocumentSheet::offer(const QString &name, const QByteArray &bytes) {
   choose_->setText(name);
 }
 
-QCoro::Task<void> StudyDocumentSheet::pick() {
-  QPointer self(this);
+QCoro::Task<std::optional<PickedFile>> pickMaterialFile(FormSheet *form, PickType type, QStringList extensions) {
+  QPointer self(form);
   std::optional<PickedFile> picked;
   try {
-    picked = co_await pickFile(PickType::any, {}, kMaxMaterialBytes);
+    picked = co_await pickFile(type, extensions, kMaxMaterialBytes);
   } catch (const std::exception &e) {
     if (self) showSnack(self, QString::fromUtf8(e.what()));
-    co_return;
+    co_return std::nullopt;
   }
-  if (!self || !picked) co_return;
+  if (!self || !picked) co_return std::nullopt;
   if (picked->skippedSize) {
-    problemLabel()->setText(u"File is too large (max 10 MB)."_s);
-    problemLabel()->show();
-    co_return;
+    form->problemLabel()->setText(u"File is too large (max 10 MB)."_s);
+    form->problemLabel()->show();
+    co_return std::nullopt;
   }
-  offer(picked->name, picked->bytes);
+  co_return picked;
+}
+
+QCoro::Task<void> StudyDocumentSheet::pick() {
+  if (const std::optional<PickedFile> picked = co_await pickMaterialFile(this, PickType::any, {}))
+    offer(picked->name, picked->bytes);
 }
 
 std::optional<QString> StudyDocumentSheet::firstProblem(const Json &) const {

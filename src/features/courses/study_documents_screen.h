@@ -4,6 +4,7 @@
 // saved from here, deleted, and published through the new-document sheet.
 #include "features/common/form_sheet.h"
 #include "features/common/loading_screen.h"
+#include "platform/plugins.h"
 
 #include <QRegularExpression>
 #include <optional>
@@ -25,6 +26,9 @@ std::vector<Json> sectionsOfClass(const Json &sections, const std::optional<QStr
 
 // The largest file a course material may hold.
 inline constexpr qint64 kMaxMaterialBytes = 10'485'760;
+// A course material's file picked for `form`: none when the pick is cancelled or fails (a snack
+// says why) or the file is larger than the above (the form's problem line says so).
+QCoro::Task<std::optional<PickedFile>> pickMaterialFile(FormSheet *form, PickType type, QStringList extensions);
 
 // A video link on YouTube's web or short-link domain, any case, scheme and "www." optional.
 const QRegularExpression &youtubeLinkPattern();

@@ -533,20 +533,10 @@ QCoro::Task<void> RegisterForm::pickClass(QString classId) {
   draw();
   if (classId.isEmpty()) co_return;
   QPointer<RegisterForm> self(this);
-  auto [found, failure] = co_await htReadClass(this, classId);
+  HtClassRead read = co_await htReadClass(this, classId);
   // an answer for a class the user has since left is dropped
   if (!self || self->classId_ != classId) co_return;
-  if (failure) {
-    students_ = std::vector<StudentRecord>{};
-    error_ = htErr(failure, u"Could not load the students."_s);
-    draw();
-    co_return;
-  }
-  std::vector<StudentRecord> active;
-  for (StudentRecord &st : found)
-    if (st.status == u"active") active.push_back(std::move(st));
-  std::stable_sort(active.begin(), active.end(), [](const StudentRecord &a, const StudentRecord &b) { return a.name() < b.name(); });
-  students_ = std::move(active);
+  students_ = htOffered(std::move(read), error_, [](const StudentRecord &st) { return st.status == u"active"; });
   draw();
 }
 
@@ -594,30 +584,12 @@ void RegisterForm::draw() {
     if (self) htLater(self, [self, f] { if (self) f(*self); });
   };
   const std::optional<Json> y = year();
-  std::vector<Choice> sessions;
-  for (const Json &s : sessions_) {
-    const bool current = htAt(s, "is_current").is_boolean() && htAt(s, "is_current").get<bool>();
-    sessions.push_back({htTxt(htAt(s, "id")), htTxt(htAt(s, "name")) + (current ? u" (current)"_s : QString())});
-  }
-  auto *session = new KvPicker({.label = u"Session"_s,
-                                .value = y ? std::optional(htTxt(htAt(*y, "id"))) : std::nullopt,
-                                .choices = sessions,
-                                .onChanged = [later](QString id) { later([id](RegisterForm &f) { f.setSession(id); }); },
-                                .hint = u"Choose a session"_s,
-                                .labelAbove = true});
+  KvPicker *session = htSessionPicker(sessions_, y, [later](QString id) { later([id](RegisterForm &f) { f.setSession(id); }); });
   session->setObjectName(u"regSession"_s);
   topBox_->addWidget(session);
 
   if (!student_) {
-    std::vector<Choice> classes;
-    for (const Json &c : yearClasses()) classes.push_back({htTxt(htAt(c, "id")), htTxt(htAt(c, "name"))});
-    auto *cls = new KvPicker({.label = u"Class"_s,
-                              .value = classId_.isEmpty() ? std::nullopt : std::optional(classId_),
-                              .choices = classes,
-                              .onChanged = [later](QString id) { later([id](RegisterForm &f) { f.pickClass(id); }); },
-                              .hint = u"Choose a class"_s,
-                              .emptyHint = u"No classes yet"_s,
-                              .labelAbove = true});
+    KvPicker *cls = htClassPicker(yearClasses(), classId_, [later](QString id) { later([id](RegisterForm &f) { f.pickClass(id); }); });
     cls->setObjectName(u"regClass"_s);
     topBox_->addWidget(cls);
     std::vector<Choice> students;

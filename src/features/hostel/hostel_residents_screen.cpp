@@ -112,21 +112,9 @@ void HostelResidentsScreen::draw() {
   col->addWidget(heading);
   col->addWidget(plainLine(u"The rooms and residents in Rooms & Beds. Add a room or give out a bed there and it shows here."_s,
                            nullptr));
-  std::vector<Choice> choices{{QString(), u"All blocks"_s}};
-  for (const Json &b : htMaps(htAt(rooms_, "blocks"))) {
-    const QString name = htAt(b, "block").is_null() ? QString() : textOf(htAt(b, "block"));
-    choices.push_back({name, name});
-  }
-  QPointer<HostelResidentsScreen> self(this);
-  auto *picker = new KvPicker({.label = u"Block"_s,
-                               .value = filter_,
-                               .choices = choices,
-                               .onChanged =
-                                   [self](QString id) {
-                                     // a redraw replaces the picker that called: after this turn
-                                     if (self) htLater(self, [self, id] { if (self) self->setBlockFilter(id); });
-                                   },
-                               .hint = u"Select…"_s});
+  KvPicker *picker = htBlockPicker(
+      this, filter_, htMaps(htAt(rooms_, "blocks")), [](const Json &, const QString &name) { return name; },
+      [this](QString id) { setBlockFilter(id); });
   picker->setObjectName(u"blockPicker"_s);
   col->addWidget(picker);
   if (shown.empty()) {

@@ -175,19 +175,10 @@ void HostelRoomsScreen::draw() {
   col->addWidget(greyLine(u"A stay ends on its own when its session closes and the next session has begun; its last day is "
                           u"the session's last day."_s));
   QPointer<HostelRoomsScreen> self(this);
-  std::vector<Choice> choices{{QString(), u"All blocks"_s}};
-  for (const Json &b : htMaps(htAt(board_, "blocks"))) {
-    const QString name = htAt(b, "block").is_null() ? QString() : textOf(htAt(b, "block"));
-    choices.push_back({name, name + u" ("_s + htTxt(htAt(b, "free")) + u" free)"_s});
-  }
-  auto *picker = new KvPicker({.label = u"Block"_s,
-                               .value = filter_,
-                               .choices = choices,
-                               .onChanged =
-                                   [self](QString id) {
-                                     if (self) htLater(self, [self, id] { if (self) self->setBlockFilter(id); });
-                                   },
-                               .hint = u"Select…"_s});
+  KvPicker *picker = htBlockPicker(
+      this, filter_, htMaps(htAt(board_, "blocks")),
+      [](const Json &b, const QString &name) -> QString { return name + u" ("_s + htTxt(htAt(b, "free")) + u" free)"_s; },
+      [this](QString id) { setBlockFilter(id); });
   picker->setObjectName(u"boardBlock"_s);
   col->addWidget(picker);
   auto *free = new QCheckBox(u"Only rooms with a free bed"_s);
@@ -556,23 +547,13 @@ QCoro::Task<void> AllocateForm::pickClass(QString classId) {
   draw();
   if (classId.isEmpty()) co_return;
   QPointer<AllocateForm> self(this);
-  auto [found, failure] = co_await htReadClass(this, classId);
+  HtClassRead read = co_await htReadClass(this, classId);
   // an answer for a class the user has since left is dropped
   if (!self || self->classId_ != classId) co_return;
-  if (failure) {
-    students_ = std::vector<StudentRecord>{};
-    error_ = htErr(failure, u"Could not load the students."_s);
-    draw();
-    co_return;
-  }
   const QString forGender = htTxt(htAt(room_, "for_gender"));
-  std::vector<StudentRecord> offered;
-  for (StudentRecord &st : found)
-    if (st.status == u"active" && !housed_.contains(st.id) && studentFitsRoom(st.gender, forGender))
-      offered.push_back(std::move(st));
-  std::stable_sort(offered.begin(), offered.end(),
-                   [](const StudentRecord &a, const StudentRecord &b) { return a.name() < b.name(); });
-  students_ = std::move(offered);
+  students_ = htOffered(std::move(read), error_, [this, &forGender](const StudentRecord &st) {
+    return st.status == u"active" && !housed_.contains(st.id) && studentFitsRoom(st.gender, forGender);
+  });
   draw();
 }
 
@@ -611,30 +592,14 @@ void AllocateForm::draw() {
   }
   QPointer<AllocateForm> self(this);
   const std::optional<Json> y = year();
-  std::vector<Choice> sessions;
-  for (const Json &s : sessions_) {
-    const bool current = htAt(s, "is_current").is_boolean() && htAt(s, "is_current").get<bool>();
-    sessions.push_back({htTxt(htAt(s, "id")), htTxt(htAt(s, "name")) + (current ? u" (current)"_s : u""_s)});
-  }
-  auto *session = new KvPicker({.label = u"Session"_s,
-                                .value = y ? std::optional(htTxt(htAt(*y, "id"))) : std::nullopt,
-                                .choices = sessions,
-                                .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setSession(id); }); },
-                                .hint = u"Choose a session"_s,
-                                .labelAbove = true});
+  KvPicker *session =
+      htSessionPicker(sessions_, y, [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->setSession(id); }); });
   session->setObjectName(u"allocSession"_s);
   box_->addWidget(session);
 
   if (!student_) {
-    std::vector<Choice> classes;
-    for (const Json &c : yearClasses()) classes.push_back({htTxt(htAt(c, "id")), htTxt(htAt(c, "name"))});
-    auto *cls = new KvPicker({.label = u"Class"_s,
-                              .value = classId_.isEmpty() ? std::nullopt : std::optional(classId_),
-                              .choices = classes,
-                              .onChanged = [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->pickClass(id); }); },
-                              .hint = u"Choose a class"_s,
-                              .emptyHint = u"No classes yet"_s,
-                              .labelAbove = true});
+    KvPicker *cls =
+        htClassPicker(yearClasses(), classId_, [self](QString id) { if (self) htLater(self, [self, id] { if (self) self->pickClass(id); }); });
     cls->setObjectName(u"allocClass"_s);
     box_->addWidget(cls);
     std::vector<Choice> students;

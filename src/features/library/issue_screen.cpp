@@ -9,22 +9,19 @@
 #include "features/common/date_pick.h"
 #include "features/common/field_parts.h"
 #include "features/common/kpi.h"
-#include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/load_client.h"
 #include "features/common/once_writes.h"
-#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
-#include "features/library/scan_issue_screen.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -36,10 +33,6 @@ namespace {
 
 const QString kRegister = u"/api/erp/library/library_issues"_s;
 constexpr size_t kListed = 60;
-
-QString quoted(const QString &s) { return u"\""_s + s + u"\""_s; }
-
-QString plusDays() { return isoDate(Clock::now().addDays(14).date()); }
 
 Rows itemsOf(const Json &value) {
   Rows out;
@@ -81,25 +74,9 @@ std::vector<StudentRecord> deskMatches(const std::vector<StudentRecord> &student
   return out;
 }
 
-LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent), due_(plusDays()) {
-  setObjectName(u"libraryIssueScreen"_s);
-  setFailureSentence(u"Could not load the library"_s);
-  setRetry(u"Retry"_s);
-  setLoadingText(u"Loading the issue register"_s);
-  refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Library — Issue"_s, .actions = {refreshButton()}}, this));
-
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(10);
-  kpiBox_ = new QVBoxLayout;
-  col->addLayout(kpiBox_);
-
-  auto *issueBody = new QWidget;
-  auto *ic = new QVBoxLayout(issueBody);
-  ic->setContentsMargins(0, 0, 0, 0);
-  ic->setSpacing(8);
+LibraryIssueScreen::LibraryIssueScreen(QWidget *parent)
+    : LibraryDesk(u"libraryIssueScreen"_s, u"Loading the issue register"_s, u"Library — Issue"_s, parent), due_(twoWeeksOn()) {
+  QVBoxLayout *ic = issueBox_;
   studentField_ = new QLineEdit;
   studentField_->setObjectName(u"studentSearch"_s);
   studentField_->setPlaceholderText(u"Type a name or scan the ID card"_s);
@@ -114,7 +91,7 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
     const QString code = studentField_->text().trimmed();
     if (code.isEmpty()) return;
     if (const std::optional<StudentRecord> s = findStudentByCode(students_, code)) choose(*s);
-    else showSnack(this, u"No student matches "_s + quoted(code));
+    else showSnack(this, u"No student matches "_s + quotedCode(code));
   });
   ic->addWidget(new FieldLabel(u"Student ID / Admission No / Name"_s, studentField_));
   auto *matches = new QWidget;
@@ -122,9 +99,7 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
   matchBox_->setContentsMargins(0, 0, 0, 0);
   matchBox_->setSpacing(2);
   ic->addWidget(matches);
-  studentChip_ = new QPushButton;
-  studentChip_->setObjectName(u"chosenStudent"_s);
-  studentChip_->setProperty("kind", u"chip"_s);
+  studentChip_ = kindButton(QString(), u"chosenStudent"_s, "chip");
   studentChip_->setIcon(kvIcon(KvIcon::close, Kv::secondary));
   studentChip_->setLayoutDirection(Qt::RightToLeft);
   connect(studentChip_, &QPushButton::clicked, this, [this] {
@@ -144,41 +119,7 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
   titleField_ = new QLineEdit;
   titleField_->setObjectName(u"bookTitle"_s);
   ic->addWidget(new FieldLabel(u"Book Title"_s, titleField_));
-  dueButton_ = new QPushButton;
-  dueButton_->setObjectName(u"dueDate"_s);
-  dueButton_->setProperty("kind", u"outlined"_s);
-  dueButton_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
-  connect(dueButton_, &QPushButton::clicked, this, [this] { pickDue(); });
-  ic->addWidget(new FieldLabel(u"Due Date"_s, dueButton_));
-  issue_ = new QPushButton(u"Issue"_s);
-  issue_->setObjectName(u"issueBook"_s);
-  issue_->setProperty("kind", u"filled"_s);
-  connect(issue_, &QPushButton::clicked, this, [this] { issue(); });
-  ic->addWidget(issue_);
-  col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
-
-  auto *returnBody = new QWidget;
-  auto *rc = new QVBoxLayout(returnBody);
-  rc->setContentsMargins(0, 0, 0, 0);
-  rc->setSpacing(4);
-  rc->addWidget(plainLine(u"Scan / type the returned book code"_s, nullptr, Kv::secondary, 12.5, 600));
-  auto *rr = new QHBoxLayout;
-  rc->addLayout(rr);
-  returnField_ = new CodeField(u"returnCode"_s, u"Scan / type the returned book code"_s);
-  connect(returnField_, &CodeField::entered, this, [this] { returnByCode(); });
-  rr->addWidget(returnField_, 1);
-  return_ = new QPushButton(u"Return"_s);
-  return_->setObjectName(u"returnByCode"_s);
-  return_->setProperty("kind", u"filled"_s);
-  connect(return_, &QPushButton::clicked, this, [this] { returnByCode(); });
-  rr->addWidget(return_);
-  col->addWidget(new KvCard(returnBody, u"Return by scan"_s));
-
-  listBox_ = new QVBoxLayout;
-  listBox_->setSpacing(0);
-  col->addLayout(listBox_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 960));
+  listBox_ = finishDesk(u"Due Date"_s, u"Issue"_s, u"Scan / type the returned book code"_s);
   setTabOrder(studentField_, bookField_);
   setTabOrder(bookField_, titleField_);
   setTabOrder(titleField_, dueButton_);
@@ -189,9 +130,7 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent) : LoadingScreen(parent),
 }
 
 QCoro::Task<Json> LibraryIssueScreen::fetch() {
-  ApiClient *c = sessionClientOf(this);
-  if (!c) throw ApiError(0, u"Not signed in."_s);
-  ApiClient &client = freshRead() ? c->fresh() : *c;
+  ApiClient &client = loadClient(this, freshRead());
   ErpApi erp(client);
   auto studentsRead = erp.allPages(u"/api/erp/students"_s);
   auto classesRead = erp.classes();
@@ -390,14 +329,14 @@ QCoro::Task<void> LibraryIssueScreen::issue() {
     return out;
   };
   QPointer<LibraryIssueScreen> self(this);
-  const QString message = quoted(title) + u" issued to "_s + s.name();
+  const QString message = quotedCode(title) + u" issued to "_s + s.name();
   const bool saved = co_await persist(message, change);
   if (!self || !saved) co_return;
   student_.reset();
   studentField_->clear();
   bookField_->clear();
   titleField_->clear();
-  due_ = plusDays();
+  due_ = twoWeeksOn();
   drawForm();
   studentField_->setFocus();
 }
@@ -418,7 +357,7 @@ QCoro::Task<void> LibraryIssueScreen::giveBack(Json entry) {
     return out;
   };
   const QString title = libText(entry, "bookTitle").isEmpty() ? libText(entry, "bookCode") : libText(entry, "bookTitle");
-  const QString message = u"Returned "_s + quoted(title);
+  const QString message = u"Returned "_s + quotedCode(title);
   co_await persist(message, change);
 }
 
@@ -427,7 +366,7 @@ QCoro::Task<void> LibraryIssueScreen::returnByCode() {
   if (code.isEmpty() || saving_) co_return;
   const std::optional<Json> entry = openIssueFor(entries_, code);
   if (!entry) {
-    showSnack(this, u"No open loan found for "_s + quoted(code));
+    showSnack(this, u"No open loan found for "_s + quotedCode(code));
     co_return;
   }
   returnField_->clear();

@@ -4,8 +4,8 @@
 // change to what it read, so two desks keep each other's issues. A book is known by the code
 // typed or scanned; the older book records only fill in a title from its barcode.
 #include "core/values/models.h"
-#include "features/common/loading_screen.h"
 #include "features/library/library_rules.h"
+#include "features/library/scan_issue_screen.h"
 
 #include <QHash>
 #include <functional>
@@ -17,8 +17,6 @@ class QVBoxLayout;
 
 namespace kavrel::library {
 
-class CodeField;
-
 // The first entry still issued whose book code is `code` apart from case and blanks.
 std::optional<Json> openIssueFor(const Rows &entries, const QString &code);
 // The register's entries of a reply: the objects of `items` of its `value`; none for any other shape.
@@ -28,7 +26,7 @@ bool issueOverdue(const Json &entry, const QString &today);
 // The first 8 students whose name, admission and roll number hold the search.
 std::vector<StudentRecord> deskMatches(const std::vector<StudentRecord> &students, const QString &search);
 
-class LibraryIssueScreen : public LoadingScreen {
+class LibraryIssueScreen : public LibraryDesk {
   Q_OBJECT
 public:
   explicit LibraryIssueScreen(QWidget *parent = nullptr);
@@ -44,9 +42,9 @@ public:
   QLineEdit *titleField() const { return titleField_; }
   CodeField *returnField() const { return returnField_; }
 
-  QCoro::Task<void> issue();
+  QCoro::Task<void> issue() override;
   QCoro::Task<void> giveBack(Json entry);
-  QCoro::Task<void> returnByCode();
+  QCoro::Task<void> returnByCode() override;
 
 protected:
   QCoro::Task<Json> fetch() override;
@@ -55,7 +53,7 @@ protected:
 private:
   using Change = std::function<Rows(const Rows &fresh)>;
   QCoro::Task<bool> persist(QString message, Change change);
-  QCoro::Task<void> pickDue();
+  QCoro::Task<void> pickDue() override;
   void drawForm();
   void drawList();
   QWidget *entryCard(const Json &entry);
@@ -67,10 +65,10 @@ private:
   std::optional<StudentRecord> student_;
   QString due_;
   bool saving_ = false;
-  QVBoxLayout *kpiBox_, *matchBox_, *listBox_;
+  QVBoxLayout *matchBox_, *listBox_;
   QLineEdit *studentField_, *titleField_;
-  CodeField *bookField_, *returnField_;
-  QPushButton *studentChip_, *dueButton_, *issue_, *return_;
+  CodeField *bookField_;
+  QPushButton *studentChip_;
 };
 
 } // namespace kavrel::library

@@ -15,6 +15,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/paste_dialog.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/save_failure.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
@@ -43,17 +44,6 @@ namespace {
 
 // Cards drawn at most on one tab; a search narrows the rest.
 constexpr size_t kMostCards = 200;
-
-QString errorText(std::exception_ptr e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const ApiError &a) {
-    return a.message;
-  } catch (const std::exception &x) {
-    return QString::fromUtf8(x.what());
-  }
-  return {};
-}
 
 QLineEdit *searchField(const QString &name, const QString &hint) {
   auto *f = new QLineEdit;
@@ -438,7 +428,7 @@ QCoro::Task<void> LibraryScreen::exportShown() {
   } catch (...) {
     failure = std::current_exception();
   }
-  if (self && failure) showSnack(this, u"Could not save the file: "_s + errorText(failure));
+  if (self && failure) showSnack(this, u"Could not save the file: "_s + failureMessage(failure));
 }
 
 QCoro::Task<void> LibraryScreen::printShown() {
@@ -472,7 +462,7 @@ QCoro::Task<void> LibraryScreen::issue(Json book) {
   }
   if (!self) co_return;
   if (failure) {
-    showSnack(this, u"Could not issue: "_s + errorText(failure));
+    showSnack(this, u"Could not issue: "_s + failureMessage(failure));
     co_return;
   }
   showSnack(this, u"Issued."_s);
@@ -490,7 +480,7 @@ QCoro::Task<void> LibraryScreen::giveBack(Json loan) {
   }
   if (!self) co_return;
   if (failure) {
-    showSnack(this, u"Could not return: "_s + errorText(failure));
+    showSnack(this, u"Could not return: "_s + failureMessage(failure));
     co_return;
   }
   showSnack(this, u"Returned."_s);
@@ -514,7 +504,7 @@ QCoro::Task<void> LibraryScreen::removeBook(Json book) {
   }
   if (!self) co_return;
   if (failure) {
-    showSnack(this, u"Could not remove: "_s + errorText(failure));
+    showSnack(this, u"Could not remove: "_s + failureMessage(failure));
     co_return;
   }
   co_await reload();
@@ -600,7 +590,7 @@ QCoro::Task<void> LibraryScreen::moveLegacy() {
       co_await erp.createLibBook(body);
       ++done;
     } catch (...) {
-      if (failed++ == 0) first = libText(r, "title") + u": "_s + errorText(std::current_exception());
+      if (failed++ == 0) first = libText(r, "title") + u": "_s + failureMessage(std::current_exception());
     }
     if (!self) co_return;
   }

@@ -14,6 +14,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/load_client.h"
 #include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -38,8 +39,6 @@ namespace {
 
 constexpr size_t kListedScanIssue = 80;
 
-QString quotedScanIssue(const QString &s) { return u"\""_s + s + u"\""_s; }
-
 // A number of a record in its plain form: 3 for 3 or "3", 2.5 for 2.5; 0 when missing.
 QString numberText(const Json &row, const char *key) {
   const double n = readNumber(academic::member(row, key)).value_or(0);
@@ -51,7 +50,25 @@ double numberOf(const Json &row, const char *key) { return readNumber(academic::
 
 QLabel *caption(const QString &text) { return plainLine(text, nullptr, Kv::secondary, 12.5, 600); }
 
-QString plusDaysScanIssue() { return isoDate(Clock::now().addDays(14).date()); }
+// A prompt over a code field; the field's row takes what follows it (Find, Return).
+struct CodeRow {
+  QWidget *box;
+  QHBoxLayout *row;
+  CodeField *field;
+};
+CodeRow codeRow(const QString &name, const QString &prompt, QObject *owner, const std::function<void()> &onEnter) {
+  auto *box = new QWidget;
+  auto *col = new QVBoxLayout(box);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(4);
+  col->addWidget(caption(prompt));
+  auto *row = new QHBoxLayout;
+  col->addLayout(row);
+  auto *field = new CodeField(name, prompt);
+  QObject::connect(field, &CodeField::entered, owner, onEnter);
+  row->addWidget(field, 1);
+  return {box, row, field};
+}
 
 QString failureOf(std::exception_ptr e, const QString &fallback) {
   try {
@@ -64,14 +81,18 @@ QString failureOf(std::exception_ptr e, const QString &fallback) {
   return fallback;
 }
 
-QPushButton *button(const QString &text, const QString &name, const char *kind) {
+} // namespace
+
+QString quotedCode(const QString &s) { return u"\""_s + s + u"\""_s; }
+
+QString twoWeeksOn() { return isoDate(Clock::now().addDays(14).date()); }
+
+QPushButton *kindButton(const QString &text, const QString &name, const char *kind) {
   auto *b = new QPushButton(text);
   b->setObjectName(name);
   b->setProperty("kind", QString::fromLatin1(kind));
   return b;
 }
-
-} // namespace
 
 QWidget *loanCounts(qint64 out, qint64 late, const QString &third, qint64 count, const QString &name) {
   auto *kpis = new KpiRow({new KpiTile(u"On loan"_s, QString::number(out), KvIcon::swap),
@@ -93,7 +114,7 @@ QWidget *loanRow(const LoanLook &look, const LoanNames &names, bool enabled, qre
   col->addWidget(line);
   row->addLayout(col, 1);
   if (look.out) {
-    auto *back = button(u"Return"_s, names.giveBack, "outlined");
+    auto *back = kindButton(u"Return"_s, names.giveBack, "outlined");
     back->setAccessibleName(u"Return "_s + look.title);
     back->setEnabled(enabled);
     QObject::connect(back, &QPushButton::clicked, back, std::move(onReturn));
@@ -117,42 +138,64 @@ CodeField::CodeField(const QString &name, const QString &label, QWidget *parent)
   connect(this, &QLineEdit::returnPressed, this, [this] { Q_EMIT entered(text().trimmed()); });
 }
 
-LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), due_(plusDaysScanIssue()) {
-  setObjectName(u"libraryScanScreen"_s);
+LibraryDesk::LibraryDesk(const QString &name, const QString &loading, const QString &title, QWidget *parent)
+    : LoadingScreen(parent) {
+  setObjectName(name);
   setFailureSentence(u"Could not load the library"_s);
   setRetry(u"Retry"_s);
-  setLoadingText(u"Loading the library"_s);
+  setLoadingText(loading);
   refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Quick Issue (Scan)"_s, .actions = {refreshButton()}}, this));
+  setHeader(new KvAppBar({.title = title, .actions = {refreshButton()}}, this));
 
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  col->setSpacing(10);
+  page_ = new QWidget;
+  column_ = new QVBoxLayout(page_);
+  column_->setContentsMargins(16, 12, 16, 24);
+  column_->setSpacing(10);
   kpiBox_ = new QVBoxLayout;
-  col->addLayout(kpiBox_);
-
-  // issue: the student, then the book, then the day it is due back
+  column_->addLayout(kpiBox_);
   auto *issueBody = new QWidget;
-  auto *ic = new QVBoxLayout(issueBody);
-  ic->setContentsMargins(0, 0, 0, 0);
-  ic->setSpacing(8);
-  studentRow_ = new QWidget;
-  auto *sc = new QVBoxLayout(studentRow_);
-  sc->setContentsMargins(0, 0, 0, 0);
-  sc->setSpacing(4);
-  sc->addWidget(caption(u"Scan student ID / admission no / name"_s));
-  auto *sr = new QHBoxLayout;
-  sc->addLayout(sr);
-  studentField_ = new CodeField(u"studentCode"_s, u"Scan student ID / admission no / name"_s);
-  connect(studentField_, &CodeField::entered, this, [this] { resolveStudent(); });
-  sr->addWidget(studentField_, 1);
+  issueBox_ = new QVBoxLayout(issueBody);
+  issueBox_->setContentsMargins(0, 0, 0, 0);
+  issueBox_->setSpacing(8);
+  column_->addWidget(new KvCard(issueBody, u"Issue a book"_s));
+}
+
+QVBoxLayout *LibraryDesk::finishDesk(const QString &dueLabel, const QString &issueText, const QString &returnPrompt) {
+  dueButton_ = kindButton(QString(), u"dueDate"_s, "outlined");
+  dueButton_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
+  connect(dueButton_, &QPushButton::clicked, this, [this] { pickDue(); });
+  issueBox_->addWidget(new FieldLabel(dueLabel, dueButton_));
+  issue_ = kindButton(issueText, u"issueBook"_s, "filled");
+  connect(issue_, &QPushButton::clicked, this, [this] { issue(); });
+  issueBox_->addWidget(issue_);
+
+  const CodeRow back = codeRow(u"returnCode"_s, returnPrompt, this, [this] { returnByCode(); });
+  returnField_ = back.field;
+  return_ = kindButton(u"Return"_s, u"returnByCode"_s, "filled");
+  connect(return_, &QPushButton::clicked, this, [this] { returnByCode(); });
+  back.row->addWidget(return_);
+  column_->addWidget(new KvCard(back.box, u"Return by scan"_s));
+  auto *list = new QVBoxLayout;
+  list->setSpacing(0);
+  column_->addLayout(list);
+  column_->addStretch(1);
+  setContent(readableScroll(page_, 960));
+  return list;
+}
+
+LibraryScanScreen::LibraryScanScreen(QWidget *parent)
+    : LibraryDesk(u"libraryScanScreen"_s, u"Loading the library"_s, u"Quick Issue (Scan)"_s, parent), due_(twoWeeksOn()) {
+  // issue: the student, then the book, then the day it is due back
+  QVBoxLayout *ic = issueBox_;
+  const CodeRow who = codeRow(u"studentCode"_s, u"Scan student ID / admission no / name"_s, this, [this] { resolveStudent(); });
+  studentRow_ = who.box;
+  studentField_ = who.field;
   QToolButton *find = iconButton(KvIcon::search, Kv::brand, u"Find"_s, nullptr);
   find->setObjectName(u"findStudent"_s);
   connect(find, &QToolButton::clicked, this, [this] { resolveStudent(); });
-  sr->addWidget(find);
+  who.row->addWidget(find);
   ic->addWidget(studentRow_);
-  studentChip_ = button(QString(), u"chosenStudent"_s, "chip");
+  studentChip_ = kindButton(QString(), u"chosenStudent"_s, "chip");
   studentChip_->setIcon(kvIcon(KvIcon::close, Kv::secondary));
   studentChip_->setLayoutDirection(Qt::RightToLeft);
   connect(studentChip_, &QPushButton::clicked, this, [this] { forgetStudent(); });
@@ -178,35 +221,7 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), d
   bookLine_ = plainLine(QString(), nullptr, Kv::okText, 13, 600);
   bookLine_->setObjectName(u"resolvedBook"_s);
   ic->addWidget(bookLine_);
-  dueButton_ = button(QString(), u"dueDate"_s, "outlined");
-  dueButton_->setIcon(kvKeyIcon(u"calendar"_s, kvColor(Kv::brand)));
-  connect(dueButton_, &QPushButton::clicked, this, [this] { pickDue(); });
-  ic->addWidget(new FieldLabel(u"Due date"_s, dueButton_));
-  issue_ = button(u"Issue book"_s, u"issueBook"_s, "filled");
-  connect(issue_, &QPushButton::clicked, this, [this] { issue(); });
-  ic->addWidget(issue_);
-  col->addWidget(new KvCard(issueBody, u"Issue a book"_s));
-
-  auto *returnBody = new QWidget;
-  auto *rc = new QVBoxLayout(returnBody);
-  rc->setContentsMargins(0, 0, 0, 0);
-  rc->setSpacing(4);
-  rc->addWidget(caption(u"Scan / type the returned book"_s));
-  auto *rr = new QHBoxLayout;
-  rc->addLayout(rr);
-  returnField_ = new CodeField(u"returnCode"_s, u"Scan / type the returned book"_s);
-  connect(returnField_, &CodeField::entered, this, [this] { returnByCode(); });
-  rr->addWidget(returnField_, 1);
-  return_ = button(u"Return"_s, u"returnByCode"_s, "filled");
-  connect(return_, &QPushButton::clicked, this, [this] { returnByCode(); });
-  rr->addWidget(return_);
-  col->addWidget(new KvCard(returnBody, u"Return by scan"_s));
-
-  loanBox_ = new QVBoxLayout;
-  loanBox_->setSpacing(0);
-  col->addLayout(loanBox_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 960));
+  loanBox_ = finishDesk(u"Due date"_s, u"Issue book"_s, u"Scan / type the returned book"_s);
   setTabOrder(studentField_, bookField_);
   setTabOrder(bookField_, dueButton_);
   setTabOrder(dueButton_, issue_);
@@ -216,9 +231,7 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent) : LoadingScreen(parent), d
 }
 
 QCoro::Task<Json> LibraryScanScreen::fetch() {
-  ApiClient *c = sessionClientOf(this);
-  if (!c) throw ApiError(0, u"Not signed in."_s);
-  ErpApi erp(freshRead() ? c->fresh() : *c);
+  ErpApi erp(loadClient(this, freshRead()));
   // the three lists go out together, each read to its last page
   auto studentsRead = erp.allPages(u"/api/erp/students"_s);
   auto booksRead = erp.allPages(u"/api/erp/lib/books"_s);
@@ -294,6 +307,12 @@ QWidget *LibraryScanScreen::loanCard(const Json &loan) {
                  });
 }
 
+ErpApi LibraryScanScreen::writer() {
+  ApiClient *c = sessionClientOf(this);
+  if (!c) throw ApiError(0, u"Not signed in."_s);
+  return ErpApi(once(this, *c));
+}
+
 void LibraryScanScreen::setActing(bool on) {
   acting_ = on;
   drawForm();
@@ -304,7 +323,7 @@ void LibraryScanScreen::resolveStudent() {
   const QString text = studentField_->text().trimmed();
   const std::optional<StudentRecord> found = findStudentByCode(students_, text);
   if (!found) {
-    showSnack(this, u"No student matches "_s + quotedScanIssue(text));
+    showSnack(this, u"No student matches "_s + quotedCode(text));
     return;
   }
   student_ = found;
@@ -323,7 +342,7 @@ void LibraryScanScreen::forgetStudent() {
 std::optional<Json> LibraryScanScreen::resolveBook() {
   const QString text = bookField_->text().trimmed();
   book_ = findBookByCode(books_, text);
-  if (!book_) showSnack(this, u"No book in the catalogue matches "_s + quotedScanIssue(text));
+  if (!book_) showSnack(this, u"No book in the catalogue matches "_s + quotedCode(text));
   drawForm();
   return book_;
 }
@@ -343,8 +362,8 @@ QCoro::Task<void> LibraryScanScreen::issue() {
   const QString title = libText(*book, "title");
   if (numberOf(*book, "available_copies") <= 0) {
     showSnack(this, numberOf(*book, "total_copies") == 1
-                        ? QString(u"Out of stock — the only copy of "_s + quotedScanIssue(title) + u" is issued"_s)
-                        : QString(u"Out of stock — all "_s + numberText(*book, "total_copies") + u" copies of "_s + quotedScanIssue(title) +
+                        ? QString(u"Out of stock — the only copy of "_s + quotedCode(title) + u" is issued"_s)
+                        : QString(u"Out of stock — all "_s + numberText(*book, "total_copies") + u" copies of "_s + quotedCode(title) +
                                   u" are issued"_s));
     co_return;
   }
@@ -357,10 +376,7 @@ QCoro::Task<void> LibraryScanScreen::issue() {
   setActing(true);
   std::exception_ptr failure;
   try {
-    ApiClient *c = sessionClientOf(this);
-    if (!c) throw ApiError(0, u"Not signed in."_s);
-    ErpApi erp(once(this, *c));
-    co_await erp.issueBook(body);
+    co_await writer().issueBook(body);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -368,16 +384,16 @@ QCoro::Task<void> LibraryScanScreen::issue() {
   if (failure) {
     const QString message = failureOf(failure, QString());
     showSnack(this, message.contains(u"no copies available"_s, Qt::CaseInsensitive)
-                        ? QString(u"Out of stock — "_s + quotedScanIssue(title) + u" has no copies available to issue"_s)
+                        ? QString(u"Out of stock — "_s + quotedCode(title) + u" has no copies available to issue"_s)
                         : message);
     setActing(false);
     co_return;
   }
-  showSnack(this, quotedScanIssue(title) + u" issued to "_s + student.name());
+  showSnack(this, quotedCode(title) + u" issued to "_s + student.name());
   student_.reset();
   book_.reset();
   bookField_->clear();
-  due_ = plusDaysScanIssue();
+  due_ = twoWeeksOn();
   drawForm();
   co_await reload();
   if (!self) co_return;
@@ -391,10 +407,7 @@ QCoro::Task<void> LibraryScanScreen::giveBack(Json loan) {
   setActing(true);
   std::exception_ptr failure;
   try {
-    ApiClient *c = sessionClientOf(this);
-    if (!c) throw ApiError(0, u"Not signed in."_s);
-    ErpApi erp(once(this, *c));
-    co_await erp.returnBook(libText(loan, "id"));
+    co_await writer().returnBook(libText(loan, "id"));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -414,12 +427,12 @@ QCoro::Task<void> LibraryScanScreen::returnByCode() {
   if (text.isEmpty() || acting_) co_return;
   const std::optional<Json> book = findBookByCode(books_, text);
   if (!book) {
-    showSnack(this, u"No book in the catalogue matches "_s + quotedScanIssue(text));
+    showSnack(this, u"No book in the catalogue matches "_s + quotedCode(text));
     co_return;
   }
   const Rows open = openLoansOf(loans_, *book);
   if (open.empty()) {
-    showSnack(this, u"No open loan found for "_s + quotedScanIssue(libText(*book, "title")));
+    showSnack(this, u"No open loan found for "_s + quotedCode(libText(*book, "title")));
     co_return;
   }
   QPointer<LibraryScanScreen> self(this);
@@ -440,17 +453,17 @@ QCoro::Task<std::optional<Json>> LibraryScanScreen::askWhichLoan(Rows open) {
   col->setContentsMargins(20, 12, 20, 16);
   col->setSpacing(8);
   col->addWidget(plainLine(u"Whose copy is this?"_s, nullptr, Kv::ink, 17, 700));
-  col->addWidget(plainLine(QString::number(qint64(open.size())) + u" copies of "_s + quotedScanIssue(libText(open.front(), "book_title")) +
+  col->addWidget(plainLine(QString::number(qint64(open.size())) + u" copies of "_s + quotedCode(libText(open.front(), "book_title")) +
                                u" are out. Choose the student returning this one."_s,
                            nullptr, Kv::secondary, 13));
   for (size_t i = 0; i < open.size(); ++i) {
     QString label = libText(open[i], "student_name");
     if (!libText(open[i], "due_date").isEmpty()) label += u" · due "_s + shownDay(libText(open[i], "due_date"));
-    auto *b = button(label, u"loanChoice"_s, "outlined");
+    auto *b = kindButton(label, u"loanChoice"_s, "outlined");
     connect(b, &QPushButton::clicked, sheet, [sheet, i] { sheet->finishWith(QVariant(qint64(i))); });
     col->addWidget(b);
   }
-  auto *cancel = button(u"Cancel"_s, u"cancel"_s, "text");
+  auto *cancel = kindButton(u"Cancel"_s, u"cancel"_s, "text");
   connect(cancel, &QPushButton::clicked, sheet, &QDialog::reject);
   col->addWidget(cancel, 0, Qt::AlignRight);
   QPointer<BottomSheet> held(sheet);

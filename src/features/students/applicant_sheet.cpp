@@ -9,18 +9,19 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/sheet_page.h"
 #include "features/admissions/admissions_register_rules.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
 
 #include <QDialog>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kavrel::students {
@@ -100,14 +101,7 @@ namespace {
 BottomSheet *buildApplicantSheet(QWidget *context, const Json &row) {
   auto *sheet = new BottomSheet(context, 0.88);
   sheet->setObjectName(u"applicantSheet"_s);
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *page = new QWidget;
-  auto *box = new QVBoxLayout(page);
-  box->setContentsMargins(20, 16, 20, 16);
-  box->setSpacing(8);
+  auto *box = scrollingSheetPage(sheet->body(), {20, 16, 20, 16}, 8);
   auto *head = new QHBoxLayout;
   const QString name = fieldText(row, "applicant_name").trimmed();
   auto *title = textLabel(name.isEmpty() ? u"—"_s : name, 20, 700, Kv::ink, true);
@@ -160,10 +154,6 @@ BottomSheet *buildApplicantSheet(QWidget *context, const Json &row) {
     box->addWidget(b);
   }
   box->addStretch(1);
-  scroll->setWidget(page);
-  auto *outer = new QVBoxLayout(sheet->body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
   return sheet;
 }
 } // namespace

@@ -98,24 +98,14 @@ QCoro::Task<void> GuardianSheet::save() {
   QString studentId;
   if (picker_ && picker_->picked()) studentId = *picker_->picked();
   QPointer self(this);
-  std::optional<QString> failure;
-  try {
-    ErpApi api(once(this, client_));
-    if (record_)
-      co_await api.updateGuardian(fieldText(*record_, "id"), body);
-    else
-      co_await api.addGuardian(studentId, body);
-  } catch (...) {
-    failure = currentFailure();
-  }
-  if (!self) co_return;
-  if (failure) {
-    busy_ = false;
-    sync();
-    showSnack(this, u"Could not save: "_s + *failure);
-    co_return;
-  }
-  finishWith(true);
+  ErpApi api(once(this, client_));
+  // no ?: over the two tasks: g++ 12 mishandles a conditional of temporaries in a coroutine
+  bool stored = false;
+  if (record_) stored = co_await closeOnceStored(this, api.updateGuardian(fieldText(*record_, "id"), body), u"Could not save: "_s);
+  else stored = co_await closeOnceStored(this, api.addGuardian(studentId, body), u"Could not save: "_s);
+  if (stored || !self) co_return;
+  busy_ = false;
+  sync();
 }
 
 } // namespace kavrel::students

@@ -197,26 +197,16 @@ QCoro::Task<void> BookSheet::submit() {
   busy_ = true;
   sync();
   QPointer self(this);
-  std::optional<QString> failure;
-  try {
-    std::optional<QString> topic;
-    if (!topic_->text().trimmed().isEmpty()) topic = topic_->text().trimmed();
-    const QString at = bookingIso(when_);
-    const QString title = title_->text().trimmed();
-    const std::optional<QString> student = picker_->picked();
-    ErpApi api(once(this, client_));
-    co_await api.createPtmMeeting(mode_, at, student, title, topic);
-  } catch (...) {
-    failure = currentFailure();
-  }
-  if (!self) co_return;
-  if (failure) {
-    busy_ = false;
-    sync();
-    showSnack(this, u"Could not book: "_s + *failure);
-    co_return;
-  }
-  finishWith(true);
+  std::optional<QString> topic;
+  if (!topic_->text().trimmed().isEmpty()) topic = topic_->text().trimmed();
+  const QString at = bookingIso(when_);
+  const QString title = title_->text().trimmed();
+  const std::optional<QString> student = picker_->picked();
+  ErpApi api(once(this, client_));
+  const bool stored = co_await closeOnceStored(this, api.createPtmMeeting(mode_, at, student, title, topic), u"Could not book: "_s);
+  if (stored || !self) co_return;
+  busy_ = false;
+  sync();
 }
 
 // ---- the outcome -------------------------------------------------------------------------------
@@ -263,22 +253,12 @@ QCoro::Task<void> CloseSheet::submit() {
   if (!outcome_->text().trimmed().isEmpty()) body["outcome"] = ss(outcome_->text().trimmed());
   if (!notes_->toPlainText().trimmed().isEmpty()) body["notes"] = ss(notes_->toPlainText().trimmed());
   QPointer self(this);
-  std::optional<QString> failure;
-  try {
-    ErpApi api(once(this, client_));
-    co_await api.updatePtmMeeting(fieldText(meeting_, "id"), body);
-  } catch (...) {
-    failure = currentFailure();
-  }
-  if (!self) co_return;
-  if (failure) {
-    busy_ = false;
-    save_->setEnabled(true);
-    save_->setText(u"Save"_s);
-    showSnack(this, u"Could not save: "_s + *failure);
-    co_return;
-  }
-  finishWith(true);
+  ErpApi api(once(this, client_));
+  const bool stored = co_await closeOnceStored(this, api.updatePtmMeeting(fieldText(meeting_, "id"), body), u"Could not save: "_s);
+  if (stored || !self) co_return;
+  busy_ = false;
+  save_->setEnabled(true);
+  save_->setText(u"Save"_s);
 }
 
 } // namespace kavrel::students

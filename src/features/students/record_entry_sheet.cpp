@@ -12,6 +12,7 @@
 #include "features/common/platform_glue.h"
 #include "features/common/once_writes.h"
 #include "features/common/length_limit.h"
+#include "features/common/sheet_page.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
 
@@ -23,7 +24,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -46,14 +46,7 @@ RecordEntrySheet::RecordEntrySheet(RecordKind kind, std::vector<StudentRecord> s
     date_ = recordToday();
   }
 
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *page = new QWidget;
-  auto *box = new QVBoxLayout(page);
-  box->setContentsMargins(20, 16, 20, 16);
-  box->setSpacing(10);
+  auto *box = scrollingSheetPage(body(), {20, 16, 20, 16}, 10);
   const QString heading = (editing ? u"Edit "_s : u"New "_s) + singularTitle(kind_.title);
   setAccessibleName(heading);
   auto *head = textLabel(heading, 18, 700);
@@ -158,10 +151,6 @@ RecordEntrySheet::RecordEntrySheet(RecordKind kind, std::vector<StudentRecord> s
   connect(cancel_, &QPushButton::clicked, this, [this] { finishWith(false); });
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
 
-  scroll->setWidget(page);
-  auto *outer = new QVBoxLayout(body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
   showFiles();
   sync();
 }

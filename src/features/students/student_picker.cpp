@@ -4,13 +4,13 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/sheet_page.h"
 #include "features/students/family_rules.h"
 #include "features/students/ui_bits.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -59,14 +59,7 @@ void StudentPicker::show() {
 }
 
 QVBoxLayout *sheetColumn(BottomSheet *sheet, const QString &title) {
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *page = new QWidget;
-  auto *box = new QVBoxLayout(page);
-  box->setContentsMargins(20, 14, 20, 16);
-  box->setSpacing(10);
+  auto *box = scrollingSheetPage(sheet->body(), {20, 14, 20, 16}, 10);
   auto *head = new QHBoxLayout;
   auto *t = textLabel(title, 18, 700);
   t->setObjectName(u"sheetTitle"_s);
@@ -78,10 +71,6 @@ QVBoxLayout *sheetColumn(BottomSheet *sheet, const QString &title) {
   QObject::connect(close, &QToolButton::clicked, sheet, [sheet] { sheet->finishWith(false); });
   head->addWidget(close);
   box->addLayout(head);
-  scroll->setWidget(page);
-  auto *outer = new QVBoxLayout(sheet->body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
   sheet->setAccessibleName(title);
   return box;
 }

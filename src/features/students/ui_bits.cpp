@@ -2,12 +2,15 @@
 
 #include "core/net/api_error.h"
 #include "core/values/models.h"
+#include "features/common/bottom_sheet.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/snack.h"
 
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -79,6 +82,23 @@ QString currentFailure() {
   } catch (...) {
     return u"Something went wrong."_s;
   }
+}
+
+QCoro::Task<bool> closeOnceStored(BottomSheet *sheet, QCoro::Task<Json> write, QString lead) {
+  QPointer<BottomSheet> self(sheet);
+  std::optional<QString> failure;
+  try {
+    co_await std::move(write);
+  } catch (...) {
+    failure = currentFailure();
+  }
+  if (!self) co_return !failure;
+  if (failure) {
+    showSnack(self, lead + *failure);
+    co_return false;
+  }
+  self->finishWith(true);
+  co_return true;
 }
 
 } // namespace kavrel::students

@@ -7,7 +7,10 @@
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
 
-namespace kavrel { struct StudentRecord; }
+namespace kavrel {
+class BottomSheet;
+struct StudentRecord;
+} // namespace kavrel
 
 class QLabel;
 class QLayout;
@@ -38,5 +41,9 @@ Json studentJson(const StudentRecord &s);
 
 // The ApiError's message, or the text of any other failure, of the exception in flight.
 QString currentFailure();
+// Awaits a write a sheet started and closes the sheet with true once it is stored (true then).
+// A refused write leaves the sheet open for another try, and while it lives a snack says `lead`
+// and why. Takes the task itself, as orNothing does.
+QCoro::Task<bool> closeOnceStored(BottomSheet *sheet, QCoro::Task<Json> write, QString lead);
 
 } // namespace kavrel::students

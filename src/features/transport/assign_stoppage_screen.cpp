@@ -3,14 +3,13 @@
 #include "core/values/month_names.h"
 #include "core/api/ops_api.h"
 #include "features/common/date_pick.h"
-#include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
-#include "features/common/readable_scroll.h"
+#include "features/common/save_failure.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 
@@ -37,16 +36,7 @@ QStringList stoppageNames(const std::vector<Json> &records) {
 
 AssignStoppageScreen::AssignStoppageScreen(QWidget *parent) : TransportOfficeScreen({.vehicles = false, .stoppages = true}, parent) {
   setObjectName(u"assignStoppageScreen"_s);
-  refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Assign Stoppage To Route"_s, .actions = {refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  list_ = new QVBoxLayout;
-  list_->setSpacing(10);
-  col->addLayout(list_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 760));
+  list_ = listPage(u"Assign Stoppage To Route"_s, 760);
 }
 
 const Json *AssignStoppageScreen::route() const {
@@ -124,7 +114,7 @@ QCoro::Task<void> AssignStoppageScreen::save() {
     ApiClient &writer = once(this, *client);
     co_await OpsApi(writer).updateTransportRoute(id, body);
   } catch (...) {
-    failure = transportError(std::current_exception());
+    failure = failureMessage(std::current_exception());
   }
   if (!self) co_return;
   saving_ = false;

@@ -9,6 +9,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/save_failure.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/plain_text.h"
@@ -234,7 +235,7 @@ QCoro::Task<void> AssignStudentScreen::assign() {
   if (!self) co_return;
   assigning_ = false;
   if (failure) {
-    problem_ = transportError(failure);
+    problem_ = failureMessage(failure);
     draw();
     co_return;
   }

@@ -11,6 +11,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/load_client.h"
 #include "features/common/once_writes.h"
 #include "features/common/platform_glue.h"
 #include "features/common/readable_scroll.h"
@@ -151,9 +152,7 @@ QString DriverRouteScreen::failureText(const QString &message) const {
 }
 
 QCoro::Task<Json> DriverRouteScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw ApiError(0, u"Not signed in."_s);
-  ApiClient &c = freshRead() ? base->fresh() : *base;
+  ApiClient &c = loadClient(this, freshRead());
   co_return co_await c.get(u"/api/erp/transport/driver/me"_s);
 }
 

@@ -11,6 +11,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/load_client.h"
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/readable_scroll.h"
@@ -123,9 +124,7 @@ FleetTrackingScreen::FleetTrackingScreen(std::chrono::milliseconds period, QWidg
 }
 
 QCoro::Task<Json> FleetTrackingScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw ApiError(0, u"Not signed in."_s);
-  ApiClient &c = freshRead() ? base->fresh() : *base;
+  ApiClient &c = loadClient(this, freshRead());
   co_return co_await readFleet(c, view_ == 1 || riders_.has_value());
 }
 

@@ -7,20 +7,22 @@
 #include "features/common/field_parts.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/list_page.h"
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
+#include "features/common/sheet_page.h"
 #include "features/common/snack.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace kavrel::hostel {
 
@@ -123,20 +125,71 @@ QCoro::Task<Json> HtPage::fetch() {
   throw ApiError(0, htErr(failure, fallback_));
 }
 
+std::vector<StudentRecord> htOffered(HtClassRead read, std::optional<QString> &error,
+                                     const std::function<bool(const StudentRecord &)> &keep) {
+  if (read.failure) {
+    error = htErr(read.failure, u"Could not load the students."_s);
+    return {};
+  }
+  std::vector<StudentRecord> offered;
+  for (StudentRecord &st : read.students)
+    if (keep(st)) offered.push_back(std::move(st));
+  std::stable_sort(offered.begin(), offered.end(), [](const StudentRecord &a, const StudentRecord &b) { return a.name() < b.name(); });
+  return offered;
+}
+
+KvPicker *htBlockPicker(QObject *owner, const QString &filter, const std::vector<Json> &blocks,
+                        const std::function<QString(const Json &, const QString &)> &label,
+                        std::function<void(QString)> chosen) {
+  std::vector<Choice> choices{{QString(), u"All blocks"_s}};
+  for (const Json &b : blocks) {
+    const QString name = htAt(b, "block").is_null() ? QString() : textOf(htAt(b, "block"));
+    choices.push_back({name, label(b, name)});
+  }
+  QPointer<QObject> self(owner);
+  return new KvPicker({.label = u"Block"_s,
+                       .value = filter,
+                       .choices = choices,
+                       .onChanged =
+                           [self, chosen](QString id) {
+                             if (self) htLater(self, [self, chosen, id] { if (self) chosen(id); });
+                           },
+                       .hint = u"Select…"_s});
+}
+
+KvPicker *htSessionPicker(const std::vector<Json> &sessions, const std::optional<Json> &year, std::function<void(QString)> chosen) {
+  std::vector<Choice> choices;
+  for (const Json &s : sessions) {
+    const bool current = htAt(s, "is_current").is_boolean() && htAt(s, "is_current").get<bool>();
+    choices.push_back({htTxt(htAt(s, "id")), htTxt(htAt(s, "name")) + (current ? u" (current)"_s : QString())});
+  }
+  return new KvPicker({.label = u"Session"_s,
+                       .value = year ? std::optional(htTxt(htAt(*year, "id"))) : std::nullopt,
+                       .choices = choices,
+                       .onChanged = std::move(chosen),
+                       .hint = u"Choose a session"_s,
+                       .labelAbove = true});
+}
+
+KvPicker *htClassPicker(const std::vector<Json> &classes, const QString &classId, std::function<void(QString)> chosen) {
+  std::vector<Choice> choices;
+  for (const Json &c : classes) choices.push_back({htTxt(htAt(c, "id")), htTxt(htAt(c, "name"))});
+  return new KvPicker({.label = u"Class"_s,
+                       .value = classId.isEmpty() ? std::nullopt : std::optional(classId),
+                       .choices = choices,
+                       .onChanged = std::move(chosen),
+                       .hint = u"Choose a class"_s,
+                       .emptyHint = u"No classes yet"_s,
+                       .labelAbove = true});
+}
+
 // ---- sheet -----------------------------------------------------------------------------------
 
 HtSheet::HtSheet(QWidget *context, const QString &title, const QString &subtitle)
     : BottomSheet(context ? context->window() : nullptr, 0.9) {
   setAttribute(Qt::WA_DeleteOnClose);
   setAccessibleName(title);
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *page = new QWidget;
-  auto *box = new QVBoxLayout(page);
-  box->setContentsMargins(20, 14, 20, 16);
-  box->setSpacing(10);
+  auto *box = scrollingSheetPage(body(), {20, 14, 20, 16}, 10);
   auto *head = new QHBoxLayout;
   QLabel *t = plainLine(title, nullptr, Kv::ink, 18, 700);
   t->setObjectName(u"htSheetTitle"_s);
@@ -156,10 +209,6 @@ HtSheet::HtSheet(QWidget *context, const QString &title, const QString &subtitle
   form_->setSpacing(10);
   box->addLayout(form_);
   box->addStretch(1);
-  scroll->setWidget(page);
-  auto *outer = new QVBoxLayout(body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  outer->addWidget(scroll);
 }
 
 HtSheet *htSheet(QWidget *context, const QString &title, const QString &subtitle,

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace kavrel {
 class ApiClient;
+class KvPicker;
 }
 
 namespace kavrel::hostel {
@@ -38,6 +39,20 @@ struct HtClassRead {
   std::exception_ptr failure;
 };
 QCoro::Task<HtClassRead> htReadClass(const QWidget *context, QString classId);
+// The students a class picker offers from `read`: those `keep` takes, by name. A failed read
+// offers none and leaves its sentence in `error`.
+std::vector<StudentRecord> htOffered(HtClassRead read, std::optional<QString> &error,
+                                     const std::function<bool(const StudentRecord &)> &keep);
+// The block filter: "All blocks", then each of `blocks` by name under `label(block, name)`. A
+// choice reaches `chosen` on the next turn while `owner` lives, since the redraw it starts
+// replaces the picker that called.
+KvPicker *htBlockPicker(QObject *owner, const QString &filter, const std::vector<Json> &blocks,
+                        const std::function<QString(const Json &, const QString &)> &label,
+                        std::function<void(QString)> chosen);
+// A form's session picker: every session by name, the current one marked, `year` chosen.
+KvPicker *htSessionPicker(const std::vector<Json> &sessions, const std::optional<Json> &year, std::function<void(QString)> chosen);
+// A form's class picker over the session's classes, `classId` chosen when set.
+KvPicker *htClassPicker(const std::vector<Json> &classes, const QString &classId, std::function<void(QString)> chosen);
 // A grey remark under a field.
 QLabel *htGrey(const QString &text);
 // The date picker over 1 Jan 2000 to 1 Jan 2100; nothing when dismissed.

@@ -11,6 +11,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/load_client.h"
 #include "features/common/platform_glue.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -127,9 +128,7 @@ ParentTransportScreen::ParentTransportScreen(std::chrono::milliseconds period, Q
 }
 
 QCoro::Task<Json> ParentTransportScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw ApiError(0, u"Not signed in."_s);
-  ApiClient &c = freshRead() ? base->fresh() : *base;
+  ApiClient &c = loadClient(this, freshRead());
   auto out = fetched_;
   const std::map<QString, Json> before = data_.buses;
   FamilyApi family(c);

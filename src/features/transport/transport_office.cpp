@@ -3,27 +3,22 @@
 #include "core/api/erp_api.h"
 #include "core/api/ops_api.h"
 #include "core/net/api_error.h"
+#include "features/common/kv_app_bar.h"
+#include "features/common/load_client.h"
 #include "features/common/once_writes.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/save_failure.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 
 #include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 namespace kavrel::transport {
 
 using namespace Qt::StringLiterals;
-
-QString transportError(const std::exception_ptr &e) {
-  try {
-    std::rethrow_exception(e);
-  } catch (const ApiError &a) {
-    return a.message;
-  } catch (const std::exception &x) {
-    return QString::fromUtf8(x.what());
-  } catch (...) {
-    return u"Something went wrong."_s;
-  }
-}
 
 TransportOfficeScreen::TransportOfficeScreen(TransportLists lists, QWidget *parent) : LoadingScreen(parent), lists_(lists) {
   setRetry(u"Pull down to try again"_s, RetryShape::line);
@@ -34,9 +29,7 @@ QString TransportOfficeScreen::failureText(const QString &message) const {
 }
 
 QCoro::Task<Json> TransportOfficeScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw ApiError(0, u"Not signed in."_s);
-  ApiClient &c = freshRead() ? base->fresh() : *base;
+  ApiClient &c = loadClient(this, freshRead());
   auto out = fetched_;
   const TransportLists lists = lists_;
   ErpApi erp(c);
@@ -81,13 +74,27 @@ QCoro::Task<bool> TransportOfficeScreen::write(std::function<QCoro::Task<Json>(A
   if (!self) co_return !failure;
   acting_ = false;
   if (failure) {
-    showSnack(this, transportError(failure));
+    showSnack(this, failureMessage(failure));
     draw();
     co_return false;
   }
   showSnack(this, done);
   co_await reload();
   co_return true;
+}
+
+QVBoxLayout *TransportOfficeScreen::listPage(const QString &title, int maxWidth) {
+  refreshButton()->show();
+  setHeader(new KvAppBar({.title = title, .actions = {refreshButton()}}, this));
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(16, 12, 16, 24);
+  auto *list = new QVBoxLayout;
+  list->setSpacing(10);
+  col->addLayout(list);
+  col->addStretch(1);
+  setContent(readableScroll(page, maxWidth));
+  return list;
 }
 
 } // namespace kavrel::transport

@@ -23,9 +23,6 @@ struct TransportLists {
   bool vehicles = true, drivers = false, stoppages = false;
 };
 
-// An ApiError's message, else the error's own text.
-QString transportError(const std::exception_ptr &e);
-
 class TransportOfficeScreen : public LoadingScreen {
   Q_OBJECT
 public:
@@ -45,6 +42,9 @@ protected:
   // Runs one change; true on success. The set is reloaded after it; a failure is told in a
   // snack bar.
   QCoro::Task<bool> write(std::function<QCoro::Task<Json>(ApiClient &)> action, QString done);
+  // A page that is one list: `title` with Refresh in the app bar, over a column of rows at most
+  // `maxWidth` wide, which it returns.
+  QVBoxLayout *listPage(const QString &title, int maxWidth);
 
   TransportData data_;
 

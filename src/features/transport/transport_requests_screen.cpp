@@ -6,6 +6,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/load_client.h"
 #include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
@@ -138,9 +139,7 @@ void TransportRequestsScreen::setFilter(const QString &filter) {
 }
 
 QCoro::Task<Json> TransportRequestsScreen::fetch() {
-  ApiClient *base = sessionClientOf(this);
-  if (!base) throw ApiError(0, u"Not signed in."_s);
-  ApiClient &c = freshRead() ? base->fresh() : *base;
+  ApiClient &c = loadClient(this, freshRead());
   const QString filter = filter_;
   // a named path: GCC 12 mishandles temporaries built inside a co_await expression
   const QString path = u"/api/erp/transport/requests"_s + (filter.isEmpty() ? QString() : u"?status="_s + encodeComponent(filter));

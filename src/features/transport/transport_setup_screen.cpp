@@ -8,11 +8,9 @@
 #include "core/values/platform_format.h"
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
-#include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/platform_widgets.h"
-#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/transport/manage_route_screen.h"
@@ -158,16 +156,7 @@ QString SetupRouteSheet::failureText(const QString &message) const { return mess
 
 TransportSetupScreen::TransportSetupScreen(QWidget *parent) : TransportOfficeScreen({.vehicles = true}, parent) {
   setObjectName(u"transportSetupScreen"_s);
-  refreshButton()->show();
-  setHeader(new KvAppBar({.title = u"Transport Setup"_s, .actions = {refreshButton()}}, this));
-  auto *page = new QWidget;
-  auto *col = new QVBoxLayout(page);
-  col->setContentsMargins(16, 12, 16, 24);
-  list_ = new QVBoxLayout;
-  list_->setSpacing(10);
-  col->addLayout(list_);
-  col->addStretch(1);
-  setContent(readableScroll(page, 880));
+  list_ = listPage(u"Transport Setup"_s, 880);
 }
 
 QString TransportSetupScreen::schoolName() const {

@@ -1,6 +1,6 @@
 // The principal's courses console on a scripted service: the task lines, the file types of
 // uploads, the first section chosen and its three reads, a school without classes or a class
-// without sections, a failed section read, and the upload sheet's body.
+// without sections, a failed section read, the upload sheet's body, and removals asked first.
 #include "e2e/screen_waits.h"
 #include "features/common/common_fixture.h"
 #include "features/common/kv_picker.h"
@@ -9,6 +9,7 @@
 #include "features/courses/principal_courses_screen.h"
 #include "features/courses/study_documents_screen.h"
 #include "support/fake_plugins.h"
+#include "support/shown_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +162,46 @@ TEST_F(PrincipalCourses, TheUploadSheetSendsTheFileWithoutACategory) {
   EXPECT_EQ(posted[0]["title"], "Report.PDF") << "a blank title sends the whole file name";
   EXPECT_EQ(posted[0]["file_type"], "application/pdf");
   EXPECT_EQ(posted[0]["file_size"], 6);
+}
+
+TEST_F(PrincipalCourses, ARemovalAsksFirstThenSaysHowItWent) {
+  auto *screen = open();
+  const auto ask = [&] { return test::shownDialog(&sw.window, u"confirmDialog"_s); };
+  struct Case {
+    const char *what;
+    std::function<QCoro::Task<void>()> start;
+    QString path, title, done, failed;
+  };
+  const Json task = screen->tasks().at(0), material = screen->materials().at(0);
+  const std::vector<Case> cases{
+      {"task", [&] { return screen->deleteTask(task); }, u"/api/erp/homework/t1"_s, u"Delete “Fractions”?"_s, u"Task deleted"_s,
+       u"Couldn't delete that task."_s},
+      {"material", [&] { return screen->removeMaterial(material); }, u"/api/erp/course-materials/m1"_s, u"Remove “”?"_s,
+       u"Material removed"_s, u"Couldn't remove it."_s}};
+  for (const Case &c : cases) {
+    const QString key = u"DELETE "_s + c.path;
+    // a cancelled ask sends nothing
+    QCoro::Task<void> cancelled = c.start();
+    QDialog *d = ask();
+    ASSERT_TRUE(d) << c.what;
+    EXPECT_EQ(d->findChild<QLabel *>(u"confirmTitle"_s)->text(), c.title) << c.what;
+    d->findChild<QPushButton *>(u"confirmCancel"_s)->click();
+    settle(20);
+    EXPECT_EQ(sent(c.path), 0) << c.what;
+
+    answers.insert(key, {500, R"({"detail":"down"})"});
+    QCoro::Task<void> refused = c.start();
+    ask()->findChild<QPushButton *>(u"confirmOk"_s)->click();
+    EXPECT_TRUE(e2e::waitUntil([&] { return lastSnack() == c.failed; })) << c.what << " " << lastSnack().toStdString();
+
+    answers.insert(key, {200, "{}"});
+    const int reads = sent(u"/api/erp/homework?"_s);
+    QCoro::Task<void> removed = c.start();
+    ask()->findChild<QPushButton *>(u"confirmOk"_s)->click();
+    EXPECT_TRUE(e2e::waitUntil([&] { return lastSnack() == c.done; })) << c.what << " " << lastSnack().toStdString();
+    EXPECT_TRUE(e2e::waitUntil([&] { return sent(u"/api/erp/homework?"_s) > reads; })) << c.what << ": the section is read again";
+    EXPECT_EQ(sent(c.path), 2) << c.what << ": one send per confirmed ask";
+  }
 }
 
 } // namespace

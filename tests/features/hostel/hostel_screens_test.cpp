@@ -18,6 +18,7 @@
 #include "features/hostel/hostel_room_form.h"
 #include "features/hostel/hostel_rooms_screen.h"
 #include "features/hostel/hostel_transport_module.h"
+#include "features/transport/ht_common.h"
 #include "platform/plugins.h"
 #include "support/fake_plugins.h"
 
@@ -431,6 +432,25 @@ TEST_F(HostelScreens, AResidentMovesOnlyWithBothChargesAndChecksOutWithAReason) 
 }
 
 // ---- billing ----------------------------------------------------------------------------------
+
+TEST(HostelClassPick, OffersTheKeptStudentsByNameAndAFailedReadNone) {
+  const auto student = [](const char *id, const char *name) {
+    return StudentRecord::fromJson(Json{{"id", id}, {"first_name", name}, {"status", "active"}});
+  };
+  std::optional<QString> error;
+  const std::vector<StudentRecord> offered =
+      htOffered({{student("s1", "Ravi"), student("s2", "Asha"), student("s3", "Meena"), student("s4", "Asha")}, nullptr}, error,
+                [](const StudentRecord &s) { return s.id != u"s3"; });
+  QStringList ids;
+  for (const StudentRecord &s : offered) ids << s.id;
+  EXPECT_EQ(ids, (QStringList{u"s2"_s, u"s4"_s, u"s1"_s})) << "by name; equal names keep the server's order";
+  EXPECT_FALSE(error.has_value());
+
+  const HtClassRead failed{{student("s1", "Ravi")}, std::make_exception_ptr(std::runtime_error("socket"))};
+  EXPECT_TRUE(htOffered(failed, error, [](const StudentRecord &) { return true; }).empty());
+  ASSERT_TRUE(error.has_value());
+  EXPECT_FALSE(error->isEmpty());
+}
 
 TEST(HostelBilling, MonthKeysAndTheRaiseLabel) {
   EXPECT_EQ(monthKey(QDate(2025, 1, 1).addMonths(-1)), u"2024-12"_s);

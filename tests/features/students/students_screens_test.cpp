@@ -522,5 +522,37 @@ TEST_F(StudentScreens, BookingSendsTheTimeInUtcAndOnlyWhatWasGiven) {
   delete sheet;
 }
 
+TEST_F(StudentScreens, ARefusedSheetWriteKeepsTheSheetOpenAndSaysWhy) {
+  sw.fake->reply("PATCH", u"/api/erp/guardians/g1"_s, 422, Json{{"detail", "Phone taken."}});
+  sw.fake->reply("POST", u"/api/erp/ptm/meetings"_s, 422, Json{{"detail", "That slot is gone."}});
+  sw.fake->reply("PATCH", u"/api/erp/ptm/meetings/m1"_s, 422, Json{{"detail", "Already closed."}});
+  struct Case {
+    const char *what;
+    BottomSheet *sheet;
+    std::function<QCoro::Task<void>()> send;
+    QString button, label, said;
+  };
+  auto *guardian = new GuardianSheet(Json{{"id", "g1"}, {"first_name", "Ravi"}}, {}, sw.client, &sw.window);
+  auto *book = new BookSheet({StudentRecord::fromJson(students()["items"][0])}, sw.client, &sw.window);
+  book->findChild<QLineEdit *>(u"title"_s)->setText(u"Term 2"_s);
+  auto *close = new CloseSheet(Json{{"id", "m1"}}, sw.client, &sw.window);
+  const std::vector<Case> cases{
+      {"guardian", guardian, [&] { return guardian->save(); }, u"save"_s, u"Save"_s, u"Could not save: Phone taken."_s},
+      {"booking", book, [&] { return book->submit(); }, u"bookButton"_s, u"Book"_s, u"Could not book: That slot is gone."_s},
+      {"closing", close, [&] { return close->submit(); }, u"save"_s, u"Save"_s, u"Could not save: Already closed."_s}};
+  for (const Case &c : cases) {
+    c.sheet->show();
+    clearLastSnack();
+    test::run(c.send());
+    EXPECT_EQ(lastSnack(), c.said) << c.what;
+    EXPECT_TRUE(c.sheet->isVisible()) << c.what;
+    EXPECT_FALSE(c.sheet->value().has_value()) << c.what;
+    auto *b = c.sheet->findChild<QPushButton *>(c.button);
+    EXPECT_TRUE(b->isEnabled()) << c.what << ": another try is open";
+    EXPECT_EQ(b->text(), c.label) << c.what;
+    delete c.sheet;
+  }
+}
+
 } // namespace
 } // namespace kavrel::students
