@@ -103,12 +103,13 @@ int dump(const QString &folder) {
 
 } // namespace
 
-// Read, total in paise, and write the CSV file.
+// From the reply, the screen's export: the register's header and rows as its CSV file. The
+// screen saves no totals row, so the cells are not read back to total them here.
 static void BM_RegisterCsv(benchmark::State &state) {
   const Json reg = makeRegister();
   qint64 bytes = 0;
   for (auto _ : state) {
-    const QByteArray csv = registerCsv(reg);
+    const QByteArray csv = csvBytes(payroll_hr::registerCsv(reg));
     writePlainly(tempPath("bench_payroll_register.csv"), csv);
     bytes = csv.size();
   }

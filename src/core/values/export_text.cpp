@@ -10,12 +10,16 @@ namespace {
 
 // A spreadsheet reads a cell that starts with one of these as a formula; a number stays a number.
 // A leading tab or carriage return is dropped by some programs, which then read what follows.
-bool readsAsFormula(const QString &cell) {
+bool readsAsFormula(QStringView cell) {
   if (cell.isEmpty()) return false;
   const QChar c = cell.front();
   if (c == u'\t' || c == u'\r') return true;
   if (c != u'=' && c != u'+' && c != u'-' && c != u'@') return false;
-  return !readNumber(cell).has_value();
+  return !readNumber(cell.toString()).has_value();
+}
+
+bool needsQuotes(QStringView cell) {
+  return cell.contains(u',') || cell.contains(u'"') || cell.contains(u'\n') || cell.contains(u'\r');
 }
 
 void appendCsvLine(QString &out, const QStringList &cells) {
@@ -47,10 +51,26 @@ const QString kXlsHead =
 QString csvGuarded(const QString &cell) { return readsAsFormula(cell) ? u'\'' + cell : cell; }
 
 QString csvCell(const QString &cell) {
-  QString out = csvGuarded(cell);
-  if (!out.contains(u',') && !out.contains(u'"') && !out.contains(u'\n') && !out.contains(u'\r')) return out;
-  out.replace(u"\""_s, u"\"\""_s);
-  return u'"' + out + u'"';
+  if (!readsAsFormula(cell) && !needsQuotes(cell)) return cell;
+  QString out;
+  appendCsvCell(out, cell);
+  return out;
+}
+
+void appendCsvCell(QString &out, QStringView cell) {
+  const bool guard = readsAsFormula(cell);
+  if (!needsQuotes(cell)) {
+    if (guard) out += u'\'';
+    out += cell;
+    return;
+  }
+  out += u'"';
+  if (guard) out += u'\'';
+  for (const QChar c : cell) {
+    if (c == u'"') out += u'"';
+    out += c;
+  }
+  out += u'"';
 }
 
 QString quotedCell(const QString &cell) {

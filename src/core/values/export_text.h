@@ -26,6 +26,8 @@ QString csvGuarded(const QString &cell);
 // The guarded cell, quoted when it holds a comma, a double quote, a line feed or a carriage
 // return (quotes doubled).
 QString csvCell(const QString &cell);
+// csvCell of the cell added to `out`, for lines written straight into a file's text.
+void appendCsvCell(QString &out, QStringView cell);
 // The guarded cell, always in double quotes.
 QString quotedCell(const QString &cell);
 // csvCell of each, joined by ",".

@@ -14,9 +14,12 @@ void tellSaved(QWidget *context, SavedAs how, const QString &savedName) {
   showSnack(context, u"Downloaded "_s + savedName);
 }
 
-QCoro::Task<void> exportCsv(QWidget *contextWidget, QString fileName, QStringList header, ExportRows rows) {
+QCoro::Task<void> exportCsv(QWidget *context, QString fileName, QStringList header, ExportRows rows) {
+  return exportCsvText(context, std::move(fileName), csvText(header, rows));
+}
+
+QCoro::Task<void> exportCsvText(QWidget *contextWidget, QString fileName, QString text) {
   QPointer<QWidget> context(contextWidget);
-  const QString text = csvText(header, rows);
   const SavedFile saved = co_await saveCsv(fileName, text);
   tellSaved(context, saved.how, saved.name);
 }

@@ -9,6 +9,8 @@ class QWidget;
 namespace kavrel {
 
 QCoro::Task<void> exportCsv(QWidget *context, QString fileName, QStringList header, ExportRows rows);
+// A CSV text already written (a long register made straight from its reply), saved the same way.
+QCoro::Task<void> exportCsvText(QWidget *context, QString fileName, QString text);
 // ".xls" is added unless the name already ends in it.
 QCoro::Task<void> exportXls(QWidget *context, QString fileName, QStringList header, ExportRows rows);
 

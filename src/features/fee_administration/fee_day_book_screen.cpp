@@ -1,17 +1,15 @@
-#include "features/common/flow_layout.h"
+#include "features/common/card_list.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/list_page.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/table_export.h"
 #include "features/fee_administration/fee_reports.h"
 #include "features/fee_administration/fx_common.h"
 #include "features/fee_administration/fx_layout.h"
 
-#include <QHBoxLayout>
-#include <QScrollArea>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace kavrel::fees_extra {
@@ -52,6 +50,14 @@ QList<QStringList> dayBookRows(const Json &reply) {
 FeeDayBookScreen::FeeDayBookScreen(QWidget *parent)
     : FxRangeScreen(u"Daily Collection"_s, u"Export"_s, fxToday(), fxToday(), u"From"_s, parent) {
   setObjectName(u"feeDayBookScreen"_s);
+  // a year's range is thousands of receipts: the cards are painted, not built of widgets
+  model_ = new CardModel(this);
+  list_ = new FittedCardList;
+  list_->setObjectName(u"dayBookList"_s);
+  list_->setAccessibleName(u"Daily collection"_s);
+  list_->setModel(model_);
+  list_->hide();
+  addBelow(list_);
   drawRange();
 }
 
@@ -85,42 +91,55 @@ void FeeDayBookScreen::present(const Json &r) {
     ++extra;
   }
   box_->addWidget(new KpiRow(tiles));
-  const auto days = fxList(r.value("days", Json()));
-  if (days.empty()) {
+  model_->reset(0, {});
+  entries_.clear();
+  days_ = fxList(r.value("days", Json()));
+  if (days_.empty()) {
+    list_->hide();
     box_->addWidget(fxCard(new Note(u"Nothing collected or refunded on these days."_s)));
     return;
   }
-  for (const Json &d : days) box_->addWidget(day(d));
+  for (const Json &d : days_) {
+    entries_.push_back({Entry::head, &d, Json()});
+    for (Json &row : fxList(d.value("receipts", Json()))) entries_.push_back({Entry::receipt, &d, std::move(row)});
+    for (Json &row : fxList(d.value("refunds", Json()))) entries_.push_back({Entry::refund, &d, std::move(row)});
+  }
+  model_->reset(int(entries_.size()), [this](int at) { return card(entries_[size_t(at)]); });
+  list_->show();
+  list_->updateGeometry();
 }
 
-QWidget *FeeDayBookScreen::day(const Json &d) {
-  QString title = fxDay(d.value("date", Json())) + u" · "_s + fxInr(d.value("collected", Json())) + u" collected"_s;
-  if (fxNum(d.value("refunded", Json())) != 0) title += u", "_s + fxInr(d["refunded"]) + u" refunded"_s;
-  auto *w = new QWidget;
-  auto *col = new QVBoxLayout(w);
-  col->setContentsMargins(0, 0, 0, 0);
-  auto *chips = new QWidget;
-  auto *flow = new FlowLayout(chips);
-  const Json by = d.value("by_method", Json::object());
-  for (const auto &[id, label] : methods())
-    if (by.is_object() && fxNum(by.value(id, Json())) != 0) flow->addWidget(fxChip(QString::fromLatin1(label) + u' ' + fxInr(by[id]), FxTone::slate));
-  flow->addWidget(fxChip(u"Cash to hand over "_s + fxInr(d.value("cash_in_hand", Json())), FxTone::ok));
-  col->addWidget(chips);
-  const auto orDash = [](const Json &r, const char *k, const QString &dash) { return fxText(r, k).isEmpty() ? dash : fxText(r, k); };
-  for (const Json &r : fxList(d.value("receipts", Json()))) {
-    QString third = orDash(r, "receipt_no", u"—"_s) + u" · "_s + fxText(r, "method").toUpper();
-    if (!fxText(r, "reference").isEmpty()) third += u' ' + fxText(r, "reference");
-    col->addWidget(fxFigureRow({fxLabel(orDash(r, "student", u"—"_s), Kv::ink, 700),
-                                fxLabel(fxText(r, "for") + u" · "_s + sourceLabel(fxText(r, "source")), Kv::secondary, 400, 12.5),
-                                fxLabel(third, Kv::muted, 400, 12.5)},
-                               fxInr(r.value("amount", Json()))));
+CardData FeeDayBookScreen::card(const Entry &e) {
+  CardData card;
+  const Json &d = *e.day;
+  if (e.kind == Entry::head) {
+    card.title = fxDay(d.value("date", Json())) + u" · "_s + fxInr(d.value("collected", Json())) + u" collected"_s;
+    if (fxNum(d.value("refunded", Json())) != 0) card.title += u", "_s + fxInr(d["refunded"]) + u" refunded"_s;
+    const Json by = d.value("by_method", Json::object());
+    for (const auto &[id, label] : methods())
+      if (by.is_object() && fxNum(by.value(id, Json())) != 0) card.chips << CardChip{QString::fromLatin1(label) + u' ' + fxInr(by[id]), KvTone::neutral};
+    card.chips << CardChip{u"Cash to hand over "_s + fxInr(d.value("cash_in_hand", Json())), KvTone::ok};
+    return card;
   }
-  const Argb danger = fxColours(FxTone::danger).text;
-  for (const Json &r : fxList(d.value("refunds", Json())))
-    col->addWidget(fxFigureRow({fxLabel(orDash(r, "student", u"—"_s), danger, 700), fxLabel(orDash(r, "reason", u"Refund"_s), danger, 400, 12.5),
-                                fxLabel(orDash(r, "refund_no", u"Refund"_s) + u" · "_s + fxText(r, "method").toUpper(), Kv::muted, 400, 12.5)},
-                               u"−"_s + fxInr(r.value("amount", Json())), true, danger));
-  return fxCard(w, title);
+  const Json &r = e.row;
+  const auto orDash = [&r](const char *k, const QString &dash) { return fxText(r, k).isEmpty() ? dash : fxText(r, k); };
+  card.title = orDash("student", u"—"_s);
+  if (e.kind == Entry::receipt) {
+    card.pill = fxInr(r.value("amount", Json()));
+    card.pillTone = KvTone::neutral;
+    card.lines << fxText(r, "for") + u" · "_s + sourceLabel(fxText(r, "source"));
+    QString third = orDash("receipt_no", u"—"_s) + u" · "_s + fxText(r, "method").toUpper();
+    if (!fxText(r, "reference").isEmpty()) third += u' ' + fxText(r, "reference");
+    card.mutedLines << third;
+    return card;
+  }
+  const FxColours danger = fxColours(FxTone::danger);
+  card.pill = u"−"_s + fxInr(r.value("amount", Json()));
+  card.pillColors = KvToneColors{danger.fill, danger.text};
+  card.lines << orDash("reason", u"Refund"_s);
+  card.lineColor = danger.text;
+  card.mutedLines << orDash("refund_no", u"Refund"_s) + u" · "_s + fxText(r, "method").toUpper();
+  return card;
 }
 
 QCoro::Task<void> FeeDayBookScreen::exportLines() {

@@ -30,8 +30,11 @@ FxRangeScreen::FxRangeScreen(const QString &title, const QString &exportLabel, Q
   box_ = new QVBoxLayout;
   col->addLayout(box_);
   col->addStretch(1);
+  column_ = col;
   setContent(readableScroll(page, 960));
 }
+
+void FxRangeScreen::addBelow(QWidget *w) { column_->insertWidget(column_->count() - 1, w); }
 
 void FxRangeScreen::drawRange() {
   fxClear(rangeBox_);

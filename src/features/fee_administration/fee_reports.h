@@ -9,6 +9,12 @@ class QCheckBox;
 class QLineEdit;
 class QVBoxLayout;
 
+namespace kavrel {
+class CardModel;
+class FittedCardList;
+struct CardData;
+} // namespace kavrel
+
 namespace kavrel::fees_extra {
 
 // ---- settings ----------------------------------------------------------------------------
@@ -77,6 +83,8 @@ protected:
   virtual void addUnderBar(QVBoxLayout *) {}
   virtual void exportNow() = 0;
   void drawRange();
+  // Below box_, kept when box_ is cleared (a painted list that is filled again, not rebuilt).
+  void addBelow(QWidget *w);
   QString failureText(const QString &message) const override { return message; }
   QString from_, to_;
   QVBoxLayout *box_;
@@ -85,6 +93,7 @@ protected:
 private:
   QString fromLabel_;
   QVBoxLayout *rangeBox_;
+  QVBoxLayout *column_;
 };
 
 // ---- day book ----------------------------------------------------------------------------
@@ -104,8 +113,18 @@ protected:
   void exportNow() override { exportLines(); }
 
 private:
-  QWidget *day(const Json &d);
+  // A card of the list: a day's head with its totals, or one of its receipts or refunds.
+  struct Entry {
+    enum Kind { head, receipt, refund } kind;
+    const Json *day;
+    Json row;
+  };
+  static CardData card(const Entry &e);
   std::optional<Json> reply_;
+  std::vector<Json> days_;
+  std::vector<Entry> entries_;
+  CardModel *model_;
+  FittedCardList *list_;
 };
 
 // ---- GST report --------------------------------------------------------------------------

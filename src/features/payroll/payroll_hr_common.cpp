@@ -99,36 +99,50 @@ double toNum(const Json &v) {
 }
 
 QString numText(const Json &v) {
-  if (v.is_null()) return {};
-  if (v.is_string() && v.get_ref<const std::string &>().empty()) return {};
-  return numText(toNum(v));
+  NumBuffer buf;
+  return numDigits(v, buf).toString();
 }
 
 QString numText(double n) {
+  NumBuffer buf;
+  return numDigits(n, buf).toString();
+}
+
+QStringView numDigits(const Json &v, NumBuffer &buf) {
+  if (v.is_null()) return {};
+  if (v.is_string() && v.get_ref<const std::string &>().empty()) return {};
+  return numDigits(toNum(v), buf);
+}
+
+QStringView numDigits(double n, NumBuffer &buf) {
   if (!std::isfinite(n) || std::fabs(n) > kLargest) n = 0; // as toNum reads it
-  if (n == std::floor(n)) return QString::number(qint64(n));
-  // Rupees and paise are written by hand: for these, with far more precision than two places
-  // need, the digits to the paisa are the shortest that read back, as QString::number gives them.
-  if (std::fabs(n) < 1e9) {
-    const double cents = std::round(n * 100);
-    if (cents / 100 == n) {
-      qint64 c = qint64(std::fabs(cents));
-      char buf[24];
-      char *end = buf + sizeof buf, *at = end;
-      const int paise = int(c % 100);
-      c /= 100;
-      if (paise % 10) *--at = char('0' + paise % 10);
-      *--at = char('0' + paise / 10);
-      *--at = '.';
-      do {
-        *--at = char('0' + c % 10);
-        c /= 10;
-      } while (c);
-      if (n < 0) *--at = '-';
-      return QString::fromLatin1(at, end - at);
-    }
+  // Whole rupees, and rupees and paise, are written by hand: Qt's number writing was most of a
+  // register's time. For paise, with far more precision than two places need, the digits to the
+  // paisa are the shortest that read back, as QString::number gives them.
+  const bool whole = n == std::floor(n);
+  qint64 c = 0; // rupees when whole, else paise
+  if (whole) c = qint64(std::fabs(n));
+  else if (const double cents = std::round(n * 100); std::fabs(n) < 1e9 && cents / 100 == n) c = qint64(std::fabs(cents));
+  else {
+    const QString general = QString::number(n, 'g', QLocale::FloatingPointShortest);
+    const qsizetype size = std::min(general.size(), qsizetype(buf.size()));
+    std::copy_n(general.utf16(), size, buf.data());
+    return QStringView(buf.data(), size);
   }
-  return QString::number(n, 'g', QLocale::FloatingPointShortest);
+  char16_t *end = buf.data() + buf.size(), *at = end;
+  if (!whole) {
+    const int paise = int(c % 100);
+    c /= 100;
+    if (paise % 10) *--at = char16_t(u'0' + paise % 10);
+    *--at = char16_t(u'0' + paise / 10);
+    *--at = u'.';
+  }
+  do {
+    *--at = char16_t(u'0' + c % 10);
+    c /= 10;
+  } while (c);
+  if (n < 0) *--at = u'-';
+  return QStringView(at, end - at);
 }
 
 QString rupees(const Json &v) {

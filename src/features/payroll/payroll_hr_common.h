@@ -12,6 +12,7 @@
 #include <QDate>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -37,6 +38,11 @@ std::optional<double> numberOfText(const QString &text);
 QString numText(const Json &v);
 // The same for a number already read (what toNum gives beyond its range counts as 0).
 QString numText(double v);
+// numText's characters written into `buf` without making a text, for the cells of a long
+// register written straight into its file.
+using NumBuffer = std::array<char16_t, 32>;
+QStringView numDigits(const Json &v, NumBuffer &buf);
+QStringView numDigits(double v, NumBuffer &buf);
 // Whole rupees with Indian grouping, halves away from zero: 123456 → "₹1,23,456", −1500.5 → "-₹1,501".
 QString rupees(const Json &v);
 inline QString rupees(double v) { return rupees(Json(v)); }

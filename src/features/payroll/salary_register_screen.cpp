@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <string_view>
+#include <type_traits>
 
 namespace kavrel::payroll_hr {
 
@@ -119,7 +120,30 @@ struct SlipLines {
   }
 };
 
-QString cellOrZero(const Json &v) { return v.is_null() ? u"0"_s : numText(v); }
+QStringView cellOrZero(const Json &v, NumBuffer &buf) { return v.is_null() ? QStringView(u"0") : numDigits(v, buf); }
+
+// Each slip's cells in the register's order: `row()` before a slip, then `cell()` with a text
+// or, for figures, their characters in a buffer that the next figure writes over.
+template <typename Row, typename Cell> void eachRegisterCell(const Json &reg, Row &&row, Cell &&cell) {
+  const std::vector<HeadCode> earn = codesOf(headsOf(reg, "earning")), ded = codesOf(headsOf(reg, "deduction"));
+  NumBuffer buf;
+  for (const Json &slip : listOf(reg, "items")) {
+    const SlipLines lines(slip);
+    row(earn.size() + ded.size() + 9);
+    cell(textSalaryRegister(slip, "employee_no"));
+    cell(textSalaryRegister(slip, "name"));
+    cell(numDigits(member(slip, "paid_days"), buf));
+    for (const HeadCode &code : earn) cell(numDigits(lines.amount(code), buf));
+    cell(numDigits(member(slip, "gross"), buf));
+    for (const HeadCode &code : ded) cell(numDigits(lines.amount(code), buf));
+    cell(numDigits(member(slip, "deductions"), buf));
+    cell(numDigits(member(slip, "net"), buf));
+    const Json &employer = member(slip, "employer");
+    cell(cellOrZero(member(employer, "pf_total"), buf));
+    cell(cellOrZero(member(employer, "esi"), buf));
+    cell(textSalaryRegister(slip, "status"));
+  }
+}
 
 } // namespace
 
@@ -139,25 +163,38 @@ QStringList registerHeader(const Json &reg) {
 }
 
 QList<QStringList> registerRows(const Json &reg) {
-  const std::vector<HeadCode> earn = codesOf(headsOf(reg, "earning")), ded = codesOf(headsOf(reg, "deduction"));
-  const Json &items = listOf(reg, "items");
   QList<QStringList> rows;
-  rows.reserve(qsizetype(items.size()));
-  for (const Json &slip : items) {
-    const SlipLines lines(slip);
-    QStringList r;
-    r.reserve(qsizetype(earn.size() + ded.size()) + 9);
-    r << textSalaryRegister(slip, "employee_no") << textSalaryRegister(slip, "name") << numText(member(slip, "paid_days"));
-    for (const HeadCode &code : earn) r << numText(lines.amount(code));
-    r << numText(member(slip, "gross"));
-    for (const HeadCode &code : ded) r << numText(lines.amount(code));
-    r << numText(member(slip, "deductions")) << numText(member(slip, "net"));
-    const Json &employer = member(slip, "employer");
-    r << cellOrZero(member(employer, "pf_total")) << cellOrZero(member(employer, "esi"));
-    r << textSalaryRegister(slip, "status");
-    rows << r;
-  }
+  rows.reserve(qsizetype(listOf(reg, "items").size()));
+  eachRegisterCell(
+      reg,
+      [&rows](size_t cells) {
+        rows.emplaceBack();
+        rows.back().reserve(qsizetype(cells));
+      },
+      [&rows](auto &&text) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(text)>, QString>) rows.back() << std::move(text);
+        else rows.back() << text.toString();
+      });
   return rows;
+}
+
+QString registerCsv(const Json &reg) {
+  // straight from the reply into the file's text: 500 slips make no cell of their own
+  QString out = csvLine(registerHeader(reg));
+  out.reserve(qsizetype(listOf(reg, "items").size()) * 160);
+  bool first = true;
+  eachRegisterCell(
+      reg,
+      [&](size_t) {
+        out += u'\n';
+        first = true;
+      },
+      [&](QStringView text) {
+        if (!first) out += u',';
+        first = false;
+        appendCsvCell(out, text);
+      });
+  return out;
 }
 
 QString fileNoteLine(const QString &label, const Json &reply) {
@@ -371,10 +408,9 @@ QCoro::Task<void> SalaryRegisterScreen::buildFile(QString kind) {
 QCoro::Task<void> SalaryRegisterScreen::exportRegister() {
   if (!register_) co_return;
   QString name = u"salary-register-"_s + month_ + u".csv"_s;
-  QStringList header = registerHeader(*register_);
-  ExportRows rows = registerRows(*register_);
+  QString text = registerCsv(*register_);
   try {
-    co_await exportCsv(this, std::move(name), std::move(header), std::move(rows));
+    co_await exportCsvText(this, std::move(name), std::move(text));
   } catch (...) {
   }
 }

@@ -28,6 +28,8 @@ const std::vector<FileKind> &fileKinds();
 // The register's CSV cells, header first: fixed columns around the heads of the month.
 QStringList registerHeader(const Json &reg);
 QList<QStringList> registerRows(const Json &reg);
+// The register's CSV text: csvText of its header and rows, written without making them.
+QString registerCsv(const Json &reg);
 // The note under the file buttons for one reply: the bold first line and the warnings.
 QString fileNoteLine(const QString &label, const Json &reply);
 

@@ -1,8 +1,11 @@
 // The fee administration screens on a scripted service: a fee run or late-fee run raises only
 // what its trial showed, settings that could not be read cannot be saved over, a component
-// list that is no list fails the load, and the reason dialog waits for a long enough reason.
+// list that is no list fails the load, the reason dialog waits for a long enough reason, and the
+// day book paints each day's head, receipts and refunds as cards.
 #include "core/values/clock.h"
+#include "features/common/card_list.h"
 #include "features/common/common_fixture.h"
+#include "features/common/kv_controls.h"
 #include "features/common/snack.h"
 #include "features/fee_administration/fee_registers.h"
 #include "features/fee_administration/fee_reports.h"
@@ -249,6 +252,57 @@ TEST_F(FeeAdminScreens, TheGstReportDrawsItsLinesAndGroupsAtEveryWidth) {
     EXPECT_FALSE(s->grab().isNull());
   }
   EXPECT_TRUE(s->findChild<QPushButton *>(u"gstOpenSettings"_s));
+}
+
+TEST_F(FeeAdminScreens, TheDayBookPaintsEachDayWithItsReceiptsAndRefunds) {
+  const Json book = Json::parse(R"({"from":"2026-10-30","to":"2026-10-31","collected":1500,"refunded":200,"net":1300,
+    "cash_in_hand":500,"receipt_count":2,"by_method":{"cash":500,"upi":1000},
+    "days":[{"date":"2026-10-30","collected":1500,"refunded":200,"cash_in_hand":500,"by_method":{"cash":500,"upi":1000},
+             "receipts":[{"receipt_no":"R/1","student":"Asha","for":"Tuition","source":"fee","method":"upi","reference":"UTR9","amount":1000},
+                         {"receipt_no":"","student":"","for":"Admission","source":"admission","method":"cash","amount":500}],
+             "refunds":[{"refund_no":"","student":"Ravi","reason":"","method":"cash","amount":200}]},
+            {"date":"2026-10-31","collected":0,"refunded":0,"cash_in_hand":0,"receipts":[],"refunds":[]}]})");
+  auto reply = std::make_shared<Json>(book);
+  sw.fake->handler = [base = sw.fake->handler, reply](const HttpRequest &r) -> test::Scripted {
+    if (FakeTransport::pathOf(r).startsWith(u"/api/payments/day-book"_s)) return {200, QByteArray::fromStdString(reply->dump())};
+    return base(r);
+  };
+  auto *s = open<FeeDayBookScreen>();
+  for (int i = 0; i < 100 && s->busy(); ++i) settle(1);
+  ASSERT_TRUE(s->reply()) << (s->error() ? s->error()->toStdString() : "");
+  auto *list = s->findChild<CardListView *>(u"dayBookList"_s);
+  ASSERT_TRUE(list);
+  EXPECT_TRUE(list->isVisibleTo(s));
+  const auto cardAt = [&](int row) { return list->model()->index(row, 0).data(cardDataRole).value<CardData>(); };
+  ASSERT_EQ(list->model()->rowCount(), 5);
+  const CardData head = cardAt(0), paid = cardAt(1), unnamed = cardAt(2), refund = cardAt(3);
+  EXPECT_TRUE(head.title.endsWith(u" · ₹1,500 collected, ₹200 refunded"_s)) << head.title.toStdString();
+  QStringList chips;
+  for (const CardChip &c : head.chips) chips << c.text;
+  EXPECT_EQ(chips, (QStringList{u"Cash ₹500"_s, u"UPI ₹1,000"_s, u"Cash to hand over ₹500"_s}));
+  EXPECT_EQ(paid.title, u"Asha");
+  EXPECT_EQ(paid.pill, u"₹1,000");
+  EXPECT_EQ(paid.lines, QStringList{u"Tuition · Fee"_s});
+  EXPECT_EQ(paid.mutedLines, QStringList{u"R/1 · UPI UTR9"_s});
+  EXPECT_EQ(unnamed.title, u"—");
+  EXPECT_EQ(unnamed.mutedLines, QStringList{u"— · CASH"_s});
+  EXPECT_EQ(refund.pill, u"−₹200");
+  EXPECT_EQ(refund.lines, QStringList{u"Refund"_s});
+  EXPECT_EQ(refund.mutedLines, QStringList{u"Refund · CASH"_s});
+  EXPECT_TRUE(refund.lineColor);
+  // what a screen reader hears of a card is its texts
+  EXPECT_EQ(list->model()->index(1, 0).data(Qt::AccessibleTextRole).toString(), paid.spoken());
+  EXPECT_TRUE(cardAt(4).title.endsWith(u" · ₹0 collected"_s)) << cardAt(4).title.toStdString();
+  EXPECT_FALSE(s->grab().isNull());
+
+  // a range with nothing in it says so, and no cards of the last range stay
+  *reply = Json::parse(R"({"collected":0,"refunded":0,"net":0,"cash_in_hand":0,"receipt_count":0,"days":[]})");
+  run(s->reload());
+  EXPECT_EQ(list->model()->rowCount(), 0);
+  EXPECT_FALSE(list->isVisibleTo(s));
+  bool told = false;
+  for (auto *n : s->findChildren<Note *>()) told = told || n->text() == u"Nothing collected or refunded on these days.";
+  EXPECT_TRUE(told);
 }
 
 } // namespace

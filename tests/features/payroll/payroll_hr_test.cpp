@@ -3,6 +3,7 @@
 // and a reply of a month the user has left.
 #include "core/net/api_error.h"
 #include "core/values/clock.h"
+#include "core/values/export_text.h"
 #include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
 #include "features/common/common_fixture.h"
@@ -82,6 +83,8 @@ TEST(PayrollKit, PaiseAndGroupedTextsReadAsTheGeneralForms) {
           << c * scale;
     }
   }
+  for (const double v : {1e15, -1e15, 999999999999999.0, -0.0, -7.0})
+    EXPECT_EQ(numText(v), QString::number(qint64(v))) << v;
   for (const double v : {0.1 + 0.2, 1e-7, 123456789.125, 999999999.99, 1e14 + 0.5, -0.05})
     EXPECT_EQ(numText(v), QString::number(v, 'g', QLocale::FloatingPointShortest)) << v;
   EXPECT_EQ(numText(std::nan("")), u"0"_s);
@@ -142,6 +145,11 @@ TEST(RegisterCsv, HeadsAroundTheFixedColumnsAndZeroForMissingLines) {
   ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0].join(u'|'), u"E1|Asha Rao|26|30000|0|35000|1800|1800|33200|1800|0|paid"_s);
   EXPECT_EQ(rows[1].join(u'|'), u"|B, \"Bee\"||0|0||0|||0|0|"_s);
+  // the file is written straight from the reply: the same text as the cells' CSV, guards and
+  // quotes included
+  reg["items"].push_back(Json{{"name", "=HYPERLINK(\"x\")"}, {"employee_no", "-E2"}, {"status", "on\nhold"}, {"net", -12.5},
+                              {"gross", "1,23,456.75"}, {"paid_days", nullptr}, {"employer", {{"pf_total", -0.05}, {"esi", ""}}}});
+  EXPECT_EQ(registerCsv(reg), csvText(registerHeader(reg), registerRows(reg)));
   reg["heads"] = Json::array();
   EXPECT_EQ(registerHeader(reg).size(), 9);
   EXPECT_EQ(fileNoteLine(u"PF ECR return"_s, Json{{"count", 1}, {"total", 3600}}), u"PF ECR return: 1 employee, ₹3,600"_s);
