@@ -1,4 +1,5 @@
 #include "core/content/content_bank.h"
+#include "core/values/field_read.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -47,13 +48,7 @@ std::optional<qint64> intOrNull(const Json &v) {
 
 qint64 whole(const Json &v) { return intOrNull(v).value_or(0); }
 
-std::vector<Json> maps(const Json &v) {
-  std::vector<Json> out;
-  if (v.is_array())
-    for (const Json &e : v)
-      if (e.is_object()) out.push_back(e);
-  return out;
-}
+std::vector<Json> maps(const Json &v) { return objectsIn(v); }
 
 QStringList strings(const Json &v) {
   QStringList out;

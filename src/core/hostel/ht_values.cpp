@@ -4,6 +4,7 @@
 #include "core/values/month_names.h"
 #include "core/net/api_error.h"
 #include "core/values/platform_format.h"
+#include "core/values/field_read.h"
 
 #include <QDateTime>
 #include <QTimeZone>
@@ -33,13 +34,7 @@ const Json &htAt(const Json &map, const char *key) {
   return it == map.end() ? none : *it;
 }
 
-std::vector<Json> htMaps(const Json &value) {
-  std::vector<Json> out;
-  if (!value.is_array()) return out;
-  for (const Json &e : value)
-    if (e.is_object()) out.push_back(e);
-  return out;
-}
+std::vector<Json> htMaps(const Json &value) { return objectsIn(value); }
 
 QString htTxt(const Json &value) {
   if (value.is_null()) return {};

@@ -14,4 +14,12 @@ std::optional<double> fieldNumber(const Json &map, const char *key) {
   return it == map.end() ? std::nullopt : readNumber(*it);
 }
 
+std::vector<Json> objectsIn(const Json &list) {
+  std::vector<Json> out;
+  if (!list.is_array()) return out;
+  for (const Json &e : list)
+    if (e.is_object()) out.push_back(e);
+  return out;
+}
+
 } // namespace kavrel

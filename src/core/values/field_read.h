@@ -3,6 +3,7 @@
 #include "core/values/json.h"
 
 #include <optional>
+#include <vector>
 
 namespace kavrel {
 
@@ -10,5 +11,8 @@ namespace kavrel {
 QString fieldText(const Json &map, const char *key);
 // The member read as a number (readNumber: numbers and numeric text); nothing otherwise.
 std::optional<double> fieldNumber(const Json &map, const char *key);
+
+// The maps of a list, in order, passing over anything else; nothing when it is not a list.
+std::vector<Json> objectsIn(const Json &list);
 
 } // namespace kavrel

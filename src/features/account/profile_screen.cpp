@@ -19,6 +19,7 @@
 #include "features/common/once_writes.h"
 #include "features/shell/app_shell.h"
 #include "platform/dialog_wait.h"
+#include "features/common/page_wait.h"
 
 #include <QLabel>
 #include <QLayoutItem>
@@ -36,14 +37,6 @@ Session *sessionOf(const QWidget *w) {
   return scope ? scope->session : nullptr;
 }
 
-void pushPage(QWidget *from, QWidget *page) {
-  AppScope *scope = AppScope::of(from);
-  if (scope && scope->navigator) {
-    scope->navigator->push(page);
-  } else {
-    page->deleteLater();
-  }
-}
 
 QLabel *centred(const QString &text, double size, int weight, Argb color, QWidget *parent) {
   auto *l = new QLabel(text, parent);
@@ -164,13 +157,13 @@ void ProfileScreen::redraw() {
     if (self) changePassword(self);
   });
   addRow(u"rowNotifications"_s, KvIcon::bell, u"Notifications"_s, u"Announcements, results, fees, messages"_s, [self] {
-    if (self) pushPage(self, new NotificationPrefsScreen);
+    if (self) pushPageOrDrop(self, new NotificationPrefsScreen);
   });
   if (f.memberships >= 2)
     addRow(u"rowSwitchSchool"_s, KvIcon::swap, u"Switch school"_s, QString::number(f.memberships) + u" memberships"_s,
            [self] {
              if (!self || !AppShell::hooks().schoolPicker) return;
-             if (QWidget *picker = AppShell::hooks().schoolPicker(self)) pushPage(self, picker);
+             if (QWidget *picker = AppShell::hooks().schoolPicker(self)) pushPageOrDrop(self, picker);
            });
   page_->addWidget(new PrivacyRows(host));
   auto *out = new QPushButton(kvIcon(KvIcon::logout, Kv::danger), u"Sign out"_s, host);
@@ -195,7 +188,7 @@ ProfileDetailsScreen *ProfileScreen::openDetails() {
       [self]() { return self ? self->view().sections : QList<ProfileSection>{}; }, std::move(edit),
       facts().role == u"parent");
   details_ = details;
-  pushPage(this, details);
+  pushPageOrDrop(this, details);
   return details;
 }
 

@@ -237,19 +237,25 @@ QCoro::Task<void> TaskCard::loadSubs() {
   std::optional<std::vector<Json>> got;
   try {
     const QString taskId = id();
-    got = co_await api->erp.homeworkSubmissions(taskId);
+    // past the cache: a watch for the AI's marks must see what the server holds now
+    ErpApi fresh(api->client.fresh());
+    got = co_await fresh.homeworkSubmissions(taskId);
   } catch (...) {
   }
   if (!self) co_return;
+  const auto anyPending = [this] {
+    return subs_ && std::any_of(subs_->begin(), subs_->end(), [](const Json &s) { return fieldText(s, "ai_status") == u"pending"_s; });
+  };
   if (!got) {
+    // one failed read while the AI still works must not end the watch for its marks
+    if (open_ && anyPending()) poll_->start();
     if (!subs_) subs_ = std::vector<Json>{};
     redraw();
     co_return;
   }
   subs_ = std::move(*got);
   poll_->stop();
-  const bool pending = std::any_of(subs_->begin(), subs_->end(), [](const Json &s) { return fieldText(s, "ai_status") == u"pending"_s; });
-  if (open_ && pending) poll_->start();
+  if (open_ && anyPending()) poll_->start();
   redraw();
 }
 

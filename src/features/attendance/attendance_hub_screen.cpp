@@ -259,7 +259,7 @@ void AttendanceHubScreen::build() {
   QPointer<QWidget> self(this);
   const auto open = [self](std::function<QWidget *()> make) {
     return [self, make] {
-      if (self) pushPage(self, make());
+      if (self) pushPageOrDrop(self, make());
     };
   };
   list->addWidget(new ChoiceCard(u"student"_s, Kv::brand, u"Student attendance"_s,

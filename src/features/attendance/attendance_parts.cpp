@@ -8,6 +8,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/page_wait.h"
 
 #include <QLabel>
 #include <QListView>
@@ -48,11 +49,6 @@ QString roleOf(const QWidget *w) {
 
 bool isOffice(const QString &role) { return role == u"principal" || role == u"superadmin"; }
 
-void pushPage(QWidget *from, QWidget *page) {
-  AppScope *scope = AppScope::of(from);
-  if (scope && scope->navigator) scope->navigator->push(page);
-  else page->deleteLater();
-}
 
 QToolButton *exportAction(const QString &tip, QWidget *parent) {
   auto *b = new QToolButton(parent);

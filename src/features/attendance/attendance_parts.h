@@ -3,6 +3,7 @@
 // message block of empty and failed states, and a pushed page.
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
+#include "features/common/page_wait.h"
 
 #include <QString>
 #include <QWidget>
@@ -35,9 +36,7 @@ ErpApi screenErp(const QWidget *screen, bool fresh);
 Outbox *outboxToSave(QWidget *w);
 // The session's role, "" without one.
 QString roleOf(const QWidget *w);
-bool isOffice(const QString &role); // principal or platform administrator
-void pushPage(QWidget *from, QWidget *page);
-
+bool isOffice(const QString &role); 
 // A bold title, an optional grey line and an optional button, centred; all texts plain.
 class MessageBlock : public QWidget {
   Q_OBJECT

@@ -97,7 +97,7 @@ QCoro::Task<void> ClassMonthlyAttendanceScreen::pickMonth() {
 }
 
 void ClassMonthlyAttendanceScreen::openClass(const QString &classId) {
-  pushPage(this, new AttendanceMonthlyReportScreen(classId, month_));
+  pushPageOrDrop(this, new AttendanceMonthlyReportScreen(classId, month_));
 }
 
 QCoro::Task<Json> ClassMonthlyAttendanceScreen::fetch() {

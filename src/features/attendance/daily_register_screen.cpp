@@ -351,7 +351,7 @@ void AttendanceCalendarScreen::shift(int months) {
 }
 
 void AttendanceCalendarScreen::openDay(int day) {
-  pushPage(this, new StudentDailyAttendanceScreen(QDate(month_.year(), month_.month(), day)));
+  pushPageOrDrop(this, new StudentDailyAttendanceScreen(QDate(month_.year(), month_.month(), day)));
 }
 
 void AttendanceCalendarScreen::rebuild() {

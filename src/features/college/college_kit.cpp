@@ -22,6 +22,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
+#include "core/values/field_read.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -49,13 +50,7 @@ const Json &at(const Json &row, const char *key) {
 
 Json mapOf(const Json &v) { return v.is_object() ? v : Json::object(); }
 
-std::vector<Json> rowsOf(const Json &v) {
-  std::vector<Json> out;
-  if (v.is_array())
-    for (const Json &e : v)
-      if (e.is_object()) out.push_back(e);
-  return out;
-}
+std::vector<Json> rowsOf(const Json &v) { return objectsIn(v); }
 
 double numOf(const Json &v) {
   if (v.is_number()) {

@@ -22,6 +22,12 @@ void pushPage(QWidget *from, QWidget *page, std::function<void()> whenGone) {
   }
 }
 
+void pushPageOrDrop(QWidget *from, QWidget *page) {
+  AppScope *scope = AppScope::of(from);
+  if (scope && scope->navigator) scope->navigator->push(page);
+  else page->deleteLater();
+}
+
 QCoro::Task<void> pushPageAndWait(QWidget *from, QWidget *page) {
   AppScope *scope = AppScope::of(from);
   if (!scope || !scope->navigator) {

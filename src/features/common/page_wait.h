@@ -11,6 +11,8 @@ namespace kavrel {
 // Without a stack the page shows as a window of its own, deleted when it closes.
 void pushPage(QWidget *from, QWidget *page, std::function<void()> whenGone = {});
 // Without a stack the page is dropped at once.
+void pushPageOrDrop(QWidget *from, QWidget *page);
+// Without a stack the page is dropped at once.
 QCoro::Task<void> pushPageAndWait(QWidget *from, QWidget *page);
 // Takes the page holding `w` off the stack.
 void popPageOf(QWidget *w);

@@ -106,7 +106,7 @@ void MyCoursesScreen::present(const Json &) {
 
 QWidget *MyCoursesScreen::openCourse(const Json &course) {
   auto *page = new StudentCourseDetailScreen(course, studentId_);
-  teacher::pushPage(this, page);
+  pushPageOrDrop(this, page);
   return page;
 }
 

@@ -532,7 +532,7 @@ void PrincipalCoursesScreen::openForm(std::optional<Json> task, std::optional<QS
   connect(form, &homework::HomeworkFormScreen::saved, this, [self] {
     if (self) self->reload();
   });
-  teacher::pushPage(this, form);
+  pushPageOrDrop(this, form);
 }
 
 QCoro::Task<void> PrincipalCoursesScreen::removeAsked(ConfirmArgs ask, QString id, Removal send, QString failed, QString done) {

@@ -13,6 +13,7 @@
 #include "features/fees/adjust_kit.h"
 #include "features/fees/note_dialog.h"
 #include "platform/dialog_wait.h"
+#include "core/values/field_read.h"
 
 #include <QDialog>
 #include <QFuture>
@@ -91,13 +92,7 @@ QString fxText(const Json &row, const char *key) {
   return textOf(*it);
 }
 
-std::vector<Json> fxList(const Json &v) {
-  std::vector<Json> out;
-  if (!v.is_array()) return out;
-  for (const Json &e : v)
-    if (e.is_object()) out.push_back(e);
-  return out;
-}
+std::vector<Json> fxList(const Json &v) { return objectsIn(v); }
 
 QString fxCap(const QString &s) { return s.isEmpty() ? s : s.left(1).toUpper() + s.mid(1); }
 

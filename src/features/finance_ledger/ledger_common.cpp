@@ -17,6 +17,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/snack.h"
 #include "platform/dialog_wait.h"
+#include "core/values/field_read.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -90,13 +91,7 @@ double n(const Json &row, const char *key) {
   return it == row.end() ? 0 : n(*it);
 }
 
-std::vector<Json> rows(const Json &v) {
-  std::vector<Json> out;
-  if (!v.is_array()) return out;
-  for (const Json &e : v)
-    if (e.is_object()) out.push_back(e);
-  return out;
-}
+std::vector<Json> rows(const Json &v) { return objectsIn(v); }
 
 std::vector<Json> rows(const Json &row, const char *key) {
   if (!row.is_object()) return {};

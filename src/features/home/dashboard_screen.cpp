@@ -372,7 +372,7 @@ void DashboardScreen::fillRest(QWidget *rest) {
   if ((state_.high + state_.watch > 0 || !state_.atRisk.empty()) && shows("At-Risk Students")) {
     col->addWidget(new SectionTitle(u"At-risk students"_s, u"Early warning"_s, page));
     col->addWidget(riskPanel(state_.high, state_.watch, state_.atRisk,
-                             [this] { pushPage(this, new EarlyWarningScreen); }, page));
+                             [this] { pushPageOrDrop(this, new EarlyWarningScreen); }, page));
     gap();
   }
   if (!state_.exams.empty() && shows("Exam Performance")) {

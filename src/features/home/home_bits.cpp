@@ -5,6 +5,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/shell/open_by_href.h"
+#include "features/common/page_wait.h"
 
 #include <QDate>
 #include <QKeyEvent>
@@ -186,10 +187,5 @@ QWidget *centredColumn(QWidget *page, int maxWidth) {
 
 void openHref(QWidget *from, const QString &href) { openModuleByHref(from, href); }
 
-void pushPage(QWidget *from, QWidget *page) {
-  AppScope *scope = AppScope::of(from);
-  if (scope && scope->navigator) scope->navigator->push(page);
-  else page->deleteLater();
-}
 
 } // namespace kavrel::home

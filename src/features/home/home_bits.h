@@ -4,6 +4,7 @@
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "features/common/kv_controls.h"
+#include "features/common/page_wait.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -105,7 +106,5 @@ QWidget *centredColumn(QWidget *page, int maxWidth);
 
 // Opens a module for the signed-in role, as the shell's links do.
 void openHref(QWidget *from, const QString &href);
-// Pushes a page on the shell's page stack (the page is dropped when there is none).
-void pushPage(QWidget *from, QWidget *page);
 
 } // namespace kavrel::home

@@ -78,7 +78,7 @@ QCoro::Task<void> NotificationBell::press() {
   connect(page, &QObject::destroyed, this, [self] {
     if (self) self->refresh();
   });
-  pushPage(this, page);
+  pushPageOrDrop(this, page);
   co_return;
 }
 

@@ -172,7 +172,7 @@ void ReportsScreen::redraw() {
       auto *row = new PlatformRow({.icon = KvIcon::document,
                                    .title = title,
                                    .subtitle = key,
-                                   .onTap = [this, key, title] { pushPage(this, new ReportRunScreen(key, title)); }},
+                                   .onTap = [this, key, title] { pushPageOrDrop(this, new ReportRunScreen(key, title)); }},
                                   page_);
       row->setObjectName(u"reportEntry"_s);
       list_->addWidget(row);

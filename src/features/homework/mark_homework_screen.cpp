@@ -138,7 +138,7 @@ QCoro::Task<void> editHomework(QWidget *context, KavrelApi &api, Json row) {
   showSnack(ctx, failure ? QString(u"Couldn't update — "_s + cpErrorText(failure)) : u"Homework updated ✓"_s);
 }
 
-void openSubmissions(QWidget *context, const Json &row) { teacher::pushPage(context, new HomeworkSubmissionsScreen(row)); }
+void openSubmissions(QWidget *context, const Json &row) { pushPageOrDrop(context, new HomeworkSubmissionsScreen(row)); }
 
 // ---- the desk ------------------------------------------------------------------------------
 
@@ -399,7 +399,7 @@ void MarkHomeworkScreen::openHandIns(const Json &row) {
   connect(page, &QObject::destroyed, this, [self] {
     if (self) self->reload();
   });
-  teacher::pushPage(this, page);
+  pushPageOrDrop(this, page);
 }
 
 void MarkHomeworkScreen::openReport(const Json &row) {
@@ -408,7 +408,7 @@ void MarkHomeworkScreen::openReport(const Json &row) {
   connect(page, &QObject::destroyed, this, [self] {
     if (self) self->reload();
   });
-  teacher::pushPage(this, page);
+  pushPageOrDrop(this, page);
 }
 
 void MarkHomeworkScreen::openForm(std::optional<Json> row) {
@@ -417,7 +417,7 @@ void MarkHomeworkScreen::openForm(std::optional<Json> row) {
   connect(form, &HomeworkFormScreen::saved, this, [self] {
     if (self) self->reload();
   });
-  teacher::pushPage(this, form);
+  pushPageOrDrop(this, form);
 }
 
 QCoro::Task<void> MarkHomeworkScreen::deleteRow(Json row) {

@@ -526,7 +526,7 @@ QCoro::Task<void> MaterialsScreen::fetchAnd(Json m, bool show) {
   const PreviewKind kind = show ? previewKindOf(file->type, file->name) : PreviewKind::none;
   switch (kind) {
   case PreviewKind::pdf:
-    teacher::pushPage(this, new PdfViewPage(file->name, *file->bytes));
+    pushPageOrDrop(this, new PdfViewPage(file->name, *file->bytes));
     co_return;
   case PreviewKind::image:
     co_await showImagePreview(this, file->name, *file->bytes);

@@ -139,7 +139,7 @@ QHash<QString, QString> CourseDetailScreen::rosterNames() const {
 
 CourseSubmissionsScreen *CourseDetailScreen::openSubmissions(const Json &assignment) {
   auto *page = new CourseSubmissionsScreen(assignment, rosterNames());
-  pushPage(this, page);
+  pushPageOrDrop(this, page);
   return page;
 }
 

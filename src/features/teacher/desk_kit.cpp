@@ -9,6 +9,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/screen_kit.h"
+#include "features/common/page_wait.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -109,14 +110,6 @@ QWidget *deskSpinner(QWidget *parent) {
   return bar;
 }
 
-void pushPage(QWidget *from, QWidget *page) {
-  AppScope *scope = AppScope::of(from);
-  if (scope && scope->navigator) {
-    scope->navigator->push(page);
-  } else {
-    page->deleteLater();
-  }
-}
 
 QWidget *sheetHeading(const QString &title, BottomSheet *sheet) {
   auto *head = new QWidget(sheet->body());

@@ -4,6 +4,7 @@
 #include "core/values/kv.h"
 #include "features/common/kv_icons.h"
 #include "features/common/loading_panel.h"
+#include "features/common/page_wait.h"
 
 #include <QString>
 #include <functional>
@@ -51,7 +52,6 @@ QWidget *deskNoteRow(const QString &iconKey, const QString &title, const QString
 // An indeterminate spinner line for a part still loading.
 QWidget *deskSpinner(QWidget *parent = nullptr);
 
-void pushPage(QWidget *from, QWidget *page);
 
 // A sheet's heading with its close button (the sheet closes with false).
 QWidget *sheetHeading(const QString &title, BottomSheet *sheet);

@@ -283,7 +283,7 @@ void GradebookScreen::enterExamMarks() {
     if (self->examId_) self->loadResults(*self->examId_);
     else self->askExams(false);
   });
-  pushPage(this, page);
+  pushPageOrDrop(this, page);
 }
 
 void GradebookScreen::openSheet(std::optional<Json> sheet) {
@@ -292,7 +292,7 @@ void GradebookScreen::openSheet(std::optional<Json> sheet) {
   connect(page, &QObject::destroyed, this, [self] {
     if (self && self->sectionId_) self->reloadSheets();
   });
-  pushPage(this, page);
+  pushPageOrDrop(this, page);
 }
 
 QCoro::Task<void> GradebookScreen::reloadSheets() {

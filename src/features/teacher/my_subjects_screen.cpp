@@ -119,7 +119,7 @@ void MySubjectsScreen::present(const Json &) {
 }
 
 void MySubjectsScreen::openRow(const SubjectRow &row) {
-  pushPage(this, new SubjectDetailScreen(row.subjectId, row.classId, row.subject, context_));
+  pushPageOrDrop(this, new SubjectDetailScreen(row.subjectId, row.classId, row.subject, context_));
 }
 
 void MySubjectsScreen::redraw() {
@@ -481,7 +481,7 @@ void SubjectCoursesTab::redraw() {
                                      connect(page, &QObject::destroyed, self, [self] {
                                        if (self) self->load();
                                      });
-                                     pushPage(self, page);
+                                     pushPageOrDrop(self, page);
                                    }
                                  },
                                  .leading = new PlatformIconBox(u"graduation-cap"_s, 44)},

@@ -190,7 +190,7 @@ void StudentAssessmentScreen::redraw() {
                                    connect(editor, &StudentRatingEditor::saved, self, [self] {
                                      if (self) self->reload();
                                    });
-                                   pushPage(self, editor);
+                                   pushPageOrDrop(self, editor);
                                  }});
     row->setObjectName(u"ratingRow"_s);
     column_->addWidget(row);

@@ -308,7 +308,7 @@ void TeacherAccountScreen::redraw() {
   security_->addWidget(new PlatformSection(u"On this device"_s, QString(), {}, sec));
   auto *notes = new PlatformRow({.icon = KvIcon::bell, .title = u"Notifications"_s, .subtitle = u"Announcements, results, fees, messages"_s,
                                  .onTap = [self] {
-                                   if (self) pushPage(self, new account::NotificationPrefsScreen);
+                                   if (self) pushPageOrDrop(self, new account::NotificationPrefsScreen);
                                  }},
                                 sec);
   notes->setObjectName(u"notificationPrefs"_s);
@@ -318,7 +318,7 @@ void TeacherAccountScreen::redraw() {
     auto *swap = new PlatformRow({.icon = KvIcon::swap, .title = u"Switch school"_s,
                                   .subtitle = QString::number(memberships) + u" memberships"_s, .onTap = [self] {
                                     if (!self || !AppShell::hooks().schoolPicker) return;
-                                    if (QWidget *picker = AppShell::hooks().schoolPicker(self)) pushPage(self, picker);
+                                    if (QWidget *picker = AppShell::hooks().schoolPicker(self)) pushPageOrDrop(self, picker);
                                   }},
                                  sec);
     swap->setObjectName(u"switchSchool"_s);

@@ -312,7 +312,7 @@ void TeacherStudentsScreen::redrawList() {
     auto *row = new PlatformRow({.icon = KvIcon::person, .title = s.name().isEmpty() ? u"Student"_s : s.name(),
                                  .subtitle = parts.join(u" · "_s), .trailing = new PlatformIconBox(KvIcon::chevron, 18),
                                  .onTap = [self, id, label] {
-                                   if (self) pushPage(self, new TeacherStudentProfileScreen(id, label));
+                                   if (self) pushPageOrDrop(self, new TeacherStudentProfileScreen(id, label));
                                  }});
     row->setObjectName(u"studentRow"_s);
     list_->addWidget(row);

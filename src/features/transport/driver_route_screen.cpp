@@ -18,6 +18,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/transport/transport_rules.h"
+#include "core/values/field_read.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -39,13 +40,7 @@ constexpr int indiaOffset = 19800; // the school's clock: India time
 
 QString atDriverRoute(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
 
-std::vector<Json> maps(const Json &v) {
-  std::vector<Json> out;
-  if (v.is_array())
-    for (const Json &e : v)
-      if (e.is_object()) out.push_back(e);
-  return out;
-}
+std::vector<Json> maps(const Json &v) { return objectsIn(v); }
 
 long long wholeOf(const Json &v) { return boundedCountOr(v); }
 

@@ -17,6 +17,7 @@
 #include "features/common/screen_kit.h"
 #include "features/transport/transport_kit.h"
 #include "features/transport/transport_request_sheet.h"
+#include "core/values/field_read.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,13 +36,7 @@ namespace {
 
 QString atParentTransport(const Json &map, const char *key) { return map.is_object() ? txt(map.value(key, Json())) : QString(); }
 
-std::vector<Json> mapsParentTransport(const Json &v) {
-  std::vector<Json> out;
-  if (v.is_array())
-    for (const Json &e : v)
-      if (e.is_object()) out.push_back(e);
-  return out;
-}
+std::vector<Json> mapsParentTransport(const Json &v) { return objectsIn(v); }
 
 // amounts from the server: rupees inside the bounds of money, else 0
 double amountOf(const Json &v) { return boundedValue(v, amountRule()).value_or(0); }

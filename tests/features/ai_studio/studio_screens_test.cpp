@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace kavrel::ai_studio {
@@ -211,6 +213,38 @@ TEST_F(Studio, BulkAcceptStopsAtTheFirstFailure) {
   EXPECT_EQ(reviews, (QStringList{u"/api/erp/homework/submissions/a/review"_s, u"/api/erp/homework/submissions/b/review"_s}));
   EXPECT_EQ(bodies.front().dump(), Json({{"grade", "16/20"}, {"feedback", "Good"}}).dump());
   EXPECT_EQ(lastSnack(), u"Locked"_s);
+}
+
+TEST_F(Studio, AFailedReadWhileTheAiWorksKeepsWatchingForItsMarks) {
+  on("GET", "/api/erp/homework", [](const HttpRequest &) {
+    return json(200, Json{{"items", {{{"id", "h1"}, {"title", "Fractions"}, {"publish_status", "published"},
+                                      {"submissions_count", 1}, {"reviewed_count", "0"}}}}});
+  });
+  int reads = 0;
+  on("GET", "/api/erp/homework/h1/submissions", [&reads](const HttpRequest &) {
+    ++reads;
+    if (reads == 1) return json(200, Json{{"items", {{{"id", "a"}, {"student_name", "Asha"}, {"ai_status", "pending"}}}}});
+    if (reads == 2) return json(503, Json{{"detail", "Busy"}});
+    return json(200, Json{{"items", {{{"id", "a"}, {"student_name", "Asha"}, {"ai_status", "graded"}, {"ai_confidence", "high"},
+                                       {"ai_marks", 16.0}, {"ai_max_marks", 20}, {"ai_feedback", "Good"}}}}});
+  });
+  auto *check = show(new AiCheckScreen);
+  check->toggle(u"h1"_s);
+  for (int i = 0; i < 20; ++i) settle(3);
+  auto *poll = check->findChild<QTimer *>(u"subsPoll"_s);
+  ASSERT_TRUE(poll);
+  ASSERT_TRUE(poll->isActive());
+  poll->setInterval(1); // the next reads at once, not four seconds on
+  for (int round = 0; round < 2 && !check->findChild<QPushButton *>(u"acceptAll"_s); ++round) {
+    ASSERT_TRUE(poll->isActive()) << "round " << round;
+    const int before = reads;
+    poll->start();
+    for (int waited = 0; reads == before && waited < 5000; waited += 5) QTest::qWait(5);
+    ASSERT_GT(reads, before) << "round " << round;
+    for (int i = 0; i < 20; ++i) settle(3);
+  }
+  EXPECT_EQ(reads, 3);
+  EXPECT_TRUE(check->findChild<QPushButton *>(u"acceptAll"_s));
 }
 
 TEST_F(Studio, NoteUploadChecksInOrderAndRefusesLargeFiles) {
