@@ -39,11 +39,6 @@ std::optional<QString> shownValue(const std::optional<QString> &value, const std
   return std::nullopt;
 }
 
-QString pill(const char *fg, const char *bg) {
-  return QStringLiteral("color: %1; background: %2; border-radius: 10px; padding: 2px 10px; font-weight: 600;")
-      .arg(QLatin1StringView(fg), QLatin1StringView(bg));
-}
-
 std::vector<Json> objects(const Json &list) {
   if (!list.is_null() && !list.is_array()) throw std::runtime_error("the attendance sheet is not a list");
   std::vector<Json> out;
@@ -367,13 +362,14 @@ QWidget *ExamAttendanceScreen::pickers() {
 QWidget *ExamAttendanceScreen::cell(const QString &paperId, const QString &studentId) {
   const std::optional<QString> status = statusOf(paperId, studentId);
   if (viewOnly_) {
-    QString text = u"Not taken"_s, css = pill("#6B7690", "#F5F8FF");
-    if (status == u"present"_s) text = u"Present"_s, css = pill("#047857", "#ECFDF5");
-    else if (status == u"absent"_s) text = u"Absent"_s, css = pill("#E11D48", "#FFF1F2");
-    auto *l = new QLabel(text);
-    l->setObjectName(u"attendanceStatus"_s);
-    l->setStyleSheet(css);
-    return l;
+    QString text = u"Not taken"_s;
+    KvToneColors colours{opaque(0xF5F8FF), opaque(0x6B7690)};
+    if (status == u"present"_s) text = u"Present"_s, colours = {opaque(0xECFDF5), opaque(0x047857)};
+    else if (status == u"absent"_s) text = u"Absent"_s, colours = {opaque(0xFFF1F2), opaque(0xE11D48)};
+    auto *chip = new KvChip(text, colours);
+    chip->setObjectName(u"attendanceStatus"_s);
+    chip->setType(14, 600);
+    return chip;
   }
   auto *box = new QWidget;
   auto *h = new QHBoxLayout(box);

@@ -4,6 +4,7 @@
 #include "features/common/snack.h"
 #include "features/exams/exam_attendance_screen.h"
 #include "support/json_literal.h"
+#include "features/common/kv_controls.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -98,7 +99,7 @@ TEST_F(Attendance, TheViewShowsLabelsAndOffersNoChange) {
   EXPECT_EQ(button(u"allPresent"_s), nullptr);
   QStringList labels;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  for (QLabel *l : screen->findChildren<QLabel *>(u"attendanceStatus"_s)) labels << l->text();
+  for (KvChip *c : screen->findChildren<KvChip *>(u"attendanceStatus"_s)) labels << c->label();
   EXPECT_EQ(labels.count(u"Not taken"_s), 6); // "late" is not taken either
   EXPECT_EQ(attendancePaperDate(J(R"({"paper_date": "2026-03-05"})")), u"5 Mar"_s);
   EXPECT_EQ(attendancePaperDate(J("{}")), u"No date"_s);
