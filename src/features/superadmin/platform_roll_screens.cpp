@@ -25,6 +25,7 @@
 #include "features/records/record_actions.h"
 #include "features/superadmin/platform_kit.h"
 #include "features/superadmin/platform_staff_screens.h"
+#include "features/common/date_control.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -50,25 +51,6 @@ std::vector<Choice> pairsOf(std::initializer_list<std::pair<const char16_t *, co
   for (const auto &[value, label] : list) out.push_back({QString::fromUtf16(value), QString::fromUtf16(label)});
   return out;
 }
-
-// A read-only field that opens the date picker on a click, Space or Enter.
-class TapOpens : public QObject {
-public:
-  TapOpens(QLineEdit *edit, std::function<void()> open) : QObject(edit), open_(std::move(open)) {
-    edit->installEventFilter(this);
-  }
-  bool eventFilter(QObject *, QEvent *e) override {
-    if (e->type() == QEvent::MouseButtonRelease) return open_(), true;
-    if (e->type() == QEvent::KeyPress) {
-      const int key = static_cast<QKeyEvent *>(e)->key();
-      if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) return open_(), true;
-    }
-    return false;
-  }
-
-private:
-  std::function<void()> open_;
-};
 
 QString guardianName(const Json &g) { return rollNameOf(g); }
 
@@ -236,18 +218,23 @@ PlatformStudentFormScreen::PlatformStudentFormScreen(std::optional<Json> row, QW
   col->addWidget(gender);
   col->addSpacing(8);
 
-  auto *birthBox = new QWidget(page);
-  auto *bl = new QVBoxLayout(birthBox);
-  bl->setContentsMargins(0, 0, 0, 0);
-  QLineEdit *birth = rollField(bl, u"date_of_birth"_s, u"Date of birth"_s, rollText(r, "date_of_birth"));
-  birth->setReadOnly(true);
-  birth->addAction(kvKeyIcon(u"calendar"_s, QColor(0x4B5A75)), QLineEdit::TrailingPosition);
-  edits_[u"date_of_birth"_s] = birth;
-  QPointer<PlatformStudentFormScreen> self(this);
-  new TapOpens(birth, [self] {
-    if (self) self->pickBirthDate();
-  });
-  col->addWidget(birthBox);
+  // a stored value that is not a day is shown as it is, and sent back unchanged unless a day is picked
+  const QString storedBirth = rollText(r, "date_of_birth");
+  const QDate today = Clock::today();
+  const std::optional<QDate> birthDay = parseIsoDate(storedBirth.trimmed());
+  birth_ = new DateControl({.label = u"Date of birth"_s,
+                            .value = birthDay.value_or(QDate()),
+                            .unread = birthDay ? QString() : storedBirth,
+                            .look = DateLook::box,
+                            .first = QDate(1950, 1, 1),
+                            .last = today,
+                            .opensOn = QDate(today.year() - 10, 1, 1),
+                            .iconAtEnd = true},
+                           page);
+  birth_->setObjectName(u"date_of_birth"_s);
+  keptBirth_ = birthDay ? QString() : storedBirth;
+  col->addWidget(birth_);
+  col->addSpacing(8);
   edits_[u"roll_no"_s] = rollField(col, u"roll_no"_s, u"Roll No"_s, rollText(r, "roll_no"));
 
   sectionBox_ = new QVBoxLayout;
@@ -284,6 +271,7 @@ QString PlatformStudentFormScreen::submitLabel() const { return adding() ? u"Cre
 QString PlatformStudentFormScreen::doneMessage() const { return adding() ? u"Student added"_s : u"Student updated"_s; }
 
 void PlatformStudentFormScreen::addChoices(QHash<QString, QString> &v) const {
+  v.insert(u"date_of_birth"_s, birth_->value().isValid() ? birth_->isoValue() : keptBirth_);
   v.insert(u"gender"_s, gender_);
   v.insert(u"section_id"_s, section_);
   v.insert(u"status"_s, status_);
@@ -341,16 +329,6 @@ void PlatformStudentFormScreen::placeSectionPicker() {
                                .labelAbove = true});
   picker->setObjectName(u"sectionPicker"_s);
   sectionBox_->addWidget(picker);
-}
-
-QCoro::Task<void> PlatformStudentFormScreen::pickBirthDate() {
-  const QDate today = Clock::today();
-  const QDate typed = parseIsoDate(edits_[u"date_of_birth"_s]->text().trimmed()).value_or(QDate());
-  const QDate initial = typed.isValid() ? typed : QDate(today.year() - 10, 1, 1);
-  QPointer<PlatformStudentFormScreen> self(this);
-  const std::optional<QDate> picked = co_await pickDate(this, dateArgs(initial, QDate(1950, 1, 1), today));
-  if (!self || !picked) co_return;
-  edits_[u"date_of_birth"_s]->setText(isoDate(*picked));
 }
 
 // ---- the student record -------------------------------------------------------------------

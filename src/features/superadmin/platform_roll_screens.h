@@ -20,6 +20,10 @@ namespace kavrel {
 class ErpApi;
 } // namespace kavrel
 
+namespace kavrel {
+class DateControl;
+}
+
 namespace kavrel::superadmin {
 
 // A titled card of label-value lines; an empty value reads "—".
@@ -71,7 +75,6 @@ class PlatformStudentFormScreen : public RollFormScreen {
   Q_OBJECT
 public:
   explicit PlatformStudentFormScreen(std::optional<Json> row = std::nullopt, QWidget *parent = nullptr);
-  QCoro::Task<void> pickBirthDate();
 
 protected:
   void showEvent(QShowEvent *e) override;
@@ -86,6 +89,8 @@ private:
   void placeSectionPicker();
 
   QString gender_, section_, status_;
+  DateControl *birth_ = nullptr;
+  QString keptBirth_; // the stored value when it is not a day
   std::vector<std::pair<QString, QString>> sections_;
   bool started_ = false;
   QVBoxLayout *sectionBox_ = nullptr;

@@ -3,6 +3,7 @@
 // save keeps the form, and the student record reads its failures plainly.
 #include "e2e/screen_waits.h"
 #include "features/common/common_fixture.h"
+#include "features/common/date_control.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/superadmin/platform_roll_screens.h"
@@ -59,6 +60,29 @@ TEST_F(Roll, StudentEditSendsBackWhatItCouldNotShow) {
             R"({"first_name":"Asha","last_name":null,"gender":"Male","date_of_birth":null,"roll_no":null,)"
             R"("section_id":"gone","status":"alumni"})");
   EXPECT_EQ(lastSnack(), u"Student updated"_s);
+}
+
+TEST_F(Roll, TheBirthDateIsADayControlAndAStoredValueThatIsNoDayGoesBackAsItWas) {
+  sw.fake->reply("PATCH", u"/api/erp/students/s9"_s, 200, Json::object());
+  const auto sentBirth = [&] { return FakeTransport::bodyOf(sent("PATCH", u"/api/erp/students/s9"_s).back())["date_of_birth"]; };
+  Json odd = kStudent;
+  odd["date_of_birth"] = "sometime in 2012";
+  auto *form = show(new PlatformStudentFormScreen(odd));
+  auto *birth = form->findChild<DateControl *>(u"date_of_birth"_s);
+  ASSERT_TRUE(birth);
+  EXPECT_TRUE(birth->text().contains(u"sometime in 2012"_s)) << birth->text().toStdString();
+  run(form->save());
+  EXPECT_EQ(sentBirth(), "sometime in 2012");
+
+  Json dated = kStudent;
+  dated["date_of_birth"] = "2012-06-14";
+  auto *second = show(new PlatformStudentFormScreen(dated));
+  birth = second->findChild<DateControl *>(u"date_of_birth"_s);
+  ASSERT_TRUE(birth);
+  EXPECT_EQ(birth->value(), QDate(2012, 6, 14));
+  birth->setValue(QDate(2012, 6, 15));
+  run(second->save());
+  EXPECT_EQ(sentBirth(), "2012-06-15");
 }
 
 TEST_F(Roll, RequiredFieldsAndRefusalsKeepTheForm) {
