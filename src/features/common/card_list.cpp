@@ -49,8 +49,23 @@ QFont mutedFont() { return kvFont(12); }
 QFont pillFont() { return kvFont(11, 700); }
 QFont buttonFont() { return kvFont(13, 600); }
 
+// A title that does not fit takes a second line, broken between words; only what is left past
+// that ends in "…". A narrow window so keeps a long heading readable.
+QStringList titleLines(const QString &text, const QFont &font, int width) {
+  const QFontMetrics fm(font);
+  if (fm.horizontalAdvance(text) <= width) return {text};
+  int cut = -1;
+  for (int i = text.indexOf(u' '); i > 0; i = text.indexOf(u' ', i + 1)) {
+    if (fm.horizontalAdvance(text.left(i)) > width) break;
+    cut = i;
+  }
+  if (cut < 0) return {fm.elidedText(text, Qt::ElideRight, width)};
+  return {text.left(cut), fm.elidedText(text.mid(cut + 1), Qt::ElideRight, width)};
+}
+
 struct Placed {
   QRect title, pill;
+  QStringList titleLines;
   QList<QRect> lines, muted, chips, buttons;
   int height = 0;
 };
@@ -89,8 +104,10 @@ Placed place(const CardData &c, const QRect &r) {
     pillW = std::min(pf.horizontalAdvance(c.pill) + 24, width / 2);
     p.pill = QRect(x0 + width - pillW, y + (tf.height() - 22) / 2, pillW, 22);
   }
-  p.title = QRect(x0, y, width - (pillW ? pillW + 8 : 0), tf.height());
-  y += std::max(tf.height(), 22);
+  const int titleW = width - (pillW ? pillW + 8 : 0);
+  p.titleLines = titleLines(c.title, titleFont(), titleW);
+  p.title = QRect(x0, y, titleW, tf.height() * int(p.titleLines.size()));
+  y += std::max(p.title.height(), 22);
   for (int i = 0; i < c.lines.size(); ++i) {
     y += 4;
     p.lines << QRect(x0, y, width, lf.height());
@@ -146,7 +163,10 @@ public:
     const QRect box = option.rect.adjusted(0, outer, 0, -outer);
     const bool focused = option.state & QStyle::State_HasFocus;
     paintRoundedBox(*p, box, 16, Kv::white, focused ? Kv::brand : Kv::rim, focused ? 2 : 1);
-    drawElided(*p, at.title, c.title, titleFont(), Kv::ink);
+    for (int i = 0; i < at.titleLines.size(); ++i) {
+      const int h = at.title.height() / int(at.titleLines.size());
+      drawElided(*p, QRect(at.title.left(), at.title.top() + i * h, at.title.width(), h), at.titleLines[i], titleFont(), Kv::ink);
+    }
     if (!c.pill.isEmpty()) {
       const KvToneColors tone = c.pillColors.value_or(Kv::tone(c.pillTone));
       paintRoundedBox(*p, at.pill, 11, tone.background, tone.background, 0);
@@ -208,7 +228,7 @@ public:
     const auto check = [&](const QRect &r, const QString &text, const QFont &font) {
       if (r.contains(pos) && elided(text, font, r.width())) tip = text;
     };
-    check(at.title, c.title, titleFont());
+    if (at.title.contains(pos) && at.titleLines.join(u' ') != c.title) tip = c.title;
     for (int i = 0; i < c.lines.size(); ++i) check(at.lines[i], c.lines[i], lineFont());
     for (int i = 0; i < c.mutedLines.size(); ++i) check(at.muted[i], c.mutedLines[i], mutedFont());
     for (int i = 0; i < c.chips.size(); ++i) check(at.chips[i].adjusted(10, 0, -6, 0), c.chips[i].text, mutedFont());

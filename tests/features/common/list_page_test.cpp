@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
@@ -90,6 +91,26 @@ TEST(ListPage, TheTopBlockAndTheRowsScrollTogetherAndTheEmptyStateStaysInView) {
   settlePage();
   EXPECT_TRUE(footer->isVisibleTo(&screen));
   EXPECT_TRUE(screen.last->isVisibleTo(&screen));
+}
+
+TEST(ListPage, ACardTitleTooLongForAPhoneTakesASecondLine) {
+  QWidget host;
+  auto *col = new QVBoxLayout(&host);
+  CardModel model;
+  auto *list = new FittedCardList(&host);
+  list->setModel(&model);
+  col->addWidget(list);
+  host.resize(390, 300);
+  host.show();
+  const QString longTitle = u"20 Oct 2026 · ₹5,14,500 collected, ₹12,000 refunded"_s;
+  model.reset(2, [&](int row) { return CardData{.title = row ? longTitle : u"20 Oct 2026"_s, .pill = u"₹28,500"_s}; });
+  settlePage();
+  QStyleOptionViewItem option;
+  option.rect = QRect(0, 0, list->viewport()->width(), 0);
+  const int shortHeight = list->itemDelegate()->sizeHint(option, model.index(0)).height();
+  const int longHeight = list->itemDelegate()->sizeHint(option, model.index(1)).height();
+  EXPECT_GT(longHeight, shortHeight + 12); // a second title line, not an elided one
+  EXPECT_LT(longHeight, shortHeight * 2);
 }
 
 TEST(ListPage, FittedCardsAreAsTallAsTheirRowsWithoutABarOfTheirOwn) {
