@@ -93,15 +93,23 @@ TEST(ListPage, TheTopBlockAndTheRowsScrollTogetherAndTheEmptyStateStaysInView) {
   EXPECT_TRUE(screen.last->isVisibleTo(&screen));
 }
 
-TEST(ListPage, ACardTitleTooLongForAPhoneTakesASecondLine) {
+// A painted card list alone in a phone-wide host.
+struct PhoneCards {
   QWidget host;
-  auto *col = new QVBoxLayout(&host);
   CardModel model;
-  auto *list = new FittedCardList(&host);
-  list->setModel(&model);
-  col->addWidget(list);
-  host.resize(390, 300);
-  host.show();
+  FittedCardList *list = new FittedCardList(&host);
+  PhoneCards() {
+    list->setModel(&model);
+    (new QVBoxLayout(&host))->addWidget(list);
+    host.resize(390, 300);
+    host.show();
+  }
+};
+
+TEST(ListPage, ACardTitleTooLongForAPhoneTakesASecondLine) {
+  PhoneCards cards;
+  CardModel &model = cards.model;
+  FittedCardList *list = cards.list;
   const QString longTitle = u"20 Oct 2026 · ₹5,14,500 collected, ₹12,000 refunded"_s;
   model.reset(2, [&](int row) { return CardData{.title = row ? longTitle : u"20 Oct 2026"_s, .pill = u"₹28,500"_s}; });
   settlePage();
@@ -114,14 +122,9 @@ TEST(ListPage, ACardTitleTooLongForAPhoneTakesASecondLine) {
 }
 
 TEST(ListPage, FittedCardsAreAsTallAsTheirRowsWithoutABarOfTheirOwn) {
-  QWidget host;
-  auto *col = new QVBoxLayout(&host);
-  CardModel model;
-  auto *list = new FittedCardList(&host);
-  list->setModel(&model);
-  col->addWidget(list);
-  host.resize(390, 300);
-  host.show();
+  PhoneCards cards;
+  CardModel &model = cards.model;
+  FittedCardList *list = cards.list;
   const auto heightFor = [&](int rows) {
     model.reset(rows, [](int row) { return CardData{.title = u"Certificate "_s + QString::number(row)}; });
     settlePage();
