@@ -31,6 +31,13 @@ QLabel *centredLine(const QString &name, QWidget *parent) {
   return l;
 }
 
+// A button never hidden shows with its page: only a hidden one is shown again, which spares the
+// style's work at every screen's construction.
+void showWithPage(QWidget *w, bool shown) {
+  if (shown && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) return;
+  w->setVisible(shown);
+}
+
 QVBoxLayout *statePage(QWidget *page) {
   auto *box = new QVBoxLayout(page);
   box->setContentsMargins(16, 34, 16, 34);
@@ -210,10 +217,10 @@ void LoadingScreen::setRetry(const QString &label, RetryShape shape) {
   retry_->setText(label);
   retry_->setAccessibleName(label);
   retry_->setProperty("kind", kind);
-  retry_->setVisible(shown);
+  showWithPage(retry_, shown);
   noteRetry_->setText(label);
   noteRetry_->setAccessibleName(label);
-  noteRetry_->setVisible(shown);
+  showWithPage(noteRetry_, shown);
   // a restyled button picks up its kind's look; one that keeps its kind keeps its look
   if (restyled) {
     retry_->style()->unpolish(retry_);

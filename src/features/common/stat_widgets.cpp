@@ -133,11 +133,19 @@ void StatCard::paintEvent(QPaintEvent *) {
   // and the same on every card of one size and tone: they are drawn once and shared.
   static QHash<QString, QImage> boxes;
   const qreal dpr = devicePixelRatioF();
-  const QString id = QString::number(width()) + u'x' + QString::number(height()) + u'|' + QString::number(c.rim, 16) +
-                     u'|' + QString::number(c.fill, 16) + u'|' + QString::number(c.strong, 16) + u'|' +
-                     QString::number(dpr) + (stat_.icon ? u"|i"_s : u"|"_s) + (stat_.note ? u"n"_s : u""_s) +
-                     (showsArrow() ? u"a"_s : u""_s) +
-                     (backdrop_ ? u"|b"_s + QString::number(*backdrop_, 16) : QString());
+  // the pictures' names change only with the card's size, its screen or its backdrop
+  const int dpi = logicalDpiY();
+  if (keys_.size != size() || keys_.dpr != dpr || keys_.dpi != dpi || keys_.backdrop != backdrop_) {
+    keys_ = {.size = size(), .dpr = dpr, .dpi = dpi, .backdrop = backdrop_};
+    keys_.box = QString::number(width()) + u'x' + QString::number(height()) + u'|' + QString::number(c.rim, 16) +
+                u'|' + QString::number(c.fill, 16) + u'|' + QString::number(c.strong, 16) + u'|' +
+                QString::number(dpr) + (stat_.icon ? u"|i"_s : u"|"_s) + (stat_.note ? u"n"_s : u""_s) +
+                (showsArrow() ? u"a"_s : u""_s) +
+                (backdrop_ ? u"|b"_s + QString::number(*backdrop_, 16) : QString());
+    keys_.face = keys_.box + u'|' + QString::number(dpi) + u'|' + stat_.icon.value_or(QString()) + u'|' +
+                 stat_.label + u'|' + stat_.note.value_or(QString()) + u'|' + shown_;
+  }
+  const QString &id = keys_.box;
   auto it = boxes.constFind(id);
   if (it == boxes.cend()) {
     if (boxes.size() >= 128) boxes.clear();
@@ -169,8 +177,7 @@ void StatCard::paintEvent(QPaintEvent *) {
     return;
   }
   static QHash<QString, QImage> faces;
-  const QString faceId = id + u'|' + QString::number(logicalDpiY()) + u'|' + stat_.icon.value_or(QString()) + u'|' +
-                         stat_.label + u'|' + stat_.note.value_or(QString()) + u'|' + shown_;
+  const QString &faceId = keys_.face;
   auto face = faces.constFind(faceId);
   if (face == faces.cend()) {
     if (faces.size() >= 64) faces.clear();
@@ -234,13 +241,13 @@ SectionTitle::SectionTitle(const QString &title, const std::optional<QString> &n
   row->setContentsMargins(0, 0, 0, 9);
   auto *t = plainLabel(title, this);
   t->setObjectName(u"sectionTitle"_s);
-  t->setFont(kvFont(13.5, 800));
+  t->setFont(cardFont(13.5, 800));
   setTextColor(t, opaque(0x0B1220));
   row->addWidget(t, 1);
   if (note) {
     auto *n = plainLabel(*note, this);
     n->setObjectName(u"sectionNote"_s);
-    n->setFont(kvFont(12));
+    n->setFont(cardFont(12));
     setTextColor(n, Kv::muted);
     row->addWidget(n);
   }

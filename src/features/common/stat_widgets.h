@@ -46,6 +46,14 @@ private:
   QString shown_; // the figure as printed, read once: the stat never changes
   bool hover_ = false;
   std::optional<Argb> backdrop_;
+  // the names its box and face pictures are kept under, for the size and screen they were made at
+  struct PictureKeys {
+    QSize size;
+    qreal dpr = 0;
+    int dpi = 0;
+    std::optional<Argb> backdrop;
+    QString box, face;
+  } keys_;
 };
 
 class StatGrid : public QWidget {

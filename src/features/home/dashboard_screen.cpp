@@ -14,6 +14,8 @@
 #include "features/home/home_bits.h"
 #include "features/home/home_hero.h"
 
+#include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -85,10 +87,7 @@ bool DashboardState::hasAnyPanel() const {
 
 DashboardScreen::DashboardScreen(bool embedded, QWidget *parent) : LoadingScreen(parent), embedded_(embedded) {
   setObjectName(u"dashboardScreen"_s);
-  setAutoFillBackground(true);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, kvColor(Kv::page));
-  setPalette(pal);
+  setAttribute(Qt::WA_OpaquePaintEvent); // paintEvent() covers it in the page colour
   if (!embedded_) {
     setHeader(new KvAppBar({.title = u"Dashboard"_s, .actions = {refreshButton()}}, this));
   } else {
@@ -116,6 +115,10 @@ DashboardScreen::DashboardScreen(bool embedded, QWidget *parent) : LoadingScreen
   if (!hydrate()) setLoadingText(u"Loading the dashboard"_s);
   paint();
 }
+
+// The page colour is painted here rather than set in the palette, which every child would take a
+// copy of before the first frame.
+void DashboardScreen::paintEvent(QPaintEvent *e) { QPainter(this).fillRect(e->rect(), kvColor(Kv::page)); }
 
 QString DashboardScreen::failureText(const QString &message) const {
   return u"Could not load the dashboard\n"_s + message;

@@ -63,6 +63,7 @@ protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   QString failureText(const QString &message) const override;
+  void paintEvent(QPaintEvent *) override;
 
 private:
   bool hydrate();
