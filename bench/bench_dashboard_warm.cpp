@@ -1,18 +1,25 @@
 // The principal's dashboard opened from a warm cache (its three analytics replies in Swr) to its
 // first painted frame, against an empty load screen opened and painted the same way: the
 // dashboard itself with nothing cached (its app bar over the spinner), and a bare load screen
-// with the same app bar.
-// Goal: the warm dashboard costs at most twice the empty load screen.
+// with the same app bar, its Refresh button in it.
+// Goal: the warm dashboard costs at most one and a half times the empty load screen.
+// Every turn starts alike: the screen goes before its next turn of the event loop, so the warm
+// page's lower panels, queued for that turn, are never built between two timed frames.
 #include "core/net/swr.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/loading_screen.h"
 #include "features/home/dashboard_screen.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLayout>
+#include <QToolButton>
 #include <QPainter>
+#include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdio>
+#include <vector>
 
 using namespace kavrel;
 
@@ -22,7 +29,8 @@ namespace {
 class EmptyScreen : public LoadingScreen {
 public:
   EmptyScreen() {
-    setHeader(new KvAppBar({.title = u"Dashboard"_s}, this));
+    setHeader(new KvAppBar({.title = u"Dashboard"_s, .actions = {refreshButton()}}, this));
+    refreshButton()->show();
     setContent(new QWidget);
   }
 
@@ -58,8 +66,7 @@ void WarmDashboard(benchmark::State &state) {
     auto *screen = new home::DashboardScreen(false); // never shown: no read starts
     if (screen->figures().busy) state.SkipWithError("the cache was cold");
     openAndPaint(screen);
-    state.PauseTiming(); // what the next turns build comes after the first frame
-    QApplication::processEvents();
+    state.PauseTiming();
     delete screen;
     QApplication::processEvents();
     state.ResumeTiming();
@@ -90,6 +97,26 @@ void EmptyLoadScreen(benchmark::State &state) {
   }
 }
 
+// The mean time of `n` first frames of what `make` opens, each torn down untimed.
+template <typename Make> double framesMs(Make make, int n) {
+  QElapsedTimer timer;
+  qint64 ns = 0;
+  for (int i = 0; i < n; ++i) {
+    timer.start();
+    QWidget *screen = make();
+    openAndPaint(screen);
+    ns += timer.nsecsElapsed();
+    delete screen;
+    QApplication::processEvents();
+  }
+  return double(ns) / 1e6 / n;
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 } // namespace
 
 BENCHMARK(WarmDashboard)->Unit(benchmark::kMillisecond);
@@ -102,5 +129,16 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // The ratio from rounds that alternate the two, so that a machine slowing down between them
+  // slows both: the median of the rounds' ratios.
+  warm();
+  std::vector<double> ratios, warmMs, emptyMs;
+  for (int round = 0; round < 21; ++round) {
+    const double w = framesMs([] { return new home::DashboardScreen(false); }, 40);
+    const double e = framesMs([] { return new EmptyScreen; }, 40);
+    ratios.push_back(w / e), warmMs.push_back(w), emptyMs.push_back(e);
+  }
+  std::printf("warm dashboard %.3f ms, empty load screen %.3f ms, ratio %.2fx (target: at most 1.5x)\n",
+              median(warmMs), median(emptyMs), median(ratios));
   return 0;
 }
