@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QVBoxLayout;
+
 namespace kavrel {
 
 class LoadingPanel : public LoadingScreen {
@@ -41,5 +43,17 @@ private:
   Present present_;
   std::function<QString(const QString &)> failureText_;
 };
+
+// The controls of a list (pickers, filters) over the panel that loads it, whose content is a
+// column of its own; both columns are spaced `spacing` points. The caller places `controlsBox`
+// and `panel` on its page.
+struct PanelUnderControls {
+  QWidget *controlsBox;
+  QVBoxLayout *controls;
+  LoadingPanel *panel;
+  QVBoxLayout *content;
+};
+PanelUnderControls panelUnderControls(QWidget *host, LoadingPanel::Fetch fetch, LoadingPanel::Present present,
+                                      const QString &name, int spacing);
 
 } // namespace kavrel

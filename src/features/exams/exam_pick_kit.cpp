@@ -71,23 +71,12 @@ std::function<void(QString)> afterPick(QObject *owner, std::function<void(QStrin
 
 PickedPanel addPickedPanel(QVBoxLayout *page, LoadingPanel::Fetch fetch, LoadingPanel::Present present,
                            const QString &name, const QString &loadingText) {
-  QWidget *host = page->parentWidget();
-  const auto columnIn = [](QWidget *box) {
-    auto *l = new QVBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(10);
-    return l;
-  };
-  auto *pickBox = new QWidget(host);
-  PickedPanel out{columnIn(pickBox), new LoadingPanel(std::move(fetch), std::move(present), host), nullptr};
-  page->addWidget(new KvCard(pickBox));
-  out.panel->setObjectName(name);
-  out.panel->setLoadingText(loadingText);
-  auto *contentBox = new QWidget;
-  out.content = columnIn(contentBox);
-  out.panel->setContent(contentBox);
-  page->addWidget(out.panel);
-  return out;
+  const PanelUnderControls parts =
+      panelUnderControls(page->parentWidget(), std::move(fetch), std::move(present), name, 10);
+  page->addWidget(new KvCard(parts.controlsBox));
+  parts.panel->setLoadingText(loadingText);
+  page->addWidget(parts.panel);
+  return {parts.controls, parts.panel, parts.content};
 }
 
 QProgressBar *thinProgress(const QString &accessibleName, QWidget *parent) {

@@ -52,25 +52,14 @@ void clearColumn(QVBoxLayout *column) {
 
 DeskPanel deskPanel(QVBoxLayout *column, LoadingPanel::Fetch fetch, LoadingPanel::Present present,
                     const QString &name, const QString &failure) {
-  QWidget *host = column->parentWidget();
-  const auto columnIn = [column](QWidget *box) {
-    auto *l = new QVBoxLayout(box);
-    l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(column->spacing());
-    return l;
-  };
-  auto *filters = new QWidget(host);
-  DeskPanel out{columnIn(filters), new LoadingPanel(std::move(fetch), std::move(present), host), nullptr};
-  column->addWidget(filters);
-  out.panel->setObjectName(name);
-  out.panel->setFailureSentence(failure);
-  out.panel->setRetry(u"Pull down to try again"_s, RetryShape::line);
-  auto *rows = new QWidget;
-  out.rows = columnIn(rows);
-  out.panel->setContent(rows);
-  column->addWidget(out.panel);
+  const PanelUnderControls parts =
+      panelUnderControls(column->parentWidget(), std::move(fetch), std::move(present), name, column->spacing());
+  column->addWidget(parts.controlsBox);
+  parts.panel->setFailureSentence(failure);
+  parts.panel->setRetry(u"Pull down to try again"_s, RetryShape::line);
+  column->addWidget(parts.panel);
   column->addStretch(1);
-  return out;
+  return {parts.controls, parts.panel, parts.content};
 }
 
 QLabel *deskText(const QString &text, double size, int weight, Argb color, QWidget *parent) {
