@@ -1,6 +1,7 @@
 // Cold start to the painted sign-in screen: the host (a copy with a first-paint probe) against
 // the smallest Qt Widgets window, alternated in one run. Reports the median wall time from
-// spawn to first paint and the median peak resident memory of each, and their ratios.
+// spawn to first paint and the median peak resident memory up to that paint, as each program
+// reports it, and their ratios.
 //   bench_cold_start [rounds]
 #include <QByteArray>
 #include <QTemporaryDir>
@@ -10,7 +11,6 @@
 #include <cstdlib>
 #include <spawn.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -24,7 +24,8 @@ struct Sample {
   double peakMb = 0;
 };
 
-// Runs `program` until it prints its first line; nothing when it fails.
+// Runs `program` until it prints its first line, "PAINTED" and its peak in KiB; false when it
+// fails.
 bool once(const char *program, Sample &out) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return false;
@@ -48,11 +49,12 @@ bool once(const char *program, Sample &out) {
   const auto painted = std::chrono::steady_clock::now();
   close(pipeFds[0]);
   int status = 0;
-  rusage usage{};
-  wait4(pid, &status, 0, &usage);
+  waitpid(pid, &status, 0);
   out.ms = std::chrono::duration<double, std::milli>(painted - start).count();
-  out.peakMb = double(usage.ru_maxrss) / 1024.0;
-  return line == "PAINTED";
+  const std::string word = "PAINTED ";
+  if (line.compare(0, word.size(), word) != 0) return false;
+  out.peakMb = std::atof(line.c_str() + word.size()) / 1024.0;
+  return out.peakMb > 0;
 }
 
 double median(std::vector<double> v) {
@@ -86,11 +88,12 @@ int main(int argc, char **argv) {
   }
   const double tHost = median(hostMs), tPeer = median(peerMs), mHost = median(hostMb), mPeer = median(peerMb);
   const double tText = median(textMs), mText = median(textMb);
+  std::printf("platform: %s, %d rounds\n", qgetenv("QT_QPA_PLATFORM").constData(), rounds);
   std::printf("%-34s %10s %12s\n", "median of rounds", "ms", "peak MB");
   std::printf("%-34s %10.1f %12.1f\n", "minimal Qt Widgets window", tPeer, mPeer);
   std::printf("%-34s %10.1f %12.1f\n", "text window, client's Qt libraries", tText, mText);
   std::printf("%-34s %10.1f %12.1f\n", "Kavrel Bot sign-in screen", tHost, mHost);
-  std::printf("%-34s %10.2fx %11.2fx   (targets: under 2x and 2.5x)\n", "ratio to the minimal window", tHost / tPeer,
+  std::printf("%-34s %10.2fx %11.2fx   (targets: at most 1.2x and 1.5x)\n", "ratio to the minimal window", tHost / tPeer,
               mHost / mPeer);
   std::printf("%-34s %10.2fx %11.2fx\n", "the text window's own ratio", tText / tPeer, mText / mPeer);
   return 0;

@@ -1,10 +1,11 @@
 // Linked into a copy of the host for the cold-start benchmark: when the sign-in screen has
 // painted for the first time, it says so on standard output and ends the run.
+#include "painted_line.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
 
 namespace {
 
@@ -18,8 +19,7 @@ protected:
       seen_ = true;
       // after this paint has been delivered
       QTimer::singleShot(0, qApp, [] {
-        std::printf("PAINTED\n");
-        std::fflush(stdout);
+        printPainted();
         QCoreApplication::quit();
       });
     }

@@ -1,10 +1,11 @@
 #pragma once
 // The window of the cold-start peers: at its first paint it says so on standard output and,
 // once that paint is delivered, ends the run.
+#include "painted_line.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 #include <QWidget>
-#include <cstdio>
 
 class FirstPaintWindow : public QWidget {
 protected:
@@ -12,8 +13,7 @@ protected:
     if (painted_) return;
     painted_ = true;
     QTimer::singleShot(0, qApp, [] {
-      std::printf("PAINTED\n");
-      std::fflush(stdout);
+      printPainted();
       QCoreApplication::quit();
     });
   }
