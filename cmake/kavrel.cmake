@@ -5,6 +5,20 @@ target_compile_definitions(kavrel_flags INTERFACE
   QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
   QT_USE_QSTRINGBUILDER QT_NO_KEYWORDS)
 
+# A Release build on Linux lays out the start-up module's first-screen functions side by side
+# (src/startup_order.txt, written by tools/startup_order): a cold start then faults in a few pages
+# of its code instead of pages from all over it. It needs each function in a section of its own
+# and a linker that orders sections by symbol.
+set(KAVREL_STARTUP_ORDER OFF)
+if(CMAKE_BUILD_TYPE STREQUAL "Release" AND CMAKE_SYSTEM_NAME STREQUAL "Linux")
+  include(CheckLinkerFlag)
+  check_linker_flag(CXX "-fuse-ld=lld" KAVREL_HAS_LLD)
+  if(KAVREL_HAS_LLD)
+    set(KAVREL_STARTUP_ORDER ON)
+    target_compile_options(kavrel_flags INTERFACE -ffunction-sections)
+  endif()
+endif()
+
 # One precompiled header (Qt Core/Network, QCoro, nlohmann) reused by every target.
 add_library(kavrel_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch_dummy.cpp)
 target_link_libraries(kavrel_pch PUBLIC kavrel_flags Qt6::Core Qt6::Network QCoro6::Core nlohmann_json::nlohmann_json)
