@@ -302,7 +302,7 @@ TEST_F(StaffRegister, AFailedReadOffersToTryAgain) {
   sw.staffFails = true;
   sw.signIn();
   auto *screen = sw.show(new MarkStaffAttendanceScreen);
-  settleLong();
+  settleLongRegisters();
   QPushButton *retry = nullptr;
   for (QPushButton *b : screen->findChildren<QPushButton *>())
     if (b->isVisibleTo(screen) && b->text() == u"Try again"_s) retry = b;
@@ -310,7 +310,7 @@ TEST_F(StaffRegister, AFailedReadOffersToTryAgain) {
   sw.staffFails = false;
   sw.staff = Json::array({employee("e1", "Anita", "E001", "Librarian")});
   retry->click();
-  settleLong();
+  settleLongRegisters();
   EXPECT_EQ(screen->staff().size(), 1u);
 }
 
