@@ -113,16 +113,32 @@ QCoro::Task<void> KeychainStorage::remove(QString key) {
 QCoro::Task<void> KeychainStorage::removeAll() {
   memory_.values.clear();
   if (inMemory_) co_return;
-  if (!co_await loadIndex()) co_return;
-  // Keys this client only reads were never written here, so the index cannot name them.
-  QStringList keys = *index_;
+  // A sign-out must never leave the refresh token behind: the client's own keys go even when the
+  // index cannot be read; only what the index alone names waits for a later sign-out.
+  bool indexed = false;
+  try {
+    indexed = co_await loadIndex();
+  } catch (const std::runtime_error &) {
+  }
+  if (inMemory_) co_return;
+  QStringList keys = indexed ? *index_ : QStringList{};
   for (const QString &key : clientSecureKeys())
     if (!keys.contains(key)) keys << key;
+  bool refused = false;
   for (const QString &key : keys) {
     const auto reply = co_await backend_->remove(key);
-    if (!reached(reply)) co_return;
-    index_->removeAll(key);
+    if (reply.status == Status::unreachable) {
+      reached(reply);
+      co_return;
+    }
+    if (reply.status == Status::failed) {
+      refused = true;
+      continue;
+    }
+    if (index_) index_->removeAll(key);
   }
+  if (refused) throw std::runtime_error("The keychain refused the request.");
+  if (!indexed) co_return;
   const auto reply = co_await backend_->remove(indexKey);
   if (reached(reply)) index_ = QStringList{};
 }

@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimeZone>
 #include <QToolButton>
@@ -58,7 +59,15 @@ double numOf(const Json &v) {
     return std::isfinite(d) ? d : 0;
   }
   if (v.is_null()) return 0;
-  return readNumber(v.is_string() ? qs(v.get<std::string>()) : textOf(v)).value_or(0);
+  const QString text = (v.is_string() ? qs(v.get<std::string>()) : textOf(v)).trimmed();
+  // the service writes some codes and counts in hexadecimal ("0x1F")
+  static const QRegularExpression hex(u"^([+-]?)0[xX]([0-9A-Fa-f]+)$"_s);
+  if (const QRegularExpressionMatch m = hex.match(text); m.hasMatch()) {
+    bool ok = false;
+    const qulonglong n = m.captured(2).toULongLong(&ok, 16);
+    if (ok) return m.captured(1) == u"-"_s ? -double(n) : double(n);
+  }
+  return readNumber(text).value_or(0);
 }
 
 qint64 intOf(const Json &v) { return wholeNumber(numOf(v)).value_or(0); }

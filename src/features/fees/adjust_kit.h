@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QWidget>
 #include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
 
 class QFrame;
 class QLineEdit;

@@ -51,8 +51,8 @@ QCoro::Task<ImportRun> openImportRun(QString key, QString file) {
   }
   if (stored)
     if (const std::optional<Json> j = tryParseJson(stored->toStdString());
-        j && j->is_object() && strOf(*j, "file") == file && (*j)["stamp"].is_number_integer()) {
-      ImportRun run{file, (*j)["stamp"].get<qint64>(), {}};
+        j && j->is_object() && strOf(*j, "file") == file && j->contains("stamp") && j->at("stamp").is_number_integer()) {
+      ImportRun run{file, j->at("stamp").get<qint64>(), {}};
       if (j->contains("done") && (*j)["done"].is_array())
         for (const Json &row : (*j)["done"])
           if (row.is_number_integer()) run.done.insert(row.get<int>());

@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <optional>
+#include <qcoro6/qcoro/qcorotask.h>
 
 class QLabel;
 class QLineEdit;

@@ -17,6 +17,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace kavrel {
+class KvChip;
 class KvChoice;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <functional>
+#include <qcoro6/qcoro/qcorotask.h>
 
 namespace kavrel::settings {
 

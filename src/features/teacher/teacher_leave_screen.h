@@ -5,6 +5,7 @@
 #include "features/common/loading_screen.h"
 #include "features/teacher/leave_rules.h"
 
+#include <QFuture>
 #include <memory>
 
 class QComboBox;

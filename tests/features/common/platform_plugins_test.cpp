@@ -168,6 +168,34 @@ TEST(KeychainStorageTest, AFailingKeychainIsReportedNotHidden) {
   EXPECT_FALSE(storage.inMemory());
 }
 
+TEST(KeychainStorageTest, SignOutForgetsTheRefreshTokenWhenTheIndexCannotBeRead) {
+  // the index read fails once; a refused removal of one key does not keep the others
+  struct IndexFails : MapBackend {
+    QCoro::Task<Reply> read(QString key) override {
+      if (key == KeychainStorage::indexKey) co_return Reply{Status::failed, {}};
+      co_return co_await MapBackend::read(key);
+    }
+    QCoro::Task<Reply> remove(QString key) override {
+      if (key == u"last_role"_s) co_return Reply{Status::failed, {}};
+      co_return co_await MapBackend::remove(key);
+    }
+  };
+  auto backend = std::make_unique<IndexFails>();
+  IndexFails *keychain = backend.get();
+  keychain->entries = {{u"refresh_token"_s, u"t"_s},
+                       {u"last_role"_s, u"teacher"_s},
+                       {u"identity_token"_s, u"id"_s},
+                       {KeychainStorage::indexKey, uR"(["refresh_token","school_lock"])"_s},
+                       {u"school_lock"_s, u"1"_s}};
+  KeychainStorage storage(std::move(backend));
+  EXPECT_THROW(test::run(storage.removeAll()), std::runtime_error);
+  EXPECT_FALSE(keychain->entries.contains(u"refresh_token"_s));
+  EXPECT_FALSE(keychain->entries.contains(u"identity_token"_s));
+  // the index stays, so a later sign-out still finds what only it names
+  EXPECT_TRUE(keychain->entries.contains(KeychainStorage::indexKey));
+  EXPECT_FALSE(storage.inMemory());
+}
+
 TEST(PrintingTest, HtmlBecomesAPdfThatRasterises) {
   const auto pdf = htmlToPdfBytes(u"<h1>Fee receipt</h1><p>Paid ₹1,500</p>"_s);
   ASSERT_TRUE(pdf);
