@@ -187,14 +187,20 @@ void SchoolPickerScreen::sync() {
 QCoro::Task<void> SchoolPickerScreen::pick(Membership m) {
   QPointer<SchoolPickerScreen> self(this);
   QPointer<Session> session = session_;
+  // the switch shows the splash in place of the root's picker, which is gone when it fails: the
+  // window, which outlives the stages, says why
+  QPointer<QWidget> window = this->window();
   if (!session) co_return;
+  const auto tell = [&](const QString &why) {
+    if (QWidget *near = self ? static_cast<QWidget *>(self) : window.data()) showSnack(near, why);
+  };
   try {
     co_await session->switchTo(m);
   } catch (const ApiError &e) {
-    if (self) showSnack(self, e.message);
+    tell(e.message);
     co_return;
   } catch (...) {
-    if (self) showSnack(self, u"Could not open that school. Try again."_s);
+    tell(u"Could not open that school. Try again."_s);
     co_return;
   }
   if (!self || !onTop_) co_return;
