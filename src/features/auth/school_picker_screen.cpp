@@ -27,6 +27,10 @@ QString countWord(size_t n) {
   return n >= 1 && n <= 5 ? QString::fromLatin1(words[n - 1]) : QString::number(n);
 }
 
+void tellNear(QWidget *near, const QString &why) {
+  if (near) showSnack(near, why);
+}
+
 size_t schoolCount(const std::vector<Membership> &ms) {
   QSet<QString> ids;
   for (const auto &m : ms) ids.insert(m.schoolId);
@@ -191,16 +195,13 @@ QCoro::Task<void> SchoolPickerScreen::pick(Membership m) {
   // window, which outlives the stages, says why
   QPointer<QWidget> window = this->window();
   if (!session) co_return;
-  const auto tell = [&](const QString &why) {
-    if (QWidget *near = self ? static_cast<QWidget *>(self) : window.data()) showSnack(near, why);
-  };
   try {
     co_await session->switchTo(m);
   } catch (const ApiError &e) {
-    tell(e.message);
+    tellNear(self ? static_cast<QWidget *>(self) : window.data(), e.message);
     co_return;
   } catch (...) {
-    tell(u"Could not open that school. Try again."_s);
+    tellNear(self ? static_cast<QWidget *>(self) : window.data(), u"Could not open that school. Try again."_s);
     co_return;
   }
   if (!self || !onTop_) co_return;
