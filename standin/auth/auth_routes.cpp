@@ -41,9 +41,10 @@ Reply loginById(Service &s, const Request &r) {
   const QString code = requiredText(r.body, "school_code").trimmed();
   const QString loginId = requiredText(r.body, "user_id").trimmed();
   const QString password = requiredText(r.body, "password");
+  // whatever the school's standing, as by e-mail: the context switch says why a school is refused
   QSqlQuery row = s.db.run(u"SELECT u.id, u.password_salt, u.password_hash FROM memberships m "
                            "JOIN schools sc ON sc.id = m.school_id JOIN users u ON u.id = m.user_id "
-                           "WHERE sc.code = ? AND m.login_id = ? AND m.status = 'active' AND sc.status = 'active' "
+                           "WHERE sc.code = ? AND m.login_id = ? AND m.status = 'active' "
                            "AND u.is_active = 1"_s,
                            {code, loginId});
   if (!checkPassword(row, password)) fail(401, u"Incorrect school code, ID number or password."_s);

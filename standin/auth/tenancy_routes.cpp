@@ -1,4 +1,5 @@
 // Health, the caller's memberships, the school context switch and the school lookups.
+#include "auth/school_status.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -36,9 +37,10 @@ Reply health(const Request &) {
 }
 
 Reply myMemberships(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT m.id, m.school_id, sc.name, sc.slug, m.role, m.status, sc.institution_type "
+  // a school that may not be used is listed with its own status, so the picker says why
+  QSqlQuery q = s.db.run(u"SELECT m.id, m.school_id, sc.name, sc.slug, m.role, m.status, sc.institution_type, sc.status "
                          "FROM memberships m JOIN schools sc ON sc.id = m.school_id "
-                         "WHERE m.user_id = ? AND sc.status = 'active' ORDER BY sc.name, m.role"_s,
+                         "WHERE m.user_id = ? ORDER BY sc.name, m.role"_s,
                          {r.who().userId});
   Json items = Json::array();
   while (q.next()) {
@@ -48,7 +50,7 @@ Reply myMemberships(Service &s, const Request &r) {
     m["school_name"] = str(q.value(2).toString());
     m["school_slug"] = str(q.value(3).toString());
     m["role"] = str(q.value(4).toString());
-    m["status"] = str(q.value(5).toString());
+    m["status"] = str(schoolStatusRefusal(q.value(7).toString()) ? q.value(7).toString() : q.value(5).toString());
     m["institution_type"] = str(q.value(6).toString());
     m["modules"] = nullptr; // no plan limits in the demo school
     items.push_back(std::move(m));
@@ -59,8 +61,9 @@ Reply myMemberships(Service &s, const Request &r) {
 Reply contextSwitch(Service &s, const Request &r) {
   const QString schoolId = requiredText(r.body, "school_id");
   const std::optional<QString> asked = optionalText(r.body, "role");
-  if (!s.db.scalar(u"SELECT 1 FROM schools WHERE id = ? AND status = 'active'"_s, {schoolId}).isValid())
-    fail(404, u"School not found."_s);
+  const QVariant standing = s.db.scalar(u"SELECT status FROM schools WHERE id = ?"_s, {schoolId});
+  if (!standing.isValid()) fail(404, u"School not found."_s);
+  if (const auto refusal = schoolStatusRefusal(standing.toString())) fail(schoolRefusedStatus, *refusal);
   const QString userId = r.who().userId;
   QString role;
   if (asked && !asked->isEmpty()) {
@@ -84,9 +87,9 @@ Reply contextSwitch(Service &s, const Request &r) {
 }
 
 Reply schoolBySlug(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id, name, slug, institution_type, status FROM schools WHERE slug = ? AND status = 'active'"_s,
+  QSqlQuery q = s.db.run(u"SELECT id, name, slug, institution_type, status FROM schools WHERE slug = ?"_s,
                          {r.params[0].trimmed().toLower()});
-  if (!q.next()) fail(404, u"School not found."_s);
+  if (!q.next() || schoolStatusRefusal(q.value(4).toString())) fail(404, u"School not found."_s);
   return {200, schoolJson(q)};
 }
 

@@ -47,8 +47,8 @@ void seedCollegeGrievances(Db &db, const QDate &today) {
   const struct {
     const char *no, *first, *last, *designation;
     bool linked;
-  } people[] = {{"CST01", "Suresh", "Pillai", "Assistant Professor", true},
-                {"CST02", "Meera", "Iyer", "Associate Professor", false},
+  } people[] = {{"CST01", "Suresh", "Pillai", "Assistant Professor, Faculty of Commerce", true},
+                {"CST02", "Meera", "Iyer", "Associate Professor, Faculty of Computing", false},
                 {"CST03", "Arjun", "Das", "Librarian", false}};
   for (const auto &p : people) {
     const QString id = newId();
@@ -58,6 +58,16 @@ void seedCollegeGrievances(Db &db, const QDate &today) {
            {id, schoolId, p.linked && teacher.isValid() ? teacher : QVariant(), QString::fromLatin1(p.no), QString::fromLatin1(p.first),
             QString::fromLatin1(p.last), QString::fromLatin1(p.designation)});
   }
+  // who teaches each course: the teacher who signs in, and their colleague beside them in the
+  // first course of each batch's semester, so every member of the faculty teaches
+  Json taught = Json::object();
+  for (const Json &t : doc.value("teaching", Json::array())) {
+    Json &list = taught[str(text(t, "course_id") + u"|"_s + text(t, "batch_id"))];
+    if (!list.is_array()) list = Json::array();
+    list.push_back(str(staff[0]));
+    if (text(t, "course_id").endsWith(u"01"_s) && list.size() == 1) list.push_back(str(staff[1]));
+  }
+  doc["course_teachers"] = taught;
   doc["grievance_settings"] = Json{{"committee_staff_ids", Json::array({str(staff[0]), str(staff[1])})}, {"response_days", 15}};
   QString studentId;
   for (const Json &s : doc["students"])

@@ -17,6 +17,14 @@ QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 QString textOf(const Json &v) { return valueText(v); }
 std::optional<double> numberOf(const Json &v) { return valueNumber(v); }
 
+// A mark kept as it was sent, so the editor reopens on "50", not "50.0": a number as it stands,
+// numeric text as a whole number when it is one.
+Json markAsSent(const Json &sent, double value) {
+  if (sent.is_number()) return sent;
+  if (value == std::floor(value) && std::abs(value) < 1e15) return Json(qint64(value));
+  return Json(value);
+}
+
 // The one scheme every demo exam is graded by.
 struct Band {
   double from;
@@ -233,10 +241,10 @@ Reply savePapers(Service &s, const Request &r) {
     Json p = in;
     const auto max = numberOf(in.value("max_marks", Json()));
     const auto pass = numberOf(in.value("pass_marks", Json()));
-    p["max_marks"] = max && *max > 0 ? *max : 100.0;
+    p["max_marks"] = max && *max > 0 ? markAsSent(in["max_marks"], *max) : Json(100);
     if (pass && *pass > p["max_marks"].get<double>())
       invalid(422, subjectName + u": pass marks can't exceed max marks."_s, u"invalid_field"_s);
-    p["pass_marks"] = pass ? Json(*pass) : Json();
+    p["pass_marks"] = pass ? markAsSent(in["pass_marks"], *pass) : Json();
     p["position"] = position;
     p.erase("id");
     const QString day = textOf(in.value("paper_date", Json())).left(10);

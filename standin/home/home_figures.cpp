@@ -1,9 +1,11 @@
 #include "home/home_figures.h"
 
+#include "college/college_store.h"
 #include "fees/fee_store.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <cmath>
 
 namespace kavrel::standin::home {
@@ -175,6 +177,30 @@ qint64 count(Db &db, const QString &sql, const QString &school) { return db.scal
 // seven in ten rupees billed, paid whole by about six in ten students.
 QString money(double v) { return QString::number(v, 'f', 2); }
 
+// A college keeps its roll, its classes and its fees in its own records: the students of its
+// running batches, those batches, and its semester invoices. None for a school.
+std::optional<Json> collegeFigures(Db &db, const QString &school) {
+  if (db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {school}).toString() != u"college") return std::nullopt;
+  const Json doc = college::load(db, school);
+  QSet<QString> running;
+  for (const Json &b : doc.value("batches", Json::array()))
+    if (college::text(b, "status") == u"active") running.insert(college::text(b, "id"));
+  qint64 students = 0;
+  for (const Json &st : doc.value("students", Json::array()))
+    if (running.contains(college::text(st, "batch_id")) && college::text(st, "status") != u"left") ++students;
+  double billed = 0, collected = 0;
+  qint64 paid = 0, pending = 0;
+  for (const Json &inv : doc.value("invoices", Json::array())) {
+    const double amount = college::number(inv, "amount"), in = college::number(inv, "paid");
+    billed += amount;
+    collected += in;
+    ++(in >= amount ? paid : pending);
+  }
+  Json fees{{"total_billed", str(money(billed))}, {"total_collected", str(money(collected))},
+            {"outstanding", str(money(billed - collected))}, {"paid_count", paid}, {"pending_count", pending}};
+  return Json{{"students", students}, {"classes", qint64(running.size())}, {"fees", fees}};
+}
+
 } // namespace
 
 void ensureHomeData(Db &db) {
@@ -188,6 +214,7 @@ void ensureHomeData(Db &db) {
 
 // The fee screens' own totals, so the dashboard and the reports never tell another figure.
 Json finance(Db &db, const QString &school) {
+  if (const auto college = collegeFigures(db, school)) return (*college)["fees"];
   const FeeTotals f = feeTotals(db, school);
   Json j = Json::object();
   j["total_billed"] = str(money(f.billed / 100.0));
@@ -216,6 +243,10 @@ Json overview(Db &db, const QString &school) {
   j["exam_avg_pct"] = std::round(avg.toDouble() * 10) / 10;
   j["announcements"] = count(db, u"SELECT COUNT(*) FROM home_notices WHERE school_id = ?"_s, school);
   j["fees"] = finance(db, school);
+  if (const auto college = collegeFigures(db, school)) {
+    j["students"] = (*college)["students"];
+    j["classes"] = (*college)["classes"];
+  }
   return j;
 }
 

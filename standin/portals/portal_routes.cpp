@@ -1,14 +1,14 @@
 // What a guardian reads of each linked child, and a student of themselves: attendance, the
-// week's timetable, homework, exams, marks and fees. Attendance comes from the register, marks
-// from the exams' mark sheets and fees from the invoices; the rest is laid out from the child's
-// class subjects and admission number (ids are new on every seed), so every child of the demo
-// school reads the same on every run.
+// week's timetable, homework, exams, marks and fees. Attendance comes from the register, the week
+// from the school's timetable, marks from the exams' mark sheets and fees from the invoices; the
+// exams are laid out from the child's class subjects, so every child of the demo school reads the
+// same on every run.
 #include "fees/fee_store.h"
 #include "service/routes.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace kavrel::standin {
 
@@ -49,27 +49,11 @@ Child ownRecord(Service &s, const Request &r) {
   return childFrom(q);
 }
 
-// A steady number from the child and a salt.
-quint32 draw(const Child &c, const char *salt) {
-  const QByteArray h = QCryptographicHash::hash((c.admissionNo + QLatin1String(salt)).toUtf8(), QCryptographicHash::Sha1);
-  return quint32(uchar(h[0])) << 24 | quint32(uchar(h[1])) << 16 | quint32(uchar(h[2])) << 8 | quint32(uchar(h[3]));
-}
-
 QStringList subjectsOf(Service &s, const Request &r, const Child &c) {
   QSqlQuery q = s.db.run(u"SELECT name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) ORDER BY code"_s,
                          {*r.who().schoolId, c.classId});
   QStringList out;
   while (q.next()) out << q.value(0).toString();
-  return out;
-}
-
-QStringList teachersOf(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM staff WHERE school_id = ? AND designation LIKE '%Teacher%' "
-                         "ORDER BY employee_no"_s,
-                         {*r.who().schoolId});
-  QStringList out;
-  while (q.next()) out << QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed();
-  if (out.isEmpty()) out << u"Class Teacher"_s;
   return out;
 }
 
@@ -82,32 +66,48 @@ Reply attendance(Service &s, const Request &r, const Child &c) {
   return {200, Json{{"items", items}}};
 }
 
+// The child's section's periods as the school's timetable holds them (the rows the principal's
+// timetable edits), with the school's breaks when asked for, in the order of the day.
 Reply week(Service &s, const Request &r, const Child &c, bool breaks) {
-  const QStringList subjects = subjectsOf(s, r, c), teachers = teachersOf(s, r);
-  // a student in no class (a college's) has no week of periods
-  if (subjects.isEmpty()) return {200, Json{{"items", Json::array()}}};
+  const QString school = *r.who().schoolId;
+  // a student in no section (a college's) has no week of periods
+  if (c.sectionId.isEmpty()) return {200, Json{{"items", Json::array()}}};
   QString section = c.className;
   if (!section.isEmpty() && section[0].isDigit()) section.prepend(u"Class "_s);
   if (!c.sectionName.isEmpty()) section += (section.isEmpty() ? QString() : u"-"_s) + c.sectionName;
-  static const char *starts[] = {"08:30:00", "09:15:00", "10:00:00", "11:00:00", "11:45:00", "12:30:00"};
+  QHash<QString, QString> subjects, teachers;
+  for (QSqlQuery q = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ?"_s, {school}); q.next();)
+    subjects.insert(q.value(0).toString(), q.value(1).toString());
+  for (QSqlQuery q = s.db.run(u"SELECT id, first_name, last_name FROM staff WHERE school_id = ?"_s, {school}); q.next();)
+    teachers.insert(q.value(0).toString(), QString(q.value(1).toString() + u' ' + q.value(2).toString()).trimmed());
+  const auto member = [](const Json &row, const char *key) {
+    const auto it = row.find(key);
+    return it == row.end() || it->is_null() ? QString() : valueText(*it);
+  };
   Json items = Json::array();
-  const quint32 turn = draw(c, "timetable");
-  for (int day = 0; day < 6; ++day) {
-    const int periods = day == 5 ? 4 : 6;
-    for (int p = 1; p <= periods; ++p) {
-      if (breaks && p == 4)
-        items.push_back(Json{{"section", str(section)}, {"day_of_week", day}, {"period_no", 0}, {"is_break", true},
-                             {"label", "Short break"}, {"subject", "Break"}, {"start_time", "10:45:00"}});
-      const int k = int((turn + quint32(day * 7 + p * 3)) % quint32(subjects.size()));
-      items.push_back(Json{{"section", str(section)},
-                           {"day_of_week", day},
-                           {"period_no", p},
-                           {"is_break", false},
-                           {"subject", str(subjects[k])},
-                           {"teacher", str(teachers[(k * 3 + c.grade) % teachers.size()])},
-                           {"start_time", starts[p - 1]}});
-    }
+  QSqlQuery q = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'timetable' ORDER BY seq"_s, {school});
+  while (q.next()) {
+    const Json row = jsonColumn(q.value(0));
+    const bool isBreak = row.value("is_break", Json(false)) == Json(true);
+    const QString at = member(row, "section_id");
+    // a break of the whole school's day belongs to every section's week
+    if (isBreak ? !breaks || (!at.isEmpty() && at != c.sectionId) : at != c.sectionId) continue;
+    const QString label = member(row, "label");
+    const QString teacher = teachers.value(member(row, "teacher_id"));
+    items.push_back(Json{{"section", str(section)},
+                         {"day_of_week", row.value("day_of_week", Json(0))},
+                         {"period_no", row.value("period_no", Json())},
+                         {"is_break", isBreak},
+                         {"label", label.isEmpty() ? Json() : Json(str(label))},
+                         {"subject", str(isBreak ? (label.isEmpty() ? u"Break"_s : label) : subjects.value(member(row, "subject_id")))},
+                         {"teacher", teacher.isEmpty() ? Json() : Json(str(teacher))},
+                         {"start_time", row.value("start_time", Json())},
+                         {"end_time", row.value("end_time", Json())}});
   }
+  std::stable_sort(items.begin(), items.end(), [](const Json &a, const Json &b) {
+    return std::pair(a.value("day_of_week", 0), a.value("start_time", Json()).dump()) <
+           std::pair(b.value("day_of_week", 0), b.value("start_time", Json()).dump());
+  });
   return {200, Json{{"items", items}}};
 }
 

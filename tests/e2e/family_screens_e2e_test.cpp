@@ -60,14 +60,20 @@ TEST_F(FamilyScreensE2e, StudentHomeAndTimetableFillFromTheirOwnReads) {
   EXPECT_TRUE(any(shown, [](const QString &t) { return t.contains(u"Class "_s); })); // the section in the greeting
   EXPECT_FALSE(shown.contains(u"No results published yet."_s));
 
-  // "Enrolled subjects" counts the section's courses: one per subject the timetable shows
+  // "Enrolled subjects" counts the section's courses: one per subject of its class, among them
+  // every subject the school's timetable gives the section
   KavrelApi api(app->session().client);
   const Json profile = test::run(api.erp.myStudentProfile());
   const QString section = textOf(profile["student"]["section_id"]);
-  QSet<QString> taught;
+  QString classId;
+  for (const Json &s : test::run(api.erp.sections()))
+    if (textOf(s["id"]) == section) classId = textOf(s["class_id"]);
+  QSet<QString> ofClass, taught;
+  for (const Json &s : test::run(api.erp.subjectsOfClass(classId))) ofClass.insert(textOf(s["name"]));
   for (const Json &row : test::run(api.erp.myTimetable()))
     if (!row.value("is_break", false)) taught.insert(textOf(row["subject"]));
-  EXPECT_EQ(test::run(api.lms.courses(section)).size(), size_t(taught.size()));
+  EXPECT_EQ(test::run(api.lms.courses(section)).size(), size_t(ofClass.size()));
+  EXPECT_TRUE(ofClass.contains(taught)) << QStringList(taught.values()).join(u", "_s).toStdString();
 
   auto *timetable = open(new portals::StudentTimetableScreen(false));
   ASSERT_TRUE(waitUntil([&] { return !timetable->busy(); }));
@@ -78,7 +84,7 @@ TEST_F(FamilyScreensE2e, StudentHomeAndTimetableFillFromTheirOwnReads) {
   EXPECT_FALSE(texts(timetable).contains(u"No classes on Monday"_s));
   const QStringList monday = texts(timetable);
   EXPECT_TRUE(monday.contains(u"08:30"_s));
-  EXPECT_TRUE(monday.contains(u"Short break"_s)); // the break row of the day
+  EXPECT_TRUE(monday.contains(u"Lunch break"_s)); // the school's break of the day
 }
 
 TEST_F(FamilyScreensE2e, ParentOverviewAndChildTimetable) {

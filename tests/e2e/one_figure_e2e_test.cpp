@@ -2,6 +2,7 @@
 // its reports and the platform's billing count one number of invoices; the dashboard and the
 // reports one collection; an invoice and the GST report one tax; the office, the parent and the
 // student one invoice, one lateness, one next due date and one average score of the same child.
+#include "core/api/erp_api.h"
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "core/app_state.h"
@@ -19,6 +20,7 @@
 #include "features/fees/parent_invoice_screen.h"
 #include "features/fees/student_fees_screen.h"
 #include "features/fee_administration/fee_reports.h"
+#include "features/home/dashboard_panels.h"
 #include "features/home/family_panels.h"
 #include "features/home/quick_exports.h"
 #include "features/superadmin/platform_billing_screen.h"
@@ -26,6 +28,7 @@
 #include "support/run_task.h"
 
 #include <QLabel>
+#include <QSet>
 #include <QTemporaryDir>
 
 using namespace kavrel;
@@ -218,6 +221,95 @@ TEST_F(OneFigureE2e, TheOfficeAndTheFamilyTellOneAverageScore) {
   const std::vector<Json> rows = ApiClient::items(test::run(office.client().get(u"/api/lms/results/by-student/"_s + childId)));
   const SessionRange range = sessionRange(std::nullopt, true);
   EXPECT_EQ(averageOf(publishedResults(resultsInSession(rows, range))), std::optional<int>(home->overallPct));
+}
+
+// The family's week is the school's timetable: the child's Monday is the principal's, and a period
+// the principal changes reaches the student and the parent on their next read.
+TEST_F(OneFigureE2e, TheFamilysWeekIsThePrincipalsTimetable) {
+  Desk &student = desk("student");
+  const Json profile = test::run(ErpApi(student.client()).myStudentProfile());
+  const QString childId = qs(profile["student"]["id"]), section = qs(profile["student"]["section_id"]);
+  Desk &parent = desk("parent");
+  Desk &office = desk("principal");
+  QHash<QString, QString> names;
+  for (const Json &s : test::run(ErpApi(office.client()).subjects())) names.insert(qs(s["id"]), qs(s["name"]));
+  // a Monday as "start subject" lines, breaks left out
+  const auto monday = [](const std::vector<Json> &rows, const std::function<QString(const Json &)> &subject) {
+    QStringList out;
+    for (const Json &r : rows)
+      if (r.value("day_of_week", Json(-1)) == Json(0) && r.value("is_break", Json(false)) != Json(true))
+        out << qs(r["start_time"]) + u' ' + subject(r);
+    out.sort();
+    return out;
+  };
+  const auto officeRows = [&] { return test::run(ErpApi(office.client().fresh()).timetable(std::nullopt, section)); };
+  const auto officeMonday = [&] { return monday(officeRows(), [&](const Json &r) { return names.value(qs(r["subject_id"])); }); };
+  const auto named = [](const Json &r) { return qs(r["subject"]); };
+  const auto expectFamilySees = [&](const QStringList &week) {
+    const Json own = test::run(student.client().fresh().get(u"/api/erp/timetable/mine"_s));
+    const Json child = test::run(parent.client().fresh().get(u"/api/erp/guardians/me/children/"_s + childId + u"/timetable"_s));
+    EXPECT_EQ(monday(ApiClient::items(own), named), week);
+    EXPECT_EQ(monday(ApiClient::items(child), named), week);
+    ASSERT_FALSE(ApiClient::items(own).empty());
+    EXPECT_EQ(qs(ApiClient::items(own).front()["section"]), u"Class 8-A"_s);
+  };
+  const QStringList before = officeMonday();
+  ASSERT_FALSE(before.isEmpty());
+  expectFamilySees(before);
+
+  // the principal gives Monday's first period to another subject of the section
+  const std::vector<Json> rows = officeRows();
+  std::optional<Json> first;
+  QSet<QString> taught;
+  for (const Json &r : rows) {
+    if (r.value("is_break", Json(false)) == Json(true)) continue;
+    taught.insert(qs(r["subject_id"]));
+    if (r.value("day_of_week", Json(-1)) == Json(0) && (!first || r["period_no"].get<int>() < (*first)["period_no"].get<int>())) first = r;
+  }
+  ASSERT_TRUE(first);
+  taught.remove(qs((*first)["subject_id"]));
+  ASSERT_FALSE(taught.isEmpty());
+  test::run(office.client().patch(u"/api/erp/timetable/"_s + qs((*first)["id"]), Json{{"subject_id", ss(*taught.begin())}}));
+  const QStringList after = officeMonday();
+  ASSERT_NE(after, before);
+  expectFamilySees(after);
+}
+
+// The college's home counts its own records: the students of its batches, its batches, the staff
+// who teach its courses and the fees of its semester invoices.
+TEST_F(OneFigureE2e, TheCollegesHomeCountsItsBatchesCoursesAndFees) {
+  Desk &college = desk("college");
+  ApiClient &api = college.client();
+  const Json overview = test::run(api.get(u"/api/analytics/overview"_s));
+  const Json finance = test::run(api.get(u"/api/analytics/finance"_s));
+  qint64 students = 0, collected = 0, outstanding = 0;
+  const std::vector<Json> batches = ApiClient::items(test::run(api.get(u"/api/erp/college/batches"_s)));
+  for (const Json &b : batches) {
+    students += b["students"].get<qint64>();
+    const Json dues = test::run(api.get(u"/api/payments/college-fees/dues?batch_id="_s + qs(b["id"])));
+    collected += paise(dues["collected"]);
+    outstanding += paise(dues["outstanding"]);
+  }
+  ASSERT_EQ(students, 24);
+  EXPECT_EQ(overview["students"], Json(students));
+  EXPECT_EQ(overview["classes"], Json(qint64(batches.size())));
+  ASSERT_GT(collected, 0);
+  for (const Json *fees : {&overview["fees"], &finance}) {
+    EXPECT_EQ(paise((*fees)["total_collected"]), collected);
+    EXPECT_EQ(paise((*fees)["outstanding"]), outstanding);
+  }
+
+  // its teachers are the staff who teach its courses, as the dashboard and the staff summary count them
+  QSet<QString> teaching;
+  for (const Json &course : ApiClient::items(test::run(api.get(u"/api/erp/college/courses"_s))))
+    for (const Json &b : ApiClient::items(test::run(api.get(u"/api/erp/college/courses/"_s + qs(course["id"]) + u"/teachers"_s))))
+      for (const Json &t : b["teachers"]) teaching.insert(qs(t["id"]));
+  ASSERT_GE(teaching.size(), 2);
+  QSet<QString> counted;
+  for (const StaffRecord &s : test::run(ErpApi(api).allStaff()))
+    if (home::countsAsTeacher(s.designation)) counted.insert(s.id);
+  EXPECT_EQ(counted, teaching);
+  EXPECT_EQ(test::run(api.get(u"/api/erp/staff/summary"_s))["teaching"], Json(qint64(teaching.size())));
 }
 
 } // namespace

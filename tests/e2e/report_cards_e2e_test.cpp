@@ -184,11 +184,21 @@ TEST_F(ReportCardsE2e, SchemesAndASectionScheduleAreKept) {
   row["subject_id"] = subjects[0]["id"];
   row["paper_date"] = "2027-02-02";
   row["start_time"] = "10:00";
+  row["max_marks"] = "50";
   row["pass_marks"] = "35";
   test::run(api.erp.saveExamPapers(quiz->id, sectionDatesheetBody({row, newSectionPaperRow()})));
   const auto papers = test::run(api.erp.examPapers(quiz->id));
   ASSERT_EQ(papers.size(), 1u);
   EXPECT_EQ(sectionPaperRow(papers[0])["start_time"], Json("10:00"));
+  // the editor reopens on the marks as they were written, "50", not "50.0"
+  EXPECT_EQ(sectionPaperRow(papers[0])["max_marks"], Json("50"));
+  EXPECT_EQ(sectionPaperRow(papers[0])["pass_marks"], Json("35"));
+  // a mark with a fraction keeps it, a whole one sent as text comes back a whole number
+  const Json sent = Json::array({Json{{"subject_id", subjects[0]["id"]}, {"max_marks", "80"}, {"pass_marks", 26.5}}});
+  const auto kept = ApiClient::items(test::run(client->put(u"/api/erp/exams/"_s + quiz->id + u"/papers"_s, sent)));
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_EQ(kept[0]["max_marks"].dump(), "80");
+  EXPECT_EQ(kept[0]["pass_marks"].dump(), "26.5");
 
   // published to families, then back in draft
   test::run(api.erp.publishExamSchedule(quiz->id));

@@ -1,7 +1,12 @@
 // A school the platform suspends stays suspended until the platform lifts it: its principal's
 // own settings cannot reactivate it, so nobody of the school signs back in meanwhile. A standing
-// the school gave itself stays its principal's to undo.
+// the school gave itself stays its principal's to undo. A school on trial or with dues works as
+// an active one; a suspended or archived one is listed with its standing and refused in one sentence.
+#include "core/app_state.h"
+#include "core/session/secure_storage.h"
 #include "e2e/standin_fixture.h"
+
+#include <QTemporaryDir>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -32,18 +37,28 @@ protected:
   std::unique_ptr<ApiClient> platform;
 };
 
+QStringList standings(const std::vector<Json> &memberships) {
+  QStringList out;
+  for (const Json &m : memberships) out << qs(m["status"]);
+  return out;
+}
+
+const QString suspendedSentence = u"This school is suspended. Nobody can sign in to it until the platform reactivates it."_s;
+const QString archivedSentence = u"This school is archived. Its people can no longer sign in to it."_s;
+
 TEST_F(SchoolSuspensionE2e, OnlyThePlatformLiftsItsSuspension) {
   const QString demo = school(u"demo"_s).first;
   ASSERT_FALSE(demo.isEmpty());
   run(platform->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "suspended"}}));
 
-  EXPECT_TRUE(signInAs(demoEmail("principal")).empty());
+  EXPECT_EQ(standings(signInAs(demoEmail("principal"))), QStringList{u"suspended"_s});
+  EXPECT_EQ(failureOf(client->post(u"/api/tenancy/context/switch"_s, Json{{"school_id", ss(demo)}})).message, suspendedSentence);
   for (const Json &body : {Json{{"status", "active"}}, Json{{"name", "Kavrel Demo School"}, {"status", "active"}},
                            Json{{"status", "archived"}}}) {
     EXPECT_EQ(failureOf(client->patch(u"/api/tenancy/schools/"_s + demo, body)).status, 403) << body.dump();
   }
   EXPECT_EQ(school(u"demo"_s).second, u"suspended"_s);
-  EXPECT_TRUE(signInAs(demoEmail("teacher")).empty());
+  EXPECT_EQ(standings(signInAs(demoEmail("teacher"))), QStringList{u"suspended"_s});
 
   // the seeded school the platform suspended earlier holds the same way for its own principal
   const auto [riverside, standing] = school(u"riverside"_s);
@@ -54,8 +69,8 @@ TEST_F(SchoolSuspensionE2e, OnlyThePlatformLiftsItsSuspension) {
 
   // the platform lifts it and the school's people sign in again
   run(platform->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "active"}}));
-  EXPECT_EQ(signInAs(demoEmail("teacher")).size(), 1u);
-  EXPECT_EQ(signInAs(demoEmail("principal")).size(), 1u);
+  EXPECT_EQ(standings(signInAs(demoEmail("teacher"))), QStringList{u"active"_s});
+  EXPECT_EQ(standings(signInAs(demoEmail("principal"))), QStringList{u"active"_s});
 }
 
 TEST_F(SchoolSuspensionE2e, APrincipalUndoesOnlyTheirSchoolsOwnSuspension) {
@@ -71,6 +86,44 @@ TEST_F(SchoolSuspensionE2e, APrincipalUndoesOnlyTheirSchoolsOwnSuspension) {
   run(platform->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "suspended"}}));
   EXPECT_EQ(failureOf(client->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "active"}})).status, 403);
   EXPECT_EQ(school(u"demo"_s).second, u"suspended"_s);
+}
+
+// The owners of the seeded schools that are not active, as the README names them.
+TEST_F(SchoolSuspensionE2e, OwnersOfSchoolsThatAreNotActiveMeetTheirSchoolsStanding) {
+  struct Case {
+    const char16_t *email, *listed;
+    std::optional<QString> refusal;
+  };
+  const Case cases[] = {{u"head@sunrise.example", u"active", std::nullopt},
+                        {u"office@hillview.example", u"active", std::nullopt},
+                        {u"admin@riverside.example", u"suspended", suspendedSentence},
+                        {u"owner@oldtown.example", u"archived", archivedSentence}};
+  for (const Case &c : cases) {
+    const QString email = QString::fromUtf16(c.email);
+    SCOPED_TRACE(email.toStdString());
+    const std::vector<Json> mine = signInAs(email);
+    ASSERT_EQ(mine.size(), 1u);
+    EXPECT_EQ(qs(mine[0]["role"]), u"principal"_s);
+    EXPECT_EQ(standings(mine), QStringList{QString::fromUtf16(c.listed)});
+
+    // and so the client's own sign-in: into the school, or out with the service's sentence
+    MemorySecureStorage storage;
+    QTemporaryDir dir;
+    AppState app(AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage,
+                                   dir.path()});
+    Session &session = app.session();
+    if (c.refusal) {
+      EXPECT_THROW(run(session.loginWithEmail(email, demoPassword(), false)), ApiError);
+      EXPECT_EQ(session.stage(), SessionStage::loggedOut);
+      EXPECT_EQ(session.error(), c.refusal);
+      continue;
+    }
+    run(session.loginWithEmail(email, demoPassword(), false));
+    ASSERT_EQ(session.stage(), SessionStage::ready);
+    EXPECT_EQ(session.membership()->schoolId, qs(mine[0]["school_id"]));
+    // the school's own reads answer
+    EXPECT_TRUE(run(session.client.get(u"/api/analytics/overview"_s)).contains("students"));
+  }
 }
 
 } // namespace

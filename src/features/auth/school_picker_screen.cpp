@@ -27,6 +27,10 @@ QString countWord(size_t n) {
   return n >= 1 && n <= 5 ? QString::fromLatin1(words[n - 1]) : QString::number(n);
 }
 
+void tellNear(QWidget *near, const QString &why) {
+  if (near) showSnack(near, why);
+}
+
 size_t schoolCount(const std::vector<Membership> &ms) {
   QSet<QString> ids;
   for (const auto &m : ms) ids.insert(m.schoolId);
@@ -187,14 +191,17 @@ void SchoolPickerScreen::sync() {
 QCoro::Task<void> SchoolPickerScreen::pick(Membership m) {
   QPointer<SchoolPickerScreen> self(this);
   QPointer<Session> session = session_;
+  // the switch shows the splash in place of the root's picker, which is gone when it fails: the
+  // window, which outlives the stages, says why
+  QPointer<QWidget> window = this->window();
   if (!session) co_return;
   try {
     co_await session->switchTo(m);
   } catch (const ApiError &e) {
-    if (self) showSnack(self, e.message);
+    tellNear(self ? static_cast<QWidget *>(self) : window.data(), e.message);
     co_return;
   } catch (...) {
-    if (self) showSnack(self, u"Could not open that school. Try again."_s);
+    tellNear(self ? static_cast<QWidget *>(self) : window.data(), u"Could not open that school. Try again."_s);
     co_return;
   }
   if (!self || !onTop_) co_return;

@@ -1,7 +1,9 @@
 #include "auth_fixture.h"
 #include "features/auth/school_picker_screen.h"
+#include "features/common/snack.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace kavrel;
@@ -95,4 +97,34 @@ TEST(SchoolPicker, SchoolNamesArePlainText) {
   for (auto *l : picker->findChildren<QLabel *>())
     if (l->objectName() == u"schoolName" || l->objectName() == u"schoolRole" || l->objectName() == u"pickerIntro")
       EXPECT_EQ(l->textFormat(), Qt::PlainText) << qPrintable(l->objectName());
+}
+
+// As the root screen the picker makes way for the splash while the switch runs; a refused switch
+// still says the service's sentence, and the session goes back to the choice.
+TEST(SchoolPicker, ARefusedSwitchSaysTheServicesSentenceAndLeavesTheSplash) {
+  AuthFixture f;
+  f.memberships = Json::array({AuthFixture::membership("s1", "principal"), AuthFixture::membership("s2", "teacher", "suspended")});
+  const QString sentence = u"This school is suspended. Nobody can sign in to it until the platform reactivates it."_s;
+  f.fake->reply("POST", u"/api/tenancy/context/switch"_s, 423, Json{{"detail", ss(sentence)}});
+  test::run(f.session.loginWithEmail(u"a@b.c"_s, u"pw"_s, true));
+  ASSERT_EQ(f.session.stage(), SessionStage::needsSchool);
+  QPointer<SchoolPickerScreen> picker = new SchoolPickerScreen(f.session, false, &f.window);
+  QObject::connect(&f.session, &Session::changed, picker, [&] {
+    if (f.session.stage() == SessionStage::booting) picker->deleteLater();
+  });
+  picker->resize(800, 600);
+  f.window.show();
+  settle();
+  clearLastSnack();
+  auto rows = picker->findChildren<QWidget *>(u"schoolRow"_s);
+  ASSERT_EQ(rows.size(), 2);
+  QTest::mouseClick(rows[1], Qt::LeftButton);
+  // gone before the service answers, as the root takes it away for the splash
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(picker);
+  settle();
+  EXPECT_EQ(f.session.stage(), SessionStage::needsSchool);
+  EXPECT_FALSE(f.session.membership());
+  EXPECT_EQ(lastSnack(), sentence);
+  EXPECT_EQ(snackRaisedOn(&f.window), &f.window);
 }
