@@ -26,7 +26,8 @@ enum class Reach {
   staff,     // the school staff's; families are refused
   thread,    // a conversation or its messages: their two people only, whatever their role
   student,   // a student's own papers: that student, their guardians and the staff
-  principal, // the principal's alone (reported messages keep copies of private ones)
+  principal, // the principal's alone: reported messages (copies of private ones) and families'
+             // feedback on teachers
 };
 
 struct KindRule {
@@ -40,6 +41,7 @@ constexpr KindRule kRules[] = {
     {"message", Reach::thread},
     {"student-document", Reach::student},
     {"message-report", Reach::principal},
+    {"teacher-feedback", Reach::principal},
 };
 
 Reach reachOf(const QString &kind) {

@@ -188,6 +188,8 @@ TEST_F(FamilyReachE2e, TheRecordStoreKeepsEachKindToItsOwnPeople) {
       {"student", "GET", u"/api/erp/records/message-report"_s, Json::object(), 403},
       {"teacher", "GET", u"/api/erp/records/message-report"_s, Json::object(), 403},
       {"principal", "GET", u"/api/erp/records/message-report"_s, Json::object(), 200},
+      {"teacher", "GET", u"/api/erp/records/teacher-feedback"_s, Json::object(), 403},
+      {"parent", "GET", u"/api/erp/records/teacher-feedback"_s, Json::object(), 403},
       {"teacher", "PATCH", messages + textOf(teachersReply["id"]), Json{{"data", {{"body", "Edited by its sender"}}}}, 200},
   };
   for (const Case &c : cases) {
