@@ -168,8 +168,11 @@ Reply listRecords(Service &s, const Request &r) {
   // newest first, as an office reads a log
   auto all = allOf(s, school, recordKind);
   std::reverse(all.begin(), all.end());
+  // a family reads only its own child's entries
+  const std::optional<QSet<QString>> reached = familyStudents(s, r);
   for (Json &row : all)
-    if ((!kind || textAdmission(row, "kind") == *kind) && (!student || textAdmission(row, "student_id") == *student))
+    if ((!kind || textAdmission(row, "kind") == *kind) && (!student || textAdmission(row, "student_id") == *student) &&
+        (!reached || reached->contains(textAdmission(row, "student_id"))))
       rows.push_back(withStudentName(std::move(row), names));
   return {200, everyRow(rows)};
 }
@@ -500,11 +503,30 @@ Json guardianWithStudents(Service &s, QSqlQuery &q) {
 }
 
 Reply listGuardians(Service &s, const Request &r) {
+  // a family reads only the guardians of its own child or children, and only those children
+  const StudentReach reach = studentReach(r, u"sg.student_id"_s);
+  const std::optional<QSet<QString>> reached = familyStudents(s, r);
+  QString where = u"school_id = ?"_s;
+  QVariantList binds{*r.who().schoolId};
+  if (reached) {
+    where += u" AND id IN (SELECT sg.guardian_id FROM student_guardians sg WHERE "_s + reach.where + u")"_s;
+    binds << reach.binds;
+  }
   return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*) FROM guardians WHERE school_id = ?"_s,
-                          u"SELECT "_s + guardianColumns + u" FROM guardians WHERE school_id = ? ORDER BY last_name, first_name, id LIMIT ? OFFSET ?"_s,
-                          {*r.who().schoolId}},
-                         [&s](QSqlQuery &q) { return guardianWithStudents(s, q); })};
+                         {u"SELECT COUNT(*) FROM guardians WHERE "_s + where,
+                          u"SELECT "_s + guardianColumns + u" FROM guardians WHERE "_s + where +
+                              u" ORDER BY last_name, first_name, id LIMIT ? OFFSET ?"_s,
+                          binds},
+                         [&s, &reached](QSqlQuery &q) {
+                           Json g = guardianWithStudents(s, q);
+                           if (reached) {
+                             Json own = Json::array();
+                             for (const Json &link : g["students"])
+                               if (reached->contains(valueText(link["student_id"]))) own.push_back(link);
+                             g["students"] = std::move(own);
+                           }
+                           return g;
+                         })};
 }
 
 struct GuardianFields {

@@ -326,6 +326,31 @@ QString ownChild(Service &s, const Request &r, const QString &child) {
   return found.toString();
 }
 
+bool isFamily(const Claims &who) { return who.role == u"student"_s || who.role == u"parent"_s; }
+
+std::optional<QSet<QString>> familyStudents(Service &s, const Request &r) {
+  const Claims &who = r.who();
+  if (!isFamily(who)) return std::nullopt;
+  const StudentReach reach = studentReach(r, u"st.id"_s);
+  QVariantList binds{*who.schoolId};
+  binds << reach.binds;
+  QSqlQuery q = s.db.run(u"SELECT st.id FROM students st WHERE st.school_id = ? AND "_s + reach.where, binds);
+  QSet<QString> out;
+  while (q.next()) out.insert(q.value(0).toString());
+  return out;
+}
+
+StudentReach studentReach(const Request &r, const QString &column) {
+  const Claims &who = r.who();
+  if (who.role == u"student"_s)
+    return {column + u" IN (SELECT id FROM students WHERE user_id = ?)"_s, {who.userId}};
+  if (who.role == u"parent"_s)
+    return {column + u" IN (SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id "
+                     "WHERE g.user_id = ?)"_s,
+            {who.userId}};
+  return {u"1 = 1"_s, {}};
+}
+
 void mayReadStudent(Service &s, const Request &r, const QString &studentId) {
   const Claims &who = r.who();
   if (who.role == u"student"_s) {

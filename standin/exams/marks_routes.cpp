@@ -208,6 +208,7 @@ Reply sectionRatings(Service &s, const Request &r) {
 
 Reply ratingCard(Service &s, const Request &r) {
   const QString id = r.arg(u"student_id"_s).value_or(QString());
+  mayReadStudent(s, r, id);
   QSqlQuery st = s.db.run(u"SELECT first_name, last_name FROM students WHERE school_id = ? AND id = ?"_s, {schoolOf(r), id});
   if (!st.next()) fail(404, u"Student not found."_s);
   Json ratings = Json::array(), cats = Json::array();

@@ -205,6 +205,7 @@ Reply studentTotals(Service &s, const Request &r) {
   const QString from = r.arg(u"start"_s).value_or(QString());
   const QString to = r.arg(u"end"_s).value_or(QString());
   if (id.isEmpty() || from.isEmpty() || to.isEmpty()) fail(422, u"student_id, start and end are required."_s);
+  mayReadStudent(s, r, id);
   return {200, totalsOf(s, schoolProfile(r), id, from, to)};
 }
 

@@ -628,11 +628,18 @@ Json complaintOut(const Json &c) {
   return out;
 }
 
+// A family reaches only the complaints it raised or its own boarder's.
+bool ownComplaint(const Request &r, const std::optional<QSet<QString>> &reached, const Json &c) {
+  return !reached || text(c, "raised_by") == r.who().userId || reached->contains(text(c, "student_id"));
+}
+
 Reply complaints(Service &s, const Request &r) {
   const QString view = r.arg(u"view"_s).value_or(u"open"_s);
   Json out = Json::array();
   const std::vector<DeskRow> rows = deskRows(s.db, r.school(), "hostel_complaint");
+  const std::optional<QSet<QString>> reached = familyStudents(s, r);
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    if (!ownComplaint(r, reached, it->data)) continue;
     const QString status = text(it->data, "status");
     const bool open = status == u"open" || status == u"in_progress";
     if (view == u"all" || (view == u"open" && open) || (view == u"resolved" && status == u"resolved"))
@@ -662,15 +669,26 @@ Reply logComplaint(Service &s, const Request &r) {
   } else if (!QStringList{u"food"_s, u"security"_s, u"other"_s, u"cleanliness"_s}.contains(kind)) {
     fail(422, u"Name the room."_s);
   }
-  const Json c{{"id", str(newId())}, {"category", str(kind)}, {"priority", str(priority)}, {"status", "open"},
-               {"description", str(description)}, {"resolution", nullptr}, {"room", str(roomText)}, {"student", ""},
-               {"assigned_to", b.value("assigned_to", Json(nullptr))}, {"raised_on", str(QDate::currentDate().toString(Qt::ISODate))},
-               {"resolved_on", nullptr}};
+  Json c{{"id", str(newId())}, {"category", str(kind)}, {"priority", str(priority)}, {"status", "open"},
+         {"description", str(description)}, {"resolution", nullptr}, {"room", str(roomText)}, {"student", ""},
+         {"assigned_to", b.value("assigned_to", Json(nullptr))}, {"raised_on", str(QDate::currentDate().toString(Qt::ISODate))},
+         {"resolved_on", nullptr}, {"raised_by", str(r.who().userId)}};
+  // a boarder's own complaint names them, so it stays theirs to follow
+  if (r.who().role == u"student"_s) {
+    const QVariant own = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolId, r.who().userId});
+    if (own.isValid())
+      if (const std::optional<Student> st = studentById(s.db, schoolId, own.toString())) {
+        c["student_id"] = str(st->id);
+        c["student"] = str(st->name);
+      }
+  }
   insertDeskRow(s.db, schoolId, "hostel_complaint", QString(), c);
   return {201, complaintOut(c)};
 }
 
 Reply updateComplaint(Service &s, const Request &r) {
+  // resolving and triage are the warden's and the office's
+  requireStaff(r.who());
   const QString schoolId = r.school();
   auto row = deskRowById(s.db, schoolId, "hostel_complaint", r.params[0]);
   if (!row) fail(404, u"No such complaint."_s);
@@ -720,7 +738,10 @@ Reply passes(Service &s, const Request &r) {
   Json items = Json::array();
   qint64 requested = 0, out = 0, overdue = 0, onLeave = 0;
   const std::vector<DeskRow> rows = deskRows(s.db, r.school(), "hostel_pass");
+  // a family counts and lists only its own boarder's passes
+  const std::optional<QSet<QString>> reached = familyStudents(s, r);
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    if (reached && !reached->contains(text(it->data, "student_id"))) continue;
     const Json p = passOut(it->data);
     const QString status = text(p, "status");
     if (status == u"requested") ++requested;
@@ -744,7 +765,8 @@ Reply raisePass(Service &s, const Request &r) {
   const Json &b = r.body;
   if (!b.is_object()) fail(422, u"Send the pass as an object."_s);
   const std::optional<Student> st = studentById(s.db, schoolId, text(b, "student_id"));
-  if (!st) fail(404, u"No such student."_s);
+  const std::optional<QSet<QString>> reached = familyStudents(s, r);
+  if (!st || (reached && !reached->contains(st->id))) fail(404, u"No such student."_s);
   std::optional<DeskRow> stay;
   for (DeskRow &row : activeStays(s, schoolId))
     if (text(row.data, "student_id") == st->id) stay = row;
@@ -772,9 +794,12 @@ Reply raisePass(Service &s, const Request &r) {
 Reply passStep(Service &s, const Request &r, const char *step) {
   const QString schoolId = r.school();
   auto row = deskRowById(s.db, schoolId, "hostel_pass", r.params[0]);
-  if (!row) fail(404, u"No such pass."_s);
+  const std::optional<QSet<QString>> reached = familyStudents(s, r);
+  if (!row || (reached && !reached->contains(text(row->data, "student_id")))) fail(404, u"No such pass."_s);
   Json &p = row->data;
   const QString status = text(p, "status"), what = QString::fromLatin1(step);
+  // a family may withdraw its own request; deciding and the gate are the warden's
+  if (what != u"cancel" && reached) fail(403, u"Only the warden and the office decide and record gate passes."_s);
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
   if (what == u"decide") {
     if (status != u"requested") fail(409, u"This pass was already decided."_s);

@@ -11,6 +11,136 @@ namespace kavrel::standin {
 
 using namespace Qt::StringLiterals;
 
+// Who reaches which rows of the store, kind by kind. Private conversations and their messages
+// belong to their two people alone (whatever their role), a message is changed only by its
+// sender, a student's papers reach that student, their guardians and the staff, and every other
+// kind is the school staff's: families are refused it.
+namespace record_rules {
+namespace {
+
+// The writes the rules tell apart.
+enum class Step { create, change, remove };
+
+// How a kind's rows are reached.
+enum class Reach {
+  staff,     // the school staff's; families are refused
+  thread,    // a conversation or its messages: their two people only, whatever their role
+  student,   // a student's own papers: that student, their guardians and the staff
+  principal, // the principal's alone: reported messages (copies of private ones) and families'
+             // feedback on teachers
+};
+
+struct KindRule {
+  const char *kind;
+  Reach reach;
+};
+
+// Every kind not named here is the staff's.
+constexpr KindRule kRules[] = {
+    {"conversation", Reach::thread},
+    {"message", Reach::thread},
+    {"student-document", Reach::student},
+    {"message-report", Reach::principal},
+    {"teacher-feedback", Reach::principal},
+};
+
+Reach reachOf(const QString &kind) {
+  for (const KindRule &rule : kRules)
+    if (kind == QLatin1String(rule.kind)) return rule.reach;
+  return Reach::staff;
+}
+
+QString member(const Json &data, const char *key) {
+  if (!data.is_object()) return {};
+  return valueText(data.value(key, Json()));
+}
+
+bool inConversation(const Json &conversation, const QString &userId) {
+  return !userId.isEmpty() && (member(conversation, "user_a") == userId || member(conversation, "user_b") == userId);
+}
+
+bool inConversationOf(Service &s, const Request &r, const QString &conversationId) {
+  const QVariant stored = s.db.scalar(u"SELECT data FROM records WHERE school_id = ? AND kind = 'conversation' AND id = ?"_s,
+                                      {*r.who().schoolId, conversationId});
+  return stored.isValid() && inConversation(jsonColumn(stored), r.who().userId);
+}
+
+// Refuses (403) a kind the caller may never reach, before any row is read.
+void mayUseKind(const Request &r, const QString &kind) {
+  const Claims &who = r.who();
+  switch (reachOf(kind)) {
+  case Reach::staff:
+    if (isFamily(who)) fail(403, u"Only school staff may see or change these records."_s);
+    return;
+  case Reach::principal:
+    if (who.role != u"principal"_s) fail(403, u"Only the principal may see or change these records."_s);
+    return;
+  case Reach::thread:
+  case Reach::student:
+    return;
+  }
+}
+
+// Whether the kind's rows are narrowed row by row (a list is cut from the rows the caller sees).
+bool narrowed(const QString &kind) {
+  const Reach reach = reachOf(kind);
+  return reach == Reach::thread || reach == Reach::student;
+}
+
+// Whether a stored row is the caller's to see: a list leaves the others out, a read answers 404.
+bool maySee(Service &s, const Request &r, const QString &kind, const Json &data) {
+  switch (reachOf(kind)) {
+  case Reach::thread:
+    if (kind == u"conversation"_s) return inConversation(data, r.who().userId);
+    return inConversationOf(s, r, member(data, "conversation_id"));
+  case Reach::student: {
+    const std::optional<QSet<QString>> reached = familyStudents(s, r);
+    return !reached || reached->contains(member(data, "student_id"));
+  }
+  case Reach::staff:
+  case Reach::principal:
+    return true;
+  }
+  return false;
+}
+
+// Checks a write of a row the caller sees (`stored` null on a create; `data` what it is to hold),
+// with 403; a new message is put in its sender's name.
+void mayWrite(Service &s, const Request &r, const QString &kind, const Json &stored, Json &data, Step step) {
+  const QString me = r.who().userId;
+  switch (reachOf(kind)) {
+  case Reach::thread:
+    if (kind == u"conversation"_s) {
+      // its two people stay who they are
+      if (!inConversation(data, me)) fail(403, u"A conversation is kept by its own two people."_s);
+      if (!stored.is_null() && (member(stored, "user_a") != member(data, "user_a") || member(stored, "user_b") != member(data, "user_b")))
+        fail(403, u"A conversation is kept by its own two people."_s);
+      return;
+    }
+    if (step == Step::create) {
+      if (!inConversationOf(s, r, member(data, "conversation_id"))) fail(403, u"Only the people of a conversation write in it."_s);
+      // a message is sent in the sender's own name
+      data["sender_id"] = str(me);
+      data["sender_user_id"] = str(me);
+      return;
+    }
+    if (member(stored, "sender_user_id") != me) fail(403, u"Only its sender may change or delete a message."_s);
+    if (step == Step::change && (member(data, "sender_user_id") != me || member(data, "sender_id") != member(stored, "sender_id") ||
+                                 member(data, "conversation_id") != member(stored, "conversation_id")))
+      fail(403, u"Only its sender may change or delete a message."_s);
+    return;
+  case Reach::student:
+    if (isFamily(r.who())) fail(403, u"Only school staff may change a student's documents."_s);
+    return;
+  case Reach::staff:
+  case Reach::principal:
+    return;
+  }
+}
+
+} // namespace
+} // namespace record_rules
+
 namespace {
 
 QString checkedKind(const QString &kind) {
@@ -48,9 +178,43 @@ QString scopeOf(Service &s, const Request &r, const QString &kind) {
   fail(403, u"Choose a school first."_s);
 }
 
-Reply list(Service &s, const Request &r) {
+using record_rules::Step;
+
+// The kind of the path, once the caller may reach it at all.
+QString kindFor(const Request &r) {
   const QString kind = checkedKind(r.params[0]);
+  if (r.who().schoolId) record_rules::mayUseKind(r, kind);
+  return kind;
+}
+
+// A row the caller sees, else 404 as if it were not there.
+Json seenRow(Service &s, const Request &r, const QString &school, const QString &kind, const QString &id) {
+  Json row = readRow(s, school, kind, id);
+  if (!record_rules::maySee(s, r, kind, row["data"])) fail(404, u"Record not found."_s);
+  return row;
+}
+
+// A kind whose rows are narrowed to the caller's: the page is cut from the rows they see.
+Json seenRows(Service &s, const Request &r, const QString &school, const QString &kind) {
+  const Page page = pageOf(r);
+  QSqlQuery q = s.db.run(u"SELECT id, data, created_at, updated_at FROM records WHERE school_id = ? AND kind = ? "
+                         "ORDER BY created_at, rowid"_s,
+                         {school, kind});
+  Json items = Json::array();
+  qint64 total = 0;
+  while (q.next()) {
+    Json row = rowJson(q);
+    if (!record_rules::maySee(s, r, kind, row["data"])) continue;
+    if (total >= page.offset && total < page.offset + page.limit) items.push_back(std::move(row));
+    ++total;
+  }
+  return pagedReply(std::move(items), total, page);
+}
+
+Reply list(Service &s, const Request &r) {
+  const QString kind = kindFor(r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::list(s, r);
+  if (r.who().schoolId && record_rules::narrowed(kind)) return {200, seenRows(s, r, *r.who().schoolId, kind)};
   // rows made in the same millisecond keep the order they were added in, not their random ids'
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM records WHERE school_id = ? AND kind = ?"_s,
@@ -61,16 +225,18 @@ Reply list(Service &s, const Request &r) {
 }
 
 Reply one(Service &s, const Request &r) {
-  const QString kind = checkedKind(r.params[0]);
+  const QString kind = kindFor(r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::one(s, r);
-  return {200, readRow(s, scopeOf(s, r, kind), kind, r.params[1])};
+  const QString school = scopeOf(s, r, kind);
+  return {200, r.who().schoolId ? seenRow(s, r, school, kind, r.params[1]) : readRow(s, school, kind, r.params[1])};
 }
 
 Reply create(Service &s, const Request &r) {
-  const QString kind = checkedKind(r.params[0]);
+  const QString kind = kindFor(r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::create(s, r);
   const QString school = scopeOf(s, r, kind);
-  const Json &data = requiredData(r.body);
+  Json data = requiredData(r.body);
+  if (r.who().schoolId) record_rules::mayWrite(s, r, kind, Json(), data, Step::create);
   const QString id = newId();
   const QString now = stampRecord();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
@@ -79,14 +245,16 @@ Reply create(Service &s, const Request &r) {
 }
 
 Reply update(Service &s, const Request &r) {
-  const QString kind = checkedKind(r.params[0]);
+  const QString kind = kindFor(r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::update(s, r);
   const QString school = scopeOf(s, r, kind);
   const Json &patch = requiredData(r.body);
   return s.db.atomically([&] {
-    Json row = readRow(s, school, kind, r.params[1]);
+    Json row = r.who().schoolId ? seenRow(s, r, school, kind, r.params[1]) : readRow(s, school, kind, r.params[1]);
+    const Json stored = row["data"];
     // members not sent keep their values; a member sent as null is removed
     row["data"].merge_patch(patch);
+    if (r.who().schoolId) record_rules::mayWrite(s, r, kind, stored, row["data"], Step::change);
     s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
              {jsonText(row["data"]), stampRecord(), school, kind, r.params[1]});
     return Reply{200, readRow(s, school, kind, r.params[1])};
@@ -94,8 +262,12 @@ Reply update(Service &s, const Request &r) {
 }
 
 Reply remove(Service &s, const Request &r) {
-  const QString kind = checkedKind(r.params[0]);
+  const QString kind = kindFor(r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::remove(s, r);
+  if (r.who().schoolId) {
+    Json stored = seenRow(s, r, *r.who().schoolId, kind, r.params[1])["data"];
+    record_rules::mayWrite(s, r, kind, stored, stored, Step::remove);
+  }
   QSqlQuery q = s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
                          {scopeOf(s, r, kind), kind, r.params[1]});
   if (q.numRowsAffected() < 1) fail(404, u"Record not found."_s);

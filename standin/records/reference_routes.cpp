@@ -137,17 +137,21 @@ Reply studentsReference(Service &s, const Request &r) {
   // in it plain text
   const std::optional<QString> typed = r.arg(u"q"_s);
   const QVariant q = typed && !typed->trimmed().isEmpty() ? QVariant(typed->trimmed().toLower()) : nullable(std::nullopt);
+  // a family lists only its own child or children
+  const StudentReach reach = studentReach(r, u"st.id"_s);
   const QString where =
       u"st.school_id = ? AND (? IS NULL OR st.section_id = ?) AND (? IS NULL OR instr(lower(st.admission_no), ?) > 0 "
       "OR instr(lower(st.first_name || ' ' || coalesce(st.last_name, '')), ?) > 0 "
-      "OR instr(lower(coalesce(json_extract(st.profile, '$.smartCard'), '')), ?) > 0)"_s;
+      "OR instr(lower(coalesce(json_extract(st.profile, '$.smartCard'), '')), ?) > 0) AND "_s + reach.where;
+  QVariantList binds{*r.who().schoolId, sectionId, sectionId, q, q, q, q};
+  binds << reach.binds;
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM students st WHERE "_s + where,
                           u"SELECT st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, st.roll_no, "
                           "st.section_id, st.status, st.user_id, st.profile, c.name || ' - ' || se.name FROM students st "
                           "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id WHERE "_s +
                               where + u" ORDER BY st.admission_no LIMIT ? OFFSET ?"_s,
-                          {*r.who().schoolId, sectionId, sectionId, q, q, q, q}},
+                          binds},
                          [](QSqlQuery &q) {
                            Json row = studentBasics(q);
                            row["class_label"] = textOrNull(q.value(11));

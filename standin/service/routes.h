@@ -4,6 +4,8 @@
 #include "service/router.h"
 #include "auth/tokens.h"
 
+#include <QSet>
+
 namespace kavrel::standin {
 
 struct Service {
@@ -272,6 +274,19 @@ QString ownChild(Service &s, const Request &r, const QString &child);
 // Staff read any student of their school, a student only their own record, a guardian only
 // their children; anyone else is told there is no such student (404).
 void mayReadStudent(Service &s, const Request &r, const QString &studentId);
+
+// A student or a parent: a family that reaches only its own records.
+bool isFamily(const Claims &who);
+// The students the caller reaches: a student their own record, a guardian their children;
+// nothing for staff, who reach the whole school.
+std::optional<QSet<QString>> familyStudents(Service &s, const Request &r);
+// An SQL condition on a student id column that holds for every student the caller reaches (any
+// student for staff), with its binds in order.
+struct StudentReach {
+  QString where;
+  QVariantList binds;
+};
+StudentReach studentReach(const Request &r, const QString &column);
 
 // Office roles may change school data; families only read.
 void requireStaff(const Claims &who);
