@@ -49,7 +49,7 @@ TEST_F(PlatformSecurityE2e, TheSeededTrailThenASettingChangeOnTop) {
   ASSERT_TRUE(waitUntil(filled));
   ASSERT_TRUE(waitUntil([&] { return shownTexts(log).contains(u"school.suspend"_s); }));
   const QStringList before = shownTexts(log);
-  EXPECT_TRUE(before.contains(u"System · User"_s)); // the failed sign-in has no actor
+  EXPECT_TRUE(before.contains(u"system · user"_s)); // the failed sign-in has no actor
   const int seeded = int(log->findChildren<PlatformRow *>(u"eventRow"_s).size());
   EXPECT_GE(seeded, 6);
   delete log;

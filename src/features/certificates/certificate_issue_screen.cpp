@@ -785,7 +785,7 @@ void CertificateIssueScreen::draw() {
                            12.5, 400);
     line->setObjectName(u"attendanceSource"_s);
     details->addWidget(line);
-    auto *byHand = new QCheckBox(u"Enter counts by hand"_s);
+    auto *byHand = new QCheckBox(u"Enter the counts by hand instead"_s);
     byHand->setObjectName(u"countsByHand"_s);
     byHand->setChecked(countsByHand_);
     connect(byHand, &QCheckBox::toggled, this, [self](bool on) {
