@@ -93,7 +93,7 @@ struct PrincipalCourses : ::testing::Test {
 TEST_F(PrincipalCourses, OpensOnTheFirstSectionWithItsTasksAndMaterials) {
   auto *screen = open();
   EXPECT_EQ(screen->sectionId(), u"11"_s) << "the first section of the first class, by name";
-  EXPECT_EQ(rows(screen, u"taskRow"_s), QStringList{u"Fractions | Homework · Mathematics · 3/30 in · Active"_s});
+  EXPECT_EQ(rows(screen, u"taskRow"_s), QStringList{u"Fractions | homework · Mathematics · 3/30 in · Active"_s});
   EXPECT_TRUE(screen->exportButton()->isEnabled());
   screen->showTab(1);
   settle(20);

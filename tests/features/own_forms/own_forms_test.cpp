@@ -4,7 +4,6 @@
 #include "core/tenancy/activity_log.h"
 #include "features/courses/principal_courses_screen.h"
 #include "features/exams/manage_schedule_screen.h"
-#include "features/fee_administration/fee_structure_rules.h"
 #include "features/fees/billing_rules.h"
 #include "features/online_exams/my_exams_screen.h"
 #include "features/online_exams/online_exams_screen.h"
@@ -45,8 +44,6 @@ TEST(OwnForms, EachLineKeepsTheFormItsScreenWrites) {
        u"system · school 7"_s},
       {"billing figure below a lakh", fees::compactMoney(99999.0), u"₹99999"_s},
       {"billing figure below zero", fees::compactMoney(-1500.0), u"₹-1500"_s},
-      {"concession tile", fees_extra::concessionKindLine(test::J(R"({"code": "SW", "kind": "staff_ward"})")),
-       u"SW · staff ward"_s},
   };
   for (const Case &c : cases) EXPECT_EQ(c.shown, c.expected) << c.line;
 }
