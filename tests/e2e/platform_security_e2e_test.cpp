@@ -69,7 +69,7 @@ TEST_F(PlatformSecurityE2e, TheSeededTrailThenASettingChangeOnTop) {
   ASSERT_TRUE(waitUntil([&] { return filled() && int(log->findChildren<PlatformRow *>(u"eventRow"_s).size()) == seeded + 1; }));
   const auto rows = log->findChildren<PlatformRow *>(u"eventRow"_s);
   EXPECT_EQ(rows.first()->titleLabel()->text(), u"platform_setting.update"_s);
-  EXPECT_TRUE(shownTexts(log).contains(u"superadmin@demo.kavrel.example · Platform Setting maintena"_s));
+  EXPECT_TRUE(shownTexts(log).contains(u"superadmin@demo.kavrel.example · platform_setting maintena"_s));
 }
 
 } // namespace

@@ -173,7 +173,8 @@ QWidget *AnalyticsScreen::auditCard() {
     report->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(report, 1);
     auto *who = plainLine(memberAnalyticsSide(entry, "actor_role") + u" · "_s + reports::shownDate(memberAnalyticsSide(entry, "created_at")), row, Kv::muted, 12);
-    who->setWordWrap(false);
+    // the role may be a long code with no blank to break at, so the day takes a line of its own
+    who->setAlignment(Qt::AlignRight);
     line->addWidget(who);
     box->addWidget(row);
   }
