@@ -49,7 +49,7 @@ TEST_F(PlatformSecurityE2e, TheSeededTrailThenASettingChangeOnTop) {
   ASSERT_TRUE(waitUntil(filled));
   ASSERT_TRUE(waitUntil([&] { return shownTexts(log).contains(u"school.suspend"_s); }));
   const QStringList before = shownTexts(log);
-  EXPECT_TRUE(before.contains(u"System · User"_s)); // the failed sign-in has no actor
+  EXPECT_TRUE(before.contains(u"system · user"_s)); // the failed sign-in has no actor
   const int seeded = int(log->findChildren<PlatformRow *>(u"eventRow"_s).size());
   EXPECT_GE(seeded, 6);
   delete log;
@@ -69,7 +69,7 @@ TEST_F(PlatformSecurityE2e, TheSeededTrailThenASettingChangeOnTop) {
   ASSERT_TRUE(waitUntil([&] { return filled() && int(log->findChildren<PlatformRow *>(u"eventRow"_s).size()) == seeded + 1; }));
   const auto rows = log->findChildren<PlatformRow *>(u"eventRow"_s);
   EXPECT_EQ(rows.first()->titleLabel()->text(), u"platform_setting.update"_s);
-  EXPECT_TRUE(shownTexts(log).contains(u"superadmin@demo.kavrel.example · Platform Setting maintena"_s));
+  EXPECT_TRUE(shownTexts(log).contains(u"superadmin@demo.kavrel.example · platform_setting maintena"_s));
 }
 
 } // namespace

@@ -49,7 +49,7 @@ TEST_F(ReportCatalogE2e, TheOfficeExportsAndSchedulesItsFeeReport) {
       if (e.value("action", "") == "report.export_csv" && e.value("report_key", "") == "fee_collection") return true;
     return false;
   }));
-  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Export csv"_s); }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"export_csv"_s); }));
 
   auto scheduling = screen->schedule();
   ASSERT_TRUE(waitUntil([&] { return window.findChild<QLineEdit *>(u"scheduleRecipients"_s) != nullptr; }));

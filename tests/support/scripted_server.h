@@ -10,8 +10,9 @@ namespace kavrel::test {
 // Answers requests with its replies in turn (the last repeats) and keeps what it was sent.
 class ScriptedServer {
 public:
-  explicit ScriptedServer(QList<QByteArray> replies) : replies_(std::move(replies)) {
-    server_.listen(QHostAddress::LocalHost);
+  // `port` 0 takes any free port
+  explicit ScriptedServer(QList<QByteArray> replies, quint16 port = 0) : replies_(std::move(replies)) {
+    server_.listen(QHostAddress::LocalHost, port);
     QObject::connect(&server_, &QTcpServer::newConnection, &server_, [this] {
       while (QTcpSocket *s = server_.nextPendingConnection()) {
         QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
@@ -36,6 +37,7 @@ public:
     return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" +
            body;
   }
+  bool listening() const { return server_.isListening(); }
   QString base() const { return QStringLiteral("http://127.0.0.1:") + QString::number(server_.serverPort()); }
   QList<QByteArray> received;
 

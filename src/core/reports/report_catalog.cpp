@@ -124,16 +124,15 @@ QString catalogCell(const Json &value, const QString &key) {
   return shownDay(text);
 }
 
-QString shownDate(const QString &timestamp) { return shownDay(timestamp); }
+QString shownDate(const QString &timestamp) { return isoDayText(timestamp); }
 
 QString scheduleLine(const Json &schedule) {
   const QString next = shownDate(memberText(schedule, "next_run_at"));
-  const auto words = [&](const char *key) { return platformTitleCase(memberText(schedule, key)); };
-  QStringList parts{words("report_key"), frequencyLabel(memberText(schedule, "frequency")),
+  QStringList parts{memberText(schedule, "report_key"), memberText(schedule, "frequency"),
                     u"next "_s + (next.isEmpty() ? u"—"_s : next)};
   if (schedule.is_object() && schedule.contains("last_run_at") && !schedule["last_run_at"].is_null())
-    parts << u"last "_s + shownDate(memberText(schedule, "last_run_at")) + u" "_s + words("last_status").toLower();
-  parts << words("status");
+    parts << u"last "_s + shownDate(memberText(schedule, "last_run_at")) + u" "_s + memberText(schedule, "last_status");
+  parts << memberText(schedule, "status");
   QStringList shown;
   for (const QString &p : parts)
     if (!p.trimmed().isEmpty()) shown << p.trimmed();

@@ -34,11 +34,11 @@ QString reportFileBase(const QString &title);
 // "audience", "kind", …) in its words, anything else its text.
 QString catalogCell(const Json &value, const QString &key = {});
 
-// A timestamp's day as a user reads it: "2026-04-01T06:00:00Z" -> "1 Apr 2026".
+// A timestamp's day as the side lists write it: "2026-04-01T06:00:00Z" -> "2026-04-01".
 QString shownDate(const QString &timestamp);
 
-// A schedule's second line: report, frequency, next run, last run with its status, status, each
-// in words ("Fee receipts · Weekly · next 1 May 2026 · Active").
+// A schedule's second line: report, frequency, next run, last run with its status, status, as
+// the schedule names them ("fee_receipts · weekly · next 2026-05-01 · active").
 QString scheduleLine(const Json &schedule);
 // The action of an audit entry without its first "report.".
 QString auditBadge(const QString &action);

@@ -1,6 +1,5 @@
 #include "core/tenancy/activity_log.h"
 
-#include "core/values/status_words.h"
 #include "core/values/month_names.h"
 #include "core/values/field_read.h"
 #include "core/values/platform_format.h"
@@ -48,9 +47,9 @@ bool activityMatches(const Json &event, const QString &query) {
 QString activitySubtitle(const Json &event) {
   const QString actor = fieldText(event, "actor_email");
   QStringList target;
-  for (const QString &part : {statusWords(fieldText(event, "target_type")), fieldText(event, "target_id").left(8)})
+  for (const QString &part : {fieldText(event, "target_type"), fieldText(event, "target_id").left(8)})
     if (!part.isEmpty()) target << part;
-  QStringList parts{actor.isEmpty() ? u"System"_s : actor};
+  QStringList parts{actor.isEmpty() ? u"system"_s : actor};
   if (!target.isEmpty()) parts << target.join(u' ');
   return parts.join(u" · "_s);
 }

@@ -55,6 +55,8 @@ QString shownDay(const QString &text) {
   return d.isValid() && (text.size() == 10 || text.at(10) == u'T' || text.at(10) == u' ') ? dayMonthYear(d, false) : text;
 }
 
+QString isoDayText(const QString &stamp) { return stamp.section(u'T', 0, 0); }
+
 QString shownMonth(const QString &text) {
   const QDate d = QDate::fromString(text.left(7) + QStringLiteral("-01"), Qt::ISODate);
   if (!d.isValid() || (text.size() > 7 && text.at(7) != u'-')) return text;

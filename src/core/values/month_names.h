@@ -25,6 +25,9 @@ QString dayMonthYear(const QDate &d, bool twoDigitDay);
 // A server's day as a user reads it: "2026-04-05" or "2026-04-05T10:30:00Z" -> "5 Apr 2026";
 // a text that does not start with a day comes back as it is.
 QString shownDay(const QString &text);
+// The day of a server's stamp written as the server writes it: the text before its first "T"
+// ("2026-04-05T10:30:00Z" -> "2026-04-05"), the whole text when it has none.
+QString isoDayText(const QString &stamp);
 // A server's month: "2026-12" or "2026-12-01" -> "Dec 2026"; other texts come back as they are.
 QString shownMonth(const QString &text);
 

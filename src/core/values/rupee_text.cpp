@@ -72,6 +72,12 @@ QString inrInnerSign(double amount) {
   return (r < 0 ? u"₹-"_s : u"₹"_s) + indianGrouped(wholeDigits(std::fabs(r)));
 }
 
+QString inrInnerSignUngrouped(double amount) {
+  const double r = isMoneyAmount(amount) ? std::round(amount) : 0;
+  if (r == 0) return u"₹0"_s;
+  return (r < 0 ? u"₹-"_s : u"₹"_s) + wholeDigits(std::fabs(r));
+}
+
 QString inrFigure(const QString &figure) { return u"₹"_s + figure; }
 
 QString inrPaise(double amount) {

@@ -28,6 +28,9 @@ QString inrPaise(double amount);
 // Whole rupees with the sign after "₹": -1500 -> "₹-1,500", 0 and -0.4 -> "₹0"; an amount that
 // is no money -> "₹0".
 QString inrInnerSign(double amount);
+// The same without grouping, where a figure is written in plain digits: 99999.6 -> "₹100000",
+// -500 -> "₹-500".
+QString inrInnerSignUngrouped(double amount);
 // "₹" before a figure already written (as the server sent it, or compacted): "₹" + "2.50 L".
 QString inrFigure(const QString &figure);
 

@@ -1,6 +1,5 @@
 #include "features/attendance/attendance_hub_screen.h"
 
-#include "core/values/month_names.h"
 #include "core/api/erp_api.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
@@ -202,7 +201,7 @@ void DaySummaryCard::present(const Json &data) {
   day_ = data["day"].is_null() ? std::nullopt : std::optional<QString>(qs(data["day"].get<std::string>()));
   const qint64 total = data["total"].get<qint64>(), present = data["present"].get<qint64>(),
                absent = data["absent"].get<qint64>(), late = data["late"].get<qint64>();
-  header_->setText(day_ ? u"As of "_s + shownDay(*day_) : u"No attendance marked yet"_s);
+  header_->setText(day_ ? u"As of "_s + *day_ : u"No attendance marked yet"_s);
   pick_->setEnabled(true);
   if (tiles_) tiles_->deleteLater();
   tiles_ = new KpiRow({new KpiTile(u"Total students"_s, QString::number(total), std::nullopt, Kv::brand),

@@ -22,6 +22,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/wrap_check.h"
 #include "features/print/certificate_pdf.h"
 #include "features/print/pdf_print.h"
 
@@ -785,7 +786,8 @@ void CertificateIssueScreen::draw() {
                            12.5, 400);
     line->setObjectName(u"attendanceSource"_s);
     details->addWidget(line);
-    auto *byHand = new QCheckBox(u"Enter counts by hand"_s);
+    // the longer sentence breaks onto a second line on a phone
+    auto *byHand = new WrapCheck(u"Enter the counts by hand instead"_s);
     byHand->setObjectName(u"countsByHand"_s);
     byHand->setChecked(countsByHand_);
     connect(byHand, &QCheckBox::toggled, this, [self](bool on) {

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -46,8 +47,10 @@ public:
       hide();
       if (auto run = std::exchange(onAction, nullptr)) run();
     });
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, this, [this] { hide(); });
+    timer = new QTimer(this);
+    timer->setObjectName(u"snackTimer"_s);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, this, [this] { hide(); });
     window->installEventFilter(this);
   }
 
@@ -62,14 +65,18 @@ public:
     place();
     show();
     raise();
-    // a snack with an action stays long enough to reach it
-    timer.start(ms > 0 ? ms : actionLabel.isEmpty() ? shownMs : 3 * shownMs);
+    // a snack with an action stays long enough to reach it; one that stays waits for its action,
+    // a tap on it, or the next message
+    stays = ms < 0;
+    if (stays) timer->stop();
+    else timer->start(ms > 0 ? ms : actionLabel.isEmpty() ? shownMs : 3 * shownMs);
   }
 
   QLabel *label;
   QPushButton *action;
   std::function<void()> onAction;
-  QTimer timer;
+  QTimer *timer;
+  bool stays = false;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *e) override {
@@ -82,6 +89,10 @@ protected:
         else if (!screen_->isVisible()) hide();
       });
     return false;
+  }
+  void mousePressEvent(QMouseEvent *e) override {
+    if (stays) hide();
+    else e->ignore();
   }
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
@@ -140,6 +151,11 @@ void showSnackFor(QWidget *near, const QString &text, int shownMs) {
 void showSnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action) {
   last = text;
   if (SnackBar *bar = barOf(near, true)) bar->say(near, text, actionLabel, std::move(action));
+}
+
+void showStickySnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action) {
+  last = text;
+  if (SnackBar *bar = barOf(near, true)) bar->say(near, text, actionLabel, std::move(action), -1);
 }
 
 void hideSnack(QWidget *near) {

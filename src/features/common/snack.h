@@ -1,6 +1,6 @@
 #pragma once
-// The one snack bar: a short message at the bottom of the window for a few seconds. A new
-// message replaces the one shown.
+// The one snack bar: a short message at the bottom of the window for a few seconds, or until it
+// is dismissed. A new message replaces the one shown.
 #include <QString>
 #include <functional>
 
@@ -13,6 +13,8 @@ void showSnack(QWidget *near, const QString &text);
 void showSnackFor(QWidget *near, const QString &text, int shownMs);
 // The same with one action button (such as "Retry"); it stays three times as long.
 void showSnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action);
+// The same, staying until its action is pressed, it is tapped away or another message replaces it.
+void showStickySnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action);
 void hideSnack(QWidget *near);
 // The screen whose message the snack bar of `window` shows (the window itself when no stack
 // holds it), or nothing when no message shows. A screen that is shown covered loses it; one

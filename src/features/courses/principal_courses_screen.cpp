@@ -88,8 +88,8 @@ QString taskStatusLabel(const QString &status) {
 }
 
 QString taskLine(const Json &t, const QString &subjectName) {
-  QStringList parts{platformTitleCase(textPrincipalCourses(t, "task_type")), subjectName};
-  if (const QString due = textPrincipalCourses(t, "due_date"); !due.isEmpty()) parts << u"due "_s + shownDay(due);
+  QStringList parts{textPrincipalCourses(t, "task_type"), subjectName};
+  if (const QString due = textPrincipalCourses(t, "due_date"); !due.isEmpty()) parts << u"due "_s + isoDayText(due);
   parts << QString::number(countOf(t, "submissions_count")) + u"/"_s + QString::number(countOf(t, "total_students")) + u" in"_s;
   parts << taskStatusLabel(textPrincipalCourses(t, "status"));
   parts.removeAll(QString());

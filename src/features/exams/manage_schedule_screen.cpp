@@ -61,7 +61,7 @@ QString scheduleExamDetail(const Json &exam) {
   const QString type = textAt(exam, "exam_type");
   if (!type.isEmpty()) parts << typeLabel(type);
   const Json &start = member(exam, "start_date");
-  if (start.is_string() && !textOf(start).isEmpty()) parts << shownDay(textOf(start)) + u" → "_s + shownDay(textAt(exam, "end_date"));
+  if (start.is_string() && !textOf(start).isEmpty()) parts << textOf(start) + u" → "_s + textAt(exam, "end_date");
   const Json &papers = member(exam, "paper_count");
   if (!papers.is_null()) {
     const QString n = textOf(papers);

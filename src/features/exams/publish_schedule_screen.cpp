@@ -227,7 +227,7 @@ void PublishScheduleScreen::redraw() {
   sl->setSpacing(10);
   const QString at = textAt(*chosen, "schedule_published_at");
   if (!at.isEmpty()) {
-    auto *line = examText(u"Published · "_s + shownDay(at), state, u"color: #047857; font-weight: 700;"_s);
+    auto *line = examText(u"Published · "_s + at.left(10), state, u"color: #047857; font-weight: 700;"_s);
     line->setObjectName(u"scheduleState"_s);
     sl->addWidget(line);
     const bool out = textAt(*chosen, "result_status") == u"published"_s;

@@ -1,7 +1,6 @@
 #include "features/fee_administration/fee_structure_rules.h"
 
 #include "core/values/month_names.h"
-#include "core/values/status_words.h"
 #include "core/finance/money_text.h"
 #include "core/values/bounded_number.h"
 #include "features/fee_administration/fx_common.h"
@@ -128,7 +127,7 @@ QString structureTermsLine(const Json &s) {
   return line;
 }
 
-QString concessionKindLine(const Json &c) { return fxText(c, "code") + u" · "_s + statusWords(fxText(c, "kind")); }
+QString concessionKindLine(const Json &c) { return fxText(c, "code") + u" · "_s + fxText(c, "kind").replace(u'_', u' '); }
 
 QString concessionValueLine(const Json &c) {
   QString line = fxText(c, "value_type") == u"percent" ? fxPlain(c.value("value", Json())) + u"%"_s

@@ -62,8 +62,7 @@ QString compactMoney(double v) {
   const double a = std::fabs(v);
   if (a >= 1e7) return inrFigure(fixedText(v / 1e7, 2) + u" Cr"_s);
   if (a >= 1e5) return inrFigure(fixedText(v / 1e5, 2) + u" L"_s);
-  // grouped as every other rupee text of the fee screens (₹36,000)
-  return inrInnerSign(v);
+  return inrInnerSignUngrouped(v);
 }
 
 QString compactMoney(const Json &value) { return compactMoney(moneyOf(textOf(value))); }

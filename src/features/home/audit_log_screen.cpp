@@ -144,7 +144,7 @@ void AuditLogScreen::redraw() {
     QString title = auditLabel(action);
     if (!summary.isEmpty()) title += u" — "_s + summary;
     const QString who = textAt(row, "actor_email");
-    const QString subtitle = (who.isEmpty() ? u"System"_s : who) + u" · "_s +
+    const QString subtitle = (who.isEmpty() ? u"system"_s : who) + u" · "_s +
                              auditWhen(row.is_object() && row.contains("created_at") ? row["created_at"] : Json(nullptr));
     auto *r = new PlatformRow({.icon = iconOf(action), .title = title, .subtitle = subtitle}, page_);
     r->setObjectName(u"auditRow"_s);

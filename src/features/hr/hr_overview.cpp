@@ -10,7 +10,6 @@
 #include "core/values/field_read.h"
 #include "core/values/month_names.h"
 #include "core/values/platform_format.h"
-#include "core/values/status_words.h"
 #include "core/values/staff_json.h"
 #include "features/common/app_scope.h"
 #include "features/common/flow_layout.h"
@@ -212,7 +211,7 @@ void HrOverview::drawFilters() {
     // a filter no longer offered shows as "all", yet stays applied until the next choice
     const QString shown = options.contains(chosen) ? chosen : u"all"_s;
     auto *box = platformSelect<QString>(
-        shown, values, [allLabel](const QString &v) { return v == u"all"_s ? allLabel : statusWords(v); },
+        shown, values, [allLabel](const QString &v) { return v == u"all"_s ? allLabel : v; },
         [self, set](const QString &v) {
           if (self) (self->*set)(v);
         });
@@ -268,7 +267,7 @@ QWidget *HrOverview::row(const StaffRecord &s) const {
   const Json line = summaryRows_.value(s.id, Json());
   const bool hasLine = line.is_object();
   QStringList first;
-  for (const QString &part : {s.employeeNo, department, statusWords(role)})
+  for (const QString &part : {s.employeeNo, department, role})
     if (!part.isEmpty() && part != u"—"_s) first << part;
   QString second = u"Attendance "_s;
   if (hasLine && has(line, "attendance_pct"))
@@ -293,7 +292,7 @@ QWidget *HrOverview::row(const StaffRecord &s) const {
   QString status = hasLine ? shownValue(line, "payroll_status") : QString();
   if (status.isEmpty()) status = u"—"_s;
   const Argb tone = status == u"paid"_s ? Kv::okText : status == u"pending"_s ? Kv::warnText : Kv::muted;
-  auto *statusLine = plainLine(statusWords(status), nullptr, tone, 13, 700);
+  auto *statusLine = plainLine(status, nullptr, tone, 13, 700);
   statusLine->setAlignment(Qt::AlignRight);
   right->addWidget(statusLine);
   if (hasLine && has(line, "net_pay")) {

@@ -232,11 +232,11 @@ void ApplyLeaveScreen::drawHistory() {
     return;
   }
   for (const Json &r : shown) {
-    QStringList parts{shownDay(fieldText(r, "from_date")) + u" → "_s + shownDay(fieldText(r, "to_date")),
+    QStringList parts{fieldText(r, "from_date") + u" → "_s + fieldText(r, "to_date"),
                       readLeaveDays(r.value("days", Json())).text() + u" day(s)"_s};
     if (const QString reason = fieldText(r, "reason"); !reason.isEmpty()) parts << reason;
     if (const QString decided = fieldText(r, "decided_at"); decided.size() >= 10)
-      parts << u"Action "_s + shownDay(decided);
+      parts << u"Action "_s + decided.left(10);
     const QString status = fieldText(r, "status").isEmpty() ? u"pending"_s : fieldText(r, "status");
     auto *pill =
         leavePill(status, status == u"pending" ? std::optional<QString>(u"To Approve"_s) : std::nullopt);
@@ -464,8 +464,7 @@ void LeaveManagementScreen::draw() {
     top->addWidget(leavePill(r.status), 0, Qt::AlignTop);
     col->addLayout(top);
     col->addWidget(
-        plainLine(leaveTypeLabel(leaveTypeDefs(std::nullopt), r.leaveType) + u" · "_s + shownDay(r.fromDate) + u" → "_s +
-                      shownDay(r.toDate) + u" · "_s + dayCount(r.days),
+        plainLine(r.leaveType + u" · "_s + r.fromDate + u" → "_s + r.toDate + u" · "_s + dayCount(r.days),
                   nullptr, Kv::muted, 12.5, 400));
     if (r.reason && !r.reason->isEmpty())
       col->addWidget(plainLine(*r.reason, nullptr, Kv::secondary, 13, 400));

@@ -206,8 +206,8 @@ void LibraryIssueScreen::drawForm() {
     studentChip_->setText(student_->name());
     studentChip_->setAccessibleName(u"Chosen student "_s + student_->name() + u": press to forget"_s);
   }
-  dueButton_->setText(shownDay(due_));
-  dueButton_->setAccessibleName(u"Due Date "_s + shownDay(due_));
+  dueButton_->setText(due_);
+  dueButton_->setAccessibleName(u"Due Date "_s + due_);
   issue_->setEnabled(!saving_);
   return_->setEnabled(!saving_);
 }
@@ -233,9 +233,9 @@ QWidget *LibraryIssueScreen::entryCard(const Json &entry) {
   const QString title = libText(entry, "bookTitle").isEmpty() ? libText(entry, "bookCode") : libText(entry, "bookTitle");
   const bool out = libText(entry, "status") == u"issued"_s;
   QStringList bits{libText(entry, "student")};
-  if (!libText(entry, "issuedDate").isEmpty()) bits << u"Issued "_s + shownDay(libText(entry, "issuedDate"));
-  if (out && !libText(entry, "dueDate").isEmpty()) bits << u"Due "_s + shownDay(libText(entry, "dueDate"));
-  if (!out && !libText(entry, "returnedDate").isEmpty()) bits << u"Returned "_s + shownDay(libText(entry, "returnedDate"));
+  if (!libText(entry, "issuedDate").isEmpty()) bits << u"Issued "_s + libText(entry, "issuedDate");
+  if (out && !libText(entry, "dueDate").isEmpty()) bits << u"Due "_s + libText(entry, "dueDate");
+  if (!out && !libText(entry, "returnedDate").isEmpty()) bits << u"Returned "_s + libText(entry, "returnedDate");
   bits.removeAll(QString());
   QPointer<LibraryIssueScreen> self(this);
   return loanRow({title, bits.join(u" · "_s), out, issueOverdue(entry, libToday())},
@@ -306,7 +306,7 @@ QCoro::Task<void> LibraryIssueScreen::issue() {
     co_return;
   }
   if (const std::optional<Json> out = openIssueFor(entries_, code)) {
-    showSnack(this, u"That copy is already issued to "_s + libText(*out, "student") + u" (due "_s + shownDay(libText(*out, "dueDate")) + u")"_s);
+    showSnack(this, u"That copy is already issued to "_s + libText(*out, "student") + u" (due "_s + libText(*out, "dueDate") + u")"_s);
     co_return;
   }
   const StudentRecord &s = *student_;

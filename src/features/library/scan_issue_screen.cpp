@@ -269,8 +269,8 @@ void LibraryScanScreen::drawForm() {
                        numberText(*book_, "total_copies") + u" on the shelf"_s);
     setTextColor(bookLine_, onShelf ? Kv::okText : Kv::danger);
   }
-  dueButton_->setText(shownDay(due_));
-  dueButton_->setAccessibleName(u"Due date "_s + shownDay(due_));
+  dueButton_->setText(due_);
+  dueButton_->setAccessibleName(u"Due date "_s + due_);
   issue_->setEnabled(!acting_);
   return_->setEnabled(!acting_);
 }
@@ -295,9 +295,9 @@ void LibraryScanScreen::drawLoans() {
 QWidget *LibraryScanScreen::loanCard(const Json &loan) {
   const bool open = libraryLoanOpen(loan);
   QStringList bits{libText(loan, "student_name")};
-  if (!libText(loan, "issued_at").isEmpty()) bits << u"Issued "_s + shownDay(libText(loan, "issued_at"));
-  if (open && !libText(loan, "due_date").isEmpty()) bits << u"Due "_s + shownDay(libText(loan, "due_date"));
-  if (!open && !libText(loan, "returned_at").isEmpty()) bits << u"Returned "_s + shownDay(libText(loan, "returned_at"));
+  if (!libText(loan, "issued_at").isEmpty()) bits << u"Issued "_s + libText(loan, "issued_at");
+  if (open && !libText(loan, "due_date").isEmpty()) bits << u"Due "_s + libText(loan, "due_date");
+  if (!open && !libText(loan, "returned_at").isEmpty()) bits << u"Returned "_s + libText(loan, "returned_at");
   if (const QString fine = libraryFineText(loan); !fine.isEmpty()) bits << u"Fine "_s + inrFigure(fine);
   bits.removeAll(QString());
   QPointer<LibraryScanScreen> self(this);
@@ -458,7 +458,7 @@ QCoro::Task<std::optional<Json>> LibraryScanScreen::askWhichLoan(Rows open) {
                            nullptr, Kv::secondary, 13));
   for (size_t i = 0; i < open.size(); ++i) {
     QString label = libText(open[i], "student_name");
-    if (!libText(open[i], "due_date").isEmpty()) label += u" · due "_s + shownDay(libText(open[i], "due_date"));
+    if (!libText(open[i], "due_date").isEmpty()) label += u" · due "_s + libText(open[i], "due_date");
     auto *b = kindButton(label, u"loanChoice"_s, "outlined");
     connect(b, &QPushButton::clicked, sheet, [sheet, i] { sheet->finishWith(QVariant(qint64(i))); });
     col->addWidget(b);

@@ -79,7 +79,7 @@ bool examMatches(ExamFilter filter, const Json &exam) {
 }
 
 QString paperLine(const Json &paper) {
-  QString line = textAt(paper, "subject") + u" — "_s + shownDay(textAt(paper, "paper_date")) + u' ' + results::examClock(member(paper, "start_time"));
+  QString line = textAt(paper, "subject") + u" — "_s + textAt(paper, "paper_date") + u' ' + results::examClock(member(paper, "start_time"));
   if (!member(paper, "end_time").is_null()) line += u"–"_s + results::examClock(member(paper, "end_time"));
   if (!member(paper, "room").is_null()) line += u" · "_s + textAt(paper, "room");
   return line + u" · max "_s + results::examNumber(member(paper, "max_marks"));

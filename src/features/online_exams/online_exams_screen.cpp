@@ -49,7 +49,7 @@ QWidget *statusPill(const QString &status, QWidget *parent) {
   else if (status == u"scheduled") c = Kv::tone(KvTone::brand);
   else if (status == u"completed") c = {Kv::page, Kv::secondary};
   else if (status == u"cancelled") c = {Kv::page, Kv::danger};
-  auto *pill = new KvChip(statusWords(status.isEmpty() ? u"draft"_s : status), c, parent);
+  auto *pill = new KvChip(status.isEmpty() ? u"draft"_s : status, c, parent);
   pill->setObjectName(u"statusPill"_s);
   pill->setType(11, 600);
   return pill;
@@ -61,8 +61,8 @@ QString countText(const Json &paper, const char *key) { return textAt(paper, key
 
 QString cardOpening(const Json &scheduledAt) {
   const QString text = academic::textOr(scheduledAt);
-  if (text.size() < 16) return shownDay(text); // a day alone has no time to move
-  if (auto t = parseIsoDateTime(text)) return dayTimeText(t->toLocalTime());
+  if (text.size() < 16) return text; // a day alone has no time to move
+  if (auto t = parseIsoDateTime(text)) return isoDayTimeText(t->toLocalTime());
   return text;
 }
 
@@ -205,7 +205,7 @@ QWidget *OnlineExamsScreen::paperCard(const Json &paper, QWidget *host) {
     l->setObjectName(u"fact"_s);
     facts->addWidget(l);
   };
-  fact(statusWords(textAt(paper, "exam_type", u"exam"_s)));
+  fact(textAt(paper, "exam_type", u"exam"_s));
   fact(countText(paper, "num_questions") + u" questions"_s);
   fact(countText(paper, "duration_mins") + u" min"_s);
   fact(countText(paper, "total_marks") + u" marks"_s);

@@ -11,8 +11,8 @@ class QVBoxLayout;
 
 namespace kavrel::online_exams {
 
-// The card's opening line: the stored UTC time shown in local time ("04 Mar 2025, 15:00"); a
-// day alone is written as a day ("4 Mar 2025") and any other text is shown as it is.
+// The card's opening line: the stored UTC time shown in local time ("2025-03-04 15:00"); a
+// shorter text (a day alone) or one that is no date-time is shown as it is.
 QString cardOpening(const Json &scheduledAt);
 // The count in a summary value: the whole number its text holds, else 0.
 qint64 summaryCount(const Json &summary, const char *key);

@@ -8,6 +8,7 @@
 #include "core/records/callbacks.h"
 #include "core/records/record_module_hooks.h"
 #include "core/values/export_text.h"
+#include "features/common/net_image.h"
 #include "features/common/paste_dialog.h"
 #include "features/common/platform_glue.h"
 #include "features/common/plain_text.h"
@@ -21,6 +22,7 @@
 
 #include <QDialog>
 #include <QHash>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -61,18 +63,34 @@ QCoro::Task<void> downloadTemplate(QWidget *context, KavrelApi &, Json data) {
   QPointer<QWidget> self(context);
   const QString type = u"text/html"_s;
   const SavedFile saved = co_await saveFile(name, html, type);
-  if (self) tellSaved(self, saved.how, saved.name);
+  if (self && saved.how == SavedAs::downloaded) showSnackFor(self, u"Template downloaded ✓"_s, 4000);
+}
+
+// The row's photo: its `image`, a data URL or a web address, else the first data URL the row holds.
+QString photoAddressOf(const Json &data) {
+  if (const auto it = data.find("image"); it != data.end() && it->is_string())
+    if (const QString image = textOf(*it).trimmed(); !image.isEmpty()) return image;
+  for (const auto &[k, v] : data.items())
+    if (v.is_string() && dataUrlBytes(v)) return textOf(v);
+  return {};
 }
 
 QCoro::Task<void> viewImage(QWidget *context, KavrelApi &, Json data) {
-  QString url;
-  for (const auto &[k, v] : data.items())
-    if (v.is_string() && dataUrlBytes(v)) {
-      url = textOf(v);
-      break;
-    }
-  if (url.isEmpty()) {
-    showSnack(context, u"This entry has no picture."_s);
+  QPointer<QWidget> self(context);
+  const QString address = photoAddressOf(data);
+  if (address.isEmpty()) {
+    showSnackFor(context, u"This album has no photo yet."_s, 4000);
+    co_return;
+  }
+  QImage image;
+  if (const std::optional<QByteArray> bytes = dataUrlBytes(Json(ss(address)))) {
+    image.loadFromData(*bytes);
+  } else if (const QString url = imageUrlFor(address); !url.isEmpty() && !url.startsWith(u"data:"_s)) {
+    if (std::optional<QImage> fetched = co_await fetchImage(QUrl(url), context)) image = std::move(*fetched);
+  }
+  if (!self) co_return;
+  if (image.isNull()) {
+    showSnack(context, u"Could not load this photo."_s);
     co_return;
   }
   auto *dialog = new QDialog(context ? context->window() : nullptr);
@@ -80,9 +98,8 @@ QCoro::Task<void> viewImage(QWidget *context, KavrelApi &, Json data) {
   dialog->setWindowTitle(u"Photo"_s);
   auto *box = new QVBoxLayout(dialog);
   auto *picture = new QLabel(dialog);
-  QPixmap pixmap;
-  pixmap.loadFromData(*dataUrlBytes(Json(ss(url))));
-  picture->setPixmap(pixmap.scaled(480, 480, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  picture->setObjectName(u"recordPhoto"_s);
+  picture->setPixmap(QPixmap::fromImage(image).scaled(480, 480, Qt::KeepAspectRatio, Qt::SmoothTransformation));
   picture->setAccessibleName(u"Photo"_s);
   box->addWidget(picture);
   auto *close = new QPushButton(u"Close"_s, dialog);

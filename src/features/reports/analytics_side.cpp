@@ -145,7 +145,7 @@ QWidget *AnalyticsScreen::templatesCard() {
     auto *del = rowButton(u"Delete"_s, u"deleteTemplate:"_s + id, true);
     connect(del, &QPushButton::clicked, this, [this, entry] { deleteTemplate(entry); });
     box->addWidget(cardRow(memberAnalyticsSide(entry, "name"),
-                           platformTitleCase(memberAnalyticsSide(entry, "report_key")) + u" · "_s + reports::shownDate(memberAnalyticsSide(entry, "created_at")), Kv::muted,
+                           memberAnalyticsSide(entry, "report_key") + u" · "_s + reports::shownDate(memberAnalyticsSide(entry, "created_at")), Kv::muted,
                            {apply, del}));
   }
   return cardOf(u"Saved Templates"_s, u"templatesCard"_s, body);
@@ -163,8 +163,8 @@ QWidget *AnalyticsScreen::auditCard() {
     auto *line = new QHBoxLayout(row);
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(8);
-    line->addWidget(new KvChip(platformTitleCase(reports::auditBadge(memberAnalyticsSide(entry, "action"))), KvTone::brand, row));
-    const QString key = platformTitleCase(memberAnalyticsSide(entry, "report_key"));
+    line->addWidget(new KvChip(reports::auditBadge(memberAnalyticsSide(entry, "action")), KvTone::brand, row));
+    const QString key = memberAnalyticsSide(entry, "report_key");
     // cut with "…" where the row is narrower than the key
     auto *report = new ClampText(key.isEmpty() ? u"—"_s : key, 1, row);
     report->setObjectName(u"auditReport"_s);
@@ -172,8 +172,9 @@ QWidget *AnalyticsScreen::auditCard() {
     report->setToolTip(plainToolTip(report->fullText()));
     report->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->addWidget(report, 1);
-    auto *who = plainLine(platformTitleCase(memberAnalyticsSide(entry, "actor_role")) + u" · "_s + reports::shownDate(memberAnalyticsSide(entry, "created_at")), row, Kv::muted, 12);
-    who->setWordWrap(false);
+    auto *who = plainLine(memberAnalyticsSide(entry, "actor_role") + u" · "_s + reports::shownDate(memberAnalyticsSide(entry, "created_at")), row, Kv::muted, 12);
+    // the role may be a long code with no blank to break at, so the day takes a line of its own
+    who->setAlignment(Qt::AlignRight);
     line->addWidget(who);
     box->addWidget(row);
   }

@@ -107,8 +107,8 @@ KvTone meetingTone(const QString &status) {
 
 QString meetingTimeText(const QString &scheduledAt) {
   // the server writes UTC; people read the meeting in their own time
-  if (scheduledAt.size() < 16) return shownDay(scheduledAt); // a date alone has no time to convert
-  if (const auto t = parseIsoDateTime(scheduledAt)) return dayTimeText(t->toLocalTime());
+  if (scheduledAt.size() < 16) return scheduledAt; // a date alone has no time to convert
+  if (const auto t = parseIsoDateTime(scheduledAt)) return isoDayTimeText(t->toLocalTime());
   return scheduledAt;
 }
 
@@ -117,7 +117,7 @@ QString closeSheetStatus(const Json &m) {
   return QStringList{u"completed"_s, u"cancelled"_s, u"no_show"_s}.contains(s) ? s : u"completed"_s;
 }
 
-QString bookingTimeText(const QDateTime &t) { return dayTimeText(t); }
+QString bookingTimeText(const QDateTime &t) { return isoDayTimeText(t); }
 
 QString bookingIso(const QDateTime &t) {
   // whole seconds go without a fraction

@@ -28,11 +28,11 @@ std::vector<StudentRecord> studentMatches(const std::vector<StudentRecord> &stud
 // ---- meetings
 QString meetingStatus(const Json &m); // lower-cased, "scheduled" when missing
 KvTone meetingTone(const QString &status);
-// The meeting's start in local time, "29 Dec 2026, 10:00"; a day alone reads "29 Dec 2026"; a text
-// that is no date shows as it is.
+// The meeting's start in local time, "2026-12-29 10:00"; a day alone, or a text that is no
+// date-time, shows as it is.
 QString meetingTimeText(const QString &scheduledAt);
 QString closeSheetStatus(const Json &m);
-// "29 Dec 2026, 09:05" of a local time.
+// "2026-12-29 09:05" of a local time.
 QString bookingTimeText(const QDateTime &t);
 // UTC ISO text ending in "Z", keeping the seconds and fractions the value holds.
 QString bookingIso(const QDateTime &t);

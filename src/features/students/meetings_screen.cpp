@@ -4,7 +4,6 @@
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
-#include "core/values/status_words.h"
 #include "features/common/app_scope.h"
 #include "features/common/card_list.h"
 #include "features/common/date_pick.h"
@@ -96,10 +95,10 @@ void MeetingsScreen::present(const Json &data) {
     const QString title = fieldText(m, "title");
     c.title = title.isEmpty() ? u"Meeting"_s : title;
     const QString status = meetingStatus(m);
-    c.pill = statusWords(status);
+    c.pill = QString(status).replace(u'_', u' ');
     c.pillTone = meetingTone(status);
     QStringList facts;
-    for (const QString &v : {meetingTimeText(fieldText(m, "scheduled_at")), fieldText(m, "student_name"), statusWords(fieldText(m, "mode"))})
+    for (const QString &v : {meetingTimeText(fieldText(m, "scheduled_at")), fieldText(m, "student_name"), fieldText(m, "mode")})
       if (!v.trimmed().isEmpty()) facts << v;
     if (!facts.isEmpty()) c.lines << facts.join(u" · "_s);
     QStringList after;

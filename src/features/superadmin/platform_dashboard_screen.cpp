@@ -135,7 +135,7 @@ void PlatformDashboardScreen::draw() {
       if (self) openModuleByHref(self, href);
     };
   };
-  auto *hero = new home::HomeHero(u"Hello, Admin"_s, u"Kavrel Bot · Platform console"_s);
+  auto *hero = new home::HomeHero(u"Hello, Admin"_s, u"Kavrel Bot · platform"_s);
   hero->setTagline(u"EVERY SCHOOL, AT A GLANCE"_s);
   column_->addWidget(hero);
 

@@ -750,8 +750,8 @@ QWidget *SchoolDetailScreen::termCard() {
     actions->setSpacing(8);
     actions->addWidget(sync);
     // the servers page; the term is read again when it closes
-    auto *servers = button(u"Servers"_s, u"openServers"_s);
-    servers->setIcon(kvKeyIcon(u"server"_s, Qt::white));
+    auto *servers = button(u"Open Servers"_s, u"openServers"_s, u"outlined"_s);
+    servers->setIcon(kvKeyIcon(u"server"_s, kvColor(Kv::brand)));
     connect(servers, &QPushButton::clicked, this, [self] {
       AppScope *scope = self ? AppScope::of(self) : nullptr;
       if (!scope || !scope->navigator) return;
@@ -778,7 +778,7 @@ QWidget *SchoolDetailScreen::termCard() {
   auto *dates = new QHBoxLayout;
   for (bool first : {true, false}) {
     const std::optional<QDate> d = first ? start_ : end_;
-    auto *b = button(d ? dayMonthYear(*d, false) : u"Not set"_s, first ? u"termStart"_s : u"termEnd"_s, u"outlined"_s);
+    auto *b = button(d ? isoDate(*d) : u"Not set"_s, first ? u"termStart"_s : u"termEnd"_s, u"outlined"_s);
     connect(b, &QPushButton::clicked, this, [self, first] {
       if (self) self->pickTermDate(first);
     });

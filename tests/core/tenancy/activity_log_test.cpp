@@ -51,10 +51,10 @@ TEST(ActivityLog, SearchAndRowTexts) {
     const char16_t *subtitle;
   };
   const Case cases[] = {
-      {event, u"Admin@Kavrel.in · School 12345678"},
-      {{{"target_type", "user"}, {"target_id", "abcdefgh"}}, u"System · User abcdefgh"},
+      {event, u"Admin@Kavrel.in · school 12345678"},
+      {{{"target_type", "user"}, {"target_id", "abcdefgh"}}, u"system · user abcdefgh"},
       {{{"actor_email", "a@x.in"}, {"target_id", "42"}}, u"a@x.in · 42"},
-      {Json::object(), u"System"},
+      {Json::object(), u"system"},
   };
   for (const Case &c : cases) EXPECT_EQ(activitySubtitle(c.event), QString::fromUtf16(c.subtitle));
   EXPECT_EQ(activityArea(event), u"platform_setting"_s);

@@ -22,4 +22,8 @@ TEST(MonthNames, ServerDaysAndMonthsAreWrittenInWords) {
       {u"2026-27"_s, u"2026-27"_s},  {u"this month"_s, u"this month"_s}, {u"2026-1"_s, u"2026-1"_s},
   };
   for (const auto &[sent, shown] : months) EXPECT_EQ(shownMonth(sent), shown) << sent.toStdString();
+  // the day as the server wrote it
+  EXPECT_EQ(isoDayText(u"2026-04-05T10:30:00Z"_s), u"2026-04-05"_s);
+  EXPECT_EQ(isoDayText(u"2026-04-05"_s), u"2026-04-05"_s);
+  EXPECT_EQ(isoDayText(u""_s), u""_s);
 }

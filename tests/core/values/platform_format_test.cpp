@@ -20,6 +20,10 @@ TEST(PlatformFormat, Rupees) {
   };
   for (const auto &[amount, text] : cases)
     EXPECT_EQ(platformInr(amount), text) << amount;
+  // plain digits, the sign after "₹"
+  for (const auto &[amount, text] : {std::pair{99999.6, u"₹100000"_s}, std::pair{-500.0, u"₹-500"_s},
+                                     std::pair{-0.4, u"₹0"_s}, std::pair{std::nan(""), u"₹0"_s}})
+    EXPECT_EQ(inrInnerSignUngrouped(amount), text) << amount;
 }
 
 TEST(PlatformFormat, ShortDatesTitleCaseAndShares) {

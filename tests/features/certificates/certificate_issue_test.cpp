@@ -9,6 +9,7 @@
 #include "support/clock_guard.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <gtest/gtest.h>
 
 namespace kavrel {
@@ -204,6 +205,9 @@ TEST_F(CertificateIssue, AttendanceCountsComeFromTheRegisterAndALateReplyIsDropp
   settle(2);
   EXPECT_TRUE(e2e::shownTexts(s).contains(
       u"From the attendance register: marked on 40 days between 01 Apr 2026 and 01 Jun 2026, attended 37 (2 of them late)."_s));
+  auto *byHand = s->findChild<QCheckBox *>(u"countsByHand"_s);
+  ASSERT_TRUE(byHand);
+  EXPECT_EQ(byHand->text(), u"Enter the counts by hand instead"_s);
   run(s->issue());
   ASSERT_EQ(posts().size(), 1u);
   EXPECT_EQ(posts()[0]["attendance"],

@@ -26,7 +26,7 @@ TEST(PrincipalCoursesRules, TaskLinesAndUploadTypes) {
   EXPECT_EQ(taskLine(Json{{"task_type", "homework"}, {"due_date", "2025-03-05T10:00:00"}, {"submissions_count", 31},
                           {"total_students", 30}, {"status", "due_soon"}},
                      u"Mathematics"_s),
-            u"Homework · Mathematics · due 5 Mar 2025 · 31/30 in · Due Soon");
+            u"homework · Mathematics · due 2025-03-05 · 31/30 in · Due Soon");
   EXPECT_EQ(taskLine(Json{{"status", "paused"}}, QString()), u"0/0 in") << "an unknown status adds nothing";
   for (const auto &[name, type] : {std::pair{"Report.PDF", "application/pdf"}, std::pair{"a.b.jpeg", "image/jpeg"},
                                    std::pair{"sheet.xlsx", "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"},
@@ -93,7 +93,7 @@ struct PrincipalCourses : ::testing::Test {
 TEST_F(PrincipalCourses, OpensOnTheFirstSectionWithItsTasksAndMaterials) {
   auto *screen = open();
   EXPECT_EQ(screen->sectionId(), u"11"_s) << "the first section of the first class, by name";
-  EXPECT_EQ(rows(screen, u"taskRow"_s), QStringList{u"Fractions | Homework · Mathematics · 3/30 in · Active"_s});
+  EXPECT_EQ(rows(screen, u"taskRow"_s), QStringList{u"Fractions | homework · Mathematics · 3/30 in · Active"_s});
   EXPECT_TRUE(screen->exportButton()->isEnabled());
   screen->showTab(1);
   settle(20);

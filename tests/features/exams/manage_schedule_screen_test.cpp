@@ -36,9 +36,9 @@ TEST(SectionSchedule, BodiesDetailAndDatesheetBody) {
   EXPECT_TRUE(examCreateBodies(u"X"_s, u"other"_s, u"Annual"_s, u"Maths"_s, {}, {}, {}, {}).empty());
 
   EXPECT_EQ(scheduleExamDetail(J(R"({"exam_type": "mid_term", "start_date": "2027-01-18", "end_date": "2027-01-23",
-    "paper_count": 1})")), u"Mid Term  ·  18 Jan 2027 → 23 Jan 2027  ·  1 paper"_s);
+    "paper_count": 1})")), u"Mid Term  ·  2027-01-18 → 2027-01-23  ·  1 paper"_s);
   EXPECT_EQ(scheduleExamDetail(J(R"({"exam_type": "weekly", "start_date": "2027-01-18", "paper_count": 0})")),
-            u"weekly  ·  18 Jan 2027 →   ·  0 papers"_s);
+            u"weekly  ·  2027-01-18 →   ·  0 papers"_s);
   EXPECT_EQ(scheduleExamDetail(J(R"({"name": "x"})")), QString());
 
   Json withSubject = newSectionPaperRow();

@@ -70,7 +70,7 @@ TEST(ScheduleState, ResultsOutKeepTheSchedulePublic) {
   ASSERT_TRUE(button);
   EXPECT_EQ(button->text(), u"Results are out — the schedule stays public"_s);
   EXPECT_FALSE(button->isEnabled());
-  EXPECT_EQ(screen->findChild<QLabel *>(u"scheduleState"_s)->text(), u"Published · 2 Jan 2027"_s);
+  EXPECT_EQ(screen->findChild<QLabel *>(u"scheduleState"_s)->text(), u"Published · 2027-01-02"_s);
 
   screen->pickExam(u"e2"_s); // an empty publication time is a draft; no papers, nothing to publish
   settle(40);

@@ -78,7 +78,7 @@ TEST(FeeStructureRules, TileLines) {
   EXPECT_EQ(concessionValueLine(Json{{"value_type", "fixed"}, {"value", 1500}}), u"₹1,500");
   EXPECT_EQ(concessionScopeLine(Json{{"component_id", "zz"}, {"needs_approval", true}}, d), u"one component · Needs approval");
   EXPECT_EQ(concessionScopeLine(Json{{"needs_approval", false}}, d), u"Every component · Applies at once");
-  EXPECT_EQ(concessionKindLine(Json{{"code", "SW"}, {"kind", "staff_ward"}}), u"SW · Staff Ward");
+  EXPECT_EQ(concessionKindLine(Json{{"code", "SW"}, {"kind", "staff_ward"}}), u"SW · staff ward");
   EXPECT_EQ(concessionChoiceLabel(Json{{"name", "Sib"}, {"value_type", "percent"}, {"value", "10.00"}}), u"Sib · 10.0%");
   EXPECT_EQ(concessionChoiceLabel(Json{{"name", "Merit"}, {"value_type", "fixed"}, {"value", 500}}), u"Merit · ₹500");
 }

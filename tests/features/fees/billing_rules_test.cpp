@@ -53,8 +53,8 @@ TEST(BillingRules, NumbersAndMoneyTexts) {
   EXPECT_EQ(inrWhole(1500.5), u"₹1,501");
   EXPECT_EQ(compactMoney(2.5e7), u"₹2.50 Cr");
   EXPECT_EQ(compactMoney(1.5e5), u"₹1.50 L");
-  EXPECT_EQ(compactMoney(99999.6), u"₹1,00,000");
-  EXPECT_EQ(compactMoney(36000.0), u"₹36,000");
+  EXPECT_EQ(compactMoney(99999.6), u"₹100000");
+  EXPECT_EQ(compactMoney(36000.0), u"₹36000");
   EXPECT_EQ(compactMoney(9999999.0), u"₹100.00 L");
   EXPECT_EQ(compactMoney(-500.0), u"₹-500");
   EXPECT_EQ(compactMoney(Json("abc")), u"₹0");

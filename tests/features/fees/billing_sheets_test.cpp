@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace kavrel::fees {
@@ -239,6 +240,11 @@ TEST_F(Counter, CollectsOverTheTickedLinesWithTheLateFeeFirst) {
   EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/i2/pay"_s)[0]),
             (Json{{"amount", 300}, {"method", "cash"}}));
   EXPECT_EQ(lastSnack(), u"Collected ₹1,800 from Asha Rao");
+  // the message stays, with the receipt's print action
+  auto *bar = sw.window.findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(bar);
+  EXPECT_FALSE(bar->findChild<QTimer *>(u"snackTimer"_s)->isActive());
+  EXPECT_EQ(bar->findChild<QPushButton *>(u"snackAction"_s)->text(), u"Print receipt"_s);
   // the fine went out before the payment of its line
   int fineAt = -1, payAt = -1;
   for (int i = 0; i < sw.fake->requests.size(); ++i) {

@@ -1,6 +1,7 @@
 // The dashboard and the bell on a scripted service: what shows, from where, and when the
 // count is read.
 #include "core/net/swr.h"
+#include "e2e/screen_waits.h"
 #include "features/common/comm_changes.h"
 #include "features/common/common_fixture.h"
 #include "features/common/kv_app_bar.h"
@@ -189,6 +190,7 @@ TEST_F(HomeScreens, AuditChipsReloadWithTheirFilterAndAFailureSaysSo) {
   QStringList chips;
   for (QPushButton *b : screen->findChildren<QPushButton *>(u"auditChip"_s)) chips << b->text();
   EXPECT_EQ(chips, (QStringList{u"All"_s, u"Grade recorded"_s, u"Fee paid · 2"_s, u"Book issued"_s, u"Book returned"_s}));
+  EXPECT_TRUE(e2e::shownTexts(screen).contains(u"system · —"_s)) << "a row with no actor names the system in lower case";
   screen->choose(u"fee.pay"_s);
   settle(40);
   EXPECT_EQ(sw.fake->count("GET", u"/api/erp/audit?action=fee.pay"_s), 1);

@@ -238,7 +238,7 @@ TEST_F(LibraryScreens, AReturnByScanTakesBackTheCopyOfTheStudentAtTheDesk) {
   ASSERT_TRUE(ask);
   const auto choices = ask->findChildren<QPushButton *>(u"loanChoice"_s);
   ASSERT_EQ(choices.size(), 2);
-  EXPECT_EQ(choices[0]->text(), u"Ravi Kumar · due 20 Jun 2025"_s);
+  EXPECT_EQ(choices[0]->text(), u"Ravi Kumar · due 2025-06-20"_s);
   choices[0]->click();
   ASSERT_TRUE(e2e::waitUntil([&] { return sent("POST", u"/api/erp/lib/return/l1"_s).size() == 1; }));
 }
@@ -303,7 +303,7 @@ TEST_F(IssueDesk, WhatIsRefusedWritesNothing) {
   // the desk loaded again and knows the copy is out
   d->issue();
   settle(2);
-  EXPECT_EQ(lastSnack(), u"That copy is already issued to Meena (due 30 Jun 2025)"_s);
+  EXPECT_EQ(lastSnack(), u"That copy is already issued to Meena (due 2025-06-30)"_s);
   // a fresh read that fails stops the save
   sw.fake->reply("GET", reg, 503, Json{{"detail", "Service unavailable"}});
   d->returnField()->setText(u"ACC-7"_s);

@@ -168,8 +168,8 @@ TEST(StudentPaperRows, SubtitleAndWhatTheSittingIsGiven) {
 
 TEST(StaffPaperRules, CardOpeningIsShownInLocalTime) {
   const QDateTime utc(QDate(2025, 3, 4), QTime(4, 0), QTimeZone::utc());
-  EXPECT_EQ(cardOpening(Json("2025-03-04T04:00:00Z")), utc.toLocalTime().toString(u"dd MMM yyyy, HH:mm"_s));
-  EXPECT_EQ(cardOpening(Json("2025-03-04")), u"4 Mar 2025"_s);
+  EXPECT_EQ(cardOpening(Json("2025-03-04T04:00:00Z")), utc.toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s));
+  EXPECT_EQ(cardOpening(Json("2025-03-04")), u"2025-03-04"_s);
   EXPECT_EQ(cardOpening(Json("tomorrow")), u"tomorrow"_s);
   const Json summary{{"total", "12"}, {"live", 2}, {"completed", "3.0"}};
   EXPECT_EQ(summaryCount(summary, "total"), 12);
@@ -206,9 +206,9 @@ TEST(StaffPaperRules, QuestionBodyAndMarks) {
 TEST(MyExamsRules, TextsOfTheCard) {
   EXPECT_EQ(paperLine(Json{{"subject", "Maths"}, {"paper_date", "2025-03-07"}, {"start_time", "09:30:00"}, {"end_time", "12:30:00"},
                            {"room", 12}, {"max_marks", 80}}),
-            u"Maths — 7 Mar 2025 09:30–12:30 · 12 · max 80"_s);
+            u"Maths — 2025-03-07 09:30–12:30 · 12 · max 80"_s);
   EXPECT_EQ(paperLine(Json{{"subject", "Maths"}, {"paper_date", "2025-03-07"}, {"start_time", "09:30:00"}, {"max_marks", 80}}),
-            u"Maths — 7 Mar 2025 09:30 · max 80"_s);
+            u"Maths — 2025-03-07 09:30 · max 80"_s);
   EXPECT_TRUE(paperLine(Json{{"subject", "Maths"}}).endsWith(u"max —"_s));
   EXPECT_EQ(results::examNumber(Json(40.0)), u"40"_s);
   EXPECT_EQ(results::examNumber(Json("37.5")), u"37.5"_s);

@@ -276,11 +276,11 @@ TEST_F(StaffList, FiltersTilesPillsAndTheCardsLocalTime) {
   ASSERT_EQ(list->papers().size(), 3u);
   const QStringList shown = texts(list);
   EXPECT_TRUE(shown.contains(u"12"_s) && shown.contains(u"2"_s) && shown.contains(u"0"_s));
-  const QString local = QDateTime(QDate(2025, 3, 4), QTime(4, 0), QTimeZone::utc()).toLocalTime().toString(u"dd MMM yyyy, HH:mm"_s);
+  const QString local = QDateTime(QDate(2025, 3, 4), QTime(4, 0), QTimeZone::utc()).toLocalTime().toString(u"yyyy-MM-dd HH:mm"_s);
   EXPECT_TRUE(shown.contains(local)) << "the stored UTC time is shown in local time";
   QStringList pills;
   for (KvChip *c : list->findChildren<KvChip *>(u"statusPill"_s)) pills << c->label();
-  EXPECT_EQ(pills, (QStringList{u"Live"_s, u"Draft"_s, u"Completed"_s})) << "a status reads in words, never its raw code";
+  EXPECT_EQ(pills, (QStringList{u"live"_s, u"draft"_s, u"completed"_s})) << "the pill shows the lower-cased status";
   EXPECT_TRUE(shown.contains(u"4 of 30 sat"_s));
   EXPECT_TRUE(list->exportButton()->isEnabled());
   list->setFilter(u"live"_s);

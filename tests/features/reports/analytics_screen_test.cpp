@@ -312,8 +312,8 @@ TEST_F(Catalogue, SchedulingSendsTheTrimmedAddressesAndTheCardsShowTheLists) {
   ASSERT_TRUE(card);
   QStringList lines;
   for (QLabel *l : card->findChildren<QLabel *>(u"rowLine"_s)) lines << l->text();
-  EXPECT_EQ(lines, (QStringList{u"Fee collection · Weekly · next — · Active"_s,
-                                u"Class strength · Monthly · next 1 May 2026 · last 1 Apr 2026 failed · Active"_s}));
+  EXPECT_EQ(lines, (QStringList{u"fee_collection · weekly · next — · active"_s,
+                                u"class_strength · monthly · next 2026-05-01 · last 2026-04-01 failed · active"_s}));
   EXPECT_EQ(shown<QWidget>(screen, u"auditCard"_s)->findChildren<QWidget *>(u"auditRow"_s).size(), 20);
 
   auto scheduling = screen->schedule();

@@ -438,8 +438,8 @@ TEST_F(StudentScreens, MeetingCardsShowTheLocalTime) {
   auto *screen = show(new MeetingsScreen);
   ASSERT_EQ(screen->meetings().size(), 1u);
   const CardData card = screen->list()->model()->index(0, 0).data(cardDataRole).value<CardData>();
-  EXPECT_EQ(card.lines.value(0), u"29 Dec 2026, 10:00 · Online"_s);
-  EXPECT_EQ(card.pill, u"Scheduled"_s);
+  EXPECT_EQ(card.lines.value(0), u"2026-12-29 10:00 · online"_s);
+  EXPECT_EQ(card.pill, u"scheduled"_s);
   EXPECT_EQ(card.buttons.value(0).label, u"Close this off"_s);
   qunsetenv("TZ");
   tzset();

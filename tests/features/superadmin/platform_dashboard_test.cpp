@@ -64,6 +64,7 @@ TEST_F(Dashboard, FiguresFallBackToTheOverviewOnlyWithoutSchools) {
   EXPECT_TRUE(texts.contains(u"No plans to show yet."_s));
   EXPECT_TRUE(texts.contains(u"No schools yet"_s));
   EXPECT_TRUE(texts.contains(u"All clear"_s));
+  EXPECT_TRUE(texts.contains(u"Kavrel Bot · platform"_s));
   EXPECT_EQ(states(screen), (QStringList{u"Online"_s, u"Not loaded"_s, u"Not loaded"_s, u"Not loaded"_s,
                                          u"Not loaded"_s, u"Not loaded"_s, u"Not loaded"_s}));
 }

@@ -72,7 +72,7 @@ TEST_F(SecurityPage, ListsTheFirstPageAndSearchesItWhileTheFiguresCountAll) {
   for (const QString &v : {u"100"_s, u"1"_s, u"2"_s}) EXPECT_TRUE(f.contains(v)) << v.toStdString();
   const QStringList texts = e2e::shownTexts(screen);
   EXPECT_TRUE(texts.contains(u"Activity log · 100 shown"_s));
-  EXPECT_TRUE(texts.contains(u"System · School abcdefgh"_s)); // the id cut to eight
+  EXPECT_TRUE(texts.contains(u"system · school abcdefgh"_s)); // the id cut to eight
 
   screen->search()->setText(u"AUTH."_s);
   settle(2);

@@ -171,6 +171,10 @@ TEST_F(Detail, TheTermSendsOnlyTheDatesThatAreSet) {
   sw.fake->reply("PATCH", u"/api/cp/schools/7"_s, 200, Json::object());
   run(page->loadTerm());
   page->setTerm(std::nullopt, QDate(2027, 3, 31));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  // the term's days are written as they are sent
+  EXPECT_EQ(page->findChild<QPushButton *>(u"termEnd"_s)->text(), u"2027-03-31"_s);
+  EXPECT_EQ(page->findChild<QPushButton *>(u"termStart"_s)->text(), u"Not set"_s);
   run(page->saveTerm());
   ASSERT_EQ(sent("PATCH", u"/api/cp/schools/7"_s).size(), 1);
   EXPECT_EQ(FakeTransport::bodyOf(sent("PATCH", u"/api/cp/schools/7"_s)[0]),
@@ -190,6 +194,8 @@ namespace {
 TEST_F(Detail, TheServersPageOpensFromTheMissingTermAndTheTermIsReadAgainAfter) {
   auto *open = page->findChild<QPushButton *>(u"openServers"_s);
   ASSERT_TRUE(open);
+  EXPECT_EQ(open->text(), u"Open Servers"_s);
+  EXPECT_EQ(open->property("kind").toString(), u"outlined"_s);
   const int reads = sw.fake->count("GET", u"/api/cp/schools"_s);
   open->click();
   ASSERT_EQ(sw.navigator.pushed.size(), 1);
