@@ -57,3 +57,26 @@ function(kavrel_glob out dir)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/api_base_check.cmake)
+
+# A target of one source a header under `dir`, each including only that header, so no header
+# builds only by the order of its users' includes (the shared precompiled header would hide it).
+# The sanitizer build compiles the same text, so it skips the check.
+function(kavrel_header_check name dir)
+  if(NOT KAVREL_BUILD_TESTS OR CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+    return()
+  endif()
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${dir}/*.h)
+  set(checks)
+  foreach(header ${headers})
+    file(RELATIVE_PATH rel ${dir} ${header})
+    string(MAKE_C_IDENTIFIER ${rel} id)
+    set(check ${CMAKE_CURRENT_BINARY_DIR}/${name}/${id}.cpp)
+    file(CONFIGURE OUTPUT ${check} CONTENT "#include \"${rel}\"\n")
+    list(APPEND checks ${check})
+  endforeach()
+  add_library(${name} OBJECT ${checks})
+  target_include_directories(${name} PRIVATE ${dir})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_compile_options(${name} PRIVATE -O0 -g0)
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+endfunction()
