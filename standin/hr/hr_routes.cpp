@@ -580,23 +580,23 @@ void seedHr(Db &db) {
 
 void addHrRoutes(Router &router, Service &s) {
   seedHr(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school,
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule,
                [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/hr/payroll/payslips", monthSlips);
-  on("POST", "/api/erp/hr/payroll/runs", runPayroll);
-  on("POST", "/api/erp/hr/payroll/payslips/pay", payMonth);
-  on("PATCH", "/api/erp/hr/payroll/payslips/{}/pay", paySlip);
-  on("DELETE", "/api/erp/hr/payroll/payslips/{}", deleteSlip);
-  on("GET", "/api/erp/hr/leave", leaveList);
-  on("GET", "/api/erp/hr/summary", hrSummary);
-  on("PATCH", "/api/erp/hr/leave/{}", decideLeave);
-  on("DELETE", "/api/erp/hr/leave/{}", deleteLeave);
+  on("GET", "/api/erp/hr/payroll/payslips", monthSlips, office("employee"));
+  on("POST", "/api/erp/hr/payroll/runs", runPayroll, office("employee"));
+  on("POST", "/api/erp/hr/payroll/payslips/pay", payMonth, office("employee"));
+  on("PATCH", "/api/erp/hr/payroll/payslips/{}/pay", paySlip, office("employee"));
+  on("DELETE", "/api/erp/hr/payroll/payslips/{}", deleteSlip, office("employee"));
+  on("GET", "/api/erp/hr/leave", leaveList, office("employee"));
+  on("GET", "/api/erp/hr/summary", hrSummary, office("employee"));
+  on("PATCH", "/api/erp/hr/leave/{}", decideLeave, office("employee"));
+  on("DELETE", "/api/erp/hr/leave/{}", deleteLeave, office("employee"));
   on("PATCH", "/api/erp/student-leave/{}", decideStudentLeave);
-  on("GET", "/api/erp/hr/loans", loans);
-  on("POST", "/api/erp/hr/loans", createLoan);
-  on("PATCH", "/api/erp/hr/loans/{}", updateLoan);
+  on("GET", "/api/erp/hr/loans", loans, office("employee"));
+  on("POST", "/api/erp/hr/loans", createLoan, office("employee"));
+  on("PATCH", "/api/erp/hr/loans/{}", updateLoan, office("employee"));
 }
 
 } // namespace kavrel::standin

@@ -996,32 +996,32 @@ void seedExits(Service &s, const QString &schoolPayroll) {
 
 void addPayrollRoutes(Router &router, Service &s) {
   seedPay(s);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school,
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule,
                [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/hr/payroll/register", salaryRegister);
-  on("GET", "/api/erp/hr/payroll/lop", lossOfPay);
-  on("GET", "/api/erp/hr/payroll/files/{}", statutoryFile);
-  on("GET", "/api/erp/hr/payroll/details", payrollDetails);
-  on("PATCH", "/api/erp/hr/payroll/details/{}", saveDetails);
-  on("GET", "/api/erp/hr/pay/scales", payScales);
-  on("POST", "/api/erp/hr/pay/scales", createScale);
-  on("PUT", "/api/erp/hr/pay/scales/{}", updateScale);
-  on("POST", "/api/erp/hr/pay/revisions/preview", previewRevision);
-  on("POST", "/api/erp/hr/pay/revisions", saveRevision);
-  on("GET", "/api/erp/hr/pay/revisions", revisionHistory);
-  on("GET", "/api/erp/hr/pay/increments", incrementsDue);
-  on("POST", "/api/erp/hr/pay/increments", giveIncrements);
-  on("GET", "/api/erp/hr/moves/transfers", transfersList);
-  on("POST", "/api/erp/hr/moves/transfers", recordTransfer);
-  on("GET", "/api/erp/hr/moves/exits", exitsList);
-  on("POST", "/api/erp/hr/moves/exits", recordExit);
-  on("PATCH", "/api/erp/hr/moves/exits/{}", decideExit);
-  on("PATCH", "/api/erp/hr/moves/exits/{}/clearance", tickClearance);
-  on("GET", "/api/erp/hr/moves/exits/{}/settlement", settlementOf);
-  on("PATCH", "/api/erp/hr/moves/exits/{}/settlement", saveSettlement);
-  on("POST", "/api/erp/hr/moves/exits/{}/complete", completeExit);
+  on("GET", "/api/erp/hr/payroll/register", salaryRegister, office("employee"));
+  on("GET", "/api/erp/hr/payroll/lop", lossOfPay, office("employee"));
+  on("GET", "/api/erp/hr/payroll/files/{}", statutoryFile, office("employee"));
+  on("GET", "/api/erp/hr/payroll/details", payrollDetails, office("employee"));
+  on("PATCH", "/api/erp/hr/payroll/details/{}", saveDetails, office("employee"));
+  on("GET", "/api/erp/hr/pay/scales", payScales, office("employee"));
+  on("POST", "/api/erp/hr/pay/scales", createScale, office("employee"));
+  on("PUT", "/api/erp/hr/pay/scales/{}", updateScale, office("employee"));
+  on("POST", "/api/erp/hr/pay/revisions/preview", previewRevision, office("employee"));
+  on("POST", "/api/erp/hr/pay/revisions", saveRevision, office("employee"));
+  on("GET", "/api/erp/hr/pay/revisions", revisionHistory, office("employee"));
+  on("GET", "/api/erp/hr/pay/increments", incrementsDue, office("employee"));
+  on("POST", "/api/erp/hr/pay/increments", giveIncrements, office("employee"));
+  on("GET", "/api/erp/hr/moves/transfers", transfersList, office("employee"));
+  on("POST", "/api/erp/hr/moves/transfers", recordTransfer, office("employee"));
+  on("GET", "/api/erp/hr/moves/exits", exitsList, office("employee"));
+  on("POST", "/api/erp/hr/moves/exits", recordExit, office("employee"));
+  on("PATCH", "/api/erp/hr/moves/exits/{}", decideExit, office("employee"));
+  on("PATCH", "/api/erp/hr/moves/exits/{}/clearance", tickClearance, office("employee"));
+  on("GET", "/api/erp/hr/moves/exits/{}/settlement", settlementOf, office("employee"));
+  on("PATCH", "/api/erp/hr/moves/exits/{}/settlement", saveSettlement, office("employee"));
+  on("POST", "/api/erp/hr/moves/exits/{}/complete", completeExit, office("employee"));
 }
 
 } // namespace kavrel::standin

@@ -71,7 +71,7 @@ Reply createStaff(Service &s, const Request &r) {
 
 void addImportReportRoutes(Router &router, Service &s) {
   router.add("POST", u"/api/erp/staff"_s, Access::school, [&s](const Request &r) { return createStaff(s, r); });
-  router.add("GET", u"/api/payments/transactions"_s, Access::school, [&s](const Request &r) { return transactions(s, r); });
+  router.add("GET", u"/api/payments/transactions"_s, office("fees"), [&s](const Request &r) { return transactions(s, r); });
 }
 
 } // namespace kavrel::standin
