@@ -714,7 +714,7 @@ void addAdmissionRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/guardians/me/children/{}/documents/{}/file", childDocumentFile, members);
   on("GET", "/api/erp/guardians", listGuardians);
   on("PATCH", "/api/erp/guardians/{}", updateGuardian);
-  on("GET", "/api/erp/students/{}/guardians", studentGuardians);
+  on("GET", "/api/erp/students/{}/guardians", studentGuardians, members);
   on("POST", "/api/erp/students/{}/guardians", addGuardian);
   on("GET", "/api/erp/student-ratings/mine", myRatings, members);
 

@@ -452,7 +452,7 @@ void addProfileRoutes(Router &router, Service &s) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("POST", "/api/erp/students", createStudent);
-  on("GET", "/api/erp/students/{}", oneStudent);
+  on("GET", "/api/erp/students/{}", oneStudent, members);
   on("PATCH", "/api/erp/students/{}", updateStudent);
   on("GET", "/api/erp/students/{}/enrollments", enrollments, members);
   on("GET", "/api/erp/students/{}/portfolio", portfolio, members);

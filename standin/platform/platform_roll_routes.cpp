@@ -294,20 +294,20 @@ Reply deletePlan(Service &s, const Request &r) {
 } // namespace
 
 void addPlatformRollRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*handler)(Service &, const Request &), Rule rule = Access::account) {
-    router.add(method, QString::fromLatin1(path), rule, [&s, handler](const Request &r) { return handler(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*handler)(Service &, const Request &)) {
+    router.add(method, QString::fromLatin1(path), Access::account, [&s, handler](const Request &r) { return handler(s, r); });
   };
   on("GET", "/api/erp/students", students);
   on("POST", "/api/erp/students", createStudent);
-  on("GET", "/api/erp/students/{}", oneStudent, members);
+  on("GET", "/api/erp/students/{}", oneStudent);
   on("PATCH", "/api/erp/students/{}", updateStudent);
   on("DELETE", "/api/erp/students/{}", deleteStudent);
-  on("GET", "/api/erp/students/{}/guardians", guardians, members);
+  on("GET", "/api/erp/students/{}/guardians", guardians);
   on("GET", "/api/erp/sections", sections);
   on("GET", "/api/erp/classes", classes);
   on("GET", "/api/erp/academic-years", academicYears);
   on("GET", "/api/erp/staff", staff);
-  on("POST", "/api/erp/staff", createStaff, office("employee"));
+  on("POST", "/api/erp/staff", createStaff);
   on("PATCH", "/api/erp/staff/{}", updateStaff);
   on("DELETE", "/api/erp/staff/{}", deleteStaff);
   on("PUT", "/api/cp/plans/{}", savePlan);
