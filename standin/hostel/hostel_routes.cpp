@@ -867,7 +867,8 @@ Reply billingRaise(Service &s, const Request &r) {
   const QString schoolId = r.school();
   if (!r.body.is_object()) fail(422, u"Send the month to bill."_s);
   const QString month = text(r.body, "month");
-  const bool prorate = !r.body.value("prorate", Json(true)).is_boolean() || r.body["prorate"].get<bool>();
+  const Json prorateGiven = r.body.value("prorate", Json(true));
+  const bool prorate = !prorateGiven.is_boolean() || prorateGiven.get<bool>();
   QString due = text(r.body, "due_date");
   if (!due.isEmpty() && !QDate::fromString(due, Qt::ISODate).isValid()) fail(422, u"Give the due date as yyyy-MM-dd."_s);
   const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);

@@ -18,7 +18,8 @@ QString Rule::text() const {
   static const char *const tokens[] = {"open", "account", "school"};
   static const char *const classes[] = {"anyone", "members", "staff", "office"};
   QString out = QString::fromLatin1(tokens[int(access)]) + u' ' + QString::fromLatin1(classes[int(roles)]);
-  return tree.isEmpty() ? out : out + u' ' + tree;
+  if (!tree.isEmpty()) out += u' ' + tree;
+  return listBody ? out + u" list"_s : out;
 }
 
 void Router::add(const QByteArray &method, const QString &pattern, Rule rule, Handler handler) {

@@ -666,7 +666,7 @@ void addTransportRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/transport/routes", createRoute, office("transport"));
   on("PATCH", "/api/erp/transport/routes/{}", updateRoute, office("transport"));
   on("DELETE", "/api/erp/transport/routes/{}", deleteRoute, office("transport"));
-  on("POST", "/api/erp/transport/routes/{}/ping", ping, office("transport"));
+  on("POST", "/api/erp/transport/routes/{}/ping", ping);
   on("GET", "/api/erp/transport/assignments", assignments);
   on("POST", "/api/erp/transport/assignments", assign, office("transport"));
   on("DELETE", "/api/erp/transport/assignments/{}", unassign, office("transport"));
