@@ -199,7 +199,7 @@ TEST_F(RouteRulesE2e, EveryRouteAnswersOnlyTheRolesItsRuleLetsIn) {
     }
     // a write's body is an object (or, where the route takes one, a list), before any handler
     if (method != "GET")
-      for (const QByteArray body : {QByteArray("[]"), QByteArray("7"), QByteArray("\"text\"")}) {
+      for (const QByteArray &body : {QByteArray("[]"), QByteArray("7"), QByteArray("\"text\"")}) {
         const int status = call(method, path, principal, body).status;
         const bool list = qs(route["rule"]).endsWith(u" list"_s) && body == "[]";
         if ((status == 400) == list) notObjects << name + u" with "_s + QString::fromLatin1(body) + u": "_s + QString::number(status);
