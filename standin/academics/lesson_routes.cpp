@@ -149,17 +149,17 @@ Reply removeFile(Service &s, const Request &r) {
 } // namespace
 
 void addLessonRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/ai/tutor/lesson/config", config);
-  on("POST", "/api/ai/tutor/lesson/stream", lessonStream);
-  on("POST", "/api/ai/tutor/lesson", lessonWhole);
-  on("POST", "/api/ai/tutor/picture", picture);
-  on("GET", "/api/ai/tutor/files", files);
-  on("POST", "/api/ai/tutor/files", upload);
-  on("GET", "/api/ai/tutor/files/{}/file", fileBytes);
-  on("DELETE", "/api/ai/tutor/files/{}", removeFile);
+  on("GET", "/api/ai/tutor/lesson/config", config, members);
+  on("POST", "/api/ai/tutor/lesson/stream", lessonStream, members);
+  on("POST", "/api/ai/tutor/lesson", lessonWhole, members);
+  on("POST", "/api/ai/tutor/picture", picture, members);
+  on("GET", "/api/ai/tutor/files", files, members);
+  on("POST", "/api/ai/tutor/files", upload, members);
+  on("GET", "/api/ai/tutor/files/{}/file", fileBytes, members);
+  on("DELETE", "/api/ai/tutor/files/{}", removeFile, members);
 }
 
 } // namespace kavrel::standin

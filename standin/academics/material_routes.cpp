@@ -210,14 +210,14 @@ Reply remove(Service &s, const Request &r) {
 } // namespace
 
 void addMaterialRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/erp/course-materials", list);
   on("POST", "/api/erp/course-materials", create);
-  on("GET", "/api/erp/course-materials/mine", myMaterials);
-  on("GET", "/api/erp/guardians/me/children/{}/materials", childMaterials);
-  on("GET", "/api/erp/course-materials/{}/file", file);
+  on("GET", "/api/erp/course-materials/mine", myMaterials, members);
+  on("GET", "/api/erp/guardians/me/children/{}/materials", childMaterials, members);
+  on("GET", "/api/erp/course-materials/{}/file", file, members);
   on("PATCH", "/api/erp/course-materials/{}", update);
   on("DELETE", "/api/erp/course-materials/{}", remove);
   on("POST", "/api/erp/course-materials/{}/reindex", reindex);

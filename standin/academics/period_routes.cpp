@@ -327,7 +327,7 @@ void addPeriodRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/period-attendance/sheet"_s, Access::school, [&s](const Request &r) { return sheet(s, r); });
   router.add("PUT", u"/api/erp/period-attendance/sheet"_s, Access::school, [&s](const Request &r) { return writeSheet(s, r); });
   router.add("GET", u"/api/erp/period-attendance/report"_s, Access::school, [&s](const Request &r) { return report(s, r); });
-  router.add("GET", u"/api/erp/period-attendance/child/{}"_s, Access::school,
+  router.add("GET", u"/api/erp/period-attendance/child/{}"_s, members,
              [&s](const Request &r) { return childSubjects(s, r); });
 }
 

@@ -275,11 +275,11 @@ Reply toggleParentLogin(Service &s, const Request &r) {
 } // namespace
 
 void addAccessRoutes(Router &router, Service &s) {
-  router.add("GET", u"/api/erp/parent-logins"_s, Access::school, [&s](const Request &r) { return searchParentLogins(s, r); });
-  router.add("POST", u"/api/erp/parent-logins"_s, Access::school, [&s](const Request &r) { return createParentLogin(s, r); });
-  router.add("POST", u"/api/erp/parent-logins/{}/reset-password"_s, Access::school,
+  router.add("GET", u"/api/erp/parent-logins"_s, office(), [&s](const Request &r) { return searchParentLogins(s, r); });
+  router.add("POST", u"/api/erp/parent-logins"_s, office(), [&s](const Request &r) { return createParentLogin(s, r); });
+  router.add("POST", u"/api/erp/parent-logins/{}/reset-password"_s, office(),
              [&s](const Request &r) { return resetParentPassword(s, r); });
-  router.add("PATCH", u"/api/erp/parent-logins/{}"_s, Access::school, [&s](const Request &r) { return toggleParentLogin(s, r); });
+  router.add("PATCH", u"/api/erp/parent-logins/{}"_s, office(), [&s](const Request &r) { return toggleParentLogin(s, r); });
   router.add("GET", u"/api/tenancy/schools/{}/rbac/members"_s, Access::account, [&s](const Request &r) { return listMembers(s, r); });
   router.add("POST", u"/api/tenancy/schools/{}/rbac/members"_s, Access::account, [&s](const Request &r) { return createMember(s, r); });
   router.add("PATCH", u"/api/tenancy/memberships/{}"_s, Access::account, [&s](const Request &r) { return updateMember(s, r); });

@@ -73,7 +73,7 @@ Reply addMember(Service &s, const Request &r) {
 void addAdmissionFormRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/students/next-admission-no"_s, Access::school,
              [&s](const Request &r) { return nextNumber(s, r); });
-  router.add("POST", u"/api/tenancy/schools/me/members"_s, Access::school,
+  router.add("POST", u"/api/tenancy/schools/me/members"_s, office(),
              [&s](const Request &r) { return addMember(s, r); });
 }
 

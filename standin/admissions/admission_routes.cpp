@@ -711,34 +711,34 @@ Reply updateMeeting(Service &s, const Request &r) {
 } // namespace
 
 void addAdmissionRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/student-records", listRecords);
+  on("GET", "/api/erp/student-records", listRecords, members);
   on("POST", "/api/erp/student-records", createRecord);
   on("PATCH", "/api/erp/student-records/{}", updateRecord);
   on("DELETE", "/api/erp/student-records/{}", deleteRecord);
   on("POST", "/api/erp/students/{}/documents", uploadDocument);
-  on("GET", "/api/erp/student-documents/{}/file", documentFile);
+  on("GET", "/api/erp/student-documents/{}/file", documentFile, members);
 
-  on("GET", "/api/erp/admissions/summary", admissionsSummary);
-  on("GET", "/api/erp/admissions", listAdmissions);
-  on("POST", "/api/erp/admissions", createAdmission);
-  on("POST", "/api/erp/admissions/{}/enroll", enrolAdmission);
-  on("GET", "/api/erp/admissions/{}", oneAdmission);
-  on("PATCH", "/api/erp/admissions/{}", updateAdmission);
-  on("DELETE", "/api/erp/admissions/{}", deleteAdmission);
-  on("GET", "/api/erp/admission-payments", seatPayments);
-  on("GET", "/api/erp/admission-payments/{}", onePayment);
+  on("GET", "/api/erp/admissions/summary", admissionsSummary, office("admission"));
+  on("GET", "/api/erp/admissions", listAdmissions, office("admission"));
+  on("POST", "/api/erp/admissions", createAdmission, office("admission"));
+  on("POST", "/api/erp/admissions/{}/enroll", enrolAdmission, office("admission"));
+  on("GET", "/api/erp/admissions/{}", oneAdmission, office("admission"));
+  on("PATCH", "/api/erp/admissions/{}", updateAdmission, office("admission"));
+  on("DELETE", "/api/erp/admissions/{}", deleteAdmission, office("admission"));
+  on("GET", "/api/erp/admission-payments", seatPayments, office("admission"));
+  on("GET", "/api/erp/admission-payments/{}", onePayment, office("admission"));
 
-  on("GET", "/api/erp/guardians/me/children", myChildren);
-  on("GET", "/api/erp/guardians/me/children/{}/ratings", childRatings);
-  on("GET", "/api/erp/guardians/me/children/{}/documents/{}/file", childDocumentFile);
+  on("GET", "/api/erp/guardians/me/children", myChildren, members);
+  on("GET", "/api/erp/guardians/me/children/{}/ratings", childRatings, members);
+  on("GET", "/api/erp/guardians/me/children/{}/documents/{}/file", childDocumentFile, members);
   on("GET", "/api/erp/guardians", listGuardians);
   on("PATCH", "/api/erp/guardians/{}", updateGuardian);
-  on("GET", "/api/erp/students/{}/guardians", studentGuardians);
+  on("GET", "/api/erp/students/{}/guardians", studentGuardians, members);
   on("POST", "/api/erp/students/{}/guardians", addGuardian);
-  on("GET", "/api/erp/student-ratings/mine", myRatings);
+  on("GET", "/api/erp/student-ratings/mine", myRatings, members);
 
   // a teacher keeps their own meetings; the office sees the school's
   on("GET", "/api/erp/ptm/meetings", [](Service &s, const Request &r) {

@@ -244,15 +244,15 @@ Json assistantTurn(Service &s, const Request &r, const QString &conversationId, 
 QString assistantAnswer(Service &s, const Request &r, const QString &question) { return answerFor(s, r, question, false); }
 
 void addAiRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/ai/assistant/quota", quota);
-  on("POST", "/api/ai/assistant/lead", lead);
-  on("POST", "/api/ai/tutor/ask", tutorAsk);
-  on("GET", "/api/ai/tutor/conversations", conversations);
-  on("GET", "/api/ai/tutor/conversations/{}", conversation);
-  on("GET", "/api/erp/online-classes", listClasses);
+  on("GET", "/api/ai/assistant/quota", quota, members);
+  on("POST", "/api/ai/assistant/lead", lead, members);
+  on("POST", "/api/ai/tutor/ask", tutorAsk, members);
+  on("GET", "/api/ai/tutor/conversations", conversations, members);
+  on("GET", "/api/ai/tutor/conversations/{}", conversation, members);
+  on("GET", "/api/erp/online-classes", listClasses, members);
   on("POST", "/api/erp/online-classes", createClass);
   on("PATCH", "/api/erp/online-classes/{}", updateClass);
   on("DELETE", "/api/erp/online-classes/{}", deleteClass);

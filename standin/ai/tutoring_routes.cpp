@@ -70,13 +70,13 @@ Reply book(Service &s, const Request &r) {
 } // namespace
 
 void addTutoringRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/tutoring/profiles", profiles);
-  on("GET", "/api/tutoring/profiles/{}", profile);
-  on("GET", "/api/tutoring/profiles/{}/reviews", reviews);
-  on("POST", "/api/tutoring/bookings", book);
+  on("GET", "/api/tutoring/profiles", profiles, members);
+  on("GET", "/api/tutoring/profiles/{}", profile, members);
+  on("GET", "/api/tutoring/profiles/{}/reviews", reviews, members);
+  on("POST", "/api/tutoring/bookings", book, members);
 }
 
 } // namespace kavrel::standin

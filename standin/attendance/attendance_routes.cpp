@@ -373,10 +373,10 @@ void addAttendanceRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/attendance/summary"_s, Access::school, [&s](const Request &r) { return summary(s, r); });
   router.add("GET", u"/api/erp/attendance/latest-date"_s, Access::school,
              [&s](const Request &r) { return latestDate(s, r); });
-  router.add("GET", u"/api/erp/attendance/mine"_s, Access::school, [&s](const Request &r) { return mine(s, r); });
-  router.add("GET", u"/api/erp/guardians/me/children/{}/attendance/days"_s, Access::school,
+  router.add("GET", u"/api/erp/attendance/mine"_s, members, [&s](const Request &r) { return mine(s, r); });
+  router.add("GET", u"/api/erp/guardians/me/children/{}/attendance/days"_s, members,
              [&s](const Request &r) { return childDays(s, r); });
-  router.add("GET", u"/api/erp/holidays"_s, Access::school, [&s](const Request &r) { return holidays(s, r); });
+  router.add("GET", u"/api/erp/holidays"_s, members, [&s](const Request &r) { return holidays(s, r); });
 }
 
 } // namespace kavrel::standin

@@ -162,6 +162,13 @@ Reply schools(Service &s, const Request &r) {
 
 } // namespace
 
+QString schoolClosedSentence(Service &s, const QString &schoolId) {
+  const QVariant status = s.db.scalar(u"SELECT status FROM schools WHERE id = ?"_s, {schoolId});
+  if (!status.isValid() || status.toString() == u"suspended"_s || status.toString() == u"archived"_s)
+    return u"School not found."_s; // as the context switch answers for it
+  return {};
+}
+
 void addTenancyRoutes(Router &router, Service &s) {
   router.add("GET", u"/health"_s, Access::open, health);
   router.add("GET", u"/api/tenancy/memberships/me"_s, Access::account, [&s](const Request &r) { return myMemberships(s, r); });

@@ -270,19 +270,19 @@ void addCertificateRoutes(Router &router, Service &s) {
   router.add("POST", u"/api/erp/certificates"_s, Access::school, [&s](const Request &r) { return issue(s, r); });
   router.add("GET", u"/api/erp/certificates/summary"_s, Access::school, [&s](const Request &r) { return summary(s, r); });
   router.add("POST", u"/api/erp/certificates/{}/revoke"_s, Access::school, [&s](const Request &r) { return revoke(s, r); });
-  router.add("GET", u"/api/erp/certificates/mine"_s, Access::school, [&s](const Request &r) -> Reply {
+  router.add("GET", u"/api/erp/certificates/mine"_s, members, [&s](const Request &r) -> Reply {
     return {200, familyList(s, r.school(), ownStudent(s, r))};
   });
-  router.add("GET", u"/api/erp/certificates/mine/{}/document"_s, Access::school, [&s](const Request &r) -> Reply {
+  router.add("GET", u"/api/erp/certificates/mine/{}/document"_s, members, [&s](const Request &r) -> Reply {
     return {200, document(s, r.school(), ownStudent(s, r), r.params[0])};
   });
-  router.add("GET", u"/api/erp/guardians/me/children/{}/certificates"_s, Access::school, [&s](const Request &r) -> Reply {
+  router.add("GET", u"/api/erp/guardians/me/children/{}/certificates"_s, members, [&s](const Request &r) -> Reply {
     const bool requests = r.arg(u"requests"_s).value_or(QString()) == u"true";
     return {200, familyList(s, r.school(), ownChild(s, r, r.params[0]), requests)};
   });
-  router.add("POST", u"/api/erp/guardians/me/children/{}/certificates/request"_s, Access::school,
+  router.add("POST", u"/api/erp/guardians/me/children/{}/certificates/request"_s, members,
              [&s](const Request &r) { return requestCertificate(s, r); });
-  router.add("GET", u"/api/erp/guardians/me/children/{}/certificates/{}/document"_s, Access::school,
+  router.add("GET", u"/api/erp/guardians/me/children/{}/certificates/{}/document"_s, members,
              [&s](const Request &r) -> Reply { return {200, document(s, r.school(), ownChild(s, r, r.params[0]), r.params[1])}; });
 }
 

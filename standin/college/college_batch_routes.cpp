@@ -438,8 +438,8 @@ Reply saveFeePlan(Service &s, const Request &r) {
 
 void addCollegeBatchRoutes(Router &router, Service &service) {
   Service &s = service;
-  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &)) {
-    router.add(method, QString::fromUtf16(path), Access::school, [&s, f](const Request &r) { return f(s, r); });
+  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromUtf16(path), rule, [&s, f](const Request &r) { return f(s, r); });
   };
   add("GET", u"/api/erp/college/batches/{}", batch);
   add("POST", u"/api/erp/college/batches/{}/advance", advance);
@@ -455,8 +455,8 @@ void addCollegeBatchRoutes(Router &router, Service &service) {
   add("GET", u"/api/erp/college/batches/{}/attendance", batchAttendance);
   add("POST", u"/api/erp/college/registrations/{}/condone", condone);
   add("DELETE", u"/api/erp/college/registrations/{}/condone", withdrawCondonation);
-  add("GET", u"/api/payments/college-fees/plan", feePlan);
-  add("PUT", u"/api/payments/college-fees/plan", saveFeePlan);
+  add("GET", u"/api/payments/college-fees/plan", feePlan, office("fees"));
+  add("PUT", u"/api/payments/college-fees/plan", saveFeePlan, office("fees"));
 }
 
 } // namespace kavrel::standin

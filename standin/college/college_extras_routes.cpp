@@ -461,16 +461,16 @@ Reply attainment(Service &s, const Request &r) {
 
 void addCollegeExtrasRoutes(Router &router, Service &service) {
   Service &s = service;
-  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &)) {
-    router.add(method, QString::fromUtf16(path), Access::school, [&s, f](const Request &r) { return f(s, r); });
+  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromUtf16(path), rule, [&s, f](const Request &r) { return f(s, r); });
   };
   add("GET", u"/api/erp/college/teaching/mine", teachingMine);
-  add("GET", u"/api/erp/college/results/mine", results);
-  add("GET", u"/api/erp/college/results/child/{}", results);
-  add("GET", u"/api/erp/college/attendance/mine", attendance);
-  add("GET", u"/api/erp/college/attendance/child/{}", attendance);
-  add("GET", u"/api/erp/college/supplementary/mine", supplementary);
-  add("GET", u"/api/erp/college/supplementary/child/{}", supplementary);
+  add("GET", u"/api/erp/college/results/mine", results, members);
+  add("GET", u"/api/erp/college/results/child/{}", results, members);
+  add("GET", u"/api/erp/college/attendance/mine", attendance, members);
+  add("GET", u"/api/erp/college/attendance/child/{}", attendance, members);
+  add("GET", u"/api/erp/college/supplementary/mine", supplementary, members);
+  add("GET", u"/api/erp/college/supplementary/child/{}", supplementary, members);
   add("GET", u"/api/erp/college/obe/settings", obeSettings);
   add("PUT", u"/api/erp/college/obe/settings", saveObeSettings);
   add("GET", u"/api/erp/college/obe/programmes/{}/outcomes", programmeOutcomes);

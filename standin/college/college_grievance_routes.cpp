@@ -374,21 +374,21 @@ Reply report(Service &s, const Request &r) {
 
 void addCollegeGrievanceRoutes(Router &router, Service &service) {
   Service &s = service;
-  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &)) {
-    router.add(method, QString::fromUtf16(path), Access::school, [&s, f](const Request &r) { return f(s, r); });
+  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromUtf16(path), rule, [&s, f](const Request &r) { return f(s, r); });
   };
   // the named paths before the one of a grievance's id
-  add("GET", u"/api/erp/college/grievances/mine", mine);
+  add("GET", u"/api/erp/college/grievances/mine", mine, members);
   add("GET", u"/api/erp/college/grievances/role", role);
   add("GET", u"/api/erp/college/grievances/settings", settings);
   add("PUT", u"/api/erp/college/grievances/settings", saveSettings);
   add("GET", u"/api/erp/college/grievances/report", report);
   add("GET", u"/api/erp/college/grievances", listCollegeGrievance);
-  add("POST", u"/api/erp/college/grievances", lodge);
-  add("GET", u"/api/erp/college/grievances/{}", one);
-  add("POST", u"/api/erp/college/grievances/{}/reply", reply);
-  add("POST", u"/api/erp/college/grievances/{}/accept", accept);
-  add("POST", u"/api/erp/college/grievances/{}/appeal", appeal);
+  add("POST", u"/api/erp/college/grievances", lodge, members);
+  add("GET", u"/api/erp/college/grievances/{}", one, members);
+  add("POST", u"/api/erp/college/grievances/{}/reply", reply, members);
+  add("POST", u"/api/erp/college/grievances/{}/accept", accept, members);
+  add("POST", u"/api/erp/college/grievances/{}/appeal", appeal, members);
   add("POST", u"/api/erp/college/grievances/{}/action", action);
 }
 

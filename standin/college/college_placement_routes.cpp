@@ -472,8 +472,8 @@ Reply removeMeeting(Service &s, const Request &r) {
 
 void addCollegePlacementRoutes(Router &router, Service &service) {
   Service &s = service;
-  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &)) {
-    router.add(method, QString::fromUtf16(path), Access::school, [&s, f](const Request &r) { return f(s, r); });
+  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromUtf16(path), rule, [&s, f](const Request &r) { return f(s, r); });
   };
   add("GET", u"/api/erp/college/placement/companies", companies);
   add("POST", u"/api/erp/college/placement/companies", addCompany);
@@ -484,9 +484,9 @@ void addCollegePlacementRoutes(Router &router, Service &service) {
   add("PUT", u"/api/erp/college/placement/drives/{}", saveDrive);
   add("PATCH", u"/api/erp/college/placement/applications/{}", updateApplication);
   add("GET", u"/api/erp/college/placement/report", reportCollegePlacement);
-  add("GET", u"/api/erp/college/placement/mine", mineCollegePlacement);
-  add("POST", u"/api/erp/college/placement/drives/{}/apply", applyTo);
-  add("POST", u"/api/erp/college/placement/drives/{}/withdraw", withdrawFrom);
+  add("GET", u"/api/erp/college/placement/mine", mineCollegePlacement, members);
+  add("POST", u"/api/erp/college/placement/drives/{}/apply", applyTo, members);
+  add("POST", u"/api/erp/college/placement/drives/{}/withdraw", withdrawFrom, members);
   add("GET", u"/api/erp/college/iqac/meetings", meetings);
   add("POST", u"/api/erp/college/iqac/meetings", addMeeting);
   add("PUT", u"/api/erp/college/iqac/meetings/{}", saveMeeting);

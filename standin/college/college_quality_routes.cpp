@@ -419,8 +419,8 @@ Reply message(Service &s, const Request &r) {
 
 void addCollegeQualityRoutes(Router &router, Service &service) {
   Service &s = service;
-  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &)) {
-    router.add(method, QString::fromUtf16(path), Access::school, [&s, f](const Request &r) { return f(s, r); });
+  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromUtf16(path), rule, [&s, f](const Request &r) { return f(s, r); });
   };
   add("GET", u"/api/erp/college/examiners/mine", myDuties);
   add("POST", u"/api/erp/college/examiners/{}/respond", respond);
@@ -430,8 +430,8 @@ void addCollegeQualityRoutes(Router &router, Service &service) {
   add("PUT", u"/api/erp/college/aishe/profile", saveAisheProfile);
   add("GET", u"/api/erp/college/alumni", alumni);
   add("PUT", u"/api/erp/college/alumni/records/{}", saveRecord);
-  add("GET", u"/api/erp/college/alumni/me", myRecord);
-  add("PUT", u"/api/erp/college/alumni/me", saveMyRecord);
+  add("GET", u"/api/erp/college/alumni/me", myRecord, members);
+  add("PUT", u"/api/erp/college/alumni/me", saveMyRecord, members);
   add("POST", u"/api/erp/college/alumni/message", message);
 }
 

@@ -1265,8 +1265,8 @@ Json studentRecord(const Json &doc, const Json &student) { return recordReply(do
 void addCollegeRoutes(Router &router, Service &service) {
   Service &s = service;
   college::ensureTable(s.db);
-  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &)) {
-    router.add(method, QString::fromUtf16(path), Access::school, [&s, f](const Request &r) { return f(s, r); });
+  const auto add = [&](const char *method, const char16_t *path, Reply (*f)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromUtf16(path), rule, [&s, f](const Request &r) { return f(s, r); });
   };
   add("GET", u"/api/erp/college/overview", overview);
   add("GET", u"/api/erp/college/batches", batches);
@@ -1303,9 +1303,9 @@ void addCollegeRoutes(Router &router, Service &service) {
   add("GET", u"/api/erp/college/batches/{}/progression", progression);
   add("POST", u"/api/erp/college/batches/{}/progression/apply", applyProgression);
   add("POST", u"/api/erp/college/students/{}/reinstate", reinstate);
-  add("GET", u"/api/payments/college-fees/billing", billing);
-  add("POST", u"/api/payments/college-fees/billing", raise);
-  add("GET", u"/api/payments/college-fees/dues", dues);
+  add("GET", u"/api/payments/college-fees/billing", billing, office("fees"));
+  add("POST", u"/api/payments/college-fees/billing", raise, office("fees"));
+  add("GET", u"/api/payments/college-fees/dues", dues, office("fees"));
 }
 
 } // namespace kavrel::standin

@@ -528,8 +528,8 @@ Reply deleteGradingScheme(Service &s, const Request &r) {
 
 void addExamRoutes(Router &router, Service &service) {
   Service &s = service;
-  auto on = [&router, &s](const char *method, const char *path, Reply (*handler)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, handler](const Request &r) { return handler(s, r); });
+  auto on = [&router, &s](const char *method, const char *path, Reply (*handler)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, handler](const Request &r) { return handler(s, r); });
   };
   on("GET", "/api/erp/exams", listExams);
   on("POST", "/api/erp/exams", createExam);
@@ -541,7 +541,8 @@ void addExamRoutes(Router &router, Service &service) {
   on("DELETE", "/api/erp/exams/{}", deleteExam);
   on("GET", "/api/erp/exams/{}/papers", listPapers);
   on("GET", "/api/erp/exams/{}/results", examResults);
-  on("PUT", "/api/erp/exams/{}/papers", savePapers);
+  // the date sheet is sent whole, as the list of its papers
+  on("PUT", "/api/erp/exams/{}/papers", savePapers, Rule(Access::school).takingList());
   router.add("POST", u"/api/erp/exams/{}/schedule/publish"_s, Access::school,
              [&s](const Request &r) { return scheduleSwitch(s, r, true); });
   router.add("POST", u"/api/erp/exams/{}/schedule/unpublish"_s, Access::school,

@@ -410,14 +410,14 @@ Reply submit(Service &s, const Request &r) {
 } // namespace
 
 void addOnlineExamRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   // the fixed paths first: the router takes the first pattern that matches
   on("GET", "/api/erp/online-exams/summary", summaryOnlineExam);
-  on("GET", "/api/erp/online-exams/mine", mine);
-  on("PATCH", "/api/erp/online-exams/attempts/{}/answers", saveAnswers);
-  on("POST", "/api/erp/online-exams/attempts/{}/submit", submit);
+  on("GET", "/api/erp/online-exams/mine", mine, members);
+  on("PATCH", "/api/erp/online-exams/attempts/{}/answers", saveAnswers, members);
+  on("POST", "/api/erp/online-exams/attempts/{}/submit", submit, members);
   on("DELETE", "/api/erp/online-exams/questions/{}", removeQuestion);
   on("GET", "/api/erp/online-exams", list);
   on("POST", "/api/erp/online-exams", create);
@@ -427,8 +427,8 @@ void addOnlineExamRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/online-exams/{}/questions", addQuestion);
   on("POST", "/api/erp/online-exams/{}/questions/bulk", addQuestionsBulk);
   on("GET", "/api/erp/online-exams/{}/results", results);
-  on("GET", "/api/erp/online-exams/{}/take", take);
-  on("POST", "/api/erp/online-exams/{}/attempts", start);
+  on("GET", "/api/erp/online-exams/{}/take", take, members);
+  on("POST", "/api/erp/online-exams/{}/attempts", start, members);
 }
 
 } // namespace kavrel::standin

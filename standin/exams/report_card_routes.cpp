@@ -405,11 +405,11 @@ void addReportCardRoutes(Router &router, Service &service) {
   Service &s = service;
   router.add("GET", u"/api/erp/report-cards/section/{}"_s, Access::school, [&s](const Request &r) { return sectionCards(s, r); });
   router.add("PUT", u"/api/erp/report-cards/{}"_s, Access::school, [&s](const Request &r) { return setRelease(s, r); });
-  router.add("GET", u"/api/erp/report-cards/mine"_s, Access::school, [&s](const Request &r) { return myCards(s, r); });
-  router.add("GET", u"/api/erp/report-cards/mine/card"_s, Access::school, [&s](const Request &r) { return myCard(s, r); });
+  router.add("GET", u"/api/erp/report-cards/mine"_s, members, [&s](const Request &r) { return myCards(s, r); });
+  router.add("GET", u"/api/erp/report-cards/mine/card"_s, members, [&s](const Request &r) { return myCard(s, r); });
   router.add("POST", u"/api/erp/report-cards/issue"_s, Access::school, [&s](const Request &r) { return issueCards(s, r); });
-  router.add("GET", u"/api/erp/report-cards/child/{}"_s, Access::school, [&s](const Request &r) { return childTerms(s, r); });
-  router.add("GET", u"/api/erp/report-cards/child/{}/card"_s, Access::school, [&s](const Request &r) { return childCard(s, r); });
+  router.add("GET", u"/api/erp/report-cards/child/{}"_s, members, [&s](const Request &r) { return childTerms(s, r); });
+  router.add("GET", u"/api/erp/report-cards/child/{}/card"_s, members, [&s](const Request &r) { return childCard(s, r); });
 }
 
 } // namespace kavrel::standin

@@ -585,13 +585,13 @@ Reply marksImport(Service &s, const Request &r) {
 
 void addResultRoutes(Router &router, Service &service) {
   Service &s = service;
-  auto on = [&router, &s](const char *method, const char *path, Reply (*handler)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, handler](const Request &r) { return handler(s, r); });
+  auto on = [&router, &s](const char *method, const char *path, Reply (*handler)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, handler](const Request &r) { return handler(s, r); });
   };
-  on("GET", "/api/erp/exams/{}/hall-ticket/mine", hallTicket);
-  on("GET", "/api/erp/exams/{}/results/mine", myResult);
-  on("GET", "/api/erp/guardians/me/children/{}/exam-results/{}", childResult);
-  on("GET", "/api/erp/guardians/me/children/{}/assignment-grades", assignmentGrades);
+  on("GET", "/api/erp/exams/{}/hall-ticket/mine", hallTicket, members);
+  on("GET", "/api/erp/exams/{}/results/mine", myResult, members);
+  on("GET", "/api/erp/guardians/me/children/{}/exam-results/{}", childResult, members);
+  on("GET", "/api/erp/guardians/me/children/{}/assignment-grades", assignmentGrades, members);
   on("POST", "/api/erp/exams/{}/marks-import", marksImport);
   on("GET", "/api/erp/exams/merit-list", meritList);
   on("POST", "/api/erp/exams/awards", awards);

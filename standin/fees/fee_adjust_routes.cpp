@@ -282,17 +282,17 @@ void ensureFeeAdjustTables(Db &db) {
 
 void addFeeAdjustRoutes(Router &router, Service &s) {
   ensureFeeAdjustTables(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/payments/fee-concessions", concessionTypes);
-  on("GET", "/api/payments/student-concessions", awards);
-  on("POST", "/api/payments/student-concessions", createAward);
-  on("POST", "/api/payments/students/{}/concessions", createStudentAward);
-  on("PATCH", "/api/payments/student-concessions/{}", decideAward);
-  on("GET", "/api/payments/refunds", refunds);
-  on("POST", "/api/payments/refunds", createRefund);
-  on("PATCH", "/api/payments/refunds/{}", decideRefund);
+  on("GET", "/api/payments/fee-concessions", concessionTypes, office("fees"));
+  on("GET", "/api/payments/student-concessions", awards, office("fees"));
+  on("POST", "/api/payments/student-concessions", createAward, office("fees"));
+  on("POST", "/api/payments/students/{}/concessions", createStudentAward, office("fees"));
+  on("PATCH", "/api/payments/student-concessions/{}", decideAward, office("fees"));
+  on("GET", "/api/payments/refunds", refunds, office("fees"));
+  on("POST", "/api/payments/refunds", createRefund, office("fees"));
+  on("PATCH", "/api/payments/refunds/{}", decideRefund, office("fees"));
 }
 
 } // namespace kavrel::standin

@@ -971,34 +971,34 @@ void ensureFeeAdminTables(Db &db) {
 void addFeeAdminRoutes(Router &router, Service &s) {
   ensureFeeTables(s.db);
   ensureFeeAdminTables(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/payments/fee-components", components);
-  on("POST", "/api/payments/fee-components", createComponent);
-  on("PATCH", "/api/payments/fee-components/{}", switchComponent);
-  on("DELETE", "/api/payments/fee-components/{}", removeComponent);
-  on("GET", "/api/payments/fee-structures", structures);
-  on("POST", "/api/payments/fee-structures", createStructure);
-  on("DELETE", "/api/payments/fee-structures/{}", removeStructure);
-  on("POST", "/api/payments/fee-structures/generate", generate);
-  on("POST", "/api/payments/late-fees/apply", applyLateFees);
-  on("POST", "/api/payments/fee-concessions", createConcession);
-  on("PATCH", "/api/payments/fee-concessions/{}", switchConcession);
-  on("GET", "/api/payments/students/{}/concessions", studentAwards);
-  on("GET", "/api/payments/cheques", cheques);
-  on("POST", "/api/payments/cheques", receiveCheque);
-  router.add("POST", u"/api/payments/cheques/{}/deposit"_s, Access::school, [&s](const Request &r) { return moveCheque(s, r, u"deposit"_s); });
-  router.add("POST", u"/api/payments/cheques/{}/clear"_s, Access::school, [&s](const Request &r) { return moveCheque(s, r, u"clear"_s); });
-  router.add("POST", u"/api/payments/cheques/{}/bounce"_s, Access::school, [&s](const Request &r) { return moveCheque(s, r, u"bounce"_s); });
-  router.add("POST", u"/api/payments/cheques/{}/return"_s, Access::school, [&s](const Request &r) { return moveCheque(s, r, u"return"_s); });
-  on("GET", "/api/payments/imprest", imprestAccounts);
-  on("GET", "/api/payments/imprest/{}", imprestStatement);
-  on("POST", "/api/payments/imprest/{}", imprestEntry);
-  on("POST", "/api/payments/imprest/entries/{}/cancel", cancelImprestEntry);
-  on("GET", "/api/payments/day-book", dayBook);
-  on("GET", "/api/payments/gst-report", gstReport);
-  on("GET", "/api/payments/group/fees", groupFees);
+  on("GET", "/api/payments/fee-components", components, office("fees"));
+  on("POST", "/api/payments/fee-components", createComponent, office("fees"));
+  on("PATCH", "/api/payments/fee-components/{}", switchComponent, office("fees"));
+  on("DELETE", "/api/payments/fee-components/{}", removeComponent, office("fees"));
+  on("GET", "/api/payments/fee-structures", structures, office("fees"));
+  on("POST", "/api/payments/fee-structures", createStructure, office("fees"));
+  on("DELETE", "/api/payments/fee-structures/{}", removeStructure, office("fees"));
+  on("POST", "/api/payments/fee-structures/generate", generate, office("fees"));
+  on("POST", "/api/payments/late-fees/apply", applyLateFees, office("fees"));
+  on("POST", "/api/payments/fee-concessions", createConcession, office("fees"));
+  on("PATCH", "/api/payments/fee-concessions/{}", switchConcession, office("fees"));
+  on("GET", "/api/payments/students/{}/concessions", studentAwards, office("fees"));
+  on("GET", "/api/payments/cheques", cheques, office("fees"));
+  on("POST", "/api/payments/cheques", receiveCheque, office("fees"));
+  router.add("POST", u"/api/payments/cheques/{}/deposit"_s, office("fees"), [&s](const Request &r) { return moveCheque(s, r, u"deposit"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/clear"_s, office("fees"), [&s](const Request &r) { return moveCheque(s, r, u"clear"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/bounce"_s, office("fees"), [&s](const Request &r) { return moveCheque(s, r, u"bounce"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/return"_s, office("fees"), [&s](const Request &r) { return moveCheque(s, r, u"return"_s); });
+  on("GET", "/api/payments/imprest", imprestAccounts, office("fees"));
+  on("GET", "/api/payments/imprest/{}", imprestStatement, office("fees"));
+  on("POST", "/api/payments/imprest/{}", imprestEntry, office("fees"));
+  on("POST", "/api/payments/imprest/entries/{}/cancel", cancelImprestEntry, office("fees"));
+  on("GET", "/api/payments/day-book", dayBook, office("fees"));
+  on("GET", "/api/payments/gst-report", gstReport, office("fees"));
+  on("GET", "/api/payments/group/fees", groupFees, office("fees"));
 }
 
 } // namespace kavrel::standin

@@ -169,8 +169,8 @@ Reply receiptDocument(Service &s, const Request &r) {
 } // namespace
 
 void addFeeDocumentRoutes(Router &router, Service &s) {
-  router.add("GET", u"/api/payments/invoices/{}/document"_s, Access::school, [&s](const Request &r) { return invoiceDocument(s, r); });
-  router.add("GET", u"/api/payments/receipts/{}/document"_s, Access::school, [&s](const Request &r) { return receiptDocument(s, r); });
+  router.add("GET", u"/api/payments/invoices/{}/document"_s, members, [&s](const Request &r) { return invoiceDocument(s, r); });
+  router.add("GET", u"/api/payments/receipts/{}/document"_s, members, [&s](const Request &r) { return receiptDocument(s, r); });
 }
 
 } // namespace kavrel::standin

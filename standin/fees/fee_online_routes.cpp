@@ -114,10 +114,10 @@ Reply verify(Service &s, const Request &r) {
 
 void addOnlinePaymentRoutes(Router &router, Service &s) {
   ensureOrders(s.db);
-  router.add("GET", u"/api/payments/online-status"_s, Access::school, [&s](const Request &r) { return onlineStatus(s, r); });
-  router.add("POST", u"/api/payments/invoices/{}/create-order"_s, Access::school,
+  router.add("GET", u"/api/payments/online-status"_s, members, [&s](const Request &r) { return onlineStatus(s, r); });
+  router.add("POST", u"/api/payments/invoices/{}/create-order"_s, members,
              [&s](const Request &r) { return createOrder(s, r); });
-  router.add("POST", u"/api/payments/invoices/{}/verify"_s, Access::school, [&s](const Request &r) { return verify(s, r); });
+  router.add("POST", u"/api/payments/invoices/{}/verify"_s, members, [&s](const Request &r) { return verify(s, r); });
 }
 
 } // namespace kavrel::standin

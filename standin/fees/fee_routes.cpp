@@ -449,28 +449,28 @@ void addFeeRoutes(Router &router, Service &s) {
   addOnlinePaymentRoutes(router, s);
   addFeeAdjustRoutes(router, s);
   addFeeDocumentRoutes(router, s);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/payments/fee-items", feeItems);
-  on("POST", "/api/payments/fee-items", createFeeItem);
-  on("POST", "/api/payments/fee-items/{}/assign", assignFeeItem);
-  on("PATCH", "/api/payments/fee-items/{}", updateFeeItem);
-  on("DELETE", "/api/payments/fee-items/{}", deleteFeeItem);
-  on("GET", "/api/payments/fee-items/{}/usage", feeItemUsage);
+  on("GET", "/api/payments/fee-items", feeItems, office("fees"));
+  on("POST", "/api/payments/fee-items", createFeeItem, office("fees"));
+  on("POST", "/api/payments/fee-items/{}/assign", assignFeeItem, office("fees"));
+  on("PATCH", "/api/payments/fee-items/{}", updateFeeItem, office("fees"));
+  on("DELETE", "/api/payments/fee-items/{}", deleteFeeItem, office("fees"));
+  on("GET", "/api/payments/fee-items/{}/usage", feeItemUsage, office("fees"));
   // a platform administrator reads these two across every school
-  router.add("GET", u"/api/payments/invoices"_s, Access::account, [&s](const Request &r) { return invoices(s, r); });
-  on("GET", "/api/payments/invoices/me", myInvoices);
-  on("POST", "/api/payments/invoices", issueInvoice);
-  on("POST", "/api/payments/invoices/{}/pay", payInvoice);
-  on("POST", "/api/payments/invoices/{}/fine", fineInvoice);
-  on("POST", "/api/payments/invoices/{}/discount", discountInvoice);
-  on("PATCH", "/api/payments/invoices/{}/cancel", cancelInvoice);
-  on("GET", "/api/payments/invoices/{}/payments", invoicePayments);
-  on("GET", "/api/payments/payments", payments);
-  on("POST", "/api/payments/payments/{}/revert", revertPayment);
-  on("POST", "/api/payments/reminders", reminders);
-  router.add("GET", u"/api/payments/summary"_s, Access::account, [&s](const Request &r) { return summary(s, r); });
+  router.add("GET", u"/api/payments/invoices"_s, Rule{Access::account, Roles::office, u"fees"_s}, [&s](const Request &r) { return invoices(s, r); });
+  on("GET", "/api/payments/invoices/me", myInvoices, members);
+  on("POST", "/api/payments/invoices", issueInvoice, office("fees"));
+  on("POST", "/api/payments/invoices/{}/pay", payInvoice, office("fees"));
+  on("POST", "/api/payments/invoices/{}/fine", fineInvoice, office("fees"));
+  on("POST", "/api/payments/invoices/{}/discount", discountInvoice, office("fees"));
+  on("PATCH", "/api/payments/invoices/{}/cancel", cancelInvoice, office("fees"));
+  on("GET", "/api/payments/invoices/{}/payments", invoicePayments, members);
+  on("GET", "/api/payments/payments", payments, office("fees"));
+  on("POST", "/api/payments/payments/{}/revert", revertPayment, office("fees"));
+  on("POST", "/api/payments/reminders", reminders, office("fees"));
+  router.add("GET", u"/api/payments/summary"_s, Rule{Access::account, Roles::office, u"fees"_s}, [&s](const Request &r) { return summary(s, r); });
 }
 
 } // namespace kavrel::standin

@@ -565,15 +565,15 @@ void seedBankClearing(Db &db, const QString &schoolId, const QDate &todayLedgerB
 void addLedgerBankRoutes(Router &router, Service &s) {
   ledger::ensureLedgerTables(s.db);
   ledger::ensureBankTables(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/ledger/accounts/{}/reconciliation", reconciliation);
-  on("PATCH", "/api/erp/ledger/lines/{}/clear", clearLine);
-  on("POST", "/api/erp/ledger/import/tally", importTally);
-  on("GET", "/api/erp/ledger/export/tally", exportTally);
-  on("GET", "/api/erp/ledger/owner", owner);
-  on("GET", "/api/erp/ledger/owner/class/{}", ownerClass);
+  on("GET", "/api/erp/ledger/accounts/{}/reconciliation", reconciliation, office("payments"));
+  on("PATCH", "/api/erp/ledger/lines/{}/clear", clearLine, office("payments"));
+  on("POST", "/api/erp/ledger/import/tally", importTally, office("payments"));
+  on("GET", "/api/erp/ledger/export/tally", exportTally, office("payments"));
+  on("GET", "/api/erp/ledger/owner", owner, office("payments"));
+  on("GET", "/api/erp/ledger/owner/class/{}", ownerClass, office("payments"));
 }
 
 } // namespace kavrel::standin

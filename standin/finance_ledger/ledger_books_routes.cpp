@@ -249,14 +249,14 @@ Reply balanceSheetReply(Service &s, const Request &r) {
 } // namespace
 
 void addLedgerBookRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/ledger/accounts/{}/ledger", accountLedger);
-  on("GET", "/api/erp/ledger/day-book", dayBookReply);
-  on("GET", "/api/erp/ledger/trial-balance", trialBalanceReply);
-  on("GET", "/api/erp/ledger/income-expenditure", incomeExpenditureReply);
-  on("GET", "/api/erp/ledger/balance-sheet", balanceSheetReply);
+  on("GET", "/api/erp/ledger/accounts/{}/ledger", accountLedger, office("payments"));
+  on("GET", "/api/erp/ledger/day-book", dayBookReply, office("payments"));
+  on("GET", "/api/erp/ledger/trial-balance", trialBalanceReply, office("payments"));
+  on("GET", "/api/erp/ledger/income-expenditure", incomeExpenditureReply, office("payments"));
+  on("GET", "/api/erp/ledger/balance-sheet", balanceSheetReply, office("payments"));
 }
 
 } // namespace kavrel::standin

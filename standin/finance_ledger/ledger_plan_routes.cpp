@@ -501,19 +501,19 @@ Reply progressProposal(Service &s, const Request &r) {
 
 void addLedgerPlanRoutes(Router &router, Service &s) {
   ensureLedgerPlanTables(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/budget", budgetReport);
-  on("PUT", "/api/erp/budget", saveBudget);
-  on("GET", "/api/erp/budget/suggest", suggestBudget);
-  on("POST", "/api/erp/budget/{}/approve", approveBudget);
-  on("POST", "/api/erp/budget/{}/reopen", reopenBudget);
-  on("GET", "/api/erp/capex", capexList);
-  on("POST", "/api/erp/capex", createProposal);
-  on("PUT", "/api/erp/capex/{}", updateProposal);
-  on("POST", "/api/erp/capex/{}/decide", decideProposal);
-  on("POST", "/api/erp/capex/{}/progress", progressProposal);
+  on("GET", "/api/erp/budget", budgetReport, office("payments"));
+  on("PUT", "/api/erp/budget", saveBudget, office("payments"));
+  on("GET", "/api/erp/budget/suggest", suggestBudget, office("payments"));
+  on("POST", "/api/erp/budget/{}/approve", approveBudget, office("payments"));
+  on("POST", "/api/erp/budget/{}/reopen", reopenBudget, office("payments"));
+  on("GET", "/api/erp/capex", capexList, office("payments"));
+  on("POST", "/api/erp/capex", createProposal, office("payments"));
+  on("PUT", "/api/erp/capex/{}", updateProposal, office("payments"));
+  on("POST", "/api/erp/capex/{}/decide", decideProposal, office("payments"));
+  on("POST", "/api/erp/capex/{}/progress", progressProposal, office("payments"));
 }
 
 } // namespace kavrel::standin

@@ -152,15 +152,15 @@ Reply reverseEntry(Service &s, const Request &r) {
 
 void addLedgerRoutes(Router &router, Service &s) {
   ledger::ensureLedgerTables(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/ledger/accounts", listAccounts);
-  on("POST", "/api/erp/ledger/accounts", createAccount);
-  on("PATCH", "/api/erp/ledger/accounts/{}", updateAccount);
-  on("GET", "/api/erp/ledger/entries", listEntries);
-  on("POST", "/api/erp/ledger/entries", postEntry);
-  on("POST", "/api/erp/ledger/entries/{}/reverse", reverseEntry);
+  on("GET", "/api/erp/ledger/accounts", listAccounts, office("payments"));
+  on("POST", "/api/erp/ledger/accounts", createAccount, office("payments"));
+  on("PATCH", "/api/erp/ledger/accounts/{}", updateAccount, office("payments"));
+  on("GET", "/api/erp/ledger/entries", listEntries, office("payments"));
+  on("POST", "/api/erp/ledger/entries", postEntry, office("payments"));
+  on("POST", "/api/erp/ledger/entries/{}/reverse", reverseEntry, office("payments"));
 }
 
 } // namespace kavrel::standin

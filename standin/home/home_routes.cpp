@@ -208,12 +208,12 @@ Reply myGuardian(Service &s, const Request &r) {
 
 void addHomeRoutes(Router &router, Service &s) {
   home::ensureHomeData(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   router.add("GET", u"/api/analytics/overview"_s, Access::school,
              [&s](const Request &r) { return Reply{200, home::overview(s.db, schoolHome(r))}; });
-  router.add("GET", u"/api/analytics/finance"_s, Access::school,
+  router.add("GET", u"/api/analytics/finance"_s, office("payments"),
              [&s](const Request &r) { return Reply{200, home::finance(s.db, schoolHome(r))}; });
   router.add("GET", u"/api/analytics/academic"_s, Access::school,
              [&s](const Request &r) { return Reply{200, home::academic(s.db, schoolHome(r))}; });
@@ -222,14 +222,14 @@ void addHomeRoutes(Router &router, Service &s) {
     return Reply{200, home::earlyWarning(s.db, schoolHome(r), limitOf(r, 30, 100000))};
   });
   on("GET", "/api/erp/staff/summary", staffSummary);
-  on("GET", "/api/comm/notifications", notifications);
-  on("GET", "/api/comm/notifications/unread-count", unreadCount);
-  on("PATCH", "/api/comm/notifications/{}/read", markRead);
-  on("POST", "/api/comm/notifications/read-all", markAllRead);
-  on("GET", "/api/comm/announcements", announcements);
+  on("GET", "/api/comm/notifications", notifications, members);
+  on("GET", "/api/comm/notifications/unread-count", unreadCount, members);
+  on("PATCH", "/api/comm/notifications/{}/read", markRead, members);
+  on("POST", "/api/comm/notifications/read-all", markAllRead, members);
+  on("GET", "/api/comm/announcements", announcements, members);
   on("GET", "/api/erp/audit", audit);
-  on("GET", "/api/erp/students/me/profile", myStudentProfile);
-  on("GET", "/api/erp/guardians/me", myGuardian);
+  on("GET", "/api/erp/students/me/profile", myStudentProfile, members);
+  on("GET", "/api/erp/guardians/me", myGuardian, members);
 }
 
 } // namespace kavrel::standin

@@ -449,27 +449,27 @@ std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const Q
 }
 
 void addProfileRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("POST", "/api/erp/students", createStudent);
-  on("GET", "/api/erp/students/{}", oneStudent);
+  on("GET", "/api/erp/students/{}", oneStudent, members);
   on("PATCH", "/api/erp/students/{}", updateStudent);
-  on("GET", "/api/erp/students/{}/enrollments", enrollments);
-  on("GET", "/api/erp/students/{}/portfolio", portfolio);
+  on("GET", "/api/erp/students/{}/enrollments", enrollments, members);
+  on("GET", "/api/erp/students/{}/portfolio", portfolio, members);
   // the family's own view of a child's portfolio and papers
   on("GET", "/api/erp/guardians/me/children/{}/portfolio", [](Service &s, const Request &r) {
     ownChild(s, r, r.params[0]);
     return portfolio(s, r);
-  });
+  }, members);
   on("GET", "/api/erp/guardians/me/children/{}/documents", [](Service &s, const Request &r) {
     ownChild(s, r, r.params[0]);
     return studentDocuments(s, r);
-  });
-  on("GET", "/api/erp/students/{}/documents", studentDocuments);
+  }, members);
+  on("GET", "/api/erp/students/{}/documents", studentDocuments, members);
   on("GET", "/api/erp/student-documents/types", documentTypesReply);
   on("PATCH", "/api/erp/student-documents/{}", setDocumentStatus);
-  on("GET", "/api/lms/results/by-student/{}", results);
+  on("GET", "/api/lms/results/by-student/{}", results, members);
   on("GET", "/api/erp/attendance/student-totals", studentTotals);
   on("GET", "/api/erp/period-attendance/students/{}", subjectAttendance);
   on("GET", "/api/erp/custom-fields", customFields);

@@ -458,23 +458,23 @@ Reply ask(Service &s, const Request &r) {
 } // namespace
 
 void addHomeworkRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/erp/homework", list);
   on("POST", "/api/erp/homework", create);
-  on("GET", "/api/erp/homework/mine", mine);
+  on("GET", "/api/erp/homework/mine", mine, members);
   on("GET", "/api/erp/homework/summary", summary);
   on("PATCH", "/api/erp/homework/{}", update);
   on("DELETE", "/api/erp/homework/{}", remove);
   on("GET", "/api/erp/homework/{}/submissions", submissions);
-  on("POST", "/api/erp/homework/{}/submissions", submit);
+  on("POST", "/api/erp/homework/{}/submissions", submit, members);
   on("POST", "/api/erp/homework/{}/submissions/{}", recordLine);
   on("POST", "/api/erp/homework/{}/ai-check", aiCheck);
   on("POST", "/api/erp/homework/submissions/{}/review", review);
   on("POST", "/api/erp/homework/submissions/{}/ai-grade", aiGrade);
-  on("GET", "/api/erp/guardians/me/children/{}/homework", childHomework);
-  on("POST", "/api/ai/assistant/ask", ask);
+  on("GET", "/api/erp/guardians/me/children/{}/homework", childHomework, members);
+  on("POST", "/api/ai/assistant/ask", ask, members);
 }
 
 } // namespace kavrel::standin

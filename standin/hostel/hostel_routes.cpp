@@ -892,7 +892,8 @@ Reply billingRaise(Service &s, const Request &r) {
   const QString schoolId = r.school();
   if (!r.body.is_object()) fail(422, u"Send the month to bill."_s);
   const QString month = text(r.body, "month");
-  const bool prorate = !r.body.value("prorate", Json(true)).is_boolean() || r.body["prorate"].get<bool>();
+  const Json prorateGiven = r.body.value("prorate", Json(true));
+  const bool prorate = !prorateGiven.is_boolean() || prorateGiven.get<bool>();
   QString due = text(r.body, "due_date");
   if (!due.isEmpty() && !QDate::fromString(due, Qt::ISODate).isValid()) fail(422, u"Give the due date as yyyy-MM-dd."_s);
   const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);
@@ -923,33 +924,33 @@ Reply billingRaise(Service &s, const Request &r) {
 
 void addHostelRoutes(Router &router, Service &s) {
   seedHostel(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/erp/hostel/rooms", board);
-  on("POST", "/api/erp/hostel/rooms", addRoom);
-  on("PUT", "/api/erp/hostel/rooms/{}", saveRoom);
+  on("POST", "/api/erp/hostel/rooms", addRoom, office("operations"));
+  on("PUT", "/api/erp/hostel/rooms/{}", saveRoom, office("operations"));
   on("GET", "/api/erp/hostel/registrations", registrations);
   on("GET", "/api/erp/hostel/registrations/candidates", candidates);
-  on("POST", "/api/erp/hostel/registrations", registerStudent);
-  on("POST", "/api/erp/hostel/registrations/{}/cancel", cancelRegistration);
-  on("POST", "/api/erp/hostel/allocations", allocate);
-  on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay);
-  on("POST", "/api/erp/hostel/allocations/{}/end", endStay);
-  on("GET", "/api/payments/hostel-billing", billingPreview);
-  on("GET", "/api/erp/hostel/menu", menu);
-  on("PUT", "/api/erp/hostel/menu", saveMenu);
+  on("POST", "/api/erp/hostel/registrations", registerStudent, office("operations"));
+  on("POST", "/api/erp/hostel/registrations/{}/cancel", cancelRegistration, office("operations"));
+  on("POST", "/api/erp/hostel/allocations", allocate, office("operations"));
+  on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay, office("operations"));
+  on("POST", "/api/erp/hostel/allocations/{}/end", endStay, office("operations"));
+  on("GET", "/api/payments/hostel-billing", billingPreview, office("fees"));
+  on("GET", "/api/erp/hostel/menu", menu, members);
+  on("PUT", "/api/erp/hostel/menu", saveMenu, office("operations"));
   on("GET", "/api/erp/hostel/mess", headcount);
-  on("GET", "/api/erp/hostel/passes", passes);
-  on("POST", "/api/erp/hostel/passes", raisePass);
-  on("POST", "/api/erp/hostel/passes/{}/decide", decidePass);
-  on("POST", "/api/erp/hostel/passes/{}/out", passGoesOut);
-  on("POST", "/api/erp/hostel/passes/{}/in", passComesIn);
-  on("POST", "/api/erp/hostel/passes/{}/cancel", cancelPass);
-  on("GET", "/api/erp/hostel/complaints", complaints);
-  on("POST", "/api/erp/hostel/complaints", logComplaint);
-  on("PATCH", "/api/erp/hostel/complaints/{}", updateComplaint);
-  on("POST", "/api/payments/hostel-billing", billingRaise);
+  on("GET", "/api/erp/hostel/passes", passes, members);
+  on("POST", "/api/erp/hostel/passes", raisePass, members);
+  on("POST", "/api/erp/hostel/passes/{}/decide", decidePass, office("operations"));
+  on("POST", "/api/erp/hostel/passes/{}/out", passGoesOut, office("operations"));
+  on("POST", "/api/erp/hostel/passes/{}/in", passComesIn, office("operations"));
+  on("POST", "/api/erp/hostel/passes/{}/cancel", cancelPass, members);
+  on("GET", "/api/erp/hostel/complaints", complaints, members);
+  on("POST", "/api/erp/hostel/complaints", logComplaint, members);
+  on("PATCH", "/api/erp/hostel/complaints/{}", updateComplaint, office("operations"));
+  on("POST", "/api/payments/hostel-billing", billingRaise, office("fees"));
 }
 
 } // namespace kavrel::standin

@@ -125,7 +125,6 @@ Json slipFor(Service &s, const QString &schoolHr, const Member &m, const QString
 }
 
 Reply monthSlips(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const QString month = checkedMonth(Json(str(r.arg(u"month"_s).value_or(QString()))));
   Json rows = Json::array();
   for (const Slip &slip : slips(s, schoolHr(r), month))
@@ -134,7 +133,6 @@ Reply monthSlips(Service &s, const Request &r) {
 }
 
 Reply runPayroll(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString month = checkedMonth(body.value("month", Json()));
   const std::optional<QString> only = optionalText(body, "staff_id");
@@ -173,7 +171,6 @@ Reply runPayroll(Service &s, const Request &r) {
 }
 
 Reply payMonth(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString month = checkedMonth(body.value("month", Json()));
   const std::optional<QString> only = optionalText(body, "staff_id");
@@ -196,7 +193,6 @@ Reply payMonth(Service &s, const Request &r) {
 }
 
 Reply paySlip(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   auto row = deskRowById(s.db, schoolHr(r), "payslip", r.params[0]);
   if (!row) fail(404, u"No such payslip."_s);
   if (textHr(row->data, "status") == u"paid")
@@ -208,7 +204,6 @@ Reply paySlip(Service &s, const Request &r) {
 }
 
 Reply deleteSlip(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   auto row = deskRowById(s.db, schoolHr(r), "payslip", r.params[0]);
   if (!row) fail(404, u"No such payslip."_s);
   if (textHr(row->data, "status") == u"paid")
@@ -220,7 +215,6 @@ Reply deleteSlip(Service &s, const Request &r) {
 // ---- leave -------------------------------------------------------------------------------
 
 Reply leaveList(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const auto status = r.arg(u"status"_s);
   Json rows = Json::array();
   for (const DeskRow &row : deskRows(s.db, schoolHr(r), "staff_leave"))
@@ -233,7 +227,6 @@ Reply leaveList(Service &s, const Request &r) {
 // The month's HR figures: the payroll total and state, the leave waiting, and per employee
 // the month's attendance, the year's leave left and the month's net pay.
 Reply hrSummary(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const auto asked = r.arg(u"month"_s);
   const QString month = asked ? checkedMonth(Json(str(*asked)))
                               : QDate::currentDate().toString(u"yyyy-MM"_s);
@@ -294,7 +287,6 @@ Reply hrSummary(Service &s, const Request &r) {
 }
 
 Reply decideLeave(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString status = requiredText(body, "status");
   if (status != u"approved" && status != u"rejected" && status != u"pending")
@@ -310,7 +302,6 @@ Reply decideLeave(Service &s, const Request &r) {
 }
 
 Reply deleteLeave(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   if (!deskRowById(s.db, schoolHr(r), "staff_leave", r.params[0])) fail(404, u"No such leave request."_s);
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHr(r), r.params[0]});
   return {200, Json{{"deleted", true}}};
@@ -333,7 +324,6 @@ Reply decideStudentLeave(Service &s, const Request &r) {
 // ---- loans -------------------------------------------------------------------------------
 
 Reply loans(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const auto status = r.arg(u"status_filter"_s);
   Json rows = Json::array();
   for (const DeskRow &row : deskRows(s.db, schoolHr(r), "staff_loan"))
@@ -342,7 +332,6 @@ Reply loans(Service &s, const Request &r) {
 }
 
 Reply createLoan(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString staff = requiredText(body, "staff_id");
   const double amount = body.contains("amount") ? valueNumber(body["amount"]).value_or(0) : 0;
@@ -374,7 +363,6 @@ Reply createLoan(Service &s, const Request &r) {
 }
 
 Reply updateLoan(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const QString status = requiredText(body, "status");
   auto row = deskRowById(s.db, schoolHr(r), "staff_loan", r.params[0]);
@@ -580,23 +568,23 @@ void seedHr(Db &db) {
 
 void addHrRoutes(Router &router, Service &s) {
   seedHr(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school,
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule,
                [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/hr/payroll/payslips", monthSlips);
-  on("POST", "/api/erp/hr/payroll/runs", runPayroll);
-  on("POST", "/api/erp/hr/payroll/payslips/pay", payMonth);
-  on("PATCH", "/api/erp/hr/payroll/payslips/{}/pay", paySlip);
-  on("DELETE", "/api/erp/hr/payroll/payslips/{}", deleteSlip);
-  on("GET", "/api/erp/hr/leave", leaveList);
-  on("GET", "/api/erp/hr/summary", hrSummary);
-  on("PATCH", "/api/erp/hr/leave/{}", decideLeave);
-  on("DELETE", "/api/erp/hr/leave/{}", deleteLeave);
+  on("GET", "/api/erp/hr/payroll/payslips", monthSlips, office("employee"));
+  on("POST", "/api/erp/hr/payroll/runs", runPayroll, office("employee"));
+  on("POST", "/api/erp/hr/payroll/payslips/pay", payMonth, office("employee"));
+  on("PATCH", "/api/erp/hr/payroll/payslips/{}/pay", paySlip, office("employee"));
+  on("DELETE", "/api/erp/hr/payroll/payslips/{}", deleteSlip, office("employee"));
+  on("GET", "/api/erp/hr/leave", leaveList, office("employee"));
+  on("GET", "/api/erp/hr/summary", hrSummary, office("employee"));
+  on("PATCH", "/api/erp/hr/leave/{}", decideLeave, office("employee"));
+  on("DELETE", "/api/erp/hr/leave/{}", deleteLeave, office("employee"));
   on("PATCH", "/api/erp/student-leave/{}", decideStudentLeave);
-  on("GET", "/api/erp/hr/loans", loans);
-  on("POST", "/api/erp/hr/loans", createLoan);
-  on("PATCH", "/api/erp/hr/loans/{}", updateLoan);
+  on("GET", "/api/erp/hr/loans", loans, office("employee"));
+  on("POST", "/api/erp/hr/loans", createLoan, office("employee"));
+  on("PATCH", "/api/erp/hr/loans/{}", updateLoan, office("employee"));
 }
 
 } // namespace kavrel::standin

@@ -283,16 +283,16 @@ void seedLibrary(Service &s) {
 
 void addLibraryRoutes(Router &router, Service &s) {
   seedLibrary(s);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/erp/lib/books", books);
-  on("POST", "/api/erp/lib/books", addBook);
-  on("PATCH", "/api/erp/lib/books/{}", editBook);
-  on("DELETE", "/api/erp/lib/books/{}", removeBook);
+  on("POST", "/api/erp/lib/books", addBook, office("operations"));
+  on("PATCH", "/api/erp/lib/books/{}", editBook, office("operations"));
+  on("DELETE", "/api/erp/lib/books/{}", removeBook, office("operations"));
   on("GET", "/api/erp/lib/loans", loansLibrary);
-  on("POST", "/api/erp/lib/issue", issue);
-  on("POST", "/api/erp/lib/return/{}", giveBack);
+  on("POST", "/api/erp/lib/issue", issue, office("operations"));
+  on("POST", "/api/erp/lib/return/{}", giveBack, office("operations"));
 }
 
 } // namespace kavrel::standin

@@ -34,7 +34,7 @@ Reply newsletters(Service &s, const Request &r) {
 } // namespace
 
 void addNewsletterRoutes(Router &router, Service &s) {
-  router.add("GET", u"/api/erp/newsletters"_s, Access::school, [&s](const Request &r) { return newsletters(s, r); });
+  router.add("GET", u"/api/erp/newsletters"_s, members, [&s](const Request &r) { return newsletters(s, r); });
 }
 
 } // namespace kavrel::standin

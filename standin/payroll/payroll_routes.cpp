@@ -128,7 +128,6 @@ std::vector<PayrollSlip> generated(Service &s, const Request &r, const QString &
 }
 
 Reply salaryRegister(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const QString month = checkedMonth(r);
   const std::vector<PayrollSlip> slips = generated(s, r, month);
   const int days = workingDays(month);
@@ -185,7 +184,6 @@ double leaveDays(Service &s, const QString &schoolPayroll, const QString &staff,
 }
 
 Reply lossOfPay(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const QString month = checkedMonth(r);
   Json rows = Json::array();
   for (const Employee &e : employees(s, schoolPayroll(r))) {
@@ -211,7 +209,6 @@ QString csvField(const QString &t) {
 }
 
 Reply statutoryFile(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const QString kind = r.params[0];
   if (kind != u"bank" && kind != u"pf_ecr" && kind != u"esi") fail(404, u"No such file."_s);
   const QString month = checkedMonth(r);
@@ -287,7 +284,6 @@ double latestBasic(Service &s, const QString &schoolPayroll, const QString &staf
 }
 
 Reply payrollDetails(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   QSqlQuery q = s.db.run(u"SELECT id, designation FROM staff WHERE school_id = ?"_s, {schoolPayroll(r)});
   QHash<QString, QString> designation;
   while (q.next()) designation[q.value(0).toString()] = q.value(1).toString();
@@ -314,7 +310,6 @@ void checkFormat(const Json &o, const char *key, const QRegularExpression &re, c
 }
 
 Reply saveDetails(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const Json &body = requiredObject(r.body);
   const Json statutory = body.value("statutory", Json::object());
   const Json bank = body.value("bank", Json::object());
@@ -395,7 +390,6 @@ Json checkedScale(const Json &body) {
 }
 
 Reply payScales(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   seedScales(s, schoolPayroll(r));
   const std::vector<Employee> staff = employees(s, schoolPayroll(r));
   Json rows = Json::array();
@@ -411,7 +405,6 @@ Reply payScales(Service &s, const Request &r) {
 }
 
 Reply createScale(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   seedScales(s, schoolPayroll(r));
   Json row = checkedScale(requiredObject(r.body));
   row["id"] = str(newId());
@@ -420,7 +413,6 @@ Reply createScale(Service &s, const Request &r) {
 }
 
 Reply updateScale(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   auto row = deskRowById(s.db, schoolPayroll(r), "pay_scale", r.params[0]);
   if (!row) fail(404, u"No such pay scale."_s);
   Json data = checkedScale(requiredObject(r.body));
@@ -564,7 +556,6 @@ Reply saveRevision(Service &s, const Request &r) {
 }
 
 Reply revisionHistory(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   std::vector<DeskRow> rows = deskRows(s.db, schoolPayroll(r), "pay_revision");
   Json items = Json::array();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) items.push_back(it->data); // newest first
@@ -603,7 +594,6 @@ std::vector<Due> dueIn(Service &s, const QString &schoolPayroll, const QString &
 }
 
 Reply incrementsDue(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const QString month = checkedMonth(r);
   Json items = Json::array();
   for (const Due &d : dueIn(s, schoolPayroll(r), month))
@@ -614,7 +604,6 @@ Reply incrementsDue(Service &s, const Request &r) {
 }
 
 Reply giveIncrements(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
   static const QRegularExpression re(u"^\\d{4}-(0[1-9]|1[0-2])$"_s);
   const QString month = textPayroll(b, "month");
@@ -740,7 +729,6 @@ void lockedCheck(const DeskRow &row) {
 }
 
 Reply exitsList(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const QString filter = r.arg(u"status"_s).value_or(u"open"_s);
   Json items = Json::array();
   std::vector<DeskRow> rows = deskRows(s.db, schoolPayroll(r), "staff_exit");
@@ -770,7 +758,6 @@ QString designationOf(Service &s, const QString &staffId) {
 }
 
 Reply recordExit(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
   const std::optional<Employee> e = employeeById(s, schoolPayroll(r), textPayroll(b, "staff_id"));
   if (!e) fail(404, u"No such employee."_s);
@@ -898,7 +885,6 @@ Reply completeExit(Service &s, const Request &r) {
 // ---- staff transfers --------------------------------------------------------------------------
 
 Reply transfersList(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   std::vector<DeskRow> rows = deskRows(s.db, schoolPayroll(r), "staff_transfer");
   Json items = Json::array();
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) items.push_back(it->data); // newest first
@@ -944,7 +930,6 @@ Json applyTransfer(Service &s, const QString &schoolPayroll, const Employee &e, 
 }
 
 Reply recordTransfer(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   const Json &b = requiredObject(r.body);
   const std::optional<Employee> e = employeeById(s, schoolPayroll(r), textPayroll(b, "staff_id"));
   if (!e) fail(404, u"No such employee."_s);
@@ -996,32 +981,32 @@ void seedExits(Service &s, const QString &schoolPayroll) {
 
 void addPayrollRoutes(Router &router, Service &s) {
   seedPay(s);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school,
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule,
                [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/hr/payroll/register", salaryRegister);
-  on("GET", "/api/erp/hr/payroll/lop", lossOfPay);
-  on("GET", "/api/erp/hr/payroll/files/{}", statutoryFile);
-  on("GET", "/api/erp/hr/payroll/details", payrollDetails);
-  on("PATCH", "/api/erp/hr/payroll/details/{}", saveDetails);
-  on("GET", "/api/erp/hr/pay/scales", payScales);
-  on("POST", "/api/erp/hr/pay/scales", createScale);
-  on("PUT", "/api/erp/hr/pay/scales/{}", updateScale);
-  on("POST", "/api/erp/hr/pay/revisions/preview", previewRevision);
-  on("POST", "/api/erp/hr/pay/revisions", saveRevision);
-  on("GET", "/api/erp/hr/pay/revisions", revisionHistory);
-  on("GET", "/api/erp/hr/pay/increments", incrementsDue);
-  on("POST", "/api/erp/hr/pay/increments", giveIncrements);
-  on("GET", "/api/erp/hr/moves/transfers", transfersList);
-  on("POST", "/api/erp/hr/moves/transfers", recordTransfer);
-  on("GET", "/api/erp/hr/moves/exits", exitsList);
-  on("POST", "/api/erp/hr/moves/exits", recordExit);
-  on("PATCH", "/api/erp/hr/moves/exits/{}", decideExit);
-  on("PATCH", "/api/erp/hr/moves/exits/{}/clearance", tickClearance);
-  on("GET", "/api/erp/hr/moves/exits/{}/settlement", settlementOf);
-  on("PATCH", "/api/erp/hr/moves/exits/{}/settlement", saveSettlement);
-  on("POST", "/api/erp/hr/moves/exits/{}/complete", completeExit);
+  on("GET", "/api/erp/hr/payroll/register", salaryRegister, office("employee"));
+  on("GET", "/api/erp/hr/payroll/lop", lossOfPay, office("employee"));
+  on("GET", "/api/erp/hr/payroll/files/{}", statutoryFile, office("employee"));
+  on("GET", "/api/erp/hr/payroll/details", payrollDetails, office("employee"));
+  on("PATCH", "/api/erp/hr/payroll/details/{}", saveDetails, office("employee"));
+  on("GET", "/api/erp/hr/pay/scales", payScales, office("employee"));
+  on("POST", "/api/erp/hr/pay/scales", createScale, office("employee"));
+  on("PUT", "/api/erp/hr/pay/scales/{}", updateScale, office("employee"));
+  on("POST", "/api/erp/hr/pay/revisions/preview", previewRevision, office("employee"));
+  on("POST", "/api/erp/hr/pay/revisions", saveRevision, office("employee"));
+  on("GET", "/api/erp/hr/pay/revisions", revisionHistory, office("employee"));
+  on("GET", "/api/erp/hr/pay/increments", incrementsDue, office("employee"));
+  on("POST", "/api/erp/hr/pay/increments", giveIncrements, office("employee"));
+  on("GET", "/api/erp/hr/moves/transfers", transfersList, office("employee"));
+  on("POST", "/api/erp/hr/moves/transfers", recordTransfer, office("employee"));
+  on("GET", "/api/erp/hr/moves/exits", exitsList, office("employee"));
+  on("POST", "/api/erp/hr/moves/exits", recordExit, office("employee"));
+  on("PATCH", "/api/erp/hr/moves/exits/{}", decideExit, office("employee"));
+  on("PATCH", "/api/erp/hr/moves/exits/{}/clearance", tickClearance, office("employee"));
+  on("GET", "/api/erp/hr/moves/exits/{}/settlement", settlementOf, office("employee"));
+  on("PATCH", "/api/erp/hr/moves/exits/{}/settlement", saveSettlement, office("employee"));
+  on("POST", "/api/erp/hr/moves/exits/{}/complete", completeExit, office("employee"));
 }
 
 } // namespace kavrel::standin

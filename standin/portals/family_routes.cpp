@@ -770,38 +770,38 @@ Reply contacts(Service &s, const Request &r) {
 } // namespace
 
 void addFamilyRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  router.add("GET", u"/api/erp/students/me/teachers"_s, Access::school,
+  router.add("GET", u"/api/erp/students/me/teachers"_s, members,
              [&s](const Request &r) { return teachersOf(s, r, ownPupil(s, r)); });
-  router.add("GET", u"/api/erp/guardians/me/children/{}/teachers"_s, Access::school,
+  router.add("GET", u"/api/erp/guardians/me/children/{}/teachers"_s, members,
              [&s](const Request &r) { return teachersOf(s, r, linkedPupil(s, r)); });
-  on("GET", "/api/comm/teacher-feedback/mine", myFeedback);
-  on("POST", "/api/comm/teacher-feedback", submitFeedback);
+  on("GET", "/api/comm/teacher-feedback/mine", myFeedback, members);
+  on("POST", "/api/comm/teacher-feedback", submitFeedback, members);
   on("GET", "/api/comm/teacher-feedback", schoolFeedback);
   on("GET", "/api/comm/teacher-feedback/summary", feedbackSummary);
   on("PATCH", "/api/comm/teacher-feedback/{}", reviewFeedback);
-  on("GET", "/api/erp/lib/catalogue", catalogue);
-  on("GET", "/api/erp/lib/mine", myLoans);
-  on("GET", "/api/erp/ptm/meetings/mine", myMeetings);
-  on("POST", "/api/erp/ptm/meetings/request", requestMeeting);
-  on("GET", "/api/erp/student-leave/mine", myStudentLeave);
-  on("POST", "/api/erp/student-leave/mine", fileStudentLeave);
-  on("GET", "/api/comm/contacts", contacts);
-  on("GET", "/api/comm/conversations", listConversations);
-  on("POST", "/api/comm/conversations", startConversation);
-  on("GET", "/api/comm/conversations/{}/messages", conversationMessages);
-  on("GET", "/api/comm/messages/unread-count", unreadMessages);
-  on("POST", "/api/comm/conversations/{}/messages", sendConversationMessage);
-  on("GET", "/api/erp/diary/mine", myDiary);
-  on("PATCH", "/api/comm/conversations/{}/read", markConversationRead);
-  on("PATCH", "/api/comm/conversations/{}/prefs", conversationPrefs);
-  on("DELETE", "/api/comm/conversations/{}", deleteConversation);
-  on("POST", "/api/comm/conversations/{}/report", reportConversation);
-  on("GET", "/api/comm/messages/{}/attachments/{}", messageAttachment);
-  on("PATCH", "/api/comm/messages/{}", editMessage);
-  on("DELETE", "/api/comm/messages/{}", deleteMessage);
+  on("GET", "/api/erp/lib/catalogue", catalogue, members);
+  on("GET", "/api/erp/lib/mine", myLoans, members);
+  on("GET", "/api/erp/ptm/meetings/mine", myMeetings, members);
+  on("POST", "/api/erp/ptm/meetings/request", requestMeeting, members);
+  on("GET", "/api/erp/student-leave/mine", myStudentLeave, members);
+  on("POST", "/api/erp/student-leave/mine", fileStudentLeave, members);
+  on("GET", "/api/comm/contacts", contacts, members);
+  on("GET", "/api/comm/conversations", listConversations, members);
+  on("POST", "/api/comm/conversations", startConversation, members);
+  on("GET", "/api/comm/conversations/{}/messages", conversationMessages, members);
+  on("GET", "/api/comm/messages/unread-count", unreadMessages, members);
+  on("POST", "/api/comm/conversations/{}/messages", sendConversationMessage, members);
+  on("GET", "/api/erp/diary/mine", myDiary, members);
+  on("PATCH", "/api/comm/conversations/{}/read", markConversationRead, members);
+  on("PATCH", "/api/comm/conversations/{}/prefs", conversationPrefs, members);
+  on("DELETE", "/api/comm/conversations/{}", deleteConversation, members);
+  on("POST", "/api/comm/conversations/{}/report", reportConversation, members);
+  on("GET", "/api/comm/messages/{}/attachments/{}", messageAttachment, members);
+  on("PATCH", "/api/comm/messages/{}", editMessage, members);
+  on("DELETE", "/api/comm/messages/{}", deleteMessage, members);
 }
 
 } // namespace kavrel::standin

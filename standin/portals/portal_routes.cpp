@@ -203,7 +203,7 @@ void addPortalRoutes(Router &router, Service &s) {
   router.add("GET", u"/maths-10"_s, Access::open, [](const Request &) { return maths10Page(); });
   using Read = Reply (*)(Service &, const Request &, const Child &);
   const auto child = [&](const char *path, Read fn) {
-    router.add("GET", QString::fromLatin1(path), Access::school,
+    router.add("GET", QString::fromLatin1(path), members,
                [&s, fn](const Request &r) { return fn(s, r, linkedChild(s, r)); });
   };
   child("/api/erp/guardians/me/children/{}/attendance", attendance);
@@ -213,7 +213,7 @@ void addPortalRoutes(Router &router, Service &s) {
   child("/api/erp/guardians/me/children/{}/fees", fees);
   // the student's own reads lay out the same figures as a guardian sees of them
   const auto own = [&](const char *path, Read fn) {
-    router.add("GET", QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r, ownRecord(s, r)); });
+    router.add("GET", QString::fromLatin1(path), members, [&s, fn](const Request &r) { return fn(s, r, ownRecord(s, r)); });
   };
   own("/api/erp/timetable/mine", ownTimetable);
   own("/api/erp/exams/mine", exams);

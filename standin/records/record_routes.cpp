@@ -311,7 +311,8 @@ void seedSupportDesk(Db &db) {
 void addRecordRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
     // the platform's support desk is read without a school; every other kind needs one
-    router.add(method, QString::fromLatin1(path), Access::account, [&s, fn](const Request &r) { return fn(s, r); });
+    // every member reaches the engine; each kind keeps who reads and changes what
+    router.add(method, QString::fromLatin1(path), Rule{Access::account, Roles::members}, [&s, fn](const Request &r) { return fn(s, r); });
   };
   seedSupportDesk(s.db);
   on("GET", "/api/erp/records/{}", list);

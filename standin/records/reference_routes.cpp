@@ -228,15 +228,15 @@ Reply writePreference(Service &s, const Request &r) {
 } // namespace
 
 void addReferenceRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add("GET", QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add("GET", QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   router.add("PATCH", u"/api/erp/staff/me"_s, Access::school, [&s](const Request &r) { return updateMyStaffRecord(s, r); });
-  router.add("PATCH", u"/api/erp/staff/{}"_s, Access::school, [&s](const Request &r) { return updateStaffRecord(s, r); });
-  router.add("GET", u"/api/erp/preferences/{}"_s, Access::school, [&s](const Request &r) { return readPreference(s, r); });
-  router.add("PUT", u"/api/erp/preferences/{}"_s, Access::school, [&s](const Request &r) { return writePreference(s, r); });
-  on("/api/erp/classes", classesReference);
-  on("/api/erp/sections", sectionsReference);
+  router.add("PATCH", u"/api/erp/staff/{}"_s, office("employee"), [&s](const Request &r) { return updateStaffRecord(s, r); });
+  router.add("GET", u"/api/erp/preferences/{}"_s, members, [&s](const Request &r) { return readPreference(s, r); });
+  router.add("PUT", u"/api/erp/preferences/{}"_s, members, [&s](const Request &r) { return writePreference(s, r); });
+  on("/api/erp/classes", classesReference, members);
+  on("/api/erp/sections", sectionsReference, members);
   on("/api/erp/subjects", subjects);
   on("/api/erp/academic-years", academicYearsReference);
   on("/api/erp/staff", staffReference);

@@ -629,20 +629,20 @@ void addReportCatalogRoutes(Router &router, Service &s) {
   home::ensureHomeData(s.db);
   ensureReportTables(s.db);
   seedReportDesk(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::account, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::account) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/reports/catalog", catalog);
-  on("POST", "/api/reports/generate", generate);
-  on("POST", "/api/reports/export", exported);
-  on("GET", "/api/reports/templates", templates);
-  on("POST", "/api/reports/templates", saveTemplate);
-  on("DELETE", "/api/reports/templates/{}", deleteTemplate);
-  on("GET", "/api/reports/schedules", schedules);
-  on("POST", "/api/reports/schedule", createSchedule);
-  on("DELETE", "/api/reports/schedules/{}", deleteSchedule);
-  on("POST", "/api/reports/schedules/{}/run", runSchedule);
-  on("GET", "/api/reports/audit", auditTrail);
+  on("GET", "/api/reports/catalog", catalog, Rule{Access::account, Roles::staff});
+  on("POST", "/api/reports/generate", generate, Rule{Access::account, Roles::staff});
+  on("POST", "/api/reports/export", exported, Rule{Access::account, Roles::staff});
+  on("GET", "/api/reports/templates", templates, Rule{Access::account, Roles::staff});
+  on("POST", "/api/reports/templates", saveTemplate, Rule{Access::account, Roles::staff});
+  on("DELETE", "/api/reports/templates/{}", deleteTemplate, Rule{Access::account, Roles::staff});
+  on("GET", "/api/reports/schedules", schedules, Rule{Access::account, Roles::staff});
+  on("POST", "/api/reports/schedule", createSchedule, Rule{Access::account, Roles::staff});
+  on("DELETE", "/api/reports/schedules/{}", deleteSchedule, Rule{Access::account, Roles::staff});
+  on("POST", "/api/reports/schedules/{}/run", runSchedule, Rule{Access::account, Roles::staff});
+  on("GET", "/api/reports/audit", auditTrail, Rule{Access::account, Roles::staff});
 }
 
 } // namespace kavrel::standin

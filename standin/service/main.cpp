@@ -56,7 +56,8 @@ int main(int argc, char **argv) {
   const QCommandLineOption stdinWatch(u"stop-with-stdin"_s, u"Quit when standard input closes."_s);
   const QCommandLineOption ledgerEntries(u"ledger-entries"_s, u"Adds N generated entries to the demo school's books (for measuring long books)."_s,
                                          u"N"_s);
-  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries});
+  const QCommandLineOption routeTable(u"routes"_s, u"Prints every route with its rule as JSON and quits (for the tests' sweep)."_s);
+  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries, routeTable});
   args.process(app);
 
   const auto portNumber = quint16(wholeOption(args, port, 0, 0, 65535));
@@ -72,8 +73,14 @@ int main(int argc, char **argv) {
     }
     Tokens tokens(db, Jwt(Jwt::secretFromEnvironment()), TokenPolicy{accessTtl});
     Service service{db, tokens};
-    Router router([&tokens](const QByteArray &token) { return tokens.verify(token); });
+    Router router(Gate{[&tokens](const QByteArray &token) { return tokens.verify(token); },
+                       [&service](const QString &school) { return schoolClosedSentence(service, school); },
+                       [&service](const Claims &who, const QString &tree) { return grantedTree(service, who, tree); }});
     addAllRoutes(router, service);
+    if (args.isSet(routeTable)) {
+      std::printf("%s\n", router.table().dump().c_str());
+      return 0;
+    }
 
     QHttpServer server;
     serve(server, router);

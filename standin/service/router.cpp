@@ -1,5 +1,6 @@
 #include "service/router.h"
 
+#include <QHash>
 #include <QUrl>
 
 namespace kavrel::standin {
@@ -13,14 +14,69 @@ QStringList splitPath(const QString &encodedPath) {
   return out;
 }
 
-void Router::add(const QByteArray &method, const QString &pattern, Access access, Handler handler) {
+QString Rule::text() const {
+  static const char *const tokens[] = {"open", "account", "school"};
+  static const char *const classes[] = {"anyone", "members", "staff", "office"};
+  QString out = QString::fromLatin1(tokens[int(access)]) + u' ' + QString::fromLatin1(classes[int(roles)]);
+  if (!tree.isEmpty()) out += u' ' + tree;
+  return listBody ? out + u" list"_s : out;
+}
+
+void Router::add(const QByteArray &method, const QString &pattern, Rule rule, Handler handler) {
   QStringList segments = pattern.split(u'/', Qt::SkipEmptyParts);
   // the first route of a path answers, so a second one would be dead code that looks served;
   // only a platform route after a school's one of the same path answers the tokens without a school
   for (const Route &r : routes_)
-    if (r.method == method && r.segments == segments && !(r.access == Access::school && access == Access::account))
+    if (r.method == method && r.segments == segments && !(r.rule.access == Access::school && rule.access == Access::account))
       qFatal("stand-in: %s %s is added twice", method.constData(), qPrintable(pattern));
-  routes_.push_back({method, std::move(segments), access, std::move(handler)});
+  if (rule.access == Access::open && rule.roles != Roles::anyone)
+    qFatal("stand-in: %s %s has a role rule but needs no token", method.constData(), qPrintable(pattern));
+  routes_.push_back({method, std::move(segments), std::move(rule), std::move(handler)});
+}
+
+Json Router::table() const {
+  Json out = Json::array();
+  for (const Route &r : routes_)
+    out.push_back(Json{{"method", r.method.toStdString()}, {"pattern", str(u'/' + r.segments.join(u'/'))}, {"rule", str(r.rule.text())}});
+  return out;
+}
+
+namespace {
+
+// The office a privilege tree opens, as the refusal names it.
+QString treeTitle(const QString &tree) {
+  static const QHash<QString, QString> titles{{u"employee"_s, u"HR"_s},           {u"fees"_s, u"fee office"_s},
+                                              {u"payments"_s, u"accounts"_s},     {u"admission"_s, u"admissions"_s},
+                                              {u"configuration"_s, u"settings"_s}, {u"operations"_s, u"operations"_s},
+                                              {u"transport"_s, u"transport"_s}};
+  return titles.value(tree, tree);
+}
+
+bool isFamily(const QString &role) { return role == u"student"_s || role == u"parent"_s; }
+
+} // namespace
+
+// The role rule of a school's token, and the school's standing, before any handler.
+void Router::admit(const Rule &rule, const Request &request) const {
+  if (rule.roles == Roles::anyone || !request.auth || !request.auth->schoolId) return;
+  const Claims &who = *request.auth;
+  // a suspension takes hold at once: a token issued before it is refused as well
+  if (gate_.closed)
+    if (const QString sentence = gate_.closed(*who.schoolId); !sentence.isEmpty()) fail(403, sentence);
+  switch (rule.roles) {
+  case Roles::anyone:
+  case Roles::members: return;
+  case Roles::staff:
+    if (isFamily(who.role)) fail(403, u"Only the school's staff may see or change this."_s);
+    return;
+  case Roles::office:
+    if (who.role == u"principal"_s || who.role == u"admin"_s || who.role == u"superadmin"_s) return;
+    // the HR office's own role is given the HR tree
+    if (rule.tree == u"employee"_s && who.role == u"hr"_s) return;
+    if (!isFamily(who.role) && gate_.granted && gate_.granted(who, rule.tree)) return;
+    if (rule.tree.isEmpty()) fail(403, u"Only the principal may see or change this."_s);
+    fail(403, u"Only the principal and the office staff given "_s + treeTitle(rule.tree) + u" access may see or change this."_s);
+  }
 }
 
 bool Router::matches(const Route &route, const QStringList &segments, QStringList &params) {
@@ -52,11 +108,11 @@ Reply Router::dispatch(Request request) const {
     if (!matches(route, segments, params)) continue;
     pathKnown = true;
     if (route.method != request.method) continue;
-    if (route.access == Access::school && !schoolRoute) {
+    if (route.rule.access == Access::school && !schoolRoute) {
       if (!withoutSchool) {
         const QByteArray header = request.header("Authorization");
         const std::optional<Claims> claims =
-            header.startsWith("Bearer ") ? verify_(header.mid(7).trimmed()) : std::optional<Claims>();
+            header.startsWith("Bearer ") ? gate_.verify(header.mid(7).trimmed()) : std::optional<Claims>();
         withoutSchool = claims && !claims->schoolId;
       }
       if (*withoutSchool) {
@@ -78,14 +134,19 @@ Reply Router::dispatch(Request request) const {
       if (pathKnown) fail(405, u"Method not allowed."_s);
       fail(404, u"Not found."_s);
     }
-    if (found->access != Access::open) {
+    if (found->rule.access != Access::open) {
       const QByteArray header = request.header("Authorization");
       if (!header.startsWith("Bearer ")) fail(401, u"Not authenticated."_s);
-      request.auth = verify_(header.mid(7).trimmed());
+      request.auth = gate_.verify(header.mid(7).trimmed());
       if (!request.auth) fail(401, u"The access token is invalid or has expired."_s);
-      if (found->access == Access::school && !request.auth->schoolId)
+      if (found->rule.access == Access::school && !request.auth->schoolId)
         fail(403, u"Choose a school first."_s);
     }
+    admit(found->rule, request);
+    // a write's body, when it has one, is an object; no handler is handed anything else
+    if (request.method != "GET" && !request.body.is_null() && !request.body.is_object() &&
+        !(found->rule.listBody && request.body.is_array()))
+      fail(400, u"The request body must be a JSON object."_s);
     return once(*found, request);
   } catch (const HttpError &e) {
     return {e.status, e.body};

@@ -65,7 +65,6 @@ Reply readSetting(Service &s, const Request &r, const QString &scope) {
 }
 
 Reply writeSetting(Service &s, const Request &r, const QString &scope) {
-  requireStaff(r.who());
   const QString key = checkedKey(r.params[0]);
   // the office grants decide who reaches what: nobody grants themselves
   if (scope.isEmpty() && (key == u"designation_privileges"_s || key == u"employee_privileges"_s) &&
@@ -142,11 +141,14 @@ QString textMember(const Json &o, const char *key) {
   return {};
 }
 
-// Whether the principal's office grants open the HR and payroll pages (the tree "employee") to
-// this member: the override of their own staff record wins, else the entry of their designation
-// (or of their profile's role); an "Admin" designation opens everything. Nothing found opens
-// nothing: the service never takes a missing grant for a given one.
-bool grantedHrOffice(Service &s, const Claims &who) {
+} // namespace
+
+// Whether the principal's office grants give this member a privilege tree (an empty tree: only
+// a grant of everything does): the override of their own staff record wins, else the entry of
+// their designation (or of their profile's role); an "Admin" designation opens everything. A grant
+// is the bare tree id or the tree id and "::" and one of its pages. Nothing found opens nothing:
+// the service never takes a missing grant for a given one.
+bool grantedTree(Service &s, const Claims &who, const QString &tree) {
   if (!who.schoolId) return false;
   QSqlQuery q = s.db.run(u"SELECT id, designation, profile FROM staff WHERE school_id = ? AND user_id = ? LIMIT 1"_s,
                          {*who.schoolId, who.userId});
@@ -165,20 +167,18 @@ bool grantedHrOffice(Service &s, const Claims &who) {
     if (!entry) return false;
     if (textMember(*entry, "type") == u"Admin"_s) return true;
   }
-  if (!entry->is_object() || !entry->contains("granted") || !(*entry)["granted"].is_array()) return false;
+  if (tree.isEmpty() || !entry->is_object() || !entry->contains("granted") || !(*entry)["granted"].is_array()) return false;
   for (const Json &g : (*entry)["granted"]) {
     const QString grant = g.is_string() ? qstr(g.get<std::string>()) : QString();
-    if (grant == u"employee"_s || grant.startsWith(u"employee::"_s)) return true;
+    if (grant == tree || grant.startsWith(tree + u"::"_s)) return true;
   }
   return false;
 }
 
-} // namespace
-
 bool isHrOffice(Service &s, const Claims &who) {
   if (who.role == u"principal"_s || who.role == u"hr"_s || who.role == u"superadmin"_s) return true;
   if (who.role == u"student"_s || who.role == u"parent"_s) return false;
-  return grantedHrOffice(s, who);
+  return grantedTree(s, who, u"employee"_s);
 }
 
 void requireHrOffice(Service &s, const Claims &who) {
@@ -186,13 +186,41 @@ void requireHrOffice(Service &s, const Claims &who) {
     fail(403, u"Only the principal and the office staff given HR access may see or change this."_s);
 }
 
+namespace {
+
+// The request as the route of one document's own path hands it on: with its key captured.
+Request keyed(const Request &r, const char *key) {
+  Request out = r;
+  out.params = {QString::fromLatin1(key)};
+  return out;
+}
+
+} // namespace
+
 void addSettingsRoutes(Router &router, Service &s) {
-  for (const QString scope : {QString(), u"library"_s}) {
+  // documents every member of the school reads: its name and logo, the letterhead, the online classes' links
+  for (const char *key : {"general", "print_header_footer", "virtual_zoom_links"})
+    router.add("GET", u"/api/erp/settings/"_s + QLatin1String(key), members,
+               [&s, key](const Request &r) { return readSetting(s, keyed(r, key), {}); });
+  // documents an office page of its own writes: that office's grant opens them; the office grants
+  // and the school's own name are the principal's
+  static const std::pair<const char *, const char *> writers[] = {
+      {"upi_settings", "fees"},          {"advance_discount", "fees"},     {"gst_settings", "fees"},
+      {"payment_gateway_config", "fees"}, {"fee_setup_config", "fees"},     {"finance_budgets", "payments"},
+      {"payroll_rules", "employee"},      {"leave_allotments", "employee"}, {"leave_types", "employee"},
+      {"hr_setup", "employee"},           {"certificate_templates", "admission"}, {"certificate_letterhead", "admission"},
+      {"admission_settings", "admission"}, {"designation_privileges", ""}, {"employee_privileges", ""},
+      {"general", ""},                    {"roles_permissions", ""}};
+  for (const auto &[key, tree] : writers)
+    router.add("PUT", u"/api/erp/settings/"_s + QLatin1String(key), office(tree),
+               [&s, key](const Request &r) { return writeSetting(s, keyed(r, key), {}); });
+  for (const QString &scope : {QString(), u"library"_s}) {
     const QString path = scope.isEmpty() ? u"/api/erp/settings/{}"_s : u"/api/erp/library/{}"_s;
     router.add("GET", path, Access::school, [&s, scope](const Request &r) { return readSetting(s, r, scope); });
-    router.add("PUT", path, Access::school, [&s, scope](const Request &r) { return writeSetting(s, r, scope); });
+    router.add("PUT", path, office(scope.isEmpty() ? "configuration" : "operations"),
+               [&s, scope](const Request &r) { return writeSetting(s, r, scope); });
   }
-  router.add("GET", u"/api/erp/school-hours"_s, Access::school, [&s](const Request &r) { return schoolHours(s, r); });
+  router.add("GET", u"/api/erp/school-hours"_s, members, [&s](const Request &r) { return schoolHours(s, r); });
 }
 
 } // namespace kavrel::standin

@@ -376,8 +376,8 @@ Reply completeness(Service &s, const Request &r) {
 } // namespace
 
 void addSetupRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("POST", "/api/erp/classes", createClass);
   on("PATCH", "/api/erp/classes/{}", updateClass);
@@ -390,9 +390,9 @@ void addSetupRoutes(Router &router, Service &s) {
   on("PATCH", "/api/erp/academic-years/{}", updateYear);
   on("DELETE", "/api/erp/academic-years/{}", deleteYear);
   on("GET", "/api/erp/houses", houses);
-  on("POST", "/api/erp/houses", createHouse);
-  on("PATCH", "/api/erp/houses/{}", updateHouse);
-  on("DELETE", "/api/erp/houses/{}", deleteHouse);
+  on("POST", "/api/erp/houses", createHouse, office("configuration"));
+  on("PATCH", "/api/erp/houses/{}", updateHouse, office("configuration"));
+  on("DELETE", "/api/erp/houses/{}", deleteHouse, office("configuration"));
   on("GET", "/api/erp/setup/completeness", completeness);
 }
 

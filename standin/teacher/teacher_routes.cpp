@@ -284,7 +284,6 @@ Reply myPayslips(Service &s, const Request &r) {
 
 // The school's payroll runs, one per month of payslips, newest first.
 Reply payrollRuns(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
   struct Run {
     qint64 staff = 0;
     double net = 0;
@@ -488,8 +487,8 @@ Reply teacherCreateMeeting(Service &s, const Request &r) { return createMeeting(
 Reply teacherUpdateMeeting(Service &s, const Request &r) { return updateMeeting(s, r); }
 
 void addTeacherRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/erp/timetable", timetable);
   on("GET", "/api/erp/teaching-assignments/mine", myAssignments);
@@ -498,18 +497,18 @@ void addTeacherRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hr/leave/mine", myLeave);
   on("POST", "/api/erp/hr/leave/mine", applyLeave);
   on("GET", "/api/erp/hr/payroll/payslips/mine", myPayslips);
-  on("GET", "/api/erp/hr/payroll/runs", payrollRuns);
-  on("GET", "/api/erp/academic-calendar", academicCalendar);
+  on("GET", "/api/erp/hr/payroll/runs", payrollRuns, office("employee"));
+  on("GET", "/api/erp/academic-calendar", academicCalendar, members);
   on("GET", "/api/erp/content-context", contentContext);
-  on("GET", "/api/lms/courses", courses);
+  on("GET", "/api/lms/courses", courses, members);
   on("POST", "/api/lms/courses", createCourse);
-  on("GET", "/api/lms/courses/{}", oneCourse);
-  on("GET", "/api/lms/courses/{}/lessons", courseLessons);
+  on("GET", "/api/lms/courses/{}", oneCourse, members);
+  on("GET", "/api/lms/courses/{}/lessons", courseLessons, members);
   on("POST", "/api/lms/courses/{}/lessons", addLesson);
-  on("GET", "/api/lms/courses/{}/assignments", courseAssignments);
+  on("GET", "/api/lms/courses/{}/assignments", courseAssignments, members);
   on("POST", "/api/lms/courses/{}/assignments", addAssignment);
-  on("GET", "/api/lms/assignments/{}/submissions", assignmentSubmissions);
-  on("POST", "/api/lms/assignments/{}/submissions", handIn);
+  on("GET", "/api/lms/assignments/{}/submissions", assignmentSubmissions, members);
+  on("POST", "/api/lms/assignments/{}/submissions", handIn, members);
   on("POST", "/api/lms/submissions/{}/grade", gradeSubmission);
 }
 

@@ -121,12 +121,12 @@ Reply alerts(Service &s, const Request &r) {
 } // namespace
 
 void addTransportDriverRoutes(Router &router, Service &s) {
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/erp/transport/gps-status", gpsStatus);
   on("GET", "/api/erp/transport/drivers", drivers);
-  on("PUT", "/api/erp/transport/routes/{}/driver", setDriver);
+  on("PUT", "/api/erp/transport/routes/{}/driver", setDriver, office("transport"));
   on("GET", "/api/erp/transport/alerts", alerts);
 }
 

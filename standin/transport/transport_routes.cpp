@@ -659,24 +659,24 @@ Reply endTrip(Service &s, const Request &r) {
 
 void addTransportRoutes(Router &router, Service &s) {
   seedTransport(s.db);
-  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {
-    router.add(method, QString::fromLatin1(path), Access::school, [&s, fn](const Request &r) { return fn(s, r); });
+  const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
+    router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/erp/transport/routes", routes);
-  on("POST", "/api/erp/transport/routes", createRoute);
-  on("PATCH", "/api/erp/transport/routes/{}", updateRoute);
-  on("DELETE", "/api/erp/transport/routes/{}", deleteRoute);
+  on("POST", "/api/erp/transport/routes", createRoute, office("transport"));
+  on("PATCH", "/api/erp/transport/routes/{}", updateRoute, office("transport"));
+  on("DELETE", "/api/erp/transport/routes/{}", deleteRoute, office("transport"));
   on("POST", "/api/erp/transport/routes/{}/ping", ping);
   on("GET", "/api/erp/transport/assignments", assignments);
-  on("POST", "/api/erp/transport/assignments", assign);
-  on("DELETE", "/api/erp/transport/assignments/{}", unassign);
+  on("POST", "/api/erp/transport/assignments", assign, office("transport"));
+  on("DELETE", "/api/erp/transport/assignments/{}", unassign, office("transport"));
   on("GET", "/api/erp/transport/tracking", tracking);
-  on("GET", "/api/erp/transport/mine", mine);
-  on("GET", "/api/erp/guardians/me/children/{}/bus", childBus);
-  on("GET", "/api/erp/transport/requests/mine", myRequests);
-  on("POST", "/api/erp/transport/requests/mine", askRequest);
+  on("GET", "/api/erp/transport/mine", mine, members);
+  on("GET", "/api/erp/guardians/me/children/{}/bus", childBus, members);
+  on("GET", "/api/erp/transport/requests/mine", myRequests, members);
+  on("POST", "/api/erp/transport/requests/mine", askRequest, members);
   on("GET", "/api/erp/transport/requests", officeRequests);
-  on("PATCH", "/api/erp/transport/requests/{}", decideRequest);
+  on("PATCH", "/api/erp/transport/requests/{}", decideRequest, office("transport"));
   on("GET", "/api/erp/transport/driver/me", driverMe);
   on("POST", "/api/erp/transport/driver/trips", startTrip);
   on("POST", "/api/erp/transport/driver/trips/{}/end", endTrip);

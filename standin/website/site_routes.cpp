@@ -408,29 +408,29 @@ Reply closeAssistant(const Request &r) {
 
 void addSiteRoutes(Router &router, Service &s) {
   ensureSiteTables(s.db);
-  router.add("GET", u"/api/erp/site/settings"_s, Access::school, [&s](const Request &r) { return readSettings(s, r); });
-  router.add("PUT", u"/api/erp/site/settings"_s, Access::school, [&s](const Request &r) { return writeSettings(s, r); });
-  router.add("GET", u"/api/erp/site/pages"_s, Access::school, [&s](const Request &r) { return listPages(s, r); });
-  router.add("POST", u"/api/erp/site/pages"_s, Access::school, [&s](const Request &r) { return addPage(s, r); });
-  router.add("PATCH", u"/api/erp/site/pages/{}"_s, Access::school, [&s](const Request &r) { return changePage(s, r); });
-  router.add("DELETE", u"/api/erp/site/pages/{}"_s, Access::school, [&s](const Request &r) { return deletePage(s, r); });
-  router.add("POST", u"/api/erp/site/publish"_s, Access::school, [&s](const Request &r) { return publish(s, r, true); });
-  router.add("POST", u"/api/erp/site/unpublish"_s, Access::school, [&s](const Request &r) { return publish(s, r, false); });
-  router.add("GET", u"/api/erp/site/templates"_s, Access::school, [&s](const Request &r) { return templates(s, r); });
-  router.add("POST", u"/api/erp/site/preview-token"_s, Access::school,
+  router.add("GET", u"/api/erp/site/settings"_s, office(), [&s](const Request &r) { return readSettings(s, r); });
+  router.add("PUT", u"/api/erp/site/settings"_s, office(), [&s](const Request &r) { return writeSettings(s, r); });
+  router.add("GET", u"/api/erp/site/pages"_s, office(), [&s](const Request &r) { return listPages(s, r); });
+  router.add("POST", u"/api/erp/site/pages"_s, office(), [&s](const Request &r) { return addPage(s, r); });
+  router.add("PATCH", u"/api/erp/site/pages/{}"_s, office(), [&s](const Request &r) { return changePage(s, r); });
+  router.add("DELETE", u"/api/erp/site/pages/{}"_s, office(), [&s](const Request &r) { return deletePage(s, r); });
+  router.add("POST", u"/api/erp/site/publish"_s, office(), [&s](const Request &r) { return publish(s, r, true); });
+  router.add("POST", u"/api/erp/site/unpublish"_s, office(), [&s](const Request &r) { return publish(s, r, false); });
+  router.add("GET", u"/api/erp/site/templates"_s, office(), [&s](const Request &r) { return templates(s, r); });
+  router.add("POST", u"/api/erp/site/preview-token"_s, office(),
              [&s](const Request &r) { return previewToken(s, r); });
   router.add("GET", u"/app/site-preview"_s, Access::open, [&s](const Request &r) { return previewPage(s, r); });
   router.add("GET", u"/app/site-preview/{}"_s, Access::open, [&s](const Request &r) { return previewPage(s, r); });
-  router.add("POST", u"/api/ai/site/session"_s, Access::school, [&s](const Request &r) { return openAssistant(s, r); });
-  router.add("GET", u"/api/ai/site/session/{}/stream"_s, Access::school, [](const Request &r) { return assistantStream(r); });
-  router.add("POST", u"/api/ai/site/session/{}/message"_s, Access::school,
+  router.add("POST", u"/api/ai/site/session"_s, office(), [&s](const Request &r) { return openAssistant(s, r); });
+  router.add("GET", u"/api/ai/site/session/{}/stream"_s, office(), [](const Request &r) { return assistantStream(r); });
+  router.add("POST", u"/api/ai/site/session/{}/message"_s, office(),
              [&s](const Request &r) { return assistantMessage(s, r); });
-  router.add("POST", u"/api/ai/site/session/{}/build"_s, Access::school,
+  router.add("POST", u"/api/ai/site/session/{}/build"_s, office(),
              [&s](const Request &r) { return assistantBuild(s, r); });
   for (const char16_t *what : {u"keepalive", u"stop"})
-    router.add("POST", u"/api/ai/site/session/{}/"_s + QString::fromUtf16(what), Access::school,
+    router.add("POST", u"/api/ai/site/session/{}/"_s + QString::fromUtf16(what), office(),
                [](const Request &r) { return assistantQuiet(r); });
-  router.add("DELETE", u"/api/ai/site/session/{}"_s, Access::school, [](const Request &r) { return closeAssistant(r); });
+  router.add("DELETE", u"/api/ai/site/session/{}"_s, office(), [](const Request &r) { return closeAssistant(r); });
 }
 
 } // namespace kavrel::standin
