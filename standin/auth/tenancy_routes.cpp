@@ -164,9 +164,8 @@ Reply schools(Service &s, const Request &r) {
 
 QString schoolClosedSentence(Service &s, const QString &schoolId) {
   const QVariant status = s.db.scalar(u"SELECT status FROM schools WHERE id = ?"_s, {schoolId});
-  if (!status.isValid() || status.toString() == u"suspended"_s || status.toString() == u"archived"_s)
-    return u"School not found."_s; // as the context switch answers for it
-  return {};
+  if (!status.isValid()) return u"School not found."_s;
+  return schoolStatusRefusal(status.toString()).value_or(QString());
 }
 
 void addTenancyRoutes(Router &router, Service &s) {

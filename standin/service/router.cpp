@@ -1,5 +1,7 @@
 #include "service/router.h"
 
+#include "auth/school_status.h"
+
 #include <QHash>
 #include <QUrl>
 
@@ -62,7 +64,7 @@ void Router::admit(const Rule &rule, const Request &request) const {
   const Claims &who = *request.auth;
   // a suspension takes hold at once: a token issued before it is refused as well
   if (gate_.closed)
-    if (const QString sentence = gate_.closed(*who.schoolId); !sentence.isEmpty()) fail(403, sentence);
+    if (const QString sentence = gate_.closed(*who.schoolId); !sentence.isEmpty()) fail(schoolRefusedStatus, sentence);
   switch (rule.roles) {
   case Roles::anyone:
   case Roles::members: return;

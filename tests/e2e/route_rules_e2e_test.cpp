@@ -272,15 +272,18 @@ TEST_F(RouteRulesE2e, ASuspendedSchoolsEarlierTokensAreRefused) {
     if (qs(school["slug"]) == u"demo"_s) demo = qs(school["id"]);
   ASSERT_FALSE(demo.isEmpty());
 
-  for (const char *status : {"suspended", "archived"}) {
+  const std::pair<const char *, const char *> closings[] = {
+      {"suspended", "This school is suspended. Nobody can sign in to it until the platform reactivates it."},
+      {"archived", "This school is archived. Its people can no longer sign in to it."}};
+  for (const auto &[status, sentence] : closings) {
     run(platform.patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", status}}));
     for (const QString &token : {teacher, principal})
       for (const auto &[method, path] : {std::pair{QByteArray("GET"), u"/api/erp/students"_s},
                                          std::pair{QByteArray("GET"), u"/api/erp/records/message"_s},
                                          std::pair{QByteArray("POST"), u"/api/erp/diary"_s}}) {
         const Answer a = call(method, path, token, method == "GET" ? QByteArray() : QByteArray("{}"));
-        EXPECT_EQ(a.status, 403) << status << ' ' << path.toStdString();
-        EXPECT_EQ(Json::parse(a.body.toStdString(), nullptr, false).value("detail", Json()), "School not found.") << path.toStdString();
+        EXPECT_EQ(a.status, 423) << status << ' ' << path.toStdString();
+        EXPECT_EQ(Json::parse(a.body.toStdString(), nullptr, false).value("detail", Json()), sentence) << path.toStdString();
       }
   }
   run(platform.patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "active"}}));
