@@ -208,7 +208,7 @@ Json campaignFields(const Json &body, Json saved) {
   for (const char *key : {"start_on", "end_on", "notes"})
     saved[key] = textIn(body, key).isEmpty() ? Json(nullptr) : Json(str(textIn(body, key)));
   saved["cost"] = body["cost"];
-  saved["active"] = body.value("active", true);
+  saved["active"] = optionalFlag(body, "active", true);
   return saved;
 }
 
@@ -423,7 +423,7 @@ Reply importApaar(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
-  const bool commit = body.value("commit", false);
+  const bool commit = optionalFlag(body, "commit", false);
   const std::vector<ApaarStudent> all = apaarStudents(s, school);
   QHash<QString, const ApaarStudent *> byNo;
   for (const ApaarStudent &a : all) byNo.insert(textIn(a.row, "admission_no"), &a);
@@ -751,7 +751,7 @@ Reply createTemplate(Service &s, const Request &r) {
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, school, templateKind, jsonText(Json{{"doc_type", str(type)}, {"name", str(name)}, {"description", ""}, {"is_default", first}}), now, now});
   Json layout = builtInLayout();
-  if (!body.value("start_from_default", true)) layout = Json{{"page_size", "A4"}, {"orientation", "portrait"}, {"body", ""}};
+  if (!optionalFlag(body, "start_from_default", true)) layout = Json{{"page_size", "A4"}, {"orientation", "portrait"}, {"body", ""}};
   addVersion(s, school, id, layout, 1);
   return {201, Json{{"id", str(id)}}};
 }
@@ -763,7 +763,7 @@ Reply patchTemplate(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   for (const char *key : {"name", "description"})
     if (body.contains(key) && !body[key].is_null()) d[key] = body[key];
-  if (body.value("is_default", false)) {
+  if (optionalFlag(body, "is_default", false)) {
     for (const auto &[id, other] : templatesOf(s, school, textIn(d, "doc_type")))
       s.db.run(u"UPDATE records SET data = json_set(data, '$.is_default', json('false')) WHERE id = ?"_s, {id});
     d["is_default"] = true;

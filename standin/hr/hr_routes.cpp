@@ -138,7 +138,7 @@ Reply runPayroll(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString month = checkedMonth(body.value("month", Json()));
   const std::optional<QString> only = optionalText(body, "staff_id");
-  const bool replace = body.value("replace", false) == true;
+  const bool replace = optionalFlag(body, "replace", false);
   std::vector<Member> staff;
   for (const Member &m : staffOf(s, schoolHr(r)))
     if ((only ? m.id == *only : m.status == u"active")) staff.push_back(m);

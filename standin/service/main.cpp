@@ -56,7 +56,8 @@ int main(int argc, char **argv) {
   const QCommandLineOption stdinWatch(u"stop-with-stdin"_s, u"Quit when standard input closes."_s);
   const QCommandLineOption ledgerEntries(u"ledger-entries"_s, u"Adds N generated entries to the demo school's books (for measuring long books)."_s,
                                          u"N"_s);
-  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries});
+  const QCommandLineOption routes(u"routes"_s, u"Prints every route as a JSON list of {method, path} and quits."_s);
+  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries, routes});
   args.process(app);
 
   const auto portNumber = quint16(wholeOption(args, port, 0, 0, 65535));
@@ -74,6 +75,12 @@ int main(int argc, char **argv) {
     Service service{db, tokens};
     Router router([&tokens](const QByteArray &token) { return tokens.verify(token); });
     addAllRoutes(router, service);
+    if (args.isSet(routes)) {
+      nlohmann::json list = nlohmann::json::array();
+      for (const Router::Entry &e : router.table()) list.push_back({{"method", e.method.toStdString()}, {"path", str(e.pattern)}});
+      std::printf("%s\n", list.dump().c_str());
+      return 0;
+    }
 
     QHttpServer server;
     serve(server, router);

@@ -23,6 +23,13 @@ void Router::add(const QByteArray &method, const QString &pattern, Access access
   routes_.push_back({method, std::move(segments), access, std::move(handler)});
 }
 
+std::vector<Router::Entry> Router::table() const {
+  std::vector<Entry> out;
+  out.reserve(routes_.size());
+  for (const Route &r : routes_) out.push_back({r.method, u'/' + r.segments.join(u'/')});
+  return out;
+}
+
 bool Router::matches(const Route &route, const QStringList &segments, QStringList &params) {
   if (route.segments.size() != segments.size()) return false;
   QStringList captured;

@@ -26,6 +26,12 @@ public:
   // "Idempotency-Key" already seen from the same user gets the first answer again and runs
   // no handler; the same key on another method, path or body is refused.
   Reply dispatch(Request request) const;
+  // Every route as added: its method and its pattern ("{}" for a captured segment).
+  struct Entry {
+    QByteArray method;
+    QString pattern;
+  };
+  std::vector<Entry> table() const;
 
 private:
   struct Route {
