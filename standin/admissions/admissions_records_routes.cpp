@@ -141,8 +141,8 @@ Reply saveSeries(Service &s, const Request &r) {
   if (!d) fail(404, u"No such number series."_s);
   const Json &body = requiredObject(r.body);
   const Json before = seriesOf(s, school, *d);
-  const qint64 next = body.value("next_seq", Json(0)).is_number_integer() ? body["next_seq"].get<qint64>() : 0;
-  const qint64 padding = body.value("padding", Json(0)).is_number_integer() ? body["padding"].get<qint64>() : 0;
+  const qint64 next = body.value("next_seq", Json(0)).is_number_integer() ? body.value("next_seq", Json(0)).get<qint64>() : 0;
+  const qint64 padding = body.value("padding", Json(0)).is_number_integer() ? body.value("padding", Json(0)).get<qint64>() : 0;
   if (padding < 1 || padding > 12) invalid(422, u"padding must be between 1 and 12."_s, u"invalid_field"_s, Json{{"field", "padding"}});
   if (next < before.value("next_seq", qint64(1)))
     invalid(422, u"The next number can only move forward."_s, u"invalid_field"_s, Json{{"field", "next_seq"}});
@@ -180,7 +180,7 @@ Json campaignOut(Service &s, const QString &school, const QString &id, const Jso
     ++leads;
     if (textIn(a, "stage") == u"enrolled"_s) ++enrolled;
   }
-  const double cost = data.value("cost", Json(0)).is_number() ? data["cost"].get<double>() : 0;
+  const double cost = data.value("cost", Json(0)).is_number() ? data.value("cost", Json(0)).get<double>() : 0;
   c["leads"] = leads;
   c["enrolled"] = enrolled;
   c["cost_per_lead"] = leads > 0 ? Json(std::round(cost / double(leads) * 100) / 100) : Json(nullptr);
@@ -533,7 +533,7 @@ Reply admissionAnalytics(Service &s, const Request &r) {
   QSqlQuery cq = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'admission-campaign'"_s, {school});
   while (cq.next()) {
     const Json c = jsonColumn(cq.value(1));
-    campaigns.insert(cq.value(0).toString(), {textIn(c, "name"), c.value("cost", Json(0)).is_number() ? c["cost"].get<double>() : 0});
+    campaigns.insert(cq.value(0).toString(), {textIn(c, "name"), c.value("cost", Json(0)).is_number() ? c.value("cost", Json(0)).get<double>() : 0});
   }
   Funnel total;
   std::map<QString, Funnel> bySource, byMonth, byCounsellor, byCampaign, byClass, byMode;

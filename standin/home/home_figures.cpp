@@ -179,7 +179,7 @@ QString money(double v) { return QString::number(v, 'f', 2); }
 
 void ensureHomeData(Db &db) {
   for (const char *sql : tables) db.run(QString::fromLatin1(sql));
-  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString school = q.value(0).toString();
   if (db.scalar(u"SELECT 1 FROM home_exams WHERE school_id = ?"_s, {school}).isValid()) return;

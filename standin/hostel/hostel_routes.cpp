@@ -95,7 +95,7 @@ std::optional<Year> yearById(Db &db, const QString &schoolId, const QString &id)
 }
 
 void seedHostel(Db &db) {
-  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString schoolId = q.value(0).toString();
   if (!deskRows(db, schoolId, "hostel_seeded").empty()) return;

@@ -395,7 +395,7 @@ Reply updateLoan(Service &s, const Request &r) {
 // Once per database: the office's leave requests join the desk's rows, every employee on the
 // roll gets a payslip of the current month (pending) and a few loans are on the books.
 void seedHr(Db &db) {
-  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString schoolHr = q.value(0).toString();
   if (!deskRows(db, schoolHr, "hr_seeded").empty()) return;

@@ -175,12 +175,12 @@ TEST_F(ResultsE2e, FamiliesReadGradesReportCardsHallTicketsAndResults) {
   const auto exams = test::run(api.erp.myFormalExams());
   ASSERT_EQ(exams.size(), 2u);
   auto *host = student.show(new QWidget);
-  ExamSheet *ticket = openAdmitCard(host, exams[0]);
+  results::ExamSheet *ticket = openAdmitCard(host, exams[0]);
   ASSERT_TRUE(waitFor([ticket] { return ticket->content() != nullptr; }));
   EXPECT_EQ(ticket->content()->findChildren<QWidget *>(u"admitPaper"_s).size(), 5);
   EXPECT_TRUE(ticket->content()->findChild<QPushButton *>(u"printHallTicket"_s));
   ticket->close();
-  ExamSheet *result = openExamResults(host, exams[1], std::nullopt); // the published half-yearly
+  results::ExamSheet *result = openExamResults(host, exams[1], std::nullopt); // the published half-yearly
   ASSERT_TRUE(waitFor([result] { return result->content() != nullptr; }));
   EXPECT_EQ(result->content()->objectName(), u"resultSheet"_s);
   EXPECT_EQ(result->content()->findChildren<QWidget *>(u"resultSubject"_s).size(), 5);
