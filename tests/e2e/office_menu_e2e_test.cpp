@@ -10,13 +10,11 @@
 #include "features/shell/app_shell.h"
 #include "features/shell/module_hub.h"
 #include "features/shell/route_table.h"
+#include "features/teacher/teacher_home_screen.h"
 #include "support/fake_plugins.h"
 
-#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
-#include <QPushButton>
 
 extern "C" void kavrel_register_features();
 
@@ -34,17 +32,25 @@ protected:
   }
   void TearDown() override {
     delete shell;
+    SignedInTest::TearDown();
+    // the stand-in has stopped: a read still out (the hub's probes) ends now, while its client lives
+    test::settle();
     AppShell::hooks() = {};
     clearRoutesForTest();
     Plugins::resetForTest();
-    SignedInTest::TearDown();
   }
   // The module hub the shell opens for the signed-in role, once the office access has come.
   ModuleHub *openHub() {
     shell = new AppShell(&window);
     shell->resize(window.size());
     shell->show();
-    if (!waitUntil([&] { return !shell->tabs().empty(); })) return nullptr;
+    // the Today tab's desk first, so that its reads have ended when the test does
+    teacher::TeacherHomeScreen *home = nullptr;
+    if (!waitUntil([&] {
+          home = shell->tabPage() ? shell->tabPage()->findChild<teacher::TeacherHomeScreen *>() : nullptr;
+          return home && home->snapshot().value("loaded", false) && !home->busy();
+        }))
+      return nullptr;
     shell->openModules();
     const QFuture<void> office = app->access().refreshOffice();
     if (!waitUntil([&] { return office.isFinished(); })) return nullptr;
@@ -103,16 +109,11 @@ TEST_F(OfficeMenuE2e, TheAccountantRecordsAPaymentFromTheOfficeMenu) {
   const double total = counter->collectTotal();
   ASSERT_GT(total, 0);
   auto collecting = counter->collect();
-  ASSERT_TRUE(waitUntil([] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) return true;
-    return false;
-  }));
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) box->findChild<QPushButton *>(u"askYes"_s)->click();
+  ASSERT_TRUE(answerYes());
   test::run(std::move(collecting));
   ASSERT_TRUE(counter->lastReceipt().has_value()) << counter->message().value_or(QString()).toStdString();
   EXPECT_DOUBLE_EQ(counter->lastReceipt()->total(), total);
+  ASSERT_TRUE(waitUntil([&] { return !counter->loading(); }));
   for (const Invoice &inv : test::run(office.invoicesForStudent(studentId)))
     if (inv.status != u"cancelled") {
       EXPECT_EQ(inv.status, u"paid") << inv.title.toStdString();
