@@ -183,7 +183,7 @@ Reply update(Service &s, const Request &r) {
     checkSection(s, r, body);
     const QString section = textMaterial(body, "section_id");
     row.data["section_id"] = section.isEmpty() ? Json(nullptr) : Json(str(section));
-    row.data["visible_to_students"] = !section.isEmpty() && body.value("visible_to_students", true);
+    row.data["visible_to_students"] = !section.isEmpty() && optionalFlag(body, "visible_to_students", true);
   }
   if (body.contains("visible_to_students") && !body.contains("section_id"))
     row.data["visible_to_students"] = !textMaterial(row.data, "section_id").isEmpty() && body["visible_to_students"] == Json(true);

@@ -141,8 +141,8 @@ Reply saveSeries(Service &s, const Request &r) {
   if (!d) fail(404, u"No such number series."_s);
   const Json &body = requiredObject(r.body);
   const Json before = seriesOf(s, school, *d);
-  const qint64 next = body.value("next_seq", Json(0)).is_number_integer() ? body["next_seq"].get<qint64>() : 0;
-  const qint64 padding = body.value("padding", Json(0)).is_number_integer() ? body["padding"].get<qint64>() : 0;
+  const qint64 next = body.value("next_seq", Json(0)).is_number_integer() ? body.value("next_seq", Json(0)).get<qint64>() : 0;
+  const qint64 padding = body.value("padding", Json(0)).is_number_integer() ? body.value("padding", Json(0)).get<qint64>() : 0;
   if (padding < 1 || padding > 12) invalid(422, u"padding must be between 1 and 12."_s, u"invalid_field"_s, Json{{"field", "padding"}});
   if (next < before.value("next_seq", qint64(1)))
     invalid(422, u"The next number can only move forward."_s, u"invalid_field"_s, Json{{"field", "next_seq"}});
@@ -180,7 +180,7 @@ Json campaignOut(Service &s, const QString &school, const QString &id, const Jso
     ++leads;
     if (textIn(a, "stage") == u"enrolled"_s) ++enrolled;
   }
-  const double cost = data.value("cost", Json(0)).is_number() ? data["cost"].get<double>() : 0;
+  const double cost = data.value("cost", Json(0)).is_number() ? data.value("cost", Json(0)).get<double>() : 0;
   c["leads"] = leads;
   c["enrolled"] = enrolled;
   c["cost_per_lead"] = leads > 0 ? Json(std::round(cost / double(leads) * 100) / 100) : Json(nullptr);
@@ -208,7 +208,7 @@ Json campaignFields(const Json &body, Json saved) {
   for (const char *key : {"start_on", "end_on", "notes"})
     saved[key] = textIn(body, key).isEmpty() ? Json(nullptr) : Json(str(textIn(body, key)));
   saved["cost"] = body["cost"];
-  saved["active"] = body.value("active", true);
+  saved["active"] = optionalFlag(body, "active", true);
   return saved;
 }
 
@@ -423,7 +423,7 @@ Reply importApaar(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
-  const bool commit = body.value("commit", false);
+  const bool commit = optionalFlag(body, "commit", false);
   const std::vector<ApaarStudent> all = apaarStudents(s, school);
   QHash<QString, const ApaarStudent *> byNo;
   for (const ApaarStudent &a : all) byNo.insert(textIn(a.row, "admission_no"), &a);
@@ -533,7 +533,7 @@ Reply admissionAnalytics(Service &s, const Request &r) {
   QSqlQuery cq = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'admission-campaign'"_s, {school});
   while (cq.next()) {
     const Json c = jsonColumn(cq.value(1));
-    campaigns.insert(cq.value(0).toString(), {textIn(c, "name"), c.value("cost", Json(0)).is_number() ? c["cost"].get<double>() : 0});
+    campaigns.insert(cq.value(0).toString(), {textIn(c, "name"), c.value("cost", Json(0)).is_number() ? c.value("cost", Json(0)).get<double>() : 0});
   }
   Funnel total;
   std::map<QString, Funnel> bySource, byMonth, byCounsellor, byCampaign, byClass, byMode;
@@ -751,7 +751,7 @@ Reply createTemplate(Service &s, const Request &r) {
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, school, templateKind, jsonText(Json{{"doc_type", str(type)}, {"name", str(name)}, {"description", ""}, {"is_default", first}}), now, now});
   Json layout = builtInLayout();
-  if (!body.value("start_from_default", true)) layout = Json{{"page_size", "A4"}, {"orientation", "portrait"}, {"body", ""}};
+  if (!optionalFlag(body, "start_from_default", true)) layout = Json{{"page_size", "A4"}, {"orientation", "portrait"}, {"body", ""}};
   addVersion(s, school, id, layout, 1);
   return {201, Json{{"id", str(id)}}};
 }
@@ -763,7 +763,7 @@ Reply patchTemplate(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   for (const char *key : {"name", "description"})
     if (body.contains(key) && !body[key].is_null()) d[key] = body[key];
-  if (body.value("is_default", false)) {
+  if (optionalFlag(body, "is_default", false)) {
     for (const auto &[id, other] : templatesOf(s, school, textIn(d, "doc_type")))
       s.db.run(u"UPDATE records SET data = json_set(data, '$.is_default', json('false')) WHERE id = ?"_s, {id});
     d["is_default"] = true;

@@ -44,7 +44,7 @@ Reply loginById(Service &s, const Request &r) {
   // whatever the school's standing, as by e-mail: the context switch says why a school is refused
   QSqlQuery row = s.db.run(u"SELECT u.id, u.password_salt, u.password_hash FROM memberships m "
                            "JOIN schools sc ON sc.id = m.school_id JOIN users u ON u.id = m.user_id "
-                           "WHERE sc.code = ? AND m.login_id = ? AND m.status = 'active' "
+                           "WHERE sc.slug = ? AND m.login_id = ? AND m.status = 'active' "
                            "AND u.is_active = 1"_s,
                            {code, loginId});
   if (!checkPassword(row, password)) fail(401, u"Incorrect school code, ID number or password."_s);

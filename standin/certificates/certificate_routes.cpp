@@ -224,7 +224,7 @@ QString ownStudent(Service &s, const Request &r) {
 // have something to find; the demo student and the demo parent's child come first, so their
 // own lists hold an issued one.
 void seedCertificates(Db &db) {
-  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString school = q.value(0).toString();
   if (!deskRows(db, school, "certificates_seeded").empty()) return;

@@ -284,7 +284,7 @@ Reply saveAttendanceRule(Service &s, const Request &r) {
   const double minimum = percentField(body, "minimum"), from = percentField(body, "condonable_from");
   if (from > minimum)
     invalid(422, u"condonable_from cannot be above minimum."_s, u"invalid_field"_s, Json{{"field", "condonable_from"}});
-  doc["attendance_rule"] = Json{{"minimum", body["minimum"]}, {"condonable_from", body["condonable_from"]}, {"enforce", body.value("enforce", false) == true}};
+  doc["attendance_rule"] = Json{{"minimum", body["minimum"]}, {"condonable_from", body["condonable_from"]}, {"enforce", optionalFlag(body, "enforce", false)}};
   college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, ruleOf(doc)};
 }

@@ -17,7 +17,7 @@ namespace college {
 
 void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &studentPassword, const QString &parentPassword,
                        const QDate &today) {
-  const QVariant schoolCollegeExtras = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo-college'"_s);
+  const QVariant schoolCollegeExtras = db.scalar(u"SELECT id FROM schools WHERE slug = 'kavrelcollege'"_s);
   if (!schoolCollegeExtras.isValid()) return;
   const QString schoolId = schoolCollegeExtras.toString();
   if (db.scalar(u"SELECT 1 FROM users WHERE email = 'college-teacher@demo.kavrel.example'"_s).isValid()) return;

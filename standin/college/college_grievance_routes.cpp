@@ -36,7 +36,7 @@ QString categoryLabel(const QString &key) {
 namespace college {
 
 void seedCollegeGrievances(Db &db, const QDate &today) {
-  const QVariant schoolCollegeGrievance = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo-college'"_s);
+  const QVariant schoolCollegeGrievance = db.scalar(u"SELECT id FROM schools WHERE slug = 'kavrelcollege'"_s);
   if (!schoolCollegeGrievance.isValid()) return;
   const QString schoolId = schoolCollegeGrievance.toString();
   Json doc = load(db, schoolId);

@@ -319,7 +319,7 @@ Json departmentOf(const Json &body) {
               {"code", str(code)},
               {"hod_staff_id", body.value("hod_staff_id", Json())},
               {"description", body.value("description", Json())},
-              {"active", body.value("active", true)}};
+              {"active", optionalFlag(body, "active", true)}};
 }
 
 Reply addDepartment(Service &s, const Request &r) {
@@ -384,7 +384,7 @@ Json programmeOf(const Json &body) {
   return Json{{"name", str(name)}, {"code", str(code)}, {"department_id", body.value("department_id", Json())},
               {"level", body.value("level", "ug")}, {"degree", body.value("degree", Json())}, {"duration_years", years},
               {"total_semesters", sems}, {"intake", intake ? Json(*intake) : Json()}, {"regulation", body.value("regulation", Json())},
-              {"active", body.value("active", true)}};
+              {"active", optionalFlag(body, "active", true)}};
 }
 
 Json branchOf(const Json &body) {
@@ -392,7 +392,7 @@ Json branchOf(const Json &body) {
   if (name.isEmpty() || code.isEmpty()) invalid(422, u"name and code are required."_s, u"invalid_field"_s);
   const std::optional<qint64> intake = wholeMember(body, "intake");
   if (intake && *intake < 0) invalid(422, u"intake cannot be negative."_s, u"invalid_field"_s, Json{{"field", "intake"}});
-  return Json{{"name", str(name)}, {"code", str(code)}, {"intake", intake ? Json(*intake) : Json()}, {"active", body.value("active", true)}};
+  return Json{{"name", str(name)}, {"code", str(code)}, {"intake", intake ? Json(*intake) : Json()}, {"active", optionalFlag(body, "active", true)}};
 }
 
 Reply addProgramme(Service &s, const Request &r) {

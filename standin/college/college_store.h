@@ -28,7 +28,7 @@ Json processResults(Json &doc, const QString &batchId, int semester);
 // One student's grade card: identity, CGPA, credits earned, backlogs and every semester.
 Json studentRecord(const Json &doc, const Json &student);
 
-// The demo school's college sibling ("demo-college") and its principal's account; once.
+// The demo school's college sibling ("kavrelcollege") and its principal's account; once.
 void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &today);
 // Its teacher, who teaches this semester's courses, a student who signs in to their record and a
 // parent of two of its students.

@@ -48,10 +48,10 @@ const char *computingTitles[] = {"Programming in C", "Digital Logic", "Mathemati
 
 void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &today) {
   ensureTable(db);
-  if (db.scalar(u"SELECT 1 FROM schools WHERE slug = 'demo-college'"_s).isValid()) return;
+  if (db.scalar(u"SELECT 1 FROM schools WHERE slug = 'kavrelcollege'"_s).isValid()) return;
   const QString schoolId = newId();
   db.run(u"INSERT INTO schools (id, name, slug, code, institution_type, status, timezone) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-         {schoolId, u"Kavrel Demo College"_s, u"demo-college"_s, u"kavrelcollege"_s, u"college"_s, u"active"_s, u"Asia/Kolkata"_s});
+         {schoolId, u"Kavrel Demo College"_s, u"kavrelcollege"_s, u"kavrelcollege"_s, u"college"_s, u"active"_s, u"Asia/Kolkata"_s});
   const QString userId = newId();
   const auto digest = digestPassword(principalPassword);
   db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash, is_superadmin) VALUES (?, ?, ?, ?, ?, 0)"_s,

@@ -171,7 +171,7 @@ std::vector<Json> ratingRows(Service &s, const Request &r) {
   return out;
 }
 
-double ratingOf(const Json &row) { return row.value("rating", Json(0)).is_number() ? row["rating"].get<double>() : 0; }
+double ratingOf(const Json &row) { return row.value("rating", Json(0)).is_number() ? row.value("rating", Json(0)).get<double>() : 0; }
 
 Reply sectionRatings(Service &s, const Request &r) {
   QSqlQuery st = s.db.run(u"SELECT id, first_name, last_name FROM students WHERE school_id = ? AND section_id = ? AND status = 'active' "

@@ -365,7 +365,7 @@ Reply awards(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString examId = valueText(body.value("exam_id", Json()));
   const ClassExam c = classExam(s, r, examId);
-  const qint64 top = body.value("top_n", Json(3)).is_number() ? body["top_n"].get<qint64>() : 3;
+  const qint64 top = body.value("top_n", Json(3)).is_number() ? body.value("top_n", Json(3)).get<qint64>() : 3;
   const bool toppers = body.value("subject_toppers", Json(true)) == Json(true);
   const std::optional<double> distinction = valueNumber(body.value("distinction_pct", Json()));
   const QString label = c.name + u" · "_s + c.className;

@@ -205,7 +205,7 @@ std::optional<Json> collegeFigures(Db &db, const QString &school) {
 
 void ensureHomeData(Db &db) {
   for (const char *sql : tables) db.run(QString::fromLatin1(sql));
-  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString school = q.value(0).toString();
   if (db.scalar(u"SELECT 1 FROM home_exams WHERE school_id = ?"_s, {school}).isValid()) return;

@@ -315,7 +315,7 @@ Reply recordLine(Service &s, const Request &r) {
   std::optional<Row> earlier;
   for (const Row &sub : submissionsOf(s, r, hw.id))
     if (text(sub.data, "student_id") == studentId) earlier = sub;
-  if (!body.value("submitted", false)) {
+  if (!optionalFlag(body, "submitted", false)) {
     if (earlier) s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), earlier->id});
     return {200, Json{{"ok", true}}};
   }
@@ -323,7 +323,7 @@ Reply recordLine(Service &s, const Request &r) {
                      : Json{{"id", str(newId())}, {"homework_id", str(hw.id)}, {"student_id", str(studentId)},
                             {"student_name", str(studentName(s, r, studentId))}, {"content", ""}, {"attachments", Json::array()},
                             {"submitted_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
-  sub["is_late"] = body.value("is_late", false);
+  sub["is_late"] = optionalFlag(body, "is_late", false);
   sub["grade"] = body.contains("grade") ? body["grade"] : Json(nullptr);
   sub["feedback"] = body.contains("feedback") ? body["feedback"] : Json(nullptr);
   sub["status"] = body.contains("grade") ? "reviewed" : "submitted";

@@ -95,7 +95,7 @@ std::optional<Year> yearById(Db &db, const QString &schoolId, const QString &id)
 }
 
 void seedHostel(Db &db) {
-  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString schoolId = q.value(0).toString();
   if (!deskRows(db, schoolId, "hostel_seeded").empty()) return;
@@ -574,6 +574,7 @@ Reply saveMenu(Service &s, const Request &r) {
   for (DeskRow &row : deskRows(s.db, schoolId, "hostel_menu"))
     byKey.insert(text(row.data, "weekday") + u":"_s + text(row.data, "meal"), row);
   for (const Json &e : entries) {
+    if (!e.is_object()) fail(422, u"Each menu entry names its weekday, meal and items."_s);
     const auto day = valueNumber(e.value("weekday", Json()));
     const QString meal = text(e, "meal");
     if (!day || *day < 0 || *day > 6 || *day != std::floor(*day)) fail(422, u"A weekday is 0 (Monday) to 6 (Sunday)."_s);
@@ -892,8 +893,9 @@ Reply billingRaise(Service &s, const Request &r) {
   const QString schoolId = r.school();
   if (!r.body.is_object()) fail(422, u"Send the month to bill."_s);
   const QString month = text(r.body, "month");
-  const Json prorateGiven = r.body.value("prorate", Json(true));
-  const bool prorate = !prorateGiven.is_boolean() || prorateGiven.get<bool>();
+  const Json prorateFlag = r.body.value("prorate", Json());
+  if (!prorateFlag.is_boolean()) fail(400, u"Say whether to prorate: prorate must be true or false."_s);
+  const bool prorate = prorateFlag.get<bool>();
   QString due = text(r.body, "due_date");
   if (!due.isEmpty() && !QDate::fromString(due, Qt::ISODate).isValid()) fail(422, u"Give the due date as yyyy-MM-dd."_s);
   const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);

@@ -136,7 +136,7 @@ Reply runPayroll(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString month = checkedMonth(body.value("month", Json()));
   const std::optional<QString> only = optionalText(body, "staff_id");
-  const bool replace = body.value("replace", false) == true;
+  const bool replace = optionalFlag(body, "replace", false);
   std::vector<Member> staff;
   for (const Member &m : staffOf(s, schoolHr(r)))
     if ((only ? m.id == *only : m.status == u"active")) staff.push_back(m);
@@ -383,7 +383,7 @@ Reply updateLoan(Service &s, const Request &r) {
 // Once per database: the office's leave requests join the desk's rows, every employee on the
 // roll gets a payslip of the current month (pending) and a few loans are on the books.
 void seedHr(Db &db) {
-  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString schoolHr = q.value(0).toString();
   if (!deskRows(db, schoolHr, "hr_seeded").empty()) return;

@@ -186,7 +186,7 @@ void seedSettings(Service &s, const QString &schoolId, const QString &key, const
 }
 
 void seedLibrary(Service &s) {
-  QSqlQuery q = s.db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  QSqlQuery q = s.db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString schoolId = q.value(0).toString();
   if (!deskRows(s.db, schoolId, "lib_seeded").empty()) return;

@@ -646,7 +646,7 @@ Reply giveIncrements(Service &s, const Request &r) {
 void seedExits(Service &s, const QString &schoolPayroll);
 
 void seedPay(Service &s) {
-  QSqlQuery q = s.db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  QSqlQuery q = s.db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString schoolPayroll = q.value(0).toString();
   if (!deskRows(s.db, schoolPayroll, "pay_seeded").empty()) return;

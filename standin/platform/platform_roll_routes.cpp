@@ -83,7 +83,7 @@ QString targetSchool(Service &s, const Json &body) {
     if (!s.db.scalar(u"SELECT id FROM schools WHERE id = ?"_s, {*named}).isValid()) fail(422, u"No such school."_s);
     return *named;
   }
-  const QVariant demo = s.db.scalar(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  const QVariant demo = s.db.scalar(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (demo.isValid()) return demo.toString();
   return s.db.scalar(u"SELECT id FROM schools ORDER BY name LIMIT 1"_s).toString();
 }
@@ -271,7 +271,7 @@ Reply savePlan(Service &s, const Request &r) {
   Json plan = body;
   plan.erase("schools");
   plan["code"] = str(code);
-  const int sort = plan.value("sort", Json(10)).is_number_integer() ? plan["sort"].get<int>() : 10;
+  const int sort = plan.value("sort", Json(10)).is_number_integer() ? plan.value("sort", Json(10)).get<int>() : 10;
   s.db.run(u"INSERT INTO cp_plans (code, sort, body) VALUES (?, ?, ?) ON CONFLICT(code) DO UPDATE SET sort = excluded.sort, "
            "body = excluded.body"_s,
            {code, sort, qstr(plan.dump())});

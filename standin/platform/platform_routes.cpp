@@ -226,7 +226,7 @@ Reply maintenance(Service &s, const Request &) {
   const Json value = maintenanceValue(s);
   Json reply = Json::object();
   reply["enabled"] = value.value("enabled", Json(false)) == Json(true);
-  reply["banner"] = value.value("banner", Json("")).is_string() ? value["banner"] : Json("");
+  reply["banner"] = value.value("banner", Json("")).is_string() ? value.value("banner", Json("")) : Json("");
   return {200, reply};
 }
 

@@ -187,7 +187,7 @@ Reply feedbackSummary(Service &s, const Request &r) {
     ++total;
     fresh += text(d, "status") == u"new";
     reviewed += text(d, "status") == u"reviewed";
-    const double rating = d.value("rating", Json(0)).is_number() ? d["rating"].get<double>() : 0;
+    const double rating = d.value("rating", Json(0)).is_number() ? d.value("rating", Json(0)).get<double>() : 0;
     sum += rating;
     auto &t = byTeacher[text(d, "teacher_id")];
     t.first += rating;

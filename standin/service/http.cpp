@@ -108,4 +108,13 @@ std::optional<QString> optionalText(const Json &body, const char *key) {
   return qstr(it->get<std::string>());
 }
 
+bool optionalFlag(const Json &body, const char *key, bool fallback) {
+  requiredObject(body);
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return fallback;
+  if (!it->is_boolean())
+    invalid(422, QString::fromLatin1(key) + u" must be true or false."_s, u"invalid_field"_s, Json{{"field", key}});
+  return it->get<bool>();
+}
+
 } // namespace kavrel::standin

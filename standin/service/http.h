@@ -74,6 +74,8 @@ struct HttpError : std::exception {
 // Body members with checks that answer 422 naming the field.
 QString requiredText(const Json &body, const char *key);
 std::optional<QString> optionalText(const Json &body, const char *key);
+// A truth value, `fallback` when absent or null; any other type answers 422.
+bool optionalFlag(const Json &body, const char *key, bool fallback);
 const Json &requiredObject(const Json &body);
 // The record body's "data" member, which must be an object.
 const Json &requiredData(const Json &body);

@@ -67,7 +67,7 @@ int main(int argc, char **argv) {
     Db db(args.value(dbPath));
     seedDemo(db, demoPassword(args, password));
     if (const qint64 extra = wholeOption(args, ledgerEntries, 0, 0, 1000000); extra > 0) {
-      const QString school = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo'"_s).toString();
+      const QString school = db.scalar(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s).toString();
       const QDate today = QDate::currentDate();
       ledger::generateEntries(db, school, int(extra), ledger::financialYearStart(today), today);
     }

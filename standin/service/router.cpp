@@ -81,6 +81,7 @@ void Router::admit(const Rule &rule, const Request &request) const {
   }
 }
 
+
 bool Router::matches(const Route &route, const QStringList &segments, QStringList &params) {
   if (route.segments.size() != segments.size()) return false;
   QStringList captured;

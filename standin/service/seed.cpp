@@ -76,11 +76,11 @@ void seedClassTenAccount(seeding::School &s, const QStringList &passwords) {
 } // namespace
 
 void seedDemo(Db &db, const QString &demoPassword) {
-  if (db.scalar(u"SELECT 1 FROM schools WHERE slug = 'demo'"_s).isValid()) return;
+  if (db.scalar(u"SELECT 1 FROM schools WHERE slug = 'kavreldemo'"_s).isValid()) return;
   db.atomically([&] {
     seeding::School s{db, newId(), {}, {}, {}, {}, {}, {}, {}};
     db.run(u"INSERT INTO schools (id, name, slug, code, institution_type, status, timezone) VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
-           {s.id, u"Kavrel Demo School"_s, u"demo"_s, QString::fromLatin1(demoSchoolCode), u"school"_s, u"active"_s,
+           {s.id, u"Kavrel Demo School"_s, QString::fromLatin1(demoSchoolCode), QString::fromLatin1(demoSchoolCode), u"school"_s, u"active"_s,
             u"Asia/Kolkata"_s});
     seedAccounts(s, demoPassword.split(u','));
     seeding::seedClasses(s);

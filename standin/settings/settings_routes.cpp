@@ -126,10 +126,17 @@ QString designationKey(const QString &name) {
   return (m.hasMatch() ? name.left(m.capturedStart()) : name).toLower().simplified();
 }
 
+// The designations a school has before its principal saves any: the accountants' office.
+Json unsavedDesignations() {
+  return Json{{"designations",
+               Json::array({Json{{"id", 8}, {"name", "Accountant"}, {"type", "Others"},
+                                 {"granted", {"home", "fees", "payments", "reports", "leave", "salary", "holiday"}}}})}};
+}
+
 Json settingsList(Service &s, const QString &school, const QString &key, const char *member) {
   const QVariant stored =
       s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = ?"_s, {school, key});
-  const Json value = stored.isValid() ? jsonColumn(stored) : Json();
+  const Json value = stored.isValid() ? jsonColumn(stored) : key == u"designation_privileges"_s ? unsavedDesignations() : Json();
   return value.is_object() && value.contains(member) && value[member].is_array() ? value[member] : Json::array();
 }
 
@@ -141,18 +148,15 @@ QString textMember(const Json &o, const char *key) {
   return {};
 }
 
-} // namespace
-
-// Whether the principal's office grants give this member a privilege tree (an empty tree: only
-// a grant of everything does): the override of their own staff record wins, else the entry of
-// their designation (or of their profile's role); an "Admin" designation opens everything. A grant
-// is the bare tree id or the tree id and "::" and one of its pages. Nothing found opens nothing:
-// the service never takes a missing grant for a given one.
-bool grantedTree(Service &s, const Claims &who, const QString &tree) {
-  if (!who.schoolId) return false;
+// The grant ids the principal's office gives this member: the override of their own staff record
+// wins, else the entry of their designation (or of their profile's role); an "Admin" designation
+// gives everything (none). Nothing found gives nothing: the service never takes a missing grant
+// for a given one.
+std::optional<QStringList> officeGrants(Service &s, const Claims &who) {
+  if (!who.schoolId) return QStringList();
   QSqlQuery q = s.db.run(u"SELECT id, designation, profile FROM staff WHERE school_id = ? AND user_id = ? LIMIT 1"_s,
                          {*who.schoolId, who.userId});
-  if (!q.next()) return false;
+  if (!q.next()) return QStringList();
   const QString staffId = q.value(0).toString();
   const QString designation = designationKey(q.value(1).toString());
   const QString profileRole = designationKey(textMember(jsonColumn(q.value(2)), "role"));
@@ -164,15 +168,48 @@ bool grantedTree(Service &s, const Claims &who, const QString &tree) {
     for (const QString &wanted : {designation, profileRole})
       for (const Json &e : designations)
         if (!entry && !wanted.isEmpty() && designationKey(textMember(e, "name")) == wanted) entry = e;
-    if (!entry) return false;
-    if (textMember(*entry, "type") == u"Admin"_s) return true;
+    if (!entry) return QStringList();
+    if (textMember(*entry, "type") == u"Admin"_s) return std::nullopt;
   }
-  if (tree.isEmpty() || !entry->is_object() || !entry->contains("granted") || !(*entry)["granted"].is_array()) return false;
-  for (const Json &g : (*entry)["granted"]) {
-    const QString grant = g.is_string() ? qstr(g.get<std::string>()) : QString();
-    if (grant == tree || grant.startsWith(tree + u"::"_s)) return true;
+  QStringList out;
+  if (entry->is_object() && entry->contains("granted") && (*entry)["granted"].is_array())
+    for (const Json &g : (*entry)["granted"])
+      if (g.is_string()) out.append(qstr(g.get<std::string>()));
+  return out;
+}
+
+// Whether the grants give a tree: the bare tree id or one of its pages.
+bool grantsTree(const std::optional<QStringList> &grants, const QString &tree) {
+  if (!grants) return true;
+  return std::any_of(grants->cbegin(), grants->cend(),
+                     [&](const QString &g) { return g == tree || g.startsWith(tree + u"::"_s); });
+}
+
+// The office modules the member may use and the grants that narrow them, for the office menu.
+// The principal's office and a platform administrator have every module; families none.
+Reply myOfficeAccess(Service &s, const Request &r) {
+  const Claims &who = r.who();
+  std::optional<QStringList> grants = QStringList();
+  if (who.role == u"principal"_s || who.role == u"superadmin"_s) grants = std::nullopt;
+  else if (who.role != u"student"_s && who.role != u"parent"_s) grants = officeGrants(s, who);
+  Json modules = Json::array();
+  for (const char *key : {"employee", "admission", "fees", "payments", "transport", "discipline", "health", "operations", "configuration"})
+    if (grantsTree(grants, QString::fromLatin1(key))) modules.push_back(key);
+  Json granted = Json();
+  if (grants) {
+    granted = Json::array();
+    for (const QString &g : *grants) granted.push_back(str(g));
   }
-  return false;
+  // the stand-in's tokens carry no office rights: every request reads them afresh
+  return {200, Json{{"modules", modules}, {"grants", granted}, {"token_current", true}}};
+}
+
+} // namespace
+
+// An empty tree is opened only by a grant of everything (an "Admin" designation).
+bool grantedTree(Service &s, const Claims &who, const QString &tree) {
+  const std::optional<QStringList> grants = officeGrants(s, who);
+  return tree.isEmpty() ? !grants : grantsTree(grants, tree);
 }
 
 bool isHrOffice(Service &s, const Claims &who) {
@@ -221,6 +258,7 @@ void addSettingsRoutes(Router &router, Service &s) {
                [&s, scope](const Request &r) { return writeSetting(s, r, scope); });
   }
   router.add("GET", u"/api/erp/school-hours"_s, members, [&s](const Request &r) { return schoolHours(s, r); });
+  router.add("GET", u"/api/erp/staff/me/office-access"_s, members, [&s](const Request &r) { return myOfficeAccess(s, r); });
 }
 
 } // namespace kavrel::standin

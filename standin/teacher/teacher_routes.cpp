@@ -409,7 +409,7 @@ Reply addLesson(Service &s, const Request &r) {
   if (title.isEmpty()) invalid(422, u"A lesson needs a title."_s, u"missing_field"_s, Json{{"field", "title"}});
   Json row{{"id", str(newId())}, {"course_id", str(r.params[0])}, {"title", str(title)},
            {"body", body.contains("body") && body["body"].is_string() ? body["body"] : Json(nullptr)},
-           {"is_published", body.value("is_published", true)}, {"content_type", "text"}};
+           {"is_published", optionalFlag(body, "is_published", true)}, {"content_type", "text"}};
   insert(s, r, "lesson", r.params[0], row);
   return {201, row};
 }

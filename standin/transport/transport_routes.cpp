@@ -69,7 +69,7 @@ void addRecord(Db &db, const QString &schoolTransport, const QString &kind, cons
 }
 
 void seedTransport(Db &db) {
-  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'demo'"_s);
+  QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString schoolTransport = q.value(0).toString();
   if (!deskRows(db, schoolTransport, "transport_seeded").empty()) return;

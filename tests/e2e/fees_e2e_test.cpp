@@ -37,16 +37,6 @@ using namespace kavrel::e2e;
 
 namespace {
 
-void answerYes() {
-  ASSERT_TRUE(waitUntil([] {
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) return true;
-    return false;
-  }));
-  for (QWidget *w : QApplication::topLevelWidgets())
-    if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) box->findChild<QPushButton *>(u"askYes"_s)->click();
-}
-
 void confirmOk() {
   QDialog *found = nullptr;
   ASSERT_TRUE(waitUntil([&] {
@@ -184,7 +174,7 @@ TEST_F(FeesE2e, FindRaiseCollectAndPrintTheReceipt) {
   const double total = counter->collectTotal();
   ASSERT_GT(total, 750);
   auto collecting = counter->collect();
-  answerYes();
+  ASSERT_TRUE(answerYes());
   test::run(std::move(collecting));
   ASSERT_TRUE(counter->lastReceipt().has_value()) << counter->message().value_or(QString()).toStdString();
   EXPECT_DOUBLE_EQ(counter->lastReceipt()->total(), total);
@@ -238,7 +228,7 @@ TEST_F(FeesE2e, APeriodRunBillsEachStudentOnce) {
     }));
     for (QWidget *w : QApplication::topLevelWidgets())
       if (auto *d = qobject_cast<fees::GeneratePeriodDialog *>(w); d && d->isVisible()) d->accept();
-    answerYes();
+    ASSERT_TRUE(answerYes());
     test::run(std::move(running));
   };
   runOnce();
@@ -382,14 +372,14 @@ TEST_F(FeesE2e, AStoppedBulkPaymentIsFinishedByItsRetry) {
   const std::vector<StudentRecord> targets = bulkPayment(form, 3, u"250"_s);
   const size_t size = targets.size();
   auto first = form->submit();
-  answerYes();
+  ASSERT_TRUE(answerYes());
   test::run(std::move(first));
   ASSERT_TRUE(form->errorText().has_value());
   EXPECT_TRUE(form->errorText()->startsWith(u"Stopped after 1: Till closed. The invoice "_s)) << form->errorText()->toStdString();
   EXPECT_TRUE(form->errorText()->contains(u" for "_s + targets[1].name() + u" was raised but is not paid"_s))
       << form->errorText()->toStdString();
   auto retry = form->submit();
-  answerYes();
+  ASSERT_TRUE(answerYes());
   test::run(std::move(retry));
   ASSERT_TRUE(form->resultText().has_value()) << form->errorText().value_or(QString()).toStdString();
   EXPECT_EQ(*form->resultText(), QString::number(size) + u" students · ₹"_s + QString::number(250 * size) + u" collected."_s);
@@ -411,7 +401,7 @@ TEST_F(FeesE2e, ABulkPaymentRetriedAfterLostRepliesRaisesAndPaysEachInvoiceOnce)
   const size_t size = targets.size();
   const auto submitOnce = [&] {
     auto run = form->submit();
-    answerYes();
+    ASSERT_TRUE(answerYes());
     test::run(std::move(run));
   };
   lose(u"/api/payments/invoices"_s, 1);
@@ -465,7 +455,7 @@ TEST_F(FeesE2e, ABulkDiscountTakesAPercentageOffOneStudentsDues) {
   const auto [before, off] = owed(*chosen);
   form->findChild<QLineEdit *>(u"formAmount"_s)->setText(u"10"_s);
   auto submitting = form->submit();
-  answerYes();
+  ASSERT_TRUE(answerYes());
   test::run(std::move(submitting));
   ASSERT_TRUE(form->resultText().has_value()) << form->errorText().value_or(QString()).toStdString();
   EXPECT_TRUE(form->resultText()->startsWith(u"1 student discounted"_s)) << form->resultText()->toStdString();

@@ -47,7 +47,7 @@ const QString suspendedSentence = u"This school is suspended. Nobody can sign in
 const QString archivedSentence = u"This school is archived. Its people can no longer sign in to it."_s;
 
 TEST_F(SchoolSuspensionE2e, OnlyThePlatformLiftsItsSuspension) {
-  const QString demo = school(u"demo"_s).first;
+  const QString demo = school(u"kavreldemo"_s).first;
   ASSERT_FALSE(demo.isEmpty());
   run(platform->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "suspended"}}));
 
@@ -57,7 +57,7 @@ TEST_F(SchoolSuspensionE2e, OnlyThePlatformLiftsItsSuspension) {
                            Json{{"status", "archived"}}}) {
     EXPECT_EQ(failureOf(client->patch(u"/api/tenancy/schools/"_s + demo, body)).status, 403) << body.dump();
   }
-  EXPECT_EQ(school(u"demo"_s).second, u"suspended"_s);
+  EXPECT_EQ(school(u"kavreldemo"_s).second, u"suspended"_s);
   EXPECT_EQ(standings(signInAs(demoEmail("teacher"))), QStringList{u"suspended"_s});
 
   // the seeded school the platform suspended earlier holds the same way for its own principal
@@ -74,18 +74,18 @@ TEST_F(SchoolSuspensionE2e, OnlyThePlatformLiftsItsSuspension) {
 }
 
 TEST_F(SchoolSuspensionE2e, APrincipalUndoesOnlyTheirSchoolsOwnSuspension) {
-  const QString demo = school(u"demo"_s).first;
+  const QString demo = school(u"kavreldemo"_s).first;
   signInAs(demoEmail("principal"));
   run(client->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "suspended"}}));
-  EXPECT_EQ(school(u"demo"_s).second, u"suspended"_s);
+  EXPECT_EQ(school(u"kavreldemo"_s).second, u"suspended"_s);
   run(client->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "active"}}));
-  EXPECT_EQ(school(u"demo"_s).second, u"active"_s);
+  EXPECT_EQ(school(u"kavreldemo"_s).second, u"active"_s);
 
   // once the platform takes over the suspension, it is the platform's
   run(client->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "suspended"}}));
   run(platform->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "suspended"}}));
   EXPECT_EQ(failureOf(client->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "active"}})).status, 403);
-  EXPECT_EQ(school(u"demo"_s).second, u"suspended"_s);
+  EXPECT_EQ(school(u"kavreldemo"_s).second, u"suspended"_s);
 }
 
 // The owners of the seeded schools that are not active, as the README names them.

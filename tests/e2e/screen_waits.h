@@ -3,8 +3,9 @@
 // and the texts a user sees on a screen (labels, buttons and chips).
 #include "features/common/kv_controls.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -26,6 +27,20 @@ inline bool waitUntil(const std::function<bool()> &done) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
   return done();
+}
+
+// Answers the question box the screen asks ("askYes"); false when none shows.
+[[nodiscard]] inline bool answerYes() {
+  const auto shown = [] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) return box;
+    return static_cast<QMessageBox *>(nullptr);
+  };
+  if (!waitUntil([&] { return shown() != nullptr; })) return false;
+  QPushButton *yes = shown()->findChild<QPushButton *>(QStringLiteral("askYes"));
+  if (!yes) return false;
+  yes->click();
+  return true;
 }
 
 inline QStringList shownTexts(QWidget *w) {

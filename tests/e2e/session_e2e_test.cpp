@@ -47,7 +47,7 @@ TEST_F(SessionE2e, SignsInReachesReadyAndRestoresAtTheNextStart) {
   next.start();
   waitWhileBooting(next.session());
   EXPECT_EQ(next.session().stage(), SessionStage::ready);
-  EXPECT_EQ(next.session().membership()->schoolSlug, u"demo"_s);
+  EXPECT_EQ(next.session().membership()->schoolSlug, u"kavreldemo"_s);
   test::run(next.session().logout());
   EXPECT_EQ(next.session().stage(), SessionStage::loggedOut);
   EXPECT_FALSE(storage.values.contains(u"refresh_token"_s));

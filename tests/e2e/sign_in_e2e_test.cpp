@@ -103,7 +103,7 @@ TEST_F(SignInE2e, SchoolCodeSignInAndContextSwitchReachTheSchoolsLists) {
   client->setToken(qs(pair["access_token"]));
   const auto memberships = ApiClient::items(run(client->get(u"/api/tenancy/memberships/me"_s)));
   ASSERT_EQ(memberships.size(), 1u);
-  EXPECT_EQ(memberships[0]["school_slug"], "demo");
+  EXPECT_EQ(memberships[0]["school_slug"], "kavreldemo");
   EXPECT_EQ(memberships[0]["role"], "teacher");
 
   // an account token is not enough for school data

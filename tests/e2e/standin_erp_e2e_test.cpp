@@ -163,7 +163,7 @@ TEST_F(StandinErpE2e, GenericRecordsAreIdAndDataRows) {
 
 TEST_F(StandinErpE2e, PlatformAdministratorEntersASchoolWithoutMembership) {
   EXPECT_EQ(run(client->get(u"/health"_s))["status"], "ok");
-  const Json school = run(client->get(u"/api/tenancy/schools/by-slug/"_s + encodeComponent(u" Demo "_s)));
+  const Json school = run(client->get(u"/api/tenancy/schools/by-slug/"_s + encodeComponent(u" KavrelDemo "_s)));
   EXPECT_EQ(school["name"], "Kavrel Demo School");
   EXPECT_EQ(failureOf(client->get(u"/api/tenancy/schools/by-slug/nowhere"_s)).status, 404);
 

@@ -942,7 +942,7 @@ public:
     try {
       const Json reply = co_await session.client.get(u"/api/tenancy/schools?limit=100&include_archived=false"_s);
       for (const Json &s : ApiClient::items(reply))
-        if (s.value("slug", "") == "demo") co_return qs(s.dump());
+        if (s.value("slug", "") == "kavreldemo") co_return qs(s.dump());
     } catch (...) {
     }
     co_return QString();
@@ -1002,7 +1002,7 @@ private:
 
   static QCoro::Task<QString> enterDemoSchool(Session &session) {
     try {
-      const Json school = co_await session.client.get(u"/api/tenancy/schools/by-slug/demo"_s);
+      const Json school = co_await session.client.get(u"/api/tenancy/schools/by-slug/kavreldemo"_s);
       co_await session.enterSchool(qs(school["id"]), qs(school["name"]));
     } catch (const ApiError &e) {
       co_return e.message;
