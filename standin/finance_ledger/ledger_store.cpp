@@ -393,28 +393,41 @@ private:
 
 const QString kUnposted = u"NOT EXISTS (SELECT 1 FROM ledger_fee_postings f WHERE f.school_id = ? AND f.source_id = "_s;
 
+// Fee records as both reads give them: id, number, amount, method, reference, when, student, title.
+void postFeeRows(Db &db, const QString &schoolId, QSqlQuery q, bool refunds) {
+  FeePostings books(db, schoolId);
+  while (q.next()) {
+    const QString number = q.value(1).toString(), method = q.value(3).toString(), title = q.value(7).toString();
+    const QString payer = payerOf(q.value(6).toString(), title), memo = feeMemo(method, q.value(4).toString());
+    Entry e;
+    e.date = q.value(5).toString().left(10);
+    e.reference = number;
+    if (refunds) {
+      e.type = u"payment"_s;
+      e.narration = u"Fee refunded to "_s + payer;
+      e.sourceLabel = u"Fee refund · "_s + number;
+      books.add(q.value(0).toString(), e, kFeeRefunds, moneyAccount(method), q.value(2).toLongLong(), title, memo);
+    } else {
+      e.type = u"receipt"_s;
+      e.narration = u"Fee received from "_s + payer;
+      e.sourceLabel = u"Fee payment · receipt "_s + number;
+      e.createdAt = q.value(5).toString();
+      books.add(q.value(0).toString(), e, moneyAccount(method), incomeAccount(title), q.value(2).toLongLong(), memo, title);
+    }
+  }
+  books.post();
+}
+
 } // namespace
 
 void postFeePayments(Db &db, const QString &schoolId, const QString &paymentId) {
-  FeePostings books(db, schoolId);
-  QSqlQuery q = db.run(u"SELECT p.id, p.receipt_no, p.amount, p.method, COALESCE(p.reference, ''), p.created_at, "
-                       "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id "
-                       "WHERE p.school_id = ? AND p.status = 'success' AND (COALESCE(?, '') = '' OR p.id = ?) AND "_s +
-                           kUnposted + u"p.id) ORDER BY p.created_at, p.rowid"_s,
-                       {schoolId, paymentId, paymentId, schoolId});
-  while (q.next()) {
-    const QString receipt = q.value(1).toString(), method = q.value(3).toString(), title = q.value(7).toString();
-    Entry e;
-    e.date = q.value(5).toString().left(10);
-    e.type = u"receipt"_s;
-    e.narration = u"Fee received from "_s + payerOf(q.value(6).toString(), title);
-    e.reference = receipt;
-    e.sourceLabel = u"Fee payment · receipt "_s + receipt;
-    e.createdAt = q.value(5).toString();
-    books.add(q.value(0).toString(), e, moneyAccount(method), incomeAccount(title), q.value(2).toLongLong(),
-              feeMemo(method, q.value(4).toString()), title);
-  }
-  books.post();
+  postFeeRows(db, schoolId,
+              db.run(u"SELECT p.id, p.receipt_no, p.amount, p.method, COALESCE(p.reference, ''), p.created_at, "
+                     "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id "
+                     "WHERE p.school_id = ? AND p.status = 'success' AND (COALESCE(?, '') = '' OR p.id = ?) AND "_s +
+                         kUnposted + u"p.id) ORDER BY p.created_at, p.rowid"_s,
+                     {schoolId, paymentId, paymentId, schoolId}),
+              false);
 }
 
 void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId, const QDate &day) {
@@ -429,24 +442,13 @@ void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId
 }
 
 void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId) {
-  FeePostings books(db, schoolId);
-  QSqlQuery q = db.run(u"SELECT f.id, COALESCE(f.refund_no, ''), f.amount, f.method, COALESCE(f.reference, ''), f.paid_on, "
-                       "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM refunds f LEFT JOIN invoices i ON i.id = f.invoice_id "
-                       "WHERE f.school_id = ? AND f.status = 'paid' AND (COALESCE(?, '') = '' OR f.id = ?) AND "_s +
-                           kUnposted + u"f.id) ORDER BY f.paid_on, f.rowid"_s,
-                       {schoolId, refundId, refundId, schoolId});
-  while (q.next()) {
-    const QString number = q.value(1).toString(), title = q.value(7).toString();
-    Entry e;
-    e.date = q.value(5).toString().left(10);
-    e.type = u"payment"_s;
-    e.narration = u"Fee refunded to "_s + payerOf(q.value(6).toString(), title);
-    e.reference = number;
-    e.sourceLabel = u"Fee refund · "_s + number;
-    books.add(q.value(0).toString(), e, kFeeRefunds, moneyAccount(q.value(3).toString()), q.value(2).toLongLong(), title,
-              feeMemo(q.value(3).toString(), q.value(4).toString()));
-  }
-  books.post();
+  postFeeRows(db, schoolId,
+              db.run(u"SELECT f.id, COALESCE(f.refund_no, ''), f.amount, f.method, COALESCE(f.reference, ''), f.paid_on, "
+                     "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM refunds f LEFT JOIN invoices i ON i.id = f.invoice_id "
+                     "WHERE f.school_id = ? AND f.status = 'paid' AND (COALESCE(?, '') = '' OR f.id = ?) AND "_s +
+                         kUnposted + u"f.id) ORDER BY f.paid_on, f.rowid"_s,
+                     {schoolId, refundId, refundId, schoolId}),
+              true);
 }
 
 } // namespace kavrel::standin::ledger

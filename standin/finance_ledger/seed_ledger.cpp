@@ -271,27 +271,20 @@ void generateEntries(Db &db, const QString &schoolId, int count, const QDate &fi
                                                          {"1001", "4003"}, {"5108", "1010"}, {"5105", "1011"}, {"1010", "4030"}};
   const char *types[] = {"receipt", "payment", "contra", "payment", "receipt", "payment", "payment", "receipt"};
   const qint64 span = std::max<qint64>(1, first.daysTo(last) + 1);
-  qint64 no = db.scalar(u"SELECT COALESCE(MAX(entry_no), 0) FROM ledger_entries WHERE school_id = ?"_s, {schoolId}).toLongLong();
   const QString created = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-  QList<QVariantList> entryRows, lineRows;
+  std::vector<Entry> batch;
   for (int i = 0; i < count; ++i) {
     const auto &[dr, cr] = pairs[i % 8];
-    const QDate day = first.addDays(qint64(i) * span / count);
     const qint64 paise = 10000 + (qint64(i) * 7919 % 5000000);
-    const QString id = newId();
-    entryRows.push_back(QVariantList{id, schoolId, ++no, day.toString(Qt::ISODate), QString::fromLatin1(types[i % 8]),
-                                     QString(u"Generated entry "_s + QString::number(i + 1)), QString(), 0, QString(), QString(), 0, created});
-    lineRows.push_back(QVariantList{newId(), schoolId, id, 0, b.id(dr), paise, 0, QString(), QString()});
-    lineRows.push_back(QVariantList{newId(), schoolId, id, 1, b.id(cr), 0, paise, QString(), QString()});
+    Entry e;
+    e.date = first.addDays(qint64(i) * span / count).toString(Qt::ISODate);
+    e.type = QString::fromLatin1(types[i % 8]);
+    e.narration = u"Generated entry "_s + QString::number(i + 1);
+    e.createdAt = created;
+    e.lines = {{{}, b.id(dr), paise, 0, {}, {}}, {{}, b.id(cr), 0, paise, {}, {}}};
+    batch.push_back(std::move(e));
   }
-  db.atomically([&] {
-    db.runMany(u"INSERT INTO ledger_entries (id, school_id, entry_no, entry_date, voucher_type, narration, reference, automatic, "
-               "source_label, reverses_id, reversed, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               entryRows);
-    db.runMany(u"INSERT INTO ledger_lines (id, school_id, entry_id, position, account_id, debit, credit, memo, cleared_on) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               lineRows);
-  });
+  db.atomically([&] { postEntries(db, schoolId, std::move(batch)); });
 }
 
 } // namespace kavrel::standin::ledger
