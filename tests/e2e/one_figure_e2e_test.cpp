@@ -369,4 +369,16 @@ TEST_F(OneFigureE2e, TheReportsCardItsCsvAndThePlatformLineCountTheSameInvoices)
   EXPECT_EQ(summary["invoices"].get<qint64>(), rows);
 }
 
+
+// An account saved answers with the balance the chart of accounts lists for it.
+TEST_F(OneFigureE2e, AnAccountSavedTellsTheBalanceTheChartLists) {
+  Desk &office = desk("principal");
+  const std::vector<Json> chart = ApiClient::items(test::run(office.client().get(u"/api/erp/ledger/accounts"_s)));
+  const auto bank = std::find_if(chart.begin(), chart.end(), [](const Json &a) { return a["name"] == "State Bank of India - Current A/c"; });
+  ASSERT_NE(bank, chart.end());
+  ASSERT_NE(paise((*bank)["balance"]), paise((*bank)["opening_debit"]));
+  const Json saved = test::run(office.client().patch(u"/api/erp/ledger/accounts/"_s + qs((*bank)["id"]), Json{{"name", (*bank)["name"]}}));
+  EXPECT_EQ(paise(saved["balance"]), paise((*bank)["balance"]));
+}
+
 } // namespace
