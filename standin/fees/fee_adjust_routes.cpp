@@ -1,5 +1,6 @@
 // Concession types, the concessions awarded to students and fee refunds under /api/payments.
 #include "fees/fee_store.h"
+#include "finance_ledger/ledger_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -255,6 +256,7 @@ Reply decideRefund(Service &s, const Request &r) {
       const qint64 n = s.db.scalar(u"SELECT COUNT(*) FROM refunds WHERE school_id = ? AND refund_no IS NOT NULL"_s, {school}).toLongLong();
       s.db.run(u"UPDATE refunds SET status = 'paid', paid_on = ?, refund_no = ?, notes = COALESCE(?, notes) WHERE id = ?"_s,
                {today(), QString(u"RFD/2026/"_s + QString::number(n + 1).rightJustified(4, u'0')), note, r.params[0]});
+      ledger::postFeeRefunds(s.db, school, r.params[0]);
     } else {
       s.db.run(u"UPDATE refunds SET status = 'rejected', notes = COALESCE(?, notes) WHERE id = ?"_s, {note, r.params[0]});
     }

@@ -3,6 +3,7 @@
 // cheques, advance deposits (imprest), and the day book, GST and group reports.
 #include "fees/fee_run.h"
 #include "fees/fee_store.h"
+#include "finance_ledger/ledger_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -615,6 +616,7 @@ Reply moveCheque(Service &s, const Request &r, const QString &move) {
                {paid, paid >= i.value(0).toLongLong() ? u"paid"_s : u"partial"_s, invoice});
       s.db.run(u"UPDATE cheques SET status = 'cleared', cleared_on = ?, receipt_no = ?, payment_id = ? WHERE id = ?"_s,
                {todayFeeAdmin(), receipt, payment, r.params[0]});
+      ledger::postFeePayments(s.db, school, payment);
     } else if (move == u"bounce") {
       if (now != u"received" && now != u"deposited" && now != u"cleared") refuse();
       const QString reason = requiredText(body, "reason");
@@ -626,6 +628,7 @@ Reply moveCheque(Service &s, const Request &r, const QString &move) {
         QSqlQuery pay = s.db.run(u"SELECT invoice_id, amount FROM payments WHERE id = ? AND status = 'success'"_s, {p.value(0)});
         if (pay.next()) {
           s.db.run(u"UPDATE payments SET status = 'reverted' WHERE id = ?"_s, {p.value(0)});
+          ledger::reverseFeePayment(s.db, school, p.value(0).toString(), QDate::currentDate());
           s.db.run(u"UPDATE invoices SET amount_paid = MAX(0, amount_paid - ?), status = CASE WHEN amount_paid - ? > 0 THEN 'partial' "
                    "ELSE 'pending' END WHERE id = ?"_s,
                    {pay.value(1), pay.value(1), pay.value(0)});

@@ -3,6 +3,7 @@
 // (KAVREL_STANDIN_GATEWAY_KEY_ID, KAVREL_STANDIN_GATEWAY_SECRET) orders are the gateway's and a
 // payment is verified by its signature; without them the school settles a simulated payment.
 #include "fees/fee_store.h"
+#include "finance_ledger/ledger_store.h"
 #include "service/routes.h"
 
 #include <QCryptographicHash>
@@ -101,6 +102,7 @@ Reply verify(Service &s, const Request &r) {
     s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
              {now, now >= total ? u"paid"_s : u"partial"_s, invoiceId});
     s.db.run(u"UPDATE payment_orders SET status = 'paid' WHERE order_id = ?"_s, {orderId});
+    ledger::postFeePayments(s.db, school, id);
     return {200, Json{{"id", str(id)},
                       {"amount", rupeesJson(take)},
                       {"method", "upi"},

@@ -1,5 +1,6 @@
 // Fee items, invoices, payments, reminders and the collection summary under /api/payments.
 #include "fees/fee_store.h"
+#include "finance_ledger/ledger_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -286,6 +287,7 @@ Reply payInvoice(Service &s, const Request &r) {
              {id, school, r.params[0], student, nextReceiptNo(s.db, school), amount, method, textOrNone(reference), stampFee()});
     s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
              {paid + amount, statusFor(total, paid + amount), r.params[0]});
+    ledger::postFeePayments(s.db, school, id);
     QSqlQuery p = s.db.run(u"SELECT "_s + paymentColumns + u" FROM payments WHERE id = ?"_s, {id});
     p.next();
     return {201, paymentJson(p)};
@@ -393,6 +395,7 @@ Reply revertPayment(Service &s, const Request &r) {
     const QString invoice = p.value(0).toString();
     const qint64 amount = p.value(1).toLongLong();
     s.db.run(u"UPDATE payments SET status = 'reverted' WHERE id = ?"_s, {r.params[0]});
+    ledger::reverseFeePayment(s.db, school, r.params[0], QDate::currentDate());
     QSqlQuery i = s.db.run(u"SELECT amount, amount_paid, status FROM invoices WHERE id = ?"_s, {invoice});
     if (i.next()) {
       const qint64 paid = std::max<qint64>(0, i.value(1).toLongLong() - amount);
@@ -435,7 +438,7 @@ Reply summary(Service &s, const Request &r) {
                     {"total_collected", rupeesJson(t.collected)},
                     {"collected", rupeesJson(t.collected)},
                     {"outstanding", rupeesJson(t.outstanding)},
-                    {"invoices", t.issued}}};
+                    {"invoices", t.invoices}}};
 }
 
 } // namespace

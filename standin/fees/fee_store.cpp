@@ -57,13 +57,7 @@ FeeTotals feeTotals(Db &db, const QString &schoolId) {
     t.paid = q.value(3).toLongLong();
     t.pending = t.invoices - t.paid;
   }
-  t.issued = invoicesIssued(db, schoolId);
   return t;
-}
-
-qint64 invoicesIssued(Db &db, const QString &schoolId) {
-  if (schoolId.isEmpty()) return db.scalar(u"SELECT COUNT(*) FROM invoices"_s).toLongLong();
-  return db.scalar(u"SELECT COUNT(*) FROM invoices WHERE school_id = ?"_s, {schoolId}).toLongLong();
 }
 
 QString shownInvoiceStatus(const QString &stored, const QString &dueDate, const QDate &today) {

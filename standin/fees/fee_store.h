@@ -15,16 +15,13 @@ Json rupeesJson(qint64 paise);
 // A family reaches only its own invoices (404 otherwise); staff any of the school's.
 void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId);
 // The school's fee totals, in paise, over its invoices that are not cancelled and its successful
-// payments: what the fee screens, the dashboard and the reports all show. The count of invoices
-// issued takes every invoice raised, a cancelled one too (it was issued, and stays on the books
-// marked cancelled), as the billing screen counts the invoices it lists.
+// payments: what the fee screens, the dashboard and the reports all show. The invoices counted are
+// those same live ones, so a count beside the totals (the report's card, whose download leaves
+// cancelled invoices out, and the platform's paid, part-paid and unpaid) adds up to it.
 struct FeeTotals {
   qint64 billed = 0, collected = 0, outstanding = 0;
-  qint64 issued = 0;                           // every invoice raised, cancelled ones included
   qint64 invoices = 0, paid = 0, pending = 0; // those not cancelled: paid in full, and the rest still due
 };
-// The one count of invoices issued, over one school or (with no school) every school.
-qint64 invoicesIssued(Db &db, const QString &schoolId = {});
 // With no school: the same totals over every school of the platform.
 FeeTotals feeTotals(Db &db, const QString &schoolId);
 // The status an invoice reads with: an unpaid bill ("pending") is "overdue" from the day after

@@ -317,7 +317,9 @@ Period periodOf(const Request &r) {
 
 // The invoice's day in a period: its due date, else the day it was raised.
 const QString invoiceDay = u"COALESCE(NULLIF(i.due_date, ''), substr(i.created_at, 1, 10))"_s;
-const QString billedSum = u"COALESCE(SUM(i.amount - i.discount + i.fine), 0)"_s;
+// What the invoices ask for, as the billing screen totals it: the stored amount already holds the
+// discounts taken off and the late fees added, and a cancelled invoice asks for nothing.
+const QString billedSum = u"COALESCE(SUM(CASE WHEN i.status = 'cancelled' THEN 0 ELSE i.amount END), 0)"_s;
 
 qint64 activeStudents(Db &db, const QString &schoolId) {
   return db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active' AND section_id IS NOT NULL"_s, {schoolId})
@@ -402,7 +404,7 @@ Json cashFlow(Db &db, const QString &schoolId, const Period &p) {
 
 Json collections(Db &db, const QString &schoolId, const Period &p) {
   QSqlQuery q = db.run(u"SELECT "_s + billedSum + u", COALESCE(SUM(i.amount_paid), 0), COALESCE(SUM(CASE WHEN NULLIF(i.due_date, '') < ? "
-                       u"AND i.amount - i.discount + i.fine > i.amount_paid THEN i.amount - i.discount + i.fine - i.amount_paid ELSE 0 END), 0) "
+                       u"AND i.status <> 'cancelled' AND i.amount > i.amount_paid THEN i.amount - i.amount_paid ELSE 0 END), 0) "
                        u"FROM invoices i WHERE i.school_id = ? AND "_s + invoiceDay + u" BETWEEN ? AND ?"_s,
                        {todayLedgerBank(), schoolId, p.from, p.to});
   q.next();

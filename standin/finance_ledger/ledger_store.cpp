@@ -28,6 +28,9 @@ void ensureLedgerTables(Db &db) {
       id TEXT PRIMARY KEY, school_id TEXT NOT NULL, entry_id TEXT NOT NULL, position INTEGER NOT NULL,
       account_id TEXT NOT NULL, debit INTEGER NOT NULL DEFAULT 0, credit INTEGER NOT NULL DEFAULT 0,
       memo TEXT DEFAULT '', cleared_on TEXT DEFAULT ''))"_s);
+  // the entry each fee payment or refund was posted as
+  db.run(u"CREATE TABLE IF NOT EXISTS ledger_fee_postings (school_id TEXT NOT NULL, source_id TEXT NOT NULL, entry_id TEXT NOT NULL, "
+         "PRIMARY KEY (school_id, source_id))"_s);
   db.run(u"CREATE INDEX IF NOT EXISTS ledger_entries_by_date ON ledger_entries (school_id, entry_date, entry_no)"_s);
   db.run(u"CREATE INDEX IF NOT EXISTS ledger_lines_by_entry ON ledger_lines (entry_id, position)"_s);
   db.run(u"CREATE INDEX IF NOT EXISTS ledger_lines_by_account ON ledger_lines (school_id, account_id)"_s);
@@ -57,17 +60,6 @@ Account accountRow(const QSqlQuery &q) {
 
 QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
-void insertLines(Db &db, const QString &schoolId, const QString &entryId, std::vector<Line> &lines) {
-  QList<QVariantList> rows;
-  int position = 0;
-  for (Line &l : lines) {
-    if (l.id.isEmpty()) l.id = newId();
-    rows.push_back(QVariantList{l.id, schoolId, entryId, position++, l.accountId, l.debit, l.credit, l.memo, l.clearedOn});
-  }
-  db.runMany(u"INSERT INTO ledger_lines (id, school_id, entry_id, position, account_id, debit, credit, memo, cleared_on) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-             rows);
-}
 
 } // namespace
 
@@ -184,16 +176,30 @@ std::optional<Entry> entry(Db &db, const QString &schoolId, const QString &id) {
   return e;
 }
 
-Entry postEntry(Db &db, const QString &schoolId, Entry e) {
-  if (e.id.isEmpty()) e.id = newId();
-  if (e.createdAt.isEmpty()) e.createdAt = stamp();
-  e.no = db.scalar(u"SELECT COALESCE(MAX(entry_no), 0) + 1 FROM ledger_entries WHERE school_id = ?"_s, {schoolId}).toLongLong();
-  db.run(u"INSERT INTO ledger_entries (id, school_id, entry_no, entry_date, voucher_type, narration, reference, automatic, "
-         "source_label, reverses_id, reversed, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-         {e.id, schoolId, e.no, e.date, e.type, e.narration, e.reference, int(e.automatic), e.sourceLabel, e.reversesId, int(e.reversed),
-          e.createdAt});
-  insertLines(db, schoolId, e.id, e.lines);
-  return e;
+Entry postEntry(Db &db, const QString &schoolId, Entry e) { return postEntries(db, schoolId, {std::move(e)}).front(); }
+
+std::vector<Entry> postEntries(Db &db, const QString &schoolId, std::vector<Entry> batch) {
+  qint64 no = db.scalar(u"SELECT COALESCE(MAX(entry_no), 0) FROM ledger_entries WHERE school_id = ?"_s, {schoolId}).toLongLong();
+  QList<QVariantList> entryRows, lineRows;
+  for (Entry &e : batch) {
+    if (e.id.isEmpty()) e.id = newId();
+    if (e.createdAt.isEmpty()) e.createdAt = stamp();
+    e.no = ++no;
+    entryRows.push_back(QVariantList{e.id, schoolId, e.no, e.date, e.type, e.narration, e.reference, int(e.automatic), e.sourceLabel,
+                                     e.reversesId, int(e.reversed), e.createdAt});
+    int position = 0;
+    for (Line &l : e.lines) {
+      if (l.id.isEmpty()) l.id = newId();
+      lineRows.push_back(QVariantList{l.id, schoolId, e.id, position++, l.accountId, l.debit, l.credit, l.memo, l.clearedOn});
+    }
+  }
+  db.runMany(u"INSERT INTO ledger_entries (id, school_id, entry_no, entry_date, voucher_type, narration, reference, automatic, "
+             "source_label, reverses_id, reversed, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+             entryRows);
+  db.runMany(u"INSERT INTO ledger_lines (id, school_id, entry_id, position, account_id, debit, credit, memo, cleared_on) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+             lineRows);
+  return batch;
 }
 
 Entry reverseEntry(Db &db, const QString &schoolId, const QString &id, const QDate &today) {
@@ -234,7 +240,7 @@ qint64 balance(Db &db, const QString &schoolId, const QString &accountId, const 
   if (!a) return 0;
   const qint64 moved =
       db.scalar(u"SELECT COALESCE(SUM(l.debit - l.credit), 0) FROM ledger_lines l JOIN ledger_entries e ON e.id = l.entry_id "
-                "WHERE l.school_id = ? AND l.account_id = ? AND (? = '' OR e.entry_date <= ?)"_s,
+                "WHERE l.school_id = ? AND l.account_id = ? AND (COALESCE(?, '') = '' OR e.entry_date <= ?)"_s,
                 {schoolId, accountId, upTo, upTo})
           .toLongLong();
   return a->openingDebit - a->openingCredit - carriedIntoOpenings(db, schoolId).value(accountId) + moved;
@@ -245,7 +251,7 @@ QHash<QString, qint64> balances(Db &db, const QString &schoolId, const QString &
   const QHash<QString, qint64> carried = carriedIntoOpenings(db, schoolId);
   for (const Account &a : accounts(db, schoolId)) out.insert(a.id, a.openingDebit - a.openingCredit - carried.value(a.id));
   QSqlQuery q = db.run(u"SELECT l.account_id, SUM(l.debit - l.credit) FROM ledger_lines l JOIN ledger_entries e ON e.id = l.entry_id "
-                       "WHERE l.school_id = ? AND (? = '' OR e.entry_date <= ?) GROUP BY l.account_id"_s,
+                       "WHERE l.school_id = ? AND (COALESCE(?, '') = '' OR e.entry_date <= ?) GROUP BY l.account_id"_s,
                        {schoolId, upTo, upTo});
   while (q.next()) out[q.value(0).toString()] += q.value(1).toLongLong();
   return out;
@@ -326,5 +332,123 @@ Json entryJson(const Entry &e, const QHash<QString, Account> &byId) {
 }
 
 QDate financialYearStart(const QDate &day) { return {day.month() <= 3 ? day.year() - 1 : day.year(), 4, 1}; }
+
+// ---- the fee desk's postings ----------------------------------------------------------------
+
+namespace {
+
+// The accounts automatic fee postings use, by their codes in the chart.
+constexpr auto kCashInHand = "1001";
+constexpr auto kFeeCollection = "1011";
+constexpr auto kTuitionFees = "4001";
+constexpr auto kAdmissionFees = "4002";
+constexpr auto kTransportFees = "4003";
+constexpr auto kFeeRefunds = "5111";
+
+// Cash goes to the counter's cash; cheques, cards, UPI and transfers reach the collection account.
+const char *moneyAccount(const QString &method) { return method == u"cash" ? kCashInHand : kFeeCollection; }
+
+// The fee income head of an invoice, by what its title bills; the rest is tuition's.
+const char *incomeAccount(const QString &title) {
+  if (title.contains(u"Transport"_s, Qt::CaseInsensitive) || title.contains(u"Bus "_s, Qt::CaseInsensitive)) return kTransportFees;
+  if (title.contains(u"Admission"_s, Qt::CaseInsensitive)) return kAdmissionFees;
+  return kTuitionFees;
+}
+
+QString feeMemo(const QString &method, const QString &reference) { return reference.isEmpty() ? method : method + u" "_s + reference; }
+QString payerOf(const QString &student, const QString &title) { return student.isEmpty() ? title : student + u": "_s + title; }
+
+// Fee records on their way to the books: each becomes a two-line automatic entry linked to it.
+class FeePostings {
+public:
+  FeePostings(Db &db, QString schoolId) : db_(db), school_(std::move(schoolId)) {
+    QSqlQuery q = db_.run(u"SELECT code, id FROM ledger_accounts WHERE school_id = ?"_s, {school_});
+    while (q.next()) byCode_.insert(q.value(0).toString(), q.value(1).toString());
+  }
+  // Nothing without both accounts: a school without its chart keeps no books.
+  void add(const QString &sourceId, Entry e, const char *debit, const char *credit, qint64 paise, const QString &debitMemo,
+           const QString &creditMemo) {
+    const QString debitId = byCode_.value(QString::fromLatin1(debit)), creditId = byCode_.value(QString::fromLatin1(credit));
+    if (debitId.isEmpty() || creditId.isEmpty() || paise <= 0) return;
+    e.automatic = true;
+    e.lines = {{{}, debitId, paise, 0, debitMemo, {}}, {{}, creditId, 0, paise, creditMemo, {}}};
+    sources_ << sourceId;
+    entries_.push_back(std::move(e));
+  }
+  void post() {
+    if (entries_.empty()) return;
+    const std::vector<Entry> posted = postEntries(db_, school_, std::move(entries_));
+    QList<QVariantList> links;
+    for (size_t i = 0; i < posted.size(); ++i) links.push_back({school_, sources_[qsizetype(i)], posted[i].id});
+    db_.runMany(u"INSERT INTO ledger_fee_postings (school_id, source_id, entry_id) VALUES (?, ?, ?)"_s, links);
+  }
+
+private:
+  Db &db_;
+  QString school_;
+  QHash<QString, QString> byCode_;
+  QStringList sources_;
+  std::vector<Entry> entries_;
+};
+
+const QString kUnposted = u"NOT EXISTS (SELECT 1 FROM ledger_fee_postings f WHERE f.school_id = ? AND f.source_id = "_s;
+
+// Fee records as both reads give them: id, number, amount, method, reference, when, student, title.
+void postFeeRows(Db &db, const QString &schoolId, QSqlQuery q, bool refunds) {
+  FeePostings books(db, schoolId);
+  while (q.next()) {
+    const QString number = q.value(1).toString(), method = q.value(3).toString(), title = q.value(7).toString();
+    const QString payer = payerOf(q.value(6).toString(), title), memo = feeMemo(method, q.value(4).toString());
+    Entry e;
+    e.date = q.value(5).toString().left(10);
+    e.reference = number;
+    if (refunds) {
+      e.type = u"payment"_s;
+      e.narration = u"Fee refunded to "_s + payer;
+      e.sourceLabel = u"Fee refund · "_s + number;
+      books.add(q.value(0).toString(), e, kFeeRefunds, moneyAccount(method), q.value(2).toLongLong(), title, memo);
+    } else {
+      e.type = u"receipt"_s;
+      e.narration = u"Fee received from "_s + payer;
+      e.sourceLabel = u"Fee payment · receipt "_s + number;
+      e.createdAt = q.value(5).toString();
+      books.add(q.value(0).toString(), e, moneyAccount(method), incomeAccount(title), q.value(2).toLongLong(), memo, title);
+    }
+  }
+  books.post();
+}
+
+} // namespace
+
+void postFeePayments(Db &db, const QString &schoolId, const QString &paymentId) {
+  postFeeRows(db, schoolId,
+              db.run(u"SELECT p.id, p.receipt_no, p.amount, p.method, COALESCE(p.reference, ''), p.created_at, "
+                     "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id "
+                     "WHERE p.school_id = ? AND p.status = 'success' AND (COALESCE(?, '') = '' OR p.id = ?) AND "_s +
+                         kUnposted + u"p.id) ORDER BY p.created_at, p.rowid"_s,
+                     {schoolId, paymentId, paymentId, schoolId}),
+              false);
+}
+
+void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId, const QDate &day) {
+  const QString entryId =
+      db.scalar(u"SELECT entry_id FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, paymentId}).toString();
+  const auto original = entryId.isEmpty() ? std::nullopt : entry(db, schoolId, entryId);
+  if (!original || original->reversed) return;
+  const Entry mirror = reverseEntry(db, schoolId, entryId, day);
+  // the desk undid it, so the mirror is the desk's posting too
+  db.run(u"UPDATE ledger_entries SET automatic = 1, source_label = ? WHERE school_id = ? AND id = ?"_s,
+         {QString(u"Fee payment reverted · receipt "_s + original->reference), schoolId, mirror.id});
+}
+
+void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId) {
+  postFeeRows(db, schoolId,
+              db.run(u"SELECT f.id, COALESCE(f.refund_no, ''), f.amount, f.method, COALESCE(f.reference, ''), f.paid_on, "
+                     "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM refunds f LEFT JOIN invoices i ON i.id = f.invoice_id "
+                     "WHERE f.school_id = ? AND f.status = 'paid' AND (COALESCE(?, '') = '' OR f.id = ?) AND "_s +
+                         kUnposted + u"f.id) ORDER BY f.paid_on, f.rowid"_s,
+                     {schoolId, refundId, refundId, schoolId}),
+              true);
+}
 
 } // namespace kavrel::standin::ledger

@@ -73,6 +73,8 @@ std::vector<Entry> entries(Db &db, const QString &schoolId, const EntryFilter &f
 std::optional<Entry> entry(Db &db, const QString &schoolId, const QString &id);
 // Numbers and stores a balanced entry (the caller checks it); returns it as stored.
 Entry postEntry(Db &db, const QString &schoolId, Entry e);
+// The same for many, numbered in the order given.
+std::vector<Entry> postEntries(Db &db, const QString &schoolId, std::vector<Entry> batch);
 // Posts the mirror of an entry dated `today` and marks the original reversed (inside the
 // caller's transaction).
 Entry reverseEntry(Db &db, const QString &schoolId, const QString &id, const QDate &today);
@@ -103,5 +105,19 @@ QDate financialYearStart(const QDate &day);
 void seedLedger(Db &db, const QString &schoolId, const QDate &today);
 // `count` more balanced entries spread over first..last, for measuring long books.
 void generateEntries(Db &db, const QString &schoolId, int count, const QDate &first, const QDate &last);
+
+// What the fee desk's money does to the books. Each payment the desk records is posted as a
+// receipt (cash into Cash in Hand, every other method into the fee collection account, against
+// the fee income head of the invoice), each refund it pays out as a payment from Fee Refunds, and
+// a payment taken back is undone by a mirror entry: so the books' fee income, cash and bank are
+// the fee counter's own figures. A school without a chart of accounts keeps no books and gets none.
+
+// Posts the school's successful payment `paymentId` (with none: every one) not in the books yet,
+// each dated the day it was taken.
+void postFeePayments(Db &db, const QString &schoolId, const QString &paymentId = {});
+// Undoes the payment's entry by a mirror dated `day`; nothing when it was never posted or is undone already.
+void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId, const QDate &day);
+// The same for the school's paid refunds, each dated the day it was paid out.
+void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId = {});
 
 } // namespace kavrel::standin::ledger

@@ -139,8 +139,14 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
     saveAccount(db, schoolId, a);
   }
   Books b(db, schoolId);
-  // one month of the school's books, posted up to `upTo`; `yearStart` opens the session
-  const auto postMonth = [&](const QDate &month, const QDate &yearStart, const QDate &upTo, Dice &dice, int &receipt, int &cheque) {
+  // this year's fee collections and refunds are the fee desk's own, posted as it took them
+  postFeePayments(db, schoolId);
+  postFeeRefunds(db, schoolId);
+  // one month of the school's books, posted up to `upTo`; `yearStart` opens the session. A closed
+  // year's fee collections stand for its fee desk's (`deskFees` false); the draws are made either
+  // way, so the month's other vouchers keep their amounts.
+  const auto postMonth = [&](const QDate &month, const QDate &yearStart, const QDate &upTo, Dice &dice, int &receipt, int &cheque,
+                             bool deskFees) {
     const auto on = [&](int day) { return QDate(month.year(), month.month(), std::min(day, month.daysInMonth())); };
     const auto due = [&](int day) { return on(day) <= upTo; };
     // fee collections posted by the fee desk, mostly into the collection account
@@ -148,13 +154,15 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
       const int day = 2 + i * 3;
       if (!due(day)) break;
       const qint64 amount = dice.between(90, 210) * 1000;
+      if (deskFees) continue;
       const QString no = u"R-"_s + QString::number(receipt++);
       b.post(on(day), "receipt", i % 3 == 2 ? "1001" : "1011", i == 4 ? "4003" : "4001", i % 3 == 2 ? amount / 4 : amount,
              u"Fee collection, "_s + on(day).toString(u"d MMM"_s), no, u"Fee payment · receipt "_s + no);
     }
     if (month == yearStart && due(5)) {
-      b.post(on(5), "receipt", "1011", "4002", 385000, u"Admission fees of the new session"_s, u"R-"_s + QString::number(receipt++),
-             u"Fee payment · admissions"_s);
+      if (!deskFees)
+        b.post(on(5), "receipt", "1011", "4002", 385000, u"Admission fees of the new session"_s, u"R-"_s + QString::number(receipt++),
+               u"Fee payment · admissions"_s);
       b.post(on(7), "receipt", "1010", "2010", 96000, u"Caution money of new admissions"_s);
     }
     // payroll on the last working day
@@ -171,8 +179,12 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
     }
     // the collection account tops up the main account before payroll
     if (due(25)) b.post(on(25), "contra", "1010", "1011", 1200000, u"Transfer to the current account for salaries"_s, u"NEFT"_s);
-    // counter cash banked, petty cash topped up
-    if (due(15)) b.post(on(15), "contra", "1010", "1001", dice.between(40, 60) * 1000, u"Cash deposited in SBI"_s, u"Pay-in slip"_s);
+    // counter cash banked (the fee desk's, above a float of 50,000), petty cash topped up
+    if (due(15)) {
+      qint64 banked = dice.between(40, 60) * 1000;
+      if (deskFees) banked = std::max<qint64>(0, balance(db, schoolId, b.id("1001"), on(15).toString(Qt::ISODate)) / 100 - 50000);
+      if (banked > 0) b.post(on(15), "contra", "1010", "1001", banked, u"Cash deposited in SBI"_s, u"Pay-in slip"_s);
+    }
     if (due(3)) b.post(on(3), "contra", "1002", "1001", 5000, u"Petty cash top-up"_s);
     // bills
     if (due(8))
@@ -203,7 +215,8 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
       b.post(dep);
     }
     if (month.month() == 7 && due(11)) b.post(on(11), "receipt", "1010", "4020", 250000, u"Donation from the alumni association"_s, u"CHQ 552190"_s);
-    if (month.month() == 10 && due(6)) b.post(on(6), "payment", "5111", "1011", 12500, u"Fee refund on withdrawal"_s, {}, u"Fee refund · R-5032"_s);
+    if (month.month() == 10 && due(6) && !deskFees)
+      b.post(on(6), "payment", "5111", "1011", 12500, u"Fee refund on withdrawal"_s, {}, u"Fee refund · R-5032"_s);
     if (month.month() == 9 && due(19)) {
       // a payment typed twice, cancelled by a reversal
       b.post(on(19), "payment", "5107", "1010", 18400, u"Chemicals for the chemistry lab"_s, u"Bill 231"_s);
@@ -222,7 +235,7 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
   Dice dice;
   int receipt = 5001;
   int cheque = 310401;
-  for (QDate month = start; month <= today; month = month.addMonths(1)) postMonth(month, start, today, dice, receipt, cheque);
+  for (QDate month = start; month <= today; month = month.addMonths(1)) postMonth(month, start, today, dice, receipt, cheque, true);
   // last year, closed: its lines lead up to this year's openings (which hold them) and are
   // there for what reads a past year, as the budget's start from last year's actual figures
   Dice lastDice(20250402u);
@@ -230,7 +243,7 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
   int lastCheque = 290401;
   const QDate lastStart = start.addYears(-1);
   for (QDate month = lastStart; month < start; month = month.addMonths(1))
-    postMonth(month, lastStart, start.addDays(-1), lastDice, lastReceipt, lastCheque);
+    postMonth(month, lastStart, start.addDays(-1), lastDice, lastReceipt, lastCheque, false);
   // a closed year is reconciled: its cash and bank lines all cleared when it closed
   db.run(u"UPDATE ledger_lines SET cleared_on = ? WHERE school_id = ? AND account_id IN "
          "(SELECT id FROM ledger_accounts WHERE school_id = ? AND is_cash_bank = 1) AND entry_id IN "
@@ -258,27 +271,20 @@ void generateEntries(Db &db, const QString &schoolId, int count, const QDate &fi
                                                          {"1001", "4003"}, {"5108", "1010"}, {"5105", "1011"}, {"1010", "4030"}};
   const char *types[] = {"receipt", "payment", "contra", "payment", "receipt", "payment", "payment", "receipt"};
   const qint64 span = std::max<qint64>(1, first.daysTo(last) + 1);
-  qint64 no = db.scalar(u"SELECT COALESCE(MAX(entry_no), 0) FROM ledger_entries WHERE school_id = ?"_s, {schoolId}).toLongLong();
   const QString created = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
-  QList<QVariantList> entryRows, lineRows;
+  std::vector<Entry> batch;
   for (int i = 0; i < count; ++i) {
     const auto &[dr, cr] = pairs[i % 8];
-    const QDate day = first.addDays(qint64(i) * span / count);
     const qint64 paise = 10000 + (qint64(i) * 7919 % 5000000);
-    const QString id = newId();
-    entryRows.push_back(QVariantList{id, schoolId, ++no, day.toString(Qt::ISODate), QString::fromLatin1(types[i % 8]),
-                                     QString(u"Generated entry "_s + QString::number(i + 1)), QString(), 0, QString(), QString(), 0, created});
-    lineRows.push_back(QVariantList{newId(), schoolId, id, 0, b.id(dr), paise, 0, QString(), QString()});
-    lineRows.push_back(QVariantList{newId(), schoolId, id, 1, b.id(cr), 0, paise, QString(), QString()});
+    Entry e;
+    e.date = first.addDays(qint64(i) * span / count).toString(Qt::ISODate);
+    e.type = QString::fromLatin1(types[i % 8]);
+    e.narration = u"Generated entry "_s + QString::number(i + 1);
+    e.createdAt = created;
+    e.lines = {{{}, b.id(dr), paise, 0, {}, {}}, {{}, b.id(cr), 0, paise, {}, {}}};
+    batch.push_back(std::move(e));
   }
-  db.atomically([&] {
-    db.runMany(u"INSERT INTO ledger_entries (id, school_id, entry_no, entry_date, voucher_type, narration, reference, automatic, "
-               "source_label, reverses_id, reversed, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               entryRows);
-    db.runMany(u"INSERT INTO ledger_lines (id, school_id, entry_id, position, account_id, debit, credit, memo, cleared_on) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-               lineRows);
-  });
+  db.atomically([&] { postEntries(db, schoolId, std::move(batch)); });
 }
 
 } // namespace kavrel::standin::ledger

@@ -36,7 +36,7 @@ Reply platformFeeSummary(Service &s, const Request &r) {
   reply["paid_count"] = q.value(0).toLongLong();
   reply["partial_count"] = q.value(1).toLongLong();
   reply["unpaid_count"] = q.value(2).toLongLong();
-  reply["invoices"] = t.issued;
+  reply["invoices"] = t.invoices;
   return {200, reply};
 }
 

@@ -277,9 +277,12 @@ Reply applyLeave(Service &s, const Request &r) {
   return {201, row};
 }
 
+// Newest month first: the screens take the first as the latest, whatever order the months were run in.
 Reply myPayslips(Service &s, const Request &r) {
   const auto staff = myStaffId(s, r);
-  return {200, Json{{"items", staff ? listOf(rowsOf(s, r, u"payslip"_s, *staff)) : Json::array()}}};
+  std::vector<Row> slips = staff ? rowsOf(s, r, u"payslip"_s, *staff) : std::vector<Row>{};
+  std::stable_sort(slips.begin(), slips.end(), [](const Row &a, const Row &b) { return text(a.data, "month") > text(b.data, "month"); });
+  return {200, Json{{"items", listOf(slips)}}};
 }
 
 // The school's payroll runs, one per month of payslips, newest first.

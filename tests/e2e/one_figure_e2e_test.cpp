@@ -4,6 +4,7 @@
 // student one invoice, one lateness, one next due date and one average score of the same child.
 #include "core/api/erp_api.h"
 #include "core/api/payments_api.h"
+#include "core/api/teacher_ops.h"
 #include "core/finance/money_text.h"
 #include "core/app_state.h"
 #include "core/records/student_profile_data.h"
@@ -86,10 +87,12 @@ TEST_F(OneFigureE2e, BillingReportsAndThePlatformCountTheSameInvoices) {
   ASSERT_FALSE(billing->error());
   const QString issued = tileValue(billing, u"Invoices Issued"_s);
   // the billing lists every invoice raised, cancelled ones too
-  bool cancelled = false;
-  for (int i = 0; i < billing->model().rowCount(); ++i) cancelled = cancelled || billing->model().at(i).status == u"cancelled";
-  ASSERT_TRUE(cancelled);
+  int cancelled = 0;
+  for (int i = 0; i < billing->model().rowCount(); ++i) cancelled += billing->model().at(i).status == u"cancelled";
+  ASSERT_GT(cancelled, 0);
   EXPECT_EQ(issued, QString::number(billing->model().rowCount()));
+  // the report's card and the platform's line count the live ones, those the report's download lists
+  const QString live = QString::number(billing->model().rowCount() - cancelled);
 
   auto *reports = office.open(new home::QuickExports);
   // the cards are shown a turn of the loop after the panel has its data
@@ -98,13 +101,13 @@ TEST_F(OneFigureE2e, BillingReportsAndThePlatformCountTheSameInvoices) {
     return !reports->loading() && footer && footer->isVisibleTo(reports);
   }));
   ASSERT_TRUE(reports->data());
-  EXPECT_TRUE(shownTexts(reports).contains(issued + u" invoices"_s)) << shownTexts(reports).join(u" / "_s).toStdString();
+  EXPECT_TRUE(shownTexts(reports).contains(live + u" invoices"_s)) << shownTexts(reports).join(u" / "_s).toStdString();
 
   Desk &platform = desk("superadmin");
   auto *all = platform.open(new superadmin::PlatformBillingScreen);
   ASSERT_TRUE(waitUntil([&] { return all->panel()->state() == LoadingScreen::State::filled && !all->busy(); }));
   const QString line = all->findChild<QLabel *>(u"collectionLine"_s)->text();
-  EXPECT_TRUE(line.endsWith(u"across all "_s + issued + u" invoices"_s)) << line.toStdString() << " vs " << issued.toStdString();
+  EXPECT_TRUE(line.endsWith(u"across all "_s + live + u" invoices"_s)) << line.toStdString() << " vs " << live.toStdString();
 
   // the money the two summaries tell is the same money
   const Json school = test::run(office.client().get(u"/api/payments/summary"_s));
@@ -310,6 +313,163 @@ TEST_F(OneFigureE2e, TheCollegesHomeCountsItsBatchesCoursesAndFees) {
     if (home::countsAsTeacher(s.designation)) counted.insert(s.id);
   EXPECT_EQ(counted, teaching);
   EXPECT_EQ(test::run(api.get(u"/api/erp/staff/summary"_s))["teaching"], Json(qint64(teaching.size())));
+}
+
+// The whole session, 1 April to 31 March, as the period pickers offer it.
+std::pair<QString, QString> sessionDays() {
+  const QDate today = Clock::today();
+  const int first = today.month() >= 4 ? today.year() : today.year() - 1;
+  return {QDate(first, 4, 1).toString(Qt::ISODate), QDate(first + 1, 3, 31).toString(Qt::ISODate)};
+}
+
+TEST_F(OneFigureE2e, TheOwnerDashboardBillsAndFindsOverdueWhatTheBillingDoes) {
+  Desk &office = desk("principal");
+  const auto [from, to] = sessionDays();
+  const Json owner = test::run(office.client().get(u"/api/erp/ledger/owner?from="_s + from + u"&to="_s + to));
+  const Json summary = test::run(office.client().get(u"/api/payments/summary"_s));
+  const std::vector<Invoice> invoices = test::run(PaymentsApi(office.client()).allInvoices());
+  // cancelled invoices, some with nothing paid, are what the two used to count differently
+  ASSERT_TRUE(std::any_of(invoices.begin(), invoices.end(), [](const Invoice &i) { return i.status == u"cancelled"; }));
+  const fees::BillingTotals billing = fees::billingTotals(invoices, Clock::now());
+  const Json &collections = owner["collections"];
+  EXPECT_EQ(paise(collections["billed"]), paise(summary["total_billed"]));
+  EXPECT_EQ(paise(collections["collected"]), paise(summary["total_collected"]));
+  EXPECT_EQ(paise(collections["overdue"]), qint64(std::llround(billing.overdueBalance * 100)));
+}
+
+// The fee income and the refunds in the books are what the fee desk took in and gave back, on the
+// seeded books and after each way the desk records money.
+TEST_F(OneFigureE2e, TheFeeDeskAndTheBooksTellOneCollectionAndOneRefundTotal) {
+  Desk &office = desk("principal");
+  ApiClient &api = office.client();
+  const auto [from, to] = sessionDays();
+  const QString today = Clock::today().toString(Qt::ISODate);
+  struct Books {
+    qint64 feeIncome = 0, refunds = 0, cash = 0, feeAccount = 0;
+  };
+  const auto books = [&, from = from, to = to] {
+    Books b;
+    const Json ie = test::run(api.get(u"/api/erp/ledger/income-expenditure?from="_s + from + u"&to="_s + to));
+    for (const Json &row : ie["income"])
+      if (row["group"] == "Fee income") b.feeIncome += paise(row["amount"]);
+    for (const Json &row : ie["expenditure"])
+      if (row["name"] == "Fee Refunds") b.refunds += paise(row["amount"]);
+    for (const Json &a : ApiClient::items(test::run(api.get(u"/api/erp/ledger/accounts"_s)))) {
+      if (a["name"] == "Cash in Hand") b.cash = paise(a["balance"]);
+      if (a["name"] == "HDFC Bank - Fee Collection A/c") b.feeAccount = paise(a["balance"]);
+    }
+    return b;
+  };
+  const auto agree = [&, from = from, to = to](const char *after) {
+    const Books b = books();
+    const Json summary = test::run(api.get(u"/api/payments/summary"_s));
+    const Json dayBook = test::run(api.get(u"/api/payments/day-book?from="_s + from + u"&to="_s + to));
+    EXPECT_EQ(b.feeIncome, paise(summary["total_collected"])) << after;
+    EXPECT_EQ(b.refunds, paise(dayBook["refunded"])) << after;
+    EXPECT_GE(b.feeAccount, 0) << after;
+    return b;
+  };
+  // the automatic entry of today the desk's record is posted as
+  const auto posted = [&](const QString &reference) {
+    const auto items = ApiClient::items(test::run(api.get(u"/api/erp/ledger/entries?source=automatic&from="_s + today + u"&to="_s + today +
+                                                          u"&q="_s + encodeComponent(reference))));
+    return items;
+  };
+  const Books seeded = agree("on the seeded books");
+  ASSERT_GT(seeded.feeIncome, 0);
+
+  PaymentsApi payments(api);
+  std::vector<Invoice> open;
+  for (const Invoice &i : test::run(payments.allInvoices()))
+    if (fees::invoiceOwes(i) && fees::moneyOf(i.amount) - fees::moneyOf(i.amountPaid) >= 300) open.push_back(i);
+  ASSERT_GE(open.size(), 3u);
+
+  // ₹100 in cash at the counter: in the fee day book of today and in the books' cash
+  const Json cash = test::run(api.post(u"/api/payments/invoices/"_s + open[0].id + u"/pay"_s, Json{{"amount", 100}, {"method", "cash"}}));
+  const Json day = test::run(api.get(u"/api/payments/day-book?from="_s + today + u"&to="_s + today));
+  bool inDayBook = false;
+  for (const Json &d : day["days"])
+    for (const Json &r : d["receipts"]) inDayBook = inDayBook || r["receipt_no"] == cash["receipt_no"];
+  EXPECT_TRUE(inDayBook);
+  const auto entry = posted(qs(cash["receipt_no"]));
+  ASSERT_EQ(entry.size(), 1u);
+  EXPECT_EQ(paise(entry[0]["amount"]), 10000);
+  EXPECT_EQ(entry[0]["lines"][0]["account_name"], "Cash in Hand");
+  EXPECT_EQ(agree("after a cash payment").cash, seeded.cash + 10000);
+
+  // a payment online, and a cheque cleared
+  const Json order = test::run(api.post(u"/api/payments/invoices/"_s + open[1].id + u"/create-order"_s));
+  const Json online = test::run(api.post(u"/api/payments/invoices/"_s + open[1].id + u"/verify"_s,
+                                         Json{{"order_id", order["order_id"]}, {"payment_id", "sim_" + order["order_id"].get<std::string>()}}));
+  EXPECT_EQ(posted(qs(online["receipt_no"])).size(), 1u);
+  agree("after an online payment");
+  const Json cheque = test::run(api.post(u"/api/payments/cheques"_s, Json{{"invoice_id", ss(open[2].id)}, {"cheque_no", "448812"},
+                                                                          {"bank_name", "Canara Bank"}, {"amount", 250},
+                                                                          {"cheque_date", ss(today)}}));
+  const Json cleared = test::run(api.post(u"/api/payments/cheques/"_s + qs(cheque["id"]) + u"/clear"_s, Json::object()));
+  EXPECT_EQ(posted(qs(cleared["receipt_no"])).size(), 1u);
+  agree("after a cheque cleared");
+
+  // the cash payment taken back: the books undo it by a mirror entry
+  test::run(api.post(u"/api/payments/payments/"_s + qs(cash["id"]) + u"/revert"_s));
+  EXPECT_EQ(posted(qs(cash["receipt_no"])).size(), 2u);
+  EXPECT_EQ(agree("after a payment reverted").cash, seeded.cash);
+
+  // a refund requested, approved and paid out in cash
+  const Json refund = test::run(api.post(u"/api/payments/refunds"_s, Json{{"invoice_id", ss(open[1].id)}, {"amount", 40}, {"method", "cash"},
+                                                                          {"reason", "Paid twice"}}));
+  test::run(api.patch(u"/api/payments/refunds/"_s + qs(refund["id"]), Json{{"status", "approved"}}));
+  const Json paid = test::run(api.patch(u"/api/payments/refunds/"_s + qs(refund["id"]), Json{{"status", "paid"}}));
+  EXPECT_EQ(posted(qs(paid["refund_no"])).size(), 1u);
+  const Books after = agree("after a refund paid");
+  EXPECT_EQ(after.refunds, seeded.refunds + 4000);
+  EXPECT_EQ(after.cash, seeded.cash - 4000);
+}
+
+// The teacher's latest payslip is the newest month the office has run, with the office's net.
+TEST_F(OneFigureE2e, TheTeachersLatestPayslipIsTheOfficesNewestMonth) {
+  Desk &teacher = desk("teacher");
+  const std::vector<Json> mine = test::run(TeacherApi(teacher.client()).myPayslips());
+  ASSERT_GE(mine.size(), 2u);
+  Desk &office = desk("principal");
+  const std::vector<Json> runs = ApiClient::items(test::run(office.client().get(u"/api/erp/hr/payroll/runs"_s)));
+  ASSERT_FALSE(runs.empty());
+  const QString newest = qs(runs[0]["month"]);
+  EXPECT_EQ(qs(mine[0]["month"]), newest);
+  for (size_t i = 1; i < mine.size(); ++i) EXPECT_GT(qs(mine[i - 1]["month"]), qs(mine[i]["month"]));
+  const std::vector<Json> slips =
+      ApiClient::items(test::run(office.client().get(u"/api/erp/hr/payroll/payslips?limit=100&month="_s + newest)));
+  const auto same = std::find_if(slips.begin(), slips.end(), [&](const Json &s) { return s["id"] == mine[0]["id"]; });
+  ASSERT_NE(same, slips.end());
+  EXPECT_EQ(paise((*same)["net"]), paise(mine[0]["net"]));
+}
+
+// The report's card, its download and the platform's line count the same invoices.
+TEST_F(OneFigureE2e, TheReportsCardItsCsvAndThePlatformLineCountTheSameInvoices) {
+  Desk &office = desk("principal");
+  auto *reports = office.open(new home::QuickExports);
+  ASSERT_TRUE(waitUntil([&] { return !reports->loading() && reports->data(); }));
+  const home::FeeFigures card = home::feeFigures(*reports->data());
+  const qint64 rows = home::feeCollectionRows(reports->data()->invoices).size();
+  EXPECT_EQ(card.footer, QString::number(rows) + u" invoices"_s);
+
+  Desk &platform = desk("superadmin");
+  const Json summary = test::run(platform.client().get(u"/api/payments/summary"_s));
+  const qint64 counted = summary["paid_count"].get<qint64>() + summary["partial_count"].get<qint64>() + summary["unpaid_count"].get<qint64>();
+  EXPECT_EQ(counted, summary["invoices"].get<qint64>());
+  EXPECT_EQ(summary["invoices"].get<qint64>(), rows);
+}
+
+
+// An account saved answers with the balance the chart of accounts lists for it.
+TEST_F(OneFigureE2e, AnAccountSavedTellsTheBalanceTheChartLists) {
+  Desk &office = desk("principal");
+  const std::vector<Json> chart = ApiClient::items(test::run(office.client().get(u"/api/erp/ledger/accounts"_s)));
+  const auto bank = std::find_if(chart.begin(), chart.end(), [](const Json &a) { return a["name"] == "State Bank of India - Current A/c"; });
+  ASSERT_NE(bank, chart.end());
+  ASSERT_NE(paise((*bank)["balance"]), paise((*bank)["opening_debit"]));
+  const Json saved = test::run(office.client().patch(u"/api/erp/ledger/accounts/"_s + qs((*bank)["id"]), Json{{"name", (*bank)["name"]}}));
+  EXPECT_EQ(paise(saved["balance"]), paise((*bank)["balance"]));
 }
 
 } // namespace

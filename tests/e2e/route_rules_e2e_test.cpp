@@ -269,7 +269,7 @@ TEST_F(RouteRulesE2e, ASuspendedSchoolsEarlierTokensAreRefused) {
                                                                       {"password", ss(demoPassword())}}))["access_token"]));
   QString demo;
   for (const Json &school : ApiClient::items(run(platform.get(u"/api/tenancy/schools"_s))))
-    if (qs(school["slug"]) == u"demo"_s) demo = qs(school["id"]);
+    if (qs(school["slug"]) == u"kavreldemo"_s) demo = qs(school["id"]);
   ASSERT_FALSE(demo.isEmpty());
 
   const std::pair<const char *, const char *> closings[] = {
