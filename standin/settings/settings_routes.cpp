@@ -258,7 +258,7 @@ void addSettingsRoutes(Router &router, Service &s) {
                [&s, scope](const Request &r) { return writeSetting(s, r, scope); });
   }
   router.add("GET", u"/api/erp/school-hours"_s, members, [&s](const Request &r) { return schoolHours(s, r); });
-  router.add("GET", u"/api/erp/staff/me/office-access"_s, members, [&s](const Request &r) { return myOfficeAccess(s, r); });
+  router.add("GET", u"/api/erp/staff/me/office-access"_s, Access::school, [&s](const Request &r) { return myOfficeAccess(s, r); });
 }
 
 } // namespace kavrel::standin

@@ -1,5 +1,6 @@
 // The student's home and timetable and the parent's children overview against the stand-in,
 // and the family figures laid out alike by two stand-ins seeded apart.
+#include "core/session/secure_storage.h"
 #include "core/api/kavrel_api.h"
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
@@ -65,11 +66,18 @@ TEST_F(FamilyScreensE2e, StudentHomeAndTimetableFillFromTheirOwnReads) {
   KavrelApi api(app->session().client);
   const Json profile = test::run(api.erp.myStudentProfile());
   const QString section = textOf(profile["student"]["section_id"]);
+  // the class's sections and subjects are the office's reads: a pupil is refused them
+  MemorySecureStorage officeStorage;
+  QTemporaryDir officeDir;
+  AppState office(AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()),
+                                    &officeStorage, officeDir.path()});
+  test::run(office.session().loginWithEmail(demoEmail("principal"), demoPassword(), false));
+  KavrelApi staff(office.session().client);
   QString classId;
-  for (const Json &s : test::run(api.erp.sections()))
+  for (const Json &s : test::run(staff.erp.sections()))
     if (textOf(s["id"]) == section) classId = textOf(s["class_id"]);
   QSet<QString> ofClass, taught;
-  for (const Json &s : test::run(api.erp.subjectsOfClass(classId))) ofClass.insert(textOf(s["name"]));
+  for (const Json &s : test::run(staff.erp.subjectsOfClass(classId))) ofClass.insert(textOf(s["name"]));
   for (const Json &row : test::run(api.erp.myTimetable()))
     if (!row.value("is_break", false)) taught.insert(textOf(row["subject"]));
   EXPECT_EQ(test::run(api.lms.courses(section)).size(), size_t(ofClass.size()));
