@@ -669,7 +669,7 @@ public:
     (void)QTest::qWaitFor([&] { return leave->state() != LoadingScreen::State::loading && !leave->busy(); }, settleMs);
     auto applying = leave->apply();
     teacher::LeaveApplySheet *sheet = nullptr;
-    (void)QTest::qWaitFor([&] { return (sheet = leave->findChild<teacher::LeaveApplySheet *>()) && sheet->isVisible(); }, settleMs);
+    (void)QTest::qWaitFor([&] { return (sheet = app.findChild<teacher::LeaveApplySheet *>()) && sheet->isVisible(); }, settleMs);
     if (!sheet) {
       fail(folder + u"/tool-leave-apply"_s, u"Apply for Leave opened no sheet"_s);
     } else {

@@ -61,7 +61,7 @@ QCoro::Task<void> downloadTemplate(QWidget *context, KavrelApi &, Json data) {
   QPointer<QWidget> self(context);
   const QString type = u"text/html"_s;
   const SavedFile saved = co_await saveFile(name, html, type);
-  if (self) tellSaved(self, saved.how, saved.name);
+  if (self) tellSaved(self, saved);
 }
 
 QCoro::Task<void> viewImage(QWidget *context, KavrelApi &, Json data) {

@@ -136,6 +136,7 @@ TEST_F(TeacherDesk, HomeSendsItsReadsTogetherAndShowsTheDay) {
   // a second home paints the last snapshot before any reply
   auto *again = new TeacherHomeScreen;
   EXPECT_EQ(again->snapshot()["periodsToday"], 2);
+  EXPECT_EQ(again->state(), LoadingScreen::State::filled);
   delete again;
 }
 
