@@ -27,7 +27,8 @@ QString numbered(const QString &name, int n) {
 
 QString downloadsFolder() {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
-  if (dir.isEmpty()) dir = QDir::home().filePath(u"Downloads"_s);
+  // a system that names the home folder itself as its downloads still gets a Downloads folder
+  if (dir.isEmpty() || QDir(dir) == QDir::home()) dir = QDir::home().filePath(u"Downloads"_s);
   return dir;
 }
 

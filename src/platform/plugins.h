@@ -120,6 +120,8 @@ public:
   virtual ~Printing() = default;
   // Shows the print dialog for a PDF; false when the user cancels or it cannot print.
   virtual QCoro::Task<bool> printPdf(QByteArray pdf, QString jobName) = 0;
+  // The file the last printPdf wrote when the user chose to print into a file; empty otherwise.
+  virtual QString printedToFile() const { return {}; }
   // Nothing when the HTML cannot be converted.
   virtual QCoro::Task<std::optional<QByteArray>> htmlToPdf(QString html) = 0;
   virtual std::vector<QImage> rasterize(const QByteArray &pdf, double dpi) = 0;

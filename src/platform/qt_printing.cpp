@@ -1,11 +1,13 @@
 #include "platform/qt_printing.h"
 
 #include "platform/dialog_wait.h"
+#include "platform/downloads_share_sheet.h"
 #include "platform/heavy_plugins.h"
 #include "platform/lazy_plugins.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
@@ -72,6 +74,7 @@ std::vector<QImage> rasterizePdf(const QByteArray &pdf, double dpi) {
 }
 
 QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName) {
+  printedToFile_.clear();
   auto doc = openPdf(pdf);
   if (!doc) co_return false;
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -83,6 +86,11 @@ QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName) {
   const int result = co_await openAndWait(dialog);
   if (guard) guard->deleteLater();
   if (result != QDialog::Accepted) co_return false;
+  if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+    const QFileInfo chosen(printer->outputFileName());
+    printedToFile_ = saveWithoutOverwriting(chosen.absolutePath(), chosen.fileName(), pdf);
+    co_return true;
+  }
 
   int first = printer->fromPage(), last = printer->toPage();
   if (first <= 0 || last <= 0) first = 1, last = doc->pageCount();

@@ -1,11 +1,13 @@
 // The atlas's checks on small windows: each must find its fault, and only that.
 #include "atlas_checks.h"
 
+#include "features/common/bottom_sheet.h"
 #include "features/common/snack.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -346,6 +348,60 @@ TEST(AtlasChecks, DocumentViewsEmptyOrInErrorAndTwoScrollBars) {
   const QStringList faults = atlas::scrollFaults(&w.root);
   ASSERT_EQ(faults.size(), 1);
   EXPECT_TRUE(faults[0].contains(u"two vertical scroll bars"_s));
+}
+
+// A form's primary button counts as out of reach below the window or in a window of its own
+// that hangs past it; inside a scroll area it is in reach, and other buttons are not asked.
+TEST(AtlasChecks, APrimaryButtonOutOfReachIsAFault) {
+  const auto form = [](bool scrolls, const QString &name, bool filled) {
+    auto *page = new QWidget;
+    auto *col = new QVBoxLayout(page);
+    auto *filler = fixedLabel(u"Reason"_s, 100);
+    filler->setFixedHeight(700);
+    col->addWidget(filler);
+    auto *button = new QPushButton(u"Submit request"_s);
+    button->setObjectName(name);
+    if (filled) button->setProperty("kind", u"filled"_s);
+    col->addWidget(button);
+    page->setFixedHeight(page->sizeHint().height()); // taller than the window
+    if (!scrolls) return page;
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setWidget(page);
+    return static_cast<QWidget *>(area);
+  };
+  const struct {
+    bool scrolls;
+    const char *name;
+    bool filled;
+    bool fault;
+  } cases[] = {{false, "submit", false, true}, {false, "save", true, true}, {true, "submit", false, false}, {false, "cancel", false, false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    w.column->addWidget(form(c.scrolls, QString::fromLatin1(c.name), c.filled));
+    w.faults();
+    const QStringList faults = atlas::reachFaults(&w.root);
+    ASSERT_EQ(faults.size(), c.fault ? 1 : 0) << faults.join(u"; "_s).toStdString();
+    if (c.fault) EXPECT_TRUE(faults[0].contains(u"px below the window"_s)) << faults[0].toStdString();
+  }
+
+  // a sheet rising over the window scrolls its body; a dialog hanging past the window is a fault
+  Window w;
+  w.faults();
+  BottomSheet sheet(&w.root);
+  auto *col = new QVBoxLayout(sheet.body());
+  col->addWidget(form(false, u"submit"_s, true));
+  sheet.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(atlas::reachFaults(&sheet).isEmpty()) << atlas::reachFaults(&sheet).join(u"; "_s).toStdString();
+  sheet.hide();
+  QDialog hanging(&w.root, Qt::FramelessWindowHint | Qt::Dialog);
+  (new QVBoxLayout(&hanging))->addWidget(form(false, u"submit"_s, false));
+  hanging.show();
+  hanging.move(w.root.mapToGlobal(QPoint(0, 200)));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(atlas::reachFaults(&hanging).size(), 1);
 }
 
 TEST(AtlasChecks, EmptyStatesAreFoundOnceAndOnlyWhenShown) {

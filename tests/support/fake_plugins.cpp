@@ -20,6 +20,7 @@ QCoro::Task<void> FakeAudioPlayback::play(QByteArray bytes, QString mimeType) {
 QCoro::Task<std::optional<PickedFile>> FakeFilePicker::pickFile(PickType type, QStringList allowedExtensions,
                                                                 qint64 maxBytes) {
   asked.emplace_back(type, allowedExtensions);
+  lastLimit = maxBytes;
   if (nextFiles.empty()) co_return std::nullopt;
   std::optional<PickedFile> next = nextFiles.front();
   nextFiles.pop_front();

@@ -26,6 +26,7 @@ struct FakeFilePicker : FilePicker {
   bool failingRead = false;                        // the next file cannot be read
   std::vector<PickedFile> nextMany;
   qint64 lastManyLimit = -1; // the limit the last pickFiles was given
+  qint64 lastLimit = -1;     // and the last pickFile
   std::vector<std::pair<PickType, QStringList>> asked;
 };
 

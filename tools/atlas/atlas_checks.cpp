@@ -25,6 +25,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -324,6 +325,56 @@ QStringList layoutFaults(const QWidget *root) {
     if (needed && *needed > w->width() + 1)
       out << describe(w) + u" is cut: its text needs "_s + QString::number(*needed) + u" px and has "_s +
                  QString::number(w->width());
+  }
+  return out;
+}
+
+namespace {
+
+bool primary(const QPushButton *b) {
+  return b->isDefault() || b->property("kind").toString() == u"filled" || b->objectName() == u"submit";
+}
+
+// The part of `b` the user can see once every scroll area holding it is scrolled its way, in
+// the coordinates of its window; empty when a parent that does not scroll hides all of it.
+QRect reachableRect(const QWidget *b) {
+  QRect r = b->rect();
+  for (const QWidget *w = b; !w->isWindow(); w = w->parentWidget()) {
+    const QWidget *p = w->parentWidget();
+    r.translate(w->pos());
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+    if (area && area->viewport() == p) {
+      // scrolled into the viewport as far as the viewport's size lets it
+      const QRect view = p->rect();
+      r.setSize(r.size().boundedTo(view.size()));
+      r.moveLeft(std::clamp(r.left(), view.left(), view.right() - r.width() + 1));
+      r.moveTop(std::clamp(r.top(), view.top(), view.bottom() - r.height() + 1));
+    }
+    r &= p->rect();
+    if (r.isEmpty()) return {};
+  }
+  return r;
+}
+
+} // namespace
+
+QStringList reachFaults(const QWidget *root) {
+  QStringList out;
+  const QWidget *window = root->window();
+  // a sheet rises over its host window, whose edges are the user's
+  const QWidget *host = window->parentWidget() ? window->parentWidget()->window() : window;
+  const QRect edges(host->mapToGlobal(QPoint(0, 0)), host->size());
+  for (const QPushButton *b : root->findChildren<QPushButton *>()) {
+    if (!visibleIn(b, root) || !primary(b) || b->width() <= 0 || b->height() <= 0) continue;
+    const QRect seen = reachableRect(b);
+    const QRect onScreen = seen.isEmpty() ? QRect() : QRect(window->mapToGlobal(seen.topLeft()), seen.size()) & edges;
+    if (onScreen.size() == b->size()) continue;
+    const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
+    QString where;
+    if (at.bottom() > edges.bottom()) where = QString::number(at.bottom() - edges.bottom()) + u" px below the window"_s;
+    else if (at.right() > edges.right()) where = QString::number(at.right() - edges.right()) + u" px past the window's right edge"_s;
+    else where = u"cut off by a parent that does not scroll"_s;
+    out << describe(b) + u" is out of reach: "_s + where;
   }
   return out;
 }

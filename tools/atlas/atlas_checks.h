@@ -82,6 +82,12 @@ QStringList layoutFaults(const QWidget *root);
 QStringList dateFaults(const QWidget *root);
 QStringList rawCodeFaults(const QWidget *root);
 
+// The primary buttons in the window of `root` (a default or filled button, or one named
+// "submit") that the user cannot bring into view: below or past the edges of the window, or
+// cut off by a parent that does not scroll. What a scroll area holds is in reach wherever the
+// area is; a sheet is measured against the window it rises over.
+QStringList reachFaults(const QWidget *root);
+
 // What is wrong with the page of `root` as a whole:
 //  - a snack bar showing the message of a screen that is not shown;
 //  - a document view empty or showing an engine's error page once its load settled;

@@ -74,6 +74,7 @@
 #include "features/shell/feature_groups.h"
 #include "features/shell/feature_library.h"
 #include "features/shell/register_shell.h"
+#include "features/teacher/teacher_leave_screen.h"
 #include "features/teacher/teacher_screens.h"
 #include "features/shell/route_table.h"
 #include "features/reports/report_screen.h"
@@ -99,12 +100,16 @@
 #include <algorithm>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QCommandLineParser>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -293,6 +298,7 @@ public:
     if (key == u"parent" && !account.only && mine()) familyFeeDocuments(*app, *shell, folder);
     if (key == u"teacher" && !account.only && mine()) teacherExamDesk(*app, *shell, folder);
     if (key == u"teacher" && !account.only && mine()) messageThread(*app, *shell, folder);
+    if (key == u"teacher" && !account.only && mine()) leaveApplySheet(*app, *shell, folder);
     if (key == u"student" && !account.only && mine()) onlinePaperPages(*app, *shell, folder, true);
     if (key == u"student" && !account.only && mine()) aiTeacherPage(*app, *shell, folder);
     // platform console: a school's page, which only the tenant list opens
@@ -652,6 +658,30 @@ public:
     shell.popToRoot();
     shell.push(new exams::ScheduleExamForm(desk->ownSections(), {}, desk->staffId()));
     shoot(app, folder, u"tool-schedule-exam"_s, true);
+    shell.popToRoot();
+  }
+
+  // The teacher's Apply for Leave sheet over the leave screen, its dates picked so that its
+  // day-count line shows.
+  void leaveApplySheet(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *leave = new teacher::TeacherLeaveScreen;
+    shell.push(leave);
+    (void)QTest::qWaitFor([&] { return leave->state() != LoadingScreen::State::loading && !leave->busy(); }, settleMs);
+    auto applying = leave->apply();
+    teacher::LeaveApplySheet *sheet = nullptr;
+    (void)QTest::qWaitFor([&] { return (sheet = app.findChild<teacher::LeaveApplySheet *>()) && sheet->isVisible(); }, settleMs);
+    if (!sheet) {
+      fail(folder + u"/tool-leave-apply"_s, u"Apply for Leave opened no sheet"_s);
+    } else {
+      QDate from = sheet->earliestFor(false);
+      while (from.dayOfWeek() > 5) from = from.addDays(1);
+      sheet->setFrom(from);
+      sheet->setTo(from.addDays(1));
+      if (auto *reason = sheet->findChild<QPlainTextEdit *>(u"reason"_s)) reason->setPlainText(u"Family function"_s);
+      shoot(app, folder, u"tool-leave-apply"_s, true);
+      sheet->reject();
+    }
+    (void)QTest::qWaitFor([&] { return applying.isReady(); }, settleMs);
     shell.popToRoot();
   }
 
@@ -1082,7 +1112,14 @@ private:
       QTest::qWait(0);
       QCoreApplication::processEvents();
       const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
-      if (!app.grab().save(file)) fail(what, u"could not write "_s + file);
+      // a sheet open over the window is in the picture and checked with it
+      const QList<QWidget *> sheets = sheetsOver(app);
+      QPixmap picture = app.grab();
+      {
+        QPainter paint(&picture);
+        for (QWidget *sheet : sheets) paint.drawPixmap(sheet->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), sheet->grab());
+      }
+      if (!picture.save(file)) fail(what, u"could not write "_s + file);
       if (!settled) fail(what, at + u"still loading after "_s + QString::number(settleMs / 1000) + u" s"_s);
       refused << atlas::RefusalLog::take();
       if (checked) {
@@ -1094,8 +1131,13 @@ private:
       }
       // a row of like widgets is one fault; the first few name it
       QStringList layout = atlas::layoutFaults(&app);
-      for (const QStringList &more : {atlas::dateFaults(&app), atlas::rawCodeFaults(&app), atlas::pageFaults(&app), atlas::scrollFaults(&app)})
+      for (const QStringList &more : {atlas::dateFaults(&app), atlas::rawCodeFaults(&app), atlas::pageFaults(&app), atlas::scrollFaults(&app),
+                                      atlas::reachFaults(&app)})
         layout << more;
+      for (QWidget *sheet : sheets)
+        for (const QStringList &more : {atlas::layoutFaults(sheet), atlas::dateFaults(sheet), atlas::rawCodeFaults(sheet),
+                                        atlas::scrollFaults(sheet), atlas::reachFaults(sheet)})
+          for (const QString &fault : more) layout << u"in the sheet: "_s + fault;
       for (qsizetype i = 0; i < std::min<qsizetype>(layout.size(), 4); ++i) fail(what, at + layout[i]);
       if (layout.size() > 4) fail(what, at + QString::number(layout.size() - 4) + u" more widgets cut or past the edge"_s);
       QStringList faults;
@@ -1103,6 +1145,14 @@ private:
         if (atlas::Messages::isFault(message) && !faults.contains(message)) faults << message;
       for (const QString &message : faults) fail(what, at + u"Qt warned: "_s + message);
     }
+  }
+
+  // The sheets and dialogs shown over the window of `app`.
+  static QList<QWidget *> sheetsOver(KavrelApp &app) {
+    QList<QWidget *> out;
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w != &app && w->isVisible() && qobject_cast<QDialog *>(w) && w->parentWidget() && w->parentWidget()->window() == &app) out << w;
+    return out;
   }
 
   void fail(const QString &what, const QString &why) {

@@ -416,7 +416,7 @@ QCoro::Task<Json> ApiClient::send(Call call) {
 
 QCoro::Task<Json> ApiClient::keyedWrite(Call call, std::shared_ptr<OnceKeys> keys) {
   // refused before it has a key: the same write is new once the reason is gone
-  if (const std::optional<QString> why = heldBack(*keys)) throw ApiError(422, *why);
+  if (const std::optional<QString> why = heldBack(*keys, call.body.value_or(QByteArray()))) throw ApiError(422, *why);
   const QByteArray what = OnceKeys::what(call.method, call.path, call.onceBody.value_or(call.body.value_or(QByteArray())));
   call.idempotencyKey = keys->keyFor(what).toUtf8();
   try {

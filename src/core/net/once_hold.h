@@ -1,7 +1,8 @@
 #pragma once
-// Writes a form holds back: while the owner of a set of write keys says why (text past a field's
-// limit, for one), every write made through those keys is refused with that sentence and
-// nothing is sent. Kept beside the keys rather than in them, so the keys stay a plain value.
+// Writes a form holds back: while the owner of a set of write keys says why a write's body may
+// not go (it carries text past a field's limit, for one), that write is refused with the
+// sentence and nothing is sent. Kept beside the keys rather than in them, so the keys stay a plain value.
+#include <QByteArray>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -12,8 +13,8 @@ class OnceKey;
 class OnceKeys;
 
 // Set by the owner of `key` for as long as it lives; a later call replaces the reason.
-void holdBackWrites(const OnceKey &key, std::function<std::optional<QString>()> why);
-// Why a write through `keys` is held back now; nothing when it may go.
-std::optional<QString> heldBack(const OnceKeys &keys);
+void holdBackWrites(const OnceKey &key, std::function<std::optional<QString>(const QByteArray &body)> why);
+// Why a write through `keys` with `body` is held back now; nothing when it may go.
+std::optional<QString> heldBack(const OnceKeys &keys, const QByteArray &body);
 
 } // namespace kavrel

@@ -42,7 +42,7 @@ void OnceKeys::clear() {
 }
 
 namespace {
-using Reason = std::function<std::optional<QString>()>;
+using Reason = std::function<std::optional<QString>(const QByteArray &)>;
 // The reasons owners gave, by their key; and the same by the key set a write carries, which may
 // outlive its key while a write is under way (expired sets are dropped as they are found).
 QHash<const OnceKey *, Reason> &reasonsByKey() {
@@ -55,15 +55,15 @@ std::vector<std::pair<std::weak_ptr<OnceKeys>, Reason>> &reasonsByKeys() {
 }
 } // namespace
 
-void holdBackWrites(const OnceKey &key, std::function<std::optional<QString>()> why) {
+void holdBackWrites(const OnceKey &key, std::function<std::optional<QString>(const QByteArray &body)> why) {
   reasonsByKey().insert(&key, std::move(why));
 }
 
-std::optional<QString> heldBack(const OnceKeys &keys) {
+std::optional<QString> heldBack(const OnceKeys &keys, const QByteArray &body) {
   auto &held = reasonsByKeys();
   std::erase_if(held, [](const auto &entry) { return entry.first.expired(); });
   for (const auto &[set, why] : held)
-    if (set.lock().get() == &keys) return why ? why() : std::nullopt;
+    if (set.lock().get() == &keys) return why ? why(body) : std::nullopt;
   return std::nullopt;
 }
 

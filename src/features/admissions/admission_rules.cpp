@@ -2,9 +2,11 @@
 
 #include "core/forms/people_rules.h"
 #include "core/forms/student_forms.h"
+#include "core/values/bounded_number.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <tuple>
 
 namespace kavrel::admissions {
 
@@ -58,6 +60,9 @@ std::optional<QString> validateAdmission(const AdmissionValues &values, int sect
   if (v(values, "classId").isEmpty()) return u"Class is required."_s;
   if (sectionCount > 0 && v(values, "sectionId").isEmpty())
     return u"Section is required — pick the section this student joins."_s;
+  // the height in feet and the weight in kilograms are numbers when given
+  for (const auto &[key, label, most] : {std::tuple{"height", u"Height"_s, 10.0}, std::tuple{"weight", u"Weight"_s, 500.0}})
+    if (const BoundedNumber n = readBounded(v(values, key), label, optionalRule(markRule(most))); n.problem) return *n.problem + u"."_s;
   return std::nullopt;
 }
 

@@ -456,12 +456,16 @@ QCoro::Task<void> ApaarScreen::pickImport() {
   std::optional<PickedFile> file;
   const QStringList csv{u"csv"_s};
   try {
-    file = co_await kavrel::pickFile(PickType::custom, csv);
+    file = co_await kavrel::pickFile(PickType::custom, csv, 5 * 1024 * 1024);
   } catch (const std::exception &) {
     if (self) showSnack(this, u"Could not read the file"_s);
     co_return;
   }
   if (!self || !file) co_return;
+  if (file->skippedSize) {
+    showSnack(this, u"That file is over 5 MB."_s);
+    co_return;
+  }
   std::vector<ApaarImportRow> rows = parseApaarCsv(QString::fromUtf8(file->bytes));
   if (rows.empty()) {
     showSnack(this, u"Could not read the file"_s);

@@ -1,4 +1,5 @@
 #include "features/attendance/attendance_register_screen.h"
+#include "features/common/table_export.h"
 
 #include "core/values/export_text.h"
 #include "core/api/erp_api.h"
@@ -324,8 +325,8 @@ QCoro::Task<void> AttendanceRegisterScreen::exportVisible() {
   try {
     const SavedFile saved = co_await saveCsv(exportName(), exportText());
     if (!self) co_return;
-    showSnack(this, (saved.how == SavedAs::downloaded ? u"Downloaded "_s : u"Shared "_s) + QString::number(rows) +
-                        u" rows."_s);
+    if (saved.how == SavedAs::downloaded) tellSaved(this, saved, u"Downloaded "_s + QString::number(rows) + u" rows."_s);
+    else showSnack(this, u"Shared "_s + QString::number(rows) + u" rows."_s);
   } catch (...) {
     if (self) showSnack(this, u"Could not export: "_s + failureMessage(std::current_exception()));
   }

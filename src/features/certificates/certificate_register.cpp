@@ -649,7 +649,7 @@ namespace {
 QCoro::Task<void> downloadDocument(QPointer<QWidget> page, QString html, QString name) {
   try {
     const SavedFile saved = co_await saveFile(name, html.toUtf8(), u"text/html"_s);
-    if (page) tellSaved(page, saved.how, saved.name);
+    if (page) tellSaved(page, saved);
   } catch (const std::exception &e) {
     if (page) showSnack(page, QString::fromUtf8(e.what()));
   }

@@ -1,4 +1,5 @@
 #include "features/certificates/certificate_tools.h"
+#include "features/common/table_export.h"
 
 #include "core/academic/certificates.h"
 #include "core/api/kavrel_api.h"
@@ -474,7 +475,7 @@ QCoro::Task<void> downloadCertificateSample(QWidget *context, KavrelApi &, Json 
   const QString html = certificateSampleHtml(row, schoolNameOf(context));
   try {
     const SavedFile saved = co_await saveFile(certificateSampleFileName(row), html.toUtf8(), u"text/html;charset=utf-8"_s);
-    if (screen && saved.how == SavedAs::downloaded) showSnack(screen, u"Sample certificate downloaded"_s);
+    if (screen) tellSaved(screen, saved, u"Sample certificate downloaded"_s);
   } catch (const std::exception &e) {
     if (screen) showSnack(screen, QString::fromUtf8(e.what()));
   }

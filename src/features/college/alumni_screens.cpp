@@ -95,7 +95,7 @@ AlumniDirectoryScreen::AlumniDirectoryScreen(QWidget *parent) : CollegePage(u"Al
   search_->setObjectName(u"alumniSearch"_s);
   search_->setPlaceholderText(u"Name, organisation or city"_s);
   search_->setAccessibleName(u"Search the alumni"_s);
-  limitLength(search_, 80);
+  limitSearchLength(search_, 80);
   search_->addAction(kvKeyIcon(u"search"_s, kvColor(Kv::muted)), QLineEdit::LeadingPosition);
   box->addWidget(search_);
   timer_ = new QTimer(this);

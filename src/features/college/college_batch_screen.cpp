@@ -181,7 +181,7 @@ AddStudentsSheet::AddStudentsSheet(QString batchId, std::vector<Json> branches, 
   search_->setPlaceholderText(u"Search by name or admission no."_s);
   search_->setAccessibleName(u"Search by name or admission no."_s);
   search_->addAction(kvIcon(KvIcon::search, Kv::muted, 18), QLineEdit::LeadingPosition);
-  limitLength(search_, 80);
+  limitSearchLength(search_, 80);
   row->addWidget(search_, 1);
   auto *go = new QToolButton;
   go->setObjectName(u"searchGo"_s);

@@ -354,6 +354,9 @@ void DriveFormSheet::recheck() {
   const DriveNumbers n = driveNumbers(ctc_->text(), minCgpa_->text(), maxBack_->text());
   numbers_->setText(n.problem);
   numbers_->setVisible(!n.problem.isEmpty());
+  // the banner may lie below the fold: the line by the button says why it is greyed out
+  problemLabel()->setText(n.problem);
+  problemLabel()->setVisible(!n.problem.isEmpty());
   submitButton()->setEnabled(companyId_ && role_->text().trimmed().size() >= 2 && n.problem.isEmpty());
 }
 

@@ -2,9 +2,12 @@
 
 #include "features/common/kv_theme.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPromise>
+#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <memory>
 #include <qcoro6/qcoro/qcorofuture.h>
@@ -20,10 +23,39 @@ BottomSheet::BottomSheet(QWidget *parent, double maxHeightRatio, bool dragHandle
   auto *box = new QVBoxLayout(this);
   box->setContentsMargins(0, dragHandle ? 22 : 8, 0, 0);
   box->setSpacing(0);
-  body_ = new QWidget(this);
+  // the body scrolls only when its least height passes the sheet's share of the window
+  auto *scroll = new QScrollArea(this);
+  scroll->setObjectName(u"sheetScroll"_s);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  body_ = new QWidget;
   body_->setObjectName(u"sheetBody"_s);
-  box->addWidget(body_);
+  scroll->setWidget(body_);
+  // the sheet paints its own white under the body
+  scroll->viewport()->setAutoFillBackground(false);
+  body_->setAutoFillBackground(false);
+  box->addWidget(scroll);
+  body_->installEventFilter(this);
+  if (parentWidget()) parentWidget()->installEventFilter(this);
   setProperty("dragHandle", dragHandle);
+}
+
+bool BottomSheet::eventFilter(QObject *watched, QEvent *e) {
+  // the content grew or shrank, or the window changed its size
+  if ((watched == body_ && e->type() == QEvent::LayoutRequest) ||
+      (watched == parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::Move)))
+    placeSoon();
+  return QDialog::eventFilter(watched, e);
+}
+
+void BottomSheet::placeSoon() {
+  if (placing_ || !isVisible()) return;
+  placing_ = true;
+  QTimer::singleShot(0, this, [this] {
+    placing_ = false;
+    if (isVisible()) place();
+  });
 }
 
 void BottomSheet::finishWith(QVariant value) {
@@ -43,9 +75,12 @@ void BottomSheet::place() {
   if (!host) return;
   const QRect area = host->geometry();
   const int width = std::min(area.width(), 720);
-  const int height = std::min(sizeHint().height(), static_cast<int>(area.height() * maxHeightRatio_));
+  // the body's own height at this width, not the scroll area's capped hint
+  const int wants = body_->hasHeightForWidth() ? std::max(body_->heightForWidth(width), body_->sizeHint().height())
+                                                : body_->sizeHint().height();
+  const int height = std::min(wants + layout()->contentsMargins().top(), static_cast<int>(area.height() * maxHeightRatio_));
   resize(width, height);
-  move(area.x() + (area.width() - width) / 2, area.y() + area.height() - height);
+  move(area.x() + (area.width() - this->width()) / 2, area.y() + area.height() - this->height());
 }
 
 void BottomSheet::showEvent(QShowEvent *e) {

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/dialog_wait.h"
 // A modal sheet rising from the bottom of its window, and awaiting a dialog without a nested
-// event loop: open() it, then co_await its `finished`.
+// event loop: open() it, then co_await its `finished`. The sheet keeps to its content's height
+// within its share of the window, sitting on the window's bottom edge as either changes; what
+// does not fit scrolls, so no button of it ever lies out of reach.
 #include <QDialog>
 #include <QVariant>
 #include <optional>
@@ -27,11 +29,14 @@ public:
 
 protected:
   void showEvent(QShowEvent *e) override;
+  bool eventFilter(QObject *watched, QEvent *e) override;
   void paintEvent(QPaintEvent *) override;
 
 private:
   void place();
+  void placeSoon();
   QWidget *body_;
+  bool placing_ = false;
   double maxHeightRatio_;
   std::optional<QVariant> value_;
 };

@@ -1,5 +1,6 @@
 #include "features/common/length_limit.h"
 
+#include "core/values/json.h"
 #include "core/values/kv.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -23,8 +24,9 @@ namespace {
 const char *const kLimit = "kavrelLengthLimit";
 const char *const kLabel = "kavrelLengthLabel";
 const char *const kHeld = "kavrelLengthHeld";
+const char *const kSearch = "kavrelLengthSearch";
 
-const QWidget *firstOverLong(const QWidget *form);
+const QWidget *firstOverLong(const QWidget *form, const QByteArray *body = nullptr);
 
 // A dialog accepted while one of its fields is past its limit opens again at once, the text
 // as it was, and says why (the waiting caller sees it still open and goes on waiting).
@@ -71,7 +73,7 @@ public:
     adjustSize();
     place();
     setVisible(bool(problem));
-    if (problem) holdDialogOpen(field_->window());
+    if (problem && !field_->property(kSearch).toBool()) holdDialogOpen(field_->window());
   }
 
 protected:
@@ -110,6 +112,11 @@ void limitLength(QLineEdit *field, int max, const QString &label) {
 
 void limitLength(QPlainTextEdit *field, int max, const QString &label) { attach(field, max, label, field->viewport()); }
 
+void limitSearchLength(QLineEdit *field, int max) {
+  field->setProperty(kSearch, true);
+  limitLength(field, max);
+}
+
 int lengthLimit(const QWidget *field) { return field ? field->property(kLimit).toInt() : 0; }
 
 std::optional<QString> lengthProblem(const QWidget *field) {
@@ -132,12 +139,23 @@ QString lengthSentence(const QString &label, int max, qsizetype typed) {
 }
 
 namespace {
-const QWidget *firstOverLong(const QWidget *form) {
+// Whether a write's body holds the field's text: as a JSON string's characters, or as it
+// stands (a form's parts).
+bool carries(const QByteArray &body, const QWidget *field) {
+  const QString text = textOf(field).trimmed();
+  if (text.isEmpty()) return false;
+  const std::string quoted = Json(text.toStdString()).dump();
+  const QByteArray escaped = QByteArray::fromStdString(quoted.substr(1, quoted.size() - 2));
+  return body.contains(escaped) || body.contains(text.toUtf8());
+}
+
+const QWidget *firstOverLong(const QWidget *form, const QByteArray *body) {
   if (!form) return nullptr;
   const QWidget *home = form->window();
   for (const QWidget *w : form->findChildren<QWidget *>()) {
-    if (!w->property(kLimit).isValid() || !lengthProblem(w)) continue;
+    if (!w->property(kLimit).isValid() || w->property(kSearch).toBool() || !lengthProblem(w)) continue;
     if (w->window() != home && !w->window()->isVisible()) continue;
+    if (body && !carries(*body, w)) continue;
     return w;
   }
   return nullptr;
@@ -146,6 +164,11 @@ const QWidget *firstOverLong(const QWidget *form) {
 
 std::optional<QString> firstLengthProblem(const QWidget *form) {
   const QWidget *over = firstOverLong(form);
+  return over ? lengthProblem(over) : std::nullopt;
+}
+
+std::optional<QString> lengthProblemSent(const QWidget *form, const QByteArray &body) {
+  const QWidget *over = firstOverLong(form, &body);
   return over ? lengthProblem(over) : std::nullopt;
 }
 

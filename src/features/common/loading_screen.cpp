@@ -261,6 +261,11 @@ void LoadingScreen::showEmpty(const EmptyState &state) {
   if (!error_) showPage(empty_);
 }
 
+void LoadingScreen::showingKept() {
+  presented_ = true;
+  if (!error_ && !emptyAsked_ && content_) showPage(content_);
+}
+
 void LoadingScreen::showContent() {
   emptyAsked_ = false;
   if (!error_ && content_) showPage(content_);

@@ -84,6 +84,10 @@ protected:
   // failure and the retry, in place of the failure page.
   void setKeepDataOnFailure(bool on) { keepOnFailure_ = on; }
 
+  // The screen has put data kept from an earlier visit on screen before its first load: it
+  // counts as shown (filled, or empty once showEmpty() is called) while that load runs.
+  void showingKept();
+
   // The empty state in place of the content, until showContent() or the next present() that
   // does not call it.
   void showEmpty(const EmptyState &state);

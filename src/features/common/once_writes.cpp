@@ -15,10 +15,10 @@ public:
   OnceHolder(QObject *owner, OnceKey::Span span) : QObject(owner), span(span), key(span) {
     setObjectName(u"onceKeys"_s);
     // text past a field's limit is never sent from the form that holds it, whichever write
-    // the press makes
+    // carries it; a write that sends none of it goes
     QPointer<QObject> form(owner);
-    holdBackWrites(key, [form]() -> std::optional<QString> {
-      if (auto *w = qobject_cast<QWidget *>(form.data())) return firstLengthProblem(w);
+    holdBackWrites(key, [form](const QByteArray &body) -> std::optional<QString> {
+      if (auto *w = qobject_cast<QWidget *>(form.data())) return lengthProblemSent(w, body);
       return std::nullopt;
     });
   }

@@ -30,6 +30,7 @@ QCoro::Task<void> printIt(QPointer<QWidget> page, QByteArray pdf, QString name) 
   }
   try {
     co_await printing->printPdf(pdf, name);
+    if (const QString file = printing->printedToFile(); page && !file.isEmpty()) tellSaved(page, savedAt(file));
   } catch (const std::exception &e) {
     if (page) showSnack(page, QString::fromUtf8(e.what()));
   }
@@ -38,7 +39,7 @@ QCoro::Task<void> printIt(QPointer<QWidget> page, QByteArray pdf, QString name) 
 QCoro::Task<void> downloadIt(QPointer<QWidget> page, QByteArray pdf, QString name) {
   try {
     const SavedFile saved = co_await saveFile(name, pdf, u"application/pdf"_s);
-    if (page) tellSaved(page, saved.how, saved.name);
+    if (page) tellSaved(page, saved);
   } catch (const std::exception &e) {
     if (page) showSnack(page, QString::fromUtf8(e.what()));
   }

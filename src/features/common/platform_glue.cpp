@@ -84,7 +84,12 @@ QCoro::Task<SavedFile> saveFile(QString fileName, QByteArray bytes, QString mime
   if (!sheet) throw std::runtime_error("Saving files is not available.");
   const QString path = co_await sheet->share(std::move(fileName), std::move(bytes), std::move(mimeType));
   if (path.isEmpty()) co_return SavedFile{};
-  co_return SavedFile{SavedAs::downloaded, QFileInfo(path).fileName()};
+  co_return savedAt(path);
+}
+
+SavedFile savedAt(const QString &path) {
+  const QFileInfo file(path);
+  return SavedFile{SavedAs::downloaded, file.fileName(), file.absolutePath()};
 }
 
 QCoro::Task<SavedFile> saveCsv(QString fileName, QString text) {

@@ -11,8 +11,11 @@ namespace kavrel {
 enum class SavedAs { downloaded, shared };
 struct SavedFile {
   SavedAs how = SavedAs::shared;
-  QString name; // the final file name when downloaded
+  QString name;   // the final file name when downloaded
+  QString folder; // and the folder it is in
 };
+// A file saved at `path`.
+SavedFile savedAt(const QString &path);
 
 // The picked file read whole, or nothing when the user cancels. A file past `maxBytes` (when
 // given) comes back unread with its size in `skippedSize`; an unreadable one throws SaveError.

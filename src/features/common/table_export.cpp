@@ -2,16 +2,28 @@
 
 #include "features/common/snack.h"
 
+#include <QDir>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 
 namespace kavrel {
 
 using namespace Qt::StringLiterals;
 
-void tellSaved(QWidget *context, SavedAs how, const QString &savedName) {
-  if (!context || how == SavedAs::shared) return;
-  showSnack(context, u"Downloaded "_s + savedName);
+void tellSaved(QWidget *context, const SavedFile &saved, const QString &done) {
+  if (!context || saved.how == SavedAs::shared) return;
+  const QString where = u"Saved "_s + saved.name + u" in "_s + QDir::toNativeSeparators(saved.folder);
+  const QString folder = saved.folder;
+  showSnack(context, done.isEmpty() ? where : done + u" · "_s + where, u"Show"_s, [folder] {
+    if (UrlLauncher *urls = Plugins::urls()) urls->open(QUrl::fromLocalFile(folder));
+  });
+}
+
+QCoro::Task<void> saveAndTell(QWidget *contextWidget, QString fileName, QByteArray bytes, QString mimeType, QString done) {
+  QPointer<QWidget> context(contextWidget);
+  const SavedFile saved = co_await saveFile(std::move(fileName), std::move(bytes), std::move(mimeType));
+  tellSaved(context, saved, done);
 }
 
 QCoro::Task<void> exportCsv(QWidget *context, QString fileName, QStringList header, ExportRows rows) {
@@ -21,14 +33,14 @@ QCoro::Task<void> exportCsv(QWidget *context, QString fileName, QStringList head
 QCoro::Task<void> exportCsvText(QWidget *contextWidget, QString fileName, QString text) {
   QPointer<QWidget> context(contextWidget);
   const SavedFile saved = co_await saveCsv(fileName, text);
-  tellSaved(context, saved.how, saved.name);
+  tellSaved(context, saved);
 }
 
 QCoro::Task<void> exportXls(QWidget *contextWidget, QString fileName, QStringList header, ExportRows rows) {
   QPointer<QWidget> context(contextWidget);
   ExportFile file = xlsExport(fileName, header, rows);
   const SavedFile saved = co_await saveFile(file.name, file.bytes, file.mimeType);
-  tellSaved(context, saved.how, saved.name);
+  tellSaved(context, saved);
 }
 
 } // namespace kavrel

@@ -28,6 +28,9 @@ namespace kavrel::courses {
 
 namespace {
 
+// the most a library file may weigh, as the form says
+constexpr qint64 kLibraryMaxBytes = 40LL * 1024 * 1024;
+
 const std::vector<Choice> kKinds = {{u"notes"_s, u"Notes"_s},         {u"textbook"_s, u"Textbook"_s},
                                     {u"syllabus"_s, u"Syllabus"_s},   {u"worksheet"_s, u"Worksheet"_s},
                                     {u"sample_paper"_s, u"Sample paper"_s}, {u"solution"_s, u"Solutions"_s},
@@ -403,7 +406,7 @@ QCoro::Task<void> ContentLibraryBody::chooseFile() {
   std::optional<PickedFile> picked;
   bool unreadable = false;
   try {
-    auto pick = pickFile(PickType::custom, extensions);
+    auto pick = pickFile(PickType::custom, extensions, kLibraryMaxBytes);
     picked = co_await pick;
   } catch (...) {
     unreadable = true;
@@ -414,6 +417,10 @@ QCoro::Task<void> ContentLibraryBody::chooseFile() {
     co_return;
   }
   if (!picked) co_return;
+  if (picked->skippedSize) {
+    showSnack(this, u"That file is over 40 MB."_s);
+    co_return;
+  }
   file_ = std::move(picked);
   formError_.reset();
   drawFile();

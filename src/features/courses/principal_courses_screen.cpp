@@ -583,7 +583,7 @@ QCoro::Task<void> PrincipalCoursesScreen::download(Json m) {
     const auto bytes = QByteArray::fromBase64Encoding(textPrincipalCourses(reply, "file_data").toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!bytes) throw std::runtime_error("not base64");
     const SavedFile saved = co_await saveFile(name, *bytes, type);
-    if (self && saved.how != SavedAs::shared) showSnack(self, u"Downloaded "_s + name);
+    if (self) tellSaved(self, saved);
   } catch (...) {
     if (self) showSnack(self, u"Couldn't download that file."_s);
   }

@@ -563,7 +563,7 @@ QCoro::Task<void> BillingScreen::exportCollection() {
   QPointer<BillingScreen> self(this);
   QByteArray bytes = model_.collectionCsv(rows);
   const SavedFile saved = co_await saveFile(u"fees-collection.csv"_s, std::move(bytes), u"text/csv"_s);
-  tellSaved(self, saved.how, saved.name);
+  tellSaved(self, saved);
 }
 
 QCoro::Task<void> BillingScreen::generatePeriod() {

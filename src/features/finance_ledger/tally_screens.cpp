@@ -1,4 +1,5 @@
 #include "features/finance_ledger/tally_screens.h"
+#include "features/common/table_export.h"
 
 #include "core/files/file_save.h"
 #include "core/finance/tally_exchange.h"
@@ -555,7 +556,7 @@ QCoro::Task<void> TallyExportScreen::save(QString serverName, QString text, QStr
   try {
     auto call = saveFile(name, text.toUtf8(), u"application/xml"_s);
     SavedFile saved = co_await std::move(call);
-    if (self && saved.how == SavedAs::downloaded) say(self, u"Downloaded "_s + (saved.name.isEmpty() ? name : saved.name));
+    if (self) tellSaved(self, saved);
   } catch (const SaveError &e) {
     if (self) say(self, e.message);
   } catch (...) {

@@ -5,6 +5,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_glue.h"
 #include "features/common/plain_text.h"
+#include "features/common/snack.h"
 #include "features/grading/grading_config.h"
 #include "platform/dialog_wait.h"
 
@@ -270,9 +271,14 @@ struct ImportState {
 
 QCoro::Task<void> chooseImportFile(QPointer<QDialog> dialog, std::shared_ptr<ImportState> state) {
   const QStringList extensions{u"csv"_s, u"txt"_s};
-  auto picking = pickFile(PickType::custom, extensions);
+  constexpr qint64 most = 1024 * 1024; // grade bands are a few lines
+  auto picking = pickFile(PickType::custom, extensions, most);
   const std::optional<PickedFile> picked = co_await std::move(picking);
   if (!dialog || !picked) co_return;
+  if (picked->skippedSize) {
+    showSnack(dialog, u"That file is over 1 MB."_s);
+    co_return;
+  }
   state->text->setPlainText(QString::fromUtf8(picked->bytes));
   state->fileName = picked->name;
   state->choose->setText(picked->name);

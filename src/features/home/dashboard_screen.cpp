@@ -112,8 +112,10 @@ DashboardScreen::DashboardScreen(bool embedded, QWidget *parent) : LoadingScreen
   setContent(scroll_);
 
   // only a visit without cached figures waits on the loading page
-  if (!hydrate()) setLoadingText(u"Loading the dashboard"_s);
+  const bool kept = hydrate();
+  if (!kept) setLoadingText(u"Loading the dashboard"_s);
   paint();
+  if (kept) showingKept();
 }
 
 // The page colour is painted here rather than set in the palette, which every child would take a

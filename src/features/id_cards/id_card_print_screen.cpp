@@ -1,5 +1,6 @@
 #include "features/id_cards/id_card_print_screen.h"
 
+#include "features/common/table_export.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
@@ -136,6 +137,7 @@ QCoro::Task<void> IdCardPrintScreen::print() {
     if (!printer) throw std::runtime_error("printing is not available here");
     const QString job = u"ID card \u00B7 "_s + data_.name;
     co_await printer->printPdf(pdf, job);
+    if (const QString file = printer->printedToFile(); self && !file.isEmpty()) tellSaved(self, savedAt(file));
   } catch (const std::exception &e) {
     failure = QString::fromUtf8(e.what());
   }

@@ -43,6 +43,9 @@ using students::textButton;
 using students::textLabel;
 
 namespace {
+
+// the largest file an import reads
+constexpr qint64 kImportMaxBytes = 5 * 1024 * 1024;
 QWidget *boxed(QWidget *child, Argb fill, Argb border) {
   auto *w = new QWidget;
   w->setAttribute(Qt::WA_StyledBackground);
@@ -311,13 +314,13 @@ QCoro::Task<void> ImportScreen::choose() {
   QPointer self(this);
   QStringList types{u"csv"_s, u"txt"_s};
   if (spec_.acceptsXlsx) types << u"xlsx"_s;
-  const auto file = co_await pickFile(PickType::custom, types);
+  const auto file = co_await pickFile(PickType::custom, types, kImportMaxBytes);
   if (!self || !file) co_return;
   co_await useFile(*file);
 }
 
 QCoro::Task<void> ImportScreen::useFile(PickedFile file) {
-  if (file.bytes.size() > 5 * 1024 * 1024) {
+  if (file.skippedSize.value_or(file.bytes.size()) > kImportMaxBytes) {
     showSnack(this, u"That file is over 5 MB."_s);
     co_return;
   }

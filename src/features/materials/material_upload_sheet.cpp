@@ -75,8 +75,8 @@ void MaterialUploadSheet::refresh() {
   upload_->setEnabled(canUpload());
 }
 
-void MaterialUploadSheet::offer(const QString &name, const QByteArray &bytes) {
-  if (auto refusal = rejectMaterial(name, bytes.size())) {
+void MaterialUploadSheet::offer(const QString &name, const QByteArray &bytes, std::optional<qint64> size) {
+  if (auto refusal = rejectMaterial(name, size.value_or(bytes.size()))) {
     showSnack(this, *refusal);
     return;
   }
@@ -89,13 +89,13 @@ QCoro::Task<void> MaterialUploadSheet::pick() {
   QPointer self(this);
   std::optional<PickedFile> file;
   try {
-    file = co_await pickFile(PickType::custom, materialExtensions());
+    file = co_await pickFile(PickType::custom, materialExtensions(), materialSizeLimit);
   } catch (const std::exception &e) {
     if (self) showSnack(self, QString::fromUtf8(e.what()));
     co_return;
   }
   if (!self || !file) co_return;
-  offer(file->name, file->bytes);
+  offer(file->name, file->bytes, file->skippedSize);
 }
 
 QCoro::Task<void> MaterialUploadSheet::upload() {

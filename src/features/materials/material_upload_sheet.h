@@ -22,7 +22,8 @@ public:
   QPushButton *fileButton() const { return file_; }
   bool canUpload() const;
   // A file as the picker gave it: refused with the sentence, or picked.
-  void offer(const QString &name, const QByteArray &bytes);
+  // `size` is the file's own size where the picker left a file past the limit unread.
+  void offer(const QString &name, const QByteArray &bytes, std::optional<qint64> size = std::nullopt);
   QCoro::Task<void> pick();
   QCoro::Task<void> upload();
 

@@ -539,7 +539,7 @@ QCoro::Task<void> MaterialsScreen::fetchAnd(Json m, bool show) {
   }
   try {
     const SavedFile saved = co_await saveFile(file->name, *file->bytes, file->type);
-    if (self) tellSaved(self, saved.how, saved.name);
+    if (self) tellSaved(self, saved);
   } catch (const std::exception &e) {
     if (self) showSnack(self, QString::fromUtf8(e.what()));
   }

@@ -1,4 +1,5 @@
 #include "features/messages/thread_screen.h"
+#include "features/common/table_export.h"
 
 #include "core/academic/json_read.h"
 #include "core/net/api_error.h"
@@ -583,7 +584,7 @@ QCoro::Task<void> ThreadScreen::openAttachment(Json message, Json attachment) {
       connect(save, &QPushButton::clicked, dialog, [held, name, bytes, type] {
         auto keep = [](QPointer<QDialog> d, QString n, QByteArray b, QString t) -> QCoro::Task<void> {
           try {
-            co_await saveFile(n, b, t);
+            co_await saveAndTell(d, n, b, t);
           } catch (const std::exception &e) {
             if (d) showSnack(d, QString::fromUtf8(e.what()));
           }

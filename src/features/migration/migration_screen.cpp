@@ -61,6 +61,9 @@ void sortBatches(std::vector<Json> &batches) {
 }
 
 namespace {
+
+// the largest student file the import reads
+constexpr qint64 kMigrationMaxBytes = 20 * 1024 * 1024;
 const QString loadFailure = u"Could not load the import batches."_s;
 
 qint64 wholeMigration(const Json &map, const char *key) {
@@ -350,12 +353,16 @@ QCoro::Task<void> MigrationScreen::upload() {
   std::optional<PickedFile> file;
   try {
     const QStringList types{u"csv"_s, u"txt"_s};
-    file = co_await pickFile(PickType::custom, types);
+    file = co_await pickFile(PickType::custom, types, kMigrationMaxBytes);
   } catch (const std::exception &e) {
     if (self) showSnack(this, QString::fromUtf8(e.what()));
     co_return;
   }
   if (!self || !file) co_return;
+  if (file->skippedSize) {
+    showSnack(this, u"That file is over 20 MB."_s);
+    co_return;
+  }
   co_await mapFile(file->name, file->bytes);
 }
 

@@ -388,7 +388,7 @@ QCoro::Task<void> SalaryRegisterScreen::buildFile(QString kind) {
       QString mime = name.endsWith(u".csv"_s, Qt::CaseInsensitive) ? u"text/csv"_s : u"text/plain"_s;
       const SavedFile saved = co_await saveFile(name, std::move(bytes), std::move(mime));
       if (!self) co_return;
-      if (month_ == month) tellSaved(this, saved.how, saved.name.isEmpty() ? name : saved.name);
+      if (month_ == month) tellSaved(this, saved);
     }
   } catch (...) {
     problem = errorText(std::current_exception(), u"Could not build the file"_s);

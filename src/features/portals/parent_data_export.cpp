@@ -1,4 +1,5 @@
 #include "features/portals/parent_data_export.h"
+#include "features/common/table_export.h"
 
 #include "core/values/export_text.h"
 #include "core/api/kavrel_api.h"
@@ -103,7 +104,8 @@ QCoro::Task<void> exportParentData(QWidget *screen, bool spreadsheet, std::vecto
       const QByteArray bytes = myDataCsv(rows).toUtf8();
       const SavedFile saved = co_await saveFile(name, bytes, u"text/csv"_s);
       QWidget *near = self ? self.data() : messenger.data();
-      if (near) showSnack(near, saved.how == SavedAs::downloaded ? u"Your data was downloaded."_s : u"Your data is ready to save."_s);
+      if (near && saved.how == SavedAs::downloaded) tellSaved(near, saved, u"Your data was downloaded."_s);
+      else if (near) showSnack(near, u"Your data is ready to save."_s);
     } else {
       if (!self) co_return;
       std::vector<std::vector<PdfValue>> table;

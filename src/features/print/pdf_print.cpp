@@ -1,6 +1,7 @@
 #include "features/print/pdf_print.h"
 
 #include "features/common/snack.h"
+#include "features/common/table_export.h"
 #include "platform/plugins.h"
 
 #include <QPointer>
@@ -37,6 +38,8 @@ QCoro::Task<void> printPages(QWidget *screen, ApiClient *client, QString title, 
     if (options.letterhead && client) letterhead = co_await loadLetterhead(*client);
     const QByteArray pdf = co_await buildPrintPdf(std::move(sections), std::move(letterhead), options.landscape);
     co_await printer().printPdf(pdf, title);
+    // printed into a file: say where it went
+    if (const QString file = printer().printedToFile(); !file.isEmpty()) tellSaved(snackHost, savedAt(file));
   } catch (...) {
     error = std::current_exception();
   }
@@ -62,6 +65,7 @@ QCoro::Task<bool> printHtml(QWidget *screen, QString html, QString jobName) {
   try {
     pdf = co_await p->htmlToPdf(html);
     if (pdf) co_await p->printPdf(*pdf, jobName);
+    if (const QString file = p->printedToFile(); pdf && !file.isEmpty()) tellSaved(snackHost, savedAt(file));
   } catch (...) {
     error = std::current_exception();
   }

@@ -109,7 +109,7 @@ QCoro::Task<void> saveInlineFile(QWidget *context, Json item) {
   const QString name = datasetInlineFileName(strOf(item, "name"), mime);
   QPointer<QWidget> self(context);
   const SavedFile saved = co_await saveFile(name, *bytes, mime);
-  if (self) tellSaved(self, saved.how, saved.name);
+  if (self) tellSaved(self, saved);
 }
 
 DatasetDetailSheet::DatasetDetailSheet(const DatasetConfig &config, Json row, bool canEdit,

@@ -4,6 +4,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/platform_glue.h"
 #include "features/common/plain_text.h"
+#include "features/common/snack.h"
 #include "platform/dialog_wait.h"
 
 #include <QFontDatabase>
@@ -144,8 +145,13 @@ void DocCsvImportDialog::loadSample() { edit_->setPlainText(config_.sample); }
 QCoro::Task<void> DocCsvImportDialog::chooseFile() {
   QPointer<DocCsvImportDialog> self(this);
   const QStringList extensions{u"csv"_s, u"txt"_s};
-  const std::optional<PickedFile> file = co_await pickFile(PickType::custom, extensions);
+  constexpr qint64 most = 5 * 1024 * 1024;
+  const std::optional<PickedFile> file = co_await pickFile(PickType::custom, extensions, most);
   if (!self || !file) co_return;
+  if (file->skippedSize) {
+    showSnack(this, u"That file is over 5 MB."_s);
+    co_return;
+  }
   // bad bytes become replacement characters rather than refusing the file
   edit_->setPlainText(docCsvFileText(QString::fromUtf8(file->bytes), config_.isHeader));
 }

@@ -63,7 +63,7 @@ QCoro::Task<void> downloadTemplate(QWidget *context, KavrelApi &, Json data) {
   QPointer<QWidget> self(context);
   const QString type = u"text/html"_s;
   const SavedFile saved = co_await saveFile(name, html, type);
-  if (self && saved.how == SavedAs::downloaded) showSnackFor(self, u"Template downloaded ✓"_s, 4000);
+  if (self) tellSaved(self, saved, u"Template downloaded ✓"_s);
 }
 
 // The row's photo: its `image`, a data URL or a web address, else the first data URL the row holds.

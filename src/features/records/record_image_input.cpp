@@ -115,11 +115,11 @@ void RecordImageInput::redraw() {
 
 QCoro::Task<void> RecordImageInput::pick() {
   QPointer<RecordImageInput> self(this);
-  const std::optional<PickedFile> file = co_await pickFile(PickType::images);
+  const std::optional<PickedFile> file = co_await pickFile(PickType::images, {}, kUploadImageMaxBytes);
   if (!self || !file) co_return;
   const QString type = imageContentType(file->name);
-  if (type.isEmpty()) {
-    error_ = notAnImage(file->name);
+  if (type.isEmpty() || file->skippedSize) {
+    error_ = type.isEmpty() ? notAnImage(file->name) : file->name + u" is over 10 MB — pick a smaller picture."_s;
     redraw();
     co_return;
   }
@@ -203,12 +203,12 @@ void RecordInlineImageInput::redraw() {
 
 QCoro::Task<void> RecordInlineImageInput::pick() {
   QPointer<RecordInlineImageInput> self(this);
-  const std::optional<PickedFile> file = co_await pickFile(PickType::images);
+  const std::optional<PickedFile> file = co_await pickFile(PickType::images, {}, kInlineImageMaxBytes);
   if (!self || !file) co_return;
   const std::optional<QString> url = imageDataUrl(file->name, file->bytes);
   if (!url) {
     error_ = notAnImage(file->name);
-  } else if (file->bytes.size() > kInlineImageMaxBytes) {
+  } else if (file->skippedSize.value_or(file->bytes.size()) > kInlineImageMaxBytes) {
     error_ = file->name + u" is over 512 KB — pick a smaller picture."_s;
   } else {
     error_.clear();

@@ -22,6 +22,8 @@ QString showRecordValue(const Json &value);
 QString recordTimeText(const QTime &time);
 
 inline constexpr qint64 kInlineImageMaxBytes = 524288;
+// An uploaded picture is read only up to this size: a larger one is refused unread.
+inline constexpr qint64 kUploadImageMaxBytes = 10 * 1024 * 1024;
 QString imageContentType(const QString &fileName);
 std::optional<QString> imageDataUrl(const QString &fileName, const QByteArray &bytes);
 std::optional<QByteArray> dataUrlBytes(const Json &value);

@@ -264,7 +264,10 @@ RecordsBody::RecordsBody(RecordModuleConfig config, std::vector<RecordBodyTool> 
   });
   setContent(content_);
   // what was loaded in the last ten minutes shows at once; the load below refreshes it
-  if (std::optional<Json> kept = Swr::peek(config_.listPath())) present(Json{{"items", kept->value("items", Json::array())}});
+  if (std::optional<Json> kept = Swr::peek(config_.listPath())) {
+    present(Json{{"items", kept->value("items", Json::array())}});
+    showingKept();
+  }
   refreshEmpty();
 }
 

@@ -457,7 +457,7 @@ QCoro::Task<void> ReportScreen::exportAs(QString kind) {
       const QString name = cleanFileName(fileStem() + u".xlsx"_s);
       auto saving = saveFile(name, buildXlsx(sheet, spec_.sheetName), u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s);
       const SavedFile saved = co_await std::move(saving);
-      if (self) tellSaved(this, saved.how, saved.name);
+      if (self) tellSaved(this, saved);
     }
   } catch (const std::exception &e) {
     if (self) showSnack(this, u"Could not save the file: "_s + QString::fromUtf8(e.what()));

@@ -1,4 +1,5 @@
 #include "features/results/upload_marks_screen.h"
+#include "features/common/table_export.h"
 
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
@@ -219,8 +220,7 @@ QCoro::Task<void> UploadMarksScreen::buildTemplate() {
     const QList<QStringList> rows = marksTemplate(papers, marks);
     const QByteArray bytes = buildXlsx(rows, u"Marks"_s);
     const SavedFile saved = co_await saveFile(name, bytes, u"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet"_s);
-    if (self && saved.how == SavedAs::downloaded)
-      showSnack(self, u"Template downloaded with "_s + QString::number(rows.size() - 1) + u" students"_s);
+    if (self) tellSaved(self, saved, u"Template downloaded with "_s + QString::number(rows.size() - 1) + u" students"_s);
   } catch (...) {
     if (self) showSnack(self, attendance::errorText(std::current_exception(), u"Could not build the template"_s));
   }
@@ -237,8 +237,14 @@ QCoro::Task<void> UploadMarksScreen::pickSheet() {
   parsed_.reset();
   redraw();
   const QStringList extensions{u"xlsx"_s, u"csv"_s};
-  const std::optional<PickedFile> file = co_await pickFile(PickType::custom, extensions);
+  constexpr qint64 most = 5 * 1024 * 1024;
+  const std::optional<PickedFile> file = co_await pickFile(PickType::custom, extensions, most);
   if (!self || !file) co_return;
+  if (file->skippedSize) {
+    error_ = u"That file is over 5 MB."_s;
+    redraw();
+    co_return;
+  }
   Session *session = attendance::sessionOf(this);
   if (!session) co_return;
   checking_ = true;

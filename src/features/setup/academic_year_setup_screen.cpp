@@ -561,7 +561,7 @@ QCoro::Task<void> AcademicYearSetupScreen::exportCalendar() {
   QPointer self(this);
   const QString text = ayCsv(ayCalendarRows(holidays(), years()));
   const SavedFile saved = co_await saveCsv(u"academic-calendar.csv"_s, text);
-  if (self) tellSaved(self, saved.how, saved.name);
+  if (self) tellSaved(self, saved);
 }
 
 void AcademicYearSetupScreen::openHolidays() {

@@ -1,5 +1,6 @@
 // The AI teacher's lesson flow: asking, placing the lesson column, playing and drawing the
 // lesson, AI pictures, following the writing, and the board kept on this device.
+#include "features/common/table_export.h"
 #include "features/smart_board/ai_teacher_screen.h"
 
 #include "core/api/ai_teacher_ops.h"
@@ -377,7 +378,7 @@ QCoro::Task<void> AiTeacherScreen::savePdf() {
   static const QRegularExpression unsafe(uR"([\\/:*?"<>|])"_s);
   name.replace(unsafe, u" "_s);
   try {
-    auto saveFileCall = saveFile(name + u".pdf"_s, board::picturesPdf(pngs), u"application/pdf"_s);
+    auto saveFileCall = saveAndTell(this, name + u".pdf"_s, board::picturesPdf(pngs), u"application/pdf"_s);
     co_await std::move(saveFileCall);
   } catch (...) {
     if (self) showSnack(this, messageOr(std::current_exception(), u"That file could not be saved."_s));

@@ -231,7 +231,7 @@ QCoro::Task<void> RecordEntrySheet::changeDate() {
 QCoro::Task<void> RecordEntrySheet::upload() {
   if (studentId_.isEmpty()) co_return;
   QPointer self(this);
-  const auto file = co_await pickFile(PickType::custom, documentExtensions());
+  const auto file = co_await pickFile(PickType::custom, documentExtensions(), maxAttachmentBytes);
   if (!self || !file) co_return;
   co_await attach(*file);
 }
@@ -241,7 +241,7 @@ QCoro::Task<void> RecordEntrySheet::attach(PickedFile file) {
   uploading_ = true;
   error_->hide();
   sync();
-  std::optional<QString> problem = attachmentProblem(file.name, file.bytes);
+  std::optional<QString> problem = attachmentProblem(file.name, file.bytes, file.skippedSize);
   Json entry;
   if (!problem) {
     const QString type = *contentTypeFor(file.name);

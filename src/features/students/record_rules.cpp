@@ -229,8 +229,8 @@ bool bytesMatchType(const QByteArray &bytes, const QString &mime) {
   return false;
 }
 
-std::optional<QString> attachmentProblem(const QString &fileName, const QByteArray &bytes) {
-  if (bytes.size() > maxAttachmentBytes) return u"That file is larger than 10 MB"_s;
+std::optional<QString> attachmentProblem(const QString &fileName, const QByteArray &bytes, std::optional<qint64> size) {
+  if (size.value_or(bytes.size()) > maxAttachmentBytes) return u"That file is larger than 10 MB"_s;
   const std::optional<QString> type = contentTypeFor(fileName);
   if (!type) return u"Upload a PDF, a photo (JPG, PNG) or a Word file"_s;
   if (!bytesMatchType(bytes, *type))

@@ -89,7 +89,8 @@ QStringList documentExtensions();
 bool bytesMatchType(const QByteArray &bytes, const QString &mimeType);
 // The problem with a picked file, checked before anything is sent: its size, its name, and
 // whether its bytes are what the name says.
-std::optional<QString> attachmentProblem(const QString &fileName, const QByteArray &bytes);
+// `size` is the file's own size where the picker left a file past the limit unread.
+std::optional<QString> attachmentProblem(const QString &fileName, const QByteArray &bytes, std::optional<qint64> size = std::nullopt);
 QString attachmentTitle(const QString &screenTitle, const QString &entryTitle, const QString &fileName);
 std::vector<Json> attachmentsOf(const Json &record);
 // The data URL of a fetched document.

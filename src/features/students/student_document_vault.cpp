@@ -98,7 +98,7 @@ std::optional<QString> uploadMimeType(const QString &fileName) {
 }
 
 std::optional<QString> uploadProblem(const PickedFile &file) {
-  if (file.bytes.size() > kUploadMaxBytes) return u"That file is larger than 10 MB"_s;
+  if (file.skippedSize.value_or(file.bytes.size()) > kUploadMaxBytes) return u"That file is larger than 10 MB"_s;
   const std::optional<QString> mime = uploadMimeType(file.name);
   if (!mime) return u"Upload a PDF, a photo or a Word file"_s;
   if (!bytesMatchType(file.bytes, *mime))
@@ -428,7 +428,7 @@ QCoro::Task<void> UploadDialog::pickValidUntil() {
 
 QCoro::Task<void> UploadDialog::pick() {
   QPointer self(this);
-  std::optional<PickedFile> picked = co_await pickFile(PickType::custom, acceptedExtensions());
+  std::optional<PickedFile> picked = co_await pickFile(PickType::custom, acceptedExtensions(), kUploadMaxBytes);
   if (!self || !picked) co_return;
   setFile(std::move(*picked));
 }

@@ -1,5 +1,6 @@
 // The profile tabs over what the profile read: identifiers and custom fields, guardians, fees,
 // admission documents with the vault, and the class history.
+#include "features/common/table_export.h"
 #include "features/students/student_profile_parts.h"
 #include "features/common/plain_text.h"
 
@@ -272,7 +273,7 @@ QCoro::Task<void> openAdmissionDocument(QWidget *context, Json document) {
       if (!download || !ctx) co_return;
     }
     try {
-      co_await saveFile(name, data->bytes, data->mime);
+      co_await saveAndTell(ctx, name, data->bytes, data->mime);
     } catch (...) {
       if (ctx) showSnack(ctx, u"This file could not be opened."_s);
     }

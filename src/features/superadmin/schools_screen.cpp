@@ -486,11 +486,15 @@ QCoro::Task<void> SchoolsScreen::importCsv() {
   std::optional<PickedFile> file;
   try {
     QStringList types{u"csv"_s, u"txt"_s};
-    file = co_await pickFile(PickType::custom, std::move(types));
+    file = co_await pickFile(PickType::custom, std::move(types), 5 * 1024 * 1024);
   } catch (const std::exception &) {
     file = PickedFile{};
   }
   if (!self || !file) co_return;
+  if (file->skippedSize) {
+    showSnackFor(this, u"That file is over 5 MB."_s, 4000);
+    co_return;
+  }
   if (file->bytes.isEmpty()) {
     showSnackFor(this, u"Couldn't read that file."_s, 4000);
     co_return;

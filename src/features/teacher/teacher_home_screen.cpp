@@ -163,8 +163,10 @@ TeacherHomeScreen::TeacherHomeScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"teacherHomeScreen"_s);
   setContent(deskScroll(column_, 960));
   refreshButton()->show();
-  if (std::optional<Json> cached = Swr::peek(cacheKey)) snapshot_ = *cached;
+  const std::optional<Json> cached = Swr::peek(cacheKey);
+  if (cached) snapshot_ = *cached;
   redraw();
+  if (cached) showingKept();
 }
 
 namespace {

@@ -334,7 +334,7 @@ QCoro::Task<void> TeacherPayslipsScreen::saveBytes(QString name, QByteArray byte
   QPointer self(this);
   try {
     const SavedFile saved = co_await saveFile(name, bytes, mime);
-    if (self) tellSaved(self, saved.how, saved.name.isEmpty() ? name : saved.name);
+    if (self) tellSaved(self, saved);
   } catch (...) {
     if (self) showSnack(self, u"Couldn't save "_s + name + u" — try again."_s);
   }

@@ -59,6 +59,9 @@ TEST(AdmissionRules, FirstProblemInOrder) {
       {"class without sections needs none", {}, {u"sectionId"_s}, 0, std::nullopt},
       {"class with sections needs one", {}, {u"sectionId"_s}, 2,
        u"Section is required — pick the section this student joins."_s},
+      {"a height in feet", {{u"height"_s, u"4.8"_s}, {u"weight"_s, u"38"_s}}, {}, 1, std::nullopt},
+      {"a height in words", {{u"height"_s, u"tall"_s}}, {}, 1, u"Height must be a number."_s},
+      {"a weight past any child's", {{u"weight"_s, u"3800"_s}}, {}, 1, u"Weight cannot exceed 500."_s},
   };
   for (const Case &c : cases) {
     AdmissionValues v = complete();

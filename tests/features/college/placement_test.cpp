@@ -261,8 +261,14 @@ TEST_F(PlacementScreens, TheDriveFormKeepsWhatTheChoicesLackAndANewDriveIsOpen) 
   fresh->ctcField()->setText(u"6,5"_s);
   EXPECT_FALSE(fresh->submitButton()->isEnabled());
   EXPECT_FALSE(fresh->numberBanner()->isHidden());
+  fresh->ctcField()->setText(u"six"_s);
+  EXPECT_FALSE(fresh->submitButton()->isEnabled());
+  // said beside the greyed-out button too, not only in the banner at the foot of the form
+  EXPECT_FALSE(fresh->problemLabel()->isHidden());
+  EXPECT_EQ(fresh->problemLabel()->text(), u"CTC, CGPA and backlogs must be numbers."_s);
   fresh->ctcField()->setText(u""_s);
   EXPECT_TRUE(fresh->numberBanner()->isHidden());
+  EXPECT_TRUE(fresh->problemLabel()->isHidden());
   EXPECT_EQ(fresh->saveBody()["status"], "open");
   EXPECT_EQ(fresh->saveBody()["ctc_lpa"], Json());
   EXPECT_EQ(fresh->saveBody()["programme_ids"], Json::array());

@@ -70,7 +70,7 @@ TEST(LengthLimit, AWriteOfAFormHoldingTextTooLongIsRefusedAndNothingIsSent) {
   name->setText(u"Sharma & Sons Ltd"_s);
 
   try {
-    run(once(&form, client).post(path, Json{{"name", "Sharma"}}));
+    run(once(&form, client).post(path, Json{{"name", "Sharma & Sons Ltd"}}));
     ADD_FAILURE() << "the write went through";
   } catch (const ApiError &e) {
     EXPECT_EQ(e.status, 422);
@@ -87,6 +87,45 @@ TEST(LengthLimit, AWriteOfAFormHoldingTextTooLongIsRefusedAndNothingIsSent) {
   name->setText(u"Sharma"_s);
   run(once(&form, client).post(path, Json{{"name", "Sharma"}}));
   EXPECT_EQ(fake->count("POST", path), 1);
+}
+
+// Only a write that sends the text is refused: a row action of the same screen goes, and a
+// search box past its limit holds back nothing, not even the form's own check.
+TEST(LengthLimit, TextTooLongHoldsBackOnlyTheWritesThatSendIt) {
+  auto fake = std::make_shared<FakeTransport>();
+  ApiClient client(fake);
+  const QString path = u"/api/erp/notes"_s;
+  fake->reply("POST", path, 201, Json{{"id", "n1"}});
+  QWidget screen;
+  auto *notes = new QPlainTextEdit(&screen);
+  limitLength(notes, 8, u"Notes"_s);
+  notes->setPlainText(u"Line one\n\"quoted\""_s);
+  auto *search = new QLineEdit(&screen);
+  limitSearchLength(search, 5);
+  search->setText(u"Sharma family"_s);
+
+  const struct {
+    Json body;
+    bool refused;
+  } writes[] = {{Json{{"status", "approved"}}, false},
+                {Json{{"student", {{"notes", "Line one\n\"quoted\""}}}}, true},
+                {Json{{"q", "Sharma family"}}, false}};
+  for (const auto &w : writes) {
+    SCOPED_TRACE(w.body.dump());
+    bool refused = false;
+    try {
+      run(once(&screen, client).post(path, w.body));
+    } catch (const ApiError &e) {
+      refused = true;
+      EXPECT_EQ(e.message, u"Notes can be at most 8 characters (17 typed)"_s);
+    }
+    EXPECT_EQ(refused, w.refused);
+  }
+  EXPECT_EQ(fake->count("POST", path), 2);
+
+  notes->setPlainText(u"Short"_s);
+  EXPECT_EQ(firstLengthProblem(&screen), std::nullopt) << "a search box's limit is its own";
+  EXPECT_FALSE(badgeOf(search)->isHidden()); // the box itself still says it is over
 }
 
 TEST(LengthLimit, ADialogAcceptedWithTextTooLongStaysOpenWithIt) {

@@ -3,6 +3,8 @@
 #include "support/fake_plugins.h"
 #include "support/run_task.h"
 
+#include <QPushButton>
+#include <QUrl>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -47,20 +49,33 @@ TEST_F(TableExport, SaveFailureReachesTheCaller) {
 }
 
 TEST_F(TableExport, DownloadedSaysWhereAndAGoneScreenHearsNothing) {
-  tellSaved(&screen, SavedAs::downloaded, u"report.xls"_s);
-  EXPECT_EQ(lastSnack(), u"Downloaded report.xls"_s);
+  tellSaved(&screen, savedAt(u"/home/u/Downloads/report.xls"_s));
+  EXPECT_EQ(lastSnack(), u"Saved report.xls in /home/u/Downloads"_s);
+  tellSaved(&screen, savedAt(u"/home/u/Downloads/receipt.pdf"_s), u"Receipt ready"_s);
+  EXPECT_EQ(lastSnack(), u"Receipt ready · Saved receipt.pdf in /home/u/Downloads"_s);
   clearLastSnack();
-  tellSaved(nullptr, SavedAs::downloaded, u"report.xls"_s);
-  tellSaved(&screen, SavedAs::shared, u"report.xls"_s);
+  tellSaved(nullptr, savedAt(u"/home/u/Downloads/report.xls"_s));
+  tellSaved(&screen, SavedFile{});
   EXPECT_TRUE(lastSnack().isEmpty());
 }
 
-// Saved into the Downloads folder: the snack bar names the file as it was saved.
-TEST_F(TableExport, DownloadsNameTheFinalFile) {
+// Saved into the Downloads folder: the snack bar names the file as it was saved and its
+// folder, and "Show" opens that folder.
+TEST_F(TableExport, DownloadsNameTheFinalFileAndItsFolder) {
+  screen.show();
   fakes.share->savedAt = u"/home/u/Downloads/alumni (2).csv"_s;
   test::run(exportCsv(&screen, u"alumni.csv"_s, header, rows));
-  EXPECT_EQ(lastSnack(), u"Downloaded alumni (2).csv"_s);
+  EXPECT_EQ(lastSnack(), u"Saved alumni (2).csv in /home/u/Downloads"_s);
   fakes.share->savedAt = u"/home/u/Downloads/fees.xls"_s;
   test::run(exportXls(&screen, u"fees"_s, header, rows));
-  EXPECT_EQ(lastSnack(), u"Downloaded fees.xls"_s);
+  EXPECT_EQ(lastSnack(), u"Saved fees.xls in /home/u/Downloads"_s);
+  fakes.share->savedAt = u"/home/u/Downloads/receipt.pdf"_s;
+  test::run(saveAndTell(&screen, u"receipt.pdf"_s, QByteArray("%PDF-1.4"), u"application/pdf"_s));
+  EXPECT_EQ(lastSnack(), u"Saved receipt.pdf in /home/u/Downloads"_s);
+  auto *show = screen.window()->findChild<QPushButton *>(u"snackAction"_s);
+  ASSERT_TRUE(show);
+  EXPECT_EQ(show->text(), u"Show"_s);
+  show->click();
+  ASSERT_FALSE(fakes.urls->opened.empty());
+  EXPECT_EQ(fakes.urls->opened.back(), QUrl::fromLocalFile(u"/home/u/Downloads"_s));
 }

@@ -105,6 +105,8 @@ TEST_F(HomeScreens, DashboardPaintsFromTheCacheBeforeAnyReply) {
   EXPECT_FALSE(screen->figures().busy);
   EXPECT_TRUE(screen->findChild<StatGrid *>());
   EXPECT_EQ(screen->figures().exams.size(), 1u);
+  // what is on screen is the cached data, not a load
+  EXPECT_EQ(screen->state(), LoadingScreen::State::filled);
   // a teachers-only reply keeps the page, and a failed refresh leaves the cached figures
   sw.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 200,
                  Json{{"items", Json::array({Json{{"id", "1"}, {"first_name", "A"}, {"designation", "HOD Science"}},

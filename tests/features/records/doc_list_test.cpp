@@ -6,6 +6,8 @@
 #include "features/common/snack.h"
 #include "features/records/doc_csv_import.h"
 #include "features/records/doc_list_screen.h"
+#include "features/records/record_image_input.h"
+#include "features/records/record_values.h"
 #include "features/records/record_form_sheet.h"
 #include "support/fake_plugins.h"
 #include "support/run_task.h"
@@ -246,6 +248,33 @@ TEST(DocCsvImport, FileTextAndReadyLines) {
   dialog.loadSample();
   EXPECT_EQ(dialog.readyLabel()->text(), u"2 rows ready to import"_s);
   EXPECT_EQ(dialog.importButton()->text(), u"Import 2"_s);
+}
+
+} // namespace
+} // namespace kavrel::records
+
+namespace kavrel::records {
+namespace {
+
+// A picture past its limit is refused unread: each picker is given its limit and says why.
+TEST(RecordPictures, EachPickerReadsNoMoreThanItsLimit) {
+  test::FakePlugins fakes = test::installFakePlugins();
+  RecordField field;
+  field.label = u"Photo"_s;
+  RecordInlineImageInput inline_(field, {}, {}, {});
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"class.png"_s, QByteArray(kInlineImageMaxBytes + 1, 'x')});
+  test::run(inline_.pick());
+  EXPECT_EQ(fakes.filePicker->lastLimit, kInlineImageMaxBytes);
+  EXPECT_EQ(inline_.errorText(), u"class.png is over 512 KB — pick a smaller picture."_s);
+  EXPECT_TRUE(inline_.fileName().isEmpty());
+
+  RecordImageInput uploaded(field, {}, {});
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"hall.jpg"_s, QByteArray(kUploadImageMaxBytes + 1, 'x')});
+  test::run(uploaded.pick());
+  EXPECT_EQ(fakes.filePicker->lastLimit, kUploadImageMaxBytes);
+  EXPECT_EQ(uploaded.errorText(), u"hall.jpg is over 10 MB — pick a smaller picture."_s);
+  EXPECT_TRUE(uploaded.value().isEmpty());
+  Plugins::resetForTest();
 }
 
 } // namespace

@@ -136,6 +136,7 @@ TEST_F(TeacherDesk, HomeSendsItsReadsTogetherAndShowsTheDay) {
   // a second home paints the last snapshot before any reply
   auto *again = new TeacherHomeScreen;
   EXPECT_EQ(again->snapshot()["periodsToday"], 2);
+  EXPECT_EQ(again->state(), LoadingScreen::State::filled);
   delete again;
 }
 
@@ -208,6 +209,29 @@ TEST_F(TeacherDesk, LeaveWithoutTypesCannotBeSubmitted) {
   }();
   ASSERT_EQ(bodies.size(), 1);
   EXPECT_EQ(bodies[0], (Json{{"leave_type", "casual"}, {"from_date", "2025-03-12"}, {"to_date", "2025-03-13"}, {"reason", "Fever"}}));
+}
+
+// The day-count line grows the sheet upward: Submit stays inside the window at both widths.
+TEST_F(TeacherDesk, TheLeaveSheetKeepsSubmitInTheWindowAsItsDayCountShows) {
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    sw.window.resize(size);
+    auto *page = show(new QWidget);
+    LeaveApplySheet sheet(builtInLeaveTypes(), {}, page);
+    sheet.open();
+    settle();
+    sheet.setFrom(QDate(2025, 3, 12));
+    sheet.setTo(QDate(2025, 3, 14));
+    sheet.findChild<QPlainTextEdit *>(u"reason"_s)->setPlainText(u"Family function"_s);
+    settle();
+    ASSERT_TRUE(sheet.findChild<QLabel *>(u"allowanceNote"_s)->isVisible());
+    auto *submit = sheet.findChild<QPushButton *>(u"submit"_s);
+    const QRect window(sw.window.mapToGlobal(QPoint(0, 0)), sw.window.size());
+    const QRect button(submit->mapToGlobal(QPoint(0, 0)), submit->size());
+    EXPECT_TRUE(window.contains(button)) << size.width() << " wide: Submit at " << button.y() << ".." << button.bottom()
+                                         << " of a window ending at " << window.bottom();
+    sheet.reject();
+    delete page;
+  }
 }
 
 TEST_F(TeacherDesk, MeetingLinksOfOtherSchemesAreNeverOpened) {
