@@ -1,5 +1,6 @@
 #include "core/api/tenancy_api.h"
 
+#include "core/api/paging.h"
 #include "core/api/shapes.h"
 
 namespace kavrel {
@@ -39,8 +40,10 @@ QCoro::Task<Json> TenancyApi::resetSchoolAdminPassword(Json body) {
   co_return asMap(co_await client_.post(u"/api/tenancy/schools/admins/reset-password"_s, body));
 }
 
+// Every page: the console counts them, and a school has far more than one page of members.
 QCoro::Task<std::vector<Json>> TenancyApi::schoolMembers(QString schoolId) {
-  co_return ApiClient::items(co_await client_.get(kSchools + idPart(schoolId) + u"/memberships?limit=100"_s));
+  const PagedList every{limitOffsetAfter(kSchools + idPart(schoolId) + u"/memberships"_s), PageEnd::announced};
+  co_return co_await readWholeList(client_, every);
 }
 
 QCoro::Task<Json> TenancyApi::addSchoolMember(QString schoolId, Json body) {

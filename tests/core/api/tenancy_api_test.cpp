@@ -30,7 +30,7 @@ TEST(TenancyApi, OperationsSendTheirRequests) {
       {[&] { return done(f.api.tenancy.schools(false)); }, "GET /api/tenancy/schools?limit=100&include_archived=false", nullptr},
       {[&] { return done(f.api.tenancy.checkAdminEmail(u"a+b@x.in"_s)); },
        "GET /api/tenancy/schools/admins/check-email?email=a%2Bb%40x.in", nullptr},
-      {[&] { return done(f.api.tenancy.schoolMembers(u"s1"_s)); }, "GET /api/tenancy/schools/s1/memberships?limit=100", nullptr},
+      {[&] { return done(f.api.tenancy.schoolMembers(u"s1"_s)); }, "GET /api/tenancy/schools/s1/memberships?limit=100&offset=0", nullptr},
       {[&] { return done(f.api.tenancy.updateMemberRole(u"e@x"_s, u"hr"_s)); }, "PATCH /api/tenancy/schools/me/members/role",
        Json{{"email", "e@x"}, {"role", "hr"}}},
       {[&] { return done(f.api.tenancy.resetMemberInvite(u"m1"_s)); }, "POST /api/tenancy/memberships/m1/reset-invite",
