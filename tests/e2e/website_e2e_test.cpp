@@ -122,6 +122,17 @@ TEST_F(WebsiteE2e, TheAssistantChangesAPageAndTheEditorShowsItsReplyAndThatPage)
   EXPECT_GT(editor->navCount(), navigations);
   ASSERT_TRUE(waitUntil([&] { return shownTexts(editor).contains(reply.text); }));
   editor->agent()->close();
+  // the frame opened again shows the changed page, with the change in it
+  ASSERT_TRUE(waitUntil([&] { return editor->frame() && !editor->frame()->address().isEmpty(); }));
+  QUrl address(editor->frame()->address());
+  address.setScheme(u"http"_s);
+  address.setHost(u"127.0.0.1"_s);
+  address.setPort(standin.port());
+  QNetworkAccessManager net;
+  std::unique_ptr<QNetworkReply> shown(net.get(QNetworkRequest(address)));
+  ASSERT_TRUE(waitUntil([&] { return shown->isFinished(); }));
+  EXPECT_EQ(shown->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+  EXPECT_TRUE(QString::fromUtf8(shown->readAll()).contains(u"<p>Add a photo gallery</p>"_s));
 }
 
 TEST_F(WebsiteE2e, AWholeSiteBuildStreamsOnOneHeldConnectionAndThePreviewShowsTheBuiltPage) {
