@@ -36,6 +36,18 @@ struct Pages : Navigator {
 class MessagesE2e : public SignedInTest {
 protected:
   ~MessagesE2e() override { scope->navigator = nullptr; }
+  // Opens `conversation` from the list and shows its thread in the window.
+  messages::ThreadScreen *openThread(messages::MessagesScreen *screen, const Json &conversation) {
+    pages.pushed.clear();
+    screen->open(conversation);
+    if (pages.pushed.size() != 1) return nullptr;
+    auto *thread = qobject_cast<messages::ThreadScreen *>(pages.pushed.last());
+    if (!thread) return nullptr;
+    thread->setParent(&window);
+    thread->resize(window.size());
+    thread->show();
+    return thread;
+  }
   Pages pages;
 };
 
@@ -55,13 +67,8 @@ TEST_F(MessagesE2e, TeacherRepliesWithAFileEditsItAndTheListShowsIt) {
   ASSERT_NE(parent, rows.end());
   EXPECT_EQ(conversationUnread(*parent), 2);
 
-  screen->open(*parent);
-  ASSERT_EQ(pages.pushed.size(), 1);
-  auto *thread = qobject_cast<messages::ThreadScreen *>(pages.pushed.last());
+  auto *thread = openThread(screen, *parent);
   ASSERT_TRUE(thread);
-  thread->setParent(&window);
-  thread->resize(window.size());
-  thread->show();
   ASSERT_TRUE(waitUntil([&] { return !thread->busy(); }));
   EXPECT_EQ(thread->messages().size(), 4u);
   EXPECT_EQ(thread->view()->model()->rowCount(), 4);
@@ -123,7 +130,6 @@ TEST_F(MessagesE2e, OwnSeededMessagesSitOnTheRightInEveryReadersView) {
   for (const auto &seat : seats) {
     SCOPED_TRACE(seat.role);
     scope->navigator = &pages;
-    pages.pushed.clear();
     signIn(seat.role);
     auto *screen = new messages::MessagesScreen(&window);
     screen->resize(window.size());
@@ -134,13 +140,8 @@ TEST_F(MessagesE2e, OwnSeededMessagesSitOnTheRightInEveryReadersView) {
       return academic::textAt(c, "last_message").startsWith(seat.lastMessage);
     });
     ASSERT_NE(found, rows.end());
-    screen->open(*found);
-    ASSERT_EQ(pages.pushed.size(), 1);
-    auto *thread = qobject_cast<messages::ThreadScreen *>(pages.pushed.last());
+    auto *thread = openThread(screen, *found);
     ASSERT_TRUE(thread);
-    thread->setParent(&window);
-    thread->resize(window.size());
-    thread->show();
     ASSERT_TRUE(waitUntil([&] { return !thread->busy() && thread->view()->model()->rowCount() == int(seat.mine.size()); }));
     QAbstractItemModel *model = thread->view()->model();
     for (int row = 0; row < model->rowCount(); ++row)
@@ -149,7 +150,6 @@ TEST_F(MessagesE2e, OwnSeededMessagesSitOnTheRightInEveryReadersView) {
     delete screen;
   }
   // the teacher's own line in the thread with the principal, which the other seed writes
-  pages.pushed.clear();
   signIn("teacher");
   auto *screen = new messages::MessagesScreen(&window);
   screen->resize(window.size());
@@ -157,13 +157,8 @@ TEST_F(MessagesE2e, OwnSeededMessagesSitOnTheRightInEveryReadersView) {
   ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
   bool sawOwn = false;
   for (const Json &c : screen->visible()) {
-    pages.pushed.clear();
-    screen->open(c);
-    ASSERT_EQ(pages.pushed.size(), 1);
-    auto *thread = qobject_cast<messages::ThreadScreen *>(pages.pushed.last());
-    thread->setParent(&window);
-    thread->resize(window.size());
-    thread->show();
+    auto *thread = openThread(screen, c);
+    ASSERT_TRUE(thread);
     ASSERT_TRUE(waitUntil([&] { return !thread->busy() && thread->view()->model()->rowCount() > 0; }));
     QAbstractItemModel *model = thread->view()->model();
     for (int row = 0; row < model->rowCount(); ++row) {
