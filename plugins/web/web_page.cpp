@@ -11,6 +11,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
 namespace kavrel {
@@ -201,6 +203,26 @@ std::unique_ptr<WebPage> EngineWebView::create(QWidget *parent) {
 
 std::unique_ptr<WebPage> EngineWebView::createApart(QWidget *parent) {
   return std::make_unique<EngineWebPage>(parent, memoryProfile());
+}
+
+namespace {
+// Refuses every request of its profile but data: and about:, whatever asks for it: the main
+// frame, a sub-frame, a style sheet, an image, a font or a socket.
+class InlineOnly : public QWebEngineUrlRequestInterceptor {
+public:
+  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  void interceptRequest(QWebEngineUrlRequestInfo &info) override {
+    const QString scheme = info.requestUrl().scheme();
+    if (scheme != u"data" && scheme != u"about") info.block(true);
+  }
+};
+} // namespace
+
+std::unique_ptr<WebPage> EngineWebView::createSealed(QWidget *parent) {
+  std::shared_ptr<QWebEngineProfile> profile = memoryProfile();
+  // owned by the profile, which outlives every page made in it
+  profile->setUrlRequestInterceptor(new InlineOnly(profile.get()));
+  return std::make_unique<EngineWebPage>(parent, std::move(profile));
 }
 
 void EngineWebView::endSession() {

@@ -71,6 +71,7 @@ class EngineWebView : public WebView {
 public:
   std::unique_ptr<WebPage> create(QWidget *parent) override;
   std::unique_ptr<WebPage> createApart(QWidget *parent) override;
+  std::unique_ptr<WebPage> createSealed(QWidget *parent) override;
   void endSession() override;
 
 private:

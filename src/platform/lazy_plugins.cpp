@@ -233,6 +233,11 @@ std::unique_ptr<WebPage> LazyWebView::createApart(QWidget *parent) {
   return std::make_unique<UnavailableWebPage>(parent);
 }
 
+std::unique_ptr<WebPage> LazyWebView::createSealed(QWidget *parent) {
+  if (WebView *web = real()) return web->createSealed(parent);
+  return std::make_unique<UnavailableWebPage>(parent);
+}
+
 void LazyWebView::endSession() {
   // nothing was ever kept when the engine never loaded
   if (real_) real_->endSession();

@@ -187,6 +187,10 @@ public:
   // A page in a session of its own, empty and in memory, that no other page shares: nothing
   // of the signed-in user (tokens, cookies, storage) reaches it.
   virtual std::unique_ptr<WebPage> createApart(QWidget *parent) { return create(parent); }
+  // A page apart that loads nothing from outside: its session refuses every request but for
+  // data: and about: addresses, styles, images and frames included. For documents shown as
+  // they print. Null when the view cannot promise it.
+  virtual std::unique_ptr<WebPage> createSealed(QWidget *parent) = 0;
   // Ends that session: it is dropped once its pages are gone, and later pages start a new one.
   virtual void endSession() {}
 };

@@ -206,7 +206,8 @@ void seedStudentLogs(School &s) {
       for (const auto &m : thread) {
         const QString from = m.fromParent ? parent : teacher;
         const QDateTime at = now.addSecs(-3600 * m.hoursAgo);
-        Json row{{"id", str(newId())}, {"conversation_id", str(conversation)}, {"sender_user_id", str(from)},
+        Json row{{"id", str(newId())}, {"conversation_id", str(conversation)}, {"sender_id", str(from)},
+                 {"sender_user_id", str(from)},
                  {"sender_name", str(nameOf(from))}, {"body", m.body}, {"created_at", str(at.toString(Qt::ISODateWithMs))}};
         if (m.read) row["read_at"] = str(at.addSecs(1800).toString(Qt::ISODateWithMs));
         put("message", row, at);

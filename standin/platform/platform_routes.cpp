@@ -387,9 +387,13 @@ Reply resetAdminPassword(Service &s, const Request &r) {
 
 Reply schoolMemberships(Service &s, const Request &r) {
   requireSuperadmin(s, r);
+  const Page page = pageOf(r);
+  const qint64 total = s.db.scalar(u"SELECT COUNT(*) FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.school_id = ?"_s,
+                                   {r.params[0]})
+                           .toLongLong();
   QSqlQuery q = s.db.run(u"SELECT m.id, m.user_id, u.full_name, u.email, m.role, m.status FROM memberships m "
-                         "JOIN users u ON u.id = m.user_id WHERE m.school_id = ? ORDER BY m.role, u.full_name LIMIT 100"_s,
-                         {r.params[0]});
+                         "JOIN users u ON u.id = m.user_id WHERE m.school_id = ? ORDER BY m.role, u.full_name, m.id LIMIT ? OFFSET ?"_s,
+                         {r.params[0], page.limit, page.offset});
   Json items = Json::array();
   while (q.next()) {
     Json m = Json::object();
@@ -401,7 +405,7 @@ Reply schoolMemberships(Service &s, const Request &r) {
     m["status"] = str(q.value(5).toString());
     items.push_back(std::move(m));
   }
-  return {200, Json{{"items", std::move(items)}}};
+  return {200, pagedReply(std::move(items), total, page)};
 }
 
 Reply addSchoolMembership(Service &s, const Request &r) {

@@ -349,11 +349,17 @@ Reply assistantMessage(Service &s, const Request &r) {
   say(session, "acting", Json{{"tool", "write_page"}});
   say(session, "delta", Json{{"text", "Done — I have updated the page. "}});
   say(session, "delta", Json{{"text", str(u"You asked: \u201c"_s + message + u"\u201d.")}});
-  // the change lands in the draft: the page is marked edited
+  // the change lands in the draft, where the preview shows it: what was asked becomes a
+  // paragraph of the page (this stand-in writes no more than that), and a live page is edited
   for (Json &p : pagesOf(s, session.school))
-    if (valueText(p.value("path", Json())) == page && p.value("status", Json()) == Json("published")) {
-      p["has_unpublished_changes"] = true;
+    if (valueText(p.value("path", Json())) == page) {
+      Json &content = p["content"];
+      if (!content.is_object()) content = Json::object();
+      const QString had = content.contains("body") ? valueText(content["body"]) : QString();
+      content["body"] = str(had.isEmpty() ? message : QString(had + u"\n"_s + message));
+      if (p.value("status", Json()) == Json("published")) p["has_unpublished_changes"] = true;
       keepPage(s, session.school, p);
+      break;
     }
   say(session, "refresh", Json{{"path", str(page)}});
   say(session, "done", Json::object());

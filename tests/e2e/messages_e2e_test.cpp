@@ -36,6 +36,18 @@ struct Pages : Navigator {
 class MessagesE2e : public SignedInTest {
 protected:
   ~MessagesE2e() override { scope->navigator = nullptr; }
+  // Opens `conversation` from the list and shows its thread in the window.
+  messages::ThreadScreen *openThread(messages::MessagesScreen *screen, const Json &conversation) {
+    pages.pushed.clear();
+    screen->open(conversation);
+    if (pages.pushed.size() != 1) return nullptr;
+    auto *thread = qobject_cast<messages::ThreadScreen *>(pages.pushed.last());
+    if (!thread) return nullptr;
+    thread->setParent(&window);
+    thread->resize(window.size());
+    thread->show();
+    return thread;
+  }
   Pages pages;
 };
 
@@ -55,13 +67,8 @@ TEST_F(MessagesE2e, TeacherRepliesWithAFileEditsItAndTheListShowsIt) {
   ASSERT_NE(parent, rows.end());
   EXPECT_EQ(conversationUnread(*parent), 2);
 
-  screen->open(*parent);
-  ASSERT_EQ(pages.pushed.size(), 1);
-  auto *thread = qobject_cast<messages::ThreadScreen *>(pages.pushed.last());
+  auto *thread = openThread(screen, *parent);
   ASSERT_TRUE(thread);
-  thread->setParent(&window);
-  thread->resize(window.size());
-  thread->show();
   ASSERT_TRUE(waitUntil([&] { return !thread->busy(); }));
   EXPECT_EQ(thread->messages().size(), 4u);
   EXPECT_EQ(thread->view()->model()->rowCount(), 4);
@@ -107,6 +114,62 @@ TEST_F(MessagesE2e, TeacherRepliesWithAFileEditsItAndTheListShowsIt) {
   const Json first = screen->visible().front();
   EXPECT_TRUE(first["muted"].get<bool>());
   EXPECT_EQ(conversationUnread(first), 0); // the thread's read mark reached the server
+}
+
+// The seeded history puts the reader's own earlier messages on the right, in both seats of the
+// parent's thread with the teacher and in the teacher's thread with the principal.
+TEST_F(MessagesE2e, OwnSeededMessagesSitOnTheRightInEveryReadersView) {
+  const struct {
+    const char *role;
+    QString lastMessage;
+    std::vector<bool> mine; // oldest first
+  } seats[] = {
+      {"teacher", u"Also, can we meet"_s, {false, true, false, false}},
+      {"parent", u"Also, can we meet"_s, {true, false, true, true}},
+  };
+  for (const auto &seat : seats) {
+    SCOPED_TRACE(seat.role);
+    scope->navigator = &pages;
+    signIn(seat.role);
+    auto *screen = new messages::MessagesScreen(&window);
+    screen->resize(window.size());
+    screen->show();
+    ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+    const auto rows = screen->visible();
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const Json &c) {
+      return academic::textAt(c, "last_message").startsWith(seat.lastMessage);
+    });
+    ASSERT_NE(found, rows.end());
+    auto *thread = openThread(screen, *found);
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(waitUntil([&] { return !thread->busy() && thread->view()->model()->rowCount() == int(seat.mine.size()); }));
+    QAbstractItemModel *model = thread->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+      EXPECT_EQ(model->index(row, 0).data(messages::mineRole).toBool(), seat.mine[size_t(row)]) << "row " << row;
+    delete thread;
+    delete screen;
+  }
+  // the teacher's own line in the thread with the principal, which the other seed writes
+  signIn("teacher");
+  auto *screen = new messages::MessagesScreen(&window);
+  screen->resize(window.size());
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled; }));
+  bool sawOwn = false;
+  for (const Json &c : screen->visible()) {
+    auto *thread = openThread(screen, c);
+    ASSERT_TRUE(thread);
+    ASSERT_TRUE(waitUntil([&] { return !thread->busy() && thread->view()->model()->rowCount() > 0; }));
+    QAbstractItemModel *model = thread->view()->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+      const bool mine = model->index(row, 0).data(messages::mineRole).toBool();
+      const Json &m = static_cast<messages::ThreadModel *>(model)->at(row);
+      EXPECT_EQ(mine, academic::textAt(m, "sender_user_id") == app->session().user()->id) << academic::textAt(m, "body").toStdString();
+      sawOwn = sawOwn || mine;
+    }
+    delete thread;
+  }
+  EXPECT_TRUE(sawOwn);
 }
 
 } // namespace

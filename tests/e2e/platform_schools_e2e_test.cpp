@@ -113,6 +113,28 @@ TEST_F(PlatformSchoolsE2e, ProvisionASchoolThenSuspendItAndSeeBothOnTheList) {
   ASSERT_TRUE(waitUntil([&] { return ready() && shownTexts(screen).contains(u"head@lakeside.example · Premium · Suspended"_s); }));
 }
 
+// The header counts every member of a school, past the first page the service sends: the demo
+// school's hundreds of families and staff, as many as the school list says.
+TEST_F(PlatformSchoolsE2e, ASchoolsPageCountsEveryMemberNotTheFirstPage) {
+  auto *list = new SchoolsScreen(SchoolsMode::tenants, &window);
+  list->show();
+  ASSERT_TRUE(waitUntil([&] { return list->panel()->state() == LoadingScreen::State::filled && !list->busy(); }));
+  Json big;
+  for (const Json &s : list->schools())
+    if (s.value("members", Json(0)).is_number() && (big.is_null() || s["members"].get<qint64>() > big["members"].get<qint64>())) big = s;
+  delete list;
+  ASSERT_TRUE(big.is_object());
+  const qint64 listed = big["members"].get<qint64>();
+  ASSERT_GT(listed, 100);
+  auto *page = new SchoolDetailScreen(big, SchoolsMode::tenants, &window);
+  page->resize(1280, 800);
+  page->show();
+  const auto count = [&] { return page->findChild<QLabel *>(u"memberCount"_s)->text(); };
+  ASSERT_TRUE(waitUntil([&] { return count() != u"—"_s; }));
+  EXPECT_GE(count().toLongLong(), listed);
+  EXPECT_EQ(qint64(page->members().size()), count().toLongLong());
+}
+
 // A school's page: outside the platform directory until a sync pulls it in, then its term form;
 // a member added by e-mail shows on the reloaded list.
 TEST_F(PlatformSchoolsE2e, ASchoolsPageSyncsItsTermAndShowsAnAddedMember) {

@@ -52,6 +52,21 @@ protected:
       if (tile->isVisibleTo(s)) out << tile->accessibleName().section(u", "_s, 0, 0);
     return out;
   }
+  // The page the editor's preview frame shows, read from the stand-in: its status and text.
+  std::pair<int, QString> framePage(website::SiteEditorScreen *editor) {
+    if (!waitUntil([&] { return editor->frame() && !editor->frame()->address().isEmpty(); })) return {0, {}};
+    QUrl address(editor->frame()->address());
+    address.setScheme(u"http"_s);
+    address.setHost(u"127.0.0.1"_s);
+    address.setPort(standin.port());
+    return fetched(address);
+  }
+  static std::pair<int, QString> fetched(const QUrl &address) {
+    QNetworkAccessManager net;
+    std::unique_ptr<QNetworkReply> reply(net.get(QNetworkRequest(address)));
+    if (!waitUntil([&] { return reply->isFinished(); })) return {0, {}};
+    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), QString::fromUtf8(reply->readAll())};
+  }
   test::FakePlugins fakes;
 };
 
@@ -122,6 +137,10 @@ TEST_F(WebsiteE2e, TheAssistantChangesAPageAndTheEditorShowsItsReplyAndThatPage)
   EXPECT_GT(editor->navCount(), navigations);
   ASSERT_TRUE(waitUntil([&] { return shownTexts(editor).contains(reply.text); }));
   editor->agent()->close();
+  // the frame opened again shows the changed page, with the change in it
+  const auto [status, html] = framePage(editor);
+  EXPECT_EQ(status, 200);
+  EXPECT_TRUE(html.contains(u"<p>Add a photo gallery</p>"_s));
 }
 
 TEST_F(WebsiteE2e, AWholeSiteBuildStreamsOnOneHeldConnectionAndThePreviewShowsTheBuiltPage) {

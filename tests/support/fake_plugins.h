@@ -128,6 +128,7 @@ struct FakeWebPage : WebPage {
   double zoom = 1.0;
   bool scriptsEnabled = true;
   bool apart = false; // made in a session of its own
+  bool sealed = false; // its session loads nothing from outside
   QSet<QUrl> unreachable; // loads of these fail as a page with no answer does
 };
 
@@ -136,6 +137,11 @@ struct FakeWebView : WebView {
   std::unique_ptr<WebPage> createApart(QWidget *parent) override {
     auto page = create(parent);
     last->apart = true;
+    return page;
+  }
+  std::unique_ptr<WebPage> createSealed(QWidget *parent) override {
+    auto page = createApart(parent);
+    last->sealed = true;
     return page;
   }
   void endSession() override { ++sessionsEnded; }

@@ -91,6 +91,8 @@ public:
   std::unique_ptr<WebPage> createApart(QWidget *parent) override {
     return std::make_unique<StandinPage>(inner_->createApart(parent), port_);
   }
+  // a sealed page fetches nothing, from the stand-in or elsewhere
+  std::unique_ptr<WebPage> createSealed(QWidget *parent) override { return inner_->createSealed(parent); }
   void endSession() override { inner_->endSession(); }
 
 private:

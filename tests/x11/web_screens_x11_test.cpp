@@ -5,6 +5,7 @@
 // the stand-in, as in the demo; the configured service address answers nothing here.
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
+#include "features/common/html_preview.h"
 #include "features/fees/razorpay_checkout.h"
 #include "features/portals/maths10_screen.h"
 #include "features/shell/portal_web_view.h"
@@ -19,6 +20,8 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 namespace kavrel::e2e {
@@ -107,6 +110,38 @@ TEST_F(WebScreensX11, AnUnreachablePortalPageShowsTheAppsFailureNotTheEngines) {
   auto *line = maths->findChild<QLabel *>(u"loadError"_s);
   ASSERT_TRUE(line);
   EXPECT_TRUE(line->isVisible());
+}
+
+// A document shown as it prints calls out to nobody: its remote style, image, frame and font
+// are refused by the engine before any connection is made, while its own inline picture shows.
+TEST_F(WebScreensX11, ADocumentPreviewFetchesNothingFromOutside) {
+  QTcpServer probe;
+  ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+  int asked = 0;
+  QObject::connect(&probe, &QTcpServer::newConnection, &probe, [&] {
+    while (QTcpSocket *c = probe.nextPendingConnection()) {
+      ++asked;
+      c->close();
+      c->deleteLater();
+    }
+  });
+  const QString at = u"http://127.0.0.1:"_s + QString::number(probe.serverPort());
+  const QString html =
+      u"<!doctype html><html><head><link rel=\"stylesheet\" href=\"%1/style.css\">"
+      "<style>@font-face{font-family:x;src:url(%1/font.woff)} body{font-family:x;background:url(%1/back.png)}</style></head>"
+      "<body><p>Certificate</p><img src=\"%1/logo.png\"><iframe src=\"%1/frame.html\"></iframe>"
+      "<iframe src=\"data:text/html,<img src=%1/inner.png>\"></iframe>"
+      "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\"></body></html>"_s.arg(at);
+  auto *preview = new HtmlPreview(html, &window);
+  preview->resize(window.size());
+  preview->show();
+  window.show();
+  ASSERT_TRUE(waitUntil([&] { return preview->page() != nullptr; }));
+  QSignalSpy finished(preview->page(), &WebPage::loadFinished);
+  ASSERT_TRUE(waitUntil([&] { return !finished.isEmpty(); })) << "the document never finished";
+  ASSERT_TRUE(waitUntil([&] { return engineView(preview) != nullptr; }));
+  for (int i = 0; i < 40; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  EXPECT_EQ(asked, 0);
 }
 
 TEST_F(WebScreensX11, ThePaymentCheckoutShowsItsPage) {

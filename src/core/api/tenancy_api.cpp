@@ -1,5 +1,6 @@
 #include "core/api/tenancy_api.h"
 
+#include "core/api/paging.h"
 #include "core/api/shapes.h"
 
 namespace kavrel {
@@ -13,10 +14,12 @@ const QString kSchools = u"/api/tenancy/schools/"_s;
 const QString kMemberships = u"/api/tenancy/memberships/"_s;
 } // namespace
 
+// Every page: the console counts the schools and sums their plans.
 QCoro::Task<std::vector<Json>> TenancyApi::schools(std::optional<bool> includeArchived) {
-  QString path = u"/api/tenancy/schools?limit=100"_s;
-  if (includeArchived == false) path += u"&include_archived=false"_s;
-  co_return ApiClient::items(co_await client_.get(path));
+  const QString path = u"/api/tenancy/schools?limit=100"_s + (includeArchived == false ? u"&include_archived=false"_s : QString());
+  // not a coroutine: the list's pages are read by the task readWholeList returns
+  return readWholeList(client_, {[path](qint64 offset) -> QString { return path + u"&offset="_s + QString::number(offset); },
+                                 PageEnd::announced});
 }
 
 QCoro::Task<Json> TenancyApi::school(QString schoolId) { co_return asMap(co_await client_.get(kSchools + idPart(schoolId))); }
@@ -39,8 +42,9 @@ QCoro::Task<Json> TenancyApi::resetSchoolAdminPassword(Json body) {
   co_return asMap(co_await client_.post(u"/api/tenancy/schools/admins/reset-password"_s, body));
 }
 
+// Every page: the console counts them, and a school has far more than one page of members.
 QCoro::Task<std::vector<Json>> TenancyApi::schoolMembers(QString schoolId) {
-  co_return ApiClient::items(co_await client_.get(kSchools + idPart(schoolId) + u"/memberships?limit=100"_s));
+  return readWholeList(client_, {limitOffsetAfter(kSchools + idPart(schoolId) + u"/memberships"_s), PageEnd::announced});
 }
 
 QCoro::Task<Json> TenancyApi::addSchoolMember(QString schoolId, Json body) {

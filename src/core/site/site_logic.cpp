@@ -139,6 +139,19 @@ std::optional<QString> pageSlugProblem(const QString &slug) {
   return std::nullopt;
 }
 
+std::optional<QString> newPageAddressProblem(const QString &typedSlug, const QString &title) {
+  if (!typedSlug.isEmpty()) return pageSlugProblem(typedSlug);
+  const QString made = pageSlugFromTitle(title);
+  if (!pageSlugProblem(made)) return std::nullopt;
+  QString inner = made;
+  while (inner.startsWith(u'-')) inner.remove(0, 1);
+  while (inner.endsWith(u'-')) inner.chop(1);
+  if (inner.isEmpty())
+    return u"The title \""_s + title + u"\" has no letters or numbers to make the page's address from. Type an address."_s;
+  return u"An address made from the title \""_s + title + u"\" would begin or end with a hyphen. Type an address, such as \""_s +
+         inner + u"\"."_s;
+}
+
 QString defaultThemeColour(const char *key) {
   const std::string k = key;
   if (k == "accent") return u"#1d4ed8"_s;

@@ -58,6 +58,9 @@ std::chrono::milliseconds previewRefreshAfter(const Json &expiresIn);
 QString pageSlugFromTitle(const QString &title);
 // Why a page address cannot be used, or nothing.
 std::optional<QString> pageSlugProblem(const QString &slug);
+// Why a new page's address cannot be used, said of what the user typed: the address when one
+// was typed, else the title it would be made from.
+std::optional<QString> newPageAddressProblem(const QString &typedSlug, const QString &title);
 
 // The settings form's save body: {"theme", "content"} over the loaded document.
 Json siteSettingsBody(const Json &document, const Json &theme, const Json &content);

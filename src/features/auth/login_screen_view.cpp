@@ -105,7 +105,13 @@ void LoginScreen::build() {
   noticeLabel_->setStyleSheet(u"color: %1; padding: 8px 0;"_s.arg(kvCss(Kv::muted)));
   col->addWidget(noticeLabel_);
 
-  pageLayout->addWidget(column_, 0, Qt::AlignHCenter);
+  // centred between stretches rather than by alignment: a box lays out an aligned item's
+  // wrapped text at the page's whole width, so the column came out shorter than its text
+  auto *centre = new QHBoxLayout;
+  centre->addStretch(1);
+  centre->addWidget(column_);
+  centre->addStretch(1);
+  pageLayout->addLayout(centre);
   pageLayout->addStretch(1);
   pageLayout->addWidget(new LearningScene(196, page));
   // hidden until render() shows what the state asks for, so the first layout pass skips them

@@ -4,6 +4,7 @@
 #include "features/common/length_limit.h"
 #include "core/academic/certificates.h"
 #include "core/api/kavrel_api.h"
+#include "core/api/paging.h"
 #include "core/forms/service_calls.h"
 #include "core/net/api_error.h"
 #include "core/values/clock.h"
@@ -378,10 +379,16 @@ QCoro::Task<void> runVerify(QPointer<QDialog> dialog, ApiClient *client, QString
   std::optional<Json> match;
   bool reached = true;
   try {
-    const QString path = u"/api/erp/certificates?q="_s + QString::fromLatin1(QUrl::toPercentEncoding(number)) +
-                         u"&limit=10"_s;
-    const Json reply = co_await client->fresh().get(path);
+    const QString search = u"/api/erp/certificates?q="_s + QString::fromLatin1(QUrl::toPercentEncoding(number));
+    ApiClient &reader = client->fresh();
+    const Json reply = co_await reader.get(search + u"&limit=10"_s);
     match = matchCertificateNo(ApiClient::items(reply), number);
+    // the search matches parts of numbers too: "not found" only once every match has been read
+    const std::optional<PageMeta> meta = ApiClient::meta(reply);
+    if (!match && meta && meta->hasNext) {
+      const PagedList every{limitOffsetAfter(search)};
+      match = matchCertificateNo(co_await readWholeList(reader, every), number);
+    }
   } catch (const std::exception &) {
     // a search that did not answer says nothing of the number: never "not found"
     reached = false;

@@ -38,8 +38,9 @@ void HtmlPreview::showEvent(QShowEvent *e) {
 void HtmlPreview::start() {
   started_ = true;
   WebView *web = Plugins::webView();
-  // a session of its own: nothing of the signed-in user reaches a document's page
-  page_ = web ? web->createApart(this) : nullptr;
+  // a session of its own that fetches nothing: nothing of the signed-in user reaches a
+  // document's page, and the document cannot call out (a tracking image, a remote frame)
+  page_ = web ? web->createSealed(this) : nullptr;
   if (!page_) {
     none_ = new QLabel(u"This document could not be shown."_s, this);
     none_->setObjectName(u"htmlPreviewNone"_s);

@@ -24,6 +24,8 @@ void registerIdPrintScreens() {
   // the platform console's student list: the students it shows
   records::provideScreenAction(u"_printIds"_s, [](QWidget *context, KavrelApi &, Json data) -> QCoro::Task<void> {
     const QStringList ids = cardIdsOf(data.value("rows", Json::array()));
+    // the card screen reads an empty set as the whole school: with none shown, nothing to print
+    if (ids.isEmpty()) co_return;
     auto wait = pushPageAndWait(context, new IdCardScreen(CardPopulation::student, QSet<QString>(ids.begin(), ids.end())));
     co_await std::move(wait);
   });

@@ -9,6 +9,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/field_parts.h"
 #include "features/common/kpi.h"
+#include "features/common/scan_button.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -93,7 +94,21 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent)
     if (const std::optional<StudentRecord> s = findStudentByCode(students_, code)) choose(*s);
     else showSnack(this, u"No student matches "_s + quotedCode(code));
   });
-  ic->addWidget(new FieldLabel(u"Student ID / Admission No / Name"_s, studentField_));
+  // a scanned card names one student, or says that none matches
+  auto *who = new QWidget;
+  auto *whoRow = new QHBoxLayout(who);
+  whoRow->setContentsMargins(0, 0, 0, 0);
+  whoRow->addWidget(studentField_, 1);
+  auto *scanStudent = new ScanButton(
+      [this](const QString &code) {
+        if (const std::optional<StudentRecord> s = findStudentByCode(students_, code)) choose(*s);
+        else showSnack(this, u"No student matches "_s + quotedCode(code));
+      },
+      u"Scan student ID"_s);
+  scanStudent->setObjectName(u"scanStudent"_s);
+  whoRow->addWidget(scanStudent);
+  ic->addWidget(new FieldLabel(u"Student ID / Admission No / Name"_s, who));
+  studentField_->setAccessibleName(u"Student ID / Admission No / Name"_s);
   auto *matches = new QWidget;
   matchBox_ = new QVBoxLayout(matches);
   matchBox_->setContentsMargins(0, 0, 0, 0);
@@ -115,7 +130,13 @@ LibraryIssueScreen::LibraryIssueScreen(QWidget *parent)
     if (it != titles_.constEnd()) titleField_->setText(*it);
   });
   connect(bookField_, &CodeField::entered, this, [this] { issue(); });
-  ic->addWidget(new FieldLabel(u"Book Barcode / Accession No"_s, bookField_));
+  // a scanned code fills the title as a typed one does
+  auto *book = new QWidget;
+  auto *bookRow = new QHBoxLayout(book);
+  bookRow->setContentsMargins(0, 0, 0, 0);
+  bookRow->addWidget(bookField_, 1);
+  bookRow->addWidget(scanInto(bookField_, u"scanBook"_s, u"Scan book"_s, nullptr));
+  ic->addWidget(new FieldLabel(u"Book Barcode / Accession No"_s, book));
   titleField_ = new QLineEdit;
   titleField_->setObjectName(u"bookTitle"_s);
   ic->addWidget(new FieldLabel(u"Book Title"_s, titleField_));

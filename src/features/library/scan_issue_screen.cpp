@@ -10,6 +10,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/field_parts.h"
 #include "features/common/kpi.h"
+#include "features/common/scan_button.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
@@ -138,6 +139,17 @@ CodeField::CodeField(const QString &name, const QString &label, QWidget *parent)
   connect(this, &QLineEdit::returnPressed, this, [this] { Q_EMIT entered(text().trimmed()); });
 }
 
+ScanButton *scanInto(QLineEdit *field, const QString &name, const QString &title, std::function<void()> then) {
+  auto *scan = new ScanButton(
+      [field, then = std::move(then)](const QString &code) {
+        field->setText(code);
+        if (then) then();
+      },
+      title);
+  scan->setObjectName(name);
+  return scan;
+}
+
 LibraryDesk::LibraryDesk(const QString &name, const QString &loading, const QString &title, QWidget *parent)
     : LoadingScreen(parent) {
   setObjectName(name);
@@ -171,6 +183,7 @@ QVBoxLayout *LibraryDesk::finishDesk(const QString &dueLabel, const QString &iss
 
   const CodeRow back = codeRow(u"returnCode"_s, returnPrompt, this, [this] { returnByCode(); });
   returnField_ = back.field;
+  back.row->addWidget(scanInto(returnField_, u"scanReturned"_s, u"Scan returned book"_s, [this] { returnByCode(); }));
   return_ = kindButton(u"Return"_s, u"returnByCode"_s, "filled");
   connect(return_, &QPushButton::clicked, this, [this] { returnByCode(); });
   back.row->addWidget(return_);
@@ -193,6 +206,7 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent)
   QToolButton *find = iconButton(KvIcon::search, Kv::brand, u"Find"_s, nullptr);
   find->setObjectName(u"findStudent"_s);
   connect(find, &QToolButton::clicked, this, [this] { resolveStudent(); });
+  who.row->addWidget(scanInto(studentField_, u"scanStudent"_s, u"Scan student ID"_s, [this] { resolveStudent(); }));
   who.row->addWidget(find);
   ic->addWidget(studentRow_);
   studentChip_ = kindButton(QString(), u"chosenStudent"_s, "chip");
@@ -213,6 +227,7 @@ LibraryScanScreen::LibraryScanScreen(QWidget *parent)
     else issue();
   });
   br->addWidget(bookField_, 1);
+  br->addWidget(scanInto(bookField_, u"scanBook"_s, u"Scan book"_s, [this] { resolveBook(); }));
   QToolButton *findBook = iconButton(KvIcon::search, Kv::brand, u"Find"_s, nullptr);
   findBook->setObjectName(u"findBook"_s);
   connect(findBook, &QToolButton::clicked, this, [this] { resolveBook(); });

@@ -15,6 +15,10 @@ class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
+namespace kavrel {
+class ScanButton;
+}
+
 namespace kavrel::library {
 
 // A code field: Enter (a scanner's last key) hands over the trimmed text.
@@ -25,6 +29,10 @@ public:
 Q_SIGNALS:
   void entered(QString code);
 };
+
+// The camera button beside a code field: a scanned code replaces the field's text, then `then`
+// resolves it.
+ScanButton *scanInto(QLineEdit *field, const QString &name, const QString &title, std::function<void()> then);
 
 // A code or title in the desk's messages, between double quotes.
 QString quotedCode(const QString &s);

@@ -41,7 +41,7 @@ protected:
   std::optional<QString> firstProblem(const Json &values) const override {
     // without a title the sheet just closes
     if (textAt(values, "title").isEmpty()) return std::nullopt;
-    return site::pageSlugProblem(slugFor(values));
+    return site::newPageAddressProblem(textAt(values, "slug"), textAt(values, "title"));
   }
   QCoro::Task<void> submit(Json values) override {
     if (textAt(values, "title").isEmpty()) co_return;

@@ -25,12 +25,12 @@ TEST(TenancyApi, OperationsSendTheirRequests) {
   struct Case { std::function<QCoro::Task<void>()> call; const char *request; Json body; };
   auto done = [](auto task) -> QCoro::Task<void> { co_await std::move(task); };
   const Case cases[] = {
-      {[&] { return done(f.api.tenancy.schools()); }, "GET /api/tenancy/schools?limit=100", nullptr},
-      {[&] { return done(f.api.tenancy.schools(true)); }, "GET /api/tenancy/schools?limit=100", nullptr},
-      {[&] { return done(f.api.tenancy.schools(false)); }, "GET /api/tenancy/schools?limit=100&include_archived=false", nullptr},
+      {[&] { return done(f.api.tenancy.schools()); }, "GET /api/tenancy/schools?limit=100&offset=0", nullptr},
+      {[&] { return done(f.api.tenancy.schools(true)); }, "GET /api/tenancy/schools?limit=100&offset=0", nullptr},
+      {[&] { return done(f.api.tenancy.schools(false)); }, "GET /api/tenancy/schools?limit=100&include_archived=false&offset=0", nullptr},
       {[&] { return done(f.api.tenancy.checkAdminEmail(u"a+b@x.in"_s)); },
        "GET /api/tenancy/schools/admins/check-email?email=a%2Bb%40x.in", nullptr},
-      {[&] { return done(f.api.tenancy.schoolMembers(u"s1"_s)); }, "GET /api/tenancy/schools/s1/memberships?limit=100", nullptr},
+      {[&] { return done(f.api.tenancy.schoolMembers(u"s1"_s)); }, "GET /api/tenancy/schools/s1/memberships?limit=100&offset=0", nullptr},
       {[&] { return done(f.api.tenancy.updateMemberRole(u"e@x"_s, u"hr"_s)); }, "PATCH /api/tenancy/schools/me/members/role",
        Json{{"email", "e@x"}, {"role", "hr"}}},
       {[&] { return done(f.api.tenancy.resetMemberInvite(u"m1"_s)); }, "POST /api/tenancy/memberships/m1/reset-invite",

@@ -83,6 +83,19 @@ TEST(SitePages, AddressesFromTitlesThatEndInAHyphenAreRefused) {
   for (const char16_t *bad : {u"about-us-", u"-about", u"", u"-"}) EXPECT_TRUE(pageSlugProblem(QString::fromUtf16(bad)));
   for (const char16_t *ok : {u"about-us", u"a", u"fees-2026"}) EXPECT_FALSE(pageSlugProblem(QString::fromUtf16(ok)));
   EXPECT_EQ(*pageSlugProblem(u"about-us-"_s), u"A page address cannot begin or end with a hyphen — \"about-us-\"."_s);
+  // the sentence speaks of what was typed: the address, or the title the address is made from
+  const struct {
+    QString slug, title;
+    std::optional<QString> problem;
+  } asked[] = {
+      {u"about-us-"_s, u"About Us"_s, u"A page address cannot begin or end with a hyphen — \"about-us-\"."_s},
+      {QString(), u"About Us!"_s,
+       u"An address made from the title \"About Us!\" would begin or end with a hyphen. Type an address, such as \"about-us\"."_s},
+      {QString(), u"!!!"_s, u"The title \"!!!\" has no letters or numbers to make the page's address from. Type an address."_s},
+      {QString(), u"Fees & Dues 2026"_s, std::nullopt},
+      {u"about-us"_s, u"About Us!"_s, std::nullopt},
+  };
+  for (const auto &a : asked) EXPECT_EQ(newPageAddressProblem(a.slug, a.title), a.problem) << a.title.toStdString();
 }
 
 TEST(SiteSettingsBody, DefaultsEditsAndKeysTheFormDoesNotShow) {

@@ -68,3 +68,28 @@ TEST(SignInPicture, NarrowWindowWrapsLinksInsteadOfCuttingThem) {
   }
   qApp->setStyleSheet(QString());
 }
+
+// The red strip of a school code that names no school grows to hold its whole wrapped sentence,
+// in a wide window and a narrow one.
+TEST(SignInPicture, TheSchoolLockErrorStripHoldsItsWholeSentence) {
+  for (const int width : {1280, 390}) {
+    SCOPED_TRACE(width);
+    AuthFixture f;
+    f.window.resize(width, 800);
+    installKvTheme(*qApp);
+    test::run(f.session.lockToSchool(u"nowhere"_s));
+    auto *screen = new LoginScreen(f.session, &f.window);
+    screen->setGeometry(f.window.rect());
+    f.window.show();
+    settle();
+    auto *strip = f.find(u"login-school-error"_s);
+    ASSERT_TRUE(strip);
+    auto *message = strip->findChild<QLabel *>(u"bannerMessage"_s);
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_GE(message->height(), message->heightForWidth(message->width()));
+    // the strip's box (all but its 14 of space below) holds the message
+    EXPECT_LE(message->geometry().bottom(), strip->height() - 14);
+    qApp->setStyleSheet(QString());
+  }
+}

@@ -225,6 +225,44 @@ TEST_F(RegisterTools, VerifyTrimsTheNumberAndAFailedSearchIsNeverAVerdict) {
   EXPECT_EQ(button->text(), u"Verify"_s);
 }
 
+// Ten newer numbers that contain the typed one fill the first page of the search: the genuine
+// certificate is on a later page, and "not found" waits until every page has been read.
+TEST_F(RegisterTools, VerifyReadsPastTheFirstPageOfPartialMatchesBeforeSayingNotFound) {
+  Json rows = Json::array();
+  for (int i = 0; i < 10; ++i) rows.push_back(Json{{"certificate_no", ss(u"AB/12"_s + QString::number(i))}, {"status", "issued"}});
+  rows.push_back(Json{{"certificate_no", "AB/12"}, {"student_name", "Asha"}, {"cert_type", "study"}, {"status", "issued"}});
+  reply = [&](const HttpRequest &r) {
+    const QString path = FakeTransport::pathOf(r);
+    const qint64 limit = path.contains(u"limit=10&"_s) || path.endsWith(u"limit=10"_s) ? 10 : 100;
+    const qint64 offset = path.contains(u"offset="_s) ? path.section(u"offset="_s, 1).section(u'&', 0, 0).toLongLong() : 0;
+    const Json &all = rows;
+    Json page = Json::array();
+    for (qint64 i = offset; i < qint64(all.size()) && i < offset + limit; ++i) page.push_back(all[size_t(i)]);
+    const qint64 total = qint64(all.size());
+    return jsonCertificateRegister(200, {{"items", page},
+                                         {"meta", {{"total", total}, {"offset", offset}, {"limit", limit},
+                                                   {"pages", (total + limit - 1) / limit}, {"has_next", offset + limit < total}}}});
+  };
+  auto task = verifyCertificate(&sw.window, api, Json::object());
+  QDialog *d = dialog(u"verifyCertificateDialog"_s);
+  ASSERT_TRUE(d);
+  auto *field = d->findChild<QLineEdit *>(u"verifyNumber"_s);
+  auto *result = d->findChild<QLabel *>(u"verifyResult"_s);
+  field->setText(u"AB/12"_s);
+  Q_EMIT field->returnPressed();
+  settle(8);
+  EXPECT_TRUE(result->text().startsWith(u"✓ Valid — issued by this school\nStudent: Asha"_s)) << result->text().toStdString();
+  // partial matches on every page and none exact: the answer is "not found", once all are read
+  rows.erase(rows.end() - 1);
+  rows.push_back(Json{{"certificate_no", "XAB/12"}, {"status", "issued"}});
+  rows.push_back(Json{{"certificate_no", "AB/12-2"}, {"status", "issued"}});
+  field->setText(u"AB/12 "_s);
+  Q_EMIT field->returnPressed();
+  settle(8);
+  EXPECT_TRUE(result->text().startsWith(u"✗ Not found"_s)) << result->text().toStdString();
+  EXPECT_GE(sent(u"/api/erp/certificates"_s).size(), 4u);
+}
+
 TEST(CertificateVerdicts, OnlyAnIssuedCertificateNotWithdrawnReadsValid) {
   const Json base{{"certificate_no", "AB/12"}, {"student_name", "Asha"}, {"cert_type", "study"}};
   auto with = [&](Json extra) {

@@ -21,6 +21,7 @@ TEST_F(HtmlPreviewTest, MadeOnceOnFirstShowAndReloadedOnlyForANewText) {
   ASSERT_NE(page, nullptr);
   EXPECT_EQ(preview.page(), page);
   EXPECT_TRUE(page->apart);
+  EXPECT_TRUE(page->sealed); // nothing from outside: no style, image or frame of another address
   EXPECT_FALSE(page->scriptsEnabled);
   EXPECT_EQ(page->htmls, QStringList{u"<p>Two</p>"_s});
   preview.setHtml(u"<p>Two</p>"_s);

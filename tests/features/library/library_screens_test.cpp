@@ -6,6 +6,8 @@
 #include "e2e/screen_waits.h"
 #include "features/common/common_fixture.h"
 #include "features/common/kv_picker.h"
+#include "features/common/scan_button.h"
+#include "features/common/scan_page.h"
 #include "features/common/snack.h"
 #include "features/library/book_sheets.h"
 #include "features/library/issue_screen.h"
@@ -64,6 +66,21 @@ struct LibraryScreens : ::testing::Test {
     for (const HttpRequest &r : sw.fake->requests)
       if (r.method == method && FakeTransport::pathOf(r) == path) out.push_back(FakeTransport::bodyOf(r));
     return out;
+  }
+  // Taps the camera button `name` of `screen`, checks the scan page's title and has the fake
+  // camera see `code`.
+  void scan(QWidget *screen, const QString &name, const QString &title, const QString &code) {
+    auto *button = screen->findChild<ScanButton *>(name);
+    ASSERT_TRUE(button) << name.toStdString();
+    EXPECT_EQ(button->toolTip(), u"Scan with camera"_s);
+    const int before = fakes.scanner->started;
+    button->click();
+    ASSERT_TRUE(e2e::waitUntil([&] { return fakes.scanner->started == before + 1 && fakes.scanner->last; }));
+    auto *page = sw.window.findChild<ScanPage *>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->findChild<QLabel *>(u"scanTitle"_s)->text(), title);
+    fakes.scanner->last->see(code);
+    settle(3);
   }
   template <typename D> D *waitFor(const QString &name = {}) {
     D *found = nullptr;
@@ -243,6 +260,37 @@ TEST_F(LibraryScreens, AReturnByScanTakesBackTheCopyOfTheStudentAtTheDesk) {
   ASSERT_TRUE(e2e::waitUntil([&] { return sent("POST", u"/api/erp/lib/return/l1"_s).size() == 1; }));
 }
 
+// The camera button beside each code field: a scanned code replaces the field's text and is
+// resolved as Enter resolves a typed one.
+TEST_F(LibraryScreens, TheScanDeskTakesCodesFromTheCamera) {
+  list(u"/api/erp/students"_s, students);
+  list(u"/api/erp/lib/books"_s, screenJson(R"([{"id":"b1","isbn":"978-1","title":"Malgudi Days","total_copies":3,"available_copies":1},
+                                      {"id":"b2","isbn":"978-2","title":"Gitanjali","total_copies":2,"available_copies":2}])"));
+  list(u"/api/erp/lib/loans"_s, screenJson(R"([{"id":"l1","book_id":"b1","student_id":"s1","student_name":"Ravi Kumar","status":"issued"}])"));
+  sw.fake->reply("POST", u"/api/erp/lib/return/l1"_s, 200, Json::object());
+  auto *s = open(new LibraryScanScreen);
+  s->studentField()->setText(u"typed"_s);
+  scan(s, u"scanStudent"_s, u"Scan student ID"_s, u"  a-2 "_s);
+  ASSERT_TRUE(s->student());
+  EXPECT_EQ(s->student()->id, u"s2"_s);
+  scan(s, u"scanStudent"_s, u"Scan student ID"_s, u"nobody"_s);
+  EXPECT_EQ(lastSnack(), u"No student matches \"nobody\""_s);
+
+  s->bookField()->setText(u"978-1"_s);
+  Q_EMIT s->bookField()->returnPressed();
+  ASSERT_TRUE(s->resolvedBook());
+  // a scanned book replaces the one resolved
+  scan(s, u"scanBook"_s, u"Scan book"_s, u"978-2"_s);
+  EXPECT_EQ(s->bookField()->text(), u"978-2"_s);
+  ASSERT_TRUE(s->resolvedBook());
+  EXPECT_EQ((*s->resolvedBook())["id"], "b2");
+
+  s->returnField()->setText(u"typed"_s);
+  scan(s, u"scanReturned"_s, u"Scan returned book"_s, u"978-1"_s);
+  ASSERT_TRUE(e2e::waitUntil([&] { return lastSnack() == u"Book returned"_s; })) << lastSnack().toStdString();
+  EXPECT_EQ(sent("POST", u"/api/erp/lib/return/l1"_s).size(), 1u);
+}
+
 struct IssueDesk : LibraryScreens {
   const QString reg = u"/api/erp/library/library_issues"_s;
   LibraryIssueScreen *openDesk(const Json &loaded, const Json &fresh) {
@@ -282,6 +330,28 @@ TEST_F(IssueDesk, ASaveWritesOverAFreshReadAndKeepsAnotherDesksIssue) {
   EXPECT_EQ(value["items"][1]["id"], "ISS-2");
   EXPECT_EQ(d->entries().size(), 3u);
   EXPECT_FALSE(d->student());
+}
+
+TEST_F(IssueDesk, TheStaffDeskTakesCodesFromTheCamera) {
+  const Json out = screenJson(R"([{"id":"ISS-4","bookCode":"ACC-3","bookTitle":"Malgudi","student":"Ravi Kumar","status":"issued","dueDate":"2025-06-30"}])");
+  auto *d = openDesk(out, out);
+  scan(d, u"scanStudent"_s, u"Scan student ID"_s, u"nobody"_s);
+  EXPECT_EQ(lastSnack(), u"No student matches \"nobody\""_s);
+  EXPECT_FALSE(d->student());
+  scan(d, u"scanStudent"_s, u"Scan student ID"_s, u"A-2"_s);
+  ASSERT_TRUE(d->student());
+  EXPECT_EQ(d->student()->id, u"s2"_s);
+  EXPECT_EQ(d->studentField()->text(), u"Asha Rao"_s);
+  // the scanned code is looked up among the older records' barcodes, as a typed one is
+  d->bookField()->setText(u"typed"_s);
+  scan(d, u"scanBook"_s, u"Scan book"_s, u"acc-9"_s);
+  EXPECT_EQ(d->bookField()->text(), u"acc-9"_s);
+  EXPECT_EQ(d->titleField()->text(), u"Gitanjali"_s);
+  scan(d, u"scanReturned"_s, u"Scan returned book"_s, u"acc-3"_s);
+  ASSERT_TRUE(e2e::waitUntil([&] { return lastSnack() == u"Returned \"Malgudi\""_s; })) << lastSnack().toStdString();
+  const std::vector<Json> put = sent("PUT", reg);
+  ASSERT_EQ(put.size(), 1u);
+  EXPECT_EQ(put[0]["value"]["items"][0]["status"], "returned");
 }
 
 TEST_F(IssueDesk, WhatIsRefusedWritesNothing) {

@@ -197,6 +197,13 @@ TEST_F(StudentScreens, TheRollIsTheStudentListWithItsToolsAndPrintsTheShownStude
   QAction *print = list->moreMenu()->findChild<QAction *>(u"tool:_printIds"_s);
   ASSERT_TRUE(print);
   EXPECT_EQ(print->text(), u"Print ID cards (students shown)"_s);
+  // with no student shown there is nothing to print, never the whole school
+  list->searchField()->setText(u"nobody by this name"_s);
+  settle(20);
+  ASSERT_TRUE(list->visibleRows().empty());
+  print->trigger();
+  for (int i = 0; i < 100 && sw.navigator.pushed.isEmpty(); ++i) settle(1);
+  EXPECT_TRUE(sw.navigator.pushed.isEmpty());
   // the cards of the students shown: the search leaves one
   list->searchField()->setText(u"vikram"_s);
   settle(20);

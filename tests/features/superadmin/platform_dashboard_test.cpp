@@ -20,7 +20,7 @@ using test::settle;
 
 const QString kOverview = u"/api/analytics/platform"_s;
 const QString kHealth = u"/health"_s;
-const QString kSchools = u"/api/tenancy/schools?limit=100&include_archived=false"_s;
+const QString kSchools = u"/api/tenancy/schools?limit=100&include_archived=false&offset=0"_s;
 
 struct Dashboard : ::testing::Test {
   test::ScopedWindow sw;
@@ -67,6 +67,25 @@ TEST_F(Dashboard, FiguresFallBackToTheOverviewOnlyWithoutSchools) {
   EXPECT_TRUE(texts.contains(u"Kavrel Bot · platform"_s));
   EXPECT_EQ(states(screen), (QStringList{u"Online"_s, u"Not loaded"_s, u"Not loaded"_s, u"Not loaded"_s,
                                          u"Not loaded"_s, u"Not loaded"_s, u"Not loaded"_s}));
+}
+
+// The figures count every school the service lists, past its first page.
+TEST_F(Dashboard, TheSchoolFiguresCountEveryPage) {
+  sw.fake->reply("GET", kOverview, 200, Json{{"schools", 3}});
+  sw.fake->reply("GET", kHealth, 200, Json{{"loaded", Json::array()}, {"failed", Json::object()}});
+  const auto pageOf = [](int from, int count, int total) {
+    Json items = Json::array();
+    for (int i = from; i < from + count; ++i)
+      items.push_back(Json{{"name", ss(u"School "_s + QString::number(i))}, {"slug", ss(u"s"_s + QString::number(i))},
+                           {"plan", "basic"}, {"status", "active"}, {"owner_email", "x@a.in"}});
+    return Json{{"items", items}, {"meta", {{"total", total}, {"offset", from}, {"limit", 100}, {"pages", (total + 99) / 100}}}};
+  };
+  sw.fake->reply("GET", kSchools, 200, pageOf(0, 100, 130));
+  sw.fake->reply("GET", u"/api/tenancy/schools?limit=100&include_archived=false&offset=100"_s, 200, pageOf(100, 30, 130));
+  PlatformDashboardScreen *screen = open();
+  const QStringList texts = e2e::shownTexts(screen);
+  EXPECT_TRUE(texts.contains(u"130"_s)) << texts.join(u" | "_s).toStdString();
+  EXPECT_TRUE(texts.contains(u"Across the 130 live tenants — archived tenants excluded."_s));
 }
 
 TEST_F(Dashboard, AttentionListsDownServicesThenSchoolsThatNeedAnAdministrator) {

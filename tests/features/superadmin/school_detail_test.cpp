@@ -34,7 +34,7 @@ struct Detail : ::testing::Test {
     clearLastSnack();
     sw.signIn(1);
     sw.window.show();
-    sw.fake->reply("GET", u"/api/tenancy/schools/7/memberships?limit=100"_s, 200,
+    sw.fake->reply("GET", u"/api/tenancy/schools/7/memberships?limit=100&offset=0"_s, 200,
                    Json{{"items", Json::array({{{"id", "m1"}, {"user_id", "u-123456789"}, {"role", "teacher"}}})}});
     sw.fake->reply("GET", u"/api/cp/schools"_s, 200, Json{{"items", Json::array()}});
     sw.fake->reply("GET", u"/api/cp/deployments"_s, 200, Json{{"items", Json::array()}});
@@ -149,7 +149,7 @@ TEST_F(Detail, AFailedPartStaysInItsCardAndRefreshReadsEveryPart) {
   ASSERT_EQ(page->state(), LoadingScreen::State::filled);
   ASSERT_EQ(page->members().size(), 1u);
   const int termReads = sw.fake->count("GET", u"/api/cp/schools"_s);
-  sw.fake->reply("GET", u"/api/tenancy/schools/7/memberships?limit=100"_s, 503, Json{{"detail", "Members are resting."}});
+  sw.fake->reply("GET", u"/api/tenancy/schools/7/memberships?limit=100&offset=0"_s, 503, Json{{"detail", "Members are resting."}});
   page->refreshButton()->click();
   for (int i = 0; i < 100 && (page->busy() || page->state() != LoadingScreen::State::filled); ++i) settle(2);
   settle(10); // the redrawn cards show on the next turn of the loop

@@ -25,7 +25,7 @@ using test::run;
 using test::Scripted;
 using test::settle;
 
-const QString kTenants = u"/api/tenancy/schools?limit=100&include_archived=false"_s;
+const QString kTenants = u"/api/tenancy/schools?limit=100&include_archived=false&offset=0"_s;
 
 Json schools() {
   return Json{{"items", Json::array({
@@ -104,7 +104,7 @@ TEST_F(SchoolsConsole, RowsFiguresAndUnknownStatus) {
   EXPECT_FALSE(texts.contains(u"Plans in use"_s));
 
   // subscriptions read archived schools too, and show the plan mix
-  sw.fake->reply("GET", u"/api/tenancy/schools?limit=100"_s, 200, schools());
+  sw.fake->reply("GET", u"/api/tenancy/schools?limit=100&offset=0"_s, 200, schools());
   SchoolsScreen *subs = open(SchoolsMode::subscriptions);
   EXPECT_TRUE(e2e::shownTexts(subs).contains(u"Basic · 2"_s));
   EXPECT_FALSE(subs->findChild<PlatformAddButton *>());

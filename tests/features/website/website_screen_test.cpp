@@ -166,7 +166,9 @@ TEST_F(Website, ANewPageWhoseAddressWouldEndInAHyphenIsRefusedAndKeepsWhatWasTyp
   sheet->findChild<QPushButton *>(u"submit"_s)->click();
   settle(3);
   EXPECT_TRUE(sheet->isVisible());
-  EXPECT_TRUE(e2e::shownTexts(sheet).contains(u"A page address cannot begin or end with a hyphen — \"about-us-\"."_s));
+  // nobody typed an address: the sentence speaks of the title it would be made from
+  EXPECT_TRUE(e2e::shownTexts(sheet).contains(
+      u"An address made from the title \"About Us!\" would begin or end with a hyphen. Type an address, such as \"about-us\"."_s));
   EXPECT_TRUE(sent("POST", kPagesWebsite).isEmpty());
   EXPECT_EQ(sheet->findChild<QLineEdit *>(u"pageTitle"_s)->text(), u"About Us!"_s);
 
