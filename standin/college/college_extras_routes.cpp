@@ -1,7 +1,7 @@
 // What the college's teachers and students read beside the core records: a teacher's course
 // offerings, and a student's own results, this semester's attendance and supplementary exams.
 // The demo college gains a teacher who teaches this semester's courses and a student who signs
-// in to their own record.
+// in to their own record. At its end, what the school-shaped reads answer for a college.
 #include "college/college_desk.h"
 #include "college/college_store.h"
 #include "auth/passwords.h"
@@ -594,7 +594,7 @@ std::optional<Reply> deskStudents(Db &db, const Request &r) {
                         {"admission_no", st["admission_no"]},
                         {"first_name", str(name.section(u' ', 0, 0))},
                         {"last_name", str(name.section(u' ', 1))},
-                        {"roll_no", st.value("university_reg_no", Json(""))},
+                        {"roll_no", nullptr},
                         {"section_id", str(*batchId)},
                         {"status", "active"},
                         {"profile", Json::object()}});
@@ -605,8 +605,10 @@ std::optional<Reply> deskStudents(Db &db, const Request &r) {
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString person = r.arg(u"person_type"_s).value_or(u"student"_s);
-  if (person != u"student" || !isCollegeSchool(db, school)) return std::nullopt;
-  const QString date = r.arg(u"date"_s).value_or(QString());
+  const std::optional<QString> asked = r.arg(u"date"_s);
+  // a day not asked for gets the register's own answer
+  if (!asked || person != u"student" || !isCollegeSchool(db, school)) return std::nullopt;
+  const QString date = *asked;
   const Json doc = load(db, school);
   QHash<QString, QString> studentOfRegistration;
   for (const Json &reg : desk::listIn(doc, "registrations")) studentOfRegistration.insert(text(reg, "id"), text(reg, "student_id"));
