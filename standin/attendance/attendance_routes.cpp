@@ -1,5 +1,6 @@
 // Daily attendance marks: the bulk write, the marks of a day or a span of days, a day's
 // counts, the last marked day, and the school's holidays.
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/list_query.h"
 #include "service/paging.h"
@@ -164,6 +165,7 @@ Json markRows(Service &s, const QString &school, const QString &type, const QStr
 }
 
 Reply onDay(Service &s, const Request &r) {
+  if (auto college = college::deskAttendanceOn(s.db, r)) return *college;
   const QString date = isoArg(r, u"date"_s);
   return {200, markRows(s, *r.who().schoolId, personType(r), date, date)};
 }
@@ -222,6 +224,8 @@ Reply mine(Service &s, const Request &r) {
   const QVariant student =
       s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {school, r.who().userId});
   if (!student.isValid()) fail(404, u"No student record for this account."_s);
+  if (auto hours = college::studentClassHours(s.db, school, student.toString()))
+    return {200, pagedReply(*hours, qint64(hours->size()), Page{std::max<qint64>(qint64(hours->size()), 1), 0})};
   QSqlQuery q = s.db.run(u"SELECT a.date, a.status, u.full_name FROM attendance a LEFT JOIN users u ON u.id = a.marked_by "
                          "WHERE a.school_id = ? AND a.person_type = 'student' AND a.person_id = ? ORDER BY a.date DESC"_s,
                          {school, student});

@@ -1,10 +1,16 @@
 // What the college's teachers and students read beside the core records: a teacher's course
 // offerings, and a student's own results, this semester's attendance and supplementary exams.
 // The demo college gains a teacher who teaches this semester's courses and a student who signs
-// in to their own record.
+// in to their own record. At its end, what the school-shaped reads answer for a college.
+#include "college/college_desk.h"
 #include "college/college_store.h"
 #include "auth/passwords.h"
+#include "fees/fee_store.h"
+#include "service/paging.h"
 #include "service/routes.h"
+
+#include <QSet>
+#include <QSqlQuery>
 
 namespace kavrel::standin {
 
@@ -73,8 +79,10 @@ void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &st
     batchesSeen << batch;
     s["guardian_user_ids"] = Json::array({str(parent)});
     const QString name = text(s, "name");
-    db.run(u"INSERT INTO students (id, school_id, admission_no, first_name, last_name, status) VALUES (?, ?, ?, ?, ?, 'active')"_s,
-           {text(s, "id"), schoolId, text(s, "admission_no"), name.section(u' ', 0, 0), name.section(u' ', 1)});
+    // the student who signs in reads their own record through this row
+    db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, status) VALUES (?, ?, ?, ?, ?, ?, 'active')"_s,
+           {text(s, "id"), schoolId, text(s, "user_id").isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text(s, "user_id")),
+            text(s, "admission_no"), name.section(u' ', 0, 0), name.section(u' ', 1)});
     db.run(u"INSERT INTO student_guardians (student_id, guardian_id) VALUES (?, ?)"_s, {text(s, "id"), guardian});
   }
   // outcome-based education: the college's targets and each programme's outcomes
@@ -482,3 +490,360 @@ void addCollegeExtrasRoutes(Router &router, Service &service) {
 }
 
 } // namespace kavrel::standin
+
+// ---- the school-shaped reads of a college (college_desk.h) ----
+
+namespace kavrel::standin::college {
+
+
+// Helpers are named for this file: a jumbo build puts them beside other files' own.
+namespace desk {
+
+// A list of the document by reference (rows point into it); an empty one when it has none.
+const Json &listIn(const Json &doc, const char *key) {
+  static const Json none = Json::array();
+  const auto it = doc.find(key);
+  return it != doc.end() && it->is_array() ? *it : none;
+}
+
+// One page of rows that are all there are.
+Reply pageOfDeskRows(const Request &r, const Json &rows) {
+  const Page page = pageOf(r);
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
+  return {200, pagedReply(slice, qint64(rows.size()), page)};
+}
+
+const Json *runningBatchOf(const Json &doc, const QString &batchId) {
+  const Json *b = findById(doc["batches"], batchId);
+  return b && text(*b, "status") == u"active" ? b : nullptr;
+}
+
+// The courses a batch's students are registered for in its current semester, by code.
+std::vector<const Json *> currentCoursesOf(const Json &doc, const Json &batch) {
+  const int current = int(number(batch, "current_semester"));
+  QSet<QString> ids;
+  for (const Json &reg : desk::listIn(doc, "registrations"))
+    if (text(reg, "batch_id") == text(batch, "id") && int(number(reg, "semester_no")) == current) ids.insert(text(reg, "course_id"));
+  std::vector<const Json *> out;
+  for (const Json &c : desk::listIn(doc, "courses"))
+    if (ids.contains(text(c, "id"))) out.push_back(&c);
+  std::stable_sort(out.begin(), out.end(), [](const Json *a, const Json *b) { return text(*a, "code") < text(*b, "code"); });
+  return out;
+}
+
+const Json *studentOf(const Json &doc, const QString &studentId) { return findById(doc["students"], studentId); }
+
+QHash<QString, QString> staffNamesOf(Db &db, const QString &schoolId) {
+  QHash<QString, QString> out;
+  for (QSqlQuery q = db.run(u"SELECT id, first_name, last_name FROM staff WHERE school_id = ?"_s, {schoolId}); q.next();)
+    out.insert(q.value(0).toString(), QString(q.value(1).toString() + u' ' + q.value(2).toString()).trimmed());
+  return out;
+}
+
+Json semesterOf(const Json &batch, int k) {
+  for (const Json &sem : batch.value("semesters", Json::array()))
+    if (int(number(sem, "number")) == k) return sem;
+  return Json::object();
+}
+
+} // namespace desk
+
+bool isCollegeSchool(Db &db, const QString &schoolId) {
+  return db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {schoolId}).toString() == u"college";
+}
+
+std::optional<Reply> deskSections(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  const Json doc = load(db, school);
+  Json rows = Json::array();
+  for (const Json &b : desk::listIn(doc, "batches")) {
+    if (text(b, "status") != u"active") continue;
+    qint64 students = 0;
+    for (const Json &st : desk::listIn(doc, "students"))
+      if (text(st, "batch_id") == text(b, "id") && text(st, "status") != u"left") ++students;
+    // a batch is its own class here: no class of a school stands above it
+    rows.push_back(Json{{"id", b["id"]}, {"class_id", nullptr}, {"class_name", b.value("programme", Json(""))}, {"name", b["name"]},
+                        {"capacity", students}, {"class_teacher_id", nullptr}, {"assistant_teacher_id", nullptr}});
+  }
+  return desk::pageOfDeskRows(r, rows);
+}
+
+std::optional<Reply> deskSubjects(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  const Json doc = load(db, school);
+  Json rows = Json::array();
+  for (const Json &c : desk::listIn(doc, "courses"))
+    rows.push_back(Json{{"id", c["id"]}, {"name", c["title"]}, {"code", c["code"]}, {"class_id", nullptr}});
+  return desk::pageOfDeskRows(r, rows);
+}
+
+std::optional<Reply> deskStudents(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  const std::optional<QString> batchId = r.arg(u"section_id"_s);
+  if (!batchId || !isCollegeSchool(db, school)) return std::nullopt;
+  const Json doc = load(db, school);
+  if (!desk::runningBatchOf(doc, *batchId)) return std::nullopt;
+  Json rows = Json::array();
+  for (const Json &st : desk::listIn(doc, "students")) {
+    if (text(st, "batch_id") != *batchId || text(st, "status") == u"left") continue;
+    const QString name = text(st, "name");
+    rows.push_back(Json{{"id", st["id"]},
+                        {"admission_no", st["admission_no"]},
+                        {"first_name", str(name.section(u' ', 0, 0))},
+                        {"last_name", str(name.section(u' ', 1))},
+                        {"roll_no", nullptr},
+                        {"section_id", str(*batchId)},
+                        {"status", "active"},
+                        {"profile", Json::object()}});
+  }
+  return desk::pageOfDeskRows(r, rows);
+}
+
+std::optional<Reply> deskAttendanceOn(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  const QString person = r.arg(u"person_type"_s).value_or(u"student"_s);
+  const std::optional<QString> asked = r.arg(u"date"_s);
+  // a day not asked for gets the register's own answer
+  if (!asked || person != u"student" || !isCollegeSchool(db, school)) return std::nullopt;
+  const QString date = *asked;
+  const Json doc = load(db, school);
+  QHash<QString, QString> studentOfRegistration;
+  for (const Json &reg : desk::listIn(doc, "registrations")) studentOfRegistration.insert(text(reg, "id"), text(reg, "student_id"));
+  Json rows = Json::array();
+  for (const Json &c : desk::listIn(doc, "classes")) {
+    if (text(c, "held_on") != date) continue;
+    for (auto it = c["marks"].begin(); it != c["marks"].end(); ++it)
+      rows.push_back(Json{{"person_type", "student"}, {"person_id", str(studentOfRegistration.value(qstr(it.key())))},
+                          {"section_id", c["batch_id"]}, {"course_id", c["course_id"]}, {"date", str(date)},
+                          {"status", str(valueText(it.value()))}});
+  }
+  return Reply{200, Json{{"items", rows}}};
+}
+
+std::optional<Reply> deskCourses(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  const Json doc = load(db, school);
+  const std::optional<QString> section = r.arg(u"section_id"_s), teacher = r.arg(u"teacher_id"_s);
+  std::vector<std::pair<const Json *, const Json *>> picked; // course, batch
+  const auto addBatch = [&](const Json &batch) {
+    for (const Json *c : desk::currentCoursesOf(doc, batch)) picked.push_back({c, &batch});
+  };
+  if (r.who().role == u"student") {
+    // a student's own courses: the ones registered for this semester
+    for (const Json &st : desk::listIn(doc, "students")) {
+      if (text(st, "user_id") != r.who().userId) continue;
+      const Json *batch = desk::runningBatchOf(doc, text(st, "batch_id"));
+      if (!batch) break;
+      const int current = int(number(*batch, "current_semester"));
+      for (const Json &reg : desk::listIn(doc, "registrations"))
+        if (text(reg, "student_id") == text(st, "id") && int(number(reg, "semester_no")) == current)
+          if (const Json *c = findById(doc["courses"], text(reg, "course_id"))) picked.push_back({c, batch});
+      break;
+    }
+  } else {
+    for (const Json &b : desk::listIn(doc, "batches"))
+      if (text(b, "status") == u"active" && (!section || text(b, "id") == *section)) addBatch(b);
+  }
+  const Json taught = doc.value("course_teachers", Json::object());
+  Json rows = Json::array();
+  for (const auto &[c, b] : picked) {
+    const std::string key = str(text(*c, "id") + u'|' + text(*b, "id"));
+    const Json teachers = taught.contains(key) ? taught[key] : Json::array();
+    if (teacher && std::find(teachers.begin(), teachers.end(), Json(str(*teacher))) == teachers.end()) continue;
+    rows.push_back(Json{{"id", (*c)["id"]}, {"title", (*c)["title"]}, {"code", (*c)["code"]}, {"description", nullptr},
+                        {"subject_id", (*c)["id"]}, {"section_id", (*b)["id"]}, {"teacher_id", teachers.empty() ? Json() : teachers[0]},
+                        {"status", "published"}});
+  }
+  return desk::pageOfDeskRows(r, rows);
+}
+
+std::optional<Reply> deskMyInvoices(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  const Json doc = load(db, school);
+  const Json me = str(r.who().userId);
+  QHash<QString, QString> mine; // student id -> name
+  for (const Json &st : desk::listIn(doc, "students")) {
+    const Json guardians = st.value("guardian_user_ids", Json::array());
+    if (text(st, "user_id") == r.who().userId || std::find(guardians.begin(), guardians.end(), me) != guardians.end())
+      mine.insert(text(st, "id"), text(st, "name"));
+  }
+  const QDate today = QDate::currentDate();
+  Json rows = Json::array();
+  for (const Json &inv : desk::listIn(doc, "invoices")) {
+    const QString student = text(inv, "student_id");
+    if (!mine.contains(student)) continue;
+    const double amount = number(inv, "amount"), paid = number(inv, "paid");
+    const QString stored = paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
+    const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
+    rows.push_back(Json{{"id", inv["id"]},
+                        {"title", str(u"Semester "_s + text(inv, "semester_no") + u" fees"_s)},
+                        {"amount", rupees(amount)},
+                        {"amount_paid", rupees(paid)},
+                        {"status", str(shownInvoiceStatus(stored, text(inv, "due_date"), today))},
+                        {"student_name", str(mine.value(student))},
+                        {"due_date", inv.value("due_date", Json())},
+                        {"student_id", str(student)},
+                        {"invoice_no", inv.value("invoice_no", Json())}});
+  }
+  return desk::pageOfDeskRows(r, rows);
+}
+
+std::optional<Json> studentClassHours(Db &db, const QString &schoolId, const QString &studentId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  const Json *st = desk::studentOf(doc, studentId);
+  const Json *batch = st ? findById(doc["batches"], text(*st, "batch_id")) : nullptr;
+  Json rows = Json::array();
+  if (!batch) return rows;
+  const int current = int(number(*batch, "current_semester"));
+  QHash<QString, QString> codeOfRegistration;
+  for (const Json &reg : desk::listIn(doc, "registrations"))
+    if (text(reg, "student_id") == studentId && int(number(reg, "semester_no")) == current)
+      if (const Json *c = findById(doc["courses"], text(reg, "course_id"))) codeOfRegistration.insert(text(reg, "id"), text(*c, "code"));
+  for (const Json &c : desk::listIn(doc, "classes"))
+    for (auto it = c["marks"].begin(); it != c["marks"].end(); ++it) {
+      if (!codeOfRegistration.contains(qstr(it.key()))) continue;
+      // the college counts its hours, and a student away on college duty as attending
+      const QString mark = valueText(it.value());
+      const bool attended = mark == u"present" || mark == u"duty";
+      for (int h = 0; h < std::max(1, int(number(c, "hours"))); ++h)
+        rows.push_back(Json{{"date", c["held_on"]}, {"status", attended ? "present" : "absent"},
+                            {"remarks", str(codeOfRegistration.value(qstr(it.key())) + (mark == u"duty" ? u" · on duty"_s : QString()))},
+                            {"marked_by_name", nullptr}});
+    }
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "date") > text(b, "date"); });
+  return rows;
+}
+
+std::optional<Json> studentWeek(Db &db, const QString &schoolId, const QString &studentId, bool breaks) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  const Json *st = desk::studentOf(doc, studentId);
+  const Json *batch = st ? desk::runningBatchOf(doc, text(*st, "batch_id")) : nullptr;
+  Json items = Json::array();
+  if (!batch) return items;
+  const QHash<QString, QString> teachers = desk::staffNamesOf(db, schoolId);
+  QSqlQuery q = db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'timetable' ORDER BY seq"_s, {schoolId});
+  while (q.next()) {
+    const Json row = jsonColumn(q.value(0));
+    const bool isBreak = row.value("is_break", Json(false)) == Json(true);
+    const QString at = text(row, "section_id");
+    if (isBreak ? !breaks || (!at.isEmpty() && at != text(*batch, "id")) : at != text(*batch, "id")) continue;
+    const Json *course = findById(doc["courses"], text(row, "subject_id"));
+    const QString teacher = teachers.value(text(row, "teacher_id"));
+    items.push_back(Json{{"section", (*batch)["name"]},
+                         {"day_of_week", row.value("day_of_week", Json(0))},
+                         {"period_no", row.value("period_no", Json())},
+                         {"is_break", isBreak},
+                         {"label", row.value("label", Json())},
+                         {"subject", isBreak ? row.value("label", Json("Break")) : course ? (*course)["title"] : Json("")},
+                         {"teacher", teacher.isEmpty() ? Json() : Json(str(teacher))},
+                         {"start_time", row.value("start_time", Json())},
+                         {"end_time", row.value("end_time", Json())}});
+  }
+  std::stable_sort(items.begin(), items.end(), [](const Json &a, const Json &b) {
+    return std::pair(a.value("day_of_week", 0), text(a, "start_time")) < std::pair(b.value("day_of_week", 0), text(b, "start_time"));
+  });
+  return Json{{"items", items}};
+}
+
+std::optional<Json> studentExams(Db &db, const QString &schoolId, const QString &studentId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  Json items = Json::array();
+  for (const Json &e : desk::listIn(doc, "supplementary")) {
+    if (text(e, "student_id") != studentId) continue;
+    items.push_back(Json{{"id", str(u"sup-"_s + studentId + u'-' + text(e, "code"))},
+                         {"name", str(u"Supplementary · "_s + text(e, "code"))},
+                         {"exam_type", "supplementary"},
+                         {"start_date", e["exam_date"]},
+                         {"end_date", e["exam_date"]},
+                         {"results_published", false},
+                         {"papers", Json::array({Json{{"paper_date", e["exam_date"]}, {"subject", e["title"]},
+                                                      {"start_time", e.value("start_time", Json())},
+                                                      {"end_time", e.value("end_time", Json())}, {"venue", e.value("venue", Json())}}})}});
+  }
+  return Json{{"items", items}};
+}
+
+std::optional<Json> studentGrades(Db &db, const QString &schoolId, const QString &studentId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  const Json *st = desk::studentOf(doc, studentId);
+  const Json *batch = st ? findById(doc["batches"], text(*st, "batch_id")) : nullptr;
+  Json items = Json::array();
+  if (!batch) return Json{{"items", items}};
+  const Json results = doc.value("results", Json::object());
+  for (int k = 1; k <= int(number(*batch, "total_semesters")); ++k) {
+    const std::string key = str(text(*batch, "id") + u'|' + QString::number(k));
+    if (!results.contains(key) || !results[key]["rows"].contains(str(studentId))) continue;
+    const Json &row = results[key]["rows"][str(studentId)];
+    // a semester's marks reach the student once the college publishes them
+    if (row.value("published", false) != true) continue;
+    const Json sem = desk::semesterOf(*batch, k);
+    for (const Json &line : row.value("courses", Json::array())) {
+      if (!line.contains("result") || !line["result"].is_object()) continue;
+      const Json *course = findById(doc["courses"], text(line, "course_id"));
+      double max = 0;
+      if (course)
+        for (const Json &comp : (*course)["components"]) max += number(comp, "max_marks");
+      if (max <= 0) continue;
+      items.push_back(Json{{"exam", str(u"Semester "_s + QString::number(k))},
+                           {"exam_date", sem.value("end_date", Json())},
+                           {"subject", line["title"]},
+                           {"marks_obtained", line["result"].value("total", Json(0))},
+                           {"max_marks", max},
+                           {"grade", line["result"].value("grade", Json())},
+                           {"published", true}});
+    }
+  }
+  return Json{{"items", items}};
+}
+
+void seedCollegeTimetable(Db &db) {
+  const QVariant school = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo-college'"_s);
+  if (!school.isValid()) return;
+  const QString schoolId = school.toString();
+  if (db.scalar(u"SELECT 1 FROM desk_rows WHERE school_id = ? AND kind = 'timetable'"_s, {schoolId}).isValid()) return;
+  const Json doc = load(db, schoolId);
+  const Json taught = doc.value("course_teachers", Json::object());
+  qint64 seq = db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM desk_rows WHERE school_id = ?"_s, {schoolId}).toLongLong();
+  int shift = 0; // each batch keeps its own half of the day, so a teacher of both is never in two rooms
+  for (const Json &b : desk::listIn(doc, "batches")) {
+    if (text(b, "status") != u"active") continue;
+    // the weekdays each course has met on, with the hours of a meeting
+    std::vector<std::vector<std::pair<const Json *, int>>> days(6);
+    for (const Json *c : desk::currentCoursesOf(doc, b)) {
+      QHash<int, int> hours;
+      for (const Json &k : desk::listIn(doc, "classes"))
+        if (text(k, "course_id") == text(*c, "id") && text(k, "batch_id") == text(b, "id"))
+          hours[QDate::fromString(text(k, "held_on"), Qt::ISODate).dayOfWeek() - 1] = std::max(1, int(number(k, "hours")));
+      for (int d = 0; d < 6; ++d)
+        if (hours.contains(d)) days[size_t(d)].push_back({c, hours.value(d)});
+    }
+    for (int d = 0; d < 6; ++d) {
+      QTime at(9 + 4 * shift, 0);
+      int period = 0;
+      for (const auto &[c, h] : days[size_t(d)]) {
+        const std::string key = str(text(*c, "id") + u'|' + text(b, "id"));
+        const Json teacher = taught.contains(key) && !taught[key].empty() ? taught[key][0] : Json();
+        const QString id = newId();
+        const Json row{{"id", str(id)}, {"day_of_week", d}, {"period_no", ++period},
+                       {"start_time", str(at.toString(u"HH:mm:ss"_s))}, {"end_time", str(at.addSecs(3600 * h).toString(u"HH:mm:ss"_s))},
+                       {"section_id", b["id"]}, {"subject_id", (*c)["id"]}, {"teacher_id", teacher}, {"is_break", false}, {"label", nullptr}};
+        db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'timetable', ?, ?, ?)"_s,
+               {id, schoolId, teacher.is_string() ? QVariant(qstr(teacher.get<std::string>())) : QVariant(QMetaType::fromType<QString>()),
+                jsonText(row), ++seq});
+        at = at.addSecs(3600 * h);
+      }
+    }
+    ++shift;
+  }
+}
+
+} // namespace kavrel::standin::college

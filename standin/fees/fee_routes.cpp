@@ -1,4 +1,5 @@
 // Fee items, invoices, payments, reminders and the collection summary under /api/payments.
+#include "college/college_desk.h"
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
 #include "service/list_query.h"
@@ -218,6 +219,7 @@ Reply invoices(Service &s, const Request &r) {
 
 // The signed-in family's invoices: the student's own, or a guardian's children's.
 Reply myInvoices(Service &s, const Request &r) {
+  if (auto college = college::deskMyInvoices(s.db, r)) return *college;
   const QString school = *r.who().schoolId;
   const QString sql = u"SELECT "_s + invoiceColumns +
                       u" FROM invoices WHERE school_id = ? AND student_id IN ("

@@ -3,6 +3,7 @@
 // from the school's timetable, marks from the exams' mark sheets and fees from the invoices; the
 // exams are laid out from the child's class subjects, so every child of the demo school reads the
 // same on every run.
+#include "college/college_desk.h"
 #include "fees/fee_store.h"
 #include "service/routes.h"
 
@@ -70,6 +71,7 @@ Reply attendance(Service &s, const Request &r, const Child &c) {
 // timetable edits), with the school's breaks when asked for, in the order of the day.
 Reply week(Service &s, const Request &r, const Child &c, bool breaks) {
   const QString school = *r.who().schoolId;
+  if (auto college = college::studentWeek(s.db, school, c.id, breaks)) return {200, *college};
   // a student in no section (a college's) has no week of periods
   if (c.sectionId.isEmpty()) return {200, Json{{"items", Json::array()}}};
   QString section = c.className;
@@ -126,6 +128,7 @@ Json examPapers(const QStringList &subjects, const QDate &from) {
 }
 
 Reply exams(Service &s, const Request &r, const Child &c) {
+  if (auto college = college::studentExams(s.db, *r.who().schoolId, c.id)) return {200, *college};
   const QStringList subjects = subjectsOf(s, r, c);
   const QDate today = QDate::currentDate();
   const QDate unitTest = today.addDays(9), halfYearly = today.addDays(-70);
@@ -141,6 +144,7 @@ Reply exams(Service &s, const Request &r, const Child &c) {
 
 // The marks the exams hold, so the results page and the report card beside it tell one figure.
 Reply grades(Service &s, const Request &r, const Child &c) {
+  if (auto college = college::studentGrades(s.db, *r.who().schoolId, c.id)) return {200, *college};
   Json items = Json::array();
   for (const Json &row : studentResultRows(s, *r.who().schoolId, c.id)) items.push_back(row);
   return {200, Json{{"items", items}}};

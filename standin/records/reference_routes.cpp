@@ -1,4 +1,5 @@
 // The school's reference lists: classes, sections, subjects, academic years, staff and students.
+#include "college/college_desk.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -25,6 +26,7 @@ Reply classesReference(Service &s, const Request &r) {
 }
 
 Reply sectionsReference(Service &s, const Request &r) {
+  if (auto college = college::deskSections(s.db, r)) return *college;
   const QVariant classId = nullable(r.arg(u"class_id"_s));
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND (? IS NULL OR class_id = ?)"_s,
@@ -47,6 +49,7 @@ Reply sectionsReference(Service &s, const Request &r) {
 }
 
 Reply subjects(Service &s, const Request &r) {
+  if (auto college = college::deskSubjects(s.db, r)) return *college;
   const QVariant classId = nullable(r.arg(u"class_id"_s));
   const QVariant yearId = nullable(r.arg(u"academic_year_id"_s));
   const QVariant classYearId = nullable(r.arg(u"class_year_detail_id"_s));
@@ -132,6 +135,7 @@ Reply staffReference(Service &s, const Request &r) {
 }
 
 Reply studentsReference(Service &s, const Request &r) {
+  if (auto college = college::deskStudents(s.db, r)) return *college;
   const QVariant sectionId = nullable(r.arg(u"section_id"_s));
   // "q" finds by admission number, name or smart card number, any case; instr keeps % and _
   // in it plain text

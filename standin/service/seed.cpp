@@ -1,6 +1,7 @@
 #include "service/seed.h"
 
 #include "auth/passwords.h"
+#include "college/college_desk.h"
 #include "college/college_store.h"
 #include "finance_ledger/ledger_bank.h"
 #include "finance_ledger/ledger_store.h"
@@ -127,6 +128,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
                                passwordOf(u"student"_s, demoPassword.split(u',')),
                                passwordOf(u"parent"_s, demoPassword.split(u',')), QDate::currentDate());
     college::seedCollegeGrievances(db, QDate::currentDate());
+    college::seedCollegeTimetable(db);
     // platform console
     seeding::seedPlatformSchools(s, emailOf("principal"));
     seeding::seedPlatformAi(s, QDateTime::currentDateTimeUtc());

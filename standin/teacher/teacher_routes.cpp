@@ -1,6 +1,7 @@
 // The teacher desk: timetable and teaching assignments, homework and student leave to review,
 // notices and notifications, own attendance, parent-teacher meetings, own leave and payslips,
 // exams and their papers, the school calendar, the content context and syllabus bank, courses.
+#include "college/college_desk.h"
 #include "service/paging.h"
 #include "service/routes.h"
 
@@ -365,6 +366,7 @@ Reply contentContext(Service &s, const Request &r) {
 }
 
 Reply courses(Service &s, const Request &r) {
+  if (auto college = college::deskCourses(s.db, r)) return *college;
   const auto teacher = r.arg(u"teacher_id"_s), section = r.arg(u"section_id"_s);
   Json rows = Json::array();
   for (const Row &row : rowsOf(s, r, u"course"_s))

@@ -146,8 +146,9 @@ TEST_F(CollegeExtrasE2e, ThePrincipalsTargetsAreSavedAndTheAttainmentReadsThem) 
   EXPECT_FALSE(a->findChildren<QWidget *>(u"courseAttainment"_s).isEmpty());
 }
 
-TEST_F(CollegeExtrasE2e, AChildInNoClassHasAnEmptyWeekRatherThanStoppingTheService) {
-  // the parent's home asks for a college child's week, which has no class and no periods
+TEST_F(CollegeExtrasE2e, AChildInNoClassReadsTheirBatchsWeekRatherThanStoppingTheService) {
+  // the parent's home asks for a college child's week: the child is in no class of a school, and
+  // the week is the one the college keeps for the child's batch
   client->setToken(qs(login(demoEmail("college-parent"), demoPassword())["access_token"]));
   const auto memberships = ApiClient::items(test::run(client->get(u"/api/tenancy/memberships/me"_s)));
   ASSERT_EQ(memberships.size(), 1u);
@@ -158,7 +159,8 @@ TEST_F(CollegeExtrasE2e, AChildInNoClassHasAnEmptyWeekRatherThanStoppingTheServi
   ASSERT_EQ(kids.size(), 2u);
   const QString child = qs(kids[0]["id"]);
   const Json week = test::run(client->get(u"/api/erp/guardians/me/children/"_s + child + u"/timetable"_s));
-  EXPECT_TRUE(week["items"].empty());
   const Json results = test::run(client->get(u"/api/erp/college/results/child/"_s + child));
   EXPECT_TRUE(results["semesters"].is_array());
+  ASSERT_FALSE(week["items"].empty());
+  for (const Json &period : week["items"]) EXPECT_EQ(period["section"], results["student"]["batch"]) << period.dump();
 }

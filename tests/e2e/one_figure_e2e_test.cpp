@@ -11,6 +11,7 @@
 #include "core/session/secure_storage.h"
 #include "core/values/clock.h"
 #include "core/values/invoice_due.h"
+#include "core/values/rupee_text.h"
 #include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
@@ -24,7 +25,9 @@
 #include "features/home/dashboard_panels.h"
 #include "features/home/family_panels.h"
 #include "features/home/quick_exports.h"
+#include "features/portals/student_home_screen.h"
 #include "features/superadmin/platform_billing_screen.h"
+#include "features/teacher/teacher_home_screen.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
 
@@ -66,6 +69,13 @@ struct Desk {
 QString tileValue(QWidget *screen, const QString &label) {
   for (KpiTile *t : screen->findChildren<KpiTile *>())
     if (t->label()->text() == label) return t->valueLabel()->text();
+  return {};
+}
+
+// A home's tile figure by its label ("Attendance: 83%" gives "83%").
+QString dashFigure(QWidget *screen, const QString &label) {
+  for (QWidget *w : screen->findChildren<QWidget *>())
+    if (w->accessibleName().startsWith(label + u": "_s)) return w->accessibleName().mid(label.size() + 2);
   return {};
 }
 
@@ -470,6 +480,98 @@ TEST_F(OneFigureE2e, AnAccountSavedTellsTheBalanceTheChartLists) {
   ASSERT_NE(paise((*bank)["balance"]), paise((*bank)["opening_debit"]));
   const Json saved = test::run(office.client().patch(u"/api/erp/ledger/accounts/"_s + qs((*bank)["id"]), Json{{"name", (*bank)["name"]}}));
   EXPECT_EQ(paise(saved["balance"]), paise((*bank)["balance"]));
+}
+
+// The college teacher's Today counts the college's week: the periods of the courses they teach
+// this semester, the batches those courses are taught to and the students of those batches.
+TEST_F(OneFigureE2e, TheCollegeTeachersTodayCountsItsCoursesAndTimetable) {
+  Desk &teacher = desk("college-teacher");
+  ApiClient &api = teacher.client();
+  auto *home = teacher.open(new teacher::TeacherHomeScreen);
+  ASSERT_TRUE(waitUntil([&] { return home->snapshot().value("loaded", false) && !home->busy(); }));
+  const Json s = home->snapshot();
+
+  const QString me = qs(test::run(api.get(u"/api/erp/staff/me"_s))["id"]);
+  const int today = Clock::today().dayOfWeek() - 1;
+  qint64 weekly = 0, onToday = 0;
+  QSet<QString> slots, batchesTaught;
+  for (const Json &row : ApiClient::items(test::run(api.get(u"/api/erp/timetable?teacher_id="_s + me)))) {
+    if (row.value("is_break", false)) continue;
+    ++weekly;
+    if (row["day_of_week"].get<int>() == today) ++onToday;
+    slots.insert(qs(row["subject_id"]) + u'|' + qs(row["section_id"]));
+  }
+  // the week holds exactly the courses they teach this semester, in the batches they teach them
+  QSet<QString> courses, titles;
+  for (const Json &t : test::run(api.get(u"/api/erp/college/teaching/mine"_s)))
+    // an elective nobody has chosen yet meets no one
+    if (t["current"] == Json(true) && t["students"].get<qint64>() > 0) {
+      courses.insert(qs(t["course_id"]) + u'|' + qs(t["batch_id"]));
+      batchesTaught.insert(qs(t["batch_id"]));
+      titles.insert(qs(t["title"]));
+    }
+  ASSERT_FALSE(courses.isEmpty());
+  EXPECT_EQ(slots, courses);
+  ASSERT_GT(weekly, 0);
+  EXPECT_EQ(s["periodsWeek"], Json(weekly));
+  EXPECT_EQ(s["periodsToday"], Json(onToday));
+  EXPECT_EQ(s["classesTaught"], Json(qint64(batchesTaught.size())));
+  qint64 students = 0;
+  for (const Json &b : ApiClient::items(test::run(desk("college").client().get(u"/api/erp/college/batches"_s))))
+    if (batchesTaught.contains(qs(b["id"]))) students += b["students"].get<qint64>();
+  EXPECT_EQ(s["students"], Json(students));
+  QSet<QString> listed;
+  for (const Json &c : s["myClasses"]) listed.insert(qs(c["subject"]));
+  EXPECT_EQ(listed, titles);
+}
+
+// The college student's home tells the college's own figures: the attendance of this semester's
+// courses, those courses, the published results and the balance of their semester invoices.
+TEST_F(OneFigureE2e, TheCollegeStudentsHomeTellsItsBatchsCoursesAttendanceAndFees) {
+  Desk &student = desk("college-student");
+  ApiClient &api = student.client();
+  auto *home = student.open(new portals::StudentHomeScreen);
+  ASSERT_TRUE(waitUntil([&] { return !home->busy() && !home->property("loading").toBool(); }));
+  QTest::qWait(20);
+
+  const Json attendance = test::run(api.get(u"/api/erp/college/attendance/mine"_s));
+  double attended = 0, held = 0;
+  for (const Json &c : attendance["courses"]) {
+    attended += readNumber(c["attended"]).value_or(0);
+    held += readNumber(c["held"]).value_or(0);
+  }
+  ASSERT_GT(held, 0);
+  EXPECT_EQ(dashFigure(home, u"Attendance"_s), QString::number(std::llround(100 * attended / held)) + u'%');
+  EXPECT_EQ(dashFigure(home, u"Enrolled subjects"_s), QString::number(attendance["courses"].size()));
+
+  const Json record = test::run(api.get(u"/api/erp/college/results/mine"_s));
+  double sum = 0;
+  int graded = 0;
+  for (const Json &sem : record["semesters"])
+    for (const Json &c : sem["courses"])
+      if (c["result"].is_object()) {
+        sum += readNumber(c["result"]["percent"]).value_or(0);
+        ++graded;
+      }
+  ASSERT_GT(graded, 0);
+  EXPECT_EQ(dashFigure(home, u"Avg score"_s), QString::number(std::llround(sum / graded)) + u'%');
+
+  // the office's dues of the student's batch hold the balance the home says is due
+  const QString me = qs(test::run(ErpApi(api).myStudentProfile())["student"]["admission_no"]);
+  ApiClient &office = desk("college").client();
+  std::optional<Json> dues;
+  for (const Json &b : ApiClient::items(test::run(office.get(u"/api/erp/college/batches"_s)))) {
+    const Json batchDues = test::run(office.get(u"/api/payments/college-fees/dues?batch_id="_s + qs(b["id"])));
+    for (const Json &row : batchDues["students"])
+      if (qs(row["admission_no"]) == me) dues = row;
+  }
+  ASSERT_TRUE(dues);
+  EXPECT_EQ(dashFigure(home, u"Fees due"_s), platformInr(readNumber((*dues)["balance"]).value_or(-1)));
+  const qint64 invoices = qint64((*dues)["semesters"].size());
+  EXPECT_TRUE(shownTexts(home).contains(u"Across "_s + QString::number(invoices) + (invoices == 1 ? u" invoice"_s : u" invoices"_s)))
+      << shownTexts(home).join(u" / "_s).toStdString();
+  // the greeting names the student's batch, from the week the college keeps for it
+  EXPECT_TRUE(shownTexts(home).join(u" / "_s).contains(qs(record["student"]["batch"])));
 }
 
 } // namespace

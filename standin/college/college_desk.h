@@ -1,0 +1,37 @@
+#pragma once
+// What the teacher's and the student's school-shaped reads answer for a college: its batches
+// stand for sections, its courses for subjects, its classes held for the register, its results
+// for marks and its semester invoices for fees. The college's weekly timetable is kept with the
+// school timetable's rows (section = batch, subject = course), so every screen reads one week.
+// Each answer is nullopt for a school, whose own tables answer.
+#include "service/routes.h"
+
+#include <optional>
+
+namespace kavrel::standin::college {
+
+bool isCollegeSchool(Db &db, const QString &schoolId);
+
+// Reference lists: the running batches as sections, the courses as subjects, a batch's students.
+std::optional<Reply> deskSections(Db &db, const Request &r);
+std::optional<Reply> deskSubjects(Db &db, const Request &r);
+std::optional<Reply> deskStudents(Db &db, const Request &r);
+// The marks of the classes held on the asked day, one row per student and class.
+std::optional<Reply> deskAttendanceOn(Db &db, const Request &r);
+// Courses: a student's of this semester, a batch's (section_id) or a teacher's (teacher_id).
+std::optional<Reply> deskCourses(Db &db, const Request &r);
+// The signed-in family's semester invoices (the student's own, or a guardian's children's).
+std::optional<Reply> deskMyInvoices(Db &db, const Request &r);
+
+// One student of the college (by id): this semester's class attendance, one row per hour held;
+// the week of their batch; their supplementary exams; their published course results.
+std::optional<Json> studentClassHours(Db &db, const QString &schoolId, const QString &studentId);
+std::optional<Json> studentWeek(Db &db, const QString &schoolId, const QString &studentId, bool breaks);
+std::optional<Json> studentExams(Db &db, const QString &schoolId, const QString &studentId);
+std::optional<Json> studentGrades(Db &db, const QString &schoolId, const QString &studentId);
+
+// Lays out the week of each running batch from the classes its current courses have held, each
+// with the course's first teacher; once.
+void seedCollegeTimetable(Db &db);
+
+} // namespace kavrel::standin::college
