@@ -806,7 +806,7 @@ std::optional<Json> studentGrades(Db &db, const QString &schoolId, const QString
 }
 
 void seedCollegeTimetable(Db &db) {
-  const QVariant school = db.scalar(u"SELECT id FROM schools WHERE slug = 'demo-college'"_s);
+  const QVariant school = db.scalar(u"SELECT id FROM schools WHERE slug = 'kavrelcollege'"_s);
   if (!school.isValid()) return;
   const QString schoolId = school.toString();
   if (db.scalar(u"SELECT 1 FROM desk_rows WHERE school_id = ? AND kind = 'timetable'"_s, {schoolId}).isValid()) return;

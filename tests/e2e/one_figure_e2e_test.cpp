@@ -33,6 +33,7 @@
 
 #include <QLabel>
 #include <QSet>
+#include <QTest>
 #include <QTemporaryDir>
 
 using namespace kavrel;

@@ -245,7 +245,8 @@ QWidget *bar(const QString &label, const QString &caption, qint64 pct, Argb colo
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(4);
   auto *top = new QHBoxLayout;
-  QLabel *l = homeText(label, 13, 700, Kv::ink, w, false);
+  // a long subject name takes a second line rather than being cut beside its caption
+  QLabel *l = homeText(label, 13, 700, Kv::ink, w, true);
   l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   l->setToolTip(plainToolTip(label));
   top->addWidget(l, 1);
