@@ -393,7 +393,8 @@ void ReceiveChequePage::chooseInvoice(const QString &id) {
 
 bool ReceiveChequePage::ready() const {
   const auto amount = fxRead(amount_->text());
-  return !invoiceId_.isEmpty() && number_->text().trimmed().size() >= 3 && bank_->text().trimmed().size() >= 2 && amount && *amount > 0;
+  return !invoiceId_.isEmpty() && number_->text().trimmed().size() >= 3 && bank_->text().trimmed().size() >= 2 && amount && *amount > 0 &&
+         !fxAmountProblemText(amount_->text());
 }
 
 QCoro::Task<void> ReceiveChequePage::save() {
