@@ -16,6 +16,7 @@
 #include "features/common/platform_glue.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
+#include "features/common/table_export.h"
 #include "platform/dialog_wait.h"
 
 #include <QHBoxLayout>
@@ -326,7 +327,7 @@ QCoro::Task<void> MyNotesScreen::download(Json note) {
         if (bytes) {
           QString type = fieldText(reply, "file_type");
           if (type.isEmpty()) type = u"application/octet-stream"_s;
-          co_await saveFile(name, *bytes, type);
+          co_await saveAndTell(self, name, *bytes, type);
           ok = true;
         }
       }

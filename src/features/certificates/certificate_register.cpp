@@ -757,7 +757,7 @@ QCoro::Task<bool> saveFamilyCertificate(QWidget *context, KavrelApi &api, QStrin
   const std::optional<QString> html = co_await documentHtml(std::move(read));
   if (!html) co_return false;
   try {
-    co_await saveFile(certificateFileName(record), html->toUtf8(), u"text/html"_s);
+    co_await saveAndTell(screen, certificateFileName(record), html->toUtf8(), u"text/html"_s);
   } catch (const std::exception &) {
     co_return false;
   }

@@ -2,6 +2,7 @@
 
 #include "core/session/app_config.h"
 #include "features/common/glue_snack.h"
+#include "features/common/table_export.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -53,7 +54,8 @@ QCoro::Task<bool> openDataUrl(QPointer<QWidget> context, QString link, std::opti
     const QString name =
         fileName && !fileName->trimmed().isEmpty() ? *fileName : dataUrlFileName(data->mediaType);
     try {
-      co_await saveFile(name, data->bytes, data->mediaType);
+      const SavedFile file = co_await saveFile(name, data->bytes, data->mediaType);
+      tellSaved(context, file);
       saved = true;
     } catch (...) {
     }

@@ -16,6 +16,7 @@
 #include "features/common/platform_glue.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
+#include "features/common/table_export.h"
 #include "features/teacher/desk_kit.h"
 
 #include <QHBoxLayout>
@@ -473,7 +474,7 @@ QCoro::Task<void> StudyDocumentsScreen::open(Json d) {
     if (!self) co_return;
     const DocumentTarget target = studyDocumentTarget(reply, d);
     if (target.link) co_await openExternal(self, *target.link);
-    else co_await saveFile(target.name, *target.bytes, target.type);
+    else co_await saveAndTell(self, target.name, *target.bytes, target.type);
   } catch (const ApiError &e) {
     failure = e.message.isEmpty() ? kFetchFailed : e.message;
   } catch (...) {

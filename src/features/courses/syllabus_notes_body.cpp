@@ -15,6 +15,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/table_export.h"
 #include "features/common/tap_frame.h"
 #include "features/teacher/desk_kit.h"
 
@@ -181,7 +182,7 @@ QCoro::Task<void> LibraryFileRow::download() {
     ContentBankApi api(*client);
     auto read = api.libraryFile(file_.id);
     QByteArray bytes = co_await read;
-    auto save = saveFile(file_.saveAs(), std::move(bytes), file_.contentType);
+    auto save = saveAndTell(this, file_.saveAs(), std::move(bytes), file_.contentType);
     co_await save;
   } catch (...) {
     failure = currentFailure();

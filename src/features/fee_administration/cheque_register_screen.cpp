@@ -1,5 +1,6 @@
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
+#include "core/values/bounded_number.h"
 #include "features/common/floating_button.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
@@ -265,7 +266,8 @@ QCoro::Task<void> ChequeRegisterScreen::bounceOrReturn(Json row, bool bounce) {
   Json body = Json::object();
   body["reason"] = ss(answer->reason);
   if (bounce) {
-    const double charge = fxRead(answer->amount).value_or(0);
+    // the dialog has refused any charge that is no amount; blank is none
+    const double charge = readBounded(answer->amount, u"Bounce charge"_s, optionalRule(amountRule())).value.value_or(0);
     const auto whole = wholeNumber(charge);
     body["charge"] = whole && double(*whole) == charge ? Json(*whole) : Json(charge);
   }
@@ -391,7 +393,8 @@ void ReceiveChequePage::chooseInvoice(const QString &id) {
 
 bool ReceiveChequePage::ready() const {
   const auto amount = fxRead(amount_->text());
-  return !invoiceId_.isEmpty() && number_->text().trimmed().size() >= 3 && bank_->text().trimmed().size() >= 2 && amount && *amount > 0;
+  return !invoiceId_.isEmpty() && number_->text().trimmed().size() >= 3 && bank_->text().trimmed().size() >= 2 && amount && *amount > 0 &&
+         !fxAmountProblemText(amount_->text());
 }
 
 QCoro::Task<void> ReceiveChequePage::save() {

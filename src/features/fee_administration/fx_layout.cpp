@@ -29,12 +29,17 @@ QLabel *fxAmountProblem(const QString &name) {
   return l;
 }
 
+std::optional<QString> fxAmountProblemText(const QString &typed) {
+  const BoundedNumber n = readBounded(typed, u"Amount"_s, optionalRule(amountRule()));
+  if (!n.problem) return std::nullopt;
+  return n.fault == NumberFault::aboveMax ? amountTooLarge(u"Amount"_s) : *n.problem;
+}
+
 void fxShowAmountProblem(QLabel *label, const QString &typed) {
   if (!label) return;
-  const auto n = readNumber(typed.trimmed());
-  const bool past = n && !isMoneyAmount(*n);
-  label->setText(past ? amountTooLarge(u"Amount"_s) : QString());
-  label->setVisible(past);
+  const std::optional<QString> problem = fxAmountProblemText(typed);
+  label->setText(problem.value_or(QString()));
+  label->setVisible(problem.has_value());
 }
 
 QLabel *fxLabel(const QString &text, Argb colour, int weight, double size) {

@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QLayout>
+#include <optional>
 
 class QToolButton;
 
@@ -16,10 +17,11 @@ namespace kavrel::fees_extra {
 
 QLabel *fxLabel(const QString &text, Argb colour = Kv::ink, int weight = 400, double size = 14);
 void fxClear(QLayout *box);
-// Under an amount field: the sentence for a typed figure past the bound of money, shown while it
-// stands (fxRead gives nothing for it, so the page's button stays off and nothing is sent).
+// Under an amount field: why a typed figure is no amount (a word, a negative, past the bound of
+// money), shown while it stands; the page's button stays off and nothing is sent. Blank says nothing.
 QLabel *fxAmountProblem(const QString &name);
 void fxShowAmountProblem(QLabel *label, const QString &typed);
+std::optional<QString> fxAmountProblemText(const QString &typed);
 // Left: the lines given; right: `figure` in heavy bold. A thin rule above when `rule`.
 QWidget *fxFigureRow(const QList<QLabel *> &lines, const QString &figure, bool rule = true, std::optional<Argb> figureColour = {});
 QWidget *fxRule();

@@ -224,7 +224,7 @@ void ImprestStatementPage::setMode(const QString &mode) {
 
 bool ImprestStatementPage::canSave() const {
   const auto a = fxRead(amount_->text());
-  return !saving_ && a && *a > 0;
+  return !saving_ && a && *a > 0 && !fxAmountProblemText(amount_->text());
 }
 
 void ImprestStatementPage::draw() {

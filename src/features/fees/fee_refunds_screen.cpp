@@ -8,6 +8,7 @@
 #include "core/net/try_load.h"
 #include "features/common/card_list.h"
 #include "features/common/flow_layout.h"
+#include "core/values/bounded_number.h"
 #include "core/values/month_names.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/list_page.h"
@@ -22,6 +23,7 @@
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_widgets.h"
 
+#include <QRegularExpression>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -73,10 +75,14 @@ std::optional<QString> refundProblem(const QString &amount, const std::optional<
                                      const std::optional<StudentRecord> &student) {
   if (!student) return u"Pick the student"_s;
   if (!invoice) return u"Pick the invoice the money was paid on"_s;
-  bool ok = false;
+  // the body carries the text as typed, so only plain digits are an amount here ("1e3" is not)
+  static const QRegularExpression plain(u"^[0-9]+(\\.[0-9]+)?$"_s);
   const QString t = amount.trimmed();
-  const double v = t.toDouble(&ok);
-  if (!ok || !std::isfinite(v) || v <= 0) return u"Enter the amount to refund"_s;
+  if (!plain.match(t).hasMatch()) return u"Enter the amount to refund"_s;
+  const BoundedNumber n = readBounded(t, u"Amount"_s, amountRule());
+  if (n.fault == NumberFault::decimals || n.fault == NumberFault::aboveMax) return *n.problem;
+  if (!n.value || *n.value <= 0) return u"Enter the amount to refund"_s;
+  const double v = *n.value;
   const double most = refundable(*invoice);
   if (v > most) return u"At most "_s + inrExact(most) + u" was paid on this invoice and not yet refunded"_s;
   if (reason.trimmed().size() < 3) return u"Say why the money is going back"_s;

@@ -1,5 +1,6 @@
 #include "features/fees/note_dialog.h"
 
+#include "core/values/bounded_number.h"
 #include "features/common/kv_theme.h"
 #include "features/common/length_limit.h"
 #include "platform/dialog_wait.h"
@@ -68,6 +69,7 @@ QDialog *buildNote(QWidget *context, const NoteDialogArgs &args) {
   counter->setAlignment(Qt::AlignRight);
   setTextColor(counter, Kv::muted);
   box->addWidget(counter);
+  QLabel *amountProblem = nullptr;
   if (args.amountLabel) {
     auto *al = new QLabel(*args.amountLabel, dialog);
     al->setTextFormat(Qt::PlainText);
@@ -79,6 +81,11 @@ QDialog *buildNote(QWidget *context, const NoteDialogArgs &args) {
     al->setBuddy(amount);
     box->addWidget(amount);
     if (args.amountHint) box->addWidget(greyLine(*args.amountHint, Kv::muted, dialog));
+    amountProblem = greyLine(QString(), Kv::danger, dialog);
+    amountProblem->setObjectName(amountName(args) + u"Problem"_s);
+    amountProblem->hide();
+    box->addWidget(amountProblem);
+    QObject::connect(amount, &QLineEdit::textEdited, amountProblem, &QWidget::hide);
   }
   auto *row = new QHBoxLayout;
   row->addStretch(1);
@@ -107,7 +114,20 @@ QDialog *buildNote(QWidget *context, const NoteDialogArgs &args) {
     ok->setEnabled(t.trimmed().size() >= minLength);
   });
   QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+  // a typed amount that is no amount keeps the dialog open and says why
+  const QString amountLabel = QString(args.amountLabel.value_or(QString())).remove(u" (₹)"_s).trimmed();
+  QLineEdit *amount = dialog->findChild<QLineEdit *>(amountName(args));
+  QObject::connect(ok, &QPushButton::clicked, dialog, [dialog, amount, amountProblem, amountLabel] {
+    if (amount && amountProblem) {
+      if (const BoundedNumber n = readBounded(amount->text(), amountLabel, optionalRule(amountRule())); n.problem) {
+        amountProblem->setText(*n.problem);
+        amountProblem->show();
+        amount->setFocus();
+        return;
+      }
+    }
+    dialog->accept();
+  });
   field->setFocus();
   return dialog;
 }

@@ -13,6 +13,7 @@
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
+#include "features/common/table_export.h"
 #include "features/grading/grading_config.h"
 #include "features/grading/grading_dialogs.h"
 #include "features/grading/grading_sync.h"
@@ -607,7 +608,7 @@ QCoro::Task<void> GradingAssessmentScreen::exportSetup() {
   }
   if (!self) co_return;
   if (problem) showSnack(this, u"Could not export: "_s + *problem);
-  else if (saved.how == SavedAs::downloaded) showSnack(this, u"Grading setup exported"_s);
+  else tellSaved(this, saved, u"Grading setup exported"_s);
 }
 
 QString GradingAssessmentScreen::schoolName() const {

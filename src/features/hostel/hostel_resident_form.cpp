@@ -126,14 +126,15 @@ void ResidentForm::setTarget(const QString &bedKey) {
 bool ResidentForm::canSend() const {
   if (mode_ == Mode::shift)
     return !target_.isEmpty() && !charges_->room()->text().trimmed().isEmpty() &&
-           !charges_->mess()->text().trimmed().isEmpty();
+           !charges_->mess()->text().trimmed().isEmpty() && charges_->problem().isEmpty();
   if (mode_ == Mode::vacate) return reason_->text().trimmed().size() >= 2;
   return false;
 }
 
 void ResidentForm::refresh() {
   charges_->refresh();
-  if (errorLine_) errorLine_->setText(errorShown());
+  // a charge that is no amount says why the button is off
+  if (errorLine_) errorLine_->setText(error_ || mode_ != Mode::shift ? errorShown() : charges_->problem());
   if (buttons_) buttons_->setState(canSend(), saving_);
 }
 

@@ -3,7 +3,6 @@
 #include "core/api/erp_api.h"
 #include "core/net/api_client.h"
 #include "core/records/options.h"
-#include "core/values/bounded_number.h"
 #include "core/values/class_order.h"
 #include "core/values/clock.h"
 #include "core/values/platform_format.h"
@@ -470,16 +469,7 @@ QString AllocateForm::studentProblem() const {
   return {};
 }
 
-QString AllocateForm::chargeProblem() const {
-  for (const auto &[field, label] : {std::pair{charges_->room(), u"Room charge"_s}, std::pair{charges_->mess(), u"Mess charge"_s}}) {
-    const QString t = field->text().trimmed();
-    // blank or not a number counts as 0; a number past the bounds of money is refused
-    if (t.isEmpty() || chargeOf(t) == 0) continue;
-    const BoundedNumber n = readBounded(t, label, amountRule());
-    if (!n.ok()) return *n.problem;
-  }
-  return {};
-}
+QString AllocateForm::chargeProblem() const { return charges_->problem(); }
 
 QString AllocateForm::problemShown() const {
   if (error_) return *error_;

@@ -615,7 +615,7 @@ QCoro::Task<void> ThreadScreen::openAttachment(Json message, Json attachment) {
     } else if (type == u"application/pdf") {
       if (app->navigator) app->navigator->push(new PdfViewPage(name, bytes));
     } else {
-      co_await saveFile(name, bytes, type);
+      co_await saveAndTell(this, name, bytes, type);
     }
   } catch (const ApiError &e) {
     problem = sentenceOf(e, u"Could not open that file."_s);

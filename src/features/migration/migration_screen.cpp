@@ -495,8 +495,7 @@ QCoro::Task<void> MigrationScreen::downloadFile(Json batch) {
   try {
     ErpApi api(*c);
     const QByteArray bytes = co_await api.migrationFile(id);
-    const SavedFile saved = co_await saveFile(name, bytes, type);
-    if (saved.how == SavedAs::downloaded) said = u"Downloaded "_s + name;
+    co_await saveAndTell(self, name, bytes, type);
   } catch (...) {
     said = migrationFailure(std::current_exception(), u"The file could not be downloaded."_s);
   }

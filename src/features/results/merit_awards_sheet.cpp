@@ -135,6 +135,12 @@ QCoro::Task<void> MeritAwardsSheet::run(bool dryRun) {
   QPointer self(this);
   Session *session = attendance::sessionOf(parentWidget() ? parentWidget() : this);
   if (!session) co_return;
+  // a distinction that is no percentage is refused, not sent as none
+  if (const BoundedNumber d = readBounded(distinction_->text(), u"Distinction"_s, optionalRule(markRule(100))); d.problem) {
+    error_ = *d.problem;
+    redraw();
+    co_return;
+  }
   busy_ = true;
   error_.clear();
   redraw();

@@ -2,6 +2,7 @@
 
 #include "core/hostel/hostel_flow.h"
 #include "core/hostel/ht_values.h"
+#include "core/values/bounded_number.h"
 #include "features/common/kv_controls.h"
 #include "features/common/screen_kit.h"
 
@@ -87,6 +88,12 @@ void ChargesBox::setNote(std::function<QString(double, double)> note) {
 
 double ChargesBox::roomCharge() const { return chargeOf(room_->text()); }
 double ChargesBox::messCharge() const { return chargeOf(mess_->text()); }
+
+QString ChargesBox::problem() const {
+  for (const auto &[field, label] : {std::pair{room_, u"Room charge"_s}, std::pair{mess_, u"Mess charge"_s}})
+    if (const BoundedNumber n = readBounded(field->text(), label, optionalRule(amountRule())); n.problem) return *n.problem;
+  return {};
+}
 
 void ChargesBox::refresh() {
   const double r = roomCharge(), m = messCharge();

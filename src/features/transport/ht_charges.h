@@ -29,6 +29,8 @@ public:
   // Each charge as typed: a number, 0 when blank or not one.
   double roomCharge() const;
   double messCharge() const;
+  // The sentence of a charge typed that is no amount of money (blank is none), else empty.
+  QString problem() const;
   void refresh();
 
 Q_SIGNALS:

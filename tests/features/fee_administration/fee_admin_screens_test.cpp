@@ -122,21 +122,27 @@ TEST_F(FeeAdminScreens, TheRealFeeRunSendsExactlyWhatTheTrialShowed) {
   EXPECT_FALSE(isTrialReply(*tab->lastReply()));
 }
 
-// A deposit past the bound of money says so under the field, and the page sends nothing.
-TEST_F(FeeAdminScreens, AnImprestAmountPastTheBoundOfMoneyIsToldAndNotSent) {
+// A deposit that is no amount (past the bound of money, a word, below zero) says why under the
+// field, and the page sends nothing.
+TEST_F(FeeAdminScreens, AnImprestAmountThatIsNoAmountIsToldAndNotSent) {
   sw.fake->reply("GET", u"/api/payments/imprest/st1"_s, 200, Json{{"balance", 0}, {"entries", Json::array()}});
   auto *page = new ImprestStatementPage(u"st1"_s, &sw.window);
   page->resize(900, 700);
   page->show();
   for (int i = 0; i < 40; ++i) settle(1);
-  page->amountField()->setText(u"100000000000000000000"_s);
   auto *problem = page->findChild<QLabel *>(u"imprestAmountProblem"_s);
   ASSERT_TRUE(problem);
-  EXPECT_TRUE(problem->isVisible());
-  EXPECT_EQ(problem->text(), u"Amount must be less than ₹1,00,00,00,00,00,000"_s);
-  EXPECT_FALSE(page->canSave());
-  run(page->add());
-  EXPECT_TRUE(bodies("POST", u"/api/payments/imprest/st1"_s).empty());
+  const std::pair<QString, QString> cases[] = {{u"100000000000000000000"_s, u"Amount must be less than ₹1,00,00,00,00,00,000"_s},
+                                               {u"six"_s, u"Amount must be a number"_s},
+                                               {u"-5"_s, u"Amount cannot be negative"_s}};
+  for (const auto &[typed, sentence] : cases) {
+    page->amountField()->setText(typed);
+    EXPECT_TRUE(problem->isVisible()) << typed.toStdString();
+    EXPECT_EQ(problem->text(), sentence);
+    EXPECT_FALSE(page->canSave());
+    run(page->add());
+    EXPECT_TRUE(bodies("POST", u"/api/payments/imprest/st1"_s).empty());
+  }
   page->amountField()->setText(u"500"_s);
   EXPECT_FALSE(problem->isVisible());
   EXPECT_TRUE(page->canSave());

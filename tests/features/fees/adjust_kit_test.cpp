@@ -57,6 +57,8 @@ TEST(AdjustKit, RefundRules) {
       {"-5", true, "excess", true, "Enter the amount to refund"},
       {"abc", true, "excess", true, "Enter the amount to refund"},
       {"Infinity", true, "excess", true, "Enter the amount to refund"},
+      {"1e3", true, "excess", true, "Enter the amount to refund"},
+      {"10.005", true, "excess", true, "Amount can have at most two decimals"},
       {"3800.01", true, "excess", true, "At most ₹3,800 was paid on this invoice and not yet refunded"},
       {" 3800 ", true, "excess", true, nullptr},
       {"10", true, " ab ", true, "Say why the money is going back"},

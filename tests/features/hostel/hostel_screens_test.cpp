@@ -302,7 +302,7 @@ TEST_F(AllocateSheet, ARegistrationsMealFollowsAndNoMessSendsNullOnce) {
   EXPECT_EQ(keys[0], keys[1]);
 }
 
-TEST_F(AllocateSheet, ATypedChargePastTheBoundsIsRefusedWithASentence) {
+TEST_F(AllocateSheet, ATypedChargePastTheBoundsOrNoNumberIsRefusedWithASentence) {
   AllocateForm *f = form(kBoysRoom);
   f->setStudent(StudentRecord::fromJson(readJson(R"({"id":"s2","first_name":"Arun","admission_no":"A2","status":"active","gender":"male"})")));
   settle(1);
@@ -312,7 +312,11 @@ TEST_F(AllocateSheet, ATypedChargePastTheBoundsIsRefusedWithASentence) {
     EXPECT_TRUE(f->problemShown().startsWith(u"Room charge"_s)) << f->problemShown().toStdString();
     EXPECT_FALSE(f->buttons()->saveButton()->isEnabled());
   }
-  f->roomCharge()->setText(u"abc"_s); // not a number: counts as 0, as the form has always read it
+  f->roomCharge()->setText(u"abc"_s); // a word is no charge: refused, never sent as 0
+  Q_EMIT f->roomCharge()->textEdited(f->roomCharge()->text());
+  EXPECT_EQ(f->problemShown(), u"Room charge must be a number"_s);
+  EXPECT_FALSE(f->buttons()->saveButton()->isEnabled());
+  f->roomCharge()->setText(u"4500"_s);
   Q_EMIT f->roomCharge()->textEdited(f->roomCharge()->text());
   EXPECT_TRUE(f->buttons()->saveButton()->isEnabled());
 }
