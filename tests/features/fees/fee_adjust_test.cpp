@@ -306,6 +306,46 @@ TEST_F(FeeAdjustScreens, TheConcessionPickerSaysLoadingWhileTheTypesLoad) {
   EXPECT_EQ(type->count(), 1);
 }
 
+// The award card grows with the fields it shows once the types are in: every field keeps its
+// own height and "Award" stays whole inside the window, on a desk and on a phone.
+TEST_F(FeeAdjustScreens, TheAwardCardShowsEveryFieldAndItsButtonAtBothWidths) {
+  sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, Json{{"items", {{{"id", 7}, {"name", "2026-27"}, {"is_current", true}}}}});
+  sw.fake->reply("GET", u"/api/payments/fee-concessions"_s, 200,
+                 Json{{"items", {{{"id", 3}, {"name", "Sibling"}, {"value_type", "percent"}, {"value", 10}, {"needs_approval", true}},
+                                 {{"id", 4}, {"name", "Staff ward"}, {"value_type", "fixed"}, {"value", 2000}}}}});
+  sw.fake->reply("GET", u"/api/payments/student-concessions?academic_year_id=7"_s, 200, Json{{"items", Json::array()}});
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    sw.window.resize(size);
+    auto *s = open<StudentConcessionsScreen>();
+    s->resize(size);
+    auto *type = s->findChild<QComboBox *>(u"awardType"_s);
+    ASSERT_TRUE(type);
+    type->setCurrentIndex(0); // its detail line shows too
+    settle(40);
+    const QString at = QString::number(size.width()) + u" wide"_s;
+    auto *award = s->findChild<QPushButton *>(u"awardSubmit"_s);
+    ASSERT_TRUE(award && award->isVisible()) << at.toStdString();
+    const QRect inWindow(award->mapTo(&sw.window, QPoint(0, 0)), award->size());
+    EXPECT_TRUE(sw.window.rect().contains(inWindow)) << at.toStdString();
+    EXPECT_EQ(award->visibleRegion().boundingRect(), award->rect()) << at.toStdString() << ": cut by a parent";
+    EXPECT_GE(award->height(), award->minimumSizeHint().height()) << at.toStdString();
+    // the form's shown parts stand one under another, each at least as tall as it needs
+    QWidget *form = award->parentWidget();
+    QList<QWidget *> shown;
+    for (QWidget *w : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (w->isVisible()) shown << w;
+    std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      const QWidget *w = shown[i];
+      EXPECT_GE(w->height(), w->minimumSizeHint().height()) << at.toStdString() << ": " << w->objectName().toStdString();
+      if (i + 1 < shown.size())
+        EXPECT_LE(w->geometry().bottom(), shown[i + 1]->y()) << at.toStdString() << ": " << w->objectName().toStdString() << " overlaps "
+                                                            << shown[i + 1]->objectName().toStdString();
+    }
+    delete s;
+  }
+}
+
 TEST_F(FeeAdjustScreens, AwardsFilterByPlacement) {
   sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, Json{{"items", {{{"id", 7}, {"name", "2026-27"}, {"is_current", true}}}}});
   sw.fake->reply("GET", u"/api/payments/fee-concessions"_s, 200, Json{{"items", Json::array()}});
