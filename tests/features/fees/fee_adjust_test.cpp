@@ -306,41 +306,43 @@ TEST_F(FeeAdjustScreens, TheConcessionPickerSaysLoadingWhileTheTypesLoad) {
   EXPECT_EQ(type->count(), 1);
 }
 
-// The award card grows with the fields it shows once the types are in: every field keeps its
-// own height and "Award" stays whole inside the window, on a desk and on a phone.
-TEST_F(FeeAdjustScreens, TheAwardCardShowsEveryFieldAndItsButtonAtBothWidths) {
+// When the awards arrive, the page takes the list's height at once: the award card above it
+// keeps every field whole and "Award" inside the window, on a desk and on a phone, from the
+// first rounds of events on (the card was squeezed while the new height climbed the layouts).
+TEST_F(FeeAdjustScreens, TheAwardCardStaysWholeAsTheAwardsArrive) {
   sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, Json{{"items", {{{"id", 7}, {"name", "2026-27"}, {"is_current", true}}}}});
   sw.fake->reply("GET", u"/api/payments/fee-concessions"_s, 200,
-                 Json{{"items", {{{"id", 3}, {"name", "Sibling"}, {"value_type", "percent"}, {"value", 10}, {"needs_approval", true}},
-                                 {{"id", 4}, {"name", "Staff ward"}, {"value_type", "fixed"}, {"value", 2000}}}}});
-  sw.fake->reply("GET", u"/api/payments/student-concessions?academic_year_id=7"_s, 200, Json{{"items", Json::array()}});
+                 Json{{"items", {{{"id", 3}, {"name", "Sibling"}, {"value_type", "percent"}, {"value", 10}}}}});
+  const QString awardsPath = u"/api/payments/student-concessions?academic_year_id=7"_s;
+  Json awards = Json::array();
+  for (int i = 0; i < 17; ++i)
+    awards.push_back({{"id", "a" + std::to_string(i)}, {"status", "approved"}, {"student_id", "st" + std::to_string(i)},
+                      {"student_name", "Student " + std::to_string(i)}, {"concession_id", 3}, {"concession_name", "Sibling"},
+                      {"reason", "Elder sister in Class 8"}});
   for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    const std::string at = std::to_string(size.width()) + " wide";
     sw.window.resize(size);
+    sw.fake->reply("GET", awardsPath, 200, Json{{"items", Json::array()}});
     auto *s = open<StudentConcessionsScreen>();
     s->resize(size);
-    auto *type = s->findChild<QComboBox *>(u"awardType"_s);
-    ASSERT_TRUE(type);
-    type->setCurrentIndex(0); // its detail line shows too
-    settle(40);
-    const QString at = QString::number(size.width()) + u" wide"_s;
+    settle(4);
+    sw.fake->reply("GET", awardsPath, 200, Json{{"items", awards}});
+    s->clearFilters();
+    for (int i = 0; i < 200 && s->awards().size() != awards.size(); ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(s->awards().size(), awards.size()) << at;
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     auto *award = s->findChild<QPushButton *>(u"awardSubmit"_s);
-    ASSERT_TRUE(award && award->isVisible()) << at.toStdString();
-    const QRect inWindow(award->mapTo(&sw.window, QPoint(0, 0)), award->size());
-    EXPECT_TRUE(sw.window.rect().contains(inWindow)) << at.toStdString();
-    EXPECT_EQ(award->visibleRegion().boundingRect(), award->rect()) << at.toStdString() << ": cut by a parent";
-    EXPECT_GE(award->height(), award->minimumSizeHint().height()) << at.toStdString();
-    // the form's shown parts stand one under another, each at least as tall as it needs
-    QWidget *form = award->parentWidget();
+    ASSERT_TRUE(award && award->isVisible()) << at;
+    EXPECT_TRUE(sw.window.rect().contains(QRect(award->mapTo(&sw.window, QPoint(0, 0)), award->size()))) << at;
+    EXPECT_EQ(award->visibleRegion().boundingRect(), award->rect()) << at << ": cut by a parent";
+    // the form's parts stand one under another, each as tall as it needs
     QList<QWidget *> shown;
-    for (QWidget *w : form->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    for (QWidget *w : award->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
       if (w->isVisible()) shown << w;
     std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
     for (qsizetype i = 0; i < shown.size(); ++i) {
-      const QWidget *w = shown[i];
-      EXPECT_GE(w->height(), w->minimumSizeHint().height()) << at.toStdString() << ": " << w->objectName().toStdString();
-      if (i + 1 < shown.size())
-        EXPECT_LE(w->geometry().bottom(), shown[i + 1]->y()) << at.toStdString() << ": " << w->objectName().toStdString() << " overlaps "
-                                                            << shown[i + 1]->objectName().toStdString();
+      EXPECT_GE(shown[i]->height(), shown[i]->minimumSizeHint().height()) << at << ": " << shown[i]->objectName().toStdString();
+      if (i + 1 < shown.size()) EXPECT_LE(shown[i]->geometry().bottom(), shown[i + 1]->y()) << at << ": " << shown[i]->objectName().toStdString();
     }
     delete s;
   }
