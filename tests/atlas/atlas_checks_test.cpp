@@ -479,4 +479,69 @@ TEST(AtlasChecks, UnreachedRoutesAndStaleListEntries) {
   EXPECT_TRUE(trouble.contains(u"needs its reason"_s)) << trouble.toStdString();
 }
 
+// An entry of the allow-list excuses the faults of its own kind on its own screen, and goes
+// stale on its own when nothing of its kind was found there.
+TEST(AtlasChecks, AnAllowListEntryExcusesOnlyItsKind) {
+  using atlas::FaultKind;
+  QTemporaryFile file;
+  ASSERT_TRUE(file.open());
+  file.write("p/dates dates as digits: as stored\n"
+             "p/codes status words: the slug\n"
+             "p/scroll one list page: a picker\n"
+             "p/route-x unreachable: a graduate's\n"
+             "p/squeezed unmended: the card is squeezed\n"
+             "p/both dates as digits: as stored\n"
+             "p/both status words: the slug\n"
+             "p/lab at times: an outside site\n"
+             "p/idle at times: an outside site\n");
+  file.close();
+  QString trouble;
+  atlas::Allowed allowed = atlas::Allowed::read(file.fileName(), trouble, true);
+  ASSERT_TRUE(trouble.isEmpty()) << trouble.toStdString();
+  const struct {
+    const char *screen;
+    FaultKind kind;
+    bool excused;
+  } cases[] = {
+      {"p/dates", FaultKind::dates, true},        {"p/dates", FaultKind::layout, false},
+      {"p/dates", FaultKind::codes, false},       {"p/dates", FaultKind::other, false},
+      {"p/codes", FaultKind::codes, true},        {"p/codes", FaultKind::dates, false},
+      {"p/scroll", FaultKind::scroll, true},      {"p/scroll", FaultKind::layout, false},
+      {"p/route-x", FaultKind::unreached, true},  {"p/route-x", FaultKind::other, false},
+      {"p/squeezed", FaultKind::layout, true},    {"p/squeezed", FaultKind::other, false},
+      {"p/squeezed", FaultKind::unreached, false}, {"p/both", FaultKind::codes, true},
+      {"p/lab", FaultKind::other, true},          {"p/lab", FaultKind::layout, true},
+      {"p/elsewhere", FaultKind::dates, false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(allowed.reasonFor(QString::fromLatin1(c.screen), c.kind).has_value(), c.excused) << c.screen << " " << int(c.kind);
+  // "p/both"'s dates were never excused; "at times" never goes stale
+  EXPECT_EQ(allowed.unused(), QStringList{u"p/both dates as digits"_s});
+  EXPECT_EQ(allowed.used().size(), 7);
+  EXPECT_TRUE(allowed.used().contains(u"p/both status words"_s));
+
+  // what another run needed counts here, entry by entry
+  atlas::Allowed again = atlas::Allowed::read(file.fileName(), trouble, true);
+  for (const QString &key : allowed.used()) again.markUsed(key);
+  again.markUsed(u"p/both dates as digits"_s);
+  EXPECT_TRUE(again.unused().isEmpty()) << again.unused().join(u", "_s).toStdString();
+
+  const struct {
+    const char *lines, *trouble;
+  } bad[] = {
+      {"p/x no kind named here\n", "starts with the kind"},
+      {"p/x Dates as digits: capitals\n", "starts with the kind"},
+      {"p/x dates as digits: one\np/x dates as digits: two\n", "twice"},
+  };
+  for (const auto &b : bad) {
+    QTemporaryFile badFile;
+    ASSERT_TRUE(badFile.open());
+    badFile.write(b.lines);
+    badFile.close();
+    trouble.clear();
+    atlas::Allowed::read(badFile.fileName(), trouble, true);
+    EXPECT_TRUE(trouble.contains(QString::fromLatin1(b.trouble))) << b.lines << trouble.toStdString();
+  }
+}
+
 } // namespace

@@ -205,8 +205,24 @@ QStringList RefusalLog::take() { return std::exchange(refused, {}); }
 
 int RefusalLog::inFlight() { return sent; }
 
-Allowed Allowed::read(const QString &path, QString &trouble) {
+namespace {
+
+// The words a reason starts with, the kind of fault they excuse; "at times" excuses any.
+struct KindWords {
+  const char16_t *words;
+  std::optional<FaultKind> kind;
+};
+constexpr KindWords kindWords[] = {{u"dates as digits", FaultKind::dates}, {u"status words", FaultKind::codes},
+                                   {u"one list page", FaultKind::scroll},  {u"unreachable", FaultKind::unreached},
+                                   {u"unmended", FaultKind::layout},       {u"at times", std::nullopt}};
+
+QString keyOf(const QString &what, const char16_t *words) { return what + u' ' + QString::fromUtf16(words); }
+
+} // namespace
+
+Allowed Allowed::read(const QString &path, QString &trouble, bool byKind) {
   Allowed out;
+  out.byKind_ = byKind;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
     trouble = u"cannot read the allow-list "_s + path;
@@ -219,20 +235,57 @@ Allowed Allowed::read(const QString &path, QString &trouble) {
     if (line.isEmpty() || line.startsWith(u'#')) continue;
     const qsizetype gap = line.indexOf(u' ');
     const QString reason = gap < 0 ? QString() : line.mid(gap + 1).trimmed();
+    const QString at = path + u":"_s + QString::number(number) + u": "_s;
     if (reason.isEmpty()) {
-      trouble = path + u":"_s + QString::number(number) + u": an allowed screen needs its reason"_s;
+      trouble = at + u"an allowed screen needs its reason"_s;
       return out;
     }
-    out.reasons_[line.left(gap)] = reason;
+    const QString what = line.left(gap);
+    if (!byKind) {
+      out.entries_[what] = {reason, std::nullopt, !reason.startsWith(u"at times"_s)};
+      continue;
+    }
+    const KindWords *named = nullptr;
+    for (const KindWords &k : kindWords)
+      if (reason.startsWith(QString::fromUtf16(k.words) + u':')) named = &k;
+    if (!named) {
+      QStringList words;
+      for (const KindWords &k : kindWords) words << u"\""_s + QString::fromUtf16(k.words) + u"\""_s;
+      trouble = at + u"a reason starts with the kind of fault it excuses and a colon: "_s + words.join(u", "_s);
+      return out;
+    }
+    const QString key = keyOf(what, named->words);
+    if (out.entries_.contains(key)) {
+      trouble = at + what + u" is allowed for "_s + QString::fromUtf16(named->words) + u" twice"_s;
+      return out;
+    }
+    out.entries_[key] = {reason, named->kind, named->kind.has_value()};
   }
   return out;
 }
 
 std::optional<QString> Allowed::reasonFor(const QString &what) {
-  auto it = reasons_.find(what);
-  if (it == reasons_.end()) return std::nullopt;
+  auto it = entries_.find(what);
+  if (it == entries_.end()) return std::nullopt;
   used_.insert(what);
-  return it->second;
+  return it->second.reason;
+}
+
+std::optional<QString> Allowed::reasonFor(const QString &what, FaultKind kind) {
+  if (!byKind_) return reasonFor(what);
+  for (const KindWords &k : kindWords) {
+    if (k.kind && *k.kind != kind) continue;
+    const QString key = keyOf(what, k.words);
+    if (auto it = entries_.find(key); it != entries_.end()) {
+      used_.insert(key);
+      return it->second.reason;
+    }
+  }
+  return std::nullopt;
+}
+
+void Allowed::markUsed(const QString &key) {
+  if (entries_.contains(key)) used_.insert(key);
 }
 
 QStringList Allowed::used() const {
@@ -243,10 +296,10 @@ QStringList Allowed::used() const {
 
 QStringList Allowed::unused() const {
   QStringList out;
-  // a reason that starts "at times" names a failure that comes from outside (an address this
-  // machine cannot reach answers sooner or later), so a passing run does not make it stale
-  for (const auto &[what, reason] : reasons_)
-    if (!used_.contains(what) && !reason.startsWith(u"at times"_s)) out << what;
+  // an "at times" entry names a failure that comes from outside (an address this machine
+  // cannot reach answers sooner or later), so a passing run does not make it stale
+  for (const auto &[key, entry] : entries_)
+    if (!used_.contains(key) && entry.stales) out << key;
   return out;
 }
 

@@ -38,19 +38,44 @@ private:
   std::shared_ptr<HttpTransport> inner_;
 };
 
+// What a check found, so that an allow-list entry excuses only the checks its reason names.
+enum class FaultKind {
+  dates,     // a date written as digits
+  codes,     // a server code shown raw
+  scroll,    // a list scrolling inside the page: two vertical scroll bars
+  unreached, // a route no hub, rail or link of its role reaches
+  layout,    // a widget past the edge, a text cut, a primary button out of reach
+  other,     // failure and empty states, loading that never settles, Qt's warnings, …
+};
+
 // Screens allowed to fail for now, each with the reason: lines "folder/name reason…", where
 // folder/name is the picture's name without its width; blank lines and "#" lines are skipped.
+// A list read `byKind` has reasons "kind: why", the kind one of "dates as digits", "status
+// words", "one list page", "unreachable", "unmended" (a layout fault not yet put right) or "at
+// times" (a failure from outside, any kind, that a passing run does not make stale); a screen
+// may have one entry of each kind, and each entry counts as used on its own.
 class Allowed {
 public:
-  static Allowed read(const QString &path, QString &trouble);
+  static Allowed read(const QString &path, QString &trouble, bool byKind = false);
   // The reason `what` may fail, or nothing; an entry asked for counts as used.
   std::optional<QString> reasonFor(const QString &what);
+  // The reason `what` may fail with a fault of `kind`, or nothing; the entry counts as used.
+  std::optional<QString> reasonFor(const QString &what, FaultKind kind);
+  // The entries not asked for, and those asked for so far, by key: the screen, and in a list
+  // read by kind the kind after it ("principal/route-settings status words").
   QStringList unused() const;
-  // The entries asked for so far.
   QStringList used() const;
+  // Counts the entry of `key` (as used() gives it) as used.
+  void markUsed(const QString &key);
 
 private:
-  std::map<QString, QString> reasons_;
+  struct Entry {
+    QString reason;
+    std::optional<FaultKind> kind; // none: any kind
+    bool stales = true;            // a passing run makes it stale
+  };
+  std::map<QString, Entry> entries_; // by key
+  bool byKind_ = false;
   QSet<QString> used_;
 };
 

@@ -8,7 +8,8 @@
 // snack bar outlives its screen, a document view is empty or in error, or two vertical scroll
 // bars show at once, when Qt warns about a layout, a painter or a missing resource, and
 // when a built route is reached by no hub, rail or link of its role (linked.txt names the
-// links); unless the allow-list names the screen. An entry of any list that nothing needed fails.
+// links); unless an entry of the allow-list excuses that kind of fault on the screen. An entry
+// of any list that nothing needed fails.
 //   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE]
 #include "atlas_checks.h"
 #include "support/standin_pages.h"
@@ -171,9 +172,9 @@ public:
   void usedElsewhere(const QStringList &lines) {
     for (const QString &line : lines) {
       const QString list = line.section(u'\t', 0, 0), what = line.section(u'\t', 1);
-      if (list == u"allowed") (void)allowed_.reasonFor(what);
-      else if (list == u"empty") (void)empty_.reasonFor(what);
-      else if (list == u"linked") (void)linked_.reasonFor(what);
+      if (list == u"allowed") allowed_.markUsed(what);
+      else if (list == u"empty") empty_.markUsed(what);
+      else if (list == u"linked") linked_.markUsed(what);
     }
   }
 
@@ -331,7 +332,7 @@ public:
     for (const QString &href : atlas::unreachedRoutes(hrefs, reached)) {
       const QString what = folder + u"/route"_s + slug(href);
       if (linked_.reasonFor(what)) continue;
-      fail(what, u"no hub, rail or link of the role reaches the route table's row \""_s + href + u"\""_s);
+      fail(what, u"no hub, rail or link of the role reaches the route table's row \""_s + href + u"\""_s, atlas::FaultKind::unreached);
     }
   }
 
@@ -1129,17 +1130,30 @@ private:
         if (!emptyStates.isEmpty() && !empty_.reasonFor(what))
           for (const QString &state : emptyStates) fail(what, at + state + u", though the demo school has its data"_s);
       }
-      // a row of like widgets is one fault; the first few name it
-      QStringList layout = atlas::layoutFaults(&app);
-      for (const QStringList &more : {atlas::dateFaults(&app), atlas::rawCodeFaults(&app), atlas::pageFaults(&app), atlas::scrollFaults(&app),
-                                      atlas::reachFaults(&app)})
-        layout << more;
-      for (QWidget *sheet : sheets)
-        for (const QStringList &more : {atlas::layoutFaults(sheet), atlas::dateFaults(sheet), atlas::rawCodeFaults(sheet),
-                                        atlas::scrollFaults(sheet), atlas::reachFaults(sheet)})
-          for (const QString &fault : more) layout << u"in the sheet: "_s + fault;
-      for (qsizetype i = 0; i < std::min<qsizetype>(layout.size(), 4); ++i) fail(what, at + layout[i]);
-      if (layout.size() > 4) fail(what, at + QString::number(layout.size() - 4) + u" more widgets cut or past the edge"_s);
+      // a row of like widgets is one fault; the first few of each kind name it
+      using atlas::FaultKind;
+      std::map<FaultKind, QStringList> found;
+      const auto check = [&](FaultKind kind, const QStringList &faults, const QString &in = {}) {
+        for (const QString &fault : faults) found[kind] << in + fault;
+      };
+      check(FaultKind::layout, atlas::layoutFaults(&app));
+      check(FaultKind::dates, atlas::dateFaults(&app));
+      check(FaultKind::codes, atlas::rawCodeFaults(&app));
+      check(FaultKind::other, atlas::pageFaults(&app));
+      check(FaultKind::scroll, atlas::scrollFaults(&app));
+      check(FaultKind::layout, atlas::reachFaults(&app));
+      for (QWidget *sheet : sheets) {
+        const QString in = u"in the sheet: "_s;
+        check(FaultKind::layout, atlas::layoutFaults(sheet), in);
+        check(FaultKind::dates, atlas::dateFaults(sheet), in);
+        check(FaultKind::codes, atlas::rawCodeFaults(sheet), in);
+        check(FaultKind::scroll, atlas::scrollFaults(sheet), in);
+        check(FaultKind::layout, atlas::reachFaults(sheet), in);
+      }
+      for (const auto &[kind, faults] : found) {
+        for (qsizetype i = 0; i < std::min<qsizetype>(faults.size(), 4); ++i) fail(what, at + faults[i], kind);
+        if (faults.size() > 4) fail(what, at + QString::number(faults.size() - 4) + u" more widgets of the same fault"_s, kind);
+      }
       QStringList faults;
       for (const QString &message : atlas::Messages::take())
         if (atlas::Messages::isFault(message) && !faults.contains(message)) faults << message;
@@ -1155,9 +1169,10 @@ private:
     return out;
   }
 
-  void fail(const QString &what, const QString &why) {
+  // A fault of `kind`, unless an entry of the allow-list for that kind excuses it.
+  void fail(const QString &what, const QString &why, atlas::FaultKind kind = atlas::FaultKind::other) {
     troubled_.insert(what);
-    if (const std::optional<QString> reason = allowed_.reasonFor(what)) {
+    if (const std::optional<QString> reason = allowed_.reasonFor(what, kind)) {
       QTextStream(stderr) << "allowed " << what << ": " << why << " (" << *reason << ")" << Qt::endl;
       return;
     }
@@ -1218,7 +1233,7 @@ int main(int argc, char **argv) {
   args.process(app);
 
   QString trouble;
-  atlas::Allowed allowed = atlas::Allowed::read(args.value(allowedOption), trouble);
+  atlas::Allowed allowed = atlas::Allowed::read(args.value(allowedOption), trouble, true);
   atlas::Allowed empty = trouble.isEmpty() ? atlas::Allowed::read(args.value(emptyOption), trouble) : atlas::Allowed();
   atlas::Allowed linked = trouble.isEmpty() ? atlas::Allowed::read(args.value(linkedOption), trouble) : atlas::Allowed();
   if (!trouble.isEmpty()) {

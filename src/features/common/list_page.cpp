@@ -3,6 +3,9 @@
 #include "features/common/loading_screen.h"
 #include "features/common/readable_scroll.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -108,6 +111,17 @@ void FittedCardList::updateGeometries() {
   if (contentsSize().height() != fitHeight_) {
     fitHeight_ = contentsSize().height();
     updateGeometry();
+    // Qt passes the new height up one layout per round of events; meanwhile the layouts in
+    // between lay out a list grown by many cards inside the page's old height, squeezing the
+    // forms above it. So the page takes the height at once, up to its scroll.
+    for (QWidget *up = parentWidget(); up && isVisible(); up = up->parentWidget()) {
+      if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+        if (scroll->widget()) QCoreApplication::sendPostedEvents(scroll->widget(), QEvent::LayoutRequest);
+        break;
+      }
+      if (qobject_cast<QAbstractScrollArea *>(up)) break;
+      if (QLayout *layout = up->layout()) layout->activate();
+    }
   }
 }
 

@@ -343,7 +343,9 @@ void StudentConcessionsScreen::fillTypes() {
                                    : u"No concession types are set up yet. Add one in Fee Structure & Concessions first."_s);
   typesLine_->setVisible(none);
   for (QWidget *w : form_->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
-    if (w != typesLine_) w->setVisible(!none);
+    if (w != typesLine_ && w != problem_) w->setVisible(!none);
+  // the problem line shows only with a problem to tell
+  problem_->setVisible(!none && !problem_->text().isEmpty());
   if (!none) typeDetail_->setVisible(false);
   const QString keptType = type_->currentData().toString();
   type_->clear();

@@ -306,6 +306,48 @@ TEST_F(FeeAdjustScreens, TheConcessionPickerSaysLoadingWhileTheTypesLoad) {
   EXPECT_EQ(type->count(), 1);
 }
 
+// When the awards arrive, the page takes the list's height at once: the award card above it
+// keeps every field whole and "Award" inside the window, on a desk and on a phone, from the
+// first rounds of events on (the card was squeezed while the new height climbed the layouts).
+TEST_F(FeeAdjustScreens, TheAwardCardStaysWholeAsTheAwardsArrive) {
+  sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, Json{{"items", {{{"id", 7}, {"name", "2026-27"}, {"is_current", true}}}}});
+  sw.fake->reply("GET", u"/api/payments/fee-concessions"_s, 200,
+                 Json{{"items", {{{"id", 3}, {"name", "Sibling"}, {"value_type", "percent"}, {"value", 10}}}}});
+  const QString awardsPath = u"/api/payments/student-concessions?academic_year_id=7"_s;
+  Json awards = Json::array();
+  for (int i = 0; i < 17; ++i)
+    awards.push_back({{"id", "a" + std::to_string(i)}, {"status", "approved"}, {"student_id", "st" + std::to_string(i)},
+                      {"student_name", "Student " + std::to_string(i)}, {"concession_id", 3}, {"concession_name", "Sibling"},
+                      {"reason", "Elder sister in Class 8"}});
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    const std::string at = std::to_string(size.width()) + " wide";
+    sw.window.resize(size);
+    sw.fake->reply("GET", awardsPath, 200, Json{{"items", Json::array()}});
+    auto *s = open<StudentConcessionsScreen>();
+    s->resize(size);
+    settle(4);
+    sw.fake->reply("GET", awardsPath, 200, Json{{"items", awards}});
+    s->clearFilters();
+    for (int i = 0; i < 200 && s->awards().size() != awards.size(); ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(s->awards().size(), awards.size()) << at;
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    auto *award = s->findChild<QPushButton *>(u"awardSubmit"_s);
+    ASSERT_TRUE(award && award->isVisible()) << at;
+    EXPECT_TRUE(sw.window.rect().contains(QRect(award->mapTo(&sw.window, QPoint(0, 0)), award->size()))) << at;
+    EXPECT_EQ(award->visibleRegion().boundingRect(), award->rect()) << at << ": cut by a parent";
+    // the form's parts stand one under another, each as tall as it needs
+    QList<QWidget *> shown;
+    for (QWidget *w : award->parentWidget()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+      if (w->isVisible()) shown << w;
+    std::sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) { return a->y() < b->y(); });
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      EXPECT_GE(shown[i]->height(), shown[i]->minimumSizeHint().height()) << at << ": " << shown[i]->objectName().toStdString();
+      if (i + 1 < shown.size()) EXPECT_LE(shown[i]->geometry().bottom(), shown[i + 1]->y()) << at << ": " << shown[i]->objectName().toStdString();
+    }
+    delete s;
+  }
+}
+
 TEST_F(FeeAdjustScreens, AwardsFilterByPlacement) {
   sw.fake->reply("GET", u"/api/erp/academic-years"_s, 200, Json{{"items", {{{"id", 7}, {"name", "2026-27"}, {"is_current", true}}}}});
   sw.fake->reply("GET", u"/api/payments/fee-concessions"_s, 200, Json{{"items", Json::array()}});
