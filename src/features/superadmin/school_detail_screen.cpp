@@ -778,7 +778,7 @@ QWidget *SchoolDetailScreen::termCard() {
   auto *dates = new QHBoxLayout;
   for (bool first : {true, false}) {
     const std::optional<QDate> d = first ? start_ : end_;
-    auto *b = button(d ? dayMonthYear(*d, false) : u"Not set"_s, first ? u"termStart"_s : u"termEnd"_s, u"outlined"_s);
+    auto *b = button(d ? isoDate(*d) : u"Not set"_s, first ? u"termStart"_s : u"termEnd"_s, u"outlined"_s);
     connect(b, &QPushButton::clicked, this, [self, first] {
       if (self) self->pickTermDate(first);
     });

@@ -173,7 +173,7 @@ TEST_F(Detail, TheTermSendsOnlyTheDatesThatAreSet) {
   page->setTerm(std::nullopt, QDate(2027, 3, 31));
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   // the term's days are written as they are sent
-  EXPECT_EQ(page->findChild<QPushButton *>(u"termEnd"_s)->text(), u"31 Mar 2027"_s);
+  EXPECT_EQ(page->findChild<QPushButton *>(u"termEnd"_s)->text(), u"2027-03-31"_s);
   EXPECT_EQ(page->findChild<QPushButton *>(u"termStart"_s)->text(), u"Not set"_s);
   run(page->saveTerm());
   ASSERT_EQ(sent("PATCH", u"/api/cp/schools/7"_s).size(), 1);
