@@ -236,7 +236,7 @@ Reply uploadDocument(Service &s, const Request &r) {
 Reply documentFile(Service &s, const Request &r) {
   const Json doc = oneOf(s, *r.who().schoolId, documentKind, r.params[0], u"Document not found."_s);
   // a family reads only its own child's papers; another child's is not there for it
-  if (r.who().role == u"student"_s || r.who().role == u"parent"_s) {
+  if (isFamily(r.who())) {
     const QString owner = valueText(doc.value("student_id", Json()));
     if (owner.isEmpty()) fail(404, u"Document not found."_s);
     try {

@@ -330,8 +330,6 @@ QString ownChild(Service &s, const Request &r, const QString &child) {
   return found.toString();
 }
 
-bool isFamily(const Claims &who) { return who.role == u"student"_s || who.role == u"parent"_s; }
-
 std::optional<QSet<QString>> familyStudents(Service &s, const Request &r) {
   const Claims &who = r.who();
   if (!isFamily(who)) return std::nullopt;

@@ -25,6 +25,9 @@ struct Claims {
   QString role; // empty on an account token
 };
 
+// A student or a parent: a family that reaches only its own records.
+inline bool isFamily(const Claims &who) { return who.role == u"student" || who.role == u"parent"; }
+
 struct Request {
   QByteArray method;
   QString path;

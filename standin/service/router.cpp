@@ -54,8 +54,6 @@ QString treeTitle(const QString &tree) {
   return titles.value(tree, tree);
 }
 
-bool isFamily(const QString &role) { return role == u"student"_s || role == u"parent"_s; }
-
 } // namespace
 
 // The role rule of a school's token, and the school's standing, before any handler.
@@ -69,13 +67,13 @@ void Router::admit(const Rule &rule, const Request &request) const {
   case Roles::anyone:
   case Roles::members: return;
   case Roles::staff:
-    if (isFamily(who.role)) fail(403, u"Only the school's staff may see or change this."_s);
+    if (isFamily(who)) fail(403, u"Only the school's staff may see or change this."_s);
     return;
   case Roles::office:
     if (who.role == u"principal"_s || who.role == u"admin"_s || who.role == u"superadmin"_s) return;
     // the HR office's own role is given the HR tree
     if (rule.tree == u"employee"_s && who.role == u"hr"_s) return;
-    if (!isFamily(who.role) && gate_.granted && gate_.granted(who, rule.tree)) return;
+    if (!isFamily(who) && gate_.granted && gate_.granted(who, rule.tree)) return;
     if (rule.tree.isEmpty()) fail(403, u"Only the principal may see or change this."_s);
     fail(403, u"Only the principal and the office staff given "_s + treeTitle(rule.tree) + u" access may see or change this."_s);
   }

@@ -275,8 +275,6 @@ QString ownChild(Service &s, const Request &r, const QString &child);
 // their children; anyone else is told there is no such student (404).
 void mayReadStudent(Service &s, const Request &r, const QString &studentId);
 
-// A student or a parent: a family that reaches only its own records.
-bool isFamily(const Claims &who);
 // The students the caller reaches: a student their own record, a guardian their children;
 // nothing for staff, who reach the whole school.
 std::optional<QSet<QString>> familyStudents(Service &s, const Request &r);

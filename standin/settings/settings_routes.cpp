@@ -114,7 +114,7 @@ Reply schoolHours(Service &s, const Request &r) {
 } // namespace
 
 void requireStaff(const Claims &who) {
-  if (who.role == u"student"_s || who.role == u"parent"_s) fail(403, u"Only school staff may change this."_s);
+  if (isFamily(who)) fail(403, u"Only school staff may change this."_s);
 }
 
 namespace {
@@ -191,7 +191,7 @@ Reply myOfficeAccess(Service &s, const Request &r) {
   const Claims &who = r.who();
   std::optional<QStringList> grants = QStringList();
   if (who.role == u"principal"_s || who.role == u"superadmin"_s) grants = std::nullopt;
-  else if (who.role != u"student"_s && who.role != u"parent"_s) grants = officeGrants(s, who);
+  else if (!isFamily(who)) grants = officeGrants(s, who);
   Json modules = Json::array();
   for (const char *key : {"employee", "admission", "fees", "payments", "transport", "discipline", "health", "operations", "configuration"})
     if (grantsTree(grants, QString::fromLatin1(key))) modules.push_back(key);
@@ -214,7 +214,7 @@ bool grantedTree(Service &s, const Claims &who, const QString &tree) {
 
 bool isHrOffice(Service &s, const Claims &who) {
   if (who.role == u"principal"_s || who.role == u"hr"_s || who.role == u"superadmin"_s) return true;
-  if (who.role == u"student"_s || who.role == u"parent"_s) return false;
+  if (isFamily(who)) return false;
   return grantedTree(s, who, u"employee"_s);
 }
 
