@@ -30,11 +30,12 @@ const std::vector<PageEntry> &entries() {
       // the principal speaks for the school
       {"POST", "/api/comm/outbound", office("", "/communication/student")},
       {"GET", "/api/comm/outbound", office("", "/communication/student")},
-      {"POST", "/api/comm/announcements", office("", "/communication/notice-board")},
-      {"PATCH", "/api/comm/announcements/{}", office("", "/communication/notice-board")},
-      {"DELETE", "/api/comm/announcements/{}", office("", "/communication/notice-board")},
       {"PATCH", "/api/comm/message-reports/{}", office("", "/message-reports")},
       {"PATCH", "/api/comm/teacher-feedback/{}", office("", "/teacher-feedback")},
+      // the staff's announcements screen posts, pins and deletes them
+      {"POST", "/api/comm/announcements", desk("", "/announcements")},
+      {"PATCH", "/api/comm/announcements/{}", desk("", "/announcements")},
+      {"DELETE", "/api/comm/announcements/{}", desk("", "/announcements")},
       // the teacher's diary and parent meetings
       {"POST", "/api/erp/diary", desk("communication", "/diary")},
       {"PATCH", "/api/erp/diary/{}", desk("communication", "/diary")},

@@ -1,5 +1,5 @@
 // Who may change what, by the page whose screen sends the request: a teacher is refused the
-// offices' records, the certificate register, the school's set-up and its announcements, each
+// offices' records, the certificate register and the school's set-up, each
 // with a real row of the demo school that reads the same afterwards, while the principal still
 // changes them. The owners of the closed schools are refused their school's rename and members.
 #include "core/values/field_read.h"
@@ -88,8 +88,6 @@ TEST_F(PageRulesE2e, ATeacherIsRefusedTheOfficesPagesAndThePrincipalIsNot) {
       {"POST", u"/api/erp/classes"_s, Json{{"name", "Class 13"}}, [&] { return count(u"/api/erp/classes"_s); }},
       {"POST", u"/api/erp/holidays"_s, Json{{"name", "Founders' Day"}, {"date", "2027-02-02"}},
        [&] { return count(u"/api/erp/holidays"_s); }},
-      {"POST", u"/api/comm/announcements"_s, Json{{"title", "School closed tomorrow"}, {"body", "No classes on Friday."}},
-       [&] { return count(u"/api/comm/announcements?limit=100"_s); }},
   };
   const auto send = [](ApiClient &c, const Case &k) {
     if (k.method == "DELETE") return c.del(k.path);
