@@ -124,6 +124,7 @@ const std::vector<KindRule> &kindRules() {
       kept("biometric", office("", "/biometric")),
       // the school's set-up and its calendar
       reference("academic-holiday", office("", "/holiday/add")),
+      reference("holidays", office("", "/holiday/add")),
       reference("academic-term", office("", "/academics/session")),
       reference("non-subjects", office("", "/academics/non-subject")),
       reference("syllabus", office("", "/academics/syllabus")),
