@@ -94,7 +94,10 @@ QString treeTitle(const QString &tree) {
                                               {u"payments"_s, u"accounts"_s},     {u"admission"_s, u"admissions"_s},
                                               {u"configuration"_s, u"settings"_s}, {u"operations"_s, u"operations"_s},
                                               {u"transport"_s, u"transport"_s}};
-  return titles.value(tree, tree);
+  QStringList out;
+  for (const QString &one : tree.split(u','))
+    out.append(titles.value(one, one));
+  return out.join(u" or "_s);
 }
 
 } // namespace
