@@ -107,6 +107,9 @@ TEST(CollegeExtrasKit, NumberAndDayTexts) {
       {Json(7.5), "7.5", "7.50", 7},   {Json(-0.0), "0", "-0.00", 0},    {Json("8"), "8", "8.00", 8},
       {Json(" 7.456 "), "7.456", "7.46", 7}, {Json("abc"), "—", "—", 0}, {Json(""), "—", "—", 0},
       {Json("-7.9"), "-7.9", "-7.90", -7},   {Json("1,234"), "—", "—", 0}, {Json(true), "—", "—", 0},
+      // hexadecimal digits after a 0x prefix
+      {Json(" 0x1F "), "31", "31.00", 31},   {Json("-0x10"), "-16", "-16.00", -16}, {Json("0x"), "—", "—", 0},
+      {Json("0xG1"), "—", "—", 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.in.dump());

@@ -174,13 +174,19 @@ TEST_F(HrConsole, OverviewShowsThePayrollMonthAndStatusesAsSent) {
       {Json{{"payroll_total", 5000}, {"month", "2026-11"}, {"rows", Json::array({Json{{"staff_id", "s1"}}})}},
        u"Payroll 2026-11 · run"_s, u"—"_s},
   };
+  HrOverview *tab = nullptr;
   for (const Case &c : cases) {
     sw.fake->reply("GET", u"/api/erp/hr/summary"_s, 200, c.summary);
-    auto *tab = open<HrOverview>();
+    if (!tab) {
+      tab = open<HrOverview>();
+    } else {
+      tab->refreshButton()->click();
+      waitLoaded(tab);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     const QStringList texts = e2e::shownTexts(tab);
     EXPECT_TRUE(texts.contains(c.figure)) << qPrintable(texts.join(u" | "_s));
     EXPECT_TRUE(texts.contains(c.status)) << qPrintable(texts.join(u" | "_s));
-    delete tab;
   }
 }
 

@@ -89,7 +89,7 @@ const Json pendingSlip{{"id", "p1"},     {"staff_id", "s1"},   {"month", "2026-0
 TEST_F(HrScreens, MarkPaidThatFailsAlwaysSaysSo) {
   const QString slips = u"/api/erp/hr/payroll/payslips?month=2026-04&limit=100&offset=0"_s;
   sw.fake->reply("GET", slips, 200, Json{{"items", Json::array({pendingSlip})}});
-  sw.fake->reply("GET", u"/api/erp/hr/payroll/runs"_s, 200,
+  sw.fake->reply("GET", u"/api/erp/hr/payroll/runs?limit=100&offset=0"_s, 200,
                  Json{{"items", Json::array({Json{{"month", "2026-04"},
                                                   {"status", "pending_approval"},
                                                   {"staff_count", 3},
