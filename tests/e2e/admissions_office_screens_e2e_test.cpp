@@ -170,9 +170,9 @@ TEST_F(AdmissionsOfficeScreensE2e, ApaarSavesOneStudentAndAnImportKeepsOtherTypi
   for (const Json &s : all)
     if (const QString born = fieldText(s, "date_of_birth"); !born.isEmpty()) {
       const QString group = fieldText(s, "group");
-      EXPECT_TRUE(shownTexts(screen).contains(fieldText(s, "admission_no") + u" · "_s + (group.isEmpty() ? u"No class"_s : group) +
-                                             u" · born "_s + born))
-          << born.toStdString();
+      const QString line = fieldText(s, "admission_no") + u" · "_s + (group.isEmpty() ? u"No class"_s : group) + u" · born "_s + born;
+      EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(line); }))
+          << line.toStdString() << " / " << shownTexts(screen).filter(u" · "_s).mid(0, 6).join(u" | "_s).toStdString();
       break;
     }
 

@@ -1,6 +1,8 @@
 #include "core/records/dataset_view.h"
 
 #include "core/values/month_names.h"
+#include "core/values/rupee_text.h"
+#include "core/values/status_words.h"
 #include "core/values/stat.h"
 
 #include <QRegularExpression>
@@ -92,6 +94,24 @@ QString datasetDate(const QString &text, std::chrono::seconds schoolOffset) {
   if (!zoned.match(t).hasMatch()) return dayMonthYear(at->date(), false);
   const QDateTime school = at->toUTC().addSecs(schoolOffset.count());
   return dayMonthYear(school.date(), false);
+}
+
+QStringList datasetSubtitleTexts(const DatasetConfig &config, const Json &row) {
+  QStringList out;
+  for (const QString &path : config.subtitleFields) {
+    const Json value = readField(row, path);
+    if (value.is_null()) continue;
+    const QString text = textOf(value).trimmed();
+    if (text.isEmpty()) continue;
+    QString kind;
+    for (const DatasetField &f : config.fields)
+      if (f.path == path) kind = f.kind;
+    if (kind == u"date"_s) out << datasetDate(text);
+    else if (kind == u"badge"_s || kind == u"code"_s) out << statusWords(text);
+    else if (kind == u"money"_s) out << inrFigure(datasetThousands(text));
+    else out << text;
+  }
+  return out;
 }
 
 KvTone datasetStatusTone(const QString &status) {

@@ -3,6 +3,7 @@
 #include "core/values/rupee_text.h"
 #include "core/records/dataset_view.h"
 #include "core/values/platform_format.h"
+#include "core/values/status_words.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/cp_kit.h"
 #include "features/common/flow_layout.h"
@@ -90,6 +91,7 @@ QWidget *datasetValueCell(const Json &value, const QString &kind, bool compact, 
     return box;
   }
   if (kind == u"photo"_s) return photoCell(text, parent);
+  if (kind == u"code"_s) return plainLine(statusWords(text), parent, Kv::ink, compact ? 13 : 14, compact ? 700 : 400);
   if (kind == u"money"_s) return plainLine(inrFigure(datasetThousands(text)), parent, Kv::ink, compact ? 13 : 14, 700);
   if (kind == u"date"_s) return plainLine(datasetDate(text), parent, compact ? Kv::secondary : Kv::ink, compact ? 12 : 14);
   return plainLine(text, parent, Kv::ink, compact ? 13 : 14, compact ? 700 : 400);

@@ -505,7 +505,7 @@ void DatasetScreen::refreshList() {
     CardData d;
     const QString name = datasetRecordName(*c, row);
     d.title = name.isEmpty() ? u"Untitled"_s : name;
-    const QStringList sub = readAll(row, c->subtitleFields);
+    const QStringList sub = datasetSubtitleTexts(*c, row);
     if (!sub.isEmpty()) d.mutedLines << sub.join(u" · "_s);
     if (c->trailing) {
       const Json v = readField(row, c->trailing->path);

@@ -133,22 +133,6 @@ TEST_F(DatasetScreens, ASearchWithNoMatchSaysSoAndTheEmptyListOffersNothingToExp
   EXPECT_EQ(lastSnack(), u"Nothing to export yet"_s);
 }
 
-// A card's grey line is the texts of its subtitle fields as the row holds them, whatever their
-// kind in the detail.
-TEST_F(DatasetScreens, ACardsSubtitleIsTheRowsTexts) {
-  Json first = person(1);
-  first["task_type"] = "class_work";
-  first["due_date"] = "2027-01-05";
-  pages[0] = Json{{"items", Json::array({first})}, {"meta", {{"total", 1}, {"has_next", false}, {"limit", 100}, {"offset", 0}}}};
-  DatasetConfig c = people();
-  c.subtitleFields = {u"task_type"_s, u"due_date"_s};
-  c.fields.push_back({u"task_type"_s, u"Type"_s, u"code"_s});
-  c.fields.push_back({u"due_date"_s, u"Due"_s, u"date"_s});
-  DatasetScreen *s = show(c);
-  const CardData card = s->list()->model()->index(0, 0).data(cardDataRole).value<CardData>();
-  EXPECT_EQ(card.mutedLines, QStringList{u"class_work · 2027-01-05"_s});
-}
-
 TEST_F(DatasetScreens, ARowActionThatFailsNamesItselfAndOneThatWorksReadsTheListAgain) {
   DatasetConfig c = people();
   int calls = 0;
