@@ -166,6 +166,15 @@ TEST_F(AdmissionsOfficeScreensE2e, ApaarSavesOneStudentAndAnImportKeepsOtherTypi
     else if (fieldText(s, "state") == u"ok"_s && !other.is_object()) other = s;
   }
   ASSERT_TRUE(missing.is_object() && other.is_object());
+  // a card's birth date as the service sent it
+  for (const Json &s : all)
+    if (const QString born = fieldText(s, "date_of_birth"); !born.isEmpty()) {
+      const QString group = fieldText(s, "group");
+      const QString line = fieldText(s, "admission_no") + u" · "_s + (group.isEmpty() ? u"No class"_s : group) + u" · born "_s + born;
+      EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(line); }))
+          << line.toStdString() << " / " << shownTexts(screen).filter(u" · "_s).mid(0, 6).join(u" | "_s).toStdString();
+      break;
+    }
 
   // typing on one card, unsaved
   screen->idField(other)->setText(u"9999 8888 7777"_s);

@@ -80,7 +80,11 @@ TEST_F(BroadcastE2e, StaffSmsTakesATemplateSendsNoHiddenSubjectAndShowsInTheLog)
   EXPECT_EQ(academic::textAt(sent, "audience_label"), u"Teaching department"_s);
   EXPECT_EQ(academic::textAt(sent, "audience_value"), u"teacher"_s);
   EXPECT_FALSE(sent.contains("subject")); // the hidden subject was not sent
-  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).join(u'\n').contains(u"Teaching department · "_s); }));
+  // the log's day is the stamp's text before its "T"
+  const QString day = academic::textAt(sent, "created_at").section(u'T', 0, 0);
+  ASSERT_EQ(day.size(), 10) << day.toStdString();
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Teaching department · "_s + day); }))
+      << shownTexts(screen).join(u" | "_s).toStdString();
 }
 
 TEST_F(BroadcastE2e, ChecksComeBeforeAnythingIsSent) {

@@ -52,7 +52,7 @@ protected:
   static int paidCount(QWidget *screen) {
     int n = 0;
     for (const QString &t : shownTexts(screen))
-      if (t.endsWith(u" · Paid"_s)) ++n;
+      if (t.endsWith(u" · paid"_s)) ++n;
     return n;
   }
   test::FakePlugins fakes;

@@ -3,7 +3,6 @@
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/values/field_read.h"
-#include "core/values/month_names.h"
 #include "features/admissions/ar_common.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -334,7 +333,7 @@ QWidget *ApaarScreen::card(const Json &student) {
   titles->addWidget(plainLine(fieldText(student, "name"), body, Kv::ink, 14, 700));
   QString line = fieldText(student, "admission_no") + u" · "_s +
                  (fieldText(student, "group").isEmpty() ? u"No class"_s : fieldText(student, "group"));
-  if (student.contains("date_of_birth") && !student["date_of_birth"].is_null()) line += u" · born "_s + shownDay(fieldText(student, "date_of_birth"));
+  if (student.contains("date_of_birth") && !student["date_of_birth"].is_null()) line += u" · born "_s + fieldText(student, "date_of_birth");
   titles->addWidget(plainLine(line, body, Kv::muted, 12));
   top->addLayout(titles, 1);
   const QString state = fieldText(student, "state");

@@ -3,7 +3,6 @@
 #include "core/values/month_names.h"
 #include "core/api/kavrel_api.h"
 #include "core/values/field_read.h"
-#include "core/values/status_words.h"
 #include "features/ai_studio/ai_quiz_builder_screen.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/confirm_dialog.h"
@@ -96,7 +95,7 @@ void AiQuizBuilderScreen::redrawList() {
     head->addWidget(plainLine(title, inner, Kv::ink, 15, 700), 1);
     const QString status = fieldText(quiz, "status");
     const Tone tone = statusTone(status);
-    auto *chip = new KvChip(statusWords(status), KvToneColors{tone.fill, tone.ink}, inner);
+    auto *chip = new KvChip(status, KvToneColors{tone.fill, tone.ink}, inner);
     chip->setObjectName(u"quizStatus"_s);
     head->addWidget(chip, 0, Qt::AlignTop);
     col->addLayout(head);

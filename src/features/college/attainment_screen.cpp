@@ -119,7 +119,7 @@ QCoro::Task<Json> AttainmentScreen::fetch() {
   std::optional<int> semester = semester_;
   if (batch.isEmpty() && !batches.empty()) {
     batch = str(at(batches.front(), "id"));
-    semester = int(std::clamp<qint64>(college_core::intOf(at(batches.front(), "current_semester")), 0, 40));
+    semester = int(std::clamp<qint64>(wholeOf(at(batches.front(), "current_semester")), 0, 40));
   }
   Json out = Json::object();
   out["batches"] = Json(batches);

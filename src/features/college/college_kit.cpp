@@ -53,13 +53,8 @@ Json mapOf(const Json &v) { return v.is_object() ? v : Json::object(); }
 
 std::vector<Json> rowsOf(const Json &v) { return objectsIn(v); }
 
-double numOf(const Json &v) {
-  if (v.is_number()) {
-    const double d = v.get<double>();
-    return std::isfinite(d) ? d : 0;
-  }
-  if (v.is_null()) return 0;
-  const QString text = (v.is_string() ? qs(v.get<std::string>()) : textOf(v)).trimmed();
+std::optional<double> numberFromText(const QString &raw) {
+  const QString text = raw.trimmed();
   // the service writes some codes and counts in hexadecimal ("0x1F")
   static const QRegularExpression hex(u"^([+-]?)0[xX]([0-9A-Fa-f]+)$"_s);
   if (const QRegularExpressionMatch m = hex.match(text); m.hasMatch()) {
@@ -67,7 +62,16 @@ double numOf(const Json &v) {
     const qulonglong n = m.captured(2).toULongLong(&ok, 16);
     if (ok) return m.captured(1) == u"-"_s ? -double(n) : double(n);
   }
-  return readNumber(text).value_or(0);
+  return readNumber(text);
+}
+
+double numOf(const Json &v) {
+  if (v.is_number()) {
+    const double d = v.get<double>();
+    return std::isfinite(d) ? d : 0;
+  }
+  if (v.is_null()) return 0;
+  return numberFromText(v.is_string() ? qs(v.get<std::string>()) : textOf(v)).value_or(0);
 }
 
 qint64 intOf(const Json &v) { return wholeNumber(numOf(v)).value_or(0); }

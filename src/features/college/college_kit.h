@@ -40,6 +40,8 @@ namespace kavrel::college_core {
 const Json &at(const Json &row, const char *key);
 Json mapOf(const Json &v);
 std::vector<Json> rowsOf(const Json &v);
+// A number's text read as a decimal or, after "0x", a hexadecimal number; nothing otherwise.
+std::optional<double> numberFromText(const QString &text);
 double numOf(const Json &v);
 qint64 intOf(const Json &v);
 QString str(const Json &v);

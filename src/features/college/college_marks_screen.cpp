@@ -1,6 +1,5 @@
 #include "features/college/college_marks_screen.h"
 
-#include "core/values/status_words.h"
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/net/try_load.h"
@@ -225,7 +224,7 @@ void CollegeMarksScreen::drawSheet() {
       limitLength(edit, 12);
       edit->setAccessibleName(str(at(s, "name")) + u", "_s + name);
       cb->addWidget(edit);
-      cb->addWidget(plainLine(statusWords(str(at(c, "part"))) + u" · /"_s + plain(at(c, "max_marks")), cellBox, Kv::muted, 11));
+      cb->addWidget(plainLine(str(at(c, "part")) + u" · /"_s + plain(at(c, "max_marks")), cellBox, Kv::muted, 11));
       fields_.insert(key, edit);
       if (!order_.contains(key)) order_ << key;
       connect(edit, &QLineEdit::textEdited, this, [self, key](const QString &t) {

@@ -1,6 +1,5 @@
 #include "features/college/course_outcomes_screen.h"
 
-#include "core/values/status_words.h"
 #include "core/net/api_client.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
@@ -385,7 +384,7 @@ void CourseOutcomesScreen::drawMapping() {
   for (const Json &comp : comps) {
     const QString compId = str(at(comp, "id"));
     mappingBox_->addWidget(plainLine(str(at(comp, "name")), nullptr, Kv::ink, 13, 600));
-    mappingBox_->addWidget(faint(statusWords(str(at(comp, "part"))) + u" · out of "_s + numText(at(comp, "max_marks"))));
+    mappingBox_->addWidget(faint(str(at(comp, "part")) + u" · out of "_s + numText(at(comp, "max_marks"))));
     auto *chips = new QWidget;
     auto *flow = new FlowLayout(chips, 6);
     QStringList on;

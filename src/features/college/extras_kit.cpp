@@ -23,8 +23,9 @@ namespace kavrel::college_extras {
 using namespace Qt::StringLiterals;
 
 std::optional<double> numberOf(const Json &v) {
-  if (v.is_boolean() || v.is_object() || v.is_array()) return std::nullopt;
-  return readNumber(v);
+  if (v.is_number()) return readNumber(v);
+  if (!v.is_string()) return std::nullopt;
+  return college_core::numberFromText(qs(v.get_ref<const std::string &>()));
 }
 
 qint64 wholeOf(const Json &v) {
@@ -127,7 +128,7 @@ BatchSemesterPicker::BatchSemesterPicker(const std::vector<Json> &batches, const
                            std::optional<int> sem;
                            for (const Json &b : batches)
                              if (str(at(b, "id")) == id) {
-                               sem = int(std::clamp<qint64>(college_core::intOf(at(b, "current_semester")), INT_MIN, INT_MAX));
+                               sem = int(std::clamp<qint64>(wholeOf(at(b, "current_semester")), INT_MIN, INT_MAX));
                                break;
                              }
                            report(id, sem);
@@ -136,7 +137,7 @@ BatchSemesterPicker::BatchSemesterPicker(const std::vector<Json> &batches, const
                         this);
   batch_->setObjectName(u"batchPicker"_s);
   box->addWidget(batch_);
-  const std::vector<Choice> sems = college_core::semesterChoices(college_core::intOf(at(current, "current_semester")));
+  const std::vector<Choice> sems = college_core::semesterChoices(wholeOf(at(current, "current_semester")));
   sem_ = new KvPicker({.label = u"Semester"_s,
                        .value = semester ? std::optional<QString>(QString::number(*semester)) : std::nullopt,
                        .choices = sems,

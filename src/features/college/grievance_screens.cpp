@@ -36,7 +36,6 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
-using college_core::intOf;
 using college_core::toggleChips;
 
 namespace {
@@ -801,7 +800,7 @@ void PrincipalGrievancesScreen::drawReport() {
   if (!kpiBox_) return;
   clearLayout(kpiBox_);
   if (!report_.is_object()) return;
-  const qint64 overdue = intOf(at(report_, "overdue"));
+  const qint64 overdue = wholeOf(at(report_, "overdue"));
   QList<QWidget *> tiles{
       new KpiTile(u"Received"_s, str(at(report_, "received"))),
       new KpiTile(u"Open"_s, str(at(report_, "open"))),

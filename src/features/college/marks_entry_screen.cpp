@@ -1,6 +1,5 @@
 #include "features/college/marks_entry_screen.h"
 
-#include "core/values/status_words.h"
 #include "core/net/api_client.h"
 #include "core/values/bounded_number.h"
 #include "features/college/college_marks_screen.h"
@@ -222,7 +221,7 @@ void CollegeMarksEntryScreen::drawSheet() {
         if (self && self->save_->isEnabled()) self->save();
       });
       cellCol->addWidget(edit);
-      cellCol->addWidget(faint(statusWords(str(at(comp, "part"))) + u" · out of "_s + numText(at(comp, "max_marks")), cell, 11));
+      cellCol->addWidget(faint(str(at(comp, "part")) + u" · out of "_s + numText(at(comp, "max_marks")), cell, 11));
       editors_.insert(key, edit);
       order_ << key;
       flow->addWidget(cell);

@@ -31,7 +31,6 @@
 namespace kavrel::college_extras {
 
 using namespace Qt::StringLiterals;
-using college_core::intOf;
 using college_core::toggleChips;
 
 namespace {
@@ -205,7 +204,7 @@ DriveNumbers driveNumbers(const QString &ctc, const QString &minCgpa, const QStr
 }
 
 QString postedText(const Json &reply) {
-  const qint64 told = intOf(at(reply, "notified"));
+  const qint64 told = wholeOf(at(reply, "notified"));
   return u"Drive posted; "_s + QString::number(told) + (told == 1 ? u" eligible student told"_s : u" eligible students told"_s);
 }
 
@@ -654,7 +653,7 @@ QWidget *DriveDetailScreen::applicantCard(const Json &a) {
   left->setSpacing(2);
   left->addWidget(strong(str(at(a, "name"))));
   left->addWidget(faint(str(at(a, "programme")) + u" · "_s + str(at(a, "batch"))));
-  left->addWidget(faint(u"CGPA "_s + fixed2(at(a, "cgpa")) + u" · "_s + countText(intOf(at(a, "backlogs")), u"backlog"_s) +
+  left->addWidget(faint(u"CGPA "_s + fixed2(at(a, "cgpa")) + u" · "_s + countText(wholeOf(at(a, "backlogs")), u"backlog"_s) +
                         u" · applied "_s + fmtDay(at(a, "applied_on"))));
   row->addLayout(left, 1);
   if (status == u"selected")
@@ -830,7 +829,7 @@ void MyPlacementsScreen::present(const Json &data) {
   showContent();
   if (!str(at(me, "programme")).trimmed().isEmpty())
     body()->addWidget(plainLine(str(at(me, "programme")) + u" · "_s + str(at(me, "batch")) + u" · CGPA "_s + fixed2(at(me, "cgpa")) +
-                                    u" · "_s + countText(intOf(at(me, "backlogs")), u"backlog"_s),
+                                    u" · "_s + countText(wholeOf(at(me, "backlogs")), u"backlog"_s),
                                 nullptr, Kv::secondary, 13));
   if (drives.empty()) {
     QVBoxLayout *none = nullptr;

@@ -1,6 +1,5 @@
 #include "features/home/quick_exports.h"
 
-#include "core/values/month_names.h"
 #include "core/finance/money_text.h"
 
 #include "core/api/erp_api.h"
@@ -513,10 +512,10 @@ void QuickExports::redraw() {
                                   .canDownload = !d.students.empty(),
                                   .onDownload = [this] { download(1); }},
                                  this));
-  auto *dateButton = new QPushButton(kvKeyIcon(u"calendar"_s, QColor::fromRgba(Kv::brand)), shownDay(date_), this);
+  auto *dateButton = new QPushButton(kvKeyIcon(u"calendar"_s, QColor::fromRgba(Kv::brand)), date_, this);
   dateButton->setObjectName(u"quickExportDate"_s);
   dateButton->setProperty("kind", u"text"_s);
-  dateButton->setAccessibleName(u"Attendance date "_s + shownDay(date_));
+  dateButton->setAccessibleName(u"Attendance date "_s + date_);
   connect(dateButton, &QPushButton::clicked, this, [this] { pickDate(); });
   const bool withSummary = d.attendance.has_value();
   column_->addWidget(summaryCard({.icon = u"attendance"_s,

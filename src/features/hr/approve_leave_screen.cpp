@@ -2,7 +2,6 @@
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
-#include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
@@ -140,9 +139,7 @@ void ApproveLeaveScreen::draw() {
     top->addWidget(del);
     col->addLayout(top);
     col->addWidget(
-        plainLine(leaveTypeLabel(leaveTypeDefs(std::nullopt), r.leaveType) + u" · "_s + shownDay(r.fromDate) + u" → "_s +
-                      shownDay(r.toDate),
-                  nullptr, Kv::muted, 12.5, 400));
+        plainLine(r.leaveType + u" · "_s + r.fromDate + u" → "_s + r.toDate, nullptr, Kv::muted, 12.5, 400));
     if (r.reason && !r.reason->isEmpty())
       col->addWidget(plainLine(*r.reason, nullptr, Kv::secondary, 13, 400));
     if (tab == 0) {

@@ -515,7 +515,7 @@ void AssignSalaryStructureScreen::drawAssigned() {
     const Json basic = payroll.value("basicSalary", Json());
     const QString updated = fieldTextOf(payroll, "updatedAt");
     QStringList sub{u"Fixed "_s + (basic.is_number() ? inr(basic) : basic.is_null() ? u"—"_s : fieldText(payroll, "basicSalary")),
-                    u"created "_s + (updated.size() >= 10 ? shownDay(updated) : u"—"_s),
+                    u"created "_s + (updated.size() >= 10 ? updated.left(10) : u"—"_s),
                     u"from "_s + (from.isEmpty() ? u"—"_s : from)};
     if (!remarks.isEmpty()) sub << remarks;
     auto *edit = plainLine(u"Edit"_s, nullptr, Kv::brand, 13, 600);

@@ -2,8 +2,6 @@
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
-#include "core/values/month_names.h"
-#include "core/values/status_words.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -117,7 +115,7 @@ void LeaveQueue::draw() {
     col->addWidget(plainLine(r.staffName && !r.staffName->isEmpty() ? *r.staffName : u"Employee"_s, nullptr,
                              Kv::ink, 14, 700));
     col->addWidget(
-        plainLine(statusWords(r.leaveType) + u" · "_s + shownDay(r.fromDate) + u" → "_s + shownDay(r.toDate), nullptr, Kv::muted, 12.5, 400));
+        plainLine(r.leaveType + u" · "_s + r.fromDate + u" → "_s + r.toDate, nullptr, Kv::muted, 12.5, 400));
     if (r.reason && !r.reason->isEmpty()) col->addWidget(plainLine(*r.reason, nullptr, Kv::muted, 13, 400));
     col->addLayout(leaveDecisionButtons(!acting_, [self, r](const QString &status) {
       if (self) self->decide(r, status);

@@ -8,8 +8,6 @@
 #include "core/net/api_error.h"
 #include "core/net/try_load.h"
 #include "core/values/field_read.h"
-#include "core/values/month_names.h"
-#include "core/values/platform_format.h"
 #include "core/values/staff_json.h"
 #include "features/common/app_scope.h"
 #include "features/common/flow_layout.h"
@@ -167,7 +165,7 @@ void HrOverview::drawFigures() {
   QString payValue = u"—"_s;
   if (has(summary_, "payroll_total")) {
     const QString status = has(summary_, "payroll_status") ? textOf(summary_["payroll_status"]) : u"run"_s;
-    payLabel = u"Payroll "_s + shownMonth(shownValue(summary_, "month")) + u" · "_s + platformTitleCase(status);
+    payLabel = u"Payroll "_s + shownValue(summary_, "month") + u" · "_s + status;
     payValue = inr(summary_["payroll_total"]);
   }
   const QString pending = has(summary_, "pending_leave") ? textOf(summary_["pending_leave"]) : u"—"_s;

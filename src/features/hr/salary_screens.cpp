@@ -332,7 +332,7 @@ void SalaryScreen::drawList() {
       const QString month = fieldText(run, "month");
       const qint64 count = wholeNumber(salaryAmount(run.value("staff_count", Json()))).value_or(0);
       auto *row = new PlatformRow({.title = salaryMonthLabel(month),
-                                   .subtitle = platformTitleCase(fieldText(run, "status")) + u" · "_s + QString::number(count) +
+                                   .subtitle = fieldText(run, "status") + u" · "_s + QString::number(count) +
                                                u" employees · "_s + inr(run.value("total_net", Json())),
                                    .onTap =
                                        [self, month] {

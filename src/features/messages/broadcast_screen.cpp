@@ -421,7 +421,7 @@ void BroadcastScreen::presentLog(LoadingPanel &panel, const Json &data) {
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(4);
     const QString created = textAt(row, "created_at");
-    const QString head = textAt(row, "audience_label") + u" · "_s + shownDay(created);
+    const QString head = textAt(row, "audience_label") + u" · "_s + isoDayText(created);
     lines->addWidget(teacher::deskText(head, 14, 700, Kv::ink));
     auto *body = new ClampText(textAt(row, "body"), 2);
     body->setObjectName(u"logBody"_s);

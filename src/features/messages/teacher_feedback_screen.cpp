@@ -4,7 +4,6 @@
 #include "core/api/kavrel_api.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
-#include "core/values/status_words.h"
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -277,7 +276,7 @@ void TeacherFeedbackScreen::drawList() {
     head->addWidget(who);
     head->addWidget(feedbackStars(numberAt(f, "rating")));
     const QString status = textAt(f, "status");
-    auto *pill = new KvChip(status == u"new" ? u"Awaiting review"_s : statusWords(status),
+    auto *pill = new KvChip(status == u"new" ? u"Awaiting review"_s : status,
                             status == u"new" ? KvTone::warn : status == u"reviewed" ? KvTone::ok : KvTone::neutral, card);
     pill->setObjectName(u"feedbackStatusPill"_s);
     head->addWidget(pill);

@@ -4,7 +4,6 @@
 #include "core/net/api_error.h"
 #include "core/values/bounded_number.h"
 #include "core/values/name_rules.h"
-#include "core/values/status_words.h"
 #include "features/common/field_parts.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -172,7 +171,7 @@ void PayrollDetailsScreen::draw() {
     who->setSpacing(2);
     const QString name = text(row, "name");
     who->addWidget(plainLine(name, w, Kv::ink, 14.5, 700));
-    who->addWidget(plainLine(text(row, "employee_no") + u" · "_s + statusWords(text(row, "designation")), w, Kv::muted, 12.5));
+    who->addWidget(plainLine(text(row, "employee_no") + u" · "_s + text(row, "designation"), w, Kv::muted, 12.5));
     top->addLayout(who, 1);
     auto *edit = textButton(u"Edit"_s, w);
     edit->setObjectName(u"editDetails"_s);
@@ -196,8 +195,8 @@ void PayrollDetailsScreen::draw() {
     auto *facts2 = new QHBoxLayout;
     const QString regime = text(st, "regime");
     facts2->addWidget(fact(u"ESIC"_s, dashed(text(st, "esic_no"))), 1);
-    facts2->addWidget(fact(u"PAN · Tax regime"_s, dashed(text(st, "pan")) + u" · "_s +
-                                                      (regime.isEmpty() ? u"School default"_s : statusWords(regime) + u" regime"_s)),
+    facts2->addWidget(fact(u"PAN · regime"_s, dashed(text(st, "pan")) + u" · "_s +
+                                                      (regime.isEmpty() ? u"school default"_s : regime + u" regime"_s)),
                       1);
     col->addLayout(facts2);
     auto *bankLine = new QHBoxLayout;
@@ -245,7 +244,7 @@ PayrollDetailsForm::PayrollDetailsForm(Json row, std::shared_ptr<bool> saved, QW
   const QString name = text(row_, "name");
   QVBoxLayout *col = framedPage(this, name.isEmpty() ? u"Payroll details"_s : name, 560, 8, 0);
   QWidget *page = col->parentWidget();
-  auto *sub = plainLine(text(row_, "employee_no") + u" · "_s + statusWords(text(row_, "designation")), page, Kv::muted, 12.5);
+  auto *sub = plainLine(text(row_, "employee_no") + u" · "_s + text(row_, "designation"), page, Kv::muted, 12.5);
   sub->setContentsMargins(0, 0, 0, 10);
   col->addWidget(sub);
 

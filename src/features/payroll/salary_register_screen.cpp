@@ -486,7 +486,7 @@ QWidget *SalaryRegisterScreen::slipTile(const Json &slip, const std::vector<Json
 
   auto *sub = new QHBoxLayout;
   sub->setSpacing(6);
-  sub->addWidget(plainLine(textSalaryRegister(slip, "employee_no") + u" · "_s + (textSalaryRegister(slip, "status") == u"paid" ? u"Paid"_s : u"Pending"_s),
+  sub->addWidget(plainLine(textSalaryRegister(slip, "employee_no") + u" · "_s + (textSalaryRegister(slip, "status") == u"paid" ? u"paid"_s : u"pending"_s),
                            w, Kv::muted, 12.5));
   if (textSalaryRegister(member(slip, "bank"), "account_no").isEmpty()) {
     auto *warn = new QLabel(w);

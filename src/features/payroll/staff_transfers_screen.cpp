@@ -227,7 +227,7 @@ void StaffTransfersScreen::drawList() {
         auto *row = new QHBoxLayout;
         row->addWidget(textLine(fieldText(ch, "what"), Kv::muted, 13));
         const QString before = fieldText(ch, "from");
-        row->addWidget(textLine(before.isEmpty() ? u"Not set"_s : before, Kv::secondary, 13));
+        row->addWidget(textLine(before.isEmpty() ? u"none"_s : before, Kv::secondary, 13));
         row->addWidget(textLine(u"→"_s, Kv::muted, 13));
         row->addWidget(textLine(fieldText(ch, "to"), Kv::ink, 13, 700));
         row->addStretch(1);

@@ -1,13 +1,11 @@
 #include "features/reports/analytics_screen.h"
 
-#include "core/values/month_names.h"
 #include "core/api/reports_api.h"
 #include "core/files/file_save.h"
 #include "core/net/api_error.h"
 #include "core/reports/report_catalog.h"
 #include "core/values/clock.h"
 #include "core/values/json.h"
-#include "core/values/status_words.h"
 #include "features/charts/report_chart_card.h"
 #include "features/common/date_pick.h"
 #include "features/common/flow_layout.h"
@@ -41,13 +39,6 @@ using namespace Qt::StringLiterals;
 using reports::CatalogFilterKind;
 
 namespace {
-
-// "2026-04-02 09:00" -> "2 Apr 2026, 09:00": the day in words, the time as sent.
-QString generatedWhen(const QString &at) {
-  const QString day = shownDay(at);
-  if (day == at || at.size() < 16) return day;
-  return day + u", "_s + at.mid(11, 5);
-}
 
 
 std::vector<Json> mapsIn(const Json &map, const char *key) {
@@ -440,7 +431,7 @@ QWidget *AnalyticsScreen::resultView() {
   auto *title = plainLine(reportTitle(), head, Kv::ink, 16, 700);
   title->setObjectName(u"reportTitle"_s);
   headBox->addWidget(title);
-  auto *meta = plainLine(fieldText(r, "categoryLabel") + u" · Generated "_s + generatedWhen(fieldText(r, "generatedAt")) + u" · by "_s +
+  auto *meta = plainLine(fieldText(r, "categoryLabel") + u" · Generated "_s + fieldText(r, "generatedAt") + u" · by "_s +
                              fieldText(r, "generatedBy"),
                          head, Kv::muted, 12);
   meta->setObjectName(u"reportMeta"_s);
@@ -483,11 +474,7 @@ QWidget *AnalyticsScreen::resultView() {
     col->addWidget(new KpiRow(tiles, holder));
   }
   for (const Json &chart : mapsIn(r, "charts")) col->addWidget(new ReportChartCard(chart, holder));
-  // a code in a cell ("premium") reads in words on screen; the download keeps it as sent
-  QList<QStringList> shown = rows();
-  for (QStringList &cells : shown)
-    for (QString &cell : cells) cell = shownCode(cell);
-  auto *table = new KvTable(headers(), shown, u"This report returned no rows."_s);
+  auto *table = new KvTable(headers(), rows(), u"This report returned no rows."_s);
   table->setObjectName(u"reportTable"_s);
   col->addWidget(new KvCard(table));
   return holder;
@@ -540,7 +527,7 @@ QCoro::Task<void> AnalyticsScreen::print() {
   const Json r = *result_;
   QString subtitle = fieldText(r, "categoryLabel");
   if (!r.contains("categoryLabel") || r["categoryLabel"].is_null()) subtitle = label_.value_or(QString());
-  subtitle += u" · Generated "_s + generatedWhen(fieldText(r, "generatedAt"));
+  subtitle += u" · Generated "_s + fieldText(r, "generatedAt");
   if (!r.contains("live") || r["live"] != true) subtitle += u" · sample figures"_s;
   const QString title = reportTitle();
   PdfSection section{pdfTitle(title, subtitle)};

@@ -7,7 +7,6 @@
 #include "core/reports/report_specs.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
-#include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
 #include "features/common/kpi.h"
@@ -369,11 +368,10 @@ QWidget *ReportScreen::filterWidget(const ReportFilter &f) {
     col->setContentsMargins(0, 0, 0, 0);
     col->setSpacing(4);
     col->addWidget(plainLine(f.label + (f.required ? u" *"_s : QString()), holder, Kv::secondary, 12, 600));
-    const QString shown = f.source == u"month"_s ? shownMonth(value) : shownDay(value);
-    auto *button = new QPushButton(kvKeyIcon(u"calendar"_s, kvColor(Kv::muted)), value.isEmpty() ? u"Select…"_s : shown);
+    auto *button = new QPushButton(kvKeyIcon(u"calendar"_s, kvColor(Kv::muted)), value.isEmpty() ? u"Select…"_s : value);
     button->setObjectName(name);
     button->setProperty("kind", u"outlined"_s);
-    button->setAccessibleName(f.label + u": "_s + (value.isEmpty() ? u"not chosen"_s : shown));
+    button->setAccessibleName(f.label + u": "_s + (value.isEmpty() ? u"not chosen"_s : value));
     if (value.isEmpty()) button->setStyleSheet(u"color: %1;"_s.arg(kvCss(Kv::muted)));
     connect(button, &QPushButton::clicked, this, [this, f] { pickDay(f); });
     col->addWidget(button);

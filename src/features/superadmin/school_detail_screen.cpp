@@ -812,7 +812,7 @@ QWidget *SchoolDetailScreen::membersCard() {
       text->addWidget(plainLine(breakableAddress(memberTitle(m)), nullptr, Kv::ink, 13.5, 500));
       QStringList sub;
       if (!fieldText(m, "full_name").isEmpty()) sub << fieldText(m, "email");
-      sub << platformTitleCase(fieldText(m, "role")) << statusWords(fieldText(m, "status"));
+      sub << platformTitleCase(fieldText(m, "role")) << fieldText(m, "status");
       sub.removeAll(QString());
       text->addWidget(plainLine(breakableAddress(sub.join(u" · "_s)), nullptr, Kv::muted, 11.5));
       line->addLayout(text, 1);

@@ -8,7 +8,6 @@
 #include "core/session/session.h"
 #include "core/site/preview_token_keeper.h"
 #include "core/site/site_logic.h"
-#include "core/values/status_words.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kpi.h"
@@ -235,7 +234,7 @@ void WebsiteScreen::drawOverview() {
 
   const QString templateKey = textAt(settings_, "template_key");
   overview_->addWidget(new KpiRow({new KpiTile(u"Pages"_s, QString::number(pages_.size())),
-                                   new KpiTile(u"Template"_s, templateKey.isEmpty() ? u"—"_s : statusWords(templateKey))}));
+                                   new KpiTile(u"Template"_s, templateKey.isEmpty() ? u"—"_s : templateKey)}));
 
   struct Lead {
     const char16_t *icon, *title, *subtitle, *href;

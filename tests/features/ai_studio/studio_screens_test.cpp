@@ -156,6 +156,17 @@ TEST_F(Studio, QuizDraftOfTheWrongShapeKeepsTheQuestions) {
   EXPECT_EQ(quiz->questions()[0]->options, (QStringList{u"a"_s, u"b"_s}));
 }
 
+// A quiz's chip reads its status as the server sent it.
+TEST_F(Studio, QuizListShowsTheRawStatus) {
+  on("GET", "/api/erp/online-exams", [](const HttpRequest &) {
+    return json(200, Json{{"items", {{{"id", "q1"}, {"title", "Fractions"}, {"status", "scheduled"}, {"section_id", "s5"}}}}});
+  });
+  auto *quiz = show(new AiQuizBuilderScreen);
+  auto *chip = quiz->findChild<KvChip *>(u"quizStatus"_s);
+  ASSERT_TRUE(chip);
+  EXPECT_EQ(chip->label(), u"scheduled"_s);
+}
+
 TEST(QuizMinutes, BoundedToOneToSixHundred) {
   for (const auto &[text, want] : std::vector<std::pair<QString, int>>{
            {u"abc"_s, 1}, {u"0"_s, 1}, {u"-5"_s, 1}, {u"45"_s, 45}, {u"900"_s, 600}, {u"99999999999999"_s, 600}})

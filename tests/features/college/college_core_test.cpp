@@ -352,6 +352,8 @@ TEST_F(CollegeCoreScreens, MarksOpenOnTheFirstCourseAndAStaleSheetIsDropped) {
   ASSERT_TRUE(s->cell(u"r1:int"_s));
   EXPECT_EQ(s->cell(u"r1:int"_s)->text(), u"12"_s);
   EXPECT_FALSE(s->saveButton()->isEnabled());
+  // the component's part as the server sent it
+  EXPECT_TRUE(e2e::shownTexts(s).contains(u"internal · /40"_s)) << e2e::shownTexts(s).join(u" | "_s).toStdString();
 
   // course 2 is chosen while course 1's second read is under way; course 1's late sheet never shows
   sw.fake->reply("GET", u"/api/erp/college/courses/c1/marks?batch_id=b1"_s, 200, sheetOf("Late Costing", Json::object()));

@@ -107,6 +107,9 @@ TEST(CollegeExtrasKit, NumberAndDayTexts) {
       {Json(7.5), "7.5", "7.50", 7},   {Json(-0.0), "0", "-0.00", 0},    {Json("8"), "8", "8.00", 8},
       {Json(" 7.456 "), "7.456", "7.46", 7}, {Json("abc"), "—", "—", 0}, {Json(""), "—", "—", 0},
       {Json("-7.9"), "-7.9", "-7.90", -7},   {Json("1,234"), "—", "—", 0}, {Json(true), "—", "—", 0},
+      // hexadecimal digits after a 0x prefix
+      {Json(" 0x1F "), "31", "31.00", 31},   {Json("-0x10"), "-16", "-16.00", -16}, {Json("0x"), "—", "—", 0},
+      {Json("0xG1"), "—", "—", 0},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.in.dump());
@@ -318,6 +321,8 @@ TEST_F(TeachingScreens, ALateSheetOfTheCourseLeftIsDroppedAndAChoiceDiscardsEdit
   ASSERT_EQ(s->state(), LoadingScreen::State::filled);
   ASSERT_TRUE(s->cell(u"r1:int"_s));
   EXPECT_EQ(s->cell(u"r1:int"_s)->text(), u"30"_s);
+  // the component's part as the server sent it
+  EXPECT_TRUE(e2e::shownTexts(s).join(u" | "_s).contains(u"internal · out of 40"_s)) << e2e::shownTexts(s).join(u" | "_s).toStdString();
   QTest::keyClicks(s->cell(u"r1:int"_s), u"5"_s);
   EXPECT_EQ(s->saveButton()->text(), u"Save 1"_s);
   EXPECT_FALSE(s->saveButton()->isEnabled()); // 305 is past 40
@@ -596,7 +601,7 @@ TEST_F(OutcomesScreen, CourseOutcomesMapOnlyOnceSavedAndTheMappingIsSentWhole) {
                  Json::array({Json{{"id", "c1"}, {"semester_no", 1}, {"code", "FA101"}, {"title", "Accounting"}}}));
   const Json record{{"outcomes", Json::array({Json{{"id", "co1"}, {"code", "CO1"}, {"statement", "Prepare accounts"}, {"bloom", "apply"}}})},
                     {"matrix", Json::array({Json{{"co_id", "co1"}, {"po_id", "o1"}, {"strength", "2"}}})},
-                    {"components", Json::array({Json{{"id", "int"}, {"name", "Internal"}, {"co_ids", Json::array({"co1"})}},
+                    {"components", Json::array({Json{{"id", "int"}, {"name", "Internal"}, {"part", "internal"}, {"max_marks", 40}, {"co_ids", Json::array({"co1"})}},
                                                 Json{{"id", "ext"}, {"name", "End semester"}}})},
                     {"programme_outcomes", Json::array({Json{{"id", "o1"}, {"code", "PO1"}}, Json{{"id", "o2"}, {"code", "PO2"}}})}};
   sw.fake->reply("GET", u"/api/erp/college/obe/courses/c1"_s, 200, record);
@@ -613,6 +618,7 @@ TEST_F(OutcomesScreen, CourseOutcomesMapOnlyOnceSavedAndTheMappingIsSentWhole) {
   auto *mapping = s->findChild<QWidget *>(u"mappingCard"_s);
   ASSERT_TRUE(mapping);
   EXPECT_TRUE(mapping->isVisible());
+  EXPECT_TRUE(e2e::shownTexts(s).contains(u"internal · out of 40"_s)) << e2e::shownTexts(s).join(u" | "_s).toStdString();
 
   // a blank typed after the code: dirty, the mapping gives way to the banner; taken away: clean
   s->rows()[0].code->setText(u"CO1 "_s);

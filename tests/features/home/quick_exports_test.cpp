@@ -175,6 +175,11 @@ TEST_F(QuickExportsPanel, APickedDayReadsOnlyThatDaysAttendance) {
   EXPECT_EQ(attendanceDays.last(), u"2025-03-05"_s);
   test::settle(5); // the cards drawn before are deleted later
   EXPECT_TRUE(texts(panel, "quickExportNote").contains(u"No attendance recorded for this date."_s));
+  // the button shows the day as it is kept
+  QStringList dates;
+  for (const QPushButton *b : panel->findChildren<QPushButton *>(u"quickExportDate"_s))
+    if (b->isVisibleTo(panel)) dates << b->text();
+  EXPECT_EQ(dates, QStringList{u"2025-03-05"_s});
   const auto buttons = panel->findChildren<QPushButton *>(u"quickExportDownload"_s);
   EXPECT_FALSE(buttons[2]->isEnabled());
   // the print shows the sentence in place of the table

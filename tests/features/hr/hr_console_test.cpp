@@ -83,7 +83,8 @@ TEST_F(HrConsole, ApproveSendsTheStatusOnceAndReloadsAFailedOneSaysWhy) {
   ASSERT_EQ(queue->state(), LoadingScreen::State::filled);
   // no name on the record and none on the roll
   EXPECT_TRUE(e2e::shownTexts(queue).contains(u"Employee"_s));
-  EXPECT_TRUE(e2e::shownTexts(queue).contains(u"Casual · 6 Apr 2026 → 7 Apr 2026"_s));
+  // the type and both days as the service sent them
+  EXPECT_TRUE(e2e::shownTexts(queue).contains(u"casual · 2026-04-06 → 2026-04-07"_s));
 
   // a refusal keeps the request, says the server's reason and enables the buttons again
   sw.fake->reply("PATCH", u"/api/erp/hr/leave/l1"_s, 403, Json{{"detail", "You don't have access to that."}});
@@ -154,6 +155,39 @@ TEST_F(HrConsole, OverviewFiguresFiltersAndTheLineCap) {
   ASSERT_TRUE(departments);
   EXPECT_EQ(departments->shownText(), u"All departments"_s);
   EXPECT_TRUE(e2e::shownTexts(tab).contains(u"No staff found."_s));
+}
+
+// The payroll figure and an employee's line give the month and the statuses as the summary sent
+// them.
+TEST_F(HrConsole, OverviewShowsThePayrollMonthAndStatusesAsSent) {
+  sw.fake->reply("GET", kRoll, 200, Json{{"items", Json::array({member(1, "Science", "Teacher")})}});
+  struct Case {
+    Json summary;
+    QString figure, status;
+  };
+  const Case cases[] = {
+      {Json{{"payroll_total", 123456},
+            {"month", "2026-12"},
+            {"payroll_status", "pending"},
+            {"rows", Json::array({Json{{"staff_id", "s1"}, {"payroll_status", "paid"}, {"net_pay", 41000}}})}},
+       u"Payroll 2026-12 · pending"_s, u"paid"_s},
+      {Json{{"payroll_total", 5000}, {"month", "2026-11"}, {"rows", Json::array({Json{{"staff_id", "s1"}}})}},
+       u"Payroll 2026-11 · run"_s, u"—"_s},
+  };
+  HrOverview *tab = nullptr;
+  for (const Case &c : cases) {
+    sw.fake->reply("GET", u"/api/erp/hr/summary"_s, 200, c.summary);
+    if (!tab) {
+      tab = open<HrOverview>();
+    } else {
+      tab->refreshButton()->click();
+      waitLoaded(tab);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    const QStringList texts = e2e::shownTexts(tab);
+    EXPECT_TRUE(texts.contains(c.figure)) << qPrintable(texts.join(u" | "_s));
+    EXPECT_TRUE(texts.contains(c.status)) << qPrintable(texts.join(u" | "_s));
+  }
 }
 
 TEST_F(HrConsole, ImportSendsEachLineInTurnAndQuotesTheFirstFailure) {

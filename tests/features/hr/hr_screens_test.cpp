@@ -89,8 +89,17 @@ const Json pendingSlip{{"id", "p1"},     {"staff_id", "s1"},   {"month", "2026-0
 TEST_F(HrScreens, MarkPaidThatFailsAlwaysSaysSo) {
   const QString slips = u"/api/erp/hr/payroll/payslips?month=2026-04&limit=100&offset=0"_s;
   sw.fake->reply("GET", slips, 200, Json{{"items", Json::array({pendingSlip})}});
+  sw.fake->reply("GET", u"/api/erp/hr/payroll/runs?limit=100&offset=0"_s, 200,
+                 Json{{"items", Json::array({Json{{"month", "2026-04"},
+                                                  {"status", "pending_approval"},
+                                                  {"staff_count", 3},
+                                                  {"total_net", 72000}}})}});
   auto *screen = open<SalaryScreen>(SalaryMode::process, std::optional<QString>(u"2026-04"_s));
   ASSERT_EQ(screen->state(), LoadingScreen::State::filled);
+  // a run's status is shown as the service sent it
+  settle(2);
+  EXPECT_TRUE(e2e::shownTexts(screen).contains(u"pending_approval · 3 employees · ₹72,000"_s))
+      << qPrintable(e2e::shownTexts(screen).join(u" | "_s));
   // a draft is pending: it can be marked paid
   ASSERT_TRUE(screen->findChild<QPushButton *>(u"markPaid"_s));
 
@@ -251,7 +260,13 @@ TEST_F(HrScreens, ApprovalTabsReadStatusesInAnyCase) {
       "GET", u"/api/erp/hr/leave"_s, 200,
       Json{{"items",
             Json::array({Json{{"id", "a"}, {"staff_name", "Asha"}, {"status", "Approved"}, {"days", 1}},
-                         Json{{"id", "b"}, {"staff_name", "Ravi"}, {"status", "pending"}, {"days", 3}},
+                         Json{{"id", "b"},
+                              {"staff_name", "Ravi"},
+                              {"status", "pending"},
+                              {"days", 3},
+                              {"leave_type", "casual"},
+                              {"from_date", "2027-01-03"},
+                              {"to_date", "2027-01-05"}},
                          Json{{"id", "c"}, {"staff_name", "Meena"}, {"status", "cancelled"}}})}});
   auto *screen = open<ApproveLeaveScreen>();
   auto *tabs = screen->findChild<QTabBar *>(u"leaveTabs"_s);
@@ -259,6 +274,8 @@ TEST_F(HrScreens, ApprovalTabsReadStatusesInAnyCase) {
   EXPECT_EQ(tabs->tabText(1), u"Approved (1)"_s);
   EXPECT_EQ(tabs->tabText(2), u"Rejected (0)"_s);
   EXPECT_TRUE(e2e::shownTexts(screen).contains(u"3 days"_s));
+  // the type and both days as the service sent them
+  EXPECT_TRUE(e2e::shownTexts(screen).contains(u"casual · 2027-01-03 → 2027-01-05"_s));
   screen->showTab(2);
   EXPECT_EQ(screen->state(), LoadingScreen::State::empty);
   EXPECT_TRUE(e2e::shownTexts(screen).contains(u"Nothing rejected."_s));
@@ -618,6 +635,7 @@ struct AssignStructure : HrScreens {
                                                                 {"components", Json{{"basic", 30000}, {"hra", 6000}}},
                                                                 {"template", "Teaching staff"},
                                                                 {"effectiveFrom", "2026-04"},
+                                                                {"updatedAt", "2026-12-01T18:45:00Z"},
                                                                 {"bank", "SBI"}}}}}}})}});
     sw.fake->reply("GET", u"/api/erp/records/hr-salary-structure?limit=100"_s, 200,
                    Json{{"items", Json::array({Json{{"id", "t1"},
@@ -646,9 +664,12 @@ TEST_F(AssignStructure, TheFirstTickFillsAnUntouchedFormAndLaterTicksDoNot) {
   EXPECT_EQ(screen->ticked(), QStringList{u"b"_s});
   EXPECT_TRUE(screen->amountField(0)->text().isEmpty());
   EXPECT_EQ(screen->chosenTemplate(), std::nullopt);
-  // the assigned list holds the one employee with payroll details
+  // the assigned list holds the one employee with payroll details, its day as the stamp's first
+  // ten characters
   settle(2);
   EXPECT_TRUE(e2e::shownTexts(screen).contains(u"Asha · Teaching staff"_s));
+  EXPECT_TRUE(e2e::shownTexts(screen).contains(u"Fixed ₹30,000 · created 2026-12-01 · from 2026-04"_s))
+      << qPrintable(e2e::shownTexts(screen).join(u" | "_s));
 }
 
 // Each ticked employee is sent in turn; one refused does not stop the other; the form stays

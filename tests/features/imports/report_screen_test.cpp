@@ -84,7 +84,11 @@ ReportSpec testSpec() {
   from.key = u"from"_s;
   from.label = u"From"_s;
   from.source = u"date"_s;
-  s.filters = {cls, student, from};
+  ReportFilter month;
+  month.key = u"month"_s;
+  month.label = u"Month"_s;
+  month.source = u"month"_s;
+  s.filters = {cls, student, from, month};
   s.tableBuilder = produceTable;
   s.check = [](const FilterValues &v) -> std::optional<QString> {
     if (v.value(u"from"_s) > u"2030"_s) return u"Too late"_s;
@@ -186,6 +190,13 @@ TEST_F(ReportPage, ARunShowsItsTableWithTotalsAndNamesItsFiles) {
   EXPECT_EQ(shown<QLabel>(screen, u"rowLine"_s)->text(), u"0 rows"_s);
   EXPECT_FALSE(shown<QPushButton>(screen, u"reportPrint"_s));
   EXPECT_FALSE(screen->exportButton()->isEnabled());
+  // the day and month filters show their stored values
+  screen->set(u"month"_s, u"2026-12"_s);
+  settle(2);
+  ASSERT_TRUE(shown<QPushButton>(screen, u"filter_from"_s) && shown<QPushButton>(screen, u"filter_month"_s));
+  EXPECT_EQ(shown<QPushButton>(screen, u"filter_from"_s)->text(), u"2026-04-01"_s);
+  EXPECT_EQ(shown<QPushButton>(screen, u"filter_month"_s)->text(), u"2026-12"_s);
+  EXPECT_EQ(shown<QPushButton>(screen, u"filter_from"_s)->accessibleName(), u"From: 2026-04-01"_s);
 }
 
 // A report with a record layout prints each row as its lines under the result title; others

@@ -2,6 +2,7 @@
 // status filter, the figures when the summary fails, and a review that reads everything again.
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "features/common/kv_controls.h"
 #include "features/messages/teacher_feedback_screen.h"
 
 #include <QLabel>
@@ -75,6 +76,11 @@ TEST_F(Feedback, NamesFromTheStaffFilterBySearchAndStatus) {
   EXPECT_TRUE(shown.contains(u"TEACHING · FROM A PARENT"_s));
   EXPECT_TRUE(shown.contains(u"Teacher"_s)); // a teacher not among the staff
   EXPECT_TRUE(shown.contains(u"Awaiting review"_s));
+  // another status is shown as the text received
+  QStringList pills;
+  for (const KvChip *chip : s->findChildren<KvChip *>(u"feedbackStatusPill"_s)) pills << chip->label();
+  EXPECT_TRUE(pills.contains(u"reviewed"_s)) << pills.join(u" | "_s).toStdString();
+  EXPECT_TRUE(pills.contains(u"dismissed"_s)) << pills.join(u" | "_s).toStdString();
 
   s->setSearch(u"  IYER "_s);
   EXPECT_EQ(ids(s->shown()), QStringList{u"f1"_s});

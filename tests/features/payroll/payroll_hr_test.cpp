@@ -240,7 +240,7 @@ TEST_F(RegisterScreen, ARegisterWithoutHeadsShowsTotalsOnlyAndTheFilesAsReceived
   EXPECT_TRUE(shown.contains(
       u"These payslips were made before Payroll Rules were switched on, so only their totals are known."_s));
   EXPECT_TRUE(shown.contains(u"1 payslip"_s));
-  EXPECT_TRUE(shown.contains(u"E1 · Paid"_s));
+  EXPECT_TRUE(shown.contains(u"E1 · paid"_s));
   EXPECT_TRUE(s->findChild<QWidget *>(u"noBankAccount"_s));
   EXPECT_TRUE(shown.contains(u"—"_s)); // no days paid
   s->findChild<QToolButton *>(u"slipToggle"_s)->click();
@@ -417,7 +417,8 @@ TEST_F(DetailsForm, ListCountsEveryRowAndSearchesNameNumberAndDesignation) {
   Json noIfsc = detailsRow;
   noIfsc["name"] = "Bala";
   noIfsc["employee_no"] = "T-204";
-  noIfsc["designation"] = "Driver";
+  noIfsc["designation"] = "bus driver";
+  noIfsc["statutory"].erase("regime");
   Json withBank = detailsRow;
   withBank["bank"] = {{"account_no", "12345678"}, {"ifsc", "HDFC0001234"}};
   sw.fake->reply("GET", u"/api/erp/hr/payroll/details"_s, 200, Json{{"items", Json::array({withBank, noIfsc})}});
@@ -430,7 +431,11 @@ TEST_F(DetailsForm, ListCountsEveryRowAndSearchesNameNumberAndDesignation) {
   EXPECT_TRUE(shown.contains(u"2 employees · 1 without a bank account"_s));
   EXPECT_TRUE(shown.contains(u"••••5678 · HDFC0001234"_s));
   EXPECT_TRUE(shown.contains(u"Bank account missing"_s));
-  EXPECT_TRUE(shown.contains(u"ABCDE1234F · Legacy regime"_s));
+  // the regime, the school default and the designation as the service sent them
+  EXPECT_TRUE(shown.contains(u"PAN · regime"_s));
+  EXPECT_TRUE(shown.contains(u"ABCDE1234F · legacy regime"_s));
+  EXPECT_TRUE(shown.contains(u"ABCDE1234F · school default"_s));
+  EXPECT_TRUE(shown.contains(u"T-204 · bus driver"_s));
   EXPECT_EQ(matchingRows(s->rows(), u" t-20 "_s).size(), 1u);
   EXPECT_EQ(matchingRows(s->rows(), u"DRIVER"_s).size(), 1u);
   s->setSearch(u"nobody"_s);
@@ -1093,7 +1098,8 @@ TEST_F(Revisions, ATransferOffersOnlyNewPlacesNeedsOneChangeAndIsSentOnce) {
   auto *t = open(new StaffTransfersScreen);
   ASSERT_EQ(t->state(), LoadingScreen::State::filled);
   const QStringList shown = e2e::shownTexts(t);
-  for (const QString &text : {u"Not set"_s, u"City campus"_s, u"—"_s, u"Campus"_s})
+  // a change without a value before reads "none"
+  for (const QString &text : {u"none"_s, u"City campus"_s, u"—"_s, u"Campus"_s})
     EXPECT_TRUE(shown.contains(text)) << text.toStdString();
   const auto offered = [t] {
     QStringList out;

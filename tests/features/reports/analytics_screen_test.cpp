@@ -187,15 +187,19 @@ TEST_F(Catalogue, FilterValuesAreSentTrimmedAndTheSameChipStartsAfresh) {
 
 TEST_F(Catalogue, TheResultShowsItsCellsAndExportsUnderTheTitle) {
   reply = generated("Fee collection (April)", 3);
+  reply["columns"].push_back(Json{{"key", "state"}, {"header", "Status"}});
+  reply["rows"][0]["state"] = "part_paid";
   auto *screen = open(u"fees"_s);
   auto *table = shown<KvTable>(screen, u"reportTable"_s);
   ASSERT_TRUE(table);
   ASSERT_TRUE(table->table());
   EXPECT_EQ(table->table()->horizontalHeaderItem(0)->text(), u"c0"_s); // a missing header is the key
   EXPECT_EQ(table->table()->horizontalHeaderItem(1)->text(), u"Col 1"_s);
-  EXPECT_EQ((QStringList{table->cell(0, 0), table->cell(0, 1), table->cell(0, 2)}), (QStringList{u"7"_s, u"7.25"_s, QString()}));
+  // cells and the moment of generation as the service sent them
+  EXPECT_EQ((QStringList{table->cell(0, 0), table->cell(0, 1), table->cell(0, 2), table->cell(0, 3)}),
+            (QStringList{u"7"_s, u"7.25"_s, QString(), u"part_paid"_s}));
   EXPECT_FALSE(shown<QLabel>(screen, u"sampleNotice"_s));
-  EXPECT_EQ(shown<QLabel>(screen, u"reportMeta"_s)->text(), u"Fees & Billing · Generated 2 Apr 2026, 09:00 · by office@school.in"_s);
+  EXPECT_EQ(shown<QLabel>(screen, u"reportMeta"_s)->text(), u"Fees & Billing · Generated 2026-04-02 09:00 · by office@school.in"_s);
 
   test::run(screen->exportAs(u"csv"_s));
   ASSERT_FALSE(fakes.share->shared.empty());

@@ -35,7 +35,7 @@ struct Detail : ::testing::Test {
     sw.signIn(1);
     sw.window.show();
     sw.fake->reply("GET", u"/api/tenancy/schools/7/memberships?limit=100&offset=0"_s, 200,
-                   Json{{"items", Json::array({{{"id", "m1"}, {"user_id", "u-123456789"}, {"role", "teacher"}}})}});
+                   Json{{"items", Json::array({{{"id", "m1"}, {"user_id", "u-123456789"}, {"role", "teacher"}, {"status", "invited"}}})}});
     sw.fake->reply("GET", u"/api/cp/schools"_s, 200, Json{{"items", Json::array()}});
     sw.fake->reply("GET", u"/api/cp/deployments"_s, 200, Json{{"items", Json::array()}});
     page = new SchoolDetailScreen(kSchool, SchoolsMode::tenants, &sw.window);
@@ -120,6 +120,8 @@ TEST_F(Detail, AMissingTermSaysWhyAndMembersAreNamed) {
     cellSecret = cellSecret || (l->isVisibleTo(page) && l->text().contains(u"CELL_SECRET"_s));
   EXPECT_TRUE(cellSecret);
   EXPECT_TRUE(e2e::shownTexts(page).contains(u"u-123456…"_s));
+  // the role in its words, the status as the directory sent it
+  EXPECT_TRUE(e2e::shownTexts(page).contains(u"Teacher · invited"_s)) << e2e::shownTexts(page).join(u" | "_s).toStdString();
   // no general settings document yet (404): no logo, and no complaint
   for (const QString &t : e2e::shownTexts(page)) EXPECT_FALSE(t.startsWith(u"Couldn't read this school's logo"_s)) << t.toStdString();
 

@@ -107,7 +107,7 @@ TEST_F(Website, TheOverviewTellsWhatIsLiveAndTheMenuHidesPagesWithoutATopLevelPa
   const QStringList texts = e2e::shownTexts(screen);
   EXPECT_TRUE(texts.contains(u"Not published"_s));
   EXPECT_TRUE(texts.contains(u"5"_s)); // every page counts in the figure
-  EXPECT_TRUE(texts.contains(u"Modern"_s));
+  EXPECT_TRUE(texts.contains(u"modern"_s)); // the template key as stored
   EXPECT_EQ(named<QLabel>(screen, u"siteAddress"_s)->text(), u"https://s1."_s + QUrl(AppConfig::apiBase()).host());
   EXPECT_FALSE(named<QPushButton>(screen, u"togglePublish"_s)->isEnabled());
   EXPECT_TRUE(named<QLabel>(screen, u"noHomeLine"_s));
