@@ -2,6 +2,7 @@
 #include "features/common/common_fixture.h"
 #include "features/exams/publish_results_screen.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -37,6 +38,28 @@ TEST(PublishResults, AnUnresolvedSectionPublishesNothing) {
   screen->publishAll();
   settle(20);
   for (const auto &r : sw.fake->requests) EXPECT_FALSE(test::FakeTransport::pathOf(r).startsWith(u"/api/erp/exams/publish"_s));
+}
+
+// An exam's detail line: its type, first day and result status as stored.
+TEST(PublishResults, TheDetailLineKeepsTheStoredWords) {
+  ScopedWindow sw;
+  sw.signIn(1);
+  auto base = sw.fake->handler;
+  sw.fake->handler = [base](const HttpRequest &r) -> test::Scripted {
+    if (r.method == "GET" && test::FakeTransport::pathOf(r).startsWith(u"/api/erp/exams"_s))
+      return {200, R"({"items": [{"id": 1, "name": "Unit 1", "exam_type": "unit_test", "start_date": "2026-07-20",
+                                  "result_status": "published"}, {"id": 2, "name": "Mid", "result_status": "not_published"}]})"};
+    return base(r);
+  };
+  auto *screen = new PublishResultsScreen;
+  screen->setParent(&sw.window);
+  sw.window.show();
+  screen->show();
+  settle(40);
+  QStringList lines;
+  for (QLabel *l : screen->findChildren<QLabel *>()) lines << l->text();
+  EXPECT_TRUE(lines.contains(u"unit_test  ·  from 2026-07-20  ·  published"_s)) << lines.join(u" | "_s).toStdString();
+  EXPECT_TRUE(lines.contains(u"not_published"_s));
 }
 
 } // namespace
