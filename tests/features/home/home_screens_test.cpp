@@ -102,7 +102,7 @@ TEST_F(HomeScreens, TheEmbeddedDashboardRefreshes) {
 // Another role's home names the role by its key: a teacher sees the word teacher.
 TEST_F(HomeScreens, TheRoleHomeBannerNamesTheRoleKey) {
   sw.signIn(1, "hr");
-  auto *screen = show(new RoleHome(u"hr"_s));
+  auto *screen = show(new RoleHome(u"hr"_s, &sw.window));
   auto *hero = screen->findChild<HomeHero *>();
   ASSERT_TRUE(hero);
   EXPECT_EQ(hero->subtitle(), u"School · hr"_s);
