@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QPushButton>
@@ -154,6 +155,14 @@ TEST_F(FeeAdjustE2e, AClassFeeIsRaisedForItsClassOnce) {
   ASSERT_EQ(rows.size(), 2u); // tuition and lab fee
   const fees::ClassFee lab = rows[1];
   EXPECT_EQ(lab.feeType, u"Lab Fee");
+  {
+    // the detail line keeps the due label and the due date as the fee item holds them
+    QStringList shown;
+    for (QLabel *l : s->findChildren<QLabel *>()) shown << l->text();
+    const QString due = (lab.due.isEmpty() ? QString() : u"Due "_s + lab.due + u"  ·  "_s) + (lab.dueDate ? *lab.dueDate + u"  ·  "_s : QString());
+    EXPECT_FALSE(due.isEmpty());
+    EXPECT_TRUE(shown.contains(due + (lab.active ? u"Enabled"_s : u"Disabled"_s))) << shown.join(u" | "_s).toStdString();
+  }
   auto applying = s->apply(lab);
   confirm(u"confirmDialog"_s, u"confirmOk"_s);
   test::run(std::move(applying));

@@ -26,6 +26,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -253,6 +254,15 @@ TEST_F(FeesE2e, ARevertedReceiptMakesItsInvoiceDueAgain) {
   const Json first = receipts->rows().front();
   const QString invoiceId = qs(first["invoice_id"].get<std::string>());
   const QString number = receiptNoOf(first);
+  {
+    // the second line keeps the mode and the day as the payment record writes them
+    auto *view = receipts->findChild<QListView *>();
+    ASSERT_TRUE(view && view->model()->rowCount() > 0);
+    const QString spoken = view->model()->index(0, 0).data(Qt::AccessibleTextRole).toString();
+    const QString method = qs(first.value("method", std::string()));
+    const QString day = qs(first.value("created_at", std::string())).section(u'T', 0, 0);
+    EXPECT_TRUE(spoken.contains(u" · "_s + method + u" · "_s + day)) << spoken.toStdString();
+  }
   // the search finds it by its receipt number
   receipts->findChild<QLineEdit *>(u"receiptSearch"_s)->setText(number.toLower());
   ASSERT_FALSE(receipts->shown().empty());

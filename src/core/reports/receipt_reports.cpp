@@ -14,8 +14,8 @@ QString amountCell(const Json &payment) {
   return numCell(amount.is_null() ? 0.0 : numberOr0(amount));
 }
 
-// the day as written, so no zone change moves it
-QString dayCell(const QString &value) { return date(value.size() >= 10 ? value.left(10) : value); }
+// the date part of the stamp as written, so no zone change moves it
+QString dayCell(const QString &value) { return value.size() >= 10 ? value.left(10) : value; }
 
 // The payment's student, or nothing; `keep` false when the class rule leaves it out.
 const StudentRecord *studentOf(const Json &payment, const ReportBase &base, const QString &className,
@@ -59,7 +59,7 @@ Rows receiptRevertRows(const std::vector<Json> &payments, const ReportBase &base
     if (!keep) continue;
     const QString updated = cellAt(p, "updated_at");
     rows.append({receiptNoOf(p), studentName(p, student), student ? student->admissionNo : QString(),
-                 base.sectionLabelOf(student), cellAt(p, "invoice_title"), amountCell(p), modeLabel(cellAt(p, "method")),
+                 base.sectionLabelOf(student), cellAt(p, "invoice_title"), amountCell(p), cellAt(p, "method"),
                  dayCell(cellAt(p, "created_at")),
                  dayCell(updated.isEmpty() ? cellAt(p, "created_at") : updated)});
   }
@@ -74,7 +74,7 @@ Rows receiptPdfRows(const std::vector<Json> &payments, const ReportBase &base, c
     if (!keep) continue;
     rows.append({receiptNoOf(p), dayCell(cellAt(p, "created_at")), studentName(p, student),
                  student ? student->admissionNo : QString(), base.sectionLabelOf(student),
-                 cellAt(p, "invoice_title"), amountCell(p), modeLabel(cellAt(p, "method")), cellAt(p, "reference")});
+                 cellAt(p, "invoice_title"), amountCell(p), cellAt(p, "method"), cellAt(p, "reference")});
   }
   return rows;
 }

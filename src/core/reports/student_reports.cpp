@@ -6,6 +6,7 @@
 #include "core/reports/report_cells.h"
 #include "core/values/status_words.h"
 
+#include <QHash>
 #include <algorithm>
 
 namespace kavrel::reports {
@@ -27,6 +28,14 @@ QString firstOf(const Json &event, std::initializer_list<const char *> keys) {
   for (const char *key : keys)
     if (event.is_object() && event.contains(key) && !event[key].is_null()) return cell(event[key]);
   return {};
+}
+
+// The report's own names for the enquiry sources; any other source as sent.
+QString enquirySourceName(const QString &source) {
+  static const QHash<QString, QString> names{{u"walk_in"_s, u"Walk-in"_s},       {u"website"_s, u"Website"_s},
+                                             {u"referral"_s, u"Referral"_s},     {u"social"_s, u"Social media"_s},
+                                             {u"advertisement"_s, u"Advertisement"_s}, {u"other"_s, u"Other"_s}};
+  return names.value(source, source);
 }
 
 } // namespace
@@ -200,7 +209,7 @@ Rows enquiryRows(const Json &summary) {
     const Json value = s.is_object() ? s.value("value", Json()) : Json();
     const QString count = value.is_null() ? u"0"_s : cell(value);
     rows.append(
-        {admissionSourceLabel(cellAt(s, "source")), count, sum == 0 ? u"0%"_s : wholeShare(numberOr0(value), sum)});
+        {enquirySourceName(cellAt(s, "source")), count, sum == 0 ? u"0%"_s : wholeShare(numberOr0(value), sum)});
   }
   return rows;
 }

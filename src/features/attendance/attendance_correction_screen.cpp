@@ -8,8 +8,6 @@
 #include "core/session/session.h"
 #include "core/values/class_order.h"
 #include "core/values/field_read.h"
-#include "core/values/month_names.h"
-#include "core/values/status_words.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/common/clamp_text.h"
@@ -343,8 +341,8 @@ void AttendanceCorrectionScreen::showLog() {
     auto *head = new QHBoxLayout;
     QLabel *who = plainLabel(person.isEmpty() ? u"—"_s : person, 14, 700, Kv::ink, line);
     head->addWidget(who);
-    head->addWidget(plainLabel(u"  "_s + statusWords(type == u"staff" ? u"employee"_s : type) + u"  ·  "_s +
-                                   (date.isEmpty() ? u"—"_s : shownDay(date)),
+    head->addWidget(plainLabel(u"  "_s + (type == u"staff" ? u"employee"_s : type) + u"  ·  "_s +
+                                   (date.isEmpty() ? u"—"_s : date),
                                12.5, 400, Kv::muted, line),
                     1);
     lc->addLayout(head);

@@ -4,7 +4,6 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
-#include "core/values/month_names.h"
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/common/snack.h"
@@ -63,8 +62,9 @@ void clearColumn(QWidget *box) {
 // "2025-03-04T10:15:00" -> "2025-03-04 10:15"; nothing when shorter than a minute's stamp.
 QString stampMinute(const QString &createdAt) {
   if (createdAt.size() < 16) return {};
-  const auto at = parseIsoDateTime(createdAt.left(16));
-  return at ? dayTimeText(*at) : QString();
+  QString minute = createdAt.left(16);
+  if (const qsizetype t = minute.indexOf(u'T'); t >= 0) minute[t] = u' ';
+  return minute;
 }
 
 void putErrors(const std::map<QString, QString> &errors, const std::map<QString, QLabel *> &labels) {

@@ -136,8 +136,8 @@ QLabel *errorLine(QWidget *parent, const QString &name);
 QPushButton *outlinedButton(const QString &icon, const QString &name, QWidget *parent);
 QLabel *fieldCaption(const QString &text, QWidget *parent);
 void clearColumn(QWidget *box);
-// "2025-03-04T10:15:00" -> "04 Mar 2025, 10:15" as written, no zone change; nothing when it is no
-// minute's stamp.
+// "2025-03-04T10:15:00" -> "2025-03-04 10:15": the first sixteen characters with the "T" made a
+// blank, no zone change; nothing for a shorter text.
 QString stampMinute(const QString &createdAt);
 void putErrors(const std::map<QString, QString> &errors, const std::map<QString, QLabel *> &labels);
 // The "Currently marked" line: a prompt, a reading, a badge, or a read that failed.

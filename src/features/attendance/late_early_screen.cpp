@@ -310,8 +310,7 @@ void LateEarlyScreen::showLog() {
     const Json d = recordData(row);
     const QString person = fieldText(d, "person"), number = fieldText(d, "employee_no"), type = fieldText(d, "type");
     const QString date = fieldText(d, "date"), time = fieldText(d, "time");
-    QString when = stampMinute(date + u'T' + time);
-    if (when.isEmpty()) when = QString(shownDay(date) + u' ' + time).trimmed();
+    const QString when = QString(date + u' ' + time).trimmed();
     QStringList sub{when, type};
     if (!fieldText(d, "reason").isEmpty()) sub << fieldText(d, "reason");
     const QString marked = fieldText(d, "marked");

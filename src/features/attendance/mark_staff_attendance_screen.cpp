@@ -1,6 +1,5 @@
 #include "features/attendance/mark_staff_attendance_screen.h"
 
-#include "core/values/month_names.h"
 #include "core/api/erp_api.h"
 #include "core/net/outbox.h"
 #include "core/session/session.h"
@@ -56,7 +55,7 @@ MarkStaffAttendanceScreen::MarkStaffAttendanceScreen(QWidget *parent) : LoadingS
   auto *calendar = new QLabel(bar);
   calendar->setPixmap(kvKeyPixmap(u"attendance"_s, kvColor(Kv::brand), 20, devicePixelRatioF()));
   barRow->addWidget(calendar);
-  dateLabel_ = plainLabel(shownDay(dateText()), 15, 700, Kv::ink, bar);
+  dateLabel_ = plainLabel(dateText(), 15, 700, Kv::ink, bar);
   dateLabel_->setObjectName(u"dateText"_s);
   dateLabel_->setWordWrap(false);
   barRow->addWidget(dateLabel_, 1);
@@ -149,7 +148,7 @@ void MarkStaffAttendanceScreen::setAll() {
 
 void MarkStaffAttendanceScreen::setDate(const QDate &day) {
   date_ = day;
-  dateLabel_->setText(shownDay(dateText()));
+  dateLabel_->setText(dateText());
   reload();
   sync();
 }

@@ -23,7 +23,7 @@
 
 namespace kavrel::attendance {
 
-QString monthButtonText(const QString &month) { return u"Month "_s + shownMonth(month); }
+QString monthButtonText(const QString &month) { return u"Month "_s + month; } // "2024-08", the month as the reports key it
 
 QCoro::Task<std::optional<QString>> pickReportMonth(QWidget *context, const QString &month) {
   const QDate first = parseIsoDate(month + u"-01"_s).value_or(today());

@@ -14,6 +14,7 @@ namespace kavrel::attendance {
 DateControl *dateButton(const QString &label, QDate day, std::function<void(QDate)> onPicked, QWidget *parent, DateReach reach) {
   auto *button = new DateControl({.label = label,
                                   .value = day,
+                                  .writing = DayWriting::iso, // the day as the reports key it
                                   .caption = DateCaption::inText,
                                   .first = QDate(2015, 1, 1),
                                   .last = reach == DateReach::today ? today() : QDate(2100, 1, 1),

@@ -1,9 +1,6 @@
 #include "features/exams/exams_screen.h"
 
 #include "core/academic/exam_mgmt.h"
-#include "core/values/platform_format.h"
-#include "core/values/month_names.h"
-#include "core/values/status_words.h"
 #include "core/academic/exam_counts.h"
 #include "core/academic/exam_summary.h"
 #include "core/academic/json_read.h"
@@ -497,16 +494,17 @@ void ExamsScreen::redraw() {
     top->addWidget(menuButton, 0, Qt::AlignTop);
     il->addLayout(top);
     QStringList parts;
-    if (!textAt(exam, "exam_type").isEmpty()) parts << platformTitleCase(textAt(exam, "exam_type"));
+    // the type's id, its days and its status read as the exam holds them
+    if (!textAt(exam, "exam_type").isEmpty()) parts << textAt(exam, "exam_type");
     QStringList dates;
     for (const char *k : {"start_date", "end_date"})
-      if (!textAt(exam, k).isEmpty()) dates << shownDay(textAt(exam, k));
+      if (!textAt(exam, k).isEmpty()) dates << textAt(exam, k);
     if (!dates.isEmpty()) parts << dates.join(u" → "_s);
     if (!parts.isEmpty()) il->addWidget(examText(parts.join(u" · "_s), inner, u"color: #6B7690;"_s));
     auto *tags = new QHBoxLayout;
     tags->addWidget(isTrueAt(exam, "results_published") ? tag(u"Results published"_s, true, inner)
                                                          : tag(u"Not published"_s, false, inner));
-    if (!status.isEmpty()) tags->addWidget(tag(shownCode(resultStatusLabel(member(exam, "result_status"))), std::nullopt, inner));
+    if (!status.isEmpty()) tags->addWidget(tag(status, std::nullopt, inner));
     tags->addStretch(1);
     il->addLayout(tags);
     auto *card = new KvCard(inner);

@@ -4,8 +4,6 @@
 #include "core/academic/json_read.h"
 #include "core/api/kavrel_api.h"
 #include "core/session/session.h"
-#include "core/values/month_names.h"
-#include "core/values/status_words.h"
 #include "features/common/app_scope.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
@@ -214,9 +212,10 @@ void PublishResultsScreen::redraw() {
     top->addWidget(new KvChip(published ? u"Published"_s : u"Held back"_s, published ? KvTone::ok : KvTone::warn, inner));
     texts->addLayout(top);
     QStringList parts;
-    if (!textAt(exam, "exam_type").isEmpty()) parts << statusWords(textAt(exam, "exam_type"));
-    if (!textAt(exam, "start_date").isEmpty()) parts << u"from "_s + shownDay(textAt(exam, "start_date"));
-    if (!textAt(exam, "result_status").isEmpty()) parts << statusWords(textAt(exam, "result_status"));
+    // the stored type, first day and status, as the exam holds them
+    if (!textAt(exam, "exam_type").isEmpty()) parts << textAt(exam, "exam_type");
+    if (!textAt(exam, "start_date").isEmpty()) parts << u"from "_s + textAt(exam, "start_date");
+    if (!textAt(exam, "result_status").isEmpty()) parts << textAt(exam, "result_status");
     if (!parts.isEmpty()) texts->addWidget(examText(parts.join(u"  ·  "_s), inner, u"color: #6B7690;"_s));
     row->addLayout(texts, 1);
     // under the exam's lines, so a phone keeps the name, the state and the button in sight

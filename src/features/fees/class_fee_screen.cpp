@@ -3,7 +3,6 @@
 #include "features/fees/sheet_column.h"
 #include "features/common/save_failure.h"
 
-#include "core/values/month_names.h"
 #include "core/values/rupee_text.h"
 #include "core/api/erp_api.h"
 #include "core/api/kavrel_api.h"
@@ -213,8 +212,9 @@ void ClassFeeScreen::redraw() {
     titleRow->addWidget(plainLine(inrFigure(plainAmountClassFee(f.amount)), body, 15, 700));
     box->addLayout(titleRow);
     QStringList parts;
-    if (!f.due.isEmpty()) parts << u"Due "_s + shownDay(f.due);
-    if (f.dueDate) parts << shownDay(*f.dueDate);
+    // the due label and the due date as the fee item holds them
+    if (!f.due.isEmpty()) parts << u"Due "_s + f.due;
+    if (f.dueDate) parts << *f.dueDate;
     parts << (f.active ? u"Enabled"_s : u"Disabled"_s);
     auto *detail = plainLine(parts.join(u"  ·  "_s), body, 13, 400, f.active ? Kv::muted : Kv::warnText);
     box->addWidget(detail);

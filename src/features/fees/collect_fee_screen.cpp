@@ -1,6 +1,5 @@
 #include "features/fees/collect_fee_screen.h"
 
-#include "core/values/month_names.h"
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
@@ -275,7 +274,7 @@ QWidget *CollectFeeScreen::lineCard(const DueLine &line, QWidget *parent) {
     top->addWidget(plainLine(upperFirst(shown), inner, 12.5, 700, c), 0, Qt::AlignTop);
   }
   text->addLayout(top);
-  QStringList detail{u"Due "_s + shownDay(line.dueDate.value_or(u"—"_s)), u"Fee "_s + inrExact(line.gross())};
+  QStringList detail{u"Due "_s + line.dueDate.value_or(u"—"_s), u"Fee "_s + inrExact(line.gross())};
   if (line.discount > 0) detail << u"Discount − "_s + inrExact(line.discount);
   if (line.fine() > 0) {
     QString fine = u"Fine "_s + inrExact(line.fine());

@@ -36,11 +36,12 @@ namespace kavrel::fees {
 
 namespace {
 
+// A line's due day as its invoice gives it; the pay-by day as year-month-day.
 QString dueText(const std::optional<QString> &due) {
-  return due && !due->trimmed().isEmpty() ? shownDay(*due) : u"—"_s;
+  return due && !due->trimmed().isEmpty() ? *due : u"—"_s;
 }
 
-QString payByText(const std::optional<QDate> &d) { return d ? dayMonthYear(*d, false) : u"—"_s; }
+QString payByText(const std::optional<QDate> &d) { return d ? isoDate(*d) : u"—"_s; }
 
 QString admissionLabel(const StudentRecord &s) { return s.name() + u" ("_s + s.admissionNo + u')'; }
 
@@ -247,7 +248,7 @@ void DemandReceiptScreen::setMonths(const QString &from, const QString &till) {
 
 void DemandReceiptScreen::setDue(std::optional<QDate> due) {
   due_ = due;
-  dueButton_->setText(due_ ? u"Due "_s + dayMonthYear(*due_, false) : u"Due date *"_s);
+  dueButton_->setText(due_ ? u"Due "_s + isoDate(*due_) : u"Due date *"_s);
   // the cards read the due date as chosen now, not as built
   redraw();
 }

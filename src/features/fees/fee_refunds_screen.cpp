@@ -9,7 +9,6 @@
 #include "features/common/card_list.h"
 #include "features/common/flow_layout.h"
 #include "core/values/bounded_number.h"
-#include "core/values/month_names.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/list_page.h"
 #include "features/common/kv_controls.h"
@@ -379,7 +378,8 @@ void FeeRefundsScreen::redrawList() {
     card.mutedLines << how;
     if (const QString why = plainOf(r, "reason"); !why.isEmpty()) card.lines << why;
     if (const QString notes = plainOf(r, "notes"); !notes.isEmpty()) card.mutedLines << notes;
-    const QString detail = status == u"paid" ? plainOf(r, "refund_no") + u" · "_s + shownDay(plainOf(r, "paid_on")) : shownDay(plainOf(r, "approved_on"));
+    // the days as the refund record sends them
+    const QString detail = status == u"paid" ? plainOf(r, "refund_no") + u" · "_s + plainOf(r, "paid_on") : plainOf(r, "approved_on");
     if (const QString d = detail.trimmed(); !d.isEmpty() && d != u"·") card.mutedLines << d;
     const bool on = !deciding_;
     if (status == u"requested")

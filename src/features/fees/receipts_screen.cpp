@@ -1,7 +1,6 @@
 #include "features/fees/receipts_screen.h"
 
 #include "core/values/month_names.h"
-#include "core/values/platform_format.h"
 #include "core/values/rupee_text.h"
 #include "core/api/payments_api.h"
 #include "core/finance/payment_texts.h"
@@ -45,8 +44,9 @@ QString firstLine(const Json &row) { return receiptNoOf(row) + u" · "_s + inrFi
 
 QString secondLine(const Json &row) {
   QStringList parts;
-  for (const QString &p : {text(row, "student_name"), text(row, "invoice_title"), platformTitleCase(text(row, "method")),
-                           shownDay(text(row, "created_at"))})
+  // the mode and the day as the payment record writes them
+  for (const QString &p : {text(row, "student_name"), text(row, "invoice_title"), text(row, "method"),
+                           isoDayText(text(row, "created_at"))})
     if (!p.isEmpty()) parts << p;
   return parts.join(u" · "_s);
 }

@@ -13,7 +13,6 @@
 #include "features/common/once_writes.h"
 #include "features/common/length_limit.h"
 #include "features/common/list_page.h"
-#include "core/values/month_names.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_widgets.h"
@@ -561,7 +560,7 @@ void StudentConcessionsScreen::redrawAwards() {
     card.pill = capitalised(status);
     card.pillTone = toneOf(status);
     if (const QString adm = plainOf(a, "admission_no"); !adm.isEmpty()) card.mutedLines << adm;
-    if (const QString on = plainOf(a, "approved_on"); !on.isEmpty()) card.mutedLines << shownDay(on);
+    if (const QString on = plainOf(a, "approved_on"); !on.isEmpty()) card.mutedLines << on; // as sent
     card.lines << plainOf(a, "concession_name");
     if (const auto t = typeOf(a.value("concession_id", Json()))) card.mutedLines << concessionValueText(t);
     card.lines << (plainOf(a, "reason").isEmpty() ? u"—"_s : plainOf(a, "reason"));

@@ -1,6 +1,5 @@
 #include "features/fees/student_fees_screen.h"
 
-#include "core/values/month_names.h"
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
@@ -131,7 +130,7 @@ std::vector<std::pair<QString, QString>> studentReceiptFacts(const Json &payment
           {u"Amount"_s, platformInr(moneyOf(textStudentFees(payment, "amount")))},
           {u"Method"_s, platformTitleCase(textStudentFees(payment, "method"))},
           {u"Reference"_s, reference.isEmpty() ? u"—"_s : reference},
-          {u"Date"_s, created.size() >= 20 ? shownDay(created) : u"—"_s},
+          {u"Date"_s, created.size() >= 20 ? created.left(10) : u"—"_s}, // the day as the record writes it
           {u"Status"_s, platformTitleCase(textStudentFees(payment, "status"))}};
 }
 

@@ -97,7 +97,7 @@ PlanRowCard::PlanRowCard(PlanRowData row, const Json &account, const Json &reply
   const QString name = s(account, "name");
   // the names take what the fields leave: a long word never widens the page
   for (QLabel *l : {wrapLabel(name.isEmpty() ? u"—"_s : name, budget_tone::ink, 700, 14),
-                    wrapLabel(s(account, "code") + u" · "_s + accountTypeLabel(s(account, "acc_type") == u"income"_s ? u"income"_s : u"expense"_s),
+                    wrapLabel(s(account, "code") + u" · "_s + (s(account, "acc_type") == u"income"_s ? u"income"_s : u"expense"_s),
                               budget_tone::grey, 400, 12)}) {
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     l->setMinimumWidth(60);
@@ -320,7 +320,7 @@ void BudgetPlan::placeRows() {
     std::vector<Choice> choices;
     for (const Json &a : rows(reply_, "accounts"))
       if (!taken.contains(s(a, "account_id")))
-        choices.push_back({s(a, "account_id"), s(a, "code") + u" "_s + s(a, "name") + u" ("_s + accountTypeLabel(s(a, "acc_type")) + u")"_s});
+        choices.push_back({s(a, "account_id"), s(a, "code") + u" "_s + s(a, "name") + u" ("_s + s(a, "acc_type") + u")"_s});
     auto *picker = new KvPicker({.label = u"Add a head"_s, .value = std::nullopt, .choices = choices,
                                  .onChanged = [this](QString id) { chooseHead(id); }, .hint = u"Add a head…"_s});
     picker->setObjectName(u"planAddHead"_s);

@@ -74,7 +74,7 @@ std::array<BudgetKpi, 4> budgetKpis(const Json &reply, const BudgetSpan &span) {
   BudgetKpi assets;
   assets.label = u"Capital expenditure"_s;
   assets.value = money(n(memberBudget(capex, "approved")));
-  assets.sub = u"Approved · "_s + money(n(memberBudget(capex, "spent"))) + u" spent · "_s + money(n(memberBudget(capex, "proposed"))) + u" awaiting"_s;
+  assets.sub = u"approved · "_s + money(n(memberBudget(capex, "spent"))) + u" spent · "_s + money(n(memberBudget(capex, "proposed"))) + u" awaiting"_s;
   return {flow("income", u"Income"_s, true), flow("expense", u"Expenditure"_s, false), left, assets};
 }
 

@@ -317,7 +317,7 @@ QWidget *LedgerBudgetScreen::unbudgeted(const std::vector<Json> &heads) {
   auto *c = new QVBoxLayout(inner);
   c->setContentsMargins(0, 0, 0, 0);
   for (const Json &h : heads)
-    c->addWidget(new AmountRow({.label = s(h, "name"), .amount = money(n(h, "actual")), .note = s(h, "code") + u" · "_s + accountTypeLabel(s(h, "acc_type"))}));
+    c->addWidget(new AmountRow({.label = s(h, "name"), .amount = money(n(h, "actual")), .note = s(h, "code") + u" · "_s + s(h, "acc_type")}));
   auto *card = new KvCard(inner, u"Not in the budget"_s);
   card->setObjectName(u"budgetUnbudgeted"_s);
   return card;

@@ -174,7 +174,7 @@ QWidget *CapexScreen::item(const Json &p) {
     right->addWidget(l);
   };
   rightLabel(money(n(p, "est_cost")), budget_tone::ink, 700, 14);
-  rightLabel(u"Estimate"_s, budget_tone::grey, 400, 11);
+  rightLabel(u"estimate"_s, budget_tone::grey, 400, 11);
   if (p.contains("actual_cost") && !p["actual_cost"].is_null()) rightLabel(u"Actual "_s + money(n(p, "actual_cost")), budget_tone::ink, 500, 12);
   if (p.contains("over_by") && !p["over_by"].is_null() && n(p, "over_by") != 0) {
     const double over = n(p, "over_by");

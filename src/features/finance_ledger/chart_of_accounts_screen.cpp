@@ -311,7 +311,7 @@ QWidget *ChartOfAccountsScreen::tile(const Json &a) {
   balance->setAlignment(Qt::AlignRight);
   // the balance is never squeezed: the name and tags wrap instead
   balance->setMinimumWidth(QFontMetrics(balance->font()).horizontalAdvance(balanceText) + 4);
-  QLabel *today = grey(u"Today"_s);
+  QLabel *today = grey(u"today"_s);
   today->setAlignment(Qt::AlignRight);
   auto *menuButton = new QToolButton;
   menuButton->setObjectName(u"accountActions"_s);

@@ -418,7 +418,7 @@ QWidget *OwnerDashboardScreen::classRow(const Json &c) {
   auto *m = ledgerLabel(money(margin), margin < 0 ? kRose : kGreen, 800, 14);
   m->setObjectName(u"ownerClassMargin"_s);
   right->addWidget(m, 0, Qt::AlignRight);
-  right->addWidget(ledgerLabel(u"Margin"_s, Kv::muted, 400, 11), 0, Qt::AlignRight);
+  right->addWidget(ledgerLabel(u"margin"_s, Kv::muted, 400, 11), 0, Qt::AlignRight);
   right->addStretch(1);
   line->addLayout(right);
   col->addWidget(row);

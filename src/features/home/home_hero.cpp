@@ -1,7 +1,5 @@
 #include "features/home/home_hero.h"
 
-#include "core/values/platform_format.h"
-
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
@@ -86,7 +84,7 @@ void HomeHero::paintEvent(QPaintEvent *) {
 QString heroSubtitle(const QString &school, const QString &role) {
   QStringList parts;
   if (!school.isEmpty()) parts << school;
-  if (!role.isEmpty()) parts << platformTitleCase(role); // the role's code read as a word
+  if (!role.isEmpty()) parts << role; // the role key itself: "principal", "teacher"
   return parts.join(u" · "_s);
 }
 

@@ -1,6 +1,5 @@
 #include "features/records/record_values.h"
 
-#include "core/values/month_names.h"
 #include "core/net/web_link.h"
 #include "core/session/app_config.h"
 #include "core/values/clock.h"
@@ -40,11 +39,7 @@ QString showRecordValue(const Json &value) {
     for (const Json &v : value) items << textOf(v);
     return items.join(u", "_s);
   }
-  // a stored day or month reads in words, as everywhere else
-  if (value.is_string()) {
-    const QString text = textOf(value);
-    return text.size() == 7 ? shownMonth(text) : shownDay(text);
-  }
+  // any other value in its text form, a stored day as it is stored
   return textOf(value);
 }
 

@@ -524,7 +524,7 @@ QWidget *StudentRecordsScreen::entryCard(const Json &entry) {
   const QString classLabel = placementLabel(placement);
   who->addWidget(textLabel(classLabel.isEmpty() ? u"—"_s : classLabel, 12, 400, Kv::muted));
   top->addLayout(who, 1);
-  top->addWidget(textLabel(shownDay(fieldText(entry, "occurred_on")), 12, 400, Kv::secondary), 0, Qt::AlignTop);
+  top->addWidget(textLabel(fieldText(entry, "occurred_on"), 12, 400, Kv::secondary), 0, Qt::AlignTop);
   auto *edit = iconButton(u"edit"_s, u"Edit"_s, u"edit"_s);
   auto *del = iconButton(u"trash"_s, u"Delete"_s, u"delete"_s);
   edit->setEnabled(!deleting_);

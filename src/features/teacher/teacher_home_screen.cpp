@@ -319,7 +319,7 @@ void TeacherHomeScreen::redraw() {
   if (session && session->user() && session->user()->fullName) name = session->user()->fullName->trimmed();
   if (session && session->membership() && !session->membership()->schoolName.isEmpty())
     school << session->membership()->schoolName;
-  school << u"Teacher"_s;
+  school << u"teacher"_s;
   refreshButton()->setIcon(kvIcon(KvIcon::refresh, Kv::white, 22));
   column_->addWidget(hero(name.isEmpty() ? u"Welcome"_s : u"Hello, "_s + name, school.join(u" · "_s), refreshButton()));
   refreshButton()->show();

@@ -88,7 +88,7 @@ TEST(EnquiryRows, FunnelAndSources) {
   EXPECT_EQ(rows[1][1], u"0"_s);
   EXPECT_EQ(rows[5], (QStringList{u"Funnel · Conversion"_s, u"25.5%"_s, u""_s}));
   EXPECT_EQ(rows[6], (QStringList{u"Walk-in"_s, u"30"_s, u"75%"_s}));
-  EXPECT_EQ(rows[7], (QStringList{u"Campaign"_s, u"10"_s, u"25%"_s}));
+  EXPECT_EQ(rows[7], (QStringList{u"campaign"_s, u"10"_s, u"25%"_s})); // a source the report does not name, as sent
   EXPECT_EQ(rows[8], (QStringList{u"Social media"_s, u"0"_s, u"0%"_s}));
   EXPECT_EQ(enquiryRows(Json::parse(R"({"sources":[{"source":"x","value":0}]})")).back()[2], u"0%"_s);
 }

@@ -5,6 +5,7 @@
 #include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_correction_screen.h"
 #include "features/attendance/late_early_screen.h"
+#include "features/common/date_control.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -99,6 +100,16 @@ TEST_F(Corrections, AStudentsDayIsCorrectedWithItsSectionAndLogged) {
   EXPECT_EQ(fieldText(recordData(screen->logRows()[0]), "person"), u"New"_s); // newest first
   EXPECT_EQ(fieldText(recordData(screen->logRows()[2]), "person"), u"Short"_s);
   EXPECT_EQ(screen->logTitle()->text(), u"Correction log · 3"_s);
+  {
+    // the log keeps the person type's own word, the day as stored and the stamp to the minute
+    QStringList shown;
+    for (QLabel *l : screen->findChildren<QLabel *>()) shown << l->text();
+    EXPECT_TRUE(shown.contains(u"  employee  ·  2025-03-03"_s)) << shown.join(u" | "_s).toStdString();
+    EXPECT_TRUE(shown.contains(u"2025-03-04 09:15"_s));
+    auto *date = screen->findChild<DateControl *>(u"dateButton"_s);
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->text(), ymd(today()));
+  }
   // a section whose class is unknown is not offered
   EXPECT_EQ(screen->sectionChoices().size(), 3u);
 
@@ -179,13 +190,21 @@ TEST_F(Corrections, ALogThatFailsAfterTheMarkKeepsTheForm) {
 
 TEST_F(Corrections, ALateArrivalIsWeighedAndMarksTheDay) {
   d.settings = Json::array({rule("Late arrival", "9:15", "Employees")});
-  d.sw.lateEarly = Json::array({{{"id", "l1"}, {"data", {{"person", "A"}, {"date", "2025-03-01"}, {"time", "09:40"}}}},
+  d.sw.lateEarly = Json::array({{{"id", "l1"}, {"data", {{"person", "A"}, {"date", "2025-03-01"}, {"time", "09:40"}, {"type", "Late In"}}}},
                                 {{"id", "l2"}, {"data", {{"person", "B"}, {"date", "2025-03-02"}, {"time", "08:00"}}}}});
   auto *screen = d.sw.show(new LateEarlyScreen);
   settleLong();
   EXPECT_EQ(screen->caption()->text(), u"Late threshold 09:15 · Early-out threshold 16:00 — from Attendance → Settings"_s);
   ASSERT_EQ(screen->logRows().size(), 2u);
   EXPECT_EQ(fieldText(recordData(screen->logRows()[0]), "person"), u"B"_s);
+  {
+    QStringList shown;
+    for (QLabel *l : screen->findChildren<QLabel *>()) shown << l->text();
+    EXPECT_TRUE(shown.contains(u"2025-03-01 09:40 · Late In"_s)) << shown.join(u" | "_s).toStdString();
+    auto *date = screen->findChild<DateControl *>(u"dateButton"_s);
+    ASSERT_TRUE(date);
+    EXPECT_EQ(date->text(), ymd(today()));
+  }
 
   run(screen->submit());
   EXPECT_EQ(screen->errors().size(), 3u);

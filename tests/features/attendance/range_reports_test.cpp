@@ -120,8 +120,9 @@ TEST(DateButtons, ReachLabelAndPickedDay) {
     QDate last;
     QString text;
   };
-  const Case cases[] = {{u"From"_s, DateReach::farAhead, QDate(2100, 1, 1), u"From 3 Aug 2024"_s},
-                        {QString(), DateReach::today, today(), u"3 Aug 2024"_s}};
+  // the label, a space and the day as year-month-day
+  const Case cases[] = {{u"From"_s, DateReach::farAhead, QDate(2100, 1, 1), u"From 2024-08-03"_s},
+                        {QString(), DateReach::today, today(), u"2024-08-03"_s}};
   for (const Case &c : cases) {
     std::optional<DatePickArgs> asked;
     datePickHooksForTest().date = [&](const DatePickArgs &a) -> std::optional<QDate> {
@@ -138,7 +139,7 @@ TEST(DateButtons, ReachLabelAndPickedDay) {
     EXPECT_EQ(asked->initial, QDate(2024, 8, 1));
     EXPECT_EQ(handed, QDate(2024, 8, 3));
     EXPECT_EQ(button->text(), c.text);
-    EXPECT_TRUE(button->face()->accessibleName().endsWith(u"3 Aug 2024"_s));
+    EXPECT_TRUE(button->face()->accessibleName().endsWith(u"2024-08-03"_s)) << button->face()->accessibleName().toStdString();
   }
   datePickHooksForTest() = {};
 }

@@ -280,6 +280,12 @@ TEST_F(StaffRegister, OneChosenEmployeeIsSavedAlone) {
 
 TEST_F(StaffRegister, AFutureDayIsRefused) {
   auto *screen = open();
+  auto *bar = screen->findChild<QLabel *>(u"dateText"_s);
+  ASSERT_TRUE(bar);
+  EXPECT_EQ(bar->text(), today().toString(u"yyyy-MM-dd"_s));
+  screen->setDate(QDate(2026, 3, 5));
+  settleLongRegisters();
+  EXPECT_EQ(bar->text(), u"2026-03-05"_s); // the day as the register keys it
   screen->setDate(today().addDays(1));
   settleLongRegisters();
   run(screen->save());

@@ -107,6 +107,7 @@ TEST_F(Reports, AFailedMonthOfTheClassReportKeepsTheMonthButton) {
   down = true;
   screen->setMonth(u"2024-05"_s);
   settleLongReports();
+  EXPECT_EQ(month->text(), u"Month 2024-05"_s); // the month as the reports key it
   ASSERT_TRUE(screen->error());
   EXPECT_EQ(*screen->error(), u"The attendance service is down"_s);
   // the last tallies stay on screen under the message and its retry
@@ -137,6 +138,8 @@ TEST_F(Reports, TheMonthGridShowsLettersHolidaysAndExportsWhatIsShown) {
                               {{"person_id", "a2"}, {"date", "2024-08-01"}, {"status", "absent"}}});
   auto *screen = sw.show(new AttendanceMonthlyReportScreen(u"c5"_s, u"2024-08"_s));
   settleLongReports();
+  ASSERT_TRUE(screen->findChild<QPushButton *>(u"monthButton"_s));
+  EXPECT_EQ(screen->findChild<QPushButton *>(u"monthButton"_s)->text(), u"Month 2024-08"_s);
   MonthGridModel *grid = screen->grid();
   ASSERT_EQ(grid->rowCount(), 3);
   EXPECT_EQ(grid->columnCount(), 1 + 31 + 4);

@@ -117,17 +117,23 @@ TEST_F(Hub, ANarrowBarKeepsItsActionsInOneMenu) {
   EXPECT_FALSE(screen->publishAction()->isVisible());
 }
 
-// Each card's chips: publication and the result status, a code the labels do not know in words.
-TEST_F(Hub, ExamCardChipsReadInWords) {
-  answers[4].second = J(R"({"items": [{"id": 1, "name": "Half Yearly", "section_id": "sA", "result_status": "draft"},
+// Each card's line and chips: the type's id, the days and the result status as the exam holds them.
+TEST_F(Hub, ExamCardsShowTheTypeDaysAndStatusAsStored) {
+  answers[4].second = J(R"({"items": [{"id": 1, "name": "Half Yearly", "section_id": "sA", "result_status": "draft",
+                                       "exam_type": "unit_test", "start_date": "2026-07-20", "end_date": "2026-07-24"},
                                       {"id": 2, "name": "Unit Test", "section_id": "sA", "result_status": "under_review",
-                                       "results_published": true}]})");
+                                       "results_published": true, "start_date": "2026-08-01"}]})");
   auto *screen = openWide();
   ASSERT_EQ(screen->exams().size(), 2u);
   QStringList chips;
   for (KvChip *c : screen->findChildren<KvChip *>())
     if (c->isVisibleTo(screen)) chips << c->label();
-  EXPECT_EQ(chips, (QStringList{u"Not published"_s, u"Draft"_s, u"Results published"_s, u"Under Review"_s}));
+  EXPECT_EQ(chips, (QStringList{u"Not published"_s, u"draft"_s, u"Results published"_s, u"under_review"_s}));
+  QStringList lines;
+  for (QLabel *l : screen->findChildren<QLabel *>())
+    if (l->isVisibleTo(screen)) lines << l->text();
+  EXPECT_TRUE(lines.contains(u"unit_test · 2026-07-20 → 2026-07-24"_s)) << lines.join(u" | "_s).toStdString();
+  EXPECT_TRUE(lines.contains(u"2026-08-01"_s));
 }
 
 } // namespace

@@ -211,6 +211,13 @@ TEST_F(Counter, CollectsOverTheTickedLinesWithTheLateFeeFirst) {
   const auto lines = screen.lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_DOUBLE_EQ(lines[0].lateFee, 500); // 20 days overdue, 10 free: 10 × 50
+  {
+    // each line's due date as the invoice holds it; none reads "—"
+    QStringList shown;
+    for (QLabel *l : screen.findChildren<QLabel *>()) shown << l->text();
+    EXPECT_TRUE(shown.filter(u"Due 2026-10-31  ·  Fee "_s).size() == 1) << shown.join(u" | "_s).toStdString();
+    EXPECT_TRUE(shown.filter(u"Due —  ·  Fee "_s).size() == 1);
+  }
   EXPECT_DOUBLE_EQ(screen.collectTotal(), 2300);
   auto *amount = screen.findChild<QLineEdit *>(u"counterAmount"_s);
   EXPECT_EQ(amount->text(), u"2300");

@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace kavrel::fees {
@@ -108,7 +109,11 @@ TEST_F(DemandScreen, BuildsTheDuesOfTheWindowAndReadsThePayByAsChosenNow) {
   ASSERT_TRUE(card);
   EXPECT_EQ(card->titleLabel()->text(), u"Asha Rao · A-1");
   EXPECT_TRUE(labelsOf(card).contains(u"Bus  ·  —"_s)); // no due date shows a dash
-  EXPECT_TRUE(labelsOf(card).contains(u"Class Class 5 – A · Pay by 10 Jul 2026"_s));
+  EXPECT_TRUE(labelsOf(card).contains(u"Tuition Fee — Jun  ·  2026-06-10"_s)); // the invoice's own due day
+  EXPECT_TRUE(labelsOf(card).contains(u"Class Class 5 – A · Pay by 2026-07-10"_s));
+  QStringList buttons;
+  for (QPushButton *b : screen.findChildren<QPushButton *>()) buttons << b->text();
+  EXPECT_TRUE(buttons.contains(u"Due 2026-07-10"_s));
   EXPECT_TRUE(labelsOf(&screen).contains(u"Demand Receipts · Class 5 · June – July · 1 student with dues"_s)) << labelsOf(&screen).join(u" | "_s).toStdString();
 
   screen.setPreviousDues(true);
@@ -120,7 +125,7 @@ TEST_F(DemandScreen, BuildsTheDuesOfTheWindowAndReadsThePayByAsChosenNow) {
   screen.setDue(QDate(2026, 7, 20));
   card = screen.findChild<KvCard *>(u"demandCard0"_s);
   ASSERT_TRUE(card);
-  EXPECT_TRUE(labelsOf(card).contains(u"Class Class 5 – A · Pay by 20 Jul 2026"_s));
+  EXPECT_TRUE(labelsOf(card).contains(u"Class Class 5 – A · Pay by 2026-07-20"_s));
   screen.setClass(u"Class 6"_s);
   EXPECT_FALSE(screen.demands().has_value());
 }

@@ -305,7 +305,7 @@ TEST(StudentFeeReceipt, JobNameAndFacts) {
   full["reference"] = "UTR-1";
   full["created_at"] = "2025-06-15T10:20:30Z";
   EXPECT_EQ(studentReceiptJob(full), u"Receipt UTR-1");
-  EXPECT_EQ(studentReceiptFacts(full, {})[5].second, u"15 Jun 2025");
+  EXPECT_EQ(studentReceiptFacts(full, {})[5].second, u"2025-06-15");
 }
 
 TEST(CheckoutMessages, OnlyDismissedOrAnObjectCloseThePage) {

@@ -244,11 +244,17 @@ TEST_F(FeeAdjustScreens, ConcessionsFollowTheChosenYearAndStatus) {
   EXPECT_EQ(paths("GET", u"/api/erp/classes?"_s), QStringList{u"/api/erp/classes?limit=100&academic_year_id=5"_s});
   sw.fake->reply("GET", u"/api/payments/student-concessions?status=pending&academic_year_id=7"_s, 200,
                  Json{{"items", {{{"id", "a1"}, {"status", "pending"}, {"student_id", "st1"}, {"student_name", "Asha Rao"},
-                                  {"concession_name", "Sibling Concession"}}}}});
+                                  {"concession_name", "Sibling Concession"}, {"approved_on", "2026-06-01"}}}}});
   s->chooseYear(u"7"_s);
   s->setStatusFilter(u"pending"_s);
   settle(40);
   ASSERT_EQ(s->awards().size(), 1u);
+  {
+    auto *list = s->findChild<CardListView *>();
+    ASSERT_TRUE(list);
+    const CardData award = list->model()->index(0, 0).data(cardDataRole).value<CardData>();
+    EXPECT_TRUE(award.mutedLines.contains(u"2026-06-01"_s)); // the day as sent
+  }
   EXPECT_TRUE(paths("GET", u"/api/payments/student-concessions"_s).contains(u"/api/payments/student-concessions?status=pending&academic_year_id=7"_s));
 
   // rejecting is red and sends the note; an empty note sends no reason
@@ -377,7 +383,7 @@ TEST_F(FeeAdjustScreens, AFailedRefundListOffersRetry) {
   auto *retry = s->findChild<QPushButton *>(u"refundsRetry"_s);
   ASSERT_TRUE(retry && retry->isVisible());
   sw.fake->reply("GET", u"/api/payments/refunds?limit=100&offset=0"_s, 200,
-                 Json{{"items", {{{"id", "r1"}, {"status", "paid"}, {"paid_on", "2026-05-02"}, {"amount", 100}},
+                 Json{{"items", {{{"id", "r1"}, {"status", "paid"}, {"refund_no", "RF-9"}, {"paid_on", "2026-05-02"}, {"amount", 100}},
                                  {{"id", "r2"}, {"status", "approved"}, {"approved_on", "2026-05-03"}, {"amount", 50}}}}});
   retry->click();
   for (int i = 0; i < 400 && (i < 40 || s->busy()); ++i) settle(1);
@@ -387,6 +393,9 @@ TEST_F(FeeAdjustScreens, AFailedRefundListOffersRetry) {
   // an approved refund wears the info tone
   const CardData approved = s->findChild<CardListView *>(u"refundList"_s)->model()->index(1, 0).data(cardDataRole).value<CardData>();
   EXPECT_EQ(approved.pill, u"Approved"_s);
+  EXPECT_TRUE(approved.mutedLines.contains(u"2026-05-03"_s)); // the day as sent
+  const CardData paid = s->findChild<CardListView *>(u"refundList"_s)->model()->index(0, 0).data(cardDataRole).value<CardData>();
+  EXPECT_TRUE(paid.mutedLines.contains(u"RF-9 · 2026-05-02"_s));
   ASSERT_TRUE(approved.pillColors);
   EXPECT_EQ(approved.pillColors->text, adjustColors(AdjustTone::info).foreground);
   EXPECT_EQ(approved.pillColors->background, adjustColors(AdjustTone::info).background);

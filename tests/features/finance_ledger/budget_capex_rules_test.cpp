@@ -71,7 +71,7 @@ TEST(BudgetReport, KpisCarryTheirVariancesAndTones) {
   EXPECT_EQ(k[2].valueColour, budget_tone::red);
   EXPECT_EQ(k[2].sub, u"planned ₹0.00 · year ₹0.00");
   EXPECT_EQ(k[3].label, u"Capital expenditure");
-  EXPECT_EQ(k[3].sub, u"Approved · ₹100.00 spent · ₹2,500.00 awaiting");
+  EXPECT_EQ(k[3].sub, u"approved · ₹100.00 spent · ₹2,500.00 awaiting");
 
   // to date: the ytd_ figures, and a variance of exactly 0 shows unsigned in grey
   const Json ytd{{"elapsed", 5}, {"income", {{"ytd_budget", 40}, {"ytd_actual", 40}, {"budget", 1}, {"actual", 2}}},

@@ -4,6 +4,7 @@
 // their buttons by status, and forms that stay open with the error when the service refuses.
 #include "features/common/bottom_sheet.h"
 #include "features/common/common_fixture.h"
+#include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/finance_ledger/budget_plan.h"
 #include "features/finance_ledger/budget_rules.h"
@@ -141,6 +142,7 @@ TEST_F(LedgerPlanScreens, TheReportComparesEachHeadAndOffersTheSpreadsheet) {
   EXPECT_TRUE(shown.contains(u"INCOME"_s));
   EXPECT_TRUE(shown.contains(u"EXPENDITURE"_s));
   EXPECT_TRUE(shown.contains(u"Not in the budget"_s));
+  EXPECT_TRUE(shown.contains(u"5109 · expense"_s)); // an unbudgeted head's type as the books write it
   EXPECT_TRUE(shown.contains(u"Income to date"_s));
   EXPECT_TRUE(shown.contains(u"of ₹9,00,000.00 planned · +₹50,000.00"_s));
   EXPECT_TRUE(s->excelButton()->isVisibleTo(s));
@@ -250,6 +252,13 @@ TEST_F(LedgerPlanScreens, AFailedSaveKeepsEverythingTyped) {
   settle(2);
   BudgetPlan *plan = s->planEditor();
   ASSERT_TRUE(plan);
+  // each head's type in its own lower-case word, on its card and in the list of heads to add
+  const QStringList cardTexts = texts(s);
+  EXPECT_TRUE(cardTexts.contains(u"4001 · income"_s));
+  EXPECT_TRUE(cardTexts.contains(u"5001 · expense"_s));
+  auto *addHead = s->findChild<KvPicker *>(u"planAddHead"_s);
+  ASSERT_TRUE(addHead);
+  EXPECT_EQ(addHead->combo()->itemText(addHead->combo()->count() - 1), u"5002 Electricity (expense)"_s);
   plan->chooseHead(u"e2"_s);
   plan->addChosenHead();
   ASSERT_EQ(plan->rowCards().size(), 3);
@@ -304,6 +313,7 @@ TEST_F(LedgerPlanScreens, ProposalsAreFilteredAndOfferTheirNextSteps) {
   QStringList shown = texts(s);
   EXPECT_TRUE(shown.contains(u"₹4,50,000.00"_s));
   EXPECT_TRUE(shown.contains(u"under by ₹11,500.00"_s));
+  EXPECT_EQ(shown.count(u"estimate"_s), 3); // the small word under each cost
   EXPECT_TRUE(shown.contains(u"Jul 2026 · School funds"_s));
   EXPECT_TRUE(shown.contains(u"— · "_s)) << "no month and no funding";
   EXPECT_TRUE(visible<QPushButton>(s, u"capexActionEdit"_s));

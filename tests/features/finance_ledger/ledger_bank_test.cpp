@@ -397,6 +397,9 @@ TEST_F(LedgerBankScreens, TheDashboardOpensOneClassAtATimeAndKeepsItsRangeUntilS
   auto margins = named<QLabel>(screen, u"ownerClassMargin"_s);
   ASSERT_EQ(margins.size(), 2);
   EXPECT_EQ(margins[0]->text(), u8("-₹30.00"));
+  int marginWords = 0;
+  for (QLabel *l : screen->findChildren<QLabel *>()) marginWords += l->text() == u"margin"_s;
+  EXPECT_EQ(marginWords, 2); // the small word under each class's margin
 
   screen->toggleClass(u"k1"_s);
   for (int i = 0; i < 10; ++i) settle(1);

@@ -184,6 +184,8 @@ TEST_F(BooksScreens, TheChartShowsItsFirstFailureThenTogglesAndSavesAccounts) {
   const QString shown = texts(s);
   EXPECT_TRUE(shown.contains(u"Assets"_s));
   EXPECT_FALSE(shown.contains(u"Expenses"_s)); // the disabled account is hidden
+  EXPECT_TRUE(shown.split(u'\n').contains(u"today"_s)); // under the balance, in lower case
+  EXPECT_FALSE(shown.split(u'\n').contains(u"Today"_s));
   EXPECT_TRUE(s->findChild<QWidget *>(u"showDisabled"_s));
   // the system account's menu offers no Disable
   const auto menus = s->findChildren<QToolButton *>(u"accountActions"_s);

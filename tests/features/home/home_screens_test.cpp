@@ -12,6 +12,7 @@
 #include "features/home/home_hero.h"
 #include "features/home/notification_bell.h"
 #include "features/home/notifications_screen.h"
+#include "features/home/role_home.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -90,11 +91,23 @@ TEST_F(HomeScreens, TheEmbeddedDashboardRefreshes) {
   auto *hero = screen->findChild<HomeHero *>();
   ASSERT_TRUE(hero);
   EXPECT_LT(refresh->mapTo(screen, QPoint(0, 0)).y(), hero->mapTo(screen, QPoint(0, 0)).y());
+  EXPECT_EQ(hero->subtitle(), u"School · principal"_s); // the role key as it is
   const int before = sw.fake->count("GET", u"/api/analytics/overview"_s);
   QTest::mouseClick(refresh, Qt::LeftButton);
   settle(60);
   EXPECT_EQ(sw.fake->count("GET", u"/api/analytics/overview"_s), before + 1);
   EXPECT_EQ(screen->state(), LoadingScreen::State::filled);
+}
+
+// Another role's home names the role by its key: a teacher sees the word teacher.
+TEST_F(HomeScreens, TheRoleHomeBannerNamesTheRoleKey) {
+  sw.signIn(1, "hr");
+  auto *screen = show(new RoleHome(u"hr"_s, &sw.window));
+  auto *hero = screen->findChild<HomeHero *>();
+  ASSERT_TRUE(hero);
+  EXPECT_EQ(hero->subtitle(), u"School · hr"_s);
+  EXPECT_EQ(heroSubtitle(u"School"_s, u"teacher"_s), u"School · teacher"_s);
+  EXPECT_EQ(heroSubtitle({}, u"teacher"_s), u"teacher"_s);
 }
 
 TEST_F(HomeScreens, DashboardPaintsFromTheCacheBeforeAnyReply) {

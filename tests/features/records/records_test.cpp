@@ -56,9 +56,9 @@ TEST(RecordValues, PicksLabelsAndShownValues) {
   EXPECT_EQ(showRecordValue(Json(true)), u"Yes"_s);
   EXPECT_EQ(showRecordValue(Json::array({"a", 2})), u"a, 2"_s);
   EXPECT_EQ(showRecordValue(Json(12.0)), u"12.0"_s);
-  // stored days and months read in words; other text stays as stored
-  EXPECT_EQ(showRecordValue(Json("2026-12-30")), u"30 Dec 2026"_s);
-  EXPECT_EQ(showRecordValue(Json("2026-12")), u"Dec 2026"_s);
+  // every other value in its text form: stored days and months as stored
+  EXPECT_EQ(showRecordValue(Json("2026-12-30")), u"2026-12-30"_s);
+  EXPECT_EQ(showRecordValue(Json("2026-12")), u"2026-12"_s);
   EXPECT_EQ(showRecordValue(Json("2026-27")), u"2026-27"_s);
   EXPECT_EQ(showRecordValue(Json("Room 2026-12")), u"Room 2026-12"_s);
 }

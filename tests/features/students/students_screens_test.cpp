@@ -114,6 +114,10 @@ TEST_F(StudentScreens, RecordsPageTwentyFiveCardsAndCountTheFiguresOverEveryEntr
   auto *screen = show(new StudentRecordsScreen(behaviour()));
   ASSERT_EQ(screen->records().size(), 26u);
   EXPECT_EQ(screen->findChildren<QCheckBox *>(u"select"_s).size(), 25);
+  QStringList shown;
+  for (QLabel *l : screen->findChildren<QLabel *>()) shown << l->text();
+  EXPECT_EQ(shown.count(u"2026-12-01"_s), 25); // each card's day as the entry holds it
+  EXPECT_FALSE(shown.contains(u"1 Dec 2026"_s));
   auto *pager = screen->findChild<QLabel *>(u"pagerText"_s);
   ASSERT_TRUE(pager);
   EXPECT_EQ(pager->text(), u"1–25 of 26"_s);
