@@ -709,6 +709,12 @@ Reply fileStudentLeave(Service &s, const Request &r) {
   if (!who.next()) fail(404, u"No such student."_s);
   const QString name = QString(who.value(0).toString() + u' ' + who.value(1).toString()).trimmed();
   const QString section = who.value(2).toString();
+  if (const auto standing = standingLeaveOver(s.db, *r.who().schoolId, "student_leave", "student_id", student,
+                                              from.toString(Qt::ISODate), to.toString(Qt::ISODate)))
+    invalid(422,
+            name + u" already has leave "_s + (text(standing->data, "status").toLower() == u"approved" ? u"approved"_s : u"requested"_s) +
+                u" for "_s + leaveDaysText(standing->data) + u", which overlaps these days. Choose days that are not already on leave."_s,
+            u"leave_overlap"_s, Json{{"field", "from_date"}});
   const QString reason = body.contains("reason") && body["reason"].is_string() ? qstr(body["reason"].get<std::string>()).trimmed() : QString();
   const QString asker = body.contains("requested_by_name") && body["requested_by_name"].is_string()
                             ? qstr(body["requested_by_name"].get<std::string>()).trimmed()
