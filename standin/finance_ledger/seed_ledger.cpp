@@ -48,6 +48,7 @@ const Seed chart[] = {
     {"4002", "Admission Fees", "income", "Fee income", false, true, true, 0},
     {"4003", "Transport Fees", "income", "Fee income", false, true, true, 0},
     {"4004", "Examination Fees", "income", "Fee income", false, false, false, 0},
+    {"4005", "Annual Fees", "income", "Fee income", false, true, false, 0},
     {"4010", "Interest Income", "income", "Other income", false, false, false, 0},
     {"4020", "Donations Received", "income", "Other income", false, false, false, 0},
     {"4030", "Miscellaneous Income", "income", "Other income", false, false, false, 0},
@@ -142,6 +143,9 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
   // this year's fee collections and refunds are the fee desk's own, posted as it took them
   postFeePayments(db, schoolId);
   postFeeRefunds(db, schoolId);
+  // and so are the advance deposits the desk keeps and the admission office's seat payments
+  postAdvanceEntries(db, schoolId);
+  postAdmissionPayments(db, schoolId);
   // one month of the school's books, posted up to `upTo`; `yearStart` opens the session. A closed
   // year's fee collections stand for its fee desk's (`deskFees` false); the draws are made either
   // way, so the month's other vouchers keep their amounts.

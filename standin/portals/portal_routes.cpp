@@ -49,7 +49,9 @@ Child ownRecord(Service &s, const Request &r) {
   return childFrom(q);
 }
 
+// A college's child attended the hours of its classes, the ones the child's own home counts.
 Reply attendance(Service &s, const Request &r, const Child &c) {
+  if (auto college = college::studentClassHours(s.db, *r.who().schoolId, c.id)) return {200, Json{{"items", *college}}};
   QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'student' AND person_id = ? "
                          "ORDER BY date"_s,
                          {*r.who().schoolId, c.id});
