@@ -227,7 +227,8 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
       reverseEntry(db, schoolId, b.last().id, on(21));
       b.post(on(21), "payment", "5107", "1010", 14800, u"Chemicals for the chemistry lab"_s, u"Bill 231"_s);
     }
-    if (month.month() == 6 && due(24)) {
+    // a closed year's desk took exam fees with tuition; this year's receipts post to their own head
+    if (month.month() == 6 && due(24) && !deskFees) {
       Entry adj;
       adj.date = on(24).toString(Qt::ISODate);
       adj.type = u"journal"_s;

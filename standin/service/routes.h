@@ -116,6 +116,10 @@ void addCollegeBatchRoutes(Router &router, Service &service);
 
 // The library's catalogue and loans, with the demo school's books and library documents.
 void addLibraryRoutes(Router &router, Service &service);
+// The shelf as a family reads it (title, author, category, copies on the shelf), and one
+// student's loans, newest first, each with its book's author and its fine.
+Json libraryShelf(Service &s, const QString &schoolId);
+Json libraryLoansOf(Service &s, const QString &schoolId, const QString &studentId);
 
 // Employees added by the staff import, and the payment transactions of the receipt reports.
 void addImportReportRoutes(Router &router, Service &service);
