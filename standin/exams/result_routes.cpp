@@ -3,7 +3,6 @@
 // list ranked across a class's sections, merit awards and an exam's analysis.
 #include "service/routes.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
@@ -66,19 +65,6 @@ std::vector<Pupil> pupilsOf(Service &s, const QString &schoolId, const QStringLi
                            {schoolId, section});
     while (q.next()) out.push_back(pupilFrom(q));
   }
-  return out;
-}
-
-quint32 draw(const QString &admission, const char *salt) {
-  const QByteArray h = QCryptographicHash::hash((admission + QLatin1String(salt)).toUtf8(), QCryptographicHash::Sha1);
-  return quint32(uchar(h[0])) << 24 | quint32(uchar(h[1])) << 16 | quint32(uchar(h[2])) << 8 | quint32(uchar(h[3]));
-}
-
-QStringList classSubjects(Service &s, const QString &schoolId, const QString &classId) {
-  QSqlQuery q = s.db.run(u"SELECT name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) ORDER BY code"_s,
-                         {schoolId, classId});
-  QStringList out;
-  while (q.next()) out << q.value(0).toString();
   return out;
 }
 
@@ -260,30 +246,55 @@ Reply childResult(Service &s, const Request &r) {
   return {200, resultOf(s, schoolResult(r), p, familyExam(s, schoolResult(r), p, r.params[1]))};
 }
 
+// The child's homework as the teachers marked it: each hand-in with a teacher's grade ("18/20"),
+// or the marker's suggestion while the teacher has not marked it (provisional).
 Reply assignmentGrades(Service &s, const Request &r) {
-  const Pupil p = pupilById(s, schoolResult(r), ownChild(s, r, r.params[0]));
-  const QStringList subjects = classSubjects(s, schoolResult(r), p.classId);
-  const quint32 turn = draw(p.admission, "assignments");
-  static const char *titles[] = {"Fractions worksheet", "Reading log", "Science model", "Map work"};
-  static const char *types[] = {"Worksheet", "Reading", "Project", "Quiz"};
+  const QString school = schoolResult(r);
+  const Pupil p = pupilById(s, school, ownChild(s, r, r.params[0]));
+  QHash<QString, QString> subjects;
+  for (QSqlQuery q = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ?"_s, {school}); q.next();)
+    subjects.insert(q.value(0).toString(), q.value(1).toString());
+  QHash<QString, Json> homework;
+  for (QSqlQuery q = s.db.run(u"SELECT id, data FROM desk_rows WHERE school_id = ? AND kind = 'homework'"_s, {school}); q.next();)
+    homework.insert(q.value(0).toString(), jsonColumn(q.value(1)));
   Json items = Json::array();
   double sum = 0;
-  const QDate today = QDate::currentDate();
-  for (int i = 0; i < 4; ++i) {
-    const int pct = 58 + int((turn >> (i * 3)) % 40);
+  qint64 graded = 0;
+  QSqlQuery q = s.db.run(u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'hw_submission' ORDER BY seq"_s, {school});
+  while (q.next()) {
+    const Json sub = jsonColumn(q.value(1));
+    if (valueText(sub.value("student_id", Json())) != p.id) continue;
+    const Json hw = homework.value(q.value(0).toString(), Json::object());
+    std::optional<double> got, out;
+    const QString grade = valueText(sub.value("grade", Json())).trimmed();
+    const bool provisional = grade.isEmpty();
+    if (!provisional && grade.contains(u'/')) {
+      bool a = false, b = false;
+      got = grade.section(u'/', 0, 0).trimmed().toDouble(&a);
+      out = grade.section(u'/', 1).trimmed().toDouble(&b);
+      if (!a || !b) got = out = std::nullopt;
+    } else if (provisional && valueText(sub.value("ai_status", Json())) == u"graded") {
+      got = valueNumber(sub.value("ai_marks", Json()));
+      out = valueNumber(sub.value("ai_max_marks", Json()));
+    }
+    if (!got || !out || *out <= 0) continue;
+    const double pct = round1(*got * 100.0 / *out);
     sum += pct;
-    items.push_back(Json{{"title", titles[i]},
-                         {"subject", subjects.isEmpty() ? Json("") : Json(str(subjects[i % subjects.size()]))},
-                         {"task_type", types[i]},
-                         {"source", i == 3 ? "course" : "homework"},
-                         {"submitted_at", str(QDateTime(today.addDays(-6 * (i + 1)), QTime(16, 30), Qt::UTC).toString(Qt::ISODate))},
-                         {"is_late", i == 1},
-                         {"provisional", i == 2},
-                         {"feedback", i == 0 ? Json("Neat working; check the last two sums.") : Json()},
+    ++graded;
+    const QString feedback = valueText(sub.value(provisional ? "ai_feedback" : "feedback", Json()));
+    items.push_back(Json{{"title", hw.value("title", Json(""))},
+                         {"subject", str(subjects.value(valueText(hw.value("subject_id", Json()))))},
+                         {"task_type", "Homework"},
+                         {"source", "homework"},
+                         {"submitted_at", sub.value("submitted_at", Json())},
+                         {"is_late", sub.value("is_late", Json(false))},
+                         {"provisional", provisional},
+                         {"feedback", feedback.isEmpty() ? Json() : Json(str(feedback))},
                          {"grade", str(gradeOf(pct))},
                          {"percent", pct}});
   }
-  return {200, Json{{"items", items}, {"summary", {{"average_percent", round1(sum / 4)}, {"scored", 4}, {"graded", 4}}}}};
+  return {200, Json{{"items", items},
+                    {"summary", {{"average_percent", graded ? Json(round1(sum / double(graded))) : Json()}, {"scored", graded}, {"graded", graded}}}}};
 }
 
 // ---- the class-wide picture of an exam ---------------------------------------------------

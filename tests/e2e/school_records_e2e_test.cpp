@@ -200,6 +200,34 @@ TEST_F(SchoolRecordsE2e, TheCollegesInvoicesListTheirPaymentsWithReceipts) {
   EXPECT_EQ(failureOf(school.get(u"/api/payments/invoices/"_s + qs(invoices[0]["id"]) + u"/payments"_s)).status, 404);
 }
 
+// The child's assignment grades are the teachers' marks of the child's homework: a suggestion
+// of the marker stays provisional until the teacher marks the hand-in.
+TEST_F(SchoolRecordsE2e, AChildsAssignmentGradesAreTheHomeworkTheTeachersMarked) {
+  ApiClient &student = as("student");
+  ApiClient &parent = as("parent");
+  ApiClient &office = as("principal");
+  const Family f = demoChild(student);
+  const QString path = u"/api/erp/guardians/me/children/"_s + f.childId + u"/assignment-grades"_s;
+  const Json before = test::run(parent.get(path));
+  // a hand-in of the child the teacher has not marked yet
+  std::optional<std::pair<QString, QString>> open; // submission id, homework title
+  for (const Json &hw : ApiClient::items(test::run(office.get(u"/api/erp/homework?limit=100&section_id="_s + f.sectionId)))) {
+    for (const Json &sub : ApiClient::items(test::run(office.get(u"/api/erp/homework/"_s + qs(hw["id"]) + u"/submissions"_s))))
+      if (qs(sub["student_id"]) == f.childId && sub.value("grade", Json()).is_null()) open = std::pair{qs(sub["id"]), qs(hw["title"])};
+    if (open) break;
+  }
+  ASSERT_TRUE(open);
+  test::run(office.post(u"/api/erp/homework/submissions/"_s + open->first + u"/review"_s, Json{{"grade", "17/20"}, {"feedback", "Neat work."}}));
+  const Json after = test::run(parent.fresh().get(path));
+  const auto it = std::find_if(after["items"].begin(), after["items"].end(), [&](const Json &g) { return qs(g["title"]) == open->second; });
+  ASSERT_NE(it, after["items"].end()) << after.dump();
+  EXPECT_EQ((*it)["provisional"], false);
+  EXPECT_EQ((*it)["percent"], 85.0);
+  EXPECT_EQ((*it)["grade"], "A2");
+  EXPECT_EQ((*it)["feedback"], "Neat work.");
+  EXPECT_GE(after["summary"]["graded"].get<qint64>(), before["summary"]["graded"].get<qint64>());
+}
+
 // ---- leave ----
 
 // The teacher's balance as the office's HR summary tells it, and the teacher's own requests.
