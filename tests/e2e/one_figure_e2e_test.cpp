@@ -681,4 +681,47 @@ TEST_F(OneFigureE2e, TheCollegeParentSeesTheChildsOwnAttendance) {
   EXPECT_EQ(QString::number(*pct) + u'%', own);
 }
 
+// The dashboard's exam figures are the exams' mark sheets: each exam's share of the marks over
+// every section, and a student the early warning names has the score and the overdue fees of
+// the school's own marks and invoices.
+TEST_F(OneFigureE2e, TheDashboardsExamFiguresAreTheMarkSheets) {
+  Desk &office = desk("principal");
+  ApiClient &api = office.client();
+  QHash<QString, std::pair<double, double>> byExam, byStudent; // marks got, out of
+  for (const Json &e : ApiClient::items(test::run(api.get(u"/api/erp/exams?limit=500"_s))))
+    for (const Json &row : ApiClient::items(test::run(api.get(u"/api/erp/exams/"_s + qs(e["id"]) + u"/results"_s))))
+      for (const Json &line : row["subjects"])
+        if (line["marks_obtained"].is_number()) {
+          for (auto *sum : {&byExam[qs(e["name"])], &byStudent[qs(row["student_id"])]}) {
+            sum->first += line["marks_obtained"].get<double>();
+            sum->second += line["max_marks"].get<double>();
+          }
+        }
+  const auto pct = [](const std::pair<double, double> &p) { return std::round(1000.0 * p.first / p.second) / 10.0; };
+  const Json academic = test::run(api.get(u"/api/analytics/academic"_s));
+  ASSERT_EQ(academic["exam_performance"].size(), size_t(byExam.size()));
+  double sum = 0;
+  for (const Json &e : academic["exam_performance"]) {
+    ASSERT_TRUE(byExam.contains(qs(e["title"]))) << e.dump();
+    EXPECT_EQ(e["avg_pct"].get<double>(), pct(byExam.value(qs(e["title"])))) << e.dump();
+    sum += e["avg_pct"].get<double>();
+  }
+  const Json overview = test::run(api.get(u"/api/analytics/overview"_s));
+  EXPECT_DOUBLE_EQ(overview["exam_avg_pct"].get<double>(), std::round(sum / double(academic["exam_performance"].size()) * 10) / 10);
+
+  const Json warning = test::run(api.get(u"/api/analytics/early-warning?limit=100000"_s));
+  ASSERT_FALSE(warning["at_risk"].empty());
+  const QDate today = Clock::today();
+  for (const Json &row : warning["at_risk"]) {
+    const QString id = qs(row["student_id"]);
+    if (row["academics"].contains("avg_score")) EXPECT_EQ(row["academics"]["avg_score"].get<double>(), pct(byStudent.value(id))) << id.toStdString();
+    qint64 overdue = 0;
+    for (const Json &inv : ApiClient::items(test::run(api.get(u"/api/payments/invoices?limit=100&student_id="_s + id)))) {
+      const Invoice i = Invoice::fromJson(inv);
+      if (invoiceOverdue(i, today)) overdue += paiseOf(fees::moneyOf(i.amount)) - paiseOf(fees::moneyOf(i.amountPaid));
+    }
+    EXPECT_EQ(paise(row["finance"]["outstanding"]), overdue) << id.toStdString();
+  }
+}
+
 } // namespace
