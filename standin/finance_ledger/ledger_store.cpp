@@ -405,6 +405,18 @@ private:
   std::vector<Entry> entries_;
 };
 
+// Undoes a posted record by a mirror dated `day`, labelled `label` and the reference as the desk's
+// own posting too; nothing when it was never posted or is undone already.
+void reversePosting(Db &db, const QString &schoolId, const QString &sourceId, const QString &label, const QDate &day) {
+  const QString entryId =
+      db.scalar(u"SELECT entry_id FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, sourceId}).toString();
+  const auto original = entryId.isEmpty() ? std::nullopt : entry(db, schoolId, entryId);
+  if (!original || original->reversed) return;
+  const Entry mirror = reverseEntry(db, schoolId, entryId, day);
+  db.run(u"UPDATE ledger_entries SET automatic = 1, source_label = ? WHERE school_id = ? AND id = ?"_s,
+         {QString(label + original->reference), schoolId, mirror.id});
+}
+
 const QString kUnposted = u"NOT EXISTS (SELECT 1 FROM ledger_fee_postings f WHERE f.school_id = ? AND f.source_id = "_s;
 
 // Fee records as both reads give them: id, number, amount, method, reference, when, student, title.
@@ -445,14 +457,7 @@ void postFeePayments(Db &db, const QString &schoolId, const QString &paymentId) 
 }
 
 void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId, const QDate &day) {
-  const QString entryId =
-      db.scalar(u"SELECT entry_id FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, paymentId}).toString();
-  const auto original = entryId.isEmpty() ? std::nullopt : entry(db, schoolId, entryId);
-  if (!original || original->reversed) return;
-  const Entry mirror = reverseEntry(db, schoolId, entryId, day);
-  // the desk undid it, so the mirror is the desk's posting too
-  db.run(u"UPDATE ledger_entries SET automatic = 1, source_label = ? WHERE school_id = ? AND id = ?"_s,
-         {QString(u"Fee payment reverted · receipt "_s + original->reference), schoolId, mirror.id});
+  reversePosting(db, schoolId, paymentId, u"Fee payment reverted · receipt "_s, day);
 }
 
 void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId) {
@@ -466,17 +471,6 @@ void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId) {
 }
 
 namespace {
-
-// Undoes the posting of a record the desk has since cancelled (dated the day it was cancelled).
-void reverseCancelled(Db &db, const QString &schoolId, const QString &sourceId, const QString &label, const QDate &day) {
-  const QString entryId =
-      db.scalar(u"SELECT entry_id FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, sourceId}).toString();
-  const auto original = entryId.isEmpty() ? std::nullopt : entry(db, schoolId, entryId);
-  if (!original || original->reversed) return;
-  const Entry mirror = reverseEntry(db, schoolId, entryId, day);
-  db.run(u"UPDATE ledger_entries SET automatic = 1, source_label = ? WHERE school_id = ? AND id = ?"_s,
-         {QString(label + u" · "_s + original->reference), schoolId, mirror.id});
-}
 
 bool posted(Db &db, const QString &schoolId, const QString &sourceId) {
   return db.scalar(u"SELECT 1 FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, sourceId}).isValid();
@@ -523,7 +517,7 @@ void postAdvanceEntries(Db &db, const QString &schoolId, const QString &entryId)
   }
   books.post();
   // undone on the day it is cancelled
-  for (const QString &id : cancelled) reverseCancelled(db, schoolId, id, u"Advance entry cancelled"_s, QDate::currentDate());
+  for (const QString &id : cancelled) reversePosting(db, schoolId, id, u"Advance entry cancelled · "_s, QDate::currentDate());
 }
 
 void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recordId) {
@@ -558,7 +552,7 @@ void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recor
     books.add(id, e, books.id(moneyAccount(method)), books.id(kAdmissionFees), *paise, feeMemo(method, member(d, "reference")), who);
   }
   books.post();
-  for (const QString &id : cancelled) reverseCancelled(db, schoolId, id, u"Admission payment cancelled"_s, QDate::currentDate());
+  for (const QString &id : cancelled) reversePosting(db, schoolId, id, u"Admission payment cancelled · "_s, QDate::currentDate());
 }
 
 } // namespace kavrel::standin::ledger

@@ -632,11 +632,14 @@ TEST_F(OneFigureE2e, EachFeeReceiptIsInItsFeeHeadsIncomeAccount) {
   // a seat confirmation taken by the admission office
   const std::vector<Json> enquiries = ApiClient::items(test::run(api.get(u"/api/erp/admissions?limit=5"_s)));
   ASSERT_FALSE(enquiries.empty());
-  test::run(api.post(u"/api/erp/records/admission-payment"_s,
-                     Json{{"data", {{"application_id", enquiries[0]["id"]}, {"kind", "seat"}, {"amount", 2500}, {"method", "upi"},
-                                    {"reference", "UTR5512"}, {"receipt_no", "AR-2027-0901"}, {"status", "paid"},
-                                    {"paid_on", ss(Clock::today().toString(Qt::ISODate))}}}}));
+  const Json seat = test::run(api.post(u"/api/erp/records/admission-payment"_s,
+                                       Json{{"data", {{"application_id", enquiries[0]["id"]}, {"kind", "seat"}, {"amount", 2500}, {"method", "upi"},
+                                                      {"reference", "UTR5512"}, {"receipt_no", "AR-2027-0901"}, {"status", "paid"},
+                                                      {"paid_on", ss(Clock::today().toString(Qt::ISODate))}}}}));
   EXPECT_EQ(agree("after a seat payment").value(u"Admission Fees"_s), seeded.value(u"Admission Fees"_s) + 250000);
+  // cancelled, it is undone in the books as it leaves the office's register
+  test::run(api.patch(u"/api/erp/records/admission-payment/"_s + qs(seat["id"]), Json{{"data", {{"status", "cancelled"}}}}));
+  EXPECT_EQ(agree("after the seat payment cancelled").value(u"Admission Fees"_s), seeded.value(u"Admission Fees"_s));
 }
 
 // The advance deposits the fee desk keeps are the books' fees received in advance, before and
