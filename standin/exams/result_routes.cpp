@@ -160,25 +160,31 @@ ExamInfo familyExam(Service &s, const QString &schoolId, const Pupil &p, const Q
   return e;
 }
 
+// The student's own admit card: the one the office prints for them, number, centre and
+// instructions as the exam keeps them.
 Reply hallTicket(Service &s, const Request &r) {
   const Pupil p = ownPupil(s, r);
   const ExamInfo e = familyExam(s, schoolResult(r), p, r.params[0]);
+  const Json data = jsonColumn(s.db.scalar(u"SELECT data FROM exams WHERE school_id = ? AND id = ?"_s, {schoolResult(r), e.id}));
   Json papers = Json::array();
   for (const ExamPaper &x : e.papers)
     papers.push_back(Json{{"subject", str(x.subject)}, {"paper_date", str(x.date)}, {"reporting_time", str(x.reporting)},
                           {"start_time", str(x.start)}, {"end_time", str(x.end)}, {"room", str(x.room)}, {"max_marks", x.max}});
+  const QString year = valueText(data.value("start_date", Json())).left(4);
+  const QString centre = valueText(data.value("exam_center", Json())).trimmed();
+  const QString instructions = valueText(data.value("instructions", Json())).trimmed();
   return {200, Json{{"exam", str(e.name)},
                     {"exam_type", str(e.type)},
-                    {"hall_ticket_no", str(u"HT-"_s + p.admission)},
+                    {"hall_ticket_no", str(u"HT"_s + year + u"-"_s + p.admission.section(u'/', -1))},
                     {"student_name", str(p.name())},
                     {"class_name", str(p.className)},
                     {"section", str(p.sectionName)},
                     {"roll_no", p.roll.isEmpty() ? Json() : Json(str(p.roll))},
                     {"admission_no", str(p.admission)},
                     {"guardian_name", p.guardian.isEmpty() ? Json() : Json(str(p.guardian))},
-                    {"exam_center", "Main Building"},
+                    {"exam_center", centre.isEmpty() ? Json() : Json(str(centre))},
                     {"papers", papers},
-                    {"instructions", "Reach the hall 15 minutes before the paper. Bring this ticket and your school ID card."}}};
+                    {"instructions", instructions.isEmpty() ? Json() : Json(str(instructions))}}};
 }
 
 // A pupil's marks in an exam's papers: the total, the maximum of the papers marked, the lines.

@@ -160,11 +160,16 @@ TEST_F(SchoolRecordsE2e, ADateSheetThePrincipalPublishesReachesTheFamily) {
     EXPECT_EQ((*e)["papers"][1]["room"], "Room 108");
     EXPECT_EQ((*e)["results_published"], false);
   }
-  // the admit card lists the same papers
+  // the admit card lists the same papers, and is the one the office prints for the student
   const Json ticket = test::run(student.get(u"/api/erp/exams/"_s + id + u"/hall-ticket/mine"_s));
   ASSERT_EQ(ticket["papers"].size(), 2u);
   EXPECT_EQ(ticket["papers"][0]["subject"], subjects[0]["name"]);
   EXPECT_EQ(ticket["papers"][0]["paper_date"], "2027-02-08");
+  const auto printed = ApiClient::items(test::run(office.get(u"/api/erp/exams/"_s + id + u"/hall-tickets"_s)));
+  const auto mine = std::find_if(printed.begin(), printed.end(), [&](const Json &t) { return qs(t["student_id"]) == f.childId; });
+  ASSERT_NE(mine, printed.end());
+  EXPECT_EQ(ticket["hall_ticket_no"], (*mine)["hall_ticket_no"]);
+  EXPECT_EQ(ticket["admission_no"], (*mine)["admission_no"]);
 
   // taken back, it is the office's again
   test::run(office.post(u"/api/erp/exams/"_s + id + u"/schedule/unpublish"_s));
