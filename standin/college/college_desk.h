@@ -26,6 +26,8 @@ std::optional<Reply> deskMyInvoices(Db &db, const Request &r);
 // the payment), read as the school's are; a family reaches only its own.
 std::optional<Reply> deskInvoicePayments(Db &db, const Request &r);
 std::optional<Reply> deskReceipt(Db &db, const Request &r);
+// A semester invoice as the family's invoice page reads it (params[0]: the invoice).
+std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r);
 
 // One student of the college (by id): this semester's class attendance, one row per hour held;
 // the week of their batch; their supplementary exams; their published course results.

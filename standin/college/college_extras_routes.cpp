@@ -737,6 +737,44 @@ std::optional<Reply> deskInvoicePayments(Db &db, const Request &r) {
   return desk::pageOfDeskRows(r, rows);
 }
 
+std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  const Json doc = load(db, school);
+  const Json &inv = readableInvoice(doc, r, r.params[0]);
+  const double amount = number(inv, "amount"), paid = number(inv, "paid");
+  const QString due = text(inv, "due_date").left(10), title = u"Semester "_s + text(inv, "semester_no") + u" fees"_s;
+  const QDate dueDay = QDate::fromString(due, Qt::ISODate);
+  Json payments = Json::array();
+  for (const Json &p : doc["payments"]) {
+    if (text(p, "invoice_id") != text(inv, "id") || text(p, "status") != u"success") continue;
+    const QDate on = QDate::fromString(text(p, "created_at").left(10), Qt::ISODate);
+    payments.push_back(Json{{"id", p.value("id", Json())},
+                            {"receipt_no", p.value("receipt_no", Json())},
+                            {"date", str(text(p, "created_at").left(10))},
+                            {"method", p.value("method", Json())},
+                            {"reference", p.value("reference", Json())},
+                            {"days_late", dueDay.isValid() && on.isValid() ? std::max<qint64>(0, dueDay.daysTo(on)) : 0},
+                            {"amount", paise(number(p, "amount"))}});
+  }
+  const QString stored = paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
+  Json out{{"school", {{"name", str(db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString())}, {"address", ""}, {"gstin", nullptr}}},
+           {"tax_invoice", false},
+           {"invoice_no", inv.value("invoice_no", Json())},
+           {"status", str(shownInvoiceStatus(stored, due, QDate::currentDate()))},
+           {"student_name", str(studentName(doc, text(inv, "student_id")))},
+           {"period_label", str(title)},
+           {"lines", Json::array({Json{{"description", str(title)}, {"discount", 0}, {"amount", paise(amount)}}})},
+           {"fine", 0},
+           {"tax_total", 0},
+           {"amount", paise(amount)},
+           {"amount_paid", paise(paid)},
+           {"balance", paise(std::max(0.0, amount - paid))},
+           {"payments", payments}};
+  if (!due.isEmpty()) out["due_date"] = str(due);
+  return Reply{200, out};
+}
+
 std::optional<Reply> deskReceipt(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;

@@ -69,6 +69,7 @@ qint64 daysLate(const QString &due, const QString &paidOn) {
 }
 
 Reply invoiceDocument(Service &s, const Request &r) {
+  if (auto college = college::deskInvoiceDocument(s.db, r)) return *college;
   const QString school = *r.who().schoolId;
   requireOwnInvoice(s.db, r.who(), r.params[0]);
   QSqlQuery q = s.db.run(u"SELECT title, amount, amount_paid, discount, fine, status, due_date, created_at, student_name, seq "

@@ -197,6 +197,11 @@ TEST_F(SchoolRecordsE2e, TheCollegesInvoicesListTheirPaymentsWithReceipts) {
       EXPECT_EQ(receipt["invoice"]["invoice_no"], inv["invoice_no"]);
     }
     EXPECT_DOUBLE_EQ(sum, amountPaid) << qs(inv["id"]).toStdString();
+    // and the invoice's page lists the same receipts
+    const Json page = test::run(student.get(u"/api/payments/invoices/"_s + qs(inv["id"]) + u"/document"_s));
+    ASSERT_EQ(page["payments"].size(), payments.size());
+    for (size_t i = 0; i < payments.size(); ++i) EXPECT_EQ(page["payments"][i]["receipt_no"], payments[i]["receipt_no"]);
+    EXPECT_EQ(readNumber(page["amount_paid"]), readNumber(inv["amount_paid"]));
     paid += amountPaid > 0;
   }
   ASSERT_GE(paid, 1);
