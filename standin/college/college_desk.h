@@ -22,6 +22,12 @@ std::optional<Reply> deskAttendanceOn(Db &db, const Request &r);
 std::optional<Reply> deskCourses(Db &db, const Request &r);
 // The signed-in family's semester invoices (the student's own, or a guardian's children's).
 std::optional<Reply> deskMyInvoices(Db &db, const Request &r);
+// A semester invoice's payments (params[0]: the invoice), and one payment's receipt (params[0]:
+// the payment), read as the school's are; a family reaches only its own.
+std::optional<Reply> deskInvoicePayments(Db &db, const Request &r);
+std::optional<Reply> deskReceipt(Db &db, const Request &r);
+// A semester invoice as the family's invoice page reads it (params[0]: the invoice).
+std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r);
 
 // One student of the college (by id): this semester's class attendance, one row per hour held;
 // the week of their batch; their supplementary exams; their published course results.

@@ -693,6 +693,124 @@ std::optional<Reply> deskMyInvoices(Db &db, const Request &r) {
   return desk::pageOfDeskRows(r, rows);
 }
 
+namespace {
+
+// The semester invoice the caller may read: a family only its own children's, the office any.
+// Without one, 404 as for a school's invoice.
+const Json &readableInvoice(const Json &doc, const Request &r, const QString &invoiceId) {
+  const Json *inv = findById(doc["invoices"], invoiceId);
+  if (!inv) fail(404, u"Invoice not found."_s);
+  if (r.who().role == u"student" || r.who().role == u"parent") {
+    const Json *st = desk::studentOf(doc, text(*inv, "student_id"));
+    const Json guardians = st ? st->value("guardian_user_ids", Json::array()) : Json::array();
+    const Json me = str(r.who().userId);
+    if (!st || (text(*st, "user_id") != r.who().userId && std::find(guardians.begin(), guardians.end(), me) == guardians.end()))
+      fail(404, u"Invoice not found."_s);
+  }
+  return *inv;
+}
+
+QString studentName(const Json &doc, const QString &id) {
+  const Json *st = desk::studentOf(doc, id);
+  return st ? text(*st, "name") : QString();
+}
+
+Json paise(double rupees) {
+  const qint64 p = std::llround(rupees * 100);
+  return p % 100 == 0 ? Json(p / 100) : Json(double(p) / 100.0);
+}
+
+} // namespace
+
+std::optional<Reply> deskInvoicePayments(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  const Json doc = load(db, school);
+  const Json &inv = readableInvoice(doc, r, r.params[0]);
+  Json rows = Json::array();
+  for (const Json &p : doc.value("payments", Json::array()))
+    if (text(p, "invoice_id") == text(inv, "id")) {
+      Json row = p;
+      row["amount"] = paise(number(p, "amount"));
+      rows.push_back(std::move(row));
+    }
+  return desk::pageOfDeskRows(r, rows);
+}
+
+std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  const Json doc = load(db, school);
+  const Json &inv = readableInvoice(doc, r, r.params[0]);
+  const double amount = number(inv, "amount"), paid = number(inv, "paid");
+  const QString due = text(inv, "due_date").left(10), title = u"Semester "_s + text(inv, "semester_no") + u" fees"_s;
+  const QDate dueDay = QDate::fromString(due, Qt::ISODate);
+  Json payments = Json::array();
+  for (const Json &p : doc["payments"]) {
+    if (text(p, "invoice_id") != text(inv, "id") || text(p, "status") != u"success") continue;
+    const QDate on = QDate::fromString(text(p, "created_at").left(10), Qt::ISODate);
+    payments.push_back(Json{{"id", p.value("id", Json())},
+                            {"receipt_no", p.value("receipt_no", Json())},
+                            {"date", str(text(p, "created_at").left(10))},
+                            {"method", p.value("method", Json())},
+                            {"reference", p.value("reference", Json())},
+                            {"days_late", dueDay.isValid() && on.isValid() ? std::max<qint64>(0, dueDay.daysTo(on)) : 0},
+                            {"amount", paise(number(p, "amount"))}});
+  }
+  const QString stored = paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
+  Json out{{"school", {{"name", str(db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString())}, {"address", ""}, {"gstin", nullptr}}},
+           {"tax_invoice", false},
+           {"invoice_no", inv.value("invoice_no", Json())},
+           {"status", str(shownInvoiceStatus(stored, due, QDate::currentDate()))},
+           {"student_name", str(studentName(doc, text(inv, "student_id")))},
+           {"period_label", str(title)},
+           {"lines", Json::array({Json{{"description", str(title)}, {"discount", 0}, {"amount", paise(amount)}}})},
+           {"fine", 0},
+           {"tax_total", 0},
+           {"amount", paise(amount)},
+           {"amount_paid", paise(paid)},
+           {"balance", paise(std::max(0.0, amount - paid))},
+           {"payments", payments}};
+  if (!due.isEmpty()) out["due_date"] = str(due);
+  return Reply{200, out};
+}
+
+std::optional<Reply> deskReceipt(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  const Json doc = load(db, school);
+  const Json *p = findById(doc["payments"], r.params[0]);
+  if (!p) fail(404, u"Receipt not found."_s);
+  const Json &inv = readableInvoice(doc, r, text(*p, "invoice_id"));
+  // what the invoice had received up to and with this payment
+  double toDate = 0;
+  for (const Json &other : doc["payments"]) {
+    if (text(other, "invoice_id") != text(inv, "id") || text(other, "status") != u"success") continue;
+    toDate += number(other, "amount");
+    if (&other == p) break;
+  }
+  const double total = number(inv, "amount");
+  const QString at = text(*p, "created_at");
+  const QDate due = QDate::fromString(text(inv, "due_date").left(10), Qt::ISODate), on = QDate::fromString(at.left(10), Qt::ISODate);
+  const QString name = db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString();
+  Json out{{"invoice",
+            {{"title", str(u"Semester "_s + text(inv, "semester_no") + u" fees"_s)},
+             {"invoice_no", inv.value("invoice_no", Json())},
+             {"student_name", str(studentName(doc, text(inv, "student_id")))},
+             {"amount", paise(total)}}},
+           {"school", {{"name", str(name)}, {"address", ""}}},
+           {"amount", paise(number(*p, "amount"))},
+           {"receipt_no", p->value("receipt_no", Json())},
+           {"date", str(at.left(10))},
+           {"method", p->value("method", Json())},
+           {"paid_to_date", paise(toDate)},
+           {"balance_after", paise(std::max(0.0, total - toDate))},
+           {"days_late", due.isValid() && on.isValid() ? std::max<qint64>(0, due.daysTo(on)) : 0},
+           {"status", p->value("status", Json())}};
+  if (!text(*p, "reference").isEmpty()) out["transaction"] = str(text(*p, "reference"));
+  return Reply{200, out};
+}
+
 std::optional<Json> studentClassHours(Db &db, const QString &schoolId, const QString &studentId) {
   if (!isCollegeSchool(db, schoolId)) return std::nullopt;
   const Json doc = load(db, schoolId);

@@ -23,7 +23,7 @@ Json load(Db &db, const QString &schoolId) {
   QSqlQuery q = db.run(u"SELECT doc FROM college_state WHERE school_id = ?"_s, {schoolId});
   Json doc = q.next() ? jsonColumn(q.value(0)) : Json::object();
   if (!doc.is_object()) doc = Json::object();
-  for (const char *list : {"departments", "programmes", "batches", "students", "courses", "registrations", "classes", "invoices"})
+  for (const char *list : {"departments", "programmes", "batches", "students", "courses", "registrations", "classes", "invoices", "payments"})
     if (!doc.contains(list) || !doc[list].is_array()) doc[list] = Json::array();
   for (const char *map : {"marks", "results", "fee_plan"})
     if (!doc.contains(map) || !doc[map].is_object()) doc[map] = Json::object();
@@ -46,6 +46,20 @@ double number(const Json &row, const char *key) {
   if (!row.is_object()) return 0;
   auto it = row.find(key);
   return it == row.end() ? 0 : valueNumber(*it).value_or(0);
+}
+
+CollegeFees collegeFees(const Json &doc) {
+  CollegeFees f;
+  for (const Json &inv : doc.value("invoices", Json::array())) {
+    const qint64 amount = std::llround(number(inv, "amount") * 100), paid = std::llround(number(inv, "paid") * 100);
+    f.billed += amount;
+    f.collected += paid;
+    f.outstanding += std::max<qint64>(0, amount - paid);
+    ++f.invoices;
+    if (paid >= amount) ++f.paid;
+    else if (paid > 0) ++f.partial;
+  }
+  return f;
 }
 
 Json *findById(Json &list, const QString &id) {

@@ -25,6 +25,13 @@ Json attendanceOf(const Json &doc, const QString &registrationId);
 // Works out one batch semester's results from the marks: the process reply.
 Json processResults(Json &doc, const QString &batchId, int semester);
 
+// A college's semester invoices in paise, as its billing and dues tell them.
+struct CollegeFees {
+  qint64 billed = 0, collected = 0, outstanding = 0;
+  qint64 invoices = 0, paid = 0, partial = 0; // paid in full, part-paid; the rest unpaid
+};
+CollegeFees collegeFees(const Json &doc);
+
 // One student's grade card: identity, CGPA, credits earned, backlogs and every semester.
 Json studentRecord(const Json &doc, const Json &student);
 

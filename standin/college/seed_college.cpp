@@ -5,6 +5,7 @@
 #include "college/college_store.h"
 #include "auth/passwords.h"
 
+#include <QDateTime>
 #include <QDate>
 
 namespace kavrel::standin::college {
@@ -213,6 +214,27 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
                                    {"university_reg_no", ""},
                                    {"batch_id", ""},
                                    {"status", "studying"}});
+  // what was paid on each invoice came in as one payment, a few days before it fell due
+  const char *methods[] = {"upi", "bank", "card", "cash"};
+  int receipt = 0;
+  doc["payments"] = Json::array();
+  for (const Json &inv : doc["invoices"]) {
+    const double paid = number(inv, "paid");
+    if (paid <= 0) continue;
+    const QString method = QString::fromLatin1(methods[receipt % 4]);
+    const QDate due = QDate::fromString(text(inv, "due_date"), Qt::ISODate);
+    const QString on = QDateTime(due.addDays(-(receipt % 6)), QTime(11, 30), Qt::UTC).toString(Qt::ISODateWithMs);
+    ++receipt;
+    doc["payments"].push_back(Json{{"id", str(u"CP-"_s + QString::number(receipt))},
+                                   {"invoice_id", inv["id"]},
+                                   {"student_id", inv["student_id"]},
+                                   {"receipt_no", str(u"CRC/2026/"_s + QString::number(receipt).rightJustified(5, u'0'))},
+                                   {"amount", paid},
+                                   {"method", str(method)},
+                                   {"reference", method == u"cash" ? Json() : Json(str(u"TXN"_s + QString::number(880000 + receipt * 7)))},
+                                   {"status", "success"},
+                                   {"created_at", str(on)}});
+  }
   save(db, schoolId, doc);
 }
 

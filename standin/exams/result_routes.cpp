@@ -3,7 +3,6 @@
 // list ranked across a class's sections, merit awards and an exam's analysis.
 #include "service/routes.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QDateTime>
 #include <QSet>
@@ -69,19 +68,6 @@ std::vector<Pupil> pupilsOf(Service &s, const QString &schoolId, const QStringLi
   return out;
 }
 
-quint32 draw(const QString &admission, const char *salt) {
-  const QByteArray h = QCryptographicHash::hash((admission + QLatin1String(salt)).toUtf8(), QCryptographicHash::Sha1);
-  return quint32(uchar(h[0])) << 24 | quint32(uchar(h[1])) << 16 | quint32(uchar(h[2])) << 8 | quint32(uchar(h[3]));
-}
-
-QStringList classSubjects(Service &s, const QString &schoolId, const QString &classId) {
-  QSqlQuery q = s.db.run(u"SELECT name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) ORDER BY code"_s,
-                         {schoolId, classId});
-  QStringList out;
-  while (q.next()) out << q.value(0).toString();
-  return out;
-}
-
 // ---- one exam and its papers ------------------------------------------------------------
 
 struct ExamPaper {
@@ -103,10 +89,15 @@ ExamInfo examInfo(Service &s, const QString &schoolId, const QString &id) {
   e = {id, valueText(data.value("name", Json())), valueText(data.value("exam_type", Json())),
        valueText(data.value("section_id", Json())), valueText(data.value("class_id", Json())),
        valueText(data.value("result_status", Json())), true, {}};
-  QSqlQuery p = s.db.run(u"SELECT id, data FROM exam_papers WHERE school_id = ? AND exam_id = ? ORDER BY position, id"_s, {schoolId, id});
+  QSqlQuery p = s.db.run(u"SELECT p.id, p.data, sj.name FROM exam_papers p LEFT JOIN subjects sj ON sj.school_id = p.school_id AND "
+                         "sj.id = json_extract(p.data, '$.subject_id') WHERE p.school_id = ? AND p.exam_id = ? ORDER BY p.position, p.id"_s,
+                         {schoolId, id});
   while (p.next()) {
     const Json d = jsonColumn(p.value(1));
-    e.papers.push_back({p.value(0).toString(), valueText(d.value("subject_name", Json())), valueText(d.value("paper_date", Json())),
+    // the date sheet's name of the subject, else the school's
+    QString subject = valueText(d.value("subject_name", Json())).trimmed();
+    if (subject.isEmpty()) subject = p.value(2).toString();
+    e.papers.push_back({p.value(0).toString(), subject, valueText(d.value("paper_date", Json())),
                         valueText(d.value("start_time", Json())), valueText(d.value("end_time", Json())),
                         valueText(d.value("reporting_time", Json())), valueText(d.value("room", Json())),
                         valueNumber(d.value("max_marks", Json())).value_or(100), valueNumber(d.value("pass_marks", Json())).value_or(33)});
@@ -114,83 +105,140 @@ ExamInfo examInfo(Service &s, const QString &schoolId, const QString &id) {
   return e;
 }
 
-// The family's exam list names two exams per child ("<child>-ex1" sat and published,
-// "<child>-ex2" still to come), laid out from the child's class subjects.
+} // namespace
+
+// The family's exams of a section: the school's own exams of it whose date sheet the office has
+// published, each with its papers as the date sheet holds them. Results are out only once the
+// office has published them; an exam held back reads as not published.
+std::vector<Json> familyExamRows(Service &s, const QString &schoolId, const QString &sectionId) {
+  std::vector<Json> out;
+  if (sectionId.isEmpty()) return out;
+  QHash<QString, QString> subjectNames;
+  for (QSqlQuery q = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ?"_s, {schoolId}); q.next();)
+    subjectNames.insert(q.value(0).toString(), q.value(1).toString());
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM exams WHERE school_id = ? AND section_id = ? ORDER BY created_at, id"_s,
+                         {schoolId, sectionId});
+  while (q.next()) {
+    const Json data = jsonColumn(q.value(1));
+    if (data.value("is_enabled", Json(true)) == Json(false)) continue;
+    if (data.value("schedule_published_at", Json()).is_null()) continue;
+    const QString id = q.value(0).toString();
+    const bool published = valueText(data.value("result_status", Json())) == u"published";
+    Json papers = Json::array();
+    QSqlQuery p = s.db.run(u"SELECT data FROM exam_papers WHERE school_id = ? AND exam_id = ? ORDER BY position, id"_s, {schoolId, id});
+    while (p.next()) {
+      const Json d = jsonColumn(p.value(0));
+      QString subject = valueText(d.value("subject_name", Json())).trimmed();
+      if (subject.isEmpty()) subject = subjectNames.value(valueText(d.value("subject_id", Json())));
+      Json paper{{"subject", str(subject)}};
+      for (const char *key : {"paper_date", "start_time", "end_time", "reporting_time", "room", "max_marks", "pass_marks"})
+        paper[key] = d.value(key, Json());
+      papers.push_back(std::move(paper));
+    }
+    out.push_back(Json{{"id", str(id)},
+                       {"name", data.value("name", Json())},
+                       {"exam_type", data.value("exam_type", Json())},
+                       {"exam_term", data.value("exam_term", Json())},
+                       {"start_date", data.value("start_date", Json())},
+                       {"end_date", data.value("end_date", Json())},
+                       {"result_status", str(published ? u"published"_s : u"not_published"_s)},
+                       {"results_published", published},
+                       {"papers", std::move(papers)}});
+  }
+  return out;
+}
+
+namespace {
+
+// One of the family's exams: an exam of the pupil's section whose date sheet is out.
 ExamInfo familyExam(Service &s, const QString &schoolId, const Pupil &p, const QString &id) {
   ExamInfo e = examInfo(s, schoolId, id);
-  if (e.found) {
-    if (e.sectionId != p.sectionId) fail(404, u"Exam not found."_s);
-    return e;
-  }
-  const bool past = id == p.id + u"-ex1"_s;
-  if (!past && id != p.id + u"-ex2"_s) fail(404, u"Exam not found."_s);
-  const QDate from = past ? QDate::currentDate().addDays(-70) : QDate::currentDate().addDays(9);
-  e = {id, past ? u"Half Yearly"_s : u"Unit Test 3"_s, past ? u"term"_s : u"unit_test"_s, p.sectionId, p.classId,
-       past ? u"published"_s : u"upcoming"_s, true, {}};
-  const QStringList subjects = classSubjects(s, schoolId, p.classId);
-  for (int i = 0; i < std::min<qsizetype>(5, subjects.size()); ++i)
-    e.papers.push_back({id + u"-p"_s + QString::number(i), subjects[i], from.addDays(i).toString(Qt::ISODate), u"09:00:00"_s,
-                        u"12:00:00"_s, u"08:45:00"_s, u"Room "_s + QString::number(101 + i), 100, 33});
+  if (!e.found || e.sectionId.isEmpty() || e.sectionId != p.sectionId) fail(404, u"Exam not found."_s);
+  const Json data = jsonColumn(s.db.scalar(u"SELECT data FROM exams WHERE school_id = ? AND id = ?"_s, {schoolId, id}));
+  if (data.value("is_enabled", Json(true)) == Json(false) || data.value("schedule_published_at", Json()).is_null())
+    fail(404, u"Exam not found."_s);
   return e;
 }
 
+// The student's own admit card: the one the office prints for them, number, centre and
+// instructions as the exam keeps them.
 Reply hallTicket(Service &s, const Request &r) {
   const Pupil p = ownPupil(s, r);
   const ExamInfo e = familyExam(s, schoolResult(r), p, r.params[0]);
+  const Json data = jsonColumn(s.db.scalar(u"SELECT data FROM exams WHERE school_id = ? AND id = ?"_s, {schoolResult(r), e.id}));
   Json papers = Json::array();
   for (const ExamPaper &x : e.papers)
     papers.push_back(Json{{"subject", str(x.subject)}, {"paper_date", str(x.date)}, {"reporting_time", str(x.reporting)},
                           {"start_time", str(x.start)}, {"end_time", str(x.end)}, {"room", str(x.room)}, {"max_marks", x.max}});
+  const QString year = valueText(data.value("start_date", Json())).left(4);
+  const QString centre = valueText(data.value("exam_center", Json())).trimmed();
+  const QString instructions = valueText(data.value("instructions", Json())).trimmed();
   return {200, Json{{"exam", str(e.name)},
                     {"exam_type", str(e.type)},
-                    {"hall_ticket_no", str(u"HT-"_s + p.admission)},
+                    {"hall_ticket_no", str(u"HT"_s + year + u"-"_s + p.admission.section(u'/', -1))},
                     {"student_name", str(p.name())},
                     {"class_name", str(p.className)},
                     {"section", str(p.sectionName)},
                     {"roll_no", p.roll.isEmpty() ? Json() : Json(str(p.roll))},
                     {"admission_no", str(p.admission)},
                     {"guardian_name", p.guardian.isEmpty() ? Json() : Json(str(p.guardian))},
-                    {"exam_center", "Main Building"},
+                    {"exam_center", centre.isEmpty() ? Json() : Json(str(centre))},
                     {"papers", papers},
-                    {"instructions", "Reach the hall 15 minutes before the paper. Bring this ticket and your school ID card."}}};
+                    {"instructions", instructions.isEmpty() ? Json() : Json(str(instructions))}}};
 }
 
-Json resultOf(Service &s, const QString &schoolId, const Pupil &p, const ExamInfo &e) {
-  if (e.resultStatus != u"published") return Json{{"published", false}, {"subjects", Json::array()}};
-  Json subjects = Json::array();
+// A pupil's marks in an exam's papers: the total, the maximum of the papers marked, the lines.
+struct Marked {
   double got = 0, max = 0;
   qint64 awaiting = 0;
-  const quint32 turn = draw(p.admission, "grades");
-  for (size_t i = 0; i < e.papers.size(); ++i) {
-    const ExamPaper &x = e.papers[i];
+  Json subjects = Json::array();
+};
+
+Marked markedIn(Service &s, const QString &schoolId, const QString &studentId, const ExamInfo &e) {
+  Marked out;
+  for (const ExamPaper &x : e.papers) {
     Json line{{"subject", str(x.subject)}, {"is_absent", false}, {"max_marks", x.max}, {"pass_marks", x.pass}};
     std::optional<double> mark;
     bool absent = false;
-    if (x.id.startsWith(e.id + u"-p"_s)) {
-      mark = 52 + int((turn / quint32(i + 1) + quint32(i) * 13) % 47);
-    } else {
-      QSqlQuery m = s.db.run(u"SELECT marks_obtained, is_absent FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
-                             {schoolId, x.id, p.id});
-      if (m.next()) {
-        absent = m.value(1).toInt() == 1;
-        if (!m.value(0).isNull()) mark = m.value(0).toDouble();
-      }
+    QSqlQuery m = s.db.run(u"SELECT marks_obtained, is_absent, remarks FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
+                           {schoolId, x.id, studentId});
+    if (m.next()) {
+      absent = m.value(1).toInt() == 1;
+      if (!m.value(0).isNull()) mark = m.value(0).toDouble();
+      if (!m.value(2).isNull() && !m.value(2).toString().isEmpty()) line["remarks"] = str(m.value(2).toString());
     }
     line["is_absent"] = absent;
     if (mark) {
       line["marks_obtained"] = *mark;
       line["grade_letter"] = str(gradeOf(*mark * 100.0 / x.max));
-      got += *mark;
-      max += x.max;
+      out.got += *mark;
+      out.max += x.max;
     } else if (!absent) {
-      ++awaiting;
+      ++out.awaiting;
     }
-    subjects.push_back(std::move(line));
+    out.subjects.push_back(std::move(line));
   }
-  Json out{{"published", true}, {"subjects", subjects}, {"total_marks", got}, {"total_max", max}};
-  if (max > 0) out["percentage"] = round1(got * 100.0 / max);
-  out["rank"] = qint64(1 + draw(p.admission, "rank") % 12);
-  out["awaiting_papers"] = awaiting;
+  return out;
+}
+
+// The result once published: the pupil's marks, and their rank in the section by the share of
+// the marks of the papers marked.
+Json resultOf(Service &s, const QString &schoolId, const Pupil &p, const ExamInfo &e) {
+  if (e.resultStatus != u"published") return Json{{"published", false}, {"subjects", Json::array()}};
+  const Marked mine = markedIn(s, schoolId, p.id, e);
+  Json out{{"published", true}, {"subjects", mine.subjects}, {"total_marks", mine.got}, {"total_max", mine.max}};
+  if (mine.max > 0) {
+    const double pct = mine.got / mine.max;
+    out["percentage"] = round1(pct * 100.0);
+    qint64 above = 0;
+    for (const Pupil &other : pupilsOf(s, schoolId, {e.sectionId})) {
+      if (other.id == p.id) continue;
+      const Marked theirs = markedIn(s, schoolId, other.id, e);
+      if (theirs.max > 0 && theirs.got / theirs.max > pct) ++above;
+    }
+    out["rank"] = above + 1;
+  }
+  out["awaiting_papers"] = mine.awaiting;
   return out;
 }
 
@@ -204,30 +252,55 @@ Reply childResult(Service &s, const Request &r) {
   return {200, resultOf(s, schoolResult(r), p, familyExam(s, schoolResult(r), p, r.params[1]))};
 }
 
+// The child's homework as the teachers marked it: each hand-in with a teacher's grade ("18/20"),
+// or the marker's suggestion while the teacher has not marked it (provisional).
 Reply assignmentGrades(Service &s, const Request &r) {
-  const Pupil p = pupilById(s, schoolResult(r), ownChild(s, r, r.params[0]));
-  const QStringList subjects = classSubjects(s, schoolResult(r), p.classId);
-  const quint32 turn = draw(p.admission, "assignments");
-  static const char *titles[] = {"Fractions worksheet", "Reading log", "Science model", "Map work"};
-  static const char *types[] = {"Worksheet", "Reading", "Project", "Quiz"};
+  const QString school = schoolResult(r);
+  const Pupil p = pupilById(s, school, ownChild(s, r, r.params[0]));
+  QHash<QString, QString> subjects;
+  for (QSqlQuery q = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ?"_s, {school}); q.next();)
+    subjects.insert(q.value(0).toString(), q.value(1).toString());
+  QHash<QString, Json> homework;
+  for (QSqlQuery q = s.db.run(u"SELECT id, data FROM desk_rows WHERE school_id = ? AND kind = 'homework'"_s, {school}); q.next();)
+    homework.insert(q.value(0).toString(), jsonColumn(q.value(1)));
   Json items = Json::array();
   double sum = 0;
-  const QDate today = QDate::currentDate();
-  for (int i = 0; i < 4; ++i) {
-    const int pct = 58 + int((turn >> (i * 3)) % 40);
+  qint64 graded = 0;
+  QSqlQuery q = s.db.run(u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'hw_submission' ORDER BY seq"_s, {school});
+  while (q.next()) {
+    const Json sub = jsonColumn(q.value(1));
+    if (valueText(sub.value("student_id", Json())) != p.id) continue;
+    const Json hw = homework.value(q.value(0).toString(), Json::object());
+    std::optional<double> got, out;
+    const QString grade = valueText(sub.value("grade", Json())).trimmed();
+    const bool provisional = grade.isEmpty();
+    if (!provisional && grade.contains(u'/')) {
+      bool a = false, b = false;
+      got = grade.section(u'/', 0, 0).trimmed().toDouble(&a);
+      out = grade.section(u'/', 1).trimmed().toDouble(&b);
+      if (!a || !b) got = out = std::nullopt;
+    } else if (provisional && valueText(sub.value("ai_status", Json())) == u"graded") {
+      got = valueNumber(sub.value("ai_marks", Json()));
+      out = valueNumber(sub.value("ai_max_marks", Json()));
+    }
+    if (!got || !out || *out <= 0) continue;
+    const double pct = round1(*got * 100.0 / *out);
     sum += pct;
-    items.push_back(Json{{"title", titles[i]},
-                         {"subject", subjects.isEmpty() ? Json("") : Json(str(subjects[i % subjects.size()]))},
-                         {"task_type", types[i]},
-                         {"source", i == 3 ? "course" : "homework"},
-                         {"submitted_at", str(QDateTime(today.addDays(-6 * (i + 1)), QTime(16, 30), Qt::UTC).toString(Qt::ISODate))},
-                         {"is_late", i == 1},
-                         {"provisional", i == 2},
-                         {"feedback", i == 0 ? Json("Neat working; check the last two sums.") : Json()},
+    ++graded;
+    const QString feedback = valueText(sub.value(provisional ? "ai_feedback" : "feedback", Json()));
+    items.push_back(Json{{"title", hw.value("title", Json(""))},
+                         {"subject", str(subjects.value(valueText(hw.value("subject_id", Json()))))},
+                         {"task_type", "Homework"},
+                         {"source", "homework"},
+                         {"submitted_at", sub.value("submitted_at", Json())},
+                         {"is_late", sub.value("is_late", Json(false))},
+                         {"provisional", provisional},
+                         {"feedback", feedback.isEmpty() ? Json() : Json(str(feedback))},
                          {"grade", str(gradeOf(pct))},
                          {"percent", pct}});
   }
-  return {200, Json{{"items", items}, {"summary", {{"average_percent", round1(sum / 4)}, {"scored", 4}, {"graded", 4}}}}};
+  return {200, Json{{"items", items},
+                    {"summary", {{"average_percent", graded ? Json(round1(sum / double(graded))) : Json()}, {"scored", graded}, {"graded", graded}}}}};
 }
 
 // ---- the class-wide picture of an exam ---------------------------------------------------

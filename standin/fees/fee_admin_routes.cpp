@@ -722,10 +722,12 @@ Reply imprestEntry(Service &s, const Request &r) {
     receipt = QString(u"IMP/2026/"_s + QString::number(n + 1).rightJustified(4, u'0'));
   }
   const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM imprest_entries WHERE school_id = ?"_s, {school}).toLongLong();
+  const QString entryId = newId();
   s.db.run(u"INSERT INTO imprest_entries (id, school_id, student_id, kind, status, amount, entry_date, description, method, reference, "
            "receipt_no, seq) VALUES (?, ?, ?, ?, 'posted', ?, ?, ?, ?, ?, ?, ?)"_s,
-           {newId(), school, r.params[0], kind, paiseOf(amount), todayFeeAdmin(), nullable(optionalText(body, "description")),
+           {entryId, school, r.params[0], kind, paiseOf(amount), todayFeeAdmin(), nullable(optionalText(body, "description")),
             nullable(optionalText(body, "method")), nullable(optionalText(body, "reference")), receipt, seq});
+  ledger::postAdvanceEntries(s.db, school, entryId);
   Json out = statementOf(s, school, r.params[0]);
   if (!receipt.isNull()) out["receipt_no"] = str(receipt.toString());
   return {201, out};
@@ -739,6 +741,7 @@ Reply cancelImprestEntry(Service &s, const Request &r) {
   if (!q.next()) fail(404, u"Entry not found."_s);
   if (q.value(1).toString() == u"cancelled") invalid(409, u"This entry is cancelled already."_s, u"already_cancelled"_s);
   s.db.run(u"UPDATE imprest_entries SET status = 'cancelled', cancelled_reason = ? WHERE id = ?"_s, {requiredText(body, "reason"), r.params[0]});
+  ledger::postAdvanceEntries(s.db, school, r.params[0]);
   return {200, statementOf(s, school, q.value(0).toString())};
 }
 

@@ -1,6 +1,7 @@
 // The family's documents of an invoice and of one payment's receipt: the whole document in one
 // reply, laid out by the client as it comes. An invoice of a school registered for GST is a
 // tax invoice with the GST of each line.
+#include "college/college_desk.h"
 #include "fees/fee_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
@@ -68,6 +69,7 @@ qint64 daysLate(const QString &due, const QString &paidOn) {
 }
 
 Reply invoiceDocument(Service &s, const Request &r) {
+  if (auto college = college::deskInvoiceDocument(s.db, r)) return *college;
   const QString school = *r.who().schoolId;
   requireOwnInvoice(s.db, r.who(), r.params[0]);
   QSqlQuery q = s.db.run(u"SELECT title, amount, amount_paid, discount, fine, status, due_date, created_at, student_name, seq "
@@ -129,6 +131,7 @@ Reply invoiceDocument(Service &s, const Request &r) {
 }
 
 Reply receiptDocument(Service &s, const Request &r) {
+  if (auto college = college::deskReceipt(s.db, r)) return *college;
   const QString school = *r.who().schoolId;
   QSqlQuery p = s.db.run(u"SELECT invoice_id, receipt_no, created_at, method, reference, amount, status FROM payments "
                          "WHERE school_id = ? AND id = ?"_s,

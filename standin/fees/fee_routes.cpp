@@ -351,6 +351,7 @@ Reply cancelInvoice(Service &s, const Request &r) {
 }
 
 Reply invoicePayments(Service &s, const Request &r) {
+  if (auto college = college::deskInvoicePayments(s.db, r)) return *college;
   requireOwnInvoice(s.db, r.who(), r.params[0]);
   const QString school = *r.who().schoolId;
   readInvoice(s, school, r.params[0]);

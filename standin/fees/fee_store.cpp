@@ -1,5 +1,7 @@
 #include "fees/fee_store.h"
 
+#include "college/college_store.h"
+
 #include <QSqlQuery>
 
 namespace kavrel::standin {
@@ -56,6 +58,19 @@ FeeTotals feeTotals(Db &db, const QString &schoolId) {
     t.invoices = q.value(2).toLongLong();
     t.paid = q.value(3).toLongLong();
     t.pending = t.invoices - t.paid;
+  }
+  // a college bills its semesters in its own records
+  QSqlQuery colleges = db.run(u"SELECT id FROM schools WHERE institution_type = 'college' AND ("_s +
+                                  (schoolId.isEmpty() ? u"1 = 1"_s : u"id = ?"_s) + u")"_s,
+                              binds);
+  while (colleges.next()) {
+    const college::CollegeFees c = college::collegeFees(college::load(db, colleges.value(0).toString()));
+    t.billed += c.billed;
+    t.collected += c.collected;
+    t.outstanding += c.outstanding;
+    t.invoices += c.invoices;
+    t.paid += c.paid;
+    t.pending += c.invoices - c.paid;
   }
   return t;
 }

@@ -22,7 +22,8 @@ struct FeeTotals {
   qint64 billed = 0, collected = 0, outstanding = 0;
   qint64 invoices = 0, paid = 0, pending = 0; // those not cancelled: paid in full, and the rest still due
 };
-// With no school: the same totals over every school of the platform.
+// With no school: the same totals over every school of the platform. A college's are its
+// semester invoices'.
 FeeTotals feeTotals(Db &db, const QString &schoolId);
 // The status an invoice reads with: an unpaid bill ("pending") is "overdue" from the day after
 // its due date, as the service's daily sweep marks it; every other status as stored.

@@ -340,35 +340,49 @@ namespace {
 // The accounts automatic fee postings use, by their codes in the chart.
 constexpr auto kCashInHand = "1001";
 constexpr auto kFeeCollection = "1011";
+constexpr auto kFeesInAdvance = "2001";
 constexpr auto kTuitionFees = "4001";
 constexpr auto kAdmissionFees = "4002";
 constexpr auto kTransportFees = "4003";
+constexpr auto kMiscIncome = "4030";
 constexpr auto kFeeRefunds = "5111";
 
 // Cash goes to the counter's cash; cheques, cards, UPI and transfers reach the collection account.
 const char *moneyAccount(const QString &method) { return method == u"cash" ? kCashInHand : kFeeCollection; }
 
-// The fee income head of an invoice, by what its title bills; the rest is tuition's.
-const char *incomeAccount(const QString &title) {
-  if (title.contains(u"Transport"_s, Qt::CaseInsensitive) || title.contains(u"Bus "_s, Qt::CaseInsensitive)) return kTransportFees;
-  if (title.contains(u"Admission"_s, Qt::CaseInsensitive)) return kAdmissionFees;
-  return kTuitionFees;
-}
-
 QString feeMemo(const QString &method, const QString &reference) { return reference.isEmpty() ? method : method + u" "_s + reference; }
 QString payerOf(const QString &student, const QString &title) { return student.isEmpty() ? title : student + u": "_s + title; }
 
-// Fee records on their way to the books: each becomes a two-line automatic entry linked to it.
+// "Tuition Fees" and "Tuition Fee" name one head.
+QString headKey(QString name) {
+  name = name.trimmed().toLower();
+  if (name.endsWith(u's')) name.chop(1);
+  return name;
+}
+
+// Records on their way to the books: each becomes a two-line automatic entry linked to it.
 class FeePostings {
 public:
   FeePostings(Db &db, QString schoolId) : db_(db), school_(std::move(schoolId)) {
-    QSqlQuery q = db_.run(u"SELECT code, id FROM ledger_accounts WHERE school_id = ?"_s, {school_});
-    while (q.next()) byCode_.insert(q.value(0).toString(), q.value(1).toString());
+    QSqlQuery q = db_.run(u"SELECT code, id, name, acc_type, active FROM ledger_accounts WHERE school_id = ?"_s, {school_});
+    while (q.next()) {
+      byCode_.insert(q.value(0).toString(), q.value(1).toString());
+      if (q.value(3).toString() == u"income" && q.value(4).toInt() != 0) incomeByHead_.insert(headKey(q.value(2).toString()), q.value(1).toString());
+    }
+  }
+  QString id(const char *code) const { return byCode_.value(QString::fromLatin1(code)); }
+  // The income account of an invoice's fee head (its title before " — "): the chart's income
+  // account of that name, else by what the title bills; the rest is tuition's.
+  QString incomeOf(const QString &title) const {
+    const QString head = title.section(u" — "_s, 0, 0);
+    if (const QString named = incomeByHead_.value(headKey(head)); !named.isEmpty()) return named;
+    if (title.contains(u"Transport"_s, Qt::CaseInsensitive) || title.contains(u"Bus "_s, Qt::CaseInsensitive)) return id(kTransportFees);
+    if (title.contains(u"Admission"_s, Qt::CaseInsensitive)) return id(kAdmissionFees);
+    return id(kTuitionFees);
   }
   // Nothing without both accounts: a school without its chart keeps no books.
-  void add(const QString &sourceId, Entry e, const char *debit, const char *credit, qint64 paise, const QString &debitMemo,
+  void add(const QString &sourceId, Entry e, const QString &debitId, const QString &creditId, qint64 paise, const QString &debitMemo,
            const QString &creditMemo) {
-    const QString debitId = byCode_.value(QString::fromLatin1(debit)), creditId = byCode_.value(QString::fromLatin1(credit));
     if (debitId.isEmpty() || creditId.isEmpty() || paise <= 0) return;
     e.automatic = true;
     e.lines = {{{}, debitId, paise, 0, debitMemo, {}}, {{}, creditId, 0, paise, creditMemo, {}}};
@@ -386,10 +400,22 @@ public:
 private:
   Db &db_;
   QString school_;
-  QHash<QString, QString> byCode_;
+  QHash<QString, QString> byCode_, incomeByHead_;
   QStringList sources_;
   std::vector<Entry> entries_;
 };
+
+// Undoes a posted record by a mirror dated `day`, labelled `label` and the reference as the desk's
+// own posting too; nothing when it was never posted or is undone already.
+void reversePosting(Db &db, const QString &schoolId, const QString &sourceId, const QString &label, const QDate &day) {
+  const QString entryId =
+      db.scalar(u"SELECT entry_id FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, sourceId}).toString();
+  const auto original = entryId.isEmpty() ? std::nullopt : entry(db, schoolId, entryId);
+  if (!original || original->reversed) return;
+  const Entry mirror = reverseEntry(db, schoolId, entryId, day);
+  db.run(u"UPDATE ledger_entries SET automatic = 1, source_label = ? WHERE school_id = ? AND id = ?"_s,
+         {QString(label + original->reference), schoolId, mirror.id});
+}
 
 const QString kUnposted = u"NOT EXISTS (SELECT 1 FROM ledger_fee_postings f WHERE f.school_id = ? AND f.source_id = "_s;
 
@@ -406,13 +432,13 @@ void postFeeRows(Db &db, const QString &schoolId, QSqlQuery q, bool refunds) {
       e.type = u"payment"_s;
       e.narration = u"Fee refunded to "_s + payer;
       e.sourceLabel = u"Fee refund · "_s + number;
-      books.add(q.value(0).toString(), e, kFeeRefunds, moneyAccount(method), q.value(2).toLongLong(), title, memo);
+      books.add(q.value(0).toString(), e, books.id(kFeeRefunds), books.id(moneyAccount(method)), q.value(2).toLongLong(), title, memo);
     } else {
       e.type = u"receipt"_s;
       e.narration = u"Fee received from "_s + payer;
       e.sourceLabel = u"Fee payment · receipt "_s + number;
       e.createdAt = q.value(5).toString();
-      books.add(q.value(0).toString(), e, moneyAccount(method), incomeAccount(title), q.value(2).toLongLong(), memo, title);
+      books.add(q.value(0).toString(), e, books.id(moneyAccount(method)), books.incomeOf(title), q.value(2).toLongLong(), memo, title);
     }
   }
   books.post();
@@ -431,14 +457,7 @@ void postFeePayments(Db &db, const QString &schoolId, const QString &paymentId) 
 }
 
 void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId, const QDate &day) {
-  const QString entryId =
-      db.scalar(u"SELECT entry_id FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, paymentId}).toString();
-  const auto original = entryId.isEmpty() ? std::nullopt : entry(db, schoolId, entryId);
-  if (!original || original->reversed) return;
-  const Entry mirror = reverseEntry(db, schoolId, entryId, day);
-  // the desk undid it, so the mirror is the desk's posting too
-  db.run(u"UPDATE ledger_entries SET automatic = 1, source_label = ? WHERE school_id = ? AND id = ?"_s,
-         {QString(u"Fee payment reverted · receipt "_s + original->reference), schoolId, mirror.id});
+  reversePosting(db, schoolId, paymentId, u"Fee payment reverted · receipt "_s, day);
 }
 
 void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId) {
@@ -449,6 +468,91 @@ void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId) {
                          kUnposted + u"f.id) ORDER BY f.paid_on, f.rowid"_s,
                      {schoolId, refundId, refundId, schoolId}),
               true);
+}
+
+namespace {
+
+bool posted(Db &db, const QString &schoolId, const QString &sourceId) {
+  return db.scalar(u"SELECT 1 FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, sourceId}).isValid();
+}
+
+} // namespace
+
+void postAdvanceEntries(Db &db, const QString &schoolId, const QString &entryId) {
+  FeePostings books(db, schoolId);
+  QSqlQuery q = db.run(u"SELECT e.id, e.kind, e.status, e.amount, e.entry_date, COALESCE(e.method, ''), COALESCE(e.reference, ''), "
+                       "COALESCE(e.receipt_no, ''), COALESCE(e.description, ''), TRIM(COALESCE(st.first_name, '') || ' ' || COALESCE(st.last_name, '')) "
+                       "FROM imprest_entries e LEFT JOIN students st ON st.id = e.student_id "
+                       "WHERE e.school_id = ? AND (COALESCE(?, '') = '' OR e.id = ?) ORDER BY e.entry_date, e.seq"_s,
+                       {schoolId, entryId, entryId});
+  QStringList cancelled;
+  while (q.next()) {
+    const QString id = q.value(0).toString(), kind = q.value(1).toString(), method = q.value(5).toString();
+    if (q.value(2).toString() == u"cancelled") {
+      cancelled << id;
+      continue;
+    }
+    if (posted(db, schoolId, id)) continue;
+    const QString student = q.value(9).toString(), about = q.value(8).toString();
+    Entry e;
+    e.date = q.value(4).toString().left(10);
+    e.reference = q.value(7).toString();
+    const qint64 paise = q.value(3).toLongLong();
+    if (kind == u"deposit") {
+      e.type = u"receipt"_s;
+      e.narration = u"Advance deposit from "_s + student;
+      e.sourceLabel = u"Advance deposit · receipt "_s + e.reference;
+      books.add(id, e, books.id(moneyAccount(method)), books.id(kFeesInAdvance), paise, feeMemo(method, q.value(6).toString()), student);
+    } else if (kind == u"charge") {
+      e.type = u"journal"_s;
+      e.narration = u"Spent from the advance of "_s + student + (about.isEmpty() ? QString() : u": "_s + about);
+      e.sourceLabel = u"Advance deposit · charge"_s;
+      books.add(id, e, books.id(kFeesInAdvance), books.id(kMiscIncome), paise, student, about);
+    } else if (kind == u"refund") {
+      e.type = u"payment"_s;
+      e.narration = u"Advance refunded to "_s + student;
+      e.sourceLabel = u"Advance deposit · refund"_s;
+      books.add(id, e, books.id(kFeesInAdvance), books.id(moneyAccount(method)), paise, student, feeMemo(method, q.value(6).toString()));
+    }
+  }
+  books.post();
+  // undone on the day it is cancelled
+  for (const QString &id : cancelled) reversePosting(db, schoolId, id, u"Advance entry cancelled · "_s, QDate::currentDate());
+}
+
+void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recordId) {
+  FeePostings books(db, schoolId);
+  QSqlQuery q = db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'admission-payment' AND (COALESCE(?, '') = '' OR id = ?) "
+                       "ORDER BY created_at, rowid"_s,
+                       {schoolId, recordId, recordId});
+  QStringList cancelled;
+  const auto member = [](const Json &d, const char *key) {
+    const auto it = d.find(key);
+    return it == d.end() || it->is_null() ? QString() : it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
+  };
+  while (q.next()) {
+    const QString id = q.value(0).toString();
+    const Json d = jsonColumn(q.value(1));
+    const QString status = member(d, "status");
+    const QString day = member(d, "paid_on").left(10);
+    if (status == u"cancelled") {
+      cancelled << id;
+      continue;
+    }
+    if (status != u"paid" || posted(db, schoolId, id) || !QDate::fromString(day, Qt::ISODate).isValid()) continue;
+    const auto paise = paiseOf(d.value("amount", Json()));
+    if (!paise) continue;
+    const QString method = member(d, "method"), who = member(d, "applicant_name"), payer = member(d, "payer_name");
+    Entry e;
+    e.date = day;
+    e.type = u"receipt"_s;
+    e.reference = member(d, "receipt_no");
+    e.narration = u"Admission fee received"_s + (payer.isEmpty() ? QString() : u" from "_s + payer) + (who.isEmpty() ? QString() : u" for "_s + who);
+    e.sourceLabel = u"Admission payment · receipt "_s + e.reference;
+    books.add(id, e, books.id(moneyAccount(method)), books.id(kAdmissionFees), *paise, feeMemo(method, member(d, "reference")), who);
+  }
+  books.post();
+  for (const QString &id : cancelled) reversePosting(db, schoolId, id, u"Admission payment cancelled · "_s, QDate::currentDate());
 }
 
 } // namespace kavrel::standin::ledger

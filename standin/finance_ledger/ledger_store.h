@@ -108,7 +108,7 @@ void generateEntries(Db &db, const QString &schoolId, int count, const QDate &fi
 
 // What the fee desk's money does to the books. Each payment the desk records is posted as a
 // receipt (cash into Cash in Hand, every other method into the fee collection account, against
-// the fee income head of the invoice), each refund it pays out as a payment from Fee Refunds, and
+// the income account of the invoice's fee head), each refund it pays out as a payment from Fee Refunds, and
 // a payment taken back is undone by a mirror entry: so the books' fee income, cash and bank are
 // the fee counter's own figures. A school without a chart of accounts keeps no books and gets none.
 
@@ -119,5 +119,12 @@ void postFeePayments(Db &db, const QString &schoolId, const QString &paymentId =
 void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId, const QDate &day);
 // The same for the school's paid refunds, each dated the day it was paid out.
 void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId = {});
+// Advance deposits (imprest): a deposit is owed back to the family until spent, so it is received
+// into Fees Received in Advance; a charge spends it as Miscellaneous Income and a refund pays it
+// out. Each entry still standing is posted once, dated its day; a cancelled one is undone.
+void postAdvanceEntries(Db &db, const QString &schoolId, const QString &entryId = {});
+// The admission office's fees taken before admission (form, registration, seat), received as
+// Admission Fees; a cancelled one is undone.
+void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recordId = {});
 
 } // namespace kavrel::standin::ledger

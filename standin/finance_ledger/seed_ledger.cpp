@@ -48,6 +48,7 @@ const Seed chart[] = {
     {"4002", "Admission Fees", "income", "Fee income", false, true, true, 0},
     {"4003", "Transport Fees", "income", "Fee income", false, true, true, 0},
     {"4004", "Examination Fees", "income", "Fee income", false, false, false, 0},
+    {"4005", "Annual Fees", "income", "Fee income", false, true, false, 0},
     {"4010", "Interest Income", "income", "Other income", false, false, false, 0},
     {"4020", "Donations Received", "income", "Other income", false, false, false, 0},
     {"4030", "Miscellaneous Income", "income", "Other income", false, false, false, 0},
@@ -142,6 +143,9 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
   // this year's fee collections and refunds are the fee desk's own, posted as it took them
   postFeePayments(db, schoolId);
   postFeeRefunds(db, schoolId);
+  // and so are the advance deposits the desk keeps and the admission office's seat payments
+  postAdvanceEntries(db, schoolId);
+  postAdmissionPayments(db, schoolId);
   // one month of the school's books, posted up to `upTo`; `yearStart` opens the session. A closed
   // year's fee collections stand for its fee desk's (`deskFees` false); the draws are made either
   // way, so the month's other vouchers keep their amounts.
@@ -223,7 +227,8 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
       reverseEntry(db, schoolId, b.last().id, on(21));
       b.post(on(21), "payment", "5107", "1010", 14800, u"Chemicals for the chemistry lab"_s, u"Bill 231"_s);
     }
-    if (month.month() == 6 && due(24)) {
+    // a closed year's desk took exam fees with tuition; this year's receipts post to their own head
+    if (month.month() == 6 && due(24) && !deskFees) {
       Entry adj;
       adj.date = on(24).toString(Qt::ISODate);
       adj.type = u"journal"_s;

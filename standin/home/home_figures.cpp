@@ -101,24 +101,6 @@ struct ExamSeed {
 
 const ExamSeed exams[] = {{"Unit Test 1", 71.4}, {"Half-Yearly Examination", 64.2}, {"Unit Test 2", 58.9}, {"Pre-Board", 47.5}};
 
-// FNV-1a over the UTF-16 text: the same number in every run (qHash is seeded per process).
-uint fixedHash(const QString &text, uint salt) {
-  uint h = 2166136261u ^ salt;
-  for (const QChar c : text) {
-    h ^= c.unicode();
-    h *= 16777619u;
-  }
-  return h;
-}
-
-double feeOfGrade(int grade) { return 24000 + 1500.0 * grade; }
-
-// A student's score in the demo's exams: fixed by the admission number, between 35 and 94.
-double scoreOf(const QString &admissionNo) {
-  uint h = fixedHash(admissionNo, 7u);
-  return 35 + double(h % 60);
-}
-
 void seed(Db &db, const QString &school) {
   for (const NoteSeed &n : notes) {
     const QVariant user = db.scalar(u"SELECT id FROM users WHERE email = ?"_s,
@@ -225,22 +207,65 @@ Json finance(Db &db, const QString &school) {
   return j;
 }
 
-Json academic(Db &db, const QString &school) {
-  const qint64 students = count(db, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, school);
+namespace {
+
+// The papers' marks as the exams hold them: a mark over its paper's maximum (100 unless set).
+const QString kMarked = u"FROM paper_marks m JOIN exam_papers p ON p.id = m.paper_id AND p.school_id = m.school_id "
+                        "JOIN exams e ON e.id = p.exam_id AND e.school_id = m.school_id "
+                        "WHERE m.school_id = ? AND m.marks_obtained IS NOT NULL "_s;
+const QString kMax = u"COALESCE(CAST(json_extract(p.data, '$.max_marks') AS REAL), 100)"_s;
+
+double round1(double v) { return std::round(v * 10) / 10; }
+
+// Each exam of the school (the same exam of every section together, by name) with the share of
+// the marks its students got and how many students have marks in it, oldest first.
+Json examPerformance(Db &db, const QString &school) {
+  QSqlQuery q = db.run(u"SELECT json_extract(e.data, '$.name'), SUM(m.marks_obtained), SUM("_s + kMax +
+                           u"), COUNT(DISTINCT m.student_id), MIN(e.created_at) "_s + kMarked +
+                           u"GROUP BY json_extract(e.data, '$.name') ORDER BY MIN(e.created_at)"_s,
+                       {school});
   Json list = Json::array();
-  QSqlQuery q = db.run(u"SELECT title, avg_pct FROM home_exams WHERE school_id = ? ORDER BY sort_order"_s, {school});
   while (q.next())
-    list.push_back(Json{{"title", str(q.value(0).toString())}, {"avg_pct", q.value(1).toDouble()}, {"results", students}});
-  return Json{{"exam_performance", list}};
+    if (q.value(2).toDouble() > 0)
+      list.push_back(Json{{"title", str(q.value(0).toString())},
+                          {"avg_pct", round1(100.0 * q.value(1).toDouble() / q.value(2).toDouble())},
+                          {"results", q.value(3).toLongLong()}});
+  return list;
 }
+
+// Each student's share of the marks of every paper marked, in per cent.
+QHash<QString, double> markShares(Db &db, const QString &school) {
+  QHash<QString, double> out;
+  QSqlQuery q = db.run(u"SELECT m.student_id, SUM(m.marks_obtained), SUM("_s + kMax + u") "_s + kMarked + u"GROUP BY m.student_id"_s, {school});
+  while (q.next())
+    if (q.value(2).toDouble() > 0) out.insert(q.value(0).toString(), 100.0 * q.value(1).toDouble() / q.value(2).toDouble());
+  return out;
+}
+
+// What each student owes on invoices past their due date, in paise.
+QHash<QString, qint64> overdueOf(Db &db, const QString &school) {
+  QHash<QString, qint64> out;
+  QSqlQuery q = db.run(u"SELECT student_id, SUM(amount - amount_paid) FROM invoices WHERE school_id = ? AND status NOT IN ('paid', 'cancelled') "
+                       "AND amount > amount_paid AND due_date IS NOT NULL AND substr(due_date, 1, 10) < ? GROUP BY student_id"_s,
+                       {school, QDate::currentDate().toString(Qt::ISODate)});
+  while (q.next()) out.insert(q.value(0).toString(), q.value(1).toLongLong());
+  return out;
+}
+
+} // namespace
+
+Json academic(Db &db, const QString &school) { return Json{{"exam_performance", examPerformance(db, school)}}; }
 
 Json overview(Db &db, const QString &school) {
   Json j = Json::object();
   j["students"] = count(db, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, school);
   j["classes"] = count(db, u"SELECT COUNT(*) FROM classes WHERE school_id = ?"_s, school);
   j["staff"] = count(db, u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s, school);
-  const QVariant avg = db.scalar(u"SELECT AVG(avg_pct) FROM home_exams WHERE school_id = ?"_s, {school});
-  j["exam_avg_pct"] = std::round(avg.toDouble() * 10) / 10;
+  // the exams' average, as the academic figures list them
+  double sum = 0;
+  const Json exams = examPerformance(db, school);
+  for (const Json &e : exams) sum += e["avg_pct"].get<double>();
+  j["exam_avg_pct"] = exams.empty() ? 0.0 : round1(sum / double(exams.size()));
   j["announcements"] = count(db, u"SELECT COUNT(*) FROM home_notices WHERE school_id = ?"_s, school);
   j["fees"] = finance(db, school);
   if (const auto college = collegeFigures(db, school)) {
@@ -262,43 +287,40 @@ QHash<QString, double> attendanceShares(Db &db, const QString &school) {
 
 Json earlyWarning(Db &db, const QString &school, qint64 limit) {
   const QHash<QString, double> shares = attendanceShares(db, school);
+  const QHash<QString, double> scores = markShares(db, school);
+  const QHash<QString, qint64> overdue = overdueOf(db, school);
   const qint64 roster = count(db, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, school);
-  // the live scan takes the students with the weakest scores first
+  // the live scan takes the students with the weakest scores first (those without marks last)
   struct Row {
     QString id, name, admission;
-    int grade;
-    double share;
   };
   QList<Row> roll;
-  QSqlQuery q = db.run(u"SELECT st.id, st.first_name || ' ' || COALESCE(st.last_name, ''), st.admission_no, c.sort_order "
-                       "FROM students st JOIN sections se ON se.id = st.section_id JOIN classes c ON c.id = se.class_id "
+  QSqlQuery q = db.run(u"SELECT st.id, st.first_name || ' ' || COALESCE(st.last_name, ''), st.admission_no "
+                       "FROM students st JOIN sections se ON se.id = st.section_id "
                        "WHERE st.school_id = ? AND st.status = 'active' ORDER BY st.admission_no"_s,
                        {school});
-  while (q.next())
-    roll.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString(), q.value(3).toInt(),
-                 shares.value(q.value(0).toString(), 100.0)});
+  while (q.next()) roll.append({q.value(0).toString(), q.value(1).toString().trimmed(), q.value(2).toString()});
   std::stable_sort(roll.begin(), roll.end(),
-                   [](const Row &a, const Row &b) { return scoreOf(a.admission) < scoreOf(b.admission); });
+                   [&](const Row &a, const Row &b) { return scores.value(a.id, 101.0) < scores.value(b.id, 101.0); });
   if (roll.size() > limit) roll.resize(limit);
   Json rows = Json::array();
   qint64 scanned = 0, high = 0, watch = 0;
   for (const Row &r : roll) {
     ++scanned;
-    const QString id = r.id, admission = r.admission;
-    const std::optional<double> share = shares.contains(id) ? std::optional(shares.value(id)) : std::nullopt;
-    const double score = scoreOf(admission);
-    const bool unpaid = fixedHash(admission, 11u) % 10 >= 8;
+    const std::optional<double> share = shares.contains(r.id) ? std::optional(shares.value(r.id)) : std::nullopt;
+    const std::optional<double> score = scores.contains(r.id) ? std::optional(round1(scores.value(r.id))) : std::nullopt;
+    const qint64 owed = overdue.value(r.id);
     Json flags = Json::array();
     int weight = 0;
     if (share && *share < 85) {
       flags.push_back(str(u"Attendance "_s + QString::number(qRound(*share)) + u"%"_s));
       weight += *share < 75 ? 2 : 1;
     }
-    if (score < 50) {
+    if (score && *score < 50) {
       flags.push_back("Low exam scores");
-      weight += score < 40 ? 2 : 1;
+      weight += *score < 40 ? 2 : 1;
     }
-    if (unpaid) {
+    if (owed > 0) {
       flags.push_back("Fees overdue");
       weight += 1;
     }
@@ -306,12 +328,12 @@ Json earlyWarning(Db &db, const QString &school, qint64 limit) {
     const QString risk = weight >= 3 ? u"high"_s : u"watch"_s;
     (risk == u"high" ? high : watch) += 1;
     Json row = Json::object();
-    row["student_id"] = str(id);
-    row["identity"] = Json{{"name", str(r.name)}, {"admission_no", str(admission)}};
+    row["student_id"] = str(r.id);
+    row["identity"] = Json{{"name", str(r.name)}, {"admission_no", str(r.admission)}};
     row["risk"] = str(risk);
     row["attendance"] = share ? Json{{"percent", std::round(*share * 10) / 10}} : Json::object();
-    row["academics"] = Json{{"avg_score", score}};
-    row["finance"] = Json{{"outstanding", str(money(unpaid ? feeOfGrade(r.grade) : 0))}};
+    row["academics"] = score ? Json{{"avg_score", *score}} : Json::object();
+    row["finance"] = Json{{"outstanding", str(money(double(owed) / 100.0))}};
     row["flags"] = flags;
     rows.push_back(row);
   }

@@ -243,6 +243,31 @@ void seedLibrary(Service &s) {
       }
       insertDeskRow(s.db, schoolId, kLoan, QString(), loan);
     }
+    // a student who signs in has books out (one overdue) and back (one late, with its fine)
+    QSqlQuery own = s.db.run(u"SELECT id, first_name || COALESCE(' ' || last_name, '') FROM students WHERE school_id = ? "
+                             "AND user_id IS NOT NULL AND status = 'active' ORDER BY admission_no"_s,
+                             {schoolId});
+    while (own.next()) {
+      struct L {
+        int issuedAgo, dueIn, returnedAgo;
+      } const loans[] = {{60, -46, 48}, {40, -26, 20}, {20, -3, -1}, {5, 9, -1}};
+      int k = 0;
+      for (const L &l : loans) {
+        const Json &book = shelf[size_t(k++ * 3) % shelf.size()];
+        const QDate due = now.addDays(l.dueIn), returned = now.addDays(-l.returnedAgo);
+        Json loan{{"id", str(newId())},
+                  {"book_id", book["id"]},
+                  {"book_title", book["title"]},
+                  {"student_id", str(own.value(0).toString())},
+                  {"student_name", str(own.value(1).toString())},
+                  {"status", l.returnedAgo < 0 ? "issued" : "returned"},
+                  {"issued_at", str(now.addDays(-l.issuedAgo).toString(Qt::ISODate) + u" 10:30"_s)},
+                  {"due_date", str(due.toString(Qt::ISODate))},
+                  {"returned_at", l.returnedAgo < 0 ? Json(nullptr) : Json(str(returned.toString(Qt::ISODate) + u" 12:10"_s))},
+                  {"fine_amount", l.returnedAgo < 0 ? 0 : std::max<qint64>(0, due.daysTo(returned)) * kFinePerDay}};
+        insertDeskRow(s.db, schoolId, kLoan, QString(), loan);
+      }
+    }
     Json cats = Json::array();
     for (const auto &[name, code] : {std::pair{"Biography", "BIO"}, std::pair{"Fiction", "FIC"}, std::pair{"Science", "SCI"},
                                      std::pair{"History", "HIS"}, std::pair{"Poetry", "POE"}, std::pair{"Reference", "REF"},
@@ -280,6 +305,40 @@ void seedLibrary(Service &s) {
 }
 
 } // namespace
+
+Json libraryShelf(Service &s, const QString &schoolId) {
+  const std::vector<DeskRow> loans = deskRows(s.db, schoolId, kLoan);
+  Json items = Json::array();
+  for (const DeskRow &b : deskRows(s.db, schoolId, kBook)) {
+    const Json shown = shownBook(b.data, loans);
+    items.push_back(Json{{"id", shown.value("id", Json())},
+                         {"title", shown.value("title", Json(""))},
+                         {"author", shown.value("author", Json(""))},
+                         {"category", shown.value("category", Json(""))},
+                         {"available_copies", shown.value("available_copies", Json(0))}});
+  }
+  return items;
+}
+
+Json libraryLoansOf(Service &s, const QString &schoolId, const QString &studentId) {
+  QHash<QString, QString> authors;
+  for (const DeskRow &b : deskRows(s.db, schoolId, kBook)) authors.insert(memberText(b.data, "id"), memberText(b.data, "author"));
+  const std::vector<DeskRow> all = deskRows(s.db, schoolId, kLoan);
+  Json items = Json::array();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    const Json &l = it->data;
+    if (memberText(l, "student_id") != studentId) continue;
+    const double fine = valueNumber(l.value("fine_amount", Json())).value_or(0);
+    items.push_back(Json{{"id", l.value("id", Json())},
+                         {"book_title", l.value("book_title", Json(""))},
+                         {"author", str(authors.value(memberText(l, "book_id")))},
+                         {"issued_at", str(memberText(l, "issued_at").left(10))},
+                         {"due_date", l.value("due_date", Json())},
+                         {"returned_at", open(l) ? Json(nullptr) : Json(str(memberText(l, "returned_at").left(10)))},
+                         {"fine_amount", str(QString::number(fine, 'f', 2))}});
+  }
+  return items;
+}
 
 void addLibraryRoutes(Router &router, Service &s) {
   seedLibrary(s);

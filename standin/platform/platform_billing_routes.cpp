@@ -1,5 +1,6 @@
 // The platform administrator's view of the school fee invoices raised on every school: the
 // summary across them and the latest invoices, filtered by how far each is paid.
+#include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -28,14 +29,22 @@ Reply platformFeeSummary(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT COALESCE(SUM("_s + kShown + u" = 'paid'), 0), COALESCE(SUM("_s + kShown +
                              u" = 'partial'), 0), COALESCE(SUM("_s + kShown + u" = 'unpaid'), 0) FROM invoices WHERE status <> 'cancelled'"_s);
   q.next();
+  qint64 paid = q.value(0).toLongLong(), partial = q.value(1).toLongLong(), unpaid = q.value(2).toLongLong();
+  // the colleges' semester invoices count as theirs
+  for (QSqlQuery c = s.db.run(u"SELECT id FROM schools WHERE institution_type = 'college'"_s); c.next();) {
+    const college::CollegeFees f = college::collegeFees(college::load(s.db, c.value(0).toString()));
+    paid += f.paid;
+    partial += f.partial;
+    unpaid += f.invoices - f.paid - f.partial;
+  }
   Json reply = Json::object();
   reply["total_billed"] = rupeesJson(t.billed);
   reply["total_collected"] = rupeesJson(t.collected);
   reply["outstanding"] = rupeesJson(t.outstanding);
   reply["collection_rate_pct"] = t.billed ? double(t.collected) * 100.0 / double(t.billed) : 0.0;
-  reply["paid_count"] = q.value(0).toLongLong();
-  reply["partial_count"] = q.value(1).toLongLong();
-  reply["unpaid_count"] = q.value(2).toLongLong();
+  reply["paid_count"] = paid;
+  reply["partial_count"] = partial;
+  reply["unpaid_count"] = unpaid;
   reply["invoices"] = t.invoices;
   return {200, reply};
 }

@@ -5,7 +5,6 @@
 #include "service/paging.h"
 #include "service/routes.h"
 
-#include <QCryptographicHash>
 #include <algorithm>
 #include <QDate>
 #include <QDateTime>
@@ -218,56 +217,12 @@ Reply reviewFeedback(Service &s, const Request &r) {
 
 // ---- library: a fixed catalogue, and loans laid out from the student's admission number ----
 
-struct Book {
-  const char *title, *author, *category;
-  int copies;
-};
-const Book books[] = {
-    {"Wings of Fire", "A. P. J. Abdul Kalam", "Biography", 3},
-    {"The Story of My Experiments with Truth", "M. K. Gandhi", "Biography", 2},
-    {"Malgudi Days", "R. K. Narayan", "Fiction", 0},
-    {"Panchatantra Tales", "Vishnu Sharma", "Fiction", 4},
-    {"The Jungle Book", "Rudyard Kipling", "Fiction", 1},
-    {"Concepts of Physics, Part 1", "H. C. Verma", "Science", 2},
-    {"NCERT Mathematics, Class 8", "NCERT", "Textbook", 6},
-    {"A Brief History of Time", "Stephen Hawking", "Science", 0},
-    {"Ruskin Bond's Book of Nature", "Ruskin Bond", "Nature", 2},
-    {"The Discovery of India", "Jawaharlal Nehru", "History", 1},
-    {"Atlas of the World", "Oxford", "Reference", 3},
-    {"Gitanjali", "Rabindranath Tagore", "Poetry", 2},
-    {"The Room on the Roof", "Ruskin Bond", "Fiction", 0},
-    {"Oxford Student's Dictionary", "Oxford", "Reference", 5},
-};
-
-Reply catalogue(Service &, const Request &) {
-  Json items = Json::array();
-  int i = 0;
-  for (const Book &b : books)
-    items.push_back(Json{{"id", "book-" + std::to_string(++i)}, {"title", b.title}, {"author", b.author},
-                         {"category", b.category}, {"available_copies", b.copies}});
-  return {200, Json{{"items", items}}};
-}
+// The school library's own shelf and the student's own loans, as the library desk keeps them.
+Reply catalogue(Service &s, const Request &r) { return {200, Json{{"items", libraryShelf(s, *r.who().schoolId)}}}; }
 
 Reply myLoans(Service &s, const Request &r) {
   const Pupil p = ownPupil(s, r);
-  const QByteArray h = QCryptographicHash::hash(p.admissionNo.toUtf8(), QCryptographicHash::Sha1);
-  const QDate today = QDate::currentDate();
-  const int first = uchar(h[0]) % int(std::size(books));
-  // two books out (one overdue), one returned late with a fine, one returned on time
-  struct L {
-    int issuedAgo, dueIn, returnedAgo, fine;
-  } loans[] = {{5, 9, -1, 0}, {20, -3, -1, 0}, {40, -26, 20, 15}, {60, -46, 48, 0}};
-  Json items = Json::array();
-  int k = 0;
-  for (const L &l : loans) {
-    const Book &b = books[(first + k * 3) % int(std::size(books))];
-    items.push_back(Json{{"id", "loan-" + std::to_string(++k)}, {"book_title", b.title}, {"author", b.author},
-                         {"issued_at", str(today.addDays(-l.issuedAgo).toString(Qt::ISODate))},
-                         {"due_date", str(today.addDays(l.dueIn).toString(Qt::ISODate))},
-                         {"returned_at", l.returnedAgo < 0 ? Json(nullptr) : Json(str(today.addDays(-l.returnedAgo).toString(Qt::ISODate)))},
-                         {"fine_amount", str(QString::number(l.fine) + u".00"_s)}});
-  }
-  return {200, Json{{"items", items}}};
+  return {200, Json{{"items", libraryLoansOf(s, *r.who().schoolId, p.id)}}};
 }
 
 // ---- conversations between two people of one school ----
@@ -717,6 +672,12 @@ Reply fileStudentLeave(Service &s, const Request &r) {
   if (!who.next()) fail(404, u"No such student."_s);
   const QString name = QString(who.value(0).toString() + u' ' + who.value(1).toString()).trimmed();
   const QString section = who.value(2).toString();
+  if (const auto standing = standingLeaveOver(s.db, *r.who().schoolId, "student_leave", "student_id", student,
+                                              from.toString(Qt::ISODate), to.toString(Qt::ISODate)))
+    invalid(422,
+            name + u" already has leave "_s + (text(standing->data, "status").toLower() == u"approved" ? u"approved"_s : u"requested"_s) +
+                u" for "_s + leaveDaysText(standing->data) + u", which overlaps these days. Choose days that are not already on leave."_s,
+            u"leave_overlap"_s, Json{{"field", "from_date"}});
   const QString reason = body.contains("reason") && body["reason"].is_string() ? qstr(body["reason"].get<std::string>()).trimmed() : QString();
   const QString asker = body.contains("requested_by_name") && body["requested_by_name"].is_string()
                             ? qstr(body["requested_by_name"].get<std::string>()).trimmed()

@@ -1,8 +1,7 @@
 // What a guardian reads of each linked child, and a student of themselves: attendance, the
 // week's timetable, homework, exams, marks and fees. Attendance comes from the register, the week
-// from the school's timetable, marks from the exams' mark sheets and fees from the invoices; the
-// exams are laid out from the child's class subjects, so every child of the demo school reads the
-// same on every run.
+// from the school's timetable, exams from the section's own exams and their date sheets, marks
+// from the exams' mark sheets and fees from the invoices.
 #include "college/college_desk.h"
 #include "fees/fee_store.h"
 #include "service/routes.h"
@@ -50,15 +49,9 @@ Child ownRecord(Service &s, const Request &r) {
   return childFrom(q);
 }
 
-QStringList subjectsOf(Service &s, const Request &r, const Child &c) {
-  QSqlQuery q = s.db.run(u"SELECT name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) ORDER BY code"_s,
-                         {*r.who().schoolId, c.classId});
-  QStringList out;
-  while (q.next()) out << q.value(0).toString();
-  return out;
-}
-
+// A college's child attended the hours of its classes, the ones the child's own home counts.
 Reply attendance(Service &s, const Request &r, const Child &c) {
+  if (auto college = college::studentClassHours(s.db, *r.who().schoolId, c.id)) return {200, Json{{"items", *college}}};
   QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'student' AND person_id = ? "
                          "ORDER BY date"_s,
                          {*r.who().schoolId, c.id});
@@ -119,26 +112,11 @@ Reply timetable(Service &s, const Request &r, const Child &c) {
 }
 Reply ownTimetable(Service &s, const Request &r, const Child &c) { return week(s, r, c, true); }
 
-Json examPapers(const QStringList &subjects, const QDate &from) {
-  Json papers = Json::array();
-  for (int i = 0; i < std::min<qsizetype>(5, subjects.size()); ++i)
-    papers.push_back(Json{{"paper_date", str(from.addDays(i).toString(Qt::ISODate))}, {"subject", str(subjects[i])},
-                          {"start_time", "09:00:00"}, {"end_time", "12:00:00"}, {"max_marks", 80}});
-  return papers;
-}
-
+// The school's exams of the child's section, as the principal's exam screens keep them.
 Reply exams(Service &s, const Request &r, const Child &c) {
   if (auto college = college::studentExams(s.db, *r.who().schoolId, c.id)) return {200, *college};
-  const QStringList subjects = subjectsOf(s, r, c);
-  const QDate today = QDate::currentDate();
-  const QDate unitTest = today.addDays(9), halfYearly = today.addDays(-70);
   Json items = Json::array();
-  items.push_back(Json{{"id", str(c.id + u"-ex2"_s)}, {"name", "Unit Test 3"}, {"exam_type", "unit_test"},
-                       {"start_date", str(unitTest.toString(Qt::ISODate))}, {"end_date", str(unitTest.addDays(4).toString(Qt::ISODate))},
-                       {"results_published", false}, {"papers", examPapers(subjects, unitTest)}});
-  items.push_back(Json{{"id", str(c.id + u"-ex1"_s)}, {"name", "Half Yearly"}, {"exam_type", "term"},
-                       {"start_date", str(halfYearly.toString(Qt::ISODate))}, {"end_date", str(halfYearly.addDays(6).toString(Qt::ISODate))},
-                       {"results_published", true}, {"papers", examPapers(subjects, halfYearly)}});
+  for (Json &exam : familyExamRows(s, *r.who().schoolId, c.sectionId)) items.push_back(std::move(exam));
   return {200, Json{{"items", items}}};
 }
 

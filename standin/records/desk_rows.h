@@ -22,4 +22,12 @@ void saveDeskRow(Db &db, const QString &school, const QString &id, const Json &d
 // `data` carries its own "id".
 void insertDeskRow(Db &db, const QString &school, const char *kind, const QString &owner, const Json &data);
 
+// Leave is kept as desk rows ("staff_leave", "student_leave"). The first request of the person
+// (`personKey` = `personId`) still standing (pending or approved) that shares a day with
+// from..to (yyyy-MM-dd, both included), if any.
+std::optional<DeskRow> standingLeaveOver(Db &db, const QString &school, const char *kind, const char *personKey,
+                                         const QString &personId, const QString &from, const QString &to);
+// "3 Jan 2027" or "3 Jan 2027 to 5 Jan 2027": the days of a leave request in a sentence.
+QString leaveDaysText(const Json &row);
+
 } // namespace kavrel::standin

@@ -1,5 +1,6 @@
 // Generic school records: rows {id, data} kept per record kind.
 #include "fees/fee_structure_records.h"
+#include "finance_ledger/ledger_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -316,6 +317,11 @@ Json seenRows(Service &s, const Request &r, const QString &school, const QString
   return pagedReply(std::move(items), total, page);
 }
 
+// Money the admission office takes is in the school's books as it is recorded or cancelled.
+void postedToBooks(Service &s, const QString &school, const QString &kind, const QString &id) {
+  if (kind == u"admission-payment") ledger::postAdmissionPayments(s.db, school, id);
+}
+
 Reply list(Service &s, const Request &r) {
   const QString kind = kindFor(s, r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::list(s, r);
@@ -346,6 +352,7 @@ Reply create(Service &s, const Request &r) {
   const QString now = stampRecord();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, school, kind, jsonText(data), now, now});
+  postedToBooks(s, school, kind, id);
   return {201, readRow(s, school, kind, id)};
 }
 
@@ -362,6 +369,7 @@ Reply update(Service &s, const Request &r) {
     if (r.who().schoolId) record_rules::mayWrite(s, r, kind, stored, row["data"], Step::change);
     s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
              {jsonText(row["data"]), stampRecord(), school, kind, r.params[1]});
+    postedToBooks(s, school, kind, r.params[1]);
     return Reply{200, readRow(s, school, kind, r.params[1])};
   });
 }

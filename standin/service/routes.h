@@ -68,6 +68,9 @@ void addFamilyRoutes(Router &router, Service &service);
 // Hall tickets, result sheets and assignment grades of families; the marks import, merit
 // list, awards and analysis of an exam.
 void addResultRoutes(Router &router, Service &service);
+// A section's exams as its families read them: those whose date sheet is published, with the
+// papers, and results out only once published.
+std::vector<Json> familyExamRows(Service &s, const QString &schoolId, const QString &sectionId);
 // Online papers: authoring, sitting them and their results.
 void addOnlineExamRoutes(Router &router, Service &service);
 // Course materials that teachers share: lesson plans and resources with their files.
@@ -113,6 +116,10 @@ void addCollegeBatchRoutes(Router &router, Service &service);
 
 // The library's catalogue and loans, with the demo school's books and library documents.
 void addLibraryRoutes(Router &router, Service &service);
+// The shelf as a family reads it (title, author, category, copies on the shelf), and one
+// student's loans, newest first, each with its book's author and its fine.
+Json libraryShelf(Service &s, const QString &schoolId);
+Json libraryLoansOf(Service &s, const QString &schoolId, const QString &studentId);
 
 // Employees added by the staff import, and the payment transactions of the receipt reports.
 void addImportReportRoutes(Router &router, Service &service);

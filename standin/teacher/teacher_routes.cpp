@@ -2,6 +2,7 @@
 // notices and notifications, own attendance, parent-teacher meetings, own leave and payslips,
 // exams and their papers, the school calendar, the content context and syllabus bank, courses.
 #include "college/college_desk.h"
+#include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
 
@@ -268,6 +269,12 @@ Reply applyLeave(Service &s, const Request &r) {
   if (to < from) invalid(422, u"End date can't be before start date."_s, u"invalid_field"_s, Json{{"field", "to_date"}});
   if (reason.isEmpty()) invalid(422, u"Say briefly why you need the leave."_s, u"missing_field"_s, Json{{"field", "reason"}});
   if (type.isEmpty()) invalid(422, u"leave_type is required."_s, u"missing_field"_s, Json{{"field", "leave_type"}});
+  // the same days are not asked for twice: each request takes its days off the balance
+  if (const auto standing = standingLeaveOver(s.db, *r.who().schoolId, "staff_leave", "staff_id", staff, from, to))
+    invalid(422,
+            u"You already have leave "_s + (text(standing->data, "status").toLower() == u"approved" ? u"approved"_s : u"requested"_s) +
+                u" for "_s + leaveDaysText(standing->data) + u", which overlaps these days. Choose days that are not already on leave."_s,
+            u"leave_overlap"_s, Json{{"field", "from_date"}});
   QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM staff WHERE id = ?"_s, {staff});
   q.next();
   Json row{{"id", str(newId())}, {"staff_id", str(staff)}, {"staff_name", str(q.value(0).toString() + u' ' + q.value(1).toString())},

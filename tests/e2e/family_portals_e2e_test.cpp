@@ -100,7 +100,8 @@ TEST_F(FamilyPortalsE2e, StudentLibraryAndResultsFill) {
   for (QWidget *tile : library->findChild<CountTiles *>()->tileWidgets()) tiles << tile->accessibleName();
   EXPECT_EQ(tiles.value(0), u"Books out: 2"_s);
   EXPECT_EQ(tiles.value(1), u"Overdue: 1"_s);
-  EXPECT_EQ(tiles.value(2), u"Fines: \u20B915"_s);
+  // the library's own fine of ₹2 a day, on the book brought back six days late
+  EXPECT_EQ(tiles.value(2), u"Fines: \u20B912"_s);
   library->selectTab(1);
   ASSERT_TRUE(waitUntil([&] { return shownTexts(library).contains(u"Returned"_s); }));
   EXPECT_TRUE(shownTexts(library).contains(u"Overdue"_s));

@@ -70,7 +70,8 @@ TEST_F(HomeE2e, PrincipalDashboardOpensFilled) {
   ASSERT_TRUE(s.attendance.has_value());
   EXPECT_GT(s.attendance->total, 0);
   EXPECT_TRUE(s.fees().has_value());
-  EXPECT_EQ(s.exams.size(), 4u);
+  // the exams with marks in: the first unit test and the half-yearly (the third is still to be sat)
+  EXPECT_EQ(s.exams.size(), 2u);
   EXPECT_GT(s.high + s.watch, 0);
   ASSERT_TRUE(s.notices.has_value());
   EXPECT_FALSE(s.notices->empty());

@@ -25,6 +25,7 @@
 #include "features/home/dashboard_panels.h"
 #include "features/home/family_panels.h"
 #include "features/home/quick_exports.h"
+#include "features/portals/parent_data.h"
 #include "features/portals/student_home_screen.h"
 #include "features/superadmin/platform_billing_screen.h"
 #include "features/teacher/teacher_home_screen.h"
@@ -118,13 +119,17 @@ TEST_F(OneFigureE2e, BillingReportsAndThePlatformCountTheSameInvoices) {
   auto *all = platform.open(new superadmin::PlatformBillingScreen);
   ASSERT_TRUE(waitUntil([&] { return all->panel()->state() == LoadingScreen::State::filled && !all->busy(); }));
   const QString line = all->findChild<QLabel *>(u"collectionLine"_s)->text();
-  EXPECT_TRUE(line.endsWith(u"across all "_s + live + u" invoices"_s)) << line.toStdString() << " vs " << live.toStdString();
+  // the platform's line counts every tenant's: the school's and the college's semester invoices
+  const Json college = test::run(desk("college").client().get(u"/api/payments/summary"_s));
+  ASSERT_GT(college["invoices"].get<qint64>(), 0);
+  const QString every = QString::number(live.toLongLong() + college["invoices"].get<qint64>());
+  EXPECT_TRUE(line.endsWith(u"across all "_s + every + u" invoices"_s)) << line.toStdString() << " vs " << every.toStdString();
 
-  // the money the two summaries tell is the same money
+  // the money the platform tells is the two tenants' money
   const Json school = test::run(office.client().get(u"/api/payments/summary"_s));
   const Json whole = test::run(platform.client().get(u"/api/payments/summary"_s));
   for (const char *key : {"total_billed", "total_collected", "outstanding", "invoices"})
-    EXPECT_EQ(paise(school[key]), paise(whole[key])) << key;
+    EXPECT_EQ(paise(school[key]) + paise(college[key]), paise(whole[key])) << key;
 }
 
 TEST_F(OneFigureE2e, TheDashboardAndTheReportsTellOneCollection) {
@@ -375,7 +380,9 @@ TEST_F(OneFigureE2e, TheFeeDeskAndTheBooksTellOneCollectionAndOneRefundTotal) {
     const Books b = books();
     const Json summary = test::run(api.get(u"/api/payments/summary"_s));
     const Json dayBook = test::run(api.get(u"/api/payments/day-book?from="_s + from + u"&to="_s + to));
-    EXPECT_EQ(b.feeIncome, paise(summary["total_collected"])) << after;
+    // the fee income is the counter's and the admission office's fees taken before admission
+    const Json seats = test::run(api.get(u"/api/erp/admission-payments"_s));
+    EXPECT_EQ(b.feeIncome, paise(summary["total_collected"]) + paise(seats["total"])) << after;
     EXPECT_EQ(b.refunds, paise(dayBook["refunded"])) << after;
     EXPECT_GE(b.feeAccount, 0) << after;
     return b;
@@ -468,7 +475,8 @@ TEST_F(OneFigureE2e, TheReportsCardItsCsvAndThePlatformLineCountTheSameInvoices)
   const Json summary = test::run(platform.client().get(u"/api/payments/summary"_s));
   const qint64 counted = summary["paid_count"].get<qint64>() + summary["partial_count"].get<qint64>() + summary["unpaid_count"].get<qint64>();
   EXPECT_EQ(counted, summary["invoices"].get<qint64>());
-  EXPECT_EQ(summary["invoices"].get<qint64>(), rows);
+  const Json college = test::run(desk("college").client().get(u"/api/payments/summary"_s));
+  EXPECT_EQ(summary["invoices"].get<qint64>(), rows + college["invoices"].get<qint64>());
 }
 
 
@@ -573,6 +581,150 @@ TEST_F(OneFigureE2e, TheCollegeStudentsHomeTellsItsBatchsCoursesAttendanceAndFee
       << shownTexts(home).join(u" / "_s).toStdString();
   // the greeting names the student's batch, from the week the college keeps for it
   EXPECT_TRUE(shownTexts(home).join(u" / "_s).contains(qs(record["student"]["batch"])));
+}
+
+// Each receipt is in the income account of its fee head: the books' examination, annual, transport
+// and admission fees are what the desk took under those heads (admission with the admission
+// office's fees), on the seeded books and after a payment of each.
+TEST_F(OneFigureE2e, EachFeeReceiptIsInItsFeeHeadsIncomeAccount) {
+  Desk &office = desk("principal");
+  ApiClient &api = office.client();
+  const auto [from, to] = sessionDays();
+  const QHash<QString, QString> accountOf{{u"Examination Fee"_s, u"Examination Fees"_s}, {u"Annual Fee"_s, u"Annual Fees"_s},
+                                          {u"Transport Fee"_s, u"Transport Fees"_s}, {u"Admission Fee"_s, u"Admission Fees"_s}};
+  const auto books = [&, from = from, to = to] {
+    QHash<QString, qint64> out;
+    const Json ie = test::run(api.fresh().get(u"/api/erp/ledger/income-expenditure?from="_s + from + u"&to="_s + to));
+    for (const Json &row : ie["income"])
+      out[qs(row["name"])] += paise(row["amount"]);
+    return out;
+  };
+  const auto desk = [&] {
+    QHash<QString, qint64> out;
+    for (int offset = 0;; offset += 500) {
+      const auto page = ApiClient::items(test::run(api.fresh().get(u"/api/payments/payments?limit=500&offset="_s + QString::number(offset))));
+      for (const Json &p : page)
+        if (p["status"] == "success") out[accountOf.value(qs(p["invoice_title"]).section(u" — "_s, 0, 0), u"Tuition Fees"_s)] += paise(p["amount"]);
+      if (page.size() < 500) break;
+    }
+    out[u"Admission Fees"_s] += paise(test::run(api.fresh().get(u"/api/erp/admission-payments"_s))["total"]);
+    return out;
+  };
+  const auto agree = [&](const char *when) {
+    const QHash<QString, qint64> b = books(), d = desk();
+    for (const QString &account : {u"Examination Fees"_s, u"Annual Fees"_s, u"Transport Fees"_s, u"Admission Fees"_s})
+      EXPECT_EQ(b.value(account), d.value(account)) << account.toStdString() << " " << when;
+    return b;
+  };
+  const QHash<QString, qint64> seeded = agree("on the seeded books");
+  ASSERT_GT(seeded.value(u"Examination Fees"_s), 0);
+  ASSERT_GT(seeded.value(u"Annual Fees"_s), 0);
+
+  // ₹100 on an examination fee at the counter
+  const std::vector<Invoice> invoices = test::run(PaymentsApi(api).allInvoices());
+  const auto exam = std::find_if(invoices.begin(), invoices.end(), [](const Invoice &i) {
+    return i.title.startsWith(u"Examination Fee"_s) && fees::invoiceOwes(i) && fees::moneyOf(i.amount) - fees::moneyOf(i.amountPaid) >= 100;
+  });
+  ASSERT_NE(exam, invoices.end());
+  test::run(api.post(u"/api/payments/invoices/"_s + exam->id + u"/pay"_s, Json{{"amount", 100}, {"method", "cash"}}));
+  EXPECT_EQ(agree("after an examination fee paid").value(u"Examination Fees"_s), seeded.value(u"Examination Fees"_s) + 10000);
+
+  // a seat confirmation taken by the admission office
+  const std::vector<Json> enquiries = ApiClient::items(test::run(api.get(u"/api/erp/admissions?limit=5"_s)));
+  ASSERT_FALSE(enquiries.empty());
+  const Json seat = test::run(api.post(u"/api/erp/records/admission-payment"_s,
+                                       Json{{"data", {{"application_id", enquiries[0]["id"]}, {"kind", "seat"}, {"amount", 2500}, {"method", "upi"},
+                                                      {"reference", "UTR5512"}, {"receipt_no", "AR-2027-0901"}, {"status", "paid"},
+                                                      {"paid_on", ss(Clock::today().toString(Qt::ISODate))}}}}));
+  EXPECT_EQ(agree("after a seat payment").value(u"Admission Fees"_s), seeded.value(u"Admission Fees"_s) + 250000);
+  // cancelled, it is undone in the books as it leaves the office's register
+  test::run(api.patch(u"/api/erp/records/admission-payment/"_s + qs(seat["id"]), Json{{"data", {{"status", "cancelled"}}}}));
+  EXPECT_EQ(agree("after the seat payment cancelled").value(u"Admission Fees"_s), seeded.value(u"Admission Fees"_s));
+}
+
+// The advance deposits the fee desk keeps are the books' fees received in advance, before and
+// after a deposit and a charge.
+TEST_F(OneFigureE2e, AdvanceDepositsAreTheBooksFeesReceivedInAdvance) {
+  Desk &office = desk("principal");
+  ApiClient &api = office.client();
+  const auto held = [&] {
+    qint64 sum = 0;
+    for (const Json &a : test::run(api.fresh().get(u"/api/payments/imprest"_s))) sum += paise(a["balance"]);
+    return sum;
+  };
+  const auto inBooks = [&] {
+    for (const Json &a : ApiClient::items(test::run(api.fresh().get(u"/api/erp/ledger/accounts"_s))))
+      if (a["name"] == "Fees Received in Advance") return -paise(a["balance"]); // a credit balance
+    return qint64(-1);
+  };
+  const qint64 seeded = held();
+  ASSERT_GT(seeded, 0);
+  EXPECT_EQ(inBooks(), seeded);
+  const Json accounts = test::run(api.get(u"/api/payments/imprest"_s));
+  const QString student = qs(accounts[0]["student_id"]);
+  test::run(api.post(u"/api/payments/imprest/"_s + student, Json{{"kind", "deposit"}, {"amount", 1500}, {"method", "cash"}}));
+  test::run(api.post(u"/api/payments/imprest/"_s + student, Json{{"kind", "charge"}, {"amount", 400}, {"description", "Lab coat"}}));
+  EXPECT_EQ(held(), seeded + 110000);
+  EXPECT_EQ(inBooks(), held());
+}
+
+// The college parent reads the child's attendance as the child's own home tells it.
+TEST_F(OneFigureE2e, TheCollegeParentSeesTheChildsOwnAttendance) {
+  Desk &student = desk("college-student");
+  auto *home = student.open(new portals::StudentHomeScreen);
+  ASSERT_TRUE(waitUntil([&] { return !home->busy() && !home->property("loading").toBool(); }));
+  QTest::qWait(20);
+  const QString own = dashFigure(home, u"Attendance"_s);
+  ASSERT_TRUE(own.endsWith(u'%')) << own.toStdString();
+  const QString childId = qs(test::run(ErpApi(student.client()).myStudentProfile())["student"]["id"]);
+  Desk &parent = desk("college-parent");
+  const std::vector<Json> rows = test::run(ErpApi(parent.client()).childAttendance(childId));
+  const std::optional<qint64> pct = portals::attendancePercent(rows);
+  ASSERT_TRUE(pct);
+  EXPECT_EQ(QString::number(*pct) + u'%', own);
+}
+
+// The dashboard's exam figures are the exams' mark sheets: each exam's share of the marks over
+// every section, and a student the early warning names has the score and the overdue fees of
+// the school's own marks and invoices.
+TEST_F(OneFigureE2e, TheDashboardsExamFiguresAreTheMarkSheets) {
+  Desk &office = desk("principal");
+  ApiClient &api = office.client();
+  QHash<QString, std::pair<double, double>> byExam, byStudent; // marks got, out of
+  for (const Json &e : ApiClient::items(test::run(api.get(u"/api/erp/exams?limit=500"_s))))
+    for (const Json &row : ApiClient::items(test::run(api.get(u"/api/erp/exams/"_s + qs(e["id"]) + u"/results"_s))))
+      for (const Json &line : row["subjects"])
+        if (line["marks_obtained"].is_number()) {
+          for (auto *sum : {&byExam[qs(e["name"])], &byStudent[qs(row["student_id"])]}) {
+            sum->first += line["marks_obtained"].get<double>();
+            sum->second += line["max_marks"].get<double>();
+          }
+        }
+  const auto pct = [](const std::pair<double, double> &p) { return std::round(1000.0 * p.first / p.second) / 10.0; };
+  const Json academic = test::run(api.get(u"/api/analytics/academic"_s));
+  ASSERT_EQ(academic["exam_performance"].size(), size_t(byExam.size()));
+  double sum = 0;
+  for (const Json &e : academic["exam_performance"]) {
+    ASSERT_TRUE(byExam.contains(qs(e["title"]))) << e.dump();
+    EXPECT_EQ(e["avg_pct"].get<double>(), pct(byExam.value(qs(e["title"])))) << e.dump();
+    sum += e["avg_pct"].get<double>();
+  }
+  const Json overview = test::run(api.get(u"/api/analytics/overview"_s));
+  EXPECT_DOUBLE_EQ(overview["exam_avg_pct"].get<double>(), std::round(sum / double(academic["exam_performance"].size()) * 10) / 10);
+
+  const Json warning = test::run(api.get(u"/api/analytics/early-warning?limit=100000"_s));
+  ASSERT_FALSE(warning["at_risk"].empty());
+  const QDate today = Clock::today();
+  for (const Json &row : warning["at_risk"]) {
+    const QString id = qs(row["student_id"]);
+    if (row["academics"].contains("avg_score")) EXPECT_EQ(row["academics"]["avg_score"].get<double>(), pct(byStudent.value(id))) << id.toStdString();
+    qint64 overdue = 0;
+    for (const Json &inv : ApiClient::items(test::run(api.get(u"/api/payments/invoices?limit=100&student_id="_s + id)))) {
+      const Invoice i = Invoice::fromJson(inv);
+      if (invoiceOverdue(i, today)) overdue += paiseOf(fees::moneyOf(i.amount)) - paiseOf(fees::moneyOf(i.amountPaid));
+    }
+    EXPECT_EQ(paise(row["finance"]["outstanding"]), overdue) << id.toStdString();
+  }
 }
 
 } // namespace

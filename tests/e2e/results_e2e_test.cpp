@@ -172,17 +172,21 @@ TEST_F(ResultsE2e, FamiliesReadGradesReportCardsHallTicketsAndResults) {
   Seat student(standin.port());
   ASSERT_TRUE(student.signIn("student"));
   KavrelApi api(student.app.session().client);
+  // the section's exams, each with its date sheet: the first unit test's results are out
   const auto exams = test::run(api.erp.myFormalExams());
-  ASSERT_EQ(exams.size(), 2u);
+  ASSERT_EQ(exams.size(), 3u);
+  const qsizetype papers = qsizetype(exams[0]["papers"].size());
+  ASSERT_GE(papers, 5);
+  ASSERT_EQ(exams[0]["results_published"], true);
   auto *host = student.show(new QWidget);
   results::ExamSheet *ticket = openAdmitCard(host, exams[0]);
   ASSERT_TRUE(waitFor([ticket] { return ticket->content() != nullptr; }));
-  EXPECT_EQ(ticket->content()->findChildren<QWidget *>(u"admitPaper"_s).size(), 5);
+  EXPECT_EQ(ticket->content()->findChildren<QWidget *>(u"admitPaper"_s).size(), papers);
   EXPECT_TRUE(ticket->content()->findChild<QPushButton *>(u"printHallTicket"_s));
   ticket->close();
-  results::ExamSheet *result = openExamResults(host, exams[1], std::nullopt); // the published half-yearly
+  results::ExamSheet *result = openExamResults(host, exams[0], std::nullopt);
   ASSERT_TRUE(waitFor([result] { return result->content() != nullptr; }));
   EXPECT_EQ(result->content()->objectName(), u"resultSheet"_s);
-  EXPECT_EQ(result->content()->findChildren<QWidget *>(u"resultSubject"_s).size(), 5);
+  EXPECT_EQ(result->content()->findChildren<QWidget *>(u"resultSubject"_s).size(), papers);
   result->close();
 }

@@ -1,0 +1,315 @@
+// What a family reads comes from the school's own records: the exams of the child's section as
+// the principal keeps them, results only once published, a date sheet once the principal
+// publishes it, and the college's payments with their receipts. And the service's leave rules:
+// days already asked for, or granted, are not asked for again.
+#include "core/values/json.h"
+#include "e2e/standin_fixture.h"
+
+#include <QDate>
+#include <QSet>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+class SchoolRecordsE2e : public StandinTest {
+protected:
+  // A client signed in as a demo account, with the token of its one school.
+  ApiClient &as(const char *account) {
+    auto c = std::make_unique<ApiClient>(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+    const Json signedIn = test::run(c->post(u"/api/auth/login"_s, Json{{"email", ss(demoEmail(account))}, {"password", ss(demoPassword())}}));
+    c->setToken(qs(signedIn["access_token"]));
+    const auto memberships = ApiClient::items(test::run(c->get(u"/api/tenancy/memberships/me"_s)));
+    EXPECT_EQ(memberships.size(), 1u);
+    const Json scoped = test::run(c->postAs(u"/api/tenancy/context/switch"_s,
+                                            Json{{"school_id", memberships[0]["school_id"]}, {"role", memberships[0]["role"]}}, c->token()));
+    c->setToken(qs(scoped["access_token"]));
+    clients_.push_back(std::move(c));
+    return *clients_.back();
+  }
+  std::vector<std::unique_ptr<ApiClient>> clients_;
+};
+
+// An exam as the family reads it: its name, days and papers ("subject date start").
+QString examLine(const Json &e, const std::vector<Json> &papers, const char *subjectKey) {
+  QStringList out{qs(e["name"]), qs(e["start_date"]), qs(e["end_date"])};
+  for (const Json &p : papers) out << qs(p[subjectKey]) + u' ' + qs(p["paper_date"]) + u' ' + qs(p["start_time"]);
+  return out.join(u" | "_s);
+}
+
+struct Family {
+  QString childId, sectionId;
+};
+
+Family demoChild(ApiClient &student) {
+  const Json me = test::run(student.get(u"/api/erp/students/me/profile"_s));
+  return {qs(me["student"]["id"]), qs(me["student"]["section_id"])};
+}
+
+TEST_F(SchoolRecordsE2e, AStudentsExamsAreThePrincipalsExamsOfTheSection) {
+  ApiClient &student = as("student");
+  ApiClient &parent = as("parent");
+  ApiClient &office = as("principal");
+  const Family f = demoChild(student);
+  ASSERT_FALSE(f.sectionId.isEmpty());
+
+  QStringList principals;
+  for (const Json &e : ApiClient::items(test::run(office.get(u"/api/erp/exams?limit=100&section_id="_s + f.sectionId)))) {
+    const auto papers = ApiClient::items(test::run(office.get(u"/api/erp/exams/"_s + qs(e["id"]) + u"/papers"_s)));
+    principals << examLine(e, papers, "subject_name");
+  }
+  ASSERT_GE(principals.size(), 3);
+  for (ApiClient *family : {&student, &parent}) {
+    const QString path = family == &student ? u"/api/erp/exams/mine"_s : u"/api/erp/guardians/me/children/"_s + f.childId + u"/exams"_s;
+    QStringList theirs;
+    for (const Json &e : ApiClient::items(test::run(family->get(path)))) theirs << examLine(e, e["papers"].get<std::vector<Json>>(), "subject");
+    EXPECT_EQ(theirs, principals) << path.toStdString();
+  }
+}
+
+TEST_F(SchoolRecordsE2e, AHeldBackExamShowsNoResults) {
+  ApiClient &student = as("student");
+  ApiClient &parent = as("parent");
+  ApiClient &office = as("principal");
+  const Family f = demoChild(student);
+  const auto exams = ApiClient::items(test::run(office.get(u"/api/erp/exams?limit=100&section_id="_s + f.sectionId)));
+  const auto published = std::find_if(exams.begin(), exams.end(), [](const Json &e) { return e["result_status"] == "published"; });
+  const auto draft = std::find_if(exams.begin(), exams.end(), [](const Json &e) { return e["result_status"] == "draft"; });
+  ASSERT_NE(published, exams.end());
+  ASSERT_NE(draft, exams.end());
+  const QString id = qs((*published)["id"]);
+
+  const auto familyReads = [&](const QString &examId) {
+    const auto mine = ApiClient::items(test::run(student.fresh().get(u"/api/erp/exams/mine"_s)));
+    const auto it = std::find_if(mine.begin(), mine.end(), [&](const Json &e) { return qs(e["id"]) == examId; });
+    EXPECT_NE(it, mine.end());
+    const Json own = test::run(student.fresh().get(u"/api/erp/exams/"_s + examId + u"/results/mine"_s));
+    const Json child = test::run(parent.fresh().get(u"/api/erp/guardians/me/children/"_s + f.childId + u"/exam-results/"_s + examId));
+    EXPECT_EQ(own, child);
+    return std::pair{it == mine.end() ? Json() : *it, own};
+  };
+
+  // published: the marks of the principal's sheet, and the section's rank
+  const auto [out, result] = familyReads(id);
+  EXPECT_EQ(out["results_published"], true);
+  ASSERT_EQ(result["published"], true);
+  const auto sheet = ApiClient::items(test::run(office.get(u"/api/erp/exams/"_s + id + u"/results"_s)));
+  const auto row = std::find_if(sheet.begin(), sheet.end(), [&](const Json &r) { return qs(r["student_id"]) == f.childId; });
+  ASSERT_NE(row, sheet.end());
+  ASSERT_EQ(result["subjects"].size(), (*row)["subjects"].size());
+  for (size_t i = 0; i < result["subjects"].size(); ++i)
+    EXPECT_EQ(result["subjects"][i]["marks_obtained"], (*row)["subjects"][i]["marks_obtained"]) << i;
+  EXPECT_EQ(result["percentage"], (*row)["percentage"]);
+  qint64 above = 0;
+  for (const Json &r : sheet)
+    if (r["percentage"].is_number() && r["percentage"].get<double>() > (*row)["percentage"].get<double>()) ++above;
+  EXPECT_EQ(result["rank"], Json(above + 1));
+
+  // an exam whose results the office has not published tells none
+  const auto [waiting, none] = familyReads(qs((*draft)["id"]));
+  EXPECT_EQ(waiting["results_published"], false);
+  EXPECT_EQ(none["published"], false);
+  EXPECT_TRUE(none["subjects"].empty());
+
+  // the office holds the published results back: the family sees none of them any more
+  test::run(office.patch(u"/api/erp/exams/"_s + id, Json{{"result_status", "not_published"}}));
+  const auto [held, nothing] = familyReads(id);
+  EXPECT_EQ(held["results_published"], false);
+  EXPECT_NE(held["result_status"], "published");
+  EXPECT_EQ(nothing["published"], false);
+  EXPECT_TRUE(nothing["subjects"].empty());
+}
+
+TEST_F(SchoolRecordsE2e, ADateSheetThePrincipalPublishesReachesTheFamily) {
+  ApiClient &student = as("student");
+  ApiClient &parent = as("parent");
+  ApiClient &office = as("principal");
+  const Family f = demoChild(student);
+  const auto subjects = ApiClient::items(test::run(office.get(u"/api/erp/subjects?limit=100"_s)));
+  ASSERT_GE(subjects.size(), 2u);
+  const Json exam = test::run(office.post(u"/api/erp/exams"_s, Json{{"name", "Pre-Board"}, {"exam_type", "term"}, {"section_id", ss(f.sectionId)}}));
+  const QString id = qs(exam["id"]);
+  Json sheet = Json::array();
+  for (int i = 0; i < 2; ++i)
+    sheet.push_back(Json{{"subject_id", subjects[size_t(i)]["id"]}, {"subject_name", subjects[size_t(i)]["name"]},
+                         {"paper_date", ss(QDate(2027, 2, 8 + i).toString(Qt::ISODate))}, {"start_time", "09:30:00"},
+                         {"end_time", "12:30:00"}, {"room", "Room 108"}, {"max_marks", 80}, {"pass_marks", 27}, {"position", i}});
+  test::run(office.put(u"/api/erp/exams/"_s + id + u"/papers"_s, sheet));
+
+  const auto seen = [&](ApiClient &who, const QString &path) -> std::optional<Json> {
+    for (const Json &e : ApiClient::items(test::run(who.fresh().get(path))))
+      if (qs(e["id"]) == id) return e;
+    return std::nullopt;
+  };
+  const QString childPath = u"/api/erp/guardians/me/children/"_s + f.childId + u"/exams"_s;
+  // a date sheet still being drawn up is the office's own
+  EXPECT_FALSE(seen(student, u"/api/erp/exams/mine"_s));
+  EXPECT_FALSE(seen(parent, childPath));
+  EXPECT_EQ(failureOf(student.get(u"/api/erp/exams/"_s + id + u"/hall-ticket/mine"_s)).status, 404);
+
+  test::run(office.post(u"/api/erp/exams/"_s + id + u"/schedule/publish"_s));
+  for (const auto &[who, path] : {std::pair{&student, u"/api/erp/exams/mine"_s}, std::pair{&parent, childPath}}) {
+    const auto e = seen(*who, path);
+    ASSERT_TRUE(e) << path.toStdString();
+    EXPECT_EQ((*e)["name"], "Pre-Board");
+    EXPECT_EQ((*e)["start_date"], "2027-02-08");
+    EXPECT_EQ((*e)["end_date"], "2027-02-09");
+    ASSERT_EQ((*e)["papers"].size(), 2u);
+    EXPECT_EQ((*e)["papers"][1]["subject"], subjects[1]["name"]);
+    EXPECT_EQ((*e)["papers"][1]["room"], "Room 108");
+    EXPECT_EQ((*e)["results_published"], false);
+  }
+  // the admit card lists the same papers, and is the one the office prints for the student
+  const Json ticket = test::run(student.get(u"/api/erp/exams/"_s + id + u"/hall-ticket/mine"_s));
+  ASSERT_EQ(ticket["papers"].size(), 2u);
+  EXPECT_EQ(ticket["papers"][0]["subject"], subjects[0]["name"]);
+  EXPECT_EQ(ticket["papers"][0]["paper_date"], "2027-02-08");
+  const auto printed = ApiClient::items(test::run(office.get(u"/api/erp/exams/"_s + id + u"/hall-tickets"_s)));
+  const auto mine = std::find_if(printed.begin(), printed.end(), [&](const Json &t) { return qs(t["student_id"]) == f.childId; });
+  ASSERT_NE(mine, printed.end());
+  EXPECT_EQ(ticket["hall_ticket_no"], (*mine)["hall_ticket_no"]);
+  EXPECT_EQ(ticket["admission_no"], (*mine)["admission_no"]);
+
+  // taken back, it is the office's again
+  test::run(office.post(u"/api/erp/exams/"_s + id + u"/schedule/unpublish"_s));
+  EXPECT_FALSE(seen(student, u"/api/erp/exams/mine"_s));
+  EXPECT_FALSE(seen(parent, childPath));
+}
+
+TEST_F(SchoolRecordsE2e, TheCollegesInvoicesListTheirPaymentsWithReceipts) {
+  ApiClient &student = as("college-student");
+  ApiClient &parent = as("college-parent");
+  const auto invoices = ApiClient::items(test::run(student.get(u"/api/payments/invoices/me?limit=100"_s)));
+  int paid = 0;
+  for (const Json &inv : invoices) {
+    const double amountPaid = readNumber(inv["amount_paid"]).value_or(-1);
+    const QString path = u"/api/payments/invoices/"_s + qs(inv["id"]) + u"/payments"_s;
+    const auto payments = ApiClient::items(test::run(student.get(path)));
+    // the parent reads the same payments of their child's invoice
+    EXPECT_EQ(ApiClient::items(test::run(parent.get(path))), payments);
+    double sum = 0;
+    for (const Json &p : payments) {
+      sum += readNumber(p["amount"]).value_or(0);
+      const Json receipt = test::run(student.get(u"/api/payments/receipts/"_s + qs(p["id"]) + u"/document"_s));
+      EXPECT_EQ(receipt["receipt_no"], p["receipt_no"]);
+      EXPECT_EQ(readNumber(receipt["amount"]), readNumber(p["amount"]));
+      EXPECT_EQ(receipt["invoice"]["invoice_no"], inv["invoice_no"]);
+    }
+    EXPECT_DOUBLE_EQ(sum, amountPaid) << qs(inv["id"]).toStdString();
+    // and the invoice's page lists the same receipts
+    const Json page = test::run(student.get(u"/api/payments/invoices/"_s + qs(inv["id"]) + u"/document"_s));
+    ASSERT_EQ(page["payments"].size(), payments.size());
+    for (size_t i = 0; i < payments.size(); ++i) EXPECT_EQ(page["payments"][i]["receipt_no"], payments[i]["receipt_no"]);
+    EXPECT_EQ(readNumber(page["amount_paid"]), readNumber(inv["amount_paid"]));
+    paid += amountPaid > 0;
+  }
+  ASSERT_GE(paid, 1);
+  // another family's invoice is not there to read
+  ApiClient &school = as("parent");
+  EXPECT_EQ(failureOf(school.get(u"/api/payments/invoices/"_s + qs(invoices[0]["id"]) + u"/payments"_s)).status, 404);
+}
+
+// The child's assignment grades are the teachers' marks of the child's homework: a suggestion
+// of the marker stays provisional until the teacher marks the hand-in.
+TEST_F(SchoolRecordsE2e, AChildsAssignmentGradesAreTheHomeworkTheTeachersMarked) {
+  ApiClient &student = as("student");
+  ApiClient &parent = as("parent");
+  ApiClient &office = as("principal");
+  const Family f = demoChild(student);
+  const QString path = u"/api/erp/guardians/me/children/"_s + f.childId + u"/assignment-grades"_s;
+  const Json before = test::run(parent.get(path));
+  // a hand-in of the child the teacher has not marked yet
+  std::optional<std::pair<QString, QString>> open; // submission id, homework title
+  for (const Json &hw : ApiClient::items(test::run(office.get(u"/api/erp/homework?limit=100&section_id="_s + f.sectionId)))) {
+    for (const Json &sub : ApiClient::items(test::run(office.get(u"/api/erp/homework/"_s + qs(hw["id"]) + u"/submissions"_s))))
+      if (qs(sub["student_id"]) == f.childId && sub.value("grade", Json()).is_null()) open = std::pair{qs(sub["id"]), qs(hw["title"])};
+    if (open) break;
+  }
+  ASSERT_TRUE(open);
+  test::run(office.post(u"/api/erp/homework/submissions/"_s + open->first + u"/review"_s, Json{{"grade", "17/20"}, {"feedback", "Neat work."}}));
+  const Json after = test::run(parent.fresh().get(path));
+  const auto it = std::find_if(after["items"].begin(), after["items"].end(), [&](const Json &g) { return qs(g["title"]) == open->second; });
+  ASSERT_NE(it, after["items"].end()) << after.dump();
+  EXPECT_EQ((*it)["provisional"], false);
+  EXPECT_EQ((*it)["percent"], 85.0);
+  EXPECT_EQ((*it)["grade"], "A2");
+  EXPECT_EQ((*it)["feedback"], "Neat work.");
+  EXPECT_GE(after["summary"]["graded"].get<qint64>(), before["summary"]["graded"].get<qint64>());
+}
+
+// ---- leave ----
+
+// The teacher's balance as the office's HR summary tells it, and the teacher's own requests.
+struct LeaveState {
+  Json balance;
+  size_t requests = 0;
+};
+
+TEST_F(SchoolRecordsE2e, LeaveOverDaysAlreadyAskedForIsRefusedAndTheBalanceStays) {
+  ApiClient &teacher = as("teacher");
+  ApiClient &office = as("principal");
+  const QString me = qs(test::run(teacher.get(u"/api/erp/staff/me"_s))["id"]);
+  const auto state = [&] {
+    LeaveState s;
+    const Json summary = test::run(office.fresh().get(u"/api/erp/hr/summary"_s));
+    for (const Json &row : summary["rows"])
+      if (qs(row["staff_id"]) == me) s.balance = row["leave_balance"];
+    s.requests = ApiClient::items(test::run(teacher.fresh().get(u"/api/erp/hr/leave/mine"_s))).size();
+    return s;
+  };
+  const auto ask = [&](const char *from, const char *to) {
+    return teacher.post(u"/api/erp/hr/leave/mine"_s, Json{{"leave_type", "casual"}, {"from_date", from}, {"to_date", to}, {"reason", "Family function"}});
+  };
+  const Json first = test::run(ask("2027-02-10", "2027-02-11"));
+  const LeaveState before = state();
+  ASSERT_FALSE(before.balance.is_null());
+
+  // a day of it again, pending: refused with a sentence naming the days, nothing taken
+  const ApiError again = failureOf(ask("2027-02-11", "2027-02-12"));
+  EXPECT_EQ(again.status, 422);
+  EXPECT_EQ(again.message, u"You already have leave requested for 10 Feb 2027 to 11 Feb 2027, which overlaps these days. "
+                           "Choose days that are not already on leave."_s);
+  const LeaveState after = state();
+  EXPECT_EQ(after.balance, before.balance);
+  EXPECT_EQ(after.requests, before.requests);
+
+  // the days after it are free to ask for
+  test::run(ask("2027-02-12", "2027-02-12"));
+  EXPECT_EQ(state().requests, before.requests + 1);
+
+  // approved, the same days are still taken; rejected, they are free again
+  test::run(office.patch(u"/api/erp/hr/leave/"_s + qs(first["id"]), Json{{"status", "approved"}}));
+  const ApiError granted = failureOf(ask("2027-02-09", "2027-02-10"));
+  EXPECT_EQ(granted.status, 422);
+  EXPECT_TRUE(granted.message.startsWith(u"You already have leave approved for 10 Feb 2027 to 11 Feb 2027"_s)) << granted.message.toStdString();
+  test::run(office.patch(u"/api/erp/hr/leave/"_s + qs(first["id"]), Json{{"status", "rejected"}}));
+  test::run(ask("2027-02-10", "2027-02-11"));
+}
+
+TEST_F(SchoolRecordsE2e, AParentsLeaveForAChildOverDaysAlreadyAskedForIsRefused) {
+  ApiClient &student = as("student");
+  ApiClient &parent = as("parent");
+  const Family f = demoChild(student);
+  const Json me = test::run(student.get(u"/api/erp/students/me/profile"_s));
+  const QString name = QString(qs(me["student"]["first_name"]) + u' ' + qs(me["student"]["last_name"])).trimmed();
+  const QDate day = QDate::currentDate().addDays(20);
+  const auto ask = [&](int from, int to) {
+    return parent.post(u"/api/erp/student-leave/mine"_s, Json{{"student_id", ss(f.childId)}, {"leave_type", "family"},
+                                                            {"from_date", ss(day.addDays(from).toString(Qt::ISODate))},
+                                                            {"to_date", ss(day.addDays(to).toString(Qt::ISODate))}});
+  };
+  const auto count = [&] { return ApiClient::items(test::run(parent.fresh().get(u"/api/erp/student-leave/mine?limit=500"_s))).size(); };
+  test::run(ask(0, 1));
+  const size_t before = count();
+  const ApiError again = failureOf(ask(1, 3));
+  EXPECT_EQ(again.status, 422);
+  EXPECT_TRUE(again.message.startsWith(name + u" already has leave requested for "_s)) << again.message.toStdString();
+  EXPECT_EQ(count(), before);
+  // the whole of it inside a longer request is an overlap too
+  EXPECT_EQ(failureOf(ask(-1, 4)).status, 422);
+  test::run(ask(2, 2));
+  EXPECT_EQ(count(), before + 1);
+}
+
+} // namespace
