@@ -177,11 +177,24 @@ Reply listRecords(Service &s, const Request &r) {
   return {200, everyRow(rows)};
 }
 
+// A note on a student's file is written on the page of its kind: health notes by the health
+// office, conduct by the discipline office, activities and achievements by the principal's.
+void requireRecordPage(Service &s, const Request &r, const QString &kind) {
+  static const QHash<QString, std::pair<const char *, const char *>> pages{
+      {u"medical"_s, {"health", "/medical-room"}},  {u"healthcare"_s, {"health", "/healthcare"}},
+      {u"behaviour"_s, {"discipline", "/behaviour"}}, {u"discipline"_s, {"discipline", "/discipline"}},
+      {u"activity"_s, {"", "/activities/participation"}}, {u"achievement"_s, {"", "/achievements"}}};
+  const auto page = pages.value(kind, {"", ""});
+  requireRoles(office(page.first, page.second), r.who(),
+               [&s](const Claims &who, const QString &tree, const QString &path) { return grantedTree(s, who, tree, path); });
+}
+
 Reply createRecord(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
   checkRecordFields(body, true);
+  requireRecordPage(s, r, textAdmission(body, "kind"));
   if (!isStudent(s, school, textAdmission(body, "student_id"))) invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
   const QString id = insertDoc(s, school, recordKind, body);
   return {201, withStudentName(oneOf(s, school, recordKind, id, {}), studentNames(s, school))};
@@ -193,6 +206,7 @@ Reply updateRecord(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   checkRecordFields(body, false);
   Json row = oneOf(s, school, recordKind, r.params[0], u"Record not found."_s);
+  requireRecordPage(s, r, textAdmission(row, "kind"));
   Json patch = body;
   patch.erase("student_id");
   patch.erase("kind");
@@ -203,6 +217,7 @@ Reply updateRecord(Service &s, const Request &r) {
 
 Reply deleteRecord(Service &s, const Request &r) {
   requireStaff(r.who());
+  requireRecordPage(s, r, textAdmission(oneOf(s, *r.who().schoolId, recordKind, r.params[0], u"Record not found."_s), "kind"));
   dropDoc(s, *r.who().schoolId, recordKind, r.params[0], u"Record not found."_s);
   return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
 }

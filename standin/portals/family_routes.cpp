@@ -572,12 +572,21 @@ Reply messageAttachment(Service &s, const Request &r) {
   return uploadedFileJson(bytes, text(f, "name").isEmpty() ? u"file"_s : text(f, "name"));
 }
 
+} // namespace
+
+void requireMessageWindow(const Json &message, const QString &verb) {
+  const QDateTime sent = QDateTime::fromString(valueText(message.value("created_at", Json())), Qt::ISODateWithMs);
+  if (sent.isValid() && sent.secsTo(QDateTime::currentDateTimeUtc()) > 15 * 60)
+    fail(409, u"Messages can be "_s + verb + u" for 15 minutes only."_s);
+}
+
+namespace {
+
 Reply editMessage(Service &s, const Request &r) {
   auto [id, m] = messageOf(s, r);
   if (text(m, "sender_user_id") != r.who().userId) fail(403, u"You can only change your own messages."_s);
   if (!text(m, "deleted_at").isEmpty()) fail(409, u"That message was deleted."_s);
-  const QDateTime sent = QDateTime::fromString(text(m, "created_at"), Qt::ISODateWithMs);
-  if (sent.isValid() && sent.secsTo(QDateTime::currentDateTimeUtc()) > 15 * 60) fail(409, u"Messages can be changed for 15 minutes only."_s);
+  requireMessageWindow(m, u"changed"_s);
   const QString body = requiredText(requiredObject(r.body), "body").trimmed();
   if (body.isEmpty() || body.size() > 4000) invalid(422, u"A message is 1 to 4000 characters."_s, u"invalid_field"_s, Json{{"field", "body"}});
   m["body"] = str(body);
@@ -591,8 +600,7 @@ Reply deleteMessage(Service &s, const Request &r) {
   auto [id, m] = messageOf(s, r);
   if (text(m, "sender_user_id") != r.who().userId) fail(403, u"You can only delete your own messages."_s);
   if (text(m, "deleted_at").isEmpty()) {
-    const QDateTime sent = QDateTime::fromString(text(m, "created_at"), Qt::ISODateWithMs);
-    if (sent.isValid() && sent.secsTo(QDateTime::currentDateTimeUtc()) > 15 * 60) fail(409, u"Messages can be deleted for 15 minutes only."_s);
+    requireMessageWindow(m, u"deleted"_s);
     m["deleted_at"] = str(stamp());
     m["body"] = "";
     m.erase("attachments");

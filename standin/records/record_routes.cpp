@@ -11,43 +11,155 @@ namespace kavrel::standin {
 
 using namespace Qt::StringLiterals;
 
-// Who reaches which rows of the store, kind by kind. Private conversations and their messages
-// belong to their two people alone (whatever their role), a message is changed only by its
-// sender, a student's papers reach that student, their guardians and the staff, and every other
-// kind is the school staff's: families are refused it.
+// Who reaches which rows of the store, kind by kind: each kind names the page that keeps it, as
+// the routes do. Private conversations and their messages belong to their two people alone
+// (whatever their role), a message is changed only by its sender and for 15 minutes, a student's
+// papers reach that student, their guardians and the staff; a kind this table does not name is
+// refused to every member of a school.
 namespace record_rules {
 namespace {
 
 // The writes the rules tell apart.
 enum class Step { create, change, remove };
 
-// How a kind's rows are reached.
+// How a kind's rows are narrowed beyond its rules.
 enum class Reach {
-  staff,     // the school staff's; families are refused
-  thread,    // a conversation or its messages: their two people only, whatever their role
-  student,   // a student's own papers: that student, their guardians and the staff
-  principal, // the principal's alone: reported messages (copies of private ones) and families'
-             // feedback on teachers
+  rules,   // as its read and write rules say
+  thread,  // a conversation or its messages: their two people only, whatever their role
+  student, // a student's own papers: that student, their guardians and the staff
 };
 
 struct KindRule {
   const char *kind;
-  Reach reach;
+  Rule read;
+  Rule write;
+  Reach reach = Reach::rules;
 };
 
-// Every kind not named here is the staff's.
-constexpr KindRule kRules[] = {
-    {"conversation", Reach::thread},
-    {"message", Reach::thread},
-    {"student-document", Reach::student},
-    {"message-report", Reach::principal},
-    {"teacher-feedback", Reach::principal},
-};
+// The lists every screen's forms read, kept by the page that sets them up.
+KindRule reference(const char *kind, Rule write) { return {kind, Rule(Access::school), std::move(write)}; }
+// An office's own rows: read and changed on its page only.
+KindRule kept(const char *kind, Rule page) { return {kind, page, page}; }
+
+const std::vector<KindRule> &kindRules() {
+  static const std::vector<KindRule> table{
+      {"conversation", members, members, Reach::thread},
+      {"message", members, members, Reach::thread},
+      {"student-document", members, office("admission", "/students/documents"), Reach::student},
+      kept("message-report", office("", "/message-reports")),
+      kept("teacher-feedback", office("", "/teacher-feedback")),
+      kept("support-ticket", office("", "/support")),
+      // admissions
+      kept("admission", office("admission", "/admissions")),
+      kept("admission-campaign", office("admission", "/admissions/campaigns")),
+      kept("admission-payment", office("admission", "/admissions/payments")),
+      kept("enquiry-sources", office("admission", "/admissions/source")),
+      kept("invitees", office("admission", "/invitees")),
+      reference("promotion-history", office("admission", "/students/promote")),
+      kept("student-record", office("discipline,health")),
+      // fees
+      kept("fee-class-fee-type", office("fees")),
+      kept("fee-structure", office("fees", "/fees/class-fee-structure")),
+      kept("fee-transport-fee", office("fees", "/fees/transport-fee-manage")),
+      kept("fee-transport-fee-type", office("fees", "/fees/transport-fee-type")),
+      kept("pay-late-fee-rule", office("fees")),
+      // accounts
+      kept("accounting", office("payments", "/finance/vouchers")),
+      kept("fin-account", office("payments", "/finance/account")),
+      kept("fin-head", office("payments", "/finance/head")),
+      kept("fin-expense", office("payments", "/finance/expense")),
+      kept("fin-income", office("payments", "/finance/income")),
+      kept("fin-transfer", office("payments", "/finance/transfer")),
+      // HR and payroll
+      kept("hr-salary-head", office("employee")),
+      kept("hr-salary-structure", office("employee")),
+      kept("hr-salary-payment", office("employee")),
+      reference("departments", office("employee", "/staff/department")),
+      kept("duty-monitoring", office("employee", "/duty-monitoring")),
+      kept("work-allocation", office("employee", "/work-allocation")),
+      // hostel, stock, store, front office
+      kept("hostel", office("operations", "/hostel")),
+      kept("hostel-block", office("operations", "/setup/hostel")),
+      kept("hostel-meal", office("operations", "/setup/hostel")),
+      kept("hostel-policy", office("operations", "/setup/hostel")),
+      kept("hostel-room", office("operations", "/hostel/rooms")),
+      kept("hostel-room-type", office("operations", "/setup/hostel")),
+      kept("hostel-warden", office("operations", "/setup/hostel")),
+      kept("inventory", office("operations", "/inventory")),
+      kept("inv-category", office("operations")),
+      kept("inv-field", office("operations", "/product-inventory/additional-fields")),
+      kept("inv-product", office("operations", "/product-inventory/product")),
+      kept("inv-stock-in", office("operations", "/product-inventory/stock-in")),
+      kept("inv-stock-out", office("operations", "/product-inventory/stock-out")),
+      kept("inv-store", office("operations", "/setup/inventory")),
+      kept("inv-supplier", office("operations", "/setup/inventory")),
+      kept("inv-unit", office("operations", "/setup/inventory")),
+      kept("inv-store-product", office("operations", "/orders/products")),
+      kept("inv-store-stock-in", office("operations", "/orders/stock-in")),
+      kept("inv-store-stock-out", office("operations", "/orders/stock-out")),
+      kept("orders", office("operations")),
+      kept("purchase-orders", office("operations", "/procurement")),
+      kept("rate-plans", office("operations")),
+      kept("tax-rules", office("operations", "/rate-plan-tax/tax-rule")),
+      kept("site-media", office("operations")),
+      kept("visitors", office("operations", "/visitors")),
+      kept("service-requests", office("operations", "/service-requests")),
+      kept("scheduled-services", office("operations")),
+      // transport
+      kept("transport-driver", office("transport", "/transport/driver")),
+      kept("transport-stoppage", office("transport", "/transport/stoppage")),
+      kept("transport-vehicle", office("transport", "/transport/vehicle")),
+      // the settings office's templates and houses
+      kept("cfg-email-template", office("configuration", "/configuration/email-template")),
+      kept("cfg-sms-template", office("configuration", "/configuration/sms-template")),
+      kept("cfg-system-sms-template", office("configuration", "/configuration/system-sms-template")),
+      reference("house", office("configuration", "/setup/houses")),
+      // attendance rules and devices: the principal's pages
+      kept("attendance-correction", office("", "/attendance/correction")),
+      kept("attendance-late-early", office("", "/attendance/late-early")),
+      kept("attendance-notifications", office("", "/attendance/notifications")),
+      kept("attendance-settings", office("", "/attendance/settings")),
+      kept("attendance-device-logs", office("", "/attendance/devices/logs")),
+      kept("attendance-biometric-devices", office("", "/biometric")),
+      kept("biometric", office("", "/biometric")),
+      // the school's set-up and its calendar
+      reference("academic-holiday", office("", "/holiday/add")),
+      reference("academic-term", office("", "/academics/session")),
+      reference("non-subjects", office("", "/academics/non-subject")),
+      reference("syllabus", office("", "/academics/syllabus")),
+      reference("syllabus-progress", office("", "/academics/manage-syllabus")),
+      reference("lecture-topics", office("", "/lecture-topics")),
+      reference("exam-hall-detail", office("", "/exam-management/hall-detail")),
+      reference("exam-hall-plan", office("", "/exam-management/hall-plan")),
+      reference("exam-sitting-plan", office("", "/exam-management/sitting-plan")),
+      // what the school publishes
+      reference("notices", office("", "/communication/notice-board")),
+      reference("comm-newsletter", office("", "/communication/newsletter")),
+      kept("comm-notice-print", office("", "/communication/notice-print")),
+      reference("events", office("", "/events")),
+      reference("gallery", office("", "/gallery")),
+      reference("activities", office("", "/activities")),
+      kept("ptm-feedback", office("", "/ptm-feedback")),
+      // rows of the teacher's desk that their own routes keep to their teacher: read here, changed there
+      {"diary", desk("communication", "/diary"), office("", "/communication/daily-diary")},
+      {"ptm-meeting", desk("communication", "/meetings"), office("", "/meetings")},
+      {"student-rating", desk("", "/student-ratings"), office("discipline", "/behaviour/assessment")},
+  };
+  return table;
+}
+
+const KindRule *ruleOf(const QString &kind) {
+  static const QHash<QString, const KindRule *> index = [] {
+    QHash<QString, const KindRule *> out;
+    for (const KindRule &rule : kindRules()) out.insert(QString::fromLatin1(rule.kind), &rule);
+    return out;
+  }();
+  return index.value(kind, nullptr);
+}
 
 Reach reachOf(const QString &kind) {
-  for (const KindRule &rule : kRules)
-    if (kind == QLatin1String(rule.kind)) return rule.reach;
-  return Reach::staff;
+  const KindRule *rule = ruleOf(kind);
+  return rule ? rule->reach : Reach::rules;
 }
 
 QString member(const Json &data, const char *key) {
@@ -65,20 +177,12 @@ bool inConversationOf(Service &s, const Request &r, const QString &conversationI
   return stored.isValid() && inConversation(jsonColumn(stored), r.who().userId);
 }
 
-// Refuses (403) a kind the caller may never reach, before any row is read.
-void mayUseKind(const Request &r, const QString &kind) {
-  const Claims &who = r.who();
-  switch (reachOf(kind)) {
-  case Reach::staff:
-    if (isFamily(who)) fail(403, u"Only school staff may see or change these records."_s);
-    return;
-  case Reach::principal:
-    if (who.role != u"principal"_s) fail(403, u"Only the principal may see or change these records."_s);
-    return;
-  case Reach::thread:
-  case Reach::student:
-    return;
-  }
+// Refuses (403) a kind the caller may never reach, or not in this way, before any row is read.
+void mayUseKind(Service &s, const Request &r, const QString &kind, bool writing) {
+  const KindRule *rule = ruleOf(kind);
+  if (!rule) fail(403, u"Records of this kind are not kept for the school."_s);
+  requireRoles(writing ? rule->write : rule->read, r.who(),
+               [&s](const Claims &who, const QString &tree, const QString &path) { return grantedTree(s, who, tree, path); });
 }
 
 // Whether the kind's rows are narrowed row by row (a list is cut from the rows the caller sees).
@@ -97,8 +201,7 @@ bool maySee(Service &s, const Request &r, const QString &kind, const Json &data)
     const std::optional<QSet<QString>> reached = familyStudents(s, r);
     return !reached || reached->contains(member(data, "student_id"));
   }
-  case Reach::staff:
-  case Reach::principal:
+  case Reach::rules:
     return true;
   }
   return false;
@@ -125,15 +228,13 @@ void mayWrite(Service &s, const Request &r, const QString &kind, const Json &sto
       return;
     }
     if (member(stored, "sender_user_id") != me) fail(403, u"Only its sender may change or delete a message."_s);
+    requireMessageWindow(stored, step == Step::change ? u"changed"_s : u"deleted"_s);
     if (step == Step::change && (member(data, "sender_user_id") != me || member(data, "sender_id") != member(stored, "sender_id") ||
                                  member(data, "conversation_id") != member(stored, "conversation_id")))
       fail(403, u"Only its sender may change or delete a message."_s);
     return;
   case Reach::student:
-    if (isFamily(r.who())) fail(403, u"Only school staff may change a student's documents."_s);
-    return;
-  case Reach::staff:
-  case Reach::principal:
+  case Reach::rules:
     return;
   }
 }
@@ -180,10 +281,10 @@ QString scopeOf(Service &s, const Request &r, const QString &kind) {
 
 using record_rules::Step;
 
-// The kind of the path, once the caller may reach it at all.
-QString kindFor(const Request &r) {
+// The kind of the path, once the caller may reach it at all, and so.
+QString kindFor(Service &s, const Request &r) {
   const QString kind = checkedKind(r.params[0]);
-  if (r.who().schoolId) record_rules::mayUseKind(r, kind);
+  if (r.who().schoolId) record_rules::mayUseKind(s, r, kind, r.method != "GET");
   return kind;
 }
 
@@ -212,7 +313,7 @@ Json seenRows(Service &s, const Request &r, const QString &school, const QString
 }
 
 Reply list(Service &s, const Request &r) {
-  const QString kind = kindFor(r);
+  const QString kind = kindFor(s, r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::list(s, r);
   if (r.who().schoolId && record_rules::narrowed(kind)) return {200, seenRows(s, r, *r.who().schoolId, kind)};
   // rows made in the same millisecond keep the order they were added in, not their random ids'
@@ -225,14 +326,14 @@ Reply list(Service &s, const Request &r) {
 }
 
 Reply one(Service &s, const Request &r) {
-  const QString kind = kindFor(r);
+  const QString kind = kindFor(s, r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::one(s, r);
   const QString school = scopeOf(s, r, kind);
   return {200, r.who().schoolId ? seenRow(s, r, school, kind, r.params[1]) : readRow(s, school, kind, r.params[1])};
 }
 
 Reply create(Service &s, const Request &r) {
-  const QString kind = kindFor(r);
+  const QString kind = kindFor(s, r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::create(s, r);
   const QString school = scopeOf(s, r, kind);
   Json data = requiredData(r.body);
@@ -245,7 +346,7 @@ Reply create(Service &s, const Request &r) {
 }
 
 Reply update(Service &s, const Request &r) {
-  const QString kind = kindFor(r);
+  const QString kind = kindFor(s, r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::update(s, r);
   const QString school = scopeOf(s, r, kind);
   const Json &patch = requiredData(r.body);
@@ -262,7 +363,7 @@ Reply update(Service &s, const Request &r) {
 }
 
 Reply remove(Service &s, const Request &r) {
-  const QString kind = kindFor(r);
+  const QString kind = kindFor(s, r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::remove(s, r);
   if (r.who().schoolId) {
     Json stored = seenRow(s, r, *r.who().schoolId, kind, r.params[1])["data"];
@@ -307,6 +408,13 @@ void seedSupportDesk(Db &db) {
 }
 
 } // namespace
+
+Json recordKindTable() {
+  Json out = Json::array();
+  for (const record_rules::KindRule &rule : record_rules::kindRules())
+    out.push_back(Json{{"kind", rule.kind}, {"page", str(rule.write.page())}, {"read", str(rule.read.who())}, {"write", str(rule.write.who())}});
+  return out;
+}
 
 void addRecordRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {

@@ -57,7 +57,8 @@ int main(int argc, char **argv) {
   const QCommandLineOption ledgerEntries(u"ledger-entries"_s, u"Adds N generated entries to the demo school's books (for measuring long books)."_s,
                                          u"N"_s);
   const QCommandLineOption routeTable(u"routes"_s, u"Prints every route with its rule as JSON and quits (for the tests' sweep)."_s);
-  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries, routeTable});
+  const QCommandLineOption kindTable(u"kinds"_s, u"Prints every kind of the records engine with its page and who reads and writes it, as JSON, and quits."_s);
+  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries, routeTable, kindTable});
   args.process(app);
 
   const auto portNumber = quint16(wholeOption(args, port, 0, 0, 65535));
@@ -75,10 +76,17 @@ int main(int argc, char **argv) {
     Service service{db, tokens};
     Router router(Gate{[&tokens](const QByteArray &token) { return tokens.verify(token); },
                        [&service](const QString &school) { return schoolClosedSentence(service, school); },
-                       [&service](const Claims &who, const QString &tree) { return grantedTree(service, who, tree); }});
+                       [&service](const Claims &who, const QString &tree, const QString &path) {
+                         return grantedTree(service, who, tree, path);
+                       }});
     addAllRoutes(router, service);
+    router.checkPages();
     if (args.isSet(routeTable)) {
       std::printf("%s\n", router.table().dump().c_str());
+      return 0;
+    }
+    if (args.isSet(kindTable)) {
+      std::printf("%s\n", recordKindTable().dump().c_str());
       return 0;
     }
 

@@ -18,13 +18,45 @@ QStringList splitPath(const QString &encodedPath) {
 
 QString Rule::text() const {
   static const char *const tokens[] = {"open", "account", "school"};
-  static const char *const classes[] = {"anyone", "members", "staff", "office"};
+  static const char *const classes[] = {"anyone", "members", "staff", "desk", "office"};
   QString out = QString::fromLatin1(tokens[int(access)]) + u' ' + QString::fromLatin1(classes[int(roles)]);
   if (!tree.isEmpty()) out += u' ' + tree;
+  if (!path.isEmpty()) out += u' ' + path;
   return listBody ? out + u" list"_s : out;
 }
 
+QString Rule::page() const {
+  if (tree.isEmpty()) return path;
+  return path.isEmpty() ? tree : tree + u"::"_s + path;
+}
+
+QString Rule::who() const {
+  if (access == Access::open) return {};
+  switch (roles) {
+  case Roles::anyone: return {};
+  case Roles::members: return u"POTSG"_s;
+  case Roles::staff:
+  case Roles::desk: return u"POT"_s;
+  case Roles::office: return u"PO"_s;
+  }
+  return {};
+}
+
 void Router::add(const QByteArray &method, const QString &pattern, Rule rule, Handler handler) {
+  // a route its registration leaves to the staff takes the page the route table names for it
+  // (the platform's own route of a school's path keeps its account rule)
+  const std::optional<Rule> named = rule.roles == Roles::anyone ? std::nullopt : pageRule(method, pattern);
+  if (named && rule.roles != Roles::staff)
+    qFatal("stand-in: %s %s has a rule of its own and one in the route table", method.constData(), qPrintable(pattern));
+  if (named) {
+    rule.roles = named->roles;
+    rule.tree = named->tree;
+    rule.path = named->path;
+  }
+  // nothing is changed by every member of the staff: a write names the page whose screen sends it
+  if (rule.roles == Roles::staff && method != "GET")
+    qFatal("stand-in: %s %s is a write open to all staff; name its page in the route table", method.constData(),
+           qPrintable(pattern));
   QStringList segments = pattern.split(u'/', Qt::SkipEmptyParts);
   // the first route of a path answers, so a second one would be dead code that looks served;
   // only a platform route after a school's one of the same path answers the tokens without a school
@@ -39,8 +71,19 @@ void Router::add(const QByteArray &method, const QString &pattern, Rule rule, Ha
 Json Router::table() const {
   Json out = Json::array();
   for (const Route &r : routes_)
-    out.push_back(Json{{"method", r.method.toStdString()}, {"pattern", str(u'/' + r.segments.join(u'/'))}, {"rule", str(r.rule.text())}});
+    out.push_back(Json{{"method", r.method.toStdString()},
+                       {"pattern", str(u'/' + r.segments.join(u'/'))},
+                       {"rule", str(r.rule.text())},
+                       {"page", str(r.rule.page())},
+                       {"who", str(r.rule.who())}});
   return out;
+}
+
+void Router::checkPages() const {
+  std::vector<std::pair<QByteArray, QString>> registered;
+  for (const Route &r : routes_) registered.emplace_back(r.method, u'/' + r.segments.join(u'/'));
+  if (const QStringList stray = strayPageRules(registered); !stray.isEmpty())
+    qFatal("stand-in: the route table names routes that are not served: %s", qPrintable(stray.join(u", "_s)));
 }
 
 namespace {
@@ -56,6 +99,30 @@ QString treeTitle(const QString &tree) {
 
 } // namespace
 
+void requireRoles(const Rule &rule, const Claims &who, const Granted &granted) {
+  const bool principal = who.role == u"principal"_s || who.role == u"admin"_s || who.role == u"superadmin"_s;
+  switch (rule.roles) {
+  case Roles::anyone:
+  case Roles::members: return;
+  case Roles::staff:
+    if (isFamily(who)) fail(403, u"Only the school's staff may see or change this."_s);
+    return;
+  case Roles::desk:
+    if (isFamily(who)) fail(403, u"Only the school's staff may see or change this."_s);
+    // a teacher's own desk: its handler keeps the teacher to their own classes and work
+    if (principal || who.role == u"teacher"_s || rule.tree.isEmpty()) return;
+    if (granted && granted(who, rule.tree, rule.path)) return;
+    fail(403, u"Only the teachers and the staff given this page may see or change this."_s);
+  case Roles::office:
+    if (principal) return;
+    // the HR office's own role is given the HR tree
+    if (rule.tree == u"employee"_s && who.role == u"hr"_s) return;
+    if (!isFamily(who) && granted && granted(who, rule.tree, rule.path)) return;
+    if (rule.tree.isEmpty()) fail(403, u"Only the principal may see or change this."_s);
+    fail(403, u"Only the principal and the office staff given "_s + treeTitle(rule.tree) + u" access may see or change this."_s);
+  }
+}
+
 // The role rule of a school's token, and the school's standing, before any handler.
 void Router::admit(const Rule &rule, const Request &request) const {
   if (rule.roles == Roles::anyone || !request.auth || !request.auth->schoolId) return;
@@ -63,20 +130,7 @@ void Router::admit(const Rule &rule, const Request &request) const {
   // a suspension takes hold at once: a token issued before it is refused as well
   if (gate_.closed)
     if (const QString sentence = gate_.closed(*who.schoolId); !sentence.isEmpty()) fail(schoolRefusedStatus, sentence);
-  switch (rule.roles) {
-  case Roles::anyone:
-  case Roles::members: return;
-  case Roles::staff:
-    if (isFamily(who)) fail(403, u"Only the school's staff may see or change this."_s);
-    return;
-  case Roles::office:
-    if (who.role == u"principal"_s || who.role == u"admin"_s || who.role == u"superadmin"_s) return;
-    // the HR office's own role is given the HR tree
-    if (rule.tree == u"employee"_s && who.role == u"hr"_s) return;
-    if (!isFamily(who) && gate_.granted && gate_.granted(who, rule.tree)) return;
-    if (rule.tree.isEmpty()) fail(403, u"Only the principal may see or change this."_s);
-    fail(403, u"Only the principal and the office staff given "_s + treeTitle(rule.tree) + u" access may see or change this."_s);
-  }
+  requireRoles(rule, who, gate_.granted);
 }
 
 

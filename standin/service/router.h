@@ -21,21 +21,31 @@ enum class Access {
 enum class Roles {
   anyone,  // no rule of the school's
   members, // every member of the school, families and pupils too: the handler keeps them to their own
-  staff,   // teachers and the office, not students or parents
-  office,  // the principal's office: the principal and administrators, and office staff whose grants give the tree
+  staff,   // teachers and the office, not students or parents: reads of the lists every screen needs
+  desk,    // a page of the teacher's desk: teachers (their own classes and work, as the handler
+           // narrows), the principal's office, and other staff whose grants give the page
+  office,  // the principal's office: the principal and administrators, and office staff whose grants give the page
 };
 
-// A route's rule: the token it needs and, for a school's token, the roles it lets in.
+// A route's rule: the token it needs and, for a school's token, the roles it lets in, by the page
+// of the privilege tree whose screen sends it.
 struct Rule {
   Access access;
   Roles roles;
-  QString tree; // office: the privilege tree whose grant opens it to office staff; empty for none
+  QString tree; // the privilege tree whose grant opens the page ("a,b": either); empty for none (office: only a grant of everything)
+  QString path; // the page of that tree, when a page grant of the tree is to be asked for; or a page of no tree
   bool listBody = false; // a write's body may be a list; otherwise only an object is handed on
   // secure by default: a school route is for its staff unless its registration says otherwise
   Rule(Access access) : access(access), roles(access == Access::school ? Roles::staff : Roles::anyone) {}
-  Rule(Access access, Roles roles, QString tree = {}) : access(access), roles(roles), tree(std::move(tree)) {}
+  Rule(Access access, Roles roles, QString tree = {}, QString path = {})
+      : access(access), roles(roles), tree(std::move(tree)), path(std::move(path)) {}
   // "school staff", "school office fees", "account members", … as the route table lists it
   QString text() const;
+  // The page it serves: tree id + "::" + path, the tree id or the path alone; "" for none.
+  QString page() const;
+  // Who a school's token lets through, as letters: P principal, O office staff whose grants give
+  // the page, T teacher, S student, G parent; "" when the school's roles are not asked.
+  QString who() const;
   Rule takingList() const {
     Rule r = *this;
     r.listBody = true;
@@ -47,7 +57,25 @@ struct Rule {
 inline const Rule members{Access::school, Roles::members};
 // A school route of the principal's office, opened to office staff by a grant of `tree` (none:
 // only a grant of everything, an administrator's designation, opens it).
-inline Rule office(const char *tree = "") { return {Access::school, Roles::office, QString::fromLatin1(tree)}; }
+inline Rule office(const char *tree = "", const char *path = "") {
+  return {Access::school, Roles::office, QString::fromLatin1(tree), QString::fromLatin1(path)};
+}
+// A school route of a page of the teacher's desk (`tree` none: a desk page no grant narrows).
+inline Rule desk(const char *tree, const char *path) {
+  return {Access::school, Roles::desk, QString::fromLatin1(tree), QString::fromLatin1(path)};
+}
+
+// Whether the privilege tree's grants let a member of the school's staff into a page: its tree
+// and, when it names one, that page of it.
+using Granted = std::function<bool(const Claims &who, const QString &tree, const QString &path)>;
+// The role rule for a school's token, with the sentence that refuses it (403); the records
+// engine asks it kind by kind.
+void requireRoles(const Rule &rule, const Claims &who, const Granted &granted);
+// The rule of a route whose registration left it to the staff: the page the route table names
+// for it, if any.
+std::optional<Rule> pageRule(const QByteArray &method, const QString &pattern);
+// The route table's entries that name a route no one registered (a mistyped or stale entry).
+QStringList strayPageRules(const std::vector<std::pair<QByteArray, QString>> &registered);
 
 using Handler = std::function<Reply(const Request &)>;
 using Verifier = std::function<std::optional<Claims>(const QByteArray &token)>;
@@ -57,8 +85,8 @@ struct Gate {
   Verifier verify;
   // The sentence that refuses a school's tokens while the school may not be used; empty while it may.
   std::function<QString(const QString &schoolId)> closed;
-  // Whether a member of the office holds a grant of the privilege tree (an empty tree: of everything).
-  std::function<bool(const Claims &who, const QString &tree)> granted;
+  // Whether a member of the staff holds a grant of the page (an empty tree: of everything).
+  Granted granted;
 };
 
 class Router {
@@ -67,6 +95,8 @@ public:
   void add(const QByteArray &method, const QString &pattern, Rule rule, Handler handler);
   // Every route in the order they answer: {method, pattern, rule}.
   Json table() const;
+  // Refuses (qFatal) a route table entry that names no route: called once every route is added.
+  void checkPages() const;
   // `request.params` and `request.auth` are filled here. A write that carries an
   // "Idempotency-Key" already seen from the same user gets the first answer again and runs
   // no handler; the same key on another method, path or body is refused.

@@ -305,12 +305,18 @@ bool isHrOffice(Service &s, const Claims &who);
 void requireHrOffice(Service &s, const Claims &who);
 // Whether the principal's office grants give a member of the school's staff a privilege tree (an
 // empty tree: only a grant of everything, an "Admin" designation's, does).
-bool grantedTree(Service &s, const Claims &who, const QString &tree);
+bool grantedTree(Service &s, const Claims &who, const QString &tree, const QString &path = {});
 
 // The sentence that refuses the people of a suspended or archived school; empty while the
 // school may be used (active, on trial or with dues). The router asks it on every request of
 // a school's token, so a suspension holds at once.
 QString schoolClosedSentence(Service &s, const QString &schoolId);
+
+// Every kind of the records engine: {kind, page, read, write}, who reads and writes it as letters.
+Json recordKindTable();
+
+// A message is changed or deleted (`verb`) for 15 minutes after it was sent (409 after).
+void requireMessageWindow(const Json &message, const QString &verb);
 
 // An uploaded file inside a JSON reply, {file_name, content_type, data_b64}: typed by its bytes
 // and sent with the headers of `uploadedFile` (a download, never sniffed).

@@ -220,10 +220,20 @@ Reply myOfficeAccess(Service &s, const Request &r) {
 
 } // namespace
 
-// An empty tree is opened only by a grant of everything (an "Admin" designation).
-bool grantedTree(Service &s, const Claims &who, const QString &tree) {
+// An empty tree is opened only by a grant of everything (an "Admin" designation). Once a page of
+// a tree is granted alone, only the granted pages of it open; trees written "a,b" open with either.
+bool grantedTree(Service &s, const Claims &who, const QString &tree, const QString &path) {
   const std::optional<QStringList> grants = officeGrants(s, who);
-  return tree.isEmpty() ? !grants : grantsTree(grants, tree);
+  if (tree.isEmpty() || !grants) return !grants;
+  for (const QString &one : tree.split(u',')) {
+    if (!grantsTree(grants, one)) continue;
+    if (path.isEmpty()) return true;
+    QStringList pages;
+    for (const QString &g : *grants)
+      if (g.startsWith(one + u"::/"_s)) pages.append(g.mid(one.size() + 2));
+    if (pages.isEmpty() || pages.contains(path)) return true;
+  }
+  return false;
 }
 
 bool isHrOffice(Service &s, const Claims &who) {
