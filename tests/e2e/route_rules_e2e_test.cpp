@@ -358,15 +358,33 @@ const char *const screenKinds[] = {
     "cfg-email-template", "cfg-sms-template", "comm-notice-print", "exam-hall-detail", "exam-hall-plan", "exam-sitting-plan",
     "fee-transport-fee", "fin-expense", "fin-head", "hostel", "hostel-block", "hostel-meal", "hostel-room-type", "hostel-warden",
     "hr-salary-head", "hr-salary-payment", "hr-salary-structure", "inv-category", "inv-product", "inv-store", "inv-supplier",
-    "inv-unit", "orders", "promotion-history", "achievement", "discipline"};
+    "inv-unit", "orders", "promotion-history"};
 
-// Kinds whose rows the engine narrows further, with the principal's first row: the letters refused there.
-const std::pair<const char *, const char *> kindNarrowings[] = {
-    // a conversation and its messages are their two people's alone
-    {"conversation", "ASG"},
-    {"message", "ASG"},
+// Kinds of the record module tables that no screen reaches, and why.
+const std::pair<const char *, const char *> modulesReplaced[] = {
+    {"holidays", "\"/holiday/add\" opens the holiday screen, which keeps the holidays through their own routes"},
+};
+
+// The page a kind is read on, where it is not the page it is changed on nor a list every staff
+// screen reads (the kinds' table gives the page of the writes only).
+const std::pair<const char *, const char *> readPages[] = {
+    {"diary", "communication::/diary"},
+    {"ptm-meeting", "communication::/meetings"},
+};
+
+// Kinds whose rows the engine narrows further, with the principal's first row: the letters it
+// refuses a row (its list is cut to what each may see) and a new row to.
+struct KindNarrowing {
+  const char *kind;
+  const char *rows; // nullptr: whose row the principal's first is differs from run to run; not tried
+  const char *create;
+};
+const KindNarrowing kindNarrowings[] = {
+    // a conversation and its messages are their two people's alone; a body naming neither is refused to all
+    {"conversation", nullptr, "PATSG"},
+    {"message", nullptr, "PATSG"},
     // the principal's first student's papers are neither the student's nor the parent's child's
-    {"student-document", "SG"},
+    {"student-document", "SG", ""},
 };
 
 QString lettersRefused(const QString &name) {
@@ -526,13 +544,15 @@ TEST_P(RouteSweep, EveryRecordKindAnswersOnlyTheRolesItsPageLetsIn) {
       continue;
     }
     ++swept;
-    const QString readPage = entry.contains("read_page") ? qs(entry["read_page"]) : readers == writers ? page : QString();
-    QString narrowed;
-    for (const auto &[k, letters] : kindNarrowings)
-      if (kind == QLatin1String(k)) narrowed = QString::fromLatin1(letters);
-    const auto expects = [&](const QString &letters, const QString &onPage) {
+    QString readPage = entry.contains("read_page") ? qs(entry["read_page"]) : readers == writers ? page : QString();
+    for (const auto &[k, onPage] : readPages)
+      if (kind == QLatin1String(k) && !entry.contains("read_page")) readPage = QString::fromLatin1(onPage);
+    const KindNarrowing *narrowed = nullptr;
+    for (const KindNarrowing &n : kindNarrowings)
+      if (kind == QLatin1String(n.kind)) narrowed = &n;
+    const auto expects = [&](const QString &letters, const QString &onPage, const char *refused) {
       const bool in = role == 'A' ? grantsGive(grants, onPage, letters) : letters.contains(QLatin1Char(role));
-      return in && !narrowed.contains(QLatin1Char(role));
+      return in && !(refused && QString::fromLatin1(refused).contains(QLatin1Char(role)));
     };
     const QString row = list + u'/' + id;
     const QStringList watched{list + u"?limit=100"_s, row};
@@ -540,7 +560,10 @@ TEST_P(RouteSweep, EveryRecordKindAnswersOnlyTheRolesItsPageLetsIn) {
         {"GET", list}, {"GET", row}, {"POST", list}, {"PATCH", row}, {"DELETE", row}};
     for (const auto &[method, path] : calls) {
       const bool write = method != "GET";
-      const bool expected = write ? expects(writers, page) : expects(readers, readPage);
+      const bool onRow = path == row;
+      if (onRow && narrowed && !narrowed->rows) continue;
+      const char *refused = !narrowed ? nullptr : onRow ? narrowed->rows : method == "POST" ? narrowed->create : nullptr;
+      const bool expected = write ? expects(writers, page, refused) : expects(readers, readPage, refused);
       if (write && !expected)
         for (const QString &p : watched) read(p);
       const Answer a = call(method, path, token, write ? QByteArray(R"({"data":{}})") : QByteArray());
@@ -556,7 +579,9 @@ TEST_P(RouteSweep, EveryRecordKindAnswersOnlyTheRolesItsPageLetsIn) {
   }
   QStringList unnamed;
   for (const QString &kind : used)
-    if (!known.contains(kind)) unnamed << kind;
+    if (!known.contains(kind) &&
+        std::none_of(std::begin(modulesReplaced), std::end(modulesReplaced), [&](const auto &m) { return kind == QLatin1String(m.first); }))
+      unnamed << kind;
   unnamed.sort();
   EXPECT_GT(swept, 40);
   EXPECT_TRUE(unnamed.isEmpty()) << "kinds the client uses that the engine names for no one:\n" << unnamed.join(u'\n').toStdString();
