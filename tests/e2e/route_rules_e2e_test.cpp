@@ -27,19 +27,20 @@ bool refusal(int status) { return status == 401 || status == 403 || status == 40
 
 // Where the id of a route's "{}" comes from, when it is not the first row of the list at the path
 // before it: the principal's list at `list` (its own "{}" filled in turn) and the member `key` of
-// its first row whose `skipKey` does not read `skipValue`; or a `fixed` key of a document.
+// its first row whose `skipKey` does not read `skipValue` and whose `wantKey` reads `wantValue`.
 struct IdSource {
   const char *prefix; // the pattern up to the "{}"
   const char *list;
   const char *key = "id";
   const char *skipKey = nullptr;
   const char *skipValue = nullptr;
-  const char *fixed = nullptr;
+  const char *wantKey = nullptr;
+  const char *wantValue = nullptr;
 };
 
 const IdSource idSources[] = {
-    // an exam whose marks are not locked, so its coordinator's rule is what answers
-    {"/api/erp/exams", "/api/erp/exams?limit=500", "id", "result_status", "published"},
+    // an exam still to be sat, which no publication locks on the way: its coordinator's rule is what answers
+    {"/api/erp/exams", "/api/erp/exams?limit=500", "id", nullptr, nullptr, "result_status", "upcoming"},
     {"/api/erp/exams/papers", "/api/erp/exams/{}/papers"},
     // a homework with hand-ins, so what hangs from it is there to compare
     {"/api/erp/homework", "/api/erp/homework?limit=100", "id", "submissions_count", "0"},
@@ -294,12 +295,12 @@ protected:
     const IdSource *source = nullptr;
     for (const IdSource &s : idSources)
       if (prefix == QLatin1String(s.prefix)) source = &s;
-    if (source && source->fixed) return id = QString::fromLatin1(source->fixed);
     const std::optional<QString> list = source ? concrete(QString::fromLatin1(source->list)) : concrete(prefix);
     if (!list) return id;
     for (const Json &row : rowsOf(call("GET", *list, principal))) {
       if (!row.is_object()) continue;
       if (source && source->skipKey && valueText(row.value(source->skipKey, Json())) == QLatin1String(source->skipValue)) continue;
+      if (source && source->wantKey && valueText(row.value(source->wantKey, Json())) != QLatin1String(source->wantValue)) continue;
       const Json value = row.value(source ? source->key : "id", Json());
       if (value.is_string() || value.is_number()) {
         id = valueText(value);
@@ -370,6 +371,14 @@ const std::pair<const char *, const char *> modulesReplaced[] = {
 const std::pair<const char *, const char *> readPages[] = {
     {"diary", "communication::/diary"},
     {"ptm-meeting", "communication::/meetings"},
+};
+
+// Kinds whose rows a route of their own also serves: the kind keeps that route's rule, so the
+// engine is no way round it.
+const std::pair<const char *, const char *> kindRoutes[] = {
+    {"admission", "GET /api/erp/admissions"},
+    {"admission-payment", "GET /api/erp/admission-payments"},
+    {"admission-campaign", "GET /api/erp/admission-campaigns"},
 };
 
 // Kinds whose rows the engine narrows further, with the principal's first row: the letters it
@@ -519,6 +528,27 @@ TEST_P(RouteSweep, EveryRecordKindAnswersOnlyTheRolesItsPageLetsIn) {
   const QString token = role == 'P' ? principal : roleToken(role);
   ASSERT_FALSE(token.isEmpty());
   const std::optional<QStringList> grants = role == 'A' ? grantsOf(token) : std::nullopt;
+
+  // a kind and the route of the same rows: the same people, on the same office's page
+  std::map<QString, std::pair<QString, QString>> routeRules; // "METHOD pattern" → who, tree
+  for (const Route &r : routesOf(tableOf(u"--routes"_s))) routeRules[r.name()] = {r.who, r.page.section(u"::"_s, 0, 0)};
+  QStringList apart;
+  for (const auto &[kind, route] : kindRoutes) {
+    const auto entry = std::find_if(kinds.begin(), kinds.end(), [&](const Json &k) { return k.value("kind", Json("")) == Json(kind); });
+    const auto served = routeRules.find(QString::fromLatin1(route));
+    if (entry == kinds.end() || served == routeRules.end()) {
+      apart << QString::fromLatin1(kind) + u": no such kind or route"_s;
+      continue;
+    }
+    const std::pair<QString, QString> rule{qs(entry->value("read", Json(""))), qs(entry->value("page", Json(""))).section(u"::"_s, 0, 0)};
+    const std::pair<QString, QString> written{qs(entry->value("write", Json(""))), rule.second};
+    if (rule != served->second || written != served->second)
+      apart << QString::fromLatin1(kind) + u" is read by "_s + rule.first + u" and changed by "_s + written.first + u" on "_s +
+                   rule.second + u"; "_s + QString::fromLatin1(route) + u" lets in "_s + served->second.first + u" on "_s +
+                   served->second.second;
+  }
+  EXPECT_TRUE(apart.isEmpty()) << "kinds whose rule is not the rule of the route of the same rows:\n"
+                               << apart.join(u'\n').toStdString();
 
   QSet<QString> used;
   for (const auto *modules : {&kRecordModules(), &kManagedRecordModules()})
