@@ -143,6 +143,10 @@ Reply updateExam(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
   Json exam = examRow(s, schoolExam(r), r.params[0]);
+  // a teacher naming themselves coordinator would be a way round who may remove the exam
+  if (r.who().role == u"teacher"_s && body.contains("coordinator_id") &&
+      textOf(body["coordinator_id"]) != textOf(exam.value("coordinator_id", Json())))
+    fail(403, u"Only the principal's office changes who coordinates an exam."_s);
   for (auto it = body.begin(); it != body.end(); ++it) {
     if (it.key() == "id" || it.key() == "created_at") continue;
     exam[it.key()] = it.value();

@@ -115,6 +115,9 @@ TEST_F(OwnWorkE2e, AnExamGoesOnlyByItsCoordinatorOrThePrincipalAndNeverWhileItsM
   ASSERT_FALSE(draft.isEmpty());
   const auto path = [](const QString &id) { return u"/api/erp/exams/"_s + id; };
 
+  // nor does the teacher become its coordinator on the way
+  client->setToken(teacher);
+  EXPECT_EQ(failureOf(client->patch(path(draft), Json{{"coordinator_id", ss(teacherStaff)}})).status, 403);
   for (const QString &exam : {published, draft}) {
     const qint64 marks = examMarks(exam);
     EXPECT_EQ(removeAs(teacher, path(exam)), 403);
