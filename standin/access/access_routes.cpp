@@ -32,6 +32,7 @@ void requireSchoolPrincipal(Service &s, const Request &r, const QString &school)
                    {r.who().userId, school})
            .isValid())
     fail(403, u"Only the school's principal manages its members."_s);
+  requireSchoolOpen(s, school);
 }
 
 QString schoolOfMembership(Service &s, const QString &id) {

@@ -113,6 +113,8 @@ Reply updateSchool(Service &s, const Request &r) {
       !s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'principal' AND status = 'active'"_s,
                    {r.who().userId, id}).isValid())
     fail(403, u"Only the school's principal may change it."_s);
+  // a closed school is closed to its principal too, but for a standing the school gave itself
+  if (!platform && !s.db.scalar(u"SELECT 1 FROM self_held_schools WHERE school_id = ?"_s, {id}).isValid()) requireSchoolOpen(s, id);
   const Json &body = requiredObject(r.body);
   std::optional<QString> name, status;
   if (const auto given = body.find("name"); given != body.end()) {
@@ -166,6 +168,10 @@ QString schoolClosedSentence(Service &s, const QString &schoolId) {
   const QVariant status = s.db.scalar(u"SELECT status FROM schools WHERE id = ?"_s, {schoolId});
   if (!status.isValid()) return u"School not found."_s;
   return schoolStatusRefusal(status.toString()).value_or(QString());
+}
+
+void requireSchoolOpen(Service &s, const QString &schoolId) {
+  if (const QString sentence = schoolClosedSentence(s, schoolId); !sentence.isEmpty()) fail(schoolRefusedStatus, sentence);
 }
 
 void addTenancyRoutes(Router &router, Service &s) {

@@ -436,6 +436,7 @@ Reply removeMembership(Service &s, const Request &r) {
                                      {r.who().userId, school}).isValid();
   if (!principal) requireSuperadmin(s, r);
   if (school.isEmpty()) fail(404, u"No such membership."_s);
+  if (principal && s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {r.who().userId}).toInt() != 1) requireSchoolOpen(s, school);
   s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {r.params[0]});
   return {200, Json{{"id", str(r.params[0])}, {"removed", true}}};
 }

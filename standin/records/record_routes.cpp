@@ -124,6 +124,7 @@ const std::vector<KindRule> &kindRules() {
       kept("biometric", office("", "/biometric")),
       // the school's set-up and its calendar
       reference("academic-holiday", office("", "/holiday/add")),
+      reference("holidays", office("", "/holiday/add")),
       reference("academic-term", office("", "/academics/session")),
       reference("non-subjects", office("", "/academics/non-subject")),
       reference("syllabus", office("", "/academics/syllabus")),
@@ -225,13 +226,16 @@ void mayWrite(Service &s, const Request &r, const QString &kind, const Json &sto
       // a message is sent in the sender's own name
       data["sender_id"] = str(me);
       data["sender_user_id"] = str(me);
+      // and stamped now: its 15 minutes for changes run from here
+      data["created_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
       return;
     }
     if (member(stored, "sender_user_id") != me) fail(403, u"Only its sender may change or delete a message."_s);
-    requireMessageWindow(stored, step == Step::change ? u"changed"_s : u"deleted"_s);
     if (step == Step::change && (member(data, "sender_user_id") != me || member(data, "sender_id") != member(stored, "sender_id") ||
-                                 member(data, "conversation_id") != member(stored, "conversation_id")))
+                                 member(data, "conversation_id") != member(stored, "conversation_id") ||
+                                 member(data, "created_at") != member(stored, "created_at")))
       fail(403, u"Only its sender may change or delete a message."_s);
+    requireMessageWindow(stored, step == Step::change ? u"changed"_s : u"deleted"_s);
     return;
   case Reach::student:
   case Reach::rules:

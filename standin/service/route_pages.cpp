@@ -30,11 +30,25 @@ const std::vector<PageEntry> &entries() {
       // the principal speaks for the school
       {"POST", "/api/comm/outbound", office("", "/communication/student")},
       {"GET", "/api/comm/outbound", office("", "/communication/student")},
-      {"POST", "/api/comm/announcements", office("", "/communication/notice-board")},
-      {"PATCH", "/api/comm/announcements/{}", office("", "/communication/notice-board")},
-      {"DELETE", "/api/comm/announcements/{}", office("", "/communication/notice-board")},
+      {"GET", "/api/comm/message-reports", office("", "/message-reports")},
       {"PATCH", "/api/comm/message-reports/{}", office("", "/message-reports")},
+      {"GET", "/api/comm/teacher-feedback", office("", "/teacher-feedback")},
+      {"GET", "/api/comm/teacher-feedback/summary", office("", "/teacher-feedback")},
       {"PATCH", "/api/comm/teacher-feedback/{}", office("", "/teacher-feedback")},
+      {"GET", "/api/erp/audit", office("", "/audit")},
+      // the offices' own lists
+      {"GET", "/api/erp/hostel/rooms", office("operations", "/hostel/rooms")},
+      {"GET", "/api/erp/hostel/registrations", office("operations", "/hostel/registrations")},
+      {"GET", "/api/erp/hostel/registrations/candidates", office("operations", "/hostel/registrations")},
+      {"GET", "/api/erp/hostel/mess", office("operations", "/hostel/mess")},
+      {"GET", "/api/erp/transport/assignments", office("transport", "/transport/assign-student")},
+      {"GET", "/api/erp/transport/requests", office("transport", "/transport/requests")},
+      {"GET", "/api/erp/transport/drivers", office("transport", "/transport/driver")},
+      {"GET", "/api/erp/transport/alerts", office("transport", "/transport/drivers")},
+      // the staff's announcements screen posts, pins and deletes them
+      {"POST", "/api/comm/announcements", desk("", "/announcements")},
+      {"PATCH", "/api/comm/announcements/{}", desk("", "/announcements")},
+      {"DELETE", "/api/comm/announcements/{}", desk("", "/announcements")},
       // the teacher's diary and parent meetings
       {"POST", "/api/erp/diary", desk("communication", "/diary")},
       {"PATCH", "/api/erp/diary/{}", desk("communication", "/diary")},

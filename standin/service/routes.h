@@ -311,6 +311,9 @@ bool grantedTree(Service &s, const Claims &who, const QString &tree, const QStri
 // school may be used (active, on trial or with dues). The router asks it on every request of
 // a school's token, so a suspension holds at once.
 QString schoolClosedSentence(Service &s, const QString &schoolId);
+// Refuses (423, in that sentence) the work of a school's own people in a closed school: the
+// account-level routes that name a school ask it as the router asks a school's token.
+void requireSchoolOpen(Service &s, const QString &schoolId);
 
 // Every kind of the records engine: {kind, page, read, write}, who reads and writes it as letters.
 Json recordKindTable();

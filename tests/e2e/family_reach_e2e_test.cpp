@@ -170,6 +170,9 @@ TEST_F(FamilyReachE2e, TheRecordStoreKeepsEachKindToItsOwnPeople) {
     int status; // 0: refused, 403 or 404
   };
   const QString messages = u"/api/erp/records/message/"_s;
+  const Json justSent =
+      as("teacher", "POST", u"/api/erp/records/message"_s, Json{{"data", {{"conversation_id", ss(toTeacher)}, {"body", "Sent just now"}}}}).body;
+  ASSERT_TRUE(justSent.is_object() && justSent.contains("id"));
   const Case cases[] = {
       {"student", "PATCH", messages + textOf(principalsToStudent["id"]), rewrite, 0},
       {"student", "DELETE", messages + textOf(principalsToStudent["id"]), Json::object(), 0},
@@ -190,7 +193,10 @@ TEST_F(FamilyReachE2e, TheRecordStoreKeepsEachKindToItsOwnPeople) {
       {"principal", "GET", u"/api/erp/records/message-report"_s, Json::object(), 200},
       {"teacher", "GET", u"/api/erp/records/teacher-feedback"_s, Json::object(), 403},
       {"parent", "GET", u"/api/erp/records/teacher-feedback"_s, Json::object(), 403},
-      {"teacher", "PATCH", messages + textOf(teachersReply["id"]), Json{{"data", {{"body", "Edited by its sender"}}}}, 200},
+      {"teacher", "PATCH", messages + textOf(justSent["id"]), Json{{"data", {{"body", "Edited by its sender"}}}}, 200},
+      // a message is changed for 15 minutes only, through the store as through the messages
+      {"teacher", "PATCH", messages + textOf(teachersReply["id"]), Json{{"data", {{"body", "Edited too late"}}}}, 409},
+      {"teacher", "DELETE", messages + textOf(teachersReply["id"]), Json::object(), 409},
   };
   for (const Case &c : cases) {
     const int got = as(c.role, c.method, c.path, c.body).status;
@@ -212,6 +218,7 @@ TEST_F(FamilyReachE2e, TheRecordStoreKeepsEachKindToItsOwnPeople) {
   EXPECT_FALSE(studentsThread.contains(u"Rewritten by someone else"_s));
   EXPECT_FALSE(teachersThread.contains(u"Rewritten by someone else"_s));
   EXPECT_TRUE(teachersThread.contains(u"Edited by its sender"_s));
+  EXPECT_FALSE(teachersThread.contains(u"Edited too late"_s));
   EXPECT_FALSE(teachersThread.contains(u"Hello"_s));
   EXPECT_EQ(as("principal", "GET", u"/api/erp/records/student-document/"_s + strangersPaper).status, 200);
 }

@@ -81,7 +81,7 @@ TEST_F(OutboxE2e, TheQueueReplaysOnItsOwnAfterTheNextSignIn) {
   auto net = std::make_shared<Switchable>();
   net->live = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port());
   net->dead = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), closedPort());
-  const QString path = u"/api/erp/records/notice"_s;
+  const QString path = u"/api/erp/records/notices"_s;
   const QString title = u"Sports day moved"_s;
   MemorySecureStorage storage;
   QTemporaryDir dir;
@@ -124,7 +124,7 @@ TEST_F(OutboxE2e, ReplayAfterALostReplyIsStoredOnce) {
     SignedInApp signedIn(net);
     AppState &app = signedIn.app;
     ASSERT_EQ(app.session().stage(), SessionStage::ready);
-    const QString path = u"/api/erp/records/notice"_s;
+    const QString path = u"/api/erp/records/notices"_s;
     const QString title = portal ? u"Portal day"_s : u"Lost reply day"_s;
     const auto stored = [&] {
       int n = 0;
@@ -151,10 +151,10 @@ TEST_F(OutboxE2e, ReplayAfterALostReplyIsStoredOnce) {
 TEST_F(OutboxE2e, StandinHonoursIdempotencyKeys) {
   enterDemoSchool("principal");
   const Json body{{"data", {{"title", "Keyed"}}}};
-  const Json first = test::run(client->writeOnce("POST", u"/api/erp/records/notice"_s, body, u"key-1"_s));
-  const Json again = test::run(client->writeOnce("POST", u"/api/erp/records/notice"_s, body, u"key-1"_s));
+  const Json first = test::run(client->writeOnce("POST", u"/api/erp/records/notices"_s, body, u"key-1"_s));
+  const Json again = test::run(client->writeOnce("POST", u"/api/erp/records/notices"_s, body, u"key-1"_s));
   EXPECT_EQ(first, again);
-  const Json other = test::run(client->writeOnce("POST", u"/api/erp/records/notice"_s, body, u"key-2"_s));
+  const Json other = test::run(client->writeOnce("POST", u"/api/erp/records/notices"_s, body, u"key-2"_s));
   EXPECT_NE(other, first);
-  EXPECT_EQ(failureOf(client->writeOnce("POST", u"/api/erp/records/event"_s, body, u"key-1"_s)).status, 422);
+  EXPECT_EQ(failureOf(client->writeOnce("POST", u"/api/erp/records/events"_s, body, u"key-1"_s)).status, 422);
 }

@@ -55,7 +55,10 @@ TEST_F(SchoolSuspensionE2e, OnlyThePlatformLiftsItsSuspension) {
   EXPECT_EQ(failureOf(client->post(u"/api/tenancy/context/switch"_s, Json{{"school_id", ss(demo)}})).message, suspendedSentence);
   for (const Json &body : {Json{{"status", "active"}}, Json{{"name", "Kavrel Demo School"}, {"status", "active"}},
                            Json{{"status", "archived"}}}) {
-    EXPECT_EQ(failureOf(client->patch(u"/api/tenancy/schools/"_s + demo, body)).status, 403) << body.dump();
+    // the closed school is closed to its principal's changes, in the service's sentence
+    const ApiError refused = failureOf(client->patch(u"/api/tenancy/schools/"_s + demo, body));
+    EXPECT_EQ(refused.status, 423) << body.dump();
+    EXPECT_EQ(refused.message, suspendedSentence) << body.dump();
   }
   EXPECT_EQ(school(u"kavreldemo"_s).second, u"suspended"_s);
   EXPECT_EQ(standings(signInAs(demoEmail("teacher"))), QStringList{u"suspended"_s});
@@ -64,7 +67,7 @@ TEST_F(SchoolSuspensionE2e, OnlyThePlatformLiftsItsSuspension) {
   const auto [riverside, standing] = school(u"riverside"_s);
   ASSERT_EQ(standing, u"suspended"_s);
   signInAs(u"admin@riverside.example"_s);
-  EXPECT_EQ(failureOf(client->patch(u"/api/tenancy/schools/"_s + riverside, Json{{"status", "active"}})).status, 403);
+  EXPECT_EQ(failureOf(client->patch(u"/api/tenancy/schools/"_s + riverside, Json{{"status", "active"}})).status, 423);
   EXPECT_EQ(school(u"riverside"_s).second, u"suspended"_s);
 
   // the platform lifts it and the school's people sign in again
@@ -84,7 +87,7 @@ TEST_F(SchoolSuspensionE2e, APrincipalUndoesOnlyTheirSchoolsOwnSuspension) {
   // once the platform takes over the suspension, it is the platform's
   run(client->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "suspended"}}));
   run(platform->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "suspended"}}));
-  EXPECT_EQ(failureOf(client->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "active"}})).status, 403);
+  EXPECT_EQ(failureOf(client->patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "active"}})).status, 423);
   EXPECT_EQ(school(u"kavreldemo"_s).second, u"suspended"_s);
 }
 

@@ -143,22 +143,22 @@ TEST_F(StandinErpE2e, TheClassFeeStructureConsoleKeepsTheFeeStructures) {
 
 TEST_F(StandinErpE2e, GenericRecordsAreIdAndDataRows) {
   enterDemoSchool("accountant");
-  const Json created = run(client->post(u"/api/erp/records/fee-heads"_s, Json{{"data", {{"name", "Tuition"}, {"amount", 1200}}}}));
+  const Json created = run(client->post(u"/api/erp/records/accounting"_s, Json{{"data", {{"name", "Tuition"}, {"amount", 1200}}}}));
   const QString id = qs(created["id"]);
-  run(client->post(u"/api/erp/records/fee-heads"_s, Json{{"data", {{"name", "Transport"}}}}));
+  run(client->post(u"/api/erp/records/accounting"_s, Json{{"data", {{"name", "Transport"}}}}));
 
-  const Json page = run(client->get(u"/api/erp/records/fee-heads?limit=1"_s));
+  const Json page = run(client->get(u"/api/erp/records/accounting?limit=1"_s));
   EXPECT_EQ(ApiClient::meta(page)->total, 2);
   EXPECT_TRUE(ApiClient::meta(page)->hasNext);
   EXPECT_EQ(ApiClient::items(page)[0]["data"]["name"], "Tuition");
 
-  const Json patched = run(client->patch(u"/api/erp/records/fee-heads/"_s + id, Json{{"data", {{"amount", 1500}}}}));
+  const Json patched = run(client->patch(u"/api/erp/records/accounting/"_s + id, Json{{"data", {{"amount", 1500}}}}));
   EXPECT_EQ(patched["data"], (Json{{"name", "Tuition"}, {"amount", 1500}}));
 
-  run(client->del(u"/api/erp/records/fee-heads/"_s + id));
-  EXPECT_EQ(failureOf(client->get(u"/api/erp/records/fee-heads/"_s + id)).status, 404);
+  run(client->del(u"/api/erp/records/accounting/"_s + id));
+  EXPECT_EQ(failureOf(client->get(u"/api/erp/records/accounting/"_s + id)).status, 404);
   EXPECT_EQ(failureOf(client->post(u"/api/erp/records/Fee%20Heads"_s, Json{{"data", Json::object()}})).status, 422);
-  EXPECT_EQ(failureOf(client->post(u"/api/erp/records/fee-heads"_s, Json{{"data", "text"}})).status, 422);
+  EXPECT_EQ(failureOf(client->post(u"/api/erp/records/accounting"_s, Json{{"data", "text"}})).status, 422);
 }
 
 TEST_F(StandinErpE2e, PlatformAdministratorEntersASchoolWithoutMembership) {
