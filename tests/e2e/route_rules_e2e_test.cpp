@@ -361,11 +361,6 @@ const char *const screenKinds[] = {
     "hr-salary-head", "hr-salary-payment", "hr-salary-structure", "inv-category", "inv-product", "inv-store", "inv-supplier",
     "inv-unit", "orders", "promotion-history"};
 
-// Kinds of the record module tables that no screen reaches, and why.
-const std::pair<const char *, const char *> modulesReplaced[] = {
-    {"holidays", "\"/holiday/add\" opens the holiday screen, which keeps the holidays through their own routes"},
-};
-
 // The page a kind is read on, where it is not the page it is changed on nor a list every staff
 // screen reads (the kinds' table gives the page of the writes only).
 const std::pair<const char *, const char *> readPages[] = {
@@ -609,9 +604,7 @@ TEST_P(RouteSweep, EveryRecordKindAnswersOnlyTheRolesItsPageLetsIn) {
   }
   QStringList unnamed;
   for (const QString &kind : used)
-    if (!known.contains(kind) &&
-        std::none_of(std::begin(modulesReplaced), std::end(modulesReplaced), [&](const auto &m) { return kind == QLatin1String(m.first); }))
-      unnamed << kind;
+    if (!known.contains(kind)) unnamed << kind;
   unnamed.sort();
   EXPECT_GT(swept, 40);
   EXPECT_TRUE(unnamed.isEmpty()) << "kinds the client uses that the engine names for no one:\n" << unnamed.join(u'\n').toStdString();
