@@ -22,12 +22,6 @@ QString textMaterial(const Json &row, const char *key) {
   return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
 }
 
-std::optional<QString> myStaffId(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {schoolMaterial(r), r.who().userId});
-  if (!q.next()) return std::nullopt;
-  return q.value(0).toString();
-}
-
 // The row without its file, as lists give it.
 Json listed(Json row) {
   row.erase("file_data");
@@ -40,7 +34,7 @@ DeskRow mineOr404(Service &s, const Request &r) {
   if (!row) fail(404, u"No such material."_s);
   // the office looks after every material of the school; a teacher only their own
   if (r.who().role == u"principal"_s) return *row;
-  const auto me = myStaffId(s, r);
+  const auto me = ownStaffId(s, r);
   if (!me || textMaterial(row->data, "teacher_id") != *me) fail(403, u"Only the teacher who shared it can change it."_s);
   return *row;
 }
@@ -57,7 +51,7 @@ Reply list(Service &s, const Request &r) {
   const bool mineOnly = r.arg(u"mine_only"_s).value_or(QString()) == u"true";
   const QString section = r.arg(u"section_id"_s).value_or(QString());
   const QString subject = r.arg(u"subject_id"_s).value_or(QString());
-  const std::optional<QString> me = myStaffId(s, r);
+  const std::optional<QString> me = ownStaffId(s, r);
   if (mineOnly && !me) return {200, Json{{"items", Json::array()}}};
   Json items = Json::array();
   for (const DeskRow &row : deskRows(s.db, schoolMaterial(r), "course_material", mineOnly ? QVariant(*me) : QVariant())) {
@@ -120,7 +114,7 @@ Reply file(Service &s, const Request &r) {
   auto row = deskRowById(s.db, schoolMaterial(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
   const Json &m = row->data;
-  const auto me = myStaffId(s, r);
+  const auto me = ownStaffId(s, r);
   if (textMaterial(m, "section_id").isEmpty() && (!me || textMaterial(m, "teacher_id") != *me)) fail(404, u"No such material."_s);
   return {200, Json{{"file_name", m.value("file_name", Json(nullptr))},
                     {"file_type", m.value("file_type", Json(nullptr))},
@@ -143,7 +137,7 @@ Reply create(Service &s, const Request &r) {
   if (!bytes || bytes.decoded.isEmpty()) fail(422, u"The file is empty or not readable."_s);
   if (bytes.decoded.size() > sizeLimit) fail(413, u"The file is larger than 10 MB."_s);
   checkSection(s, r, body);
-  const auto me = myStaffId(s, r);
+  const auto me = ownStaffId(s, r);
   const bool office = r.who().role == u"principal"_s;
   if (!me && !office) fail(403, u"Your login isn't linked to a staff record."_s);
   const QString subject = textMaterial(body, "subject_id");

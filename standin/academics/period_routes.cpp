@@ -38,12 +38,6 @@ QString schoolSection(Service &s, const QString &school, const QString &section)
   return section;
 }
 
-std::optional<QString> myStaffIdPeriod(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {*r.who().schoolId, r.who().userId});
-  if (!q.next()) return std::nullopt;
-  return q.value(0).toString();
-}
-
 // The school's timetable periods (breaks left out) on the day of the week of `day`.
 std::vector<Json> periodsOn(Service &s, const QString &school, const QDate &day) {
   std::vector<Json> out;
@@ -114,7 +108,7 @@ Reply periods(Service &s, const Request &r) {
   std::optional<QString> section = r.arg(u"section_id"_s);
   std::optional<QString> teacher;
   if (mine) {
-    teacher = myStaffIdPeriod(s, r);
+    teacher = ownStaffId(s, r);
     if (!teacher) return {200, Json{{"items", Json::array()}}};
   } else if (!section || section->isEmpty()) {
     invalid(422, u"section_id or mine=true is required."_s, u"missing_field"_s, Json{{"field", "section_id"}});
@@ -198,7 +192,7 @@ Reply writeSheet(Service &s, const Request &r) {
   const Json period = periodOf(s, school, section, day, no);
   // a teacher marks the periods they teach, or any period of a section they lead
   if (r.who().role == u"teacher"_s) {
-    const auto me = myStaffIdPeriod(s, r);
+    const auto me = ownStaffId(s, r);
     const QString lead = s.db.scalar(u"SELECT class_teacher_id FROM sections WHERE id = ?"_s, {section}).toString();
     if (!me || (textPeriod(period, "teacher_id") != *me && lead != *me)) fail(403, u"This period is not one of yours."_s);
   }

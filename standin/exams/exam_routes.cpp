@@ -143,6 +143,10 @@ Reply updateExam(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
   Json exam = examRow(s, schoolExam(r), r.params[0]);
+  // a teacher naming themselves coordinator would be a way round who may remove the exam
+  if (r.who().role == u"teacher"_s && body.contains("coordinator_id") &&
+      textOf(body["coordinator_id"]) != textOf(exam.value("coordinator_id", Json())))
+    fail(403, u"Only the principal's office changes who coordinates an exam."_s);
   for (auto it = body.begin(); it != body.end(); ++it) {
     if (it.key() == "id" || it.key() == "created_at") continue;
     exam[it.key()] = it.value();
@@ -152,10 +156,22 @@ Reply updateExam(Service &s, const Request &r) {
   return {200, examRow(s, schoolExam(r), r.params[0])};
 }
 
+// Marks are locked once the exam's results are published or its marks were locked: neither
+// editing nor removing the exam changes them then.
+void refuseLockedMarks(const Json &exam) {
+  if (!exam.value("marks_locked_at", Json()).is_null() || exam.value("result_status", Json()) == Json("published"))
+    fail(409, u"The marks of this exam are locked."_s);
+}
+
 Reply deleteExam(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString schoolId = schoolExam(r);
-  examRow(s, schoolId, r.params[0]);
+  const Json exam = examRow(s, schoolId, r.params[0]);
+  const QString coordinator = textOf(exam.value("coordinator_id", Json()));
+  const std::optional<QString> me = ownStaffId(s, r);
+  requireOwnerOrPrincipal(r, me && !coordinator.isEmpty() && coordinator == *me,
+                          u"Only the exam's coordinator or the principal can remove this exam."_s);
+  refuseLockedMarks(exam);
   s.db.atomically([&] {
     s.db.run(u"DELETE FROM paper_marks WHERE school_id = ? AND paper_id IN (SELECT id FROM exam_papers WHERE exam_id = ?)"_s,
              {schoolId, r.params[0]});
@@ -340,8 +356,7 @@ Reply savePaperMarks(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString schoolId = schoolExam(r), paperId = r.params[0];
   const PaperRef ref = paperRef(s, schoolId, paperId);
-  if (!ref.exam.value("marks_locked_at", Json()).is_null() || ref.exam.value("result_status", Json()) == Json("published"))
-    fail(409, u"The marks of this exam are locked."_s);
+  refuseLockedMarks(ref.exam);
   const Json &body = requiredObject(r.body);
   const auto list = body.find("marks");
   if (list == body.end() || !list->is_array()) invalid(422, u"marks must be a list."_s, u"invalid_field"_s);

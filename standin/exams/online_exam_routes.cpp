@@ -217,6 +217,9 @@ Reply update(Service &s, const Request &r) {
 Reply remove(Service &s, const Request &r) {
   staffOnly(r);
   const Row p = paperOr404(s, r, r.params[0]);
+  const QString owner = text(p.data, "created_by");
+  requireOwnerOrPrincipal(r, !owner.isEmpty() && owner == r.who().userId,
+                          u"Only the teacher who set this paper or the principal can delete it."_s);
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind IN ('online_question', 'online_attempt') AND owner = ?"_s,
            {schoolOnlineExam(r), p.id});
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolOnlineExam(r), p.id});

@@ -1,5 +1,6 @@
 // Online papers of the demo school: the demo student's section has a quiz open now, a test
-// already handed in, one coming up and a draft; two other sections have papers with attempts.
+// already handed in, one coming up and a draft, set by the demo teacher; another section has
+// papers the office set, one with attempts.
 // Times are kept in UTC, as the service sends them.
 #include "service/seed_parts.h"
 
@@ -71,10 +72,9 @@ void seedOnlineExams(School &s) {
   const auto add = [&](const char *kind, const QString &owner, const Json &data) {
     rows.push_back({qstr(data["id"].get<std::string>()), s.id, QString::fromLatin1(kind), owner, jsonText(data), ++seq});
   };
-  const QString creator = s.userOfRole.value(u"teacher"_s);
   int paperNo = 0;
-  // a paper with its questions; `sat` of the section's students (not the demo student) hand in
-  const auto paper = [&](const QString &section, const char *title, const char *type, const char *subject, const char *status,
+  // a paper with its questions, set by `creator`; `sat` of the section's students (not the demo student) hand in
+  const auto paper = [&](const QString &creator, const QString &section, const char *title, const char *type, const char *subject, const char *status,
                          const QDateTime &opens, int minutes, std::optional<int> pass, const Question *qs, int n, int sat,
                          std::optional<int> demoScoreRight) {
     const QString id = newId();
@@ -128,15 +128,17 @@ void seedOnlineExams(School &s) {
       add("online_attempt", id, a);
     }
   };
-  paper(demoSection, "Fractions quick quiz", "quiz", "Math", "live", now.addSecs(-600), 60, 4, maths, 5, 9, std::nullopt);
-  paper(demoSection, "Science chapter test", "exam", "Sci", "completed", now.addDays(-6), 30, 3, science, 4, 14, 3);
-  paper(demoSection, "English grammar quiz", "quiz", "Eng", "scheduled", now.addDays(1).addSecs(3600), 20, std::nullopt, english, 3, 0,
+  // the demo teacher sets the demo student's papers; the office set the other section's
+  const QString teacher = s.userOfRole.value(u"teacher"_s), office = s.userOfRole.value(u"principal"_s);
+  paper(teacher, demoSection, "Fractions quick quiz", "quiz", "Math", "live", now.addSecs(-600), 60, 4, maths, 5, 9, std::nullopt);
+  paper(teacher, demoSection, "Science chapter test", "exam", "Sci", "completed", now.addDays(-6), 30, 3, science, 4, 14, 3);
+  paper(teacher, demoSection, "English grammar quiz", "quiz", "Eng", "scheduled", now.addDays(1).addSecs(3600), 20, std::nullopt, english, 3, 0,
         std::nullopt);
-  paper(demoSection, "Fractions revision (draft)", "quiz", "Math", "draft", now.addDays(3), 25, 3, maths, 3, 0, std::nullopt);
+  paper(teacher, demoSection, "Fractions revision (draft)", "quiz", "Math", "draft", now.addDays(3), 25, 3, maths, 3, 0, std::nullopt);
   if (s.sections.size() > 3) {
     const QString other = s.sections[3].id == demoSection ? s.sections[2].id : s.sections[3].id;
-    paper(other, "Plants and their parts", "quiz", "Sci", "completed", now.addDays(-3), 15, 2, science, 4, 18, std::nullopt);
-    paper(other, "Weekly English check", "quiz", "Eng", "cancelled", now.addDays(-1), 10, std::nullopt, english, 3, 0, std::nullopt);
+    paper(office, other, "Plants and their parts", "quiz", "Sci", "completed", now.addDays(-3), 15, 2, science, 4, 18, std::nullopt);
+    paper(office, other, "Weekly English check", "quiz", "Eng", "cancelled", now.addDays(-1), 10, std::nullopt, english, 3, 0, std::nullopt);
   }
   s.db.runMany(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, ?, ?, ?, ?)"_s, rows);
 }

@@ -41,12 +41,6 @@ QString text(const Json &row, const char *key) {
 
 QDate today() { return QDate::currentDate(); }
 
-std::optional<QString> myStaffId(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {schoolHomework(r), r.who().userId});
-  if (!q.next()) return std::nullopt;
-  return q.value(0).toString();
-}
-
 Row homeworkOr404(Service &s, const Request &r, const QString &id) {
   auto row = rowById(s, r, "homework", id);
   if (!row) fail(404, u"No such homework."_s);
@@ -195,7 +189,7 @@ Reply create(Service &s, const Request &r) {
   hw["id"] = str(newId());
   hw["title"] = str(title);
   if (!hw.contains("teacher_id") || hw["teacher_id"].is_null())
-    if (const auto me = myStaffId(s, r)) hw["teacher_id"] = str(*me);
+    if (const auto me = ownStaffId(s, r)) hw["teacher_id"] = str(*me);
   if (!hw.contains("publish_status")) hw["publish_status"] = "published";
   hw["attachments"] = keptAttachments(body.value("attachments", Json::array()), 5 << 20);
   hw["created_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
@@ -224,6 +218,10 @@ Reply update(Service &s, const Request &r) {
 Reply remove(Service &s, const Request &r) {
   requireStaff(r.who());
   const Row row = homeworkOr404(s, r, r.params[0]);
+  const QString teacher = text(row.data, "teacher_id");
+  const std::optional<QString> me = ownStaffId(s, r);
+  requireOwnerOrPrincipal(r, me && !teacher.isEmpty() && teacher == *me,
+                          u"Only the teacher who set this homework or the principal can delete it."_s);
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'hw_submission' AND owner = ?"_s, {schoolHomework(r), row.id});
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), row.id});
   return {200, Json{{"ok", true}}};

@@ -117,6 +117,20 @@ void requireStaff(const Claims &who) {
   if (isFamily(who)) fail(403, u"Only school staff may change this."_s);
 }
 
+std::optional<QString> ownStaffId(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {*r.who().schoolId, r.who().userId});
+  if (!q.next()) return std::nullopt;
+  return q.value(0).toString();
+}
+
+bool actsAsPrincipal(const Claims &who) {
+  return who.role == u"principal"_s || who.role == u"admin"_s || who.role == u"superadmin"_s;
+}
+
+void requireOwnerOrPrincipal(const Request &r, bool owns, const QString &sentence) {
+  if (!owns && !actsAsPrincipal(r.who())) fail(403, sentence);
+}
+
 namespace {
 
 // A designation as the grants name it: cut before " — ", " – " or " - ", lower-cased, blanks as one.

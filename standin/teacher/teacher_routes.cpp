@@ -58,14 +58,8 @@ QString text(const Json &row, const char *key) {
   return it->is_string() ? qstr(it->get<std::string>()) : qstr(it->dump());
 }
 
-std::optional<QString> myStaffId(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {*r.who().schoolId, r.who().userId});
-  if (!q.next()) return std::nullopt;
-  return q.value(0).toString();
-}
-
 QString requireStaffRecord(Service &s, const Request &r) {
-  const auto id = myStaffId(s, r);
+  const auto id = ownStaffId(s, r);
   if (!id) fail(403, u"Your login is not linked to a staff record."_s);
   return *id;
 }
@@ -105,7 +99,7 @@ Reply timetable(Service &s, const Request &r) {
 }
 
 Reply myAssignments(Service &s, const Request &r) {
-  const auto staff = myStaffId(s, r);
+  const auto staff = ownStaffId(s, r);
   if (!staff) return {200, Json{{"items", Json::array()}}};
   return {200, Json{{"items", listOf(rowsOf(s, r, u"assignment"_s, *staff))}}};
 }
@@ -182,7 +176,7 @@ void checkMode(const Json &value) {
 }
 
 Reply meetings(Service &s, const Request &r) {
-  const auto staff = myStaffId(s, r);
+  const auto staff = ownStaffId(s, r);
   Json rows = staff ? listOf(rowsOf(s, r, u"ptm"_s, *staff)) : Json::array();
   std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "scheduled_at") > text(b, "scheduled_at"); });
   return {200, paged(r, rows)};
@@ -287,7 +281,7 @@ Reply applyLeave(Service &s, const Request &r) {
 
 // Newest month first: the screens take the first as the latest, whatever order the months were run in.
 Reply myPayslips(Service &s, const Request &r) {
-  const auto staff = myStaffId(s, r);
+  const auto staff = ownStaffId(s, r);
   std::vector<Row> slips = staff ? rowsOf(s, r, u"payslip"_s, *staff) : std::vector<Row>{};
   std::stable_sort(slips.begin(), slips.end(), [](const Row &a, const Row &b) { return text(a.data, "month") > text(b.data, "month"); });
   return {200, Json{{"items", listOf(slips)}}};
@@ -342,7 +336,7 @@ QString offeringFor(int grade, const QString &subject) {
 }
 
 Reply contentContext(Service &s, const Request &r) {
-  const auto staff = myStaffId(s, r);
+  const auto staff = ownStaffId(s, r);
   const std::vector<Row> mine = staff ? rowsOf(s, r, u"assignment"_s, *staff) : std::vector<Row>{};
   Json classes = Json::array();
   QStringList seen;

@@ -1,8 +1,11 @@
-// Who reaches which route of the stand-in: every route its router holds, read from its own table,
-// is called as the demo school's principal, accountant, teacher, student and parent, and each
-// answer is held against one allow-list, so a route without a rule of its own, or a new route
-// nobody placed, fails here. A principal of another school, given the demo school's ids, gets
-// none of its records back.
+// Who reaches which route of the stand-in. Every route its router holds, read from its own table
+// with the letters of who the table lets through, is called with real ids of the demo school (the
+// first row of the principal's list of that resource) as the principal, the accountant, a teacher,
+// a student and a parent, each on a stand-in of its own; a refusal is any 401, 403 or 404, from the
+// router or the handler, and after each refused write the resource and what hangs from it read as
+// before. The records engine is swept the same way, kind by kind. A principal of another school,
+// given the demo school's ids, gets none of its records back.
+#include "core/records/record_module.h"
 #include "e2e/standin_fixture.h"
 
 #include <QProcess>
@@ -15,109 +18,210 @@ namespace {
 
 using test::run;
 
-// Who of the demo school the router lets through to a route's handler: P the principal, A the
-// accountant (granted the fee office and the books), T a teacher, S a student, G a parent; "" none
-// of them. The first entry whose pattern fits a route ("METHOD /path", "*" for any run of
-// characters) places it. Handlers refuse further (a platform desk, a paper only a student sits).
-struct Reach {
-  const char *who;
-  std::vector<const char *> routes;
-};
-
-const Reach allowList[] = {
-    // the platform's roll of a school's people, for a token without a school
-    {"", {"DELETE /api/erp/students/{}", "DELETE /api/erp/staff/{}", "PUT /api/cp/plans/{}", "DELETE /api/cp/plans/{}"}},
-    // the school's members console is the principal's
-    {"P", {"POST /api/tenancy/schools/me/members"}},
-    // signing in, the school picker and the platform's routes: their handlers decide
-    {"PATSG", {"* /api/auth/*", "GET /health", "GET /maths-10", "GET /app/site-preview*", "GET /api/erp/site/media/{}",
-               "* /api/tenancy/*", "* /api/cp/*", "* /api/content/library/*", "GET /api/ai/provider", "GET /api/analytics/platform"}},
-    // a member of staff's own
-    {"PAT", {"* /api/erp/staff/me", "GET /api/erp/teaching-assignments/mine", "GET /api/erp/attendance/staff/mine",
-             "* /api/erp/hr/leave/mine", "GET /api/erp/hr/payroll/payslips/mine", "GET /api/erp/college/examiners/mine",
-             "GET /api/erp/college/teaching/mine", "GET /api/erp/transport/driver/me"}},
-    // a family's and a pupil's own, and what every member of the school reads
-    {"PATSG", {"* /api/erp/guardians/me*", "GET /api/erp/students/me/*", "* /api/erp/*/mine", "* /api/erp/*/mine/*",
-               "GET */child/{}", "GET */child/{}/*", "GET /api/lms/my-grades", "GET /api/lms/results/by-student/{}",
-               "GET /api/erp/students/{}", "GET /api/erp/students/{}/enrollments", "GET /api/erp/students/{}/portfolio",
-               "GET /api/erp/students/{}/documents", "GET /api/erp/students/{}/guardians", "GET /api/erp/student-documents/{}/file",
-               "GET /api/erp/student-records", "* /api/erp/preferences/{}", "* /api/erp/records/*",
-               "GET /api/erp/academic-calendar", "GET /api/erp/holidays", "GET /api/erp/school-hours", "GET /api/erp/newsletters",
-               "GET /api/erp/classes", "GET /api/erp/sections", "GET /api/erp/online-classes", "GET /api/comm/announcements",
-               "GET /api/erp/settings/general", "GET /api/erp/settings/print_header_footer", "GET /api/erp/settings/virtual_zoom_links",
-               "* /api/comm/notifications*", "* /api/comm/contacts", "* /api/comm/conversations*", "* /api/comm/messages/*",
-               "POST /api/comm/teacher-feedback", "GET /api/comm/teacher-feedback/mine", "POST /api/erp/ptm/meetings/request", "GET /api/erp/lib/catalogue",
-               "GET /api/lms/courses*", "* /api/lms/assignments/{}/submissions", "POST /api/erp/homework/{}/submissions",
-               "GET /api/erp/course-materials/{}/file", "GET /api/erp/online-exams/{}/take", "POST /api/erp/online-exams/{}/attempts",
-               "* /api/erp/online-exams/attempts/*", "* /api/ai/assistant/*", "* /api/ai/tutor/*", "* /api/tutoring/*",
-               "GET /api/payments/invoices/me", "GET /api/payments/invoices/{}/document", "GET /api/payments/invoices/{}/payments",
-               "GET /api/payments/receipts/{}/document", "GET /api/payments/online-status", "POST /api/payments/invoices/{}/create-order",
-               "POST /api/payments/invoices/{}/verify", "POST /api/erp/college/grievances", "GET /api/erp/college/grievances/{}",
-               "POST /api/erp/college/grievances/{}/reply", "POST /api/erp/college/grievances/{}/accept",
-               "POST /api/erp/college/grievances/{}/appeal", "POST /api/erp/college/placement/drives/{}/apply",
-               "POST /api/erp/college/placement/drives/{}/withdraw", "* /api/erp/college/*/me", "GET /api/erp/hostel/menu",
-               "GET /api/erp/hostel/passes", "POST /api/erp/hostel/passes", "POST /api/erp/hostel/passes/{}/cancel",
-               "GET /api/erp/hostel/complaints", "POST /api/erp/hostel/complaints"}},
-    // staff routes among the office's
-    {"PAT", {"GET /api/payments/fee-estimate", "POST /api/erp/site/media", "GET /api/erp/transport/assignments",
-             "GET /api/erp/document-templates/{}/versions", "POST /api/erp/transport/routes/{}/ping"}},
-    // the fee office and the books: the principal, and office staff granted them
-    {"PA", {"* /api/payments/*", "* /api/erp/ledger*", "* /api/erp/budget*", "* /api/erp/capex*", "GET /api/analytics/finance",
-            "PUT /api/erp/settings/upi_settings", "PUT /api/erp/settings/advance_discount", "PUT /api/erp/settings/gst_settings",
-            "PUT /api/erp/settings/payment_gateway_config", "PUT /api/erp/settings/fee_setup_config",
-            "PUT /api/erp/settings/finance_budgets"}},
-    // the rest of the principal's office: HR and pay, admissions, the website, the settings, the
-    // members console, the hostel's, transport's and library's desks
-    {"P", {"* /api/erp/hr/*", "POST /api/erp/staff", "PATCH /api/erp/staff/{}", "PUT /api/erp/settings/*", "PUT /api/erp/library/{}",
-           "* /api/erp/site/*", "* /api/ai/site/*", "* /api/erp/admission*", "* /api/erp/apaar*", "* /api/erp/migration/*",
-           "GET /api/erp/student-documents/register", "POST /api/erp/houses", "* /api/erp/houses/{}", "PUT /api/erp/numbering/{}",
-           "POST /api/erp/document-templates", "* /api/erp/document-templates/{}*", "POST /api/erp/lib/books", "* /api/erp/lib/books/{}",
-           "POST /api/erp/lib/issue", "POST /api/erp/lib/return/{}", "POST /api/erp/hostel/*", "PUT /api/erp/hostel/*",
-           "PATCH /api/erp/hostel/*", "POST /api/erp/transport/routes", "* /api/erp/transport/routes/{}",
-           "PUT /api/erp/transport/routes/{}/driver", "* /api/erp/transport/assignments*", "PATCH /api/erp/transport/requests/{}",
-           "* /api/erp/parent-logins*"}},
-    // the school's staff: teachers and the office
-    {"PAT", {"* /api/erp/*", "* /api/lms/*", "* /api/comm/*", "* /api/ai/*", "* /api/analytics/*", "* /api/reports/*"}},
-};
-
-// The router's own refusals: no token, a token without a school, or the route's role rule.
-bool refusedByRule(const Json &body) {
-  static const QStringList sentences{u"Not authenticated."_s, u"The access token is invalid or has expired."_s,
-                                     u"Choose a school first."_s, u"Only the school's staff may see or change this."_s,
-                                     u"Only the principal may see or change this."_s, u"Only the principal and the office staff given "_s};
-  const QString detail = body.is_object() && body.contains("detail") && body["detail"].is_string() ? qs(body["detail"]) : QString();
-  return std::any_of(sentences.cbegin(), sentences.cend(), [&](const QString &s) { return detail.startsWith(s); });
-}
-
-// "*" stands for any run of characters, however long.
-bool fits(QStringView pattern, QStringView text) {
-  const qsizetype star = pattern.indexOf(u'*');
-  if (star < 0) return pattern == text;
-  if (!text.startsWith(pattern.left(star))) return false;
-  const QStringView rest = pattern.mid(star + 1);
-  for (qsizetype at = star; at <= text.size(); ++at)
-    if (fits(rest, text.mid(at))) return true;
-  return false;
-}
-
-std::optional<QString> allowedFor(const QString &route) {
-  for (const Reach &entry : allowList)
-    for (const char *pattern : entry.routes)
-      if (fits(QString::fromLatin1(pattern), route)) return QString::fromLatin1(entry.who);
-  return std::nullopt;
-}
-
 struct Answer {
   int status = 0;
   QByteArray body;
 };
 
+bool refusal(int status) { return status == 401 || status == 403 || status == 404; }
+
+// Where the id of a route's "{}" comes from, when it is not the first row of the list at the path
+// before it: the principal's list at `list` (its own "{}" filled in turn) and the member `key` of
+// its first row whose `skipKey` does not read `skipValue` and whose `wantKey` reads `wantValue`.
+struct IdSource {
+  const char *prefix; // the pattern up to the "{}"
+  const char *list;
+  const char *key = "id";
+  const char *skipKey = nullptr;
+  const char *skipValue = nullptr;
+  const char *wantKey = nullptr;
+  const char *wantValue = nullptr;
+};
+
+const IdSource idSources[] = {
+    // an exam still to be sat, which no publication locks on the way: its coordinator's rule is what answers
+    {"/api/erp/exams", "/api/erp/exams?limit=500", "id", nullptr, nullptr, "result_status", "upcoming"},
+    {"/api/erp/exams/papers", "/api/erp/exams/{}/papers"},
+    // a homework with hand-ins, so what hangs from it is there to compare
+    {"/api/erp/homework", "/api/erp/homework?limit=100", "id", "submissions_count", "0"},
+    {"/api/erp/homework/submissions", "/api/erp/homework/{}/submissions"},
+    {"/api/erp/homework/{}/submissions", "/api/erp/students"},
+    {"/api/erp/hr/payroll/payslips", "/api/erp/hr/payroll/payslips?month=2026-12"},
+    {"/api/payments/imprest", "/api/payments/imprest", "student_id"},
+    {"/api/erp/hr/payroll/details", "/api/erp/hr/payroll/details", "staff_id"},
+    {"/api/erp/numbering", "/api/erp/numbering", "doc_type"},
+    {"/api/erp/document-types", "/api/erp/document-types", "key"},
+    {"/api/payments/students", "/api/erp/students"},
+    {"/api/payments/receipts", "/api/payments/invoices/{}/payments"},
+    {"/api/lms/results/by-student", "/api/erp/students"},
+    {"/api/lms/assignments", "/api/lms/courses/{}/assignments"},
+    {"/api/lms/submissions", "/api/lms/assignments/{}/submissions"},
+    {"/api/erp/period-attendance/students", "/api/erp/students"},
+    {"/api/erp/guardians/me/children", "/api/erp/students"},
+    {"/api/erp/guardians/me/children/{}/documents", "/api/erp/students/{}/documents"},
+    {"/api/erp/guardians/me/children/{}/exam-results", "/api/erp/exams?limit=500"},
+    {"/api/erp/guardians/me/children/{}/certificates", "/api/erp/certificates"},
+    {"/api/erp/certificates/mine", "/api/erp/certificates"},
+    {"/api/erp/period-attendance/child", "/api/erp/students"},
+    {"/api/erp/report-cards/child", "/api/erp/students"},
+    {"/api/erp/report-cards/section", "/api/erp/sections"},
+    {"/api/erp/student-ratings/section", "/api/erp/sections"},
+    {"/api/erp/ledger/owner/class", "/api/erp/classes"},
+    {"/api/erp/apaar/students", "/api/erp/students"},
+    {"/api/erp/college/results/child", "/api/erp/students"},
+    {"/api/erp/college/attendance/child", "/api/erp/students"},
+    {"/api/erp/college/supplementary/child", "/api/erp/students"},
+    {"/api/erp/student-documents", "/api/erp/students/{}/documents"},
+    {"/api/erp/online-exams/questions", "/api/erp/online-exams/{}/questions"},
+    {"/api/erp/online-exams/attempts", "/api/erp/online-exams/{}/results"},
+    {"/api/comm/messages", "/api/comm/conversations/{}/messages"},
+    {"/api/erp/transport/assignments", "/api/erp/transport/assignments", "student_id"},
+    {"/api/erp/hostel/rooms", "/api/erp/hostel/rooms"},
+    {"/api/erp/parent-logins", "/api/erp/parent-logins?class_id={}", "guardian_id", "has_login", "false"},
+    {"/api/erp/parent-logins?class_id=", "/api/erp/classes"},
+};
+
+// Routes the sweep of the demo school leaves to others, and why.
+const std::pair<const char *, const char *> notSwept[] = {
+    {"/api/erp/records/{}", "the records engine, swept kind by kind below"},
+    {"/api/erp/college/", "the demo school is no college: it keeps none of a college's records"},
+    {"/api/payments/college-fees/", "the demo school is no college: it has no programmes to charge for"},
+};
+
+// Routes of the demo school's token that no list of it gives an id for, and why.
+const std::pair<const char *, const char *> unsourced[] = {
+    {"/api/erp/preferences/{}", "a member's own preferences by their key: the demo school stores none"},
+    {"/api/erp/library/{}", "the library's settings documents: the demo school stores none"},
+    {"/api/erp/settings/{}", "each settings document the demo school stores has a route of its own, swept there"},
+    {"/api/comm/messages/{}/attachments/{}", "no seeded message carries an attachment"},
+    {"/api/erp/hr/payroll/files/{}", "a statutory file is made on request, not listed"},
+    {"/api/ai/tutor/", "the tutor's conversations and files are each pupil's own, listed to no one else"},
+    {"/api/ai/site/session/{}", "a website builder session lives only while its builder keeps it open"},
+    {"/api/erp/document-templates/{}", "the demo school keeps no document template of its own"},
+    {"/api/reports/templates/{}", "the demo school keeps no report template"},
+    {"/api/payments/imprest/entries/{}", "the imprest list gives balances, not entries"},
+    {"/api/erp/report-cards/{}", "a release is keyed by section and term, not listed"},
+    {"/api/erp/budget/{}", "the year's budget is read as one document, not a list"},
+    {"/api/erp/ledger/lines/{}", "statement lines come from an uploaded statement"},
+    {"/api/erp/hostel/allocations/{}", "the hostel's stays are listed inside its rooms"},
+    {"/api/erp/transport/driver/trips/{}", "a trip exists only while a driver runs it"},
+    {"/api/erp/lib/return/{}", "issues are listed per book, not as a list of their own"},
+    {"/api/erp/migration/batches/{}/{}", "the second part names an action, not a record"},
+    {"/api/erp/teaching-assignments/{}", "the principal reads the assignments as a grid, not a list"},
+};
+
+// Reads that leave a trace of their own (a download is logged in the batch's activity): never
+// watched, so a read does not look like a refused write's change.
+const char *const tracedReads[] = {"/api/erp/migration/batches/{}/file"};
+
+// Where a handler narrows what its route lets through, given the principal's first ids: the
+// letters (P principal, A accountant, T teacher, S student, G parent) it refuses there.
+struct Narrowing {
+  const char *refuses;
+  std::vector<const char *> routes;
+};
+const Narrowing narrowings[] = {
+    // a pupil's own: the staff and the parents have no student record
+    {"PATG",
+     {"GET /api/erp/attendance/mine", "GET /api/erp/student-ratings/mine", "GET /api/erp/students/me/profile",
+      "GET /api/erp/report-cards/mine", "GET /api/erp/report-cards/mine/card", "GET /api/erp/timetable/mine",
+      "GET /api/erp/exams/mine", "GET /api/lms/my-grades", "GET /api/erp/homework/mine", "GET /api/erp/students/me/teachers",
+      "GET /api/erp/lib/mine", "GET /api/erp/online-exams/mine", "GET /api/erp/course-materials/mine",
+      "GET /api/erp/certificates/mine", "GET /api/erp/online-exams/{}/take", "POST /api/erp/online-exams/{}/attempts",
+      "POST /api/erp/homework/{}/submissions"}},
+    // a pupil's own, of an exam or an attempt that is not the demo student's
+    {"PATSG",
+     {"GET /api/erp/exams/{}/hall-ticket/mine", "GET /api/erp/exams/{}/results/mine",
+      "PATCH /api/erp/online-exams/attempts/{}/answers", "POST /api/erp/online-exams/attempts/{}/submit"}},
+    // a family's child: the principal's first student is nobody's here
+    {"PATSG",
+     {"GET /api/erp/guardians/me/children/{}/attendance/days", "GET /api/erp/guardians/me/children/{}/ratings",
+      "GET /api/erp/guardians/me/children/{}/attendance", "GET /api/erp/guardians/me/children/{}/timetable",
+      "GET /api/erp/guardians/me/children/{}/exams", "GET /api/erp/guardians/me/children/{}/grades",
+      "GET /api/erp/guardians/me/children/{}/fees", "GET /api/erp/guardians/me/children/{}/homework",
+      "GET /api/erp/guardians/me/children/{}/portfolio", "GET /api/erp/guardians/me/children/{}/documents",
+      "GET /api/erp/guardians/me/children/{}/documents/{}/file", "GET /api/erp/guardians/me/children/{}/teachers",
+      "GET /api/erp/guardians/me/children/{}/assignment-grades", "GET /api/erp/guardians/me/children/{}/materials",
+      "GET /api/erp/guardians/me/children/{}/certificates", "GET /api/erp/guardians/me/children/{}/certificates/{}/document",
+      "GET /api/erp/guardians/me/children/{}/exam-results/{}", "GET /api/erp/guardians/me/children/{}/bus",
+      "POST /api/erp/guardians/me/children/{}/certificates/request", "GET /api/erp/period-attendance/child/{}",
+      "GET /api/erp/report-cards/child/{}", "GET /api/erp/report-cards/child/{}/card", "POST /api/erp/transport/requests/mine",
+      "GET /api/erp/certificates/mine/{}/document"}},
+    // a guardian's own record
+    {"PATS", {"GET /api/erp/guardians/me"}},
+    // what only the families send: a rating of a teacher, a parent's meeting request
+    {"PAT", {"POST /api/comm/teacher-feedback"}},
+    {"PATS", {"POST /api/erp/ptm/meetings/request"}},
+    // the driver's own route: none of them drives the principal's first bus
+    {"PAT", {"POST /api/erp/transport/driver/trips"}},
+    // documents the demo school has not stored yet
+    {"PATSG", {"GET /api/erp/settings/print_header_footer", "GET /api/erp/settings/virtual_zoom_links"}},
+    // the principal's alone, whatever the page
+    {"AT",
+     {"GET /api/comm/message-reports", "GET /api/comm/teacher-feedback", "GET /api/comm/teacher-feedback/summary",
+      "PUT /api/erp/content-context/board", "PUT /api/erp/content-context/subjects"}},
+    {"A", {"POST /api/erp/capex/{}/decide"}},
+    // the principal's first conversation is the teacher's and the principal's
+    {"ASG",
+     {"GET /api/comm/conversations/{}/messages", "POST /api/comm/conversations/{}/messages", "PATCH /api/comm/conversations/{}/read",
+      "PATCH /api/comm/conversations/{}/prefs", "POST /api/comm/conversations/{}/report", "DELETE /api/comm/conversations/{}"}},
+    // a message is changed by its sender; a notification read by whom it was sent to
+    {"ATSG", {"PATCH /api/comm/messages/{}", "DELETE /api/comm/messages/{}", "PATCH /api/comm/notifications/{}/read"}},
+    // a teacher changes their own meetings, and removes only the exams they coordinate
+    {"T", {"PATCH /api/erp/ptm/meetings/{}", "DELETE /api/erp/exams/{}"}},
+    // the principal's first student, invoice and pass are not the student's or the parent's child's
+    {"SG",
+     {"GET /api/erp/students/{}", "GET /api/erp/students/{}/guardians", "GET /api/erp/students/{}/enrollments",
+      "GET /api/erp/students/{}/portfolio", "GET /api/erp/students/{}/documents", "GET /api/erp/student-documents/{}/file",
+      "GET /api/lms/results/by-student/{}", "GET /api/payments/invoices/{}/document", "GET /api/payments/invoices/{}/payments",
+      "POST /api/payments/invoices/{}/create-order", "POST /api/payments/invoices/{}/verify", "POST /api/erp/hostel/passes",
+      "POST /api/erp/hostel/passes/{}/cancel", "GET /api/payments/receipts/{}/document"}},
+};
+
+struct Route {
+  QByteArray method;
+  QString pattern, rule, page, who;
+  QString name() const { return QString::fromLatin1(method) + u' ' + pattern; }
+};
+
+std::vector<Route> routesOf(const Json &table) {
+  std::vector<Route> out;
+  for (const Json &r : table)
+    out.push_back({QByteArray::fromStdString(r.value("method", "")), qs(r.value("pattern", Json(""))), qs(r.value("rule", Json(""))),
+                   qs(r.value("page", Json(""))), qs(r.value("who", Json("")))});
+  return out;
+}
+
+// Whether office staff holding `grants` (none: everything) are let into `page` ("tree::path",
+// "tree" or "/path") of a rule that lets in `who`: a page of no tree opens to staff only where
+// the table lets teachers in too (a desk, the staff's reads); an office's page of no tree only to
+// a grant of everything.
+bool grantsGive(const std::optional<QStringList> &grants, const QString &page, const QString &who) {
+  if (!who.contains(u'O')) return false;
+  if (!grants) return true;
+  const qsizetype split = page.indexOf(u"::"_s);
+  const QString tree = split >= 0 ? page.left(split) : page.startsWith(u'/') ? QString() : page;
+  const QString path = split >= 0 ? page.mid(split + 2) : page.startsWith(u'/') ? page : QString();
+  if (tree.isEmpty()) return who.contains(u'T');
+  for (const QString &one : tree.split(u',')) {
+    const bool treeGranted =
+        std::any_of(grants->cbegin(), grants->cend(), [&](const QString &g) { return g == one || g.startsWith(one + u"::"_s); });
+    if (!treeGranted) continue;
+    if (path.isEmpty()) return true;
+    QStringList pages;
+    for (const QString &g : *grants)
+      if (g.startsWith(one + u"::/"_s)) pages << g.mid(one.size() + 2);
+    if (pages.isEmpty() || pages.contains(path)) return true;
+  }
+  return false;
+}
+
 class RouteRulesE2e : public StandinTest {
 protected:
-  // The router's own table: {method, pattern, rule} for every route, in the order they answer.
-  static Json routeTable() {
+  // The stand-in's own tables: --routes or --kinds.
+  static Json tableOf(const QString &option) {
     QProcess table;
-    table.start(QStringLiteral(KAVREL_STANDIN_PATH), {u"--routes"_s, u"--db"_s, u":memory:"_s});
+    table.start(QStringLiteral(KAVREL_STANDIN_PATH), {option, u"--db"_s, u":memory:"_s});
     if (!table.waitForFinished(90'000)) return Json::array();
     return Json::parse(table.readAllStandardOutput().toStdString(), nullptr, false);
   }
@@ -157,104 +261,416 @@ protected:
                                            client->token()));
     return qs(scoped["access_token"]);
   }
+  QString roleToken(char role) {
+    static const std::map<char, const char *> accounts{
+        {'P', "principal"}, {'A', "accountant"}, {'T', "teacher"}, {'S', "student"}, {'G', "parent"}};
+    return schoolToken(demoEmail(accounts.at(role)));
+  }
+
+  // The office grants of the member behind `token`, as the office-access route gives them (none: everything).
+  std::optional<QStringList> grantsOf(const QString &token) {
+    const Json access = Json::parse(call("GET", u"/api/erp/staff/me/office-access"_s, token).body.toStdString(), nullptr, false);
+    if (!access.is_object() || access.value("grants", Json()).is_null()) return std::nullopt;
+    QStringList out;
+    for (const Json &g : access["grants"]) out << qs(g);
+    return out;
+  }
+
+  // The rows of a list reply.
+  static Json rowsOf(const Answer &a) {
+    if (a.status != 200) return Json::array();
+    const Json body = Json::parse(a.body.toStdString(), nullptr, false);
+    if (body.is_array()) return body;
+    if (body.is_object())
+      for (const char *key : {"items", "rows", "types", "rooms", "data"})
+        if (body.contains(key) && body[key].is_array()) return body[key];
+    return Json::array();
+  }
+
+  // The first id of the resource at `prefix` (a pattern up to a "{}"), from the principal's list;
+  // empty when no list gives one.
+  QString idFor(const QString &prefix) {
+    if (const auto it = ids.find(prefix); it != ids.end()) return it->second;
+    QString &id = ids[prefix];
+    const IdSource *source = nullptr;
+    for (const IdSource &s : idSources)
+      if (prefix == QLatin1String(s.prefix)) source = &s;
+    const std::optional<QString> list = source ? concrete(QString::fromLatin1(source->list)) : concrete(prefix);
+    if (!list) return id;
+    for (const Json &row : rowsOf(call("GET", *list, principal))) {
+      if (!row.is_object()) continue;
+      if (source && source->skipKey && valueText(row.value(source->skipKey, Json())) == QLatin1String(source->skipValue)) continue;
+      if (source && source->wantKey && valueText(row.value(source->wantKey, Json())) != QLatin1String(source->wantValue)) continue;
+      const Json value = row.value(source ? source->key : "id", Json());
+      if (value.is_string() || value.is_number()) {
+        id = valueText(value);
+        break;
+      }
+    }
+    return id;
+  }
+  static QString valueText(const Json &v) { return v.is_string() ? qs(v) : QString::fromStdString(v.dump()); }
+
+  // `pattern` with each "{}" given the principal's first id of its resource; none when a "{}" has none.
+  std::optional<QString> concrete(const QString &pattern) {
+    const QStringList parts = pattern.split(u"{}"_s);
+    QString out = parts[0];
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+      QString prefix = parts.mid(0, i).join(u"{}"_s);
+      if (prefix.endsWith(u'/')) prefix.chop(1);
+      const QString id = idFor(prefix);
+      if (id.isEmpty()) return std::nullopt;
+      out += id + parts[i];
+    }
+    return out;
+  }
+
+  // The ids a body or a query names, each the principal's first of its list (the staff's last:
+  // not the principal's own record), and today.
+  Json namedIds() {
+    const QDate today = QDate::currentDate();
+    Json out{{"date", ss(today.toString(Qt::ISODate))}, {"month", ss(today.toString(u"yyyy-MM"_s))}};
+    for (const auto &[key, list] : {std::pair{"student_id", "/api/erp/students"}, std::pair{"section_id", "/api/erp/sections"},
+                                    std::pair{"class_id", "/api/erp/classes"}, std::pair{"exam_id", "/api/erp/exams"},
+                                    std::pair{"route_id", "/api/erp/transport/routes"}, std::pair{"room_id", "/api/erp/hostel/rooms"}})
+      if (const QString id = idFor(QString::fromLatin1(list)); !id.isEmpty()) out[key] = ss(id);
+    const Json staff = rowsOf(call("GET", u"/api/erp/staff?limit=100"_s, principal));
+    if (!staff.empty()) out["staff_id"] = staff.back().value("id", Json());
+    return out;
+  }
+
+public:
+  std::optional<QString> concretePath(const QString &pattern) { return concrete(pattern); }
+  // The list a resource's id is taken from, as a pattern.
+  static QString sourceList(const QString &prefix) {
+    for (const IdSource &s : idSources)
+      if (prefix == QLatin1String(s.prefix)) return QString::fromLatin1(s.list);
+    return prefix;
+  }
+
+protected:
+  QString principal;
+  std::map<QString, QString> ids; // resource (a pattern up to a "{}") → its first id
 };
 
-TEST_F(RouteRulesE2e, EveryRouteAnswersOnlyTheRolesItsRuleLetsIn) {
-  const Json table = routeTable();
-  ASSERT_TRUE(table.is_array() && table.size() > 500) << "the stand-in gave no route table";
+// Kinds the client's screens name outside the record module tables.
+const char *const screenKinds[] = {
+    "academic-holiday", "academic-term", "attendance-correction", "attendance-late-early", "attendance-settings",
+    "cfg-email-template", "cfg-sms-template", "comm-notice-print", "exam-hall-detail", "exam-hall-plan", "exam-sitting-plan",
+    "fee-transport-fee", "fin-expense", "fin-head", "hostel", "hostel-block", "hostel-meal", "hostel-room-type", "hostel-warden",
+    "hr-salary-head", "hr-salary-payment", "hr-salary-structure", "inv-category", "inv-product", "inv-store", "inv-supplier",
+    "inv-unit", "orders", "promotion-history"};
 
-  const QString principal = schoolToken(demoEmail("principal"));
+// The page a kind is read on, where it is not the page it is changed on nor a list every staff
+// screen reads (the kinds' table gives the page of the writes only).
+const std::pair<const char *, const char *> readPages[] = {
+    {"diary", "communication::/diary"},
+    {"ptm-meeting", "communication::/meetings"},
+};
+
+// Kinds whose rows a route of their own also serves: the kind keeps that route's rule, so the
+// engine is no way round it.
+const std::pair<const char *, const char *> kindRoutes[] = {
+    {"admission", "GET /api/erp/admissions"},
+    {"admission-payment", "GET /api/erp/admission-payments"},
+    {"admission-campaign", "GET /api/erp/admission-campaigns"},
+};
+
+// Kinds whose rows the engine narrows further, with the principal's first row: the letters it
+// refuses a row (its list is cut to what each may see) and a new row to.
+struct KindNarrowing {
+  const char *kind;
+  const char *rows; // nullptr: whose row the principal's first is differs from run to run; not tried
+  const char *create;
+};
+const KindNarrowing kindNarrowings[] = {
+    // a conversation and its messages are their two people's alone; a body naming neither is refused to all
+    {"conversation", nullptr, "PATSG"},
+    {"message", nullptr, "PATSG"},
+    // the principal's first student's papers are neither the student's nor the parent's child's
+    {"student-document", "SG", ""},
+};
+
+QString lettersRefused(const QString &name) {
+  QString out;
+  for (const Narrowing &n : narrowings)
+    for (const char *route : n.routes)
+      if (name == QLatin1String(route)) out += QLatin1String(n.refuses);
+  return out;
+}
+
+class RouteSweep : public RouteRulesE2e, public ::testing::WithParamInterface<char> {
+protected:
+  // The principal's reads of a resource, as they read now; kept until a write goes through.
+  QByteArray read(const QString &path) {
+    if (const auto it = reads.find(path); it != reads.end()) return it->second;
+    const Answer a = call("GET", path, principal);
+    return reads[path] = QByteArray::number(a.status) + ' ' + a.body;
+  }
+  // After a refused write: every read of `paths` as it was before, else what changed.
+  QStringList changed(const QStringList &paths) {
+    QStringList out;
+    for (const QString &path : paths) {
+      const QByteArray before = read(path);
+      const Answer a = call("GET", path, principal);
+      if (QByteArray::number(a.status) + ' ' + a.body != before) out << path;
+    }
+    return out;
+  }
+  std::map<QString, QByteArray> reads;
+};
+
+// The principal's reads that show what a write of `route` would change: the list its id came
+// from, the resource itself and what hangs from it, or for a route without an id the list of its path.
+QStringList readsFor(RouteSweep &sweep, const Route &route, const std::map<QString, bool> &gets) {
+  QStringList out;
+  const qsizetype hole = route.pattern.lastIndexOf(u"{}"_s);
+  const auto add = [&](const QString &pattern) {
+    if (const std::optional<QString> path = sweep.concretePath(pattern); path && !out.contains(*path)) out << *path;
+  };
+  if (hole < 0) {
+    QString at = route.pattern;
+    while (!at.isEmpty() && !gets.count(at)) at = at.left(at.lastIndexOf(u'/'));
+    if (!at.isEmpty()) add(at);
+    return out;
+  }
+  QString list = route.pattern.left(hole);
+  if (list.endsWith(u'/')) list.chop(1);
+  if (const QString source = sweep.sourceList(list); !source.isEmpty()) add(source);
+  const QString item = route.pattern.left(hole + 2);
+  for (const auto &[pattern, _] : gets)
+    if (std::none_of(std::begin(tracedReads), std::end(tracedReads), [&](const char *t) { return pattern == QLatin1String(t); }) &&
+        (pattern == item || pattern.startsWith(item + u'/')) && pattern.count(u"{}"_s) == item.count(u"{}"_s)) add(pattern);
+  return out;
+}
+
+TEST_P(RouteSweep, EveryRouteAnswersOnlyTheRolesItsPageLetsIn) {
+  const char role = GetParam();
+  const std::vector<Route> table = routesOf(tableOf(u"--routes"_s));
+  ASSERT_GT(table.size(), 500u) << "the stand-in gave no route table";
+  principal = roleToken('P');
+  const QString token = role == 'P' ? principal : roleToken(role);
   ASSERT_FALSE(principal.isEmpty());
-  // the accountants' designation is given the fee office and the books
-  client->setToken(principal);
-  run(client->put(u"/api/erp/settings/designation_privileges"_s,
-                  Json{{"value", {{"designations", Json::array({Json{{"id", 8}, {"name", "Accountant"}, {"type", "Others"},
-                                                                     {"granted", {"home", "fees", "payments"}}}})}}}}));
-  const std::map<char, QString> tokens{{'P', principal},
-                                       {'A', schoolToken(demoEmail("accountant"))},
-                                       {'T', schoolToken(demoEmail("teacher"))},
-                                       {'S', schoolToken(demoEmail("student"))},
-                                       {'G', schoolToken(demoEmail("parent"))}};
-  for (const auto &[role, token] : tokens) ASSERT_FALSE(token.isEmpty()) << role;
+  ASSERT_FALSE(token.isEmpty());
+  const std::optional<QStringList> grants = role == 'A' ? grantsOf(token) : std::nullopt;
+  if (role == 'A') ASSERT_TRUE(grants.has_value()) << "the accountant holds a grant of everything";
 
-  QStringList unplaced, wrong, notObjects;
-  for (const Json &route : table) {
-    const QByteArray method = QByteArray::fromStdString(route["method"].get<std::string>());
-    const QString pattern = qs(route["pattern"]);
-    const QString name = QString::fromLatin1(method) + u' ' + pattern;
-    const std::optional<QString> who = allowedFor(name);
-    if (!who) {
-      unplaced << name;
+  std::map<QString, bool> gets;
+  for (const Route &r : table)
+    if (r.method == "GET") gets[r.pattern] = true;
+  // reads first, then writes, and a removal after whatever hangs from it
+  std::vector<const Route *> order;
+  for (const Route &r : table) order.push_back(&r);
+  const auto rank = [](const Route *r) { return r->method == "GET" ? 0 : r->method == "DELETE" ? 2 : 1; };
+  std::stable_sort(order.begin(), order.end(), [&](const Route *a, const Route *b) {
+    if (rank(a) != rank(b)) return rank(a) < rank(b);
+    return rank(a) == 2 && a->pattern.count(u'/') > b->pattern.count(u'/');
+  });
+
+  // the records a body or a query names, real ones of the demo school
+  const Json named = namedIds();
+  QStringList query;
+  for (auto it = named.begin(); it != named.end(); ++it) query << QString::fromStdString(it.key()) + u'=' + qs(it.value());
+  const QString readQuery = u'?' + query.join(u'&');
+  const QByteArray writeBody = QByteArray::fromStdString(named.dump());
+
+  QStringList wrong, touched, noId;
+  int swept = 0;
+  for (const Route *route : order) {
+    if (route->who.isEmpty()) continue; // account-level and open routes: their handlers decide, for every token
+    const QString name = route->name();
+    if (std::any_of(std::begin(notSwept), std::end(notSwept), [&](const auto &n) { return route->pattern.startsWith(QLatin1String(n.first)); }))
+      continue;
+    const std::optional<QString> path = concretePath(route->pattern);
+    if (!path) {
+      if (std::none_of(std::begin(unsourced), std::end(unsourced),
+                       [&](const auto &u) { return route->pattern.startsWith(QLatin1String(u.first)); }))
+        noId << name;
       continue;
     }
-    // no record of the school carries this id: the rule answers before any record is looked up
-    QString path = pattern;
-    path.replace(u"{}"_s, u"sweep-none"_s);
-    for (const auto &[role, token] : tokens) {
-      const Answer a = call(method, path, token, method == "GET" ? QByteArray() : QByteArray("{}"));
-      ASSERT_NE(a.status, 0) << name.toStdString() << " as " << role << ": the stand-in stopped answering";
-      const bool refused = a.status == 401 || (a.status == 403 && refusedByRule(Json::parse(a.body.toStdString(), nullptr, false)));
-      if (refused == who->contains(QLatin1Char(role)))
-        wrong << name + u" as "_s + QLatin1Char(role) + u": "_s + QString::number(a.status) + u' ' + QString::fromUtf8(a.body.left(160));
+    ++swept;
+    bool expected = role == 'A' ? grantsGive(grants, route->page, route->who) : route->who.contains(QLatin1Char(role));
+    if (lettersRefused(name).contains(QLatin1Char(role)))
+      expected = false;
+    const bool write = route->method != "GET";
+    QStringList watched;
+    if (write && !expected) {
+      watched = readsFor(*this, *route, gets);
+      for (const QString &p : watched) read(p);
     }
-    // a write's body is an object (or, where the route takes one, a list), before any handler
-    if (method != "GET")
-      for (const QByteArray &body : {QByteArray("[]"), QByteArray("7"), QByteArray("\"text\"")}) {
-        const int status = call(method, path, principal, body).status;
-        const bool list = qs(route["rule"]).endsWith(u" list"_s) && body == "[]";
-        if ((status == 400) == list) notObjects << name + u" with "_s + QString::fromLatin1(body) + u": "_s + QString::number(status);
-      }
+    const Answer a = call(route->method, write ? *path : *path + readQuery, token, write ? writeBody : QByteArray());
+    ASSERT_NE(a.status, 0) << name.toStdString() << ": the stand-in stopped answering";
+    if (refusal(a.status) == expected)
+      wrong << name + u": "_s + QString::number(a.status) + u' ' + QString::fromUtf8(a.body.left(160));
+    if (!write) continue;
+    if (!refusal(a.status)) reads.clear();
+    else if (const QStringList moved = changed(watched); !moved.isEmpty())
+      touched << name + u" changed "_s + moved.join(u", "_s);
   }
-  EXPECT_TRUE(unplaced.isEmpty()) << "routes the allow-list does not place:\n" << unplaced.join(u'\n').toStdString();
-  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " answers the allow-list does not expect:\n" << wrong.join(u'\n').toStdString();
+  EXPECT_GT(swept, 400);
+  EXPECT_TRUE(noId.isEmpty()) << "routes no list gives an id for:\n" << noId.join(u'\n').toStdString();
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " answers the table does not expect as " << role << ":\n"
+                               << wrong.join(u'\n').toStdString();
+  EXPECT_TRUE(touched.isEmpty()) << "refused writes that changed what they were refused:\n" << touched.join(u'\n').toStdString();
+}
+
+// The records engine, kind by kind: every kind the seed fills or the client's screens use.
+TEST_P(RouteSweep, EveryRecordKindAnswersOnlyTheRolesItsPageLetsIn) {
+  const char role = GetParam();
+  const Json kinds = tableOf(u"--kinds"_s);
+  ASSERT_TRUE(kinds.is_array() && !kinds.empty()) << "the stand-in gave no kind table";
+  principal = roleToken('P');
+  const QString token = role == 'P' ? principal : roleToken(role);
+  ASSERT_FALSE(token.isEmpty());
+  const std::optional<QStringList> grants = role == 'A' ? grantsOf(token) : std::nullopt;
+
+  // a kind and the route of the same rows: the same people, on the same office's page
+  std::map<QString, std::pair<QString, QString>> routeRules; // "METHOD pattern" → who, tree
+  for (const Route &r : routesOf(tableOf(u"--routes"_s))) routeRules[r.name()] = {r.who, r.page.section(u"::"_s, 0, 0)};
+  QStringList apart;
+  for (const auto &[kind, route] : kindRoutes) {
+    const auto entry = std::find_if(kinds.begin(), kinds.end(), [&](const Json &k) { return k.value("kind", Json("")) == Json(kind); });
+    const auto served = routeRules.find(QString::fromLatin1(route));
+    if (entry == kinds.end() || served == routeRules.end()) {
+      apart << QString::fromLatin1(kind) + u": no such kind or route"_s;
+      continue;
+    }
+    const std::pair<QString, QString> rule{qs(entry->value("read", Json(""))), qs(entry->value("page", Json(""))).section(u"::"_s, 0, 0)};
+    const std::pair<QString, QString> written{qs(entry->value("write", Json(""))), rule.second};
+    if (rule != served->second || written != served->second)
+      apart << QString::fromLatin1(kind) + u" is read by "_s + rule.first + u" and changed by "_s + written.first + u" on "_s +
+                   rule.second + u"; "_s + QString::fromLatin1(route) + u" lets in "_s + served->second.first + u" on "_s +
+                   served->second.second;
+  }
+  EXPECT_TRUE(apart.isEmpty()) << "kinds whose rule is not the rule of the route of the same rows:\n"
+                               << apart.join(u'\n').toStdString();
+
+  QSet<QString> used;
+  for (const auto *modules : {&kRecordModules(), &kManagedRecordModules()})
+    for (const RecordModuleConfig &m : *modules) used << m.kind;
+  for (const char *kind : screenKinds) used << QString::fromLatin1(kind);
+  QStringList wrong, touched, unknown, rowless;
+  QSet<QString> known;
+  int swept = 0;
+  for (const Json &entry : kinds) {
+    const QString kind = qs(entry.value("kind", Json(""))), page = qs(entry.value("page", Json("")));
+    const QString readers = qs(entry.value("read", Json(""))), writers = qs(entry.value("write", Json("")));
+    known << kind;
+    const QString list = u"/api/erp/records/"_s + kind;
+    const Json rows = rowsOf(call("GET", list + u"?limit=100"_s, principal));
+    QString id = rows.empty() ? QString() : qs(rows[0].value("id", Json("")));
+    if (id.isEmpty() && !used.contains(kind)) continue; // a kind neither seeded nor used
+    if (id.isEmpty()) {
+      const Answer made = call("POST", list, principal, R"({"data":{"name":"Sweep row","title":"Sweep row"}})");
+      id = qs(Json::parse(made.body.toStdString(), nullptr, false).value("id", Json("")));
+    }
+    if (id.isEmpty()) {
+      rowless << kind;
+      continue;
+    }
+    ++swept;
+    QString readPage = entry.contains("read_page") ? qs(entry["read_page"]) : readers == writers ? page : QString();
+    for (const auto &[k, onPage] : readPages)
+      if (kind == QLatin1String(k) && !entry.contains("read_page")) readPage = QString::fromLatin1(onPage);
+    const KindNarrowing *narrowed = nullptr;
+    for (const KindNarrowing &n : kindNarrowings)
+      if (kind == QLatin1String(n.kind)) narrowed = &n;
+    const auto expects = [&](const QString &letters, const QString &onPage, const char *refused) {
+      const bool in = role == 'A' ? grantsGive(grants, onPage, letters) : letters.contains(QLatin1Char(role));
+      return in && !(refused && QString::fromLatin1(refused).contains(QLatin1Char(role)));
+    };
+    const QString row = list + u'/' + id;
+    const QStringList watched{list + u"?limit=100"_s, row};
+    const std::pair<QByteArray, QString> calls[] = {
+        {"GET", list}, {"GET", row}, {"POST", list}, {"PATCH", row}, {"DELETE", row}};
+    for (const auto &[method, path] : calls) {
+      const bool write = method != "GET";
+      const bool onRow = path == row;
+      if (onRow && narrowed && !narrowed->rows) continue;
+      const char *refused = !narrowed ? nullptr : onRow ? narrowed->rows : method == "POST" ? narrowed->create : nullptr;
+      const bool expected = write ? expects(writers, page, refused) : expects(readers, readPage, refused);
+      if (write && !expected)
+        for (const QString &p : watched) read(p);
+      const Answer a = call(method, path, token, write ? QByteArray(R"({"data":{}})") : QByteArray());
+      ASSERT_NE(a.status, 0) << kind.toStdString() << ": the stand-in stopped answering";
+      if (refusal(a.status) == expected)
+        wrong << QString::fromLatin1(method) + u' ' + kind + u": "_s + QString::number(a.status) + u' ' +
+                     QString::fromUtf8(a.body.left(160));
+      if (!write) continue;
+      if (!refusal(a.status)) reads.clear();
+      else if (const QStringList moved = changed(watched); !moved.isEmpty())
+        touched << QString::fromLatin1(method) + u' ' + kind + u" changed "_s + moved.join(u", "_s);
+    }
+  }
+  QStringList unnamed;
+  for (const QString &kind : used)
+    if (!known.contains(kind)) unnamed << kind;
+  unnamed.sort();
+  EXPECT_GT(swept, 40);
+  EXPECT_TRUE(unnamed.isEmpty()) << "kinds the client uses that the engine names for no one:\n" << unnamed.join(u'\n').toStdString();
+  EXPECT_TRUE(rowless.isEmpty()) << "kinds with no row to try:\n" << rowless.join(u'\n').toStdString();
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " answers the kinds' table does not expect as " << role << ":\n"
+                               << wrong.join(u'\n').toStdString();
+  EXPECT_TRUE(touched.isEmpty()) << "refused writes that changed what they were refused:\n" << touched.join(u'\n').toStdString();
+}
+
+std::string roleName(const ::testing::TestParamInfo<char> &info) {
+  switch (info.param) {
+  case 'P': return "Principal";
+  case 'A': return "Accountant";
+  case 'T': return "Teacher";
+  case 'S': return "Student";
+  default: return "Parent";
+  }
+}
+INSTANTIATE_TEST_SUITE_P(Roles, RouteSweep, ::testing::Values('P', 'A', 'T', 'S', 'G'), roleName);
+
+// A write's body is an object (or, where the route takes one, a list), before any handler.
+TEST_F(RouteRulesE2e, AWritesBodyIsAnObject) {
+  const std::vector<Route> table = routesOf(tableOf(u"--routes"_s));
+  ASSERT_GT(table.size(), 500u);
+  principal = roleToken('P');
+  QStringList notObjects;
+  for (const Route &route : table) {
+    if (route.method == "GET") continue;
+    QString path = route.pattern;
+    path.replace(u"{}"_s, u"sweep-none"_s);
+    for (const QByteArray &body : {QByteArray("[]"), QByteArray("7"), QByteArray("\"text\"")}) {
+      const int status = call(route.method, path, principal, body).status;
+      const bool list = route.rule.endsWith(u" list"_s) && body == "[]";
+      if ((status == 400) == list) notObjects << route.name() + u" with "_s + QString::fromLatin1(body) + u": "_s + QString::number(status);
+    }
+  }
   EXPECT_TRUE(notObjects.isEmpty()) << notObjects.join(u'\n').toStdString();
 }
 
 // A principal of another school, handed the demo school's own ids in every route's "{}", gets none
 // of its records back.
 TEST_F(RouteRulesE2e, AnotherSchoolsTokenGetsNoneOfTheDemoSchoolsRecords) {
-  const Json table = routeTable();
-  ASSERT_TRUE(table.is_array() && table.size() > 500);
-  const QString principal = schoolToken(demoEmail("principal"));
+  const std::vector<Route> table = routesOf(tableOf(u"--routes"_s));
+  ASSERT_GT(table.size(), 500u);
+  principal = roleToken('P');
   const QString other = schoolToken(u"owner@greenvalley.example"_s);
   ASSERT_FALSE(principal.isEmpty());
   ASSERT_FALSE(other.isEmpty());
-
-  // the first id of what the principal lists at a path
-  std::map<QString, QString> firstIds;
-  const auto firstId = [&](const QString &path) -> QString {
-    if (const auto it = firstIds.find(path); it != firstIds.end()) return it->second;
-    const Answer a = call("GET", path, principal);
-    const Json body = a.status == 200 ? Json::parse(a.body.toStdString(), nullptr, false) : Json();
-    const Json items = body.is_array() ? body : body.is_object() ? body.value("items", Json()) : Json();
-    QString id;
-    // a generated id; the seeded short ones ("drv-1") recur in every school
-    if (items.is_array() && !items.empty() && items[0].is_object() && items[0].contains("id") && items[0]["id"].is_string() &&
-        items[0]["id"].get<std::string>().size() >= 32)
-      id = qs(items[0]["id"]);
-    return firstIds[path] = id;
-  };
   QStringList handedBack;
-  for (const Json &route : table) {
-    const QByteArray method = QByteArray::fromStdString(route["method"].get<std::string>());
-    const QString pattern = qs(route["pattern"]);
-    if (!pattern.contains(u"{}"_s)) continue;
-    QStringList segments = pattern.split(u'/'), ids;
-    for (qsizetype i = 0; i < segments.size(); ++i) {
-      if (segments[i] != u"{}"_s) continue;
-      const QString id = firstId(segments.mid(0, i).join(u'/'));
-      if (id.isEmpty()) break;
-      segments[i] = id;
-      ids << id;
-    }
-    if (ids.isEmpty() || segments.contains(u"{}"_s)) continue;
-    const Answer a = call(method, segments.join(u'/'), other, method == "GET" ? QByteArray() : QByteArray("{}"));
+  int tried = 0;
+  for (const Route &route : table) {
+    if (!route.pattern.contains(u"{}"_s)) continue;
+    const std::optional<QString> path = concretePath(route.pattern);
+    if (!path) continue;
+    // the ids in the path: a generated id; the seeded short ones ("drv-1") recur in every school
+    QStringList demoIds;
+    for (const QString &segment : path->split(u'/'))
+      if (segment.size() >= 32 && !route.pattern.split(u'/').contains(segment)) demoIds << segment;
+    if (demoIds.isEmpty()) continue;
+    ++tried;
+    const Answer a = call(route.method, *path, other, route.method == "GET" ? QByteArray() : QByteArray("{}"));
     if (a.status >= 200 && a.status < 300)
-      for (const QString &id : ids)
-        if (a.body.contains(id.toUtf8())) handedBack << QString::fromLatin1(method) + u' ' + segments.join(u'/') + u": "_s +
-                                                               QString::fromUtf8(a.body.left(160));
+      for (const QString &id : demoIds)
+        if (a.body.contains(id.toUtf8())) handedBack << route.name() + u": "_s + QString::fromUtf8(a.body.left(160));
   }
-  EXPECT_GT(firstIds.size(), 50u);
+  EXPECT_GT(tried, 150);
   EXPECT_TRUE(handedBack.isEmpty()) << handedBack.join(u'\n').toStdString();
 }
 
