@@ -75,7 +75,8 @@ int main(int argc, char **argv) {
     Service service{db, tokens};
     Router router(Gate{[&tokens](const QByteArray &token) { return tokens.verify(token); },
                        [&service](const QString &school) { return schoolClosedSentence(service, school); },
-                       [&service](const Claims &who, const QString &tree) { return grantedTree(service, who, tree); }});
+                       [&service](const Claims &who, const QString &tree) { return grantedTree(service, who, tree); }},
+                  db);
     addAllRoutes(router, service);
     if (args.isSet(routeTable)) {
       std::printf("%s\n", router.table().dump().c_str());
