@@ -45,12 +45,16 @@ const std::pair<const char *, const char *> kIdSources[] = {
     {"/api/erp/apaar/students", "/api/erp/students"},
     {"/api/erp/period-attendance/students", "/api/erp/students"},
     {"/api/lms/results/by-student", "/api/erp/students"},
+    {"/api/lms/assignments", "/api/lms/courses/{}/assignments"},
+    {"/api/lms/submissions", "/api/lms/assignments/{}/submissions"},
 };
 
 // Saves whose read-back is not the record as it stands, so saving it unchanged records something.
 const char *const kSavesThatRecord[] = {
     // the plan of a year that has none yet: its first save is the year's draft
     "PUT /api/erp/budget",
+    // a numbering series still on its default becomes the school's own once saved ("configured")
+    "PUT /api/erp/numbering/{}",
     // the details read fills in bank and statutory numbers for staff whose profile has none, and the
     // save keeps them in the profile the staff records show
     "PATCH /api/erp/hr/payroll/details/{}",
@@ -87,7 +91,7 @@ QString idOf(const Json &row) {
   const auto text = [](const Json &v) {
     return v.is_string() ? qs(v) : v.is_number_integer() ? QString::number(v.get<qint64>()) : QString();
   };
-  for (const char *key : {"id", "key", "slug", "code"})
+  for (const char *key : {"id", "key", "slug", "code", "doc_type"})
     if (row.contains(key) && !text(row[key]).isEmpty()) return text(row[key]);
   for (const auto &[key, value] : row.items())
     if (QByteArray::fromStdString(key).endsWith("_id") && !text(value).isEmpty()) return text(value);
