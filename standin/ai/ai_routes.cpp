@@ -221,9 +221,9 @@ Reply updateClass(Service &s, const Request &r) {
   if (!row) fail(404, u"No such online class."_s);
   const Json &body = requiredObject(r.body);
   Json data = row->data;
-  // kept whole: a range over a temporary's items outlives the temporary
+  // the fields held by name: a loop over items() of the call's result would outlive it
   const Json fields = classFields(body);
-  for (auto &[key, value] : fields.items()) data[key] = value;
+  for (const auto &[key, value] : fields.items()) data[key] = value;
   checkClass(data);
   saveDeskRow(s.db, school(r), row->id, data);
   return {200, data};

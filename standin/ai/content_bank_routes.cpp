@@ -275,7 +275,8 @@ Reply upload(Service &s, const Request &r) {
   Json chapterCode = nullptr;
   if (!chapter.isEmpty()) {
     bool found = false;
-    for (const Json &c : servedSyllabus(*row)["chapters"])
+    const Json syllabus = servedSyllabus(*row); // held: a member of the call's result would not outlive the loop's start
+    for (const Json &c : syllabus.value("chapters", Json::array()))
       if (textAt(c, "id") == chapter) {
         found = true;
         chapterCode = str(u"Ch "_s + textAt(c, "position"));

@@ -234,6 +234,15 @@ Reply listPapers(Service &s, const Request &r) {
   return {200, Json{{"items", papersOfExam(s, schoolExam(r), r.params[0])}}};
 }
 
+// The members an editor of the date sheet sets: one it leaves out is cleared. Every other
+// member of a stored paper (its subject's name, the reporting time) is kept when not sent.
+constexpr const char *kPaperEdits[] = {"paper_date", "start_time", "end_time", "room", "max_marks", "pass_marks", "position"};
+
+QString subjectNameOf(Service &s, const QString &schoolId, const QString &subjectId) {
+  if (subjectId.isEmpty()) return {};
+  return s.db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolId, subjectId}).toString();
+}
+
 // The whole list replaces the date sheet; a paper whose subject stays keeps its id and marks.
 Reply savePapers(Service &s, const Request &r) {
   requireStaff(r.who());
@@ -241,7 +250,12 @@ Reply savePapers(Service &s, const Request &r) {
   Json exam = examRow(s, schoolId, examId);
   if (!r.body.is_array()) invalid(422, u"The date sheet must be a list of papers."_s, u"invalid_body"_s);
   QHash<QString, QString> idBySubject;
-  for (const Json &p : papersOfExam(s, schoolId, examId)) idBySubject.insert(textOf(p.value("subject_id", Json())), textOf(p["id"]));
+  QHash<QString, Json> storedBySubject;
+  for (const Json &p : papersOfExam(s, schoolId, examId)) {
+    const QString subject = textOf(p.value("subject_id", Json()));
+    idBySubject.insert(subject, textOf(p["id"]));
+    storedBySubject.insert(subject, p);
+  }
   QSet<QString> seen;
   QString first, last;
   std::vector<std::pair<QString, Json>> rows;
@@ -249,12 +263,21 @@ Reply savePapers(Service &s, const Request &r) {
   for (const Json &in : r.body) {
     if (!in.is_object()) invalid(422, u"Each paper must be an object."_s, u"invalid_body"_s);
     const QString subject = textOf(in.value("subject_id", Json()));
-    const QString subjectName = textOf(in.value("subject_name", Json())).trimmed();
+    QString subjectName = textOf(in.value("subject_name", Json())).trimmed();
+    Json p = in;
+    // a save that names the subject by its id only (the section's editor) keeps its name
+    if (subjectName.isEmpty()) subjectName = subjectNameOf(s, schoolId, subject);
+    if (!subjectName.isEmpty()) p["subject_name"] = str(subjectName);
+    const Json stored = subject.isEmpty() ? Json::object() : storedBySubject.value(subject, Json::object());
+    for (const auto &[k, v] : stored.items())
+      if (!p.contains(k) && std::find_if(std::begin(kPaperEdits), std::end(kPaperEdits),
+                                         [&](const char *e) { return k == e; }) == std::end(kPaperEdits))
+        p[k] = v;
+    p.erase("exam_id");
     if (subject.isEmpty() && subjectName.isEmpty()) invalid(422, u"Every paper needs a subject."_s, u"invalid_field"_s);
     const QString key = subject.isEmpty() ? u"name:"_s + subjectName.toLower() : subject;
     if (seen.contains(key)) invalid(422, subjectName + u" is on the datesheet twice."_s, u"invalid_field"_s);
     seen.insert(key);
-    Json p = in;
     const auto max = numberOf(in.value("max_marks", Json()));
     const auto pass = numberOf(in.value("pass_marks", Json()));
     p["max_marks"] = max && *max > 0 ? markAsSent(in["max_marks"], *max) : Json(100);

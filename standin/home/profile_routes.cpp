@@ -83,6 +83,14 @@ Reply oneStudent(Service &s, const Request &r) {
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
+// The body's "section_id", when it names one, as a section of the school; any other answers 422.
+std::optional<QString> knownSection(Service &s, const QString &school, const Json &body) {
+  const std::optional<QString> section = optionalText(body, "section_id");
+  if (section && s.db.scalar(u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND id = ?"_s, {school, *section}).toInt() == 0)
+    invalid(422, u"section_id names no section of this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  return section;
+}
+
 Reply createStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -94,9 +102,7 @@ Reply createStudent(Service &s, const Request &r) {
   if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
   if (s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND admission_no = ?"_s, {schoolProfile(r), admissionNo}).toInt() > 0)
     invalid(409, u"Admission number "_s + admissionNo + u" is already taken."_s, u"duplicate"_s, Json{{"field", "admission_no"}});
-  const std::optional<QString> section = optionalText(body, "section_id");
-  if (section && s.db.scalar(u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND id = ?"_s, {schoolProfile(r), *section}).toInt() == 0)
-    invalid(422, u"No such section."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  const std::optional<QString> section = knownSection(s, schoolProfile(r), body);
   const QString id = newId();
   const Json profile = body.contains("profile") && body["profile"].is_object() ? body["profile"] : Json::object();
   s.db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, "
@@ -111,10 +117,13 @@ Reply updateStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
   studentOf(s, schoolProfile(r), r.params[0]);
+  knownSection(s, schoolProfile(r), body); // checked before anything is written
   for (const char *key : {"roll_no", "section_id", "status", "first_name", "last_name", "gender", "date_of_birth"}) {
     if (!body.contains(key)) continue;
+    // a student always has a first name and a status: those may be changed, not cleared
+    const bool kept = qstrcmp(key, "first_name") == 0 || qstrcmp(key, "status") == 0;
     s.db.run(u"UPDATE students SET "_s + QString::fromLatin1(key) + u" = ? WHERE school_id = ? AND id = ?"_s,
-             {nullable(optionalText(body, key)), schoolProfile(r), r.params[0]});
+             {kept ? QVariant(requiredText(body, key).trimmed()) : nullable(optionalText(body, key)), schoolProfile(r), r.params[0]});
   }
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }

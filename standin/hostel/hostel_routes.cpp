@@ -804,7 +804,7 @@ Reply passStep(Service &s, const Request &r, const char *step) {
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
   if (what == u"decide") {
     if (status != u"requested") fail(409, u"This pass was already decided."_s);
-    const bool approve = r.body.is_object() && r.body.value("approve", Json(false)).is_boolean() && r.body["approve"].get<bool>();
+    const bool approve = requiredFlag(r.body, "approve");
     if (!approve && text(r.body, "reason").size() < 2) fail(422, u"Give the reason for refusing."_s);
     p["status"] = approve ? "approved" : "refused";
     if (!approve) p["refusal_reason"] = str(text(r.body, "reason"));

@@ -153,10 +153,12 @@ Reply updateDiary(Service &s, const Request &r) {
     if (!mayChange(r, entry)) fail(403, u"Only the writer or the principal can change this diary."_s);
     refuseClash(s, school, textIn(entry, "section_id"), date, r.params[0]);
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    // an entry saved as it stands is not sent again, so its reach stays as it was
+    const bool resent = textIn(entry, "date") != date || textIn(entry, "diary") != diary;
     entry["date"] = str(date);
     entry["diary"] = str(diary);
     entry["updated_at"] = str(now);
-    entry["delivered"] = reach(s, school, textIn(entry, "section_id"));
+    if (resent || !entry.contains("delivered")) entry["delivered"] = reach(s, school, textIn(entry, "section_id"));
     s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
              {jsonText(entry), now, school, diaryKind, r.params[0]});
     return Reply{200, shown(r, entry)};

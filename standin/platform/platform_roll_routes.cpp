@@ -123,9 +123,14 @@ Reply updateStudent(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   studentById(s, r.params[0]);
   if (body.contains("first_name")) requiredTextSaying(body, "first_name", u"The first name is required."_s);
+  if (body.contains("status")) requiredText(body, "status");
   static const QStringList statuses{u"active"_s, u"inactive"_s, u"graduated"_s, u"transferred"_s};
   if (const std::optional<QString> status = optionalText(body, "status"); status && !statuses.contains(*status))
     fail(422, u"Unknown status."_s);
+  if (const std::optional<QString> section = optionalText(body, "section_id");
+      section && !s.db.scalar(u"SELECT 1 FROM sections WHERE id = ? AND school_id = (SELECT school_id FROM students WHERE id = ?)"_s,
+                              {*section, r.params[0]}).isValid())
+    invalid(422, u"section_id names no section of the student's school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
   setColumns(s, u"students"_s, r.params[0], body,
              {"first_name", "last_name", "gender", "date_of_birth", "roll_no", "section_id", "status"});
   return {200, studentById(s, r.params[0])};
@@ -251,6 +256,7 @@ Reply updateStaff(Service &s, const Request &r) {
   staffById(s, r.params[0]);
   if (body.contains("first_name")) requiredTextSaying(body, "first_name", u"The first name is required."_s);
   if (body.contains("designation")) requiredTextSaying(body, "designation", u"The designation is required."_s);
+  if (body.contains("status")) requiredText(body, "status");
   setColumns(s, u"staff"_s, r.params[0], body, {"first_name", "last_name", "designation", "email", "phone", "status"});
   return {200, staffById(s, r.params[0])};
 }

@@ -99,6 +99,12 @@ const char *const schema[] = {
     R"(CREATE TABLE IF NOT EXISTS exam_attendance (
          school_id TEXT NOT NULL, exam_id TEXT NOT NULL, paper_id TEXT NOT NULL, student_id TEXT NOT NULL,
          status TEXT NOT NULL, PRIMARY KEY (paper_id, student_id)))",
+    // each answered write's "Idempotency-Key" with its answer, kept in the write's own transaction
+    R"(CREATE TABLE IF NOT EXISTS idempotency_keys (
+         user_id TEXT NOT NULL, key TEXT NOT NULL, method TEXT NOT NULL, path TEXT NOT NULL,
+         body_hash TEXT NOT NULL, status INTEGER NOT NULL, reply TEXT NOT NULL, created_at INTEGER NOT NULL,
+         PRIMARY KEY (user_id, key)))",
+    "CREATE INDEX IF NOT EXISTS idempotency_keys_by_age ON idempotency_keys (created_at)",
 };
 } // namespace
 
@@ -154,12 +160,38 @@ QVariant Db::scalar(const QString &sql, const QVariantList &binds) {
   return q.next() ? q.value(0) : QVariant();
 }
 
-void Db::begin() {
-  if (!db_.transaction()) throw DbError("cannot begin a transaction");
+Db::Work::Work(Db &db) : db_(db), level_(db.depth_ + 1) {
+  if (level_ == 1) {
+    if (!db_.db_.transaction()) throw DbError("cannot begin a transaction");
+  } else {
+    db_.run(u"SAVEPOINT work"_s + QString::number(level_));
+  }
+  db_.depth_ = level_;
 }
-void Db::commit() {
-  if (!db_.commit()) throw DbError("cannot commit");
+
+void Db::Work::keep() {
+  if (done_) return;
+  if (level_ == 1) {
+    if (!db_.db_.commit()) throw DbError("cannot commit");
+  } else {
+    db_.run(u"RELEASE SAVEPOINT work"_s + QString::number(level_));
+  }
+  done_ = true;
+  db_.depth_ = level_ - 1;
 }
-void Db::rollback() { db_.rollback(); }
+
+Db::Work::~Work() {
+  if (done_) return;
+  // undoing must not throw; a failed statement that already ended the transaction leaves
+  // nothing to undo
+  if (level_ == 1) {
+    db_.db_.rollback();
+  } else {
+    QSqlQuery q(db_.db_);
+    const QString name = u"work"_s + QString::number(level_);
+    if (q.exec(u"ROLLBACK TO SAVEPOINT "_s + name)) q.exec(u"RELEASE SAVEPOINT "_s + name);
+  }
+  db_.depth_ = level_ - 1;
+}
 
 } // namespace kavrel::standin

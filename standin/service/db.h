@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 #include <stdexcept>
+#include <type_traits>
 
 namespace kavrel::standin {
 
@@ -28,28 +29,38 @@ public:
   // The first row's first column, or an invalid variant when there is no row.
   QVariant scalar(const QString &sql, const QVariantList &binds = {});
 
-  // All-or-nothing work: commits when `body` returns, rolls back when it throws.
+  // All-or-nothing work: commits when `body` returns, rolls back when it throws. Inside other
+  // work (a request's own transaction, above all) it is a savepoint: its writes are undone when
+  // it throws and kept with the outer work otherwise, so only the outermost work commits.
   template <typename F> auto atomically(F body) -> decltype(body()) {
-    begin();
-    try {
-      if constexpr (std::is_void_v<decltype(body())>) {
-        body();
-        commit();
-      } else {
-        auto result = body();
-        commit();
-        return result;
-      }
-    } catch (...) {
-      rollback();
-      throw;
+    Work work(*this);
+    if constexpr (std::is_void_v<decltype(body())>) {
+      body();
+      work.keep();
+    } else {
+      auto result = body();
+      work.keep();
+      return result;
     }
   }
 
+  // One piece of all-or-nothing work held open: undone unless keep() is called before it ends.
+  class Work {
+  public:
+    explicit Work(Db &db);
+    ~Work();
+    Work(const Work &) = delete;
+    Work &operator=(const Work &) = delete;
+    void keep();
+
+  private:
+    Db &db_;
+    int level_;
+    bool done_ = false;
+  };
+
 private:
-  void begin();
-  void commit();
-  void rollback();
+  int depth_ = 0; // open pieces of work: 0 is none, 1 the transaction, more are savepoints
   void createSchema();
   QString name_;
   QSqlDatabase db_;

@@ -117,4 +117,11 @@ bool optionalFlag(const Json &body, const char *key, bool fallback) {
   return it->get<bool>();
 }
 
+bool requiredFlag(const Json &body, const char *key) {
+  requiredObject(body);
+  if (auto it = body.find(key); it == body.end() || it->is_null())
+    invalid(422, QString::fromLatin1(key) + u" is required: true or false."_s, u"missing_field"_s, Json{{"field", key}});
+  return optionalFlag(body, key, false);
+}
+
 } // namespace kavrel::standin

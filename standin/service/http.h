@@ -79,6 +79,8 @@ QString requiredText(const Json &body, const char *key);
 std::optional<QString> optionalText(const Json &body, const char *key);
 // A truth value, `fallback` when absent or null; any other type answers 422.
 bool optionalFlag(const Json &body, const char *key, bool fallback);
+// A truth value that must be there: absent, null or any other type answers 422 naming it.
+bool requiredFlag(const Json &body, const char *key);
 const Json &requiredObject(const Json &body);
 // The record body's "data" member, which must be an object.
 const Json &requiredData(const Json &body);

@@ -78,7 +78,8 @@ int main(int argc, char **argv) {
                        [&service](const QString &school) { return schoolClosedSentence(service, school); },
                        [&service](const Claims &who, const QString &tree, const QString &path) {
                          return grantedTree(service, who, tree, path);
-                       }});
+                       }},
+                  db);
     addAllRoutes(router, service);
     router.checkPages();
     if (args.isSet(routeTable)) {

@@ -2,7 +2,10 @@
 
 #include "auth/school_status.h"
 
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QHash>
+#include <QSqlQuery>
 #include <QUrl>
 
 namespace kavrel::standin {
@@ -213,23 +216,74 @@ Reply Router::dispatch(Request request) const {
   }
 }
 
+namespace {
+
+// How long an answered key is kept. The client's outbox keeps a write that got no answer, or a
+// server error, with its key and replays it at each sign-in and each tap of its banner, with no
+// age limit; a write failing five times waits for the user. Ninety days outlasts a device left
+// off over the longest holidays; a key older than that is let go.
+constexpr qint64 keyKeptSecs = 90LL * 24 * 3600;
+constexpr qint64 pruneEverySecs = 3600;
+
+QString bodyDigest(const Json &body) {
+  const std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+  return QString::fromLatin1(QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Sha256).toHex());
+}
+
+QString replyText(const Reply &reply) {
+  Json out{{"body", reply.body}, {"headers", Json::array()}};
+  for (const auto &[name, value] : reply.headers) out["headers"].push_back(Json::array({name.toStdString(), value.toStdString()}));
+  if (reply.raw)
+    out["raw"] = Json{{"type", reply.raw->second.toStdString()}, {"data", reply.raw->first.toBase64().toStdString()}};
+  return qstr(out.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+Reply replyOf(int status, const QVariant &text) {
+  const Json stored = jsonColumn(text);
+  Reply reply{status, stored.value("body", Json())};
+  for (const Json &h : stored.value("headers", Json::array()))
+    if (h.is_array() && h.size() == 2 && h[0].is_string() && h[1].is_string())
+      reply.headers.append({QByteArray::fromStdString(h[0].get<std::string>()), QByteArray::fromStdString(h[1].get<std::string>())});
+  if (const Json raw = stored.value("raw", Json()); raw.is_object())
+    reply.raw = std::pair{QByteArray::fromBase64(QByteArray::fromStdString(raw.value("data", std::string()))),
+                          QByteArray::fromStdString(raw.value("type", std::string()))};
+  return reply;
+}
+
+} // namespace
+
 Reply Router::once(const Route &route, const Request &request) const {
+  // the request's own transaction: what the handler writes, inside atomically() too, is kept
+  // only with a 2xx answer; a throw or an error answer undoes all of it
+  Db::Work work(db_);
   const QByteArray key = request.header("Idempotency-Key").trimmed();
-  if (key.isEmpty() || !request.auth || request.method == "GET") return route.handler(request);
-  const QString id = request.auth->userId + u'\n' + QString::fromLatin1(key);
-  if (auto it = answered_.constFind(id); it != answered_.cend()) {
-    if (it->method != request.method || it->path != request.path || it->body != request.body)
-      invalid(422, u"This Idempotency-Key was used for another request."_s, u"idempotency_key_reused"_s);
-    return it->reply;
+  const bool keyed = !key.isEmpty() && request.auth && request.method != "GET";
+  const QString digest = keyed ? bodyDigest(request.body) : QString();
+  if (keyed) {
+    QSqlQuery q = db_.run(u"SELECT method, path, body_hash, status, reply FROM idempotency_keys WHERE user_id = ? AND key = ?"_s,
+                          {request.auth->userId, QString::fromLatin1(key)});
+    if (q.next()) {
+      if (q.value(0).toString() != QString::fromLatin1(request.method) || q.value(1).toString() != request.path ||
+          q.value(2).toString() != digest)
+        invalid(422, u"This Idempotency-Key was used for another request."_s, u"idempotency_key_reused"_s);
+      return replyOf(q.value(3).toInt(), q.value(4));
+    }
   }
-  Reply reply;
-  try {
-    reply = route.handler(request);
-  } catch (const HttpError &e) {
-    reply = {e.status, e.body};
+  Reply reply = route.handler(request);
+  if (reply.status < 200 || reply.status >= 300) return reply; // undone as `work` ends
+  if (keyed) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    if (now - prunedAt_ >= pruneEverySecs) {
+      db_.run(u"DELETE FROM idempotency_keys WHERE created_at < ?"_s, {now - keyKeptSecs});
+      prunedAt_ = now;
+    }
+    // in the write's own transaction: the write and its key land together or not at all
+    db_.run(u"INSERT INTO idempotency_keys (user_id, key, method, path, body_hash, status, reply, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+            {request.auth->userId, QString::fromLatin1(key), QString::fromLatin1(request.method), request.path, digest,
+             reply.status, replyText(reply), now});
   }
-  // a failure of the server itself wrote nothing: the next attempt runs again
-  if (reply.status < 500) answered_.insert(id, {request.method, request.path, request.body, reply});
+  work.keep();
   return reply;
 }
 

@@ -2,6 +2,7 @@
 // Method-and-path dispatch over "{}" segment captures, with the bearer check for protected
 // routes, each route's role rule and the school's standing checked before its handler, and every
 // failure turned into a JSON error body.
+#include "service/db.h"
 #include "service/http.h"
 
 #include <QHash>
@@ -91,15 +92,17 @@ struct Gate {
 
 class Router {
 public:
-  explicit Router(Gate gate) : gate_(std::move(gate)) {}
+  // Each request is one transaction of `db`: kept only with a 2xx answer.
+  Router(Gate gate, Db &db) : gate_(std::move(gate)), db_(db) {}
   void add(const QByteArray &method, const QString &pattern, Rule rule, Handler handler);
   // Every route in the order they answer: {method, pattern, rule}.
   Json table() const;
   // Refuses (qFatal) a route table entry that names no route: called once every route is added.
   void checkPages() const;
-  // `request.params` and `request.auth` are filled here. A write that carries an
-  // "Idempotency-Key" already seen from the same user gets the first answer again and runs
-  // no handler; the same key on another method, path or body is refused.
+  // `request.params` and `request.auth` are filled here. The handler's writes are kept only
+  // with a 2xx answer; an error answer or a throw undoes all of them. A write that carries an
+  // "Idempotency-Key" already answered 2xx for the same user gets that answer again and runs
+  // no handler, across restarts too; the same key on another method, path or body is refused.
   Reply dispatch(Request request) const;
 
 private:
@@ -109,18 +112,13 @@ private:
     Rule rule;
     Handler handler;
   };
-  struct Answered {
-    QByteArray method;
-    QString path;
-    Json body;
-    Reply reply;
-  };
   static bool matches(const Route &route, const QStringList &segments, QStringList &params);
   Reply once(const Route &route, const Request &request) const;
   void admit(const Rule &rule, const Request &request) const;
   std::vector<Route> routes_;
-  mutable QHash<QString, Answered> answered_; // user and key → the first answer
   Gate gate_;
+  Db &db_;
+  mutable qint64 prunedAt_ = 0; // when answered keys past their time were last let go
 };
 
 QStringList splitPath(const QString &encodedPath);

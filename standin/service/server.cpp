@@ -25,13 +25,16 @@ QByteArray methodName(QHttpServerRequest::Method m) {
   }
 }
 
+// A reply's JSON; text that is not UTF-8 goes out replaced rather than stopping the service.
+std::string replyJson(const Reply &reply) { return reply.body.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
 QHttpServerResponse toQt(const Reply &reply) {
   if (reply.raw) {
     QHttpServerResponse response(reply.raw->second, reply.raw->first, static_cast<QHttpServerResponse::StatusCode>(reply.status));
     for (const auto &[name, value] : reply.headers) response.addHeader(name, value);
     return response;
   }
-  QHttpServerResponse response("application/json", QByteArray::fromStdString(reply.body.dump()),
+  QHttpServerResponse response("application/json", QByteArray::fromStdString(replyJson(reply)),
                                static_cast<QHttpServerResponse::StatusCode>(reply.status));
   for (const auto &[name, value] : reply.headers) response.addHeader(name, value);
   return response;
@@ -60,9 +63,40 @@ QByteArray hostOf(const QHttpServerRequest &qr) {
   return {};
 }
 
+// How deep a body may nest its lists and objects. Stored bodies are written out again by
+// recursion, so a deeper one could end the service; no form of the school's comes near it.
+constexpr int deepestBody = 64;
+
+Reply refused(const char *message, const char *code, Json details = Json::object()) {
+  return {400, Json{{"error", {{"message", message}, {"code", code}, {"details", std::move(details)}}}}};
+}
+
+// Whether a JSON text nests deeper than `limit`, read without building it.
+bool nestedDeeper(const QByteArray &text, int limit) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (const char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+bool utf8(const QByteArray &bytes) { return bytes.isValidUtf8(); }
+
 // A multipart form as JSON: each field as its text, each file part as
-// {"file_name", "content_type", "data" (base64)}; nothing when the body is not one.
-std::optional<Json> multipartJson(const QByteArray &type, const QByteArray &body) {
+// {"file_name", "content_type", "data" (base64)}; nothing when the body is not one. A name or
+// field that is not UTF-8 text is refused with the reply that says so.
+std::optional<Json> multipartJson(const QByteArray &type, const QByteArray &body, std::optional<Reply> &refusal) {
   const qsizetype at = type.indexOf("boundary=");
   if (!type.trimmed().toLower().startsWith("multipart/form-data") || at < 0) return std::nullopt;
   QByteArray boundary = type.mid(at + 9).trimmed();
@@ -86,7 +120,18 @@ std::optional<Json> multipartJson(const QByteArray &type, const QByteArray &body
     };
     const auto name = param("name");
     if (!name) return std::nullopt;
-    if (const auto file = param("filename")) {
+    if (!utf8(*name)) {
+      refusal = refused("A field name of the form is not valid UTF-8 text.", "invalid_utf8");
+      return std::nullopt;
+    }
+    const auto file = param("filename");
+    if (!utf8(file ? *file : value)) {
+      refusal = refused(file ? "The file name of the form field is not valid UTF-8 text."
+                             : "The form field is not valid UTF-8 text.",
+                        "invalid_utf8", Json{{"field", name->toStdString()}});
+      return std::nullopt;
+    }
+    if (file) {
       QByteArray contentType = "application/octet-stream";
       for (const QByteArray &line : head.split('\n'))
         if (line.trimmed().toLower().startsWith("content-type:")) contentType = line.mid(line.indexOf(':') + 1).trimmed();
@@ -112,12 +157,17 @@ Reply handle(const Router &router, const QHttpServerRequest &qr) {
   QByteArray type;
   for (const auto &h : qr.headers())
     if (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0) type = h.second;
-  if (auto form = multipartJson(type, body)) {
+  std::optional<Reply> refusal;
+  if (auto form = multipartJson(type, body, refusal)) {
     r.body = std::move(*form);
+  } else if (refusal) {
+    return *refusal;
   } else if (!body.trimmed().isEmpty()) {
+    if (nestedDeeper(body, deepestBody))
+      return refused("The request body nests lists or objects more than 64 levels deep.", "too_deep");
     r.body = Json::parse(body.constData(), body.constData() + body.size(), nullptr, false);
     if (r.body.is_discarded())
-      return {400, Json{{"error", {{"message", "The request body is not valid JSON."}, {"code", "invalid_json"}, {"details", Json::object()}}}}};
+      return refused("The request body is not valid JSON in UTF-8.", "invalid_json");
   }
   return router.dispatch(std::move(r));
 }
@@ -133,7 +183,7 @@ void serve(QHttpServer &server, const Router &router) {
   });
   server.setMissingHandler([&router](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
     const Reply reply = handle(router, request);
-    responder.write(QByteArray::fromStdString(reply.body.dump()), "application/json",
+    responder.write(QByteArray::fromStdString(replyJson(reply)), "application/json",
                     static_cast<QHttpServerResponder::StatusCode>(reply.status));
   });
 }

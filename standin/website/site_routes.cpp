@@ -175,8 +175,9 @@ Reply changePage(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString school = schoolOf(s, r);
   Json page = pageOf(s, school, r.params[0]);
+  const Json was = page;
   for (const auto &[key, value] : body.items()) {
-    if (key == "id" || key == "status") continue;
+    if (key == "id" || key == "status" || key == "has_unpublished_changes") continue;
     if (key == "slug") {
       checkSlug(valueText(value));
       page["path"] = value;
@@ -185,7 +186,8 @@ Reply changePage(Service &s, const Request &r) {
       invalid(422, u"sort_order must be a number."_s, u"invalid_field"_s, Json{{"field", "sort_order"}});
     page[key] = value;
   }
-  if (page.value("status", Json()) == Json("published")) page["has_unpublished_changes"] = true;
+  // a page saved as it stands has nothing new to publish
+  if (page.value("status", Json()) == Json("published") && page != was) page["has_unpublished_changes"] = true;
   keepPage(s, school, page);
   return {200, page, std::nullopt};
 }

@@ -209,3 +209,41 @@ TEST_F(ReportCardsE2e, SchemesAndASectionScheduleAreKept) {
   for (const Json &e : again["items"])
     if (textOf(e["id"]) == quiz->id) EXPECT_TRUE(e["schedule_published_at"].is_null());
 }
+
+// The section editor saves a date sheet by subject id alone: saved unchanged, every paper keeps
+// its subject's name and reporting time, and the section's report cards read as before.
+TEST_F(ReportCardsE2e, ADateSheetSavedUnchangedLeavesTheReportCardsAsTheyWere) {
+  enterDemoSchool("principal");
+  ErpApi::clearCache();
+  KavrelApi api(*client);
+  const QString sectionId = textOf(test::run(api.erp.sections())[0]["id"]);
+  const auto cards = [&] {
+    return test::run(client->fresh().get(u"/api/erp/report-cards/section/"_s + sectionId + u"?term=Term%201"_s));
+  };
+  const Json before = cards();
+  ASSERT_FALSE(before["cards"].empty());
+  ASSERT_GT(before["cards"][0]["subjects"].size(), 1u);
+
+  int saved = 0;
+  for (const Json &exam : test::run(api.erp.formalExams({.sectionId = sectionId}))) {
+    const QString examId = textOf(exam["id"]);
+    const auto papers = test::run(api.erp.examPapers(examId));
+    if (papers.empty()) continue;
+    std::vector<Json> rows;
+    for (const Json &p : papers) rows.push_back(sectionPaperRow(p));
+    test::run(api.erp.saveExamPapers(examId, sectionDatesheetBody(rows)));
+    const auto again = test::run(api.erp.examPapers(examId));
+    ASSERT_EQ(again.size(), papers.size());
+    for (size_t i = 0; i < papers.size(); ++i) {
+      ASSERT_FALSE(textOf(papers[i].value("subject_name", Json())).isEmpty());
+      for (const char *kept : {"id", "subject_name", "reporting_time"})
+        EXPECT_EQ(again[i].value(kept, Json()), papers[i].value(kept, Json())) << examId.toStdString() << ' ' << kept;
+    }
+    ++saved;
+  }
+  ASSERT_GT(saved, 0);
+  const Json after = cards();
+  ASSERT_EQ(after["cards"].size(), before["cards"].size());
+  for (size_t i = 0; i < before["cards"].size(); ++i)
+    EXPECT_EQ(after["cards"][i]["subjects"], before["cards"][i]["subjects"]) << i;
+}
