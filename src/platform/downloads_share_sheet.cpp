@@ -25,14 +25,14 @@ QString numbered(const QString &name, int n) {
   return name.left(dot) + suffix + name.mid(dot);
 }
 
+} // namespace
+
 QString downloadsFolder() {
   QString dir = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
   // a system that names the home folder itself as its downloads still gets a Downloads folder
   if (dir.isEmpty() || QDir(dir) == QDir::home()) dir = QDir::home().filePath(u"Downloads"_s);
   return dir;
 }
-
-} // namespace
 
 QString saveWithoutOverwriting(const QString &folder, const QString &fileName, const QByteArray &bytes) {
   const QString name = cleanFileName(fileName);

@@ -21,6 +21,8 @@ private:
   QString lastSaved_;
 };
 
+// The system's Downloads folder (~/Downloads where the system names the home folder itself).
+QString downloadsFolder();
 // Saves `bytes` in `folder` as the cleaned `fileName`, or as "name (2).ext", "name (3).ext" …
 // when that is taken; returns the path. Throws SaveError with a sentence.
 QString saveWithoutOverwriting(const QString &folder, const QString &fileName, const QByteArray &bytes);

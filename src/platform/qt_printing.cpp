@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPainter>
@@ -80,7 +81,13 @@ QCoro::Task<bool> QtPrinting::printPdf(QByteArray pdf, QString jobName) {
   auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
   printer->setDocName(jobName);
   printer->setFromTo(1, doc->pageCount());
+  // the dialog's "Print to File" proposes a file in the working folder when it lies in the home
+  // folder: the Downloads folder is where every other saved file of the app goes
+  const QString was = QDir::currentPath();
+  const QString downloads = downloadsFolder();
+  const bool moved = QDir().mkpath(downloads) && QDir::setCurrent(downloads);
   auto *dialog = new QPrintDialog(printer.get(), QApplication::activeWindow());
+  if (moved) QDir::setCurrent(was);
   dialog->setMinMax(1, doc->pageCount());
   QPointer<QPrintDialog> guard(dialog);
   const int result = co_await openAndWait(dialog);

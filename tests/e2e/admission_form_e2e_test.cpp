@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QToolButton>
 
@@ -454,6 +455,33 @@ TEST_F(AdmissionFormE2e, NarrowingTheWindowLeavesNoFieldSqueezed) {
     EXPECT_GE(a.height(), upper->minimumSizeHint().height()) << keys[i].toStdString();
     EXPECT_LE(a.bottom(), b.top()) << keys[i].toStdString();
   }
+}
+
+} // namespace
+namespace {
+
+// Pushed onto a window already shown, the grids take their columns as they first show: at 1280
+// the Basic Information fields stand three to a row, every one of them laid out, before any class
+// is picked.
+TEST_F(AdmissionFormE2e, PushedWideTheFieldsStandInTheirColumns) {
+  window.resize(1280, 800);
+  window.show();
+  QTest::qWait(0);
+  auto *form = new AdmissionFormScreen(std::nullopt);
+  stack.push(form);
+  waitFilled(form);
+  QTest::qWait(0);
+  const QStringList keys{u"name"_s, u"phone"_s, u"email"_s, u"smartCard"_s, u"aadhar"_s, u"height"_s, u"weight"_s, u"pen"_s, u"apaar"_s};
+  QSet<int> lefts;
+  for (const QString &key : keys) {
+    QLineEdit *line = form->lineField(key);
+    ASSERT_TRUE(line) << key.toStdString();
+    EXPECT_TRUE(line->isVisible()) << key.toStdString();
+    EXPECT_GE(line->height(), line->minimumSizeHint().height()) << key.toStdString();
+    EXPECT_LT(line->width(), 500) << key.toStdString(); // a third of the card, not all of it
+    lefts.insert(line->mapTo(form, QPoint()).x());
+  }
+  EXPECT_EQ(lefts.size(), 3);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "features/portals/child_scope.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
 
@@ -125,8 +126,10 @@ TEST_F(CollegeExtrasE2e, TheTeachersCoursesListThisSemestersOfferings) {
   QStringList pills;
   for (const auto *p : s->findChildren<KvChip *>()) pills << p->label();
   EXPECT_TRUE(pills.contains(u"This semester"_s)) << pills.join(u" | "_s).toStdString();
-  EXPECT_TRUE(pills.contains(u"Semester 4"_s) || pills.contains(u"Semester 2"_s));
-  EXPECT_TRUE(waitUntil([&] { return !shownTexts(s).filter(u" classes held"_s).isEmpty(); }));
+  // the courses of the teacher's other semesters name theirs, whichever half of the year it is
+  EXPECT_FALSE(pills.filter(QRegularExpression(u"^Semester \\d$"_s)).isEmpty()) << pills.join(u" | "_s).toStdString();
+  EXPECT_TRUE(waitUntil([&] { return !shownTexts(s).filter(QRegularExpression(u"\\b\\d+ class(es)? held"_s)).isEmpty(); }))
+      << shownTexts(s).join(u" | "_s).toStdString();
 }
 
 TEST_F(CollegeExtrasE2e, ThePrincipalsTargetsAreSavedAndTheAttainmentReadsThem) {

@@ -210,6 +210,14 @@ void AdmissionGrid::resizeEvent(QResizeEvent *e) {
   if (columns_ != before) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
+void AdmissionGrid::showEvent(QShowEvent *e) {
+  QWidget::showEvent(e);
+  // a grid first sized while still hidden takes its columns in that resize, before it counts as
+  // shown, and a hidden layout ignores the request to lay them out: the fields would stay in the
+  // one column of the start until something else moved them
+  grid_->activate();
+}
+
 void AdmissionGrid::place(int columns) {
   if (columns == columns_) return;
   for (const QPointer<QWidget> &w : children_)

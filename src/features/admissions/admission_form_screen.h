@@ -48,6 +48,7 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent *e) override;
+  void showEvent(QShowEvent *e) override;
 
 private:
   void place(int columns);

@@ -450,7 +450,9 @@ QCoro::Task<void> createCertificateTemplate(QWidget *context, KavrelApi &api, Js
 
 QCoro::Task<void> uploadCertificateLetterhead(QWidget *context, KavrelApi &api, Json) {
   QPointer<QWidget> screen(context);
-  const std::optional<PickedFile> file = co_await pickFileOrTell(context, PickType::images);
+  constexpr qint64 most = 2 * 1048576;
+  const std::optional<PickedFile> file =
+      co_await pickFileOrTell(context, PickType::images, most, [](const PickedFile &f) { return fileOverLimit(f, most); });
   if (!file || !screen) co_return;
   const std::optional<QString> mime = letterheadMime(file->name);
   if (!mime) {

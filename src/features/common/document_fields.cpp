@@ -185,12 +185,10 @@ QToolButton *DocumentsField::removeButton(const QString &name) const {
 
 QCoro::Task<void> DocumentsField::attach(QString name) {
   QPointer<DocumentsField> self(this);
-  const auto file = co_await pickFileOrTell(this, PickType::custom, documentExtensions());
+  const auto file = co_await pickFileOrTell(
+      this, PickType::custom, kDocumentMaxBytes, [](const PickedFile &) { return u"File too large — max 2MB."_s; },
+      documentExtensions());
   if (!self || !file) co_return;
-  if (file->bytes.size() > kDocumentMaxBytes) {
-    showSnack(this, u"File too large — max 2MB."_s);
-    co_return;
-  }
   report(documentsWith(documents_, name, documentMimeType(file->name), file->bytes));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include "core/values/json.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
@@ -57,18 +58,30 @@ QToolButton *iconButton(KvIcon icon, Argb color, const QString &tooltip, QWidget
   return b;
 }
 
-QCoro::Task<std::optional<PickedFile>> pickFileOrTell(QWidget *context, PickType type, QStringList allowedExtensions) {
+QCoro::Task<std::optional<PickedFile>> pickFileOrTell(QWidget *context, PickType type, qint64 maxBytes,
+                                                      std::function<QString(const PickedFile &)> tooLarge,
+                                                      QStringList allowedExtensions) {
   QPointer<QWidget> self(context);
   QString problem;
   std::optional<PickedFile> file;
   try {
-    file = co_await pickFile(type, std::move(allowedExtensions));
+    file = co_await pickFile(type, std::move(allowedExtensions), maxBytes);
   } catch (const std::exception &e) {
     problem = QString::fromStdString(e.what());
   }
   if (!self) co_return std::nullopt;
+  if (file && (file->skippedSize || file->bytes.size() > maxBytes)) {
+    problem = tooLarge(*file);
+    file.reset();
+  }
   if (!problem.isEmpty()) showSnack(context, problem);
   co_return file;
+}
+
+QString fileOverLimit(const PickedFile &file, qint64 maxBytes) {
+  const double mb = double(file.skippedSize.value_or(file.bytes.size())) / 1048576.0;
+  return u"“"_s + file.name + u"” is "_s + fixedText(mb, 1) + u" MB — the limit is "_s + QString::number(maxBytes / 1048576) +
+         u" MB."_s;
 }
 
 } // namespace kavrel

@@ -3,6 +3,7 @@
 #include "features/common/kv_icons.h"
 #include "platform/plugins.h"
 
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -24,8 +25,12 @@ QPushButton *removeTextButton(QWidget *parent);
 QToolButton *iconButton(KvIcon icon, Argb color, const QString &tooltip, QWidget *parent);
 
 // Picks a file; a failing picker is told in a snack bar of `context` and reads as a cancel, as
-// does a context that went away meanwhile.
-QCoro::Task<std::optional<PickedFile>> pickFileOrTell(QWidget *context, PickType type,
+// does a context that went away meanwhile. A file over `maxBytes` is never read: `tooLarge`'s
+// sentence for it is told instead, and it too reads as a cancel.
+QCoro::Task<std::optional<PickedFile>> pickFileOrTell(QWidget *context, PickType type, qint64 maxBytes,
+                                                      std::function<QString(const PickedFile &)> tooLarge,
                                                       QStringList allowedExtensions = {});
+// "“name” is 12.5 MB — the limit is 5 MB.": the sentence of a picked file over a limit in whole MB.
+QString fileOverLimit(const PickedFile &file, qint64 maxBytes);
 
 } // namespace kavrel

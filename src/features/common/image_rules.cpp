@@ -60,19 +60,23 @@ QString logoDataUrl(const QByteArray &bytes, const QString &fileName, qint64 max
   const auto mime = logoMimeType(fileName);
   if (!mime)
     throw FileRefused(fileName + u" is not an image the portal can use — choose a PNG, JPG, WEBP, GIF or SVG."_s);
-  if (bytes.size() > maxBytes) {
-    const auto kb = static_cast<qint64>(roundHalfAway(static_cast<double>(bytes.size()) / 1024.0));
-    throw FileRefused(fileName + u" is "_s + QString::number(kb) + u" KB — the logo must be under "_s +
-                      QString::number(maxBytes / 1024) + u" KB."_s);
-  }
+  if (bytes.size() > maxBytes) throw FileRefused(logoTooLarge(fileName, bytes.size(), maxBytes));
   return dataUrl(*mime, bytes);
 }
 
+QString logoTooLarge(const QString &fileName, qint64 size, qint64 maxBytes) {
+  const auto kb = static_cast<qint64>(roundHalfAway(static_cast<double>(size) / 1024.0));
+  return fileName + u" is "_s + QString::number(kb) + u" KB — the logo must be under "_s + QString::number(maxBytes / 1024) +
+         u" KB."_s;
+}
+
+QString photoTooLarge(qint64 size) {
+  const double mb = static_cast<double>(size) / 1048576.0;
+  return u"That image is "_s + fixedText(mb, 1) + u" MB — the limit is 2 MB."_s;
+}
+
 QString photoDataUrl(const QByteArray &bytes) {
-  if (bytes.size() > kPhotoMaxBytes) {
-    const double mb = static_cast<double>(bytes.size()) / 1048576.0;
-    throw FileRefused(u"That image is "_s + fixedText(mb, 1) + u" MB — the limit is 2 MB."_s);
-  }
+  if (bytes.size() > kPhotoMaxBytes) throw FileRefused(photoTooLarge(bytes.size()));
   QImage image;
   if (bytes.isEmpty() || !image.loadFromData(bytes) || image.isNull())
     throw FileRefused(u"That file is not an image we can read."_s);

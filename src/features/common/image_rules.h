@@ -38,7 +38,11 @@ std::optional<QByteArray> dataUrlBytes(const QString &url);
 
 // Throws FileRefused for a file that is not a logo image or is larger than maxBytes.
 QString logoDataUrl(const QByteArray &bytes, const QString &fileName, qint64 maxBytes);
+// The sentence for a logo of `size` bytes over maxBytes.
+QString logoTooLarge(const QString &fileName, qint64 size, qint64 maxBytes);
 // The centred square, at most 320 pixels, as a JPEG data URL; throws FileRefused.
 QString photoDataUrl(const QByteArray &bytes);
+// The sentence for a photo of `size` bytes, over kPhotoMaxBytes.
+QString photoTooLarge(qint64 size);
 
 } // namespace kavrel

@@ -54,7 +54,8 @@ private:
 } // namespace
 
 QCoro::Task<std::optional<QByteArray>> pickPhotoBytes(QWidget *context) {
-  auto file = co_await pickFileOrTell(context, PickType::images);
+  auto file = co_await pickFileOrTell(context, PickType::images, kPhotoMaxBytes,
+                                     [](const PickedFile &f) { return photoTooLarge(f.skippedSize.value_or(f.bytes.size())); });
   if (!file) co_return std::nullopt;
   co_return file->bytes;
 }
@@ -200,7 +201,11 @@ LogoField::LogoField(const QString &label, const QString &value, const QString &
 
 QCoro::Task<void> LogoField::upload() {
   QPointer<LogoField> self(this);
-  const auto file = co_await pickFileOrTell(this, PickType::custom, logoExtensions());
+  const qint64 most = maxBytes_;
+  const auto file = co_await pickFileOrTell(
+      this, PickType::custom, most,
+      [most](const PickedFile &f) { return logoTooLarge(f.name, f.skippedSize.value_or(f.bytes.size()), most); },
+      logoExtensions());
   if (!self || !file) co_return;
   QString url;
   try {

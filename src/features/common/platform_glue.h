@@ -17,13 +17,13 @@ struct SavedFile {
 // A file saved at `path`.
 SavedFile savedAt(const QString &path);
 
-// The picked file read whole, or nothing when the user cancels. A file past `maxBytes` (when
-// given) comes back unread with its size in `skippedSize`; an unreadable one throws SaveError.
-QCoro::Task<std::optional<PickedFile>> pickFile(PickType type = PickType::any,
-                                                QStringList allowedExtensions = {}, qint64 maxBytes = -1);
+// The picked file read whole, or nothing when the user cancels. A file past `maxBytes` comes
+// back unread with its size in `skippedSize`; an unreadable one throws SaveError. Every picker
+// names its limit, so no file is read whole before it is measured.
+QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions, qint64 maxBytes);
 // Several files, restricted to the extensions; cancelling gives none. Each file past `maxBytes`
-// (when given) comes back unread with its size in `skippedSize`.
-QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions, qint64 maxBytes = -1);
+// comes back unread with its size in `skippedSize`.
+QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions, qint64 maxBytes);
 
 // A photo from the camera (the back one preferred), or why none could be taken; nothing in
 // either when the user closed the camera.

@@ -56,6 +56,7 @@ public:
 
   void say(QWidget *near, const QString &text, const QString &actionLabel = {}, std::function<void()> run = nullptr, int ms = 0) {
     follow(screenOf(near));
+    spoken(near);
     onAction = std::move(run);
     action->setText(actionLabel);
     action->setAccessibleName(actionLabel);
@@ -81,6 +82,10 @@ public:
 protected:
   bool eventFilter(QObject *watched, QEvent *e) override {
     if (watched == parent() && e->type() == QEvent::Resize && isVisible()) place();
+    // the control spoken of may be laid out after the message is raised, or move later
+    if (watched == spokenOf_ && isVisible() &&
+        (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show))
+      place();
     // once the events of the change are through: a screen taken off its stack (gone back from)
     // hands the message to the screen now shown; one covered by another takes it away
     if (watched == screen_ && e->type() == QEvent::Hide && isVisible())
@@ -107,6 +112,12 @@ private:
       if (qobject_cast<QStackedWidget *>(at->parentWidget())) screen = at;
     return screen;
   }
+  // A message raised by a control or text of a screen (not the screen itself) keeps clear of it.
+  void spoken(QWidget *near) {
+    if (spokenOf_) spokenOf_->removeEventFilter(this);
+    spokenOf_ = near && !near->isWindow() && near != screen_ ? near : nullptr;
+    if (spokenOf_) spokenOf_->installEventFilter(this);
+  }
   void follow(QWidget *screen) {
     if (screen_) screen_->removeEventFilter(this);
     screen_ = screen;
@@ -117,14 +128,28 @@ private:
 public:
   QPointer<QWidget> screen_;
   QPointer<QStackedWidget> stack_;
+  QPointer<QWidget> spokenOf_;
 
   void place() {
     const QWidget *w = parentWidget();
     const int width = std::min(w->width() - 32, 560);
-    label->setFixedWidth(std::max(0, width - 32 - (action->isVisible() ? action->sizeHint().width() + 8 : 0)));
+    // asked before the bar is shown, isVisible() is false for its action too: the action's own
+    // flag says whether it takes room beside the sentence
+    const int actionRoom = action->isHidden() ? 0 : action->sizeHint().width() + layout()->spacing();
+    label->setFixedWidth(std::max(0, width - 32 - actionRoom));
     const int height =
         layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
-    setGeometry((w->width() - width) / 2, w->height() - height - 16, width, height);
+    QRect at((w->width() - width) / 2, w->height() - height - 16, width, height);
+    if (spokenOf_ && spokenOf_->isVisible()) {
+      const QRect spoken(spokenOf_->mapTo(w, QPoint()), spokenOf_->size());
+      // a whole page or panel given as the speaker is no control to keep clear of
+      if (spoken.height() < w->height() / 2 && at.intersects(spoken)) {
+        // above what it speaks of when there is room, else below it
+        const int above = spoken.top() - height - 8;
+        at.moveTop(above >= 0 ? above : std::min(spoken.bottom() + 8, w->height() - height));
+      }
+    }
+    setGeometry(at);
   }
 };
 

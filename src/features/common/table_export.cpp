@@ -13,9 +13,9 @@ using namespace Qt::StringLiterals;
 
 void tellSaved(QWidget *context, const SavedFile &saved, const QString &done) {
   if (!context || saved.how == SavedAs::shared) return;
-  const QString where = u"Saved "_s + saved.name + u" in "_s + QDir::toNativeSeparators(saved.folder);
+  // a screen's own sentence stands alone; "Show" opens the folder the file went to
   const QString folder = saved.folder;
-  showSnack(context, done.isEmpty() ? where : done + u" · "_s + where, u"Show"_s, [folder] {
+  showSnack(context, done.isEmpty() ? u"Downloaded "_s + saved.name : done, u"Show"_s, [folder] {
     if (UrlLauncher *urls = Plugins::urls()) urls->open(QUrl::fromLocalFile(folder));
   });
 }

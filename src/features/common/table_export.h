@@ -15,8 +15,8 @@ QCoro::Task<void> exportCsvText(QWidget *context, QString fileName, QString text
 QCoro::Task<void> exportXls(QWidget *context, QString fileName, QStringList header, ExportRows rows);
 
 // What the user is told after a save: nothing when the share sheet took it (or the screen has
-// gone), else "Saved <name> in <folder>" with "Show", which opens the folder. `done` (a
-// screen's own sentence) goes before it.
+// gone), else "Downloaded <name>", or the screen's own sentence `done` in its place, with
+// "Show", which opens the folder the file went to.
 void tellSaved(QWidget *context, const SavedFile &saved, const QString &done = {});
 // Saves through the share sheet and tells the user so; failures reach the caller.
 QCoro::Task<void> saveAndTell(QWidget *context, QString fileName, QByteArray bytes, QString mimeType, QString done = {});

@@ -425,11 +425,6 @@ QCoro::Task<void> CollectFeeScreen::collect() {
     unticked_.clear();
     amountEdited_ = false;
     reference_->clear();
-    // the message stays with its print action until the cashier is done with it
-    showStickySnack(this, u"Collected "_s + inrExact(receipt_->total()) + u" from "_s + student.name(), u"Print receipt"_s,
-                    [self, receipt = *receipt_] {
-                      if (self) printFeeReceipt(self, receipt);
-                    });
   } else {
     const qsizetype k = qsizetype(items.size());
     message_ = k >= 1 ? QString(u"Recorded "_s + QString::number(k) + u" of "_s + QString::number(n) + u"; the rest failed: "_s + *error)
@@ -437,6 +432,13 @@ QCoro::Task<void> CollectFeeScreen::collect() {
   }
   collecting_ = false;
   redraw();
+  // the message stays with its print action until the cashier is done with it, clear of the
+  // receipt line it speaks of
+  if (!error)
+    showStickySnack(receiptLine_, u"Collected "_s + inrExact(receipt_->total()) + u" from "_s + student.name(), u"Print receipt"_s,
+                    [self, receipt = *receipt_] {
+                      if (self) printFeeReceipt(self, receipt);
+                    });
   co_await loadInvoices();
 }
 

@@ -92,7 +92,10 @@ void StaffUploadScreen::takeFile(const QString &name, const QByteArray &bytes) {
 
 QCoro::Task<void> StaffUploadScreen::choose() {
   QPointer<StaffUploadScreen> self(this);
-  const std::optional<PickedFile> file = co_await pickFileOrTell(this, PickType::any);
+  // a staff table is a few hundred rows; a larger file is not read at all
+  constexpr qint64 most = 5 * 1048576;
+  const std::optional<PickedFile> file =
+      co_await pickFileOrTell(this, PickType::any, most, [](const PickedFile &f) { return fileOverLimit(f, most); });
   if (!self || !file) co_return;
   takeFile(file->name, file->bytes);
 }

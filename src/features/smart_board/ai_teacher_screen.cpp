@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "features/board/board_pages.h"
 #include "features/common/app_scope.h"
+#include "features/common/field_parts.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
@@ -570,14 +571,20 @@ QCoro::Task<void> AiTeacherScreen::openPage() {
   if (*choice != 0) co_return;
   const QStringList kinds{u"pdf"_s, u"png"_s, u"jpg"_s, u"jpeg"_s, u"webp"_s};
   std::optional<PickedFile> file;
+  // the pages are drawn from the bytes in memory: a larger file is not read at all
+  constexpr qint64 most = 20 * 1048576;
   try {
-    auto picking = pickFile(PickType::custom, kinds);
+    auto picking = pickFile(PickType::custom, kinds, most);
     file = co_await std::move(picking);
   } catch (...) {
     if (self) showSnack(this, u"That file could not be opened."_s);
     co_return;
   }
   if (!self || !file) co_return;
+  if (file->skippedSize) {
+    showSnack(this, fileOverLimit(*file, most));
+    co_return;
+  }
   const QString stem = stripExtension(file->name);
   const QString type = mimeOf(file->name);
   auto opening = openBytes(file->bytes, stem, type, file->name, true);

@@ -6,6 +6,7 @@
 #include "core/content/board_store.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
+#include "features/common/field_parts.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -289,12 +290,10 @@ QCoro::Task<void> SmartBoardScreen::writeText(Pt at) {
 
 QCoro::Task<void> SmartBoardScreen::insertPicture(Pt at) {
   QPointer self(this);
-  std::optional<PickedFile> file;
-  try {
-    auto pickFileCall = pickFile(PickType::images);
-    file = co_await std::move(pickFileCall);
-  } catch (...) {
-  }
+  // a picture is kept inside the board's document: a larger one is not read at all
+  constexpr qint64 most = 10 * 1048576;
+  auto picking = pickFileOrTell(this, PickType::images, most, [](const PickedFile &f) { return fileOverLimit(f, most); });
+  std::optional<PickedFile> file = co_await std::move(picking);
   if (!self || !file) co_return;
   QBuffer buffer(&file->bytes);
   buffer.open(QIODevice::ReadOnly);

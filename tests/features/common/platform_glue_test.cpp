@@ -175,13 +175,13 @@ TEST_F(Glue, SavingHandsTheFileToTheShareSheet) {
 
 TEST_F(Glue, PickingPassesTheChoiceAndTheCancel) {
   fakes.filePicker->nextFiles.push_back(PickedFile{u"logo.png"_s, QByteArray("png")});
-  const auto picked = test::run(pickFile(PickType::images));
+  const auto picked = test::run(pickFile(PickType::images, {}, 1024));
   ASSERT_TRUE(picked);
   EXPECT_EQ(picked->name, u"logo.png"_s);
-  EXPECT_FALSE(test::run(pickFile(PickType::custom, {u"csv"_s})));
+  EXPECT_FALSE(test::run(pickFile(PickType::custom, {u"csv"_s}, 1024)));
   EXPECT_EQ(fakes.filePicker->asked.back().second, QStringList{u"csv"_s});
-  EXPECT_TRUE(test::run(pickFiles({u"pdf"_s})).empty());
+  EXPECT_TRUE(test::run(pickFiles({u"pdf"_s}, 1024)).empty());
 
   Plugins::resetForTest();
-  EXPECT_THROW(test::run(pickFile()), std::runtime_error);
+  EXPECT_THROW(test::run(pickFile(PickType::any, {}, 1024)), std::runtime_error);
 }

@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QDialog>
 #include <gtest/gtest.h>
 
 #define ZX_USE_UTF8 1
@@ -213,6 +215,30 @@ TEST(PrintingTest, HtmlBecomesAPdfThatRasterises) {
 
   EXPECT_TRUE(rasterizePdf(QByteArray("not a pdf"), 72).empty());
   EXPECT_TRUE(rasterizePdf(*pdf, 0).empty());
+}
+
+// The print dialog's "Print to File" proposes the Downloads folder, where every other saved
+// file of the app goes, not the home folder.
+TEST(PrintingTest, PrintToFileStartsInTheDownloadsFolder) {
+  QTemporaryDir home;
+  const QByteArray wasHome = qgetenv("HOME");
+  qputenv("HOME", QFile::encodeName(home.path()));
+  const QString wasDir = QDir::currentPath();
+  const auto pdf = htmlToPdfBytes(u"<p>Receipt</p>"_s);
+  ASSERT_TRUE(pdf);
+  QtPrinting printing;
+  QString proposed;
+  QTimer::singleShot(0, [&] {
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (auto *dialog = qobject_cast<QDialog *>(w); dialog && dialog->isVisible()) {
+        if (auto *file = dialog->findChild<QLineEdit *>(u"filename"_s)) proposed = file->text();
+        dialog->reject();
+      }
+  });
+  EXPECT_FALSE(test::run(printing.printPdf(*pdf, u"receipt"_s)));
+  qputenv("HOME", wasHome);
+  EXPECT_TRUE(proposed.startsWith(QDir(home.path()).filePath(u"Downloads"_s) + u'/')) << proposed.toStdString();
+  EXPECT_EQ(QDir::currentPath(), wasDir); // the working folder is the one before
 }
 
 TEST(FileDialogsTest, FiltersFollowTheKindOfPick) {

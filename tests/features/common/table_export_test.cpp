@@ -50,9 +50,9 @@ TEST_F(TableExport, SaveFailureReachesTheCaller) {
 
 TEST_F(TableExport, DownloadedSaysWhereAndAGoneScreenHearsNothing) {
   tellSaved(&screen, savedAt(u"/home/u/Downloads/report.xls"_s));
-  EXPECT_EQ(lastSnack(), u"Saved report.xls in /home/u/Downloads"_s);
+  EXPECT_EQ(lastSnack(), u"Downloaded report.xls"_s);
   tellSaved(&screen, savedAt(u"/home/u/Downloads/receipt.pdf"_s), u"Receipt ready"_s);
-  EXPECT_EQ(lastSnack(), u"Receipt ready · Saved receipt.pdf in /home/u/Downloads"_s);
+  EXPECT_EQ(lastSnack(), u"Receipt ready"_s);
   clearLastSnack();
   tellSaved(nullptr, savedAt(u"/home/u/Downloads/report.xls"_s));
   tellSaved(&screen, SavedFile{});
@@ -65,13 +65,13 @@ TEST_F(TableExport, DownloadsNameTheFinalFileAndItsFolder) {
   screen.show();
   fakes.share->savedAt = u"/home/u/Downloads/alumni (2).csv"_s;
   test::run(exportCsv(&screen, u"alumni.csv"_s, header, rows));
-  EXPECT_EQ(lastSnack(), u"Saved alumni (2).csv in /home/u/Downloads"_s);
+  EXPECT_EQ(lastSnack(), u"Downloaded alumni (2).csv"_s);
   fakes.share->savedAt = u"/home/u/Downloads/fees.xls"_s;
   test::run(exportXls(&screen, u"fees"_s, header, rows));
-  EXPECT_EQ(lastSnack(), u"Saved fees.xls in /home/u/Downloads"_s);
+  EXPECT_EQ(lastSnack(), u"Downloaded fees.xls"_s);
   fakes.share->savedAt = u"/home/u/Downloads/receipt.pdf"_s;
   test::run(saveAndTell(&screen, u"receipt.pdf"_s, QByteArray("%PDF-1.4"), u"application/pdf"_s));
-  EXPECT_EQ(lastSnack(), u"Saved receipt.pdf in /home/u/Downloads"_s);
+  EXPECT_EQ(lastSnack(), u"Downloaded receipt.pdf"_s);
   auto *show = screen.window()->findChild<QPushButton *>(u"snackAction"_s);
   ASSERT_TRUE(show);
   EXPECT_EQ(show->text(), u"Show"_s);

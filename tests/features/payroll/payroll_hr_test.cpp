@@ -269,7 +269,7 @@ TEST_F(RegisterScreen, ARegisterWithoutHeadsShowsTotalsOnlyAndTheFilesAsReceived
   EXPECT_EQ(fakes.share->shared[0].bytes, QByteArray("1001#~#Asha#~#₹"));
   EXPECT_EQ(fakes.share->shared[0].mimeType, u"text/plain"_s);
   EXPECT_EQ(fakes.share->shared[1].mimeType, u"text/csv"_s);
-  EXPECT_EQ(lastSnack(), u"Saved x in /downloads"_s);
+  EXPECT_EQ(lastSnack(), u"Downloaded x"_s);
   EXPECT_TRUE(e2e::shownTexts(s).contains(u"ESI contribution file: 2 employees"_s));
 
   run(s->exportRegister());
