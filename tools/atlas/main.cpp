@@ -1163,7 +1163,6 @@ private:
   void shoot(KavrelApp &app, const QString &folder, const QString &name, bool checked) {
     const QString what = folder + u"/"_s + name;
     QDir().mkpath(out_.filePath(folder));
-    closeLeftovers(app, what);
     QStringList refused;
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
       app.resize(size);
@@ -1176,6 +1175,8 @@ private:
       QTest::qWait(0);
       QCoreApplication::processEvents();
       const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
+      // once the screen has settled, the last screen's dialogs are gone with it
+      closeLeftovers(app, what);
       // a sheet open over the window is in the picture and checked with it
       const QList<QWidget *> sheets = sheetsOver(app);
       QPixmap picture = app.grab();
@@ -1232,7 +1233,7 @@ private:
   // screen's: it stayed when its screen went. It is closed, so that later pictures show their
   // own screens.
   void closeLeftovers(KavrelApp &app, const QString &what) {
-    if (what == lastShot_) return;
+    if (what == lastShot_ || lastSheets_.isEmpty()) return;
     for (QWidget *sheet : sheetsOver(app)) {
       if (!lastSheets_.contains(sheet)) continue;
       fail(what, u"the dialog "_s + describeWindow(sheet) + u" that "_s + lastShot_ + u" showed is still open over it"_s);
