@@ -2,6 +2,7 @@
 #include "atlas_checks.h"
 
 #include "features/common/bottom_sheet.h"
+#include "features/common/kv_controls.h"
 #include "features/common/snack.h"
 
 #include <QComboBox>
@@ -402,6 +403,67 @@ TEST(AtlasChecks, APrimaryButtonOutOfReachIsAFault) {
   hanging.move(w.root.mapToGlobal(QPoint(0, 200)));
   QCoreApplication::processEvents();
   EXPECT_EQ(atlas::reachFaults(&hanging).size(), 1);
+}
+
+TEST(AtlasChecks, ADialogWiderThanItsWindowOrPastItsEdgeOrWithBlackCorners) {
+  Window w;
+  w.faults();
+  const auto dialog = [&](int width, QPoint at) {
+    auto *d = new QDialog(&w.root, Qt::FramelessWindowHint | Qt::Dialog);
+    d->setObjectName(u"picker"_s);
+    d->setFixedSize(width, 200);
+    d->show();
+    d->move(w.root.mapToGlobal(at));
+    QCoreApplication::processEvents();
+    return std::unique_ptr<QDialog>(d);
+  };
+  const auto wide = dialog(466, QPoint(-38, 100));
+  ASSERT_EQ(atlas::dialogFaults(wide.get(), &w.root).size(), 1);
+  EXPECT_TRUE(atlas::dialogFaults(wide.get(), &w.root)[0].contains(u"466 px wide in a window 390 px wide"_s));
+  const auto past = dialog(300, QPoint(150, 100));
+  ASSERT_EQ(atlas::dialogFaults(past.get(), &w.root).size(), 1);
+  EXPECT_TRUE(atlas::dialogFaults(past.get(), &w.root)[0].contains(u"60 px past the window's edge"_s));
+  const auto inside = dialog(300, QPoint(45, 100));
+  EXPECT_TRUE(atlas::dialogFaults(inside.get(), &w.root).isEmpty());
+  inside->setAttribute(Qt::WA_TranslucentBackground);
+  ASSERT_EQ(atlas::dialogFaults(inside.get(), &w.root).size(), 1) << "translucent, and nothing cuts its corners";
+  inside->setMask(QRegion(10, 0, 280, 200));
+  EXPECT_TRUE(atlas::dialogFaults(inside.get(), &w.root).isEmpty());
+}
+
+TEST(AtlasChecks, AFieldSquashedBelowItsPlaceholderOrCaption) {
+  const auto row = [](int fieldWidth, const QString &placeholder, const QString &caption) {
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    auto *edit = new QLineEdit;
+    edit->setObjectName(u"memberEmail"_s);
+    edit->setPlaceholderText(placeholder);
+    QWidget *field = caption.isEmpty() ? static_cast<QWidget *>(edit) : new FieldLabel(caption, edit);
+    field->setFixedWidth(fieldWidth);
+    line->addWidget(field);
+    line->addStretch(1);
+    return row;
+  };
+  const struct {
+    int width;
+    const char *placeholder, *caption;
+    bool squashed;
+  } cases[] = {{24, "", "", true},                                  // a sliver
+               {120, "name@school.in", "", false},                 // the placeholder fits
+               {60, "name@school.in", "", true},                   // it does not
+               {60, "", "Email of an existing login", true},       // nor the caption
+               {360, "", "Email of an existing login", false},
+               {380, "", "A caption longer than any phone's window could ever hold in one line", false}};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.width);
+    Window w;
+    w.column->addWidget(row(c.width, QString::fromLatin1(c.placeholder), QString::fromLatin1(c.caption)));
+    w.faults();
+    const QStringList faults = atlas::fieldFaults(&w.root);
+    ASSERT_EQ(faults.size(), c.squashed ? 1 : 0) << faults.join(u"; "_s).toStdString();
+    if (c.squashed) EXPECT_TRUE(faults[0].contains(u"memberEmail"_s) && faults[0].contains(u"squashed"_s)) << faults[0].toStdString();
+  }
 }
 
 TEST(AtlasChecks, EmptyStatesAreFoundOnceAndOnlyWhenShown) {

@@ -1,5 +1,6 @@
 #include "atlas_checks.h"
 
+#include "features/common/kv_controls.h"
 #include "features/common/loading_screen.h"
 #include "features/shell/deferred_screen.h"
 
@@ -8,6 +9,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -40,6 +42,8 @@ QStringList pending;
 QStringList refused;
 QtMessageHandler previous = nullptr;
 int sent = 0; // requests in flight
+bool holding = false;
+QStringList held;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message) {
   if (type == QtWarningMsg || type == QtCriticalMsg) {
@@ -190,6 +194,10 @@ bool Messages::isFault(const QString &message) {
 
 QCoro::Task<HttpReply> RefusalLog::send(HttpRequest request) {
   const QString what = QString::fromLatin1(request.method) + u" "_s + request.url.path();
+  if (holding && request.method != "GET" && request.method != "HEAD") {
+    held << what;
+    co_return HttpReply{409, R"({"message":"The atlas does not send writes while it opens dialogs."})"};
+  }
   struct InFlight {
     InFlight() { ++sent; }
     ~InFlight() { --sent; }
@@ -204,6 +212,10 @@ QCoro::Task<std::unique_ptr<HttpStream>> RefusalLog::open(HttpRequest request) {
 QStringList RefusalLog::take() { return std::exchange(refused, {}); }
 
 int RefusalLog::inFlight() { return sent; }
+
+void RefusalLog::holdWrites(bool on) { holding = on; }
+
+QStringList RefusalLog::takeHeld() { return std::exchange(held, {}); }
 
 namespace {
 
@@ -428,6 +440,73 @@ QStringList reachFaults(const QWidget *root) {
     else if (at.right() > edges.right()) where = QString::number(at.right() - edges.right()) + u" px past the window's right edge"_s;
     else where = u"cut off by a parent that does not scroll"_s;
     out << describe(b) + u" is out of reach: "_s + where;
+  }
+  return out;
+}
+
+QStringList dialogFaults(const QWidget *dialog, const QWidget *window) {
+  QStringList out;
+  const QRect edges(window->mapToGlobal(QPoint(0, 0)), window->size());
+  const QRect at = dialog->frameGeometry();
+  if (at.width() > edges.width() + 1)
+    out << describe(dialog) + u" is "_s + QString::number(at.width()) + u" px wide in a window "_s + QString::number(edges.width()) +
+               u" px wide"_s;
+  // a popup is a window of its own that the desktop keeps on screen; a dialog lies over the window
+  else if (qobject_cast<const QDialog *>(dialog) && (at.left() < edges.left() - 1 || at.right() > edges.right() + 1))
+    out << describe(dialog) + u" reaches "_s + QString::number(std::max(edges.left() - at.left(), at.right() - edges.right())) +
+               u" px past the window's edge"_s;
+  if (dialog->testAttribute(Qt::WA_TranslucentBackground) && dialog->mask().isEmpty())
+    out << describe(dialog) + u" is translucent without a mask: its unpainted corners show black where no compositor draws them"_s;
+  return out;
+}
+
+namespace {
+
+// The caption a field is labelled with: its FieldLabel's, or a label's whose buddy it is.
+QString captionOf(const QWidget *field, const QWidget *root) {
+  if (const auto *holder = qobject_cast<const FieldLabel *>(field->parentWidget()); holder && holder->child() == field)
+    return holder->caption();
+  for (const QLabel *label : root->findChildren<QLabel *>())
+    if (label->buddy() == field && label->isVisibleTo(root)) return plain(label->text());
+  return {};
+}
+
+} // namespace
+
+QStringList fieldFaults(const QWidget *root) {
+  QStringList out;
+  // a narrow window gives what it has, less a margin either side
+  const int room = root->window()->width() - 32;
+  for (const QWidget *w : root->findChildren<QWidget *>()) {
+    const auto *line = qobject_cast<const QLineEdit *>(w);
+    const auto *plainEdit = qobject_cast<const QPlainTextEdit *>(w);
+    const auto *richEdit = qobject_cast<const QTextEdit *>(w);
+    const bool field = line || qobject_cast<const QAbstractSpinBox *>(w) || (plainEdit && !plainEdit->isReadOnly()) ||
+                       (richEdit && !richEdit->isReadOnly()) || qobject_cast<const QComboBox *>(w);
+    if (!field || !visibleIn(w, root) || insideSideways(w, root)) continue;
+    // the line inside a combo box or a number field is measured as its box
+    if (line && (qobject_cast<const QComboBox *>(w->parentWidget()) || qobject_cast<const QAbstractSpinBox *>(w->parentWidget())))
+      continue;
+    const QFontMetrics fm = w->fontMetrics();
+    QString what;
+    int needs = 4 * fm.averageCharWidth() + 12;
+    const QString placeholder = line ? line->placeholderText() : QString();
+    if (placeholder.size() > 0 && fm.horizontalAdvance(placeholder) + 16 > needs) {
+      needs = fm.horizontalAdvance(placeholder) + 16;
+      what = u"its placeholder \""_s + placeholder + u"\""_s;
+    }
+    if (const QString caption = captionOf(w, root); !caption.isEmpty()) {
+      const FieldLabel *holder = qobject_cast<const FieldLabel *>(w->parentWidget());
+      const int captionNeeds = QFontMetrics(holder ? holder->font() : w->font()).horizontalAdvance(caption) + 4;
+      if (captionNeeds > needs) {
+        needs = captionNeeds;
+        what = u"its caption \""_s + caption + u"\""_s;
+      }
+    }
+    needs = std::min(needs, room);
+    if (w->width() + 1 >= needs) continue;
+    out << describe(w) + u" is squashed: "_s + QString::number(w->width()) + u" px wide, and "_s +
+               (what.isEmpty() ? u"a few letters"_s : what) + u" needs "_s + QString::number(needs);
   }
   return out;
 }

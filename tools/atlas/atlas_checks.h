@@ -33,6 +33,11 @@ public:
   static QStringList take();
   // Requests sent and not yet answered.
   static int inFlight();
+  // While on, no write reaches the service: a request of any method but GET and HEAD is
+  // answered 409 at once with a sentence, and noted for takeHeld().
+  static void holdWrites(bool on);
+  // "POST /api/…" for each write held back since the last take.
+  static QStringList takeHeld();
 
 private:
   std::shared_ptr<HttpTransport> inner_;
@@ -112,6 +117,17 @@ QStringList rawCodeFaults(const QWidget *root);
 // cut off by a parent that does not scroll. What a scroll area holds is in reach wherever the
 // area is; a sheet is measured against the window it rises over.
 QStringList reachFaults(const QWidget *root);
+
+// What is wrong with a dialog, sheet or picker (a popup, a calendar) shown over `window`:
+//  - wider than the window, or (a dialog, not a popup) reaching past its left or right edge;
+//  - translucent without a mask: where no compositor draws translucency, the corners it leaves
+//    unpainted show black.
+QStringList dialogFaults(const QWidget *dialog, const QWidget *window);
+
+// The fields in `root` squashed below their own text: a line, number or text field or a combo
+// box narrower than its placeholder or than the caption it is labelled with (a FieldLabel's or
+// a buddy label's), or than a few letters; what a narrow window cannot give is not asked.
+QStringList fieldFaults(const QWidget *root);
 
 // What is wrong with the page of `root` as a whole:
 //  - a snack bar showing the message of a screen that is not shown;

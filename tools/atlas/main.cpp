@@ -8,9 +8,13 @@
 // snack bar outlives its screen, a document view is empty or in error, or two vertical scroll
 // bars show at once, when Qt warns about a layout, a painter or a missing resource, and
 // when a built route is reached by no hub, rail or link of its role (linked.txt names the
-// links); unless an entry of the allow-list excuses that kind of fault on the screen. An entry
-// of any list that nothing needed fails.
-//   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE]
+// links), or when a dialog a screen showed is still open over the next; unless an entry of the
+// allow-list excuses that kind of fault on the screen. An entry of any list that nothing needed
+// fails. With --dialogs it presses each button of each drawn screen (writes held back) and draws
+// and checks every dialog, sheet and popup that opens, and the picker of its first date field:
+// one wider than the window or past its edge, a field squashed below its own text, a main
+// button out of reach, black corners.
+//   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE] [--dialogs]
 #include "atlas_checks.h"
 #include "support/standin_pages.h"
 #include "platform/lazy_plugins.h"
@@ -94,10 +98,16 @@
 #include "features/superadmin/schools_screen.h"
 #include "main.h"
 #include "platform/register_plugins.h"
+#include "platform/qt_printing.h"
+#include "features/common/date_control.h"
 #include "support/rebased_transport.h"
 #include "support/standin_process.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QMenu>
+#include <QRadioButton>
+#include <QToolButton>
 #include <algorithm>
 #include <QApplication>
 #include <QLineEdit>
@@ -128,6 +138,8 @@ namespace {
 // long enough for a screen's reads on a machine busy with a parallel test run; a screen that
 // never settles still fails, only later
 constexpr int settleMs = 45'000;
+// what a dialog reads is small: it has less time
+constexpr int dialogSettleMs = 15'000;
 
 struct Account {
   const char *role;
@@ -145,6 +157,56 @@ const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"},
                             {"college-teacher", "college-teacher", "/college"},
                             {"college-student", "college-student", "/college"},
                             {"college-parent", "college-parent", "/college"}};
+
+// What the buttons the atlas presses may ask of the platform: nothing leaves the run. A file is
+// never picked, saved, printed, shared or opened elsewhere; documents still convert to PDF and
+// pictures for their previews.
+struct NoFilePicker : FilePicker {
+  QCoro::Task<std::optional<PickedFile>> pickFile(PickType, QStringList, qint64) override { co_return std::nullopt; }
+  QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList, qint64) override { co_return {}; }
+};
+struct NoSavePanels : OpenSavePanels {
+  QCoro::Task<std::optional<QString>> chooseSavePath(QString) override { co_return std::nullopt; }
+};
+struct NoPrinting : Printing {
+  QCoro::Task<bool> printPdf(QByteArray, QString) override { co_return false; }
+  QCoro::Task<std::optional<QByteArray>> htmlToPdf(QString html) override { co_return htmlToPdfBytes(html); }
+  std::vector<QImage> rasterize(const QByteArray &pdf, double dpi) override { return rasterizePdf(pdf, dpi); }
+};
+struct NoShareSheet : ShareSheet {
+  QCoro::Task<QString> share(QString, QByteArray, QString) override { co_return QString(); }
+};
+struct NoUrlLauncher : UrlLauncher {
+  QCoro::Task<bool> open(QUrl) override { co_return false; }
+};
+struct NoPhotoCamera : PhotoCamera {
+  QCoro::Task<CameraPhoto> takePhoto(QWidget *, int, int) override { co_return CameraPhoto{}; }
+};
+void keepEverythingInside() {
+  Plugins::set(std::unique_ptr<FilePicker>(std::make_unique<NoFilePicker>()));
+  Plugins::set(std::unique_ptr<OpenSavePanels>(std::make_unique<NoSavePanels>()));
+  Plugins::set(std::unique_ptr<Printing>(std::make_unique<NoPrinting>()));
+  Plugins::set(std::unique_ptr<ShareSheet>(std::make_unique<NoShareSheet>()));
+  Plugins::set(std::unique_ptr<UrlLauncher>(std::make_unique<NoUrlLauncher>()));
+  Plugins::set(std::unique_ptr<PhotoCamera>(std::make_unique<NoPhotoCamera>()));
+}
+
+// Buttons the atlas does not press on a screen: those that leave the session or the page, step
+// or reload what the page shows, make a file (print, export, download: the platform's dialogs,
+// not the app's, and the whole school's documents made first), or reach for a camera, a
+// microphone or the speakers. Writes
+// are held back besides (RefusalLog::holdWrites), so a button that writes without asking first
+// changes nothing.
+bool leftAlone(const QAbstractButton *b, const QString &label) {
+  static const QRegularExpression words(
+      u"^(back|close|cancel|done|discard|leave|sign ?out|log ?out|switch (school|role|account)|delete (my )?account|"
+      "refresh|reload|retry|try again|previous|next|earlier|later|today|load more|show (more|less)|check what|"
+      "play|pause|stop|listen|speak|record|scan|call|camera|take (a )?photo|mic|voice)\\b|"
+      "\\b(print|export|download|excel|csv|pdf|share|save as|email (it|them))\\b"_s,
+      QRegularExpression::CaseInsensitiveOption);
+  static const QStringList names = {u"back"_s, u"refresh"_s, u"retry"_s, u"previous"_s, u"next"_s, u"monthPrev"_s, u"monthNext"_s};
+  return words.match(label.trimmed()).hasMatch() || names.contains(b->objectName());
+}
 
 class Atlas {
 public:
@@ -1113,6 +1175,8 @@ private:
       QTest::qWait(0);
       QCoreApplication::processEvents();
       const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
+      // once the screen has settled, the last screen's dialogs are gone with it
+      closeLeftovers(app, what);
       // a sheet open over the window is in the picture and checked with it
       const QList<QWidget *> sheets = sheetsOver(app);
       QPixmap picture = app.grab();
@@ -1159,13 +1223,243 @@ private:
         if (atlas::Messages::isFault(message) && !faults.contains(message)) faults << message;
       for (const QString &message : faults) fail(what, at + u"Qt warned: "_s + message);
     }
+    lastShot_ = what;
+    lastSheets_.clear();
+    for (QWidget *sheet : sheetsOver(app)) lastSheets_ << sheet;
+    if (checked && dialogs_) openDialogs(app, folder, name);
+  }
+
+  // A dialog the last screen showed that is still open over this one is a fault of the last
+  // screen's: it stayed when its screen went. It is closed, so that later pictures show their
+  // own screens.
+  void closeLeftovers(KavrelApp &app, const QString &what) {
+    if (what == lastShot_ || lastSheets_.isEmpty()) return;
+    for (QWidget *sheet : sheetsOver(app)) {
+      if (!lastSheets_.contains(sheet)) continue;
+      fail(what, u"the dialog "_s + describeWindow(sheet) + u" that "_s + lastShot_ + u" showed is still open over it"_s);
+      if (auto *dialog = qobject_cast<QDialog *>(sheet)) dialog->reject();
+      sheet->hide();
+    }
+    lastSheets_.clear();
+  }
+  static QString describeWindow(const QWidget *w) {
+    QString out = QString::fromLatin1(w->metaObject()->className());
+    if (!w->objectName().isEmpty()) out += u" "_s + w->objectName();
+    if (const auto *title = w->findChild<QLabel *>(u"sheetTitle"_s)) out += u" \""_s + title->text() + u"\""_s;
+    else if (!w->windowTitle().isEmpty()) out += u" \""_s + w->windowTitle() + u"\""_s;
+    return out;
+  }
+
+  // What a button is called: its text, or for an icon its tooltip, spoken name or object name.
+  static QString labelOf(const QAbstractButton *b) {
+    for (const QString &t : {b->text(), b->toolTip(), b->accessibleName(), b->objectName()}) {
+      QString plainText = QString(t).remove(QRegularExpression(u"<[^>]*>"_s)).remove(u'&').simplified();
+      if (!plainText.isEmpty()) return plainText;
+    }
+    return {};
+  }
+
+  // The buttons of `root` worth pressing to find what they open: shown, enabled, no toggles,
+  // none with a menu of its own, none left alone; one of each name. Inside an open dialog,
+  // neither its main button nor the one that closes it.
+  static QList<std::pair<QPointer<QAbstractButton>, QString>> pressable(QWidget *root, bool inDialog) {
+    QList<std::pair<QPointer<QAbstractButton>, QString>> out;
+    QSet<QString> seen;
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>()) {
+      if (!b->isVisibleTo(root) || b->window() != root->window() || !b->isEnabled() || b->isCheckable() || b->width() <= 0) continue;
+      if (qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b)) continue;
+      if (const auto *push = qobject_cast<QPushButton *>(b); push && push->menu()) continue;
+      if (const auto *tool = qobject_cast<QToolButton *>(b); tool && tool->menu()) continue;
+      QString label = labelOf(b);
+      // a day field's face says the day: it is named by its caption, and one of them opens the
+      // one picker
+      const DateControl *date = nullptr;
+      for (QWidget *p = b->parentWidget(); p && p != root && !date; p = p->parentWidget()) date = qobject_cast<DateControl *>(p);
+      if (date) label = date->label().isEmpty() ? u"date"_s : u"date "_s + date->label();
+      if (label.isEmpty() || leftAlone(b, label)) continue;
+      if (inDialog) {
+        const auto *push = qobject_cast<QPushButton *>(b);
+        if (push && (push->isDefault() || push->property("kind").toString() == u"filled" || push->objectName() == u"submit")) continue;
+      }
+      const QString key = date ? u"date"_s : QString::fromLatin1(b->metaObject()->className()) + u"|"_s + label.toLower();
+      if (seen.contains(key)) continue;
+      seen.insert(key);
+      out << std::pair{QPointer<QAbstractButton>(b), label};
+    }
+    return out;
+  }
+
+  // The dialog or popup shown over the window of `app` that was not in `before`; the top one.
+  static QWidget *newWindow(KavrelApp &app, const QList<QPointer<QWidget>> &before) {
+    QWidget *found = nullptr;
+    for (QWidget *w : sheetsOver(app))
+      if (!before.contains(w)) found = w;
+    if (QWidget *popup = QApplication::activePopupWidget(); popup && !before.contains(popup)) found = popup;
+    return found;
+  }
+  static QList<QPointer<QWidget>> windowsNow(KavrelApp &app) {
+    QList<QPointer<QWidget>> out;
+    for (QWidget *w : sheetsOver(app)) out << w;
+    if (QWidget *popup = QApplication::activePopupWidget()) out << popup;
+    return out;
+  }
+
+  // Presses `button` and waits for what it opens: a dialog or popup, a pushed page, or nothing
+  // once the screen has settled.
+  struct Pressed {
+    QPointer<QWidget> window;
+    bool pushed = false;
+  };
+  Pressed press(KavrelApp &app, AppShell *shell, QAbstractButton *button) {
+    const QList<QPointer<QWidget>> before = windowsNow(app);
+    const int depth = shell ? shell->depth() : 0;
+    Pressed out;
+    button->click();
+    int quiet = 0;
+    (void)QTest::qWaitFor([&] {
+      out.window = newWindow(app, before);
+      out.pushed = shell && shell->depth() > depth;
+      if (out.window || out.pushed) return true;
+      // most dialogs open at once; one that asks the service first opens once the answer is in
+      return atlas::RefusalLog::inFlight() > 0 ? (quiet = 0, false) : ++quiet >= 3;
+    }, 4'000);
+    return out;
+  }
+
+  // Closes what a press opened: the window, and a dialog that asks on its way out ("Discard
+  // this …?") is answered yes; then the pushed pages.
+  void closeAgain(KavrelApp &app, AppShell *shell, const QList<QPointer<QWidget>> &before, int depth) {
+    // a dialog may delete itself as it closes
+    QPointer<QWidget> first = newWindow(app, before);
+    if (auto *dialog = qobject_cast<QDialog *>(first.data())) dialog->reject();
+    else if (first) first->close();
+    for (int round = 0; first && round < 4; ++round) {
+      QPointer<QWidget> asking;
+      (void)QTest::qWaitFor([&] {
+        if (!first || !first->isVisible()) return true;
+        asking = newWindow(app, before);
+        return asking && asking != first;
+      }, 2'000);
+      if (!first || !first->isVisible()) break;
+      if (!asking || asking == first) break;
+      if (auto *dialog = qobject_cast<QDialog *>(asking.data())) dialog->accept();
+      else asking->close();
+    }
+    // what would not close is put out of sight
+    for (int round = 0; round < 4; ++round) {
+      QPointer<QWidget> open = newWindow(app, before);
+      if (!open) break;
+      if (auto *dialog = qobject_cast<QDialog *>(open.data())) dialog->reject();
+      if (open) open->hide();
+      QTest::qWait(0);
+    }
+    while (shell && shell->depth() > depth) {
+      QWidget *top = shell->shownPage();
+      shell->pop(top);
+      QTest::qWait(0);
+    }
+    hideSnack(&app);
+  }
+
+  // Each dialog and sheet the drawn screen's own buttons open, drawn and checked at both widths
+  // and closed again; inside each, a date field's picker is opened and measured too. A button
+  // is pressed at 390 wide only when it opened a window at 1280.
+  void openDialogs(KavrelApp &app, const QString &folder, const QString &name) {
+    auto *shell = app.findChild<AppShell *>();
+    QPointer<QWidget> root = sheetsOver(app).isEmpty() ? (shell ? shell->shownPage() : nullptr) : sheetsOver(app).last();
+    if (!root) return;
+    const bool inDialog = root->isWindow();
+    QSet<QString> opening; // labels that opened a window at 1280
+    atlas::RefusalLog::holdWrites(true);
+    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+      if (!root) break;
+      app.resize(size);
+      QTest::qWait(0);
+      const QString at = u"at "_s + QString::number(size.width()) + u" wide: "_s;
+      for (const auto &[button, label] : pressable(root, inDialog)) {
+        if (!button || !root || !button->isVisibleTo(root) || !button->isEnabled()) continue;
+        if (size.width() != 1280 && !opening.contains(label)) continue;
+        const QList<QPointer<QWidget>> before = windowsNow(app);
+        const int depth = shell ? shell->depth() : 0;
+        ++pressed_;
+        QElapsedTimer took;
+        took.start();
+        const Pressed got = press(app, shell, button);
+        if (got.window) {
+          opening.insert(label);
+          checkWindow(app, folder, name + u"-"_s + slug(label).mid(1), size, got.window, at);
+        }
+        closeAgain(app, shell, before, depth);
+        if (took.elapsed() > 3'000)
+          QTextStream(stderr) << "slow: \"" << label << "\" of " << folder << "/" << name << " took " << took.elapsed() << " ms" << Qt::endl;
+        for (const QString &write : atlas::RefusalLog::takeHeld())
+          QTextStream(stderr) << "held " << write << " that \"" << label << "\" of " << folder << "/" << name << " sent" << Qt::endl;
+      }
+    }
+    atlas::RefusalLog::holdWrites(false);
+    app.resize(QSize(1280, 800));
+    QTest::qWait(0);
+  }
+
+  // Draws the window a press opened over the screen and checks it, and the picker of its first
+  // date field.
+  void checkWindow(KavrelApp &app, const QString &folder, const QString &name, QSize size, QPointer<QWidget> window, const QString &at) {
+    const QString what = folder + u"/"_s + name;
+    ++opened_;
+    int quiet = 0;
+    // a dialog that never settles is drawn as it is then, and fails as still loading
+    if (!QTest::qWaitFor([&] { return !window || (atlas::stillLoading(window) ? (quiet = 0, false) : ++quiet >= 3); }, dialogSettleMs))
+      fail(what, at + u"still loading after "_s + QString::number(dialogSettleMs / 1000) + u" s"_s);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    if (!window) return;
+    QPixmap picture = app.grab();
+    {
+      QPainter paint(&picture);
+      for (QWidget *w : sheetsOver(app)) paint.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), w->grab());
+      if (!qobject_cast<QDialog *>(window.data())) paint.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), window->grab());
+    }
+    const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
+    if (!picture.save(file)) fail(what, u"could not write "_s + file);
+    using atlas::FaultKind;
+    std::map<FaultKind, QStringList> found;
+    const auto check = [&](FaultKind kind, const QStringList &faults) {
+      for (const QString &fault : faults) found[kind] << fault;
+    };
+    check(FaultKind::layout, atlas::dialogFaults(window, &app));
+    check(FaultKind::layout, atlas::layoutFaults(window));
+    check(FaultKind::layout, atlas::fieldFaults(window));
+    check(FaultKind::layout, atlas::reachFaults(window));
+    // the first date field's picker, as wide as its window allows
+    if (DateControl *date = window->findChild<DateControl *>(); date && date->isVisibleTo(window) && date->face() && date->face()->isEnabled()) {
+      const QList<QPointer<QWidget>> before = windowsNow(app);
+      auto *shell = app.findChild<AppShell *>();
+      const Pressed picker = press(app, shell, date->face());
+      if (picker.window) check(FaultKind::layout, atlas::dialogFaults(picker.window, &app));
+      closeAgain(app, shell, before, shell ? shell->depth() : 0);
+    }
+    for (const auto &[kind, faults] : found) {
+      for (qsizetype i = 0; i < std::min<qsizetype>(faults.size(), 4); ++i) fail(what, at + faults[i], kind);
+      if (faults.size() > 4) fail(what, at + QString::number(faults.size() - 4) + u" more widgets of the same fault"_s, kind);
+    }
+    for (const QString &message : atlas::Messages::take())
+      if (atlas::Messages::isFault(message)) fail(what, at + u"Qt warned: "_s + message);
   }
 
   // The sheets and dialogs shown over the window of `app`.
+  // A dialog opened from a sheet is over the window too.
   static QList<QWidget *> sheetsOver(KavrelApp &app) {
     QList<QWidget *> out;
+    const auto over = [&](const QWidget *w) {
+      for (int hops = 0; w && hops < 8; ++hops) {
+        const QWidget *parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        if (parent == &app) return true;
+        w = parent;
+      }
+      return false;
+    };
     for (QWidget *w : QApplication::topLevelWidgets())
-      if (w != &app && w->isVisible() && qobject_cast<QDialog *>(w) && w->parentWidget() && w->parentWidget()->window() == &app) out << w;
+      if (w != &app && w->isVisible() && qobject_cast<QDialog *>(w) && over(w)) out << w;
     return out;
   }
 
@@ -1184,6 +1478,18 @@ private:
   }
 
   bool mine() { return unit_++ % parts_ == part_; }
+
+public:
+  // On: each dialog and sheet a screen's own buttons open is drawn and checked too.
+  void openingDialogs(bool on) { dialogs_ = on; }
+  int pressed() const { return pressed_; }
+  int opened() const { return opened_; }
+
+private:
+  bool dialogs_ = false;
+  int pressed_ = 0, opened_ = 0;
+  QString lastShot_;
+  QList<QPointer<QWidget>> lastSheets_;
 
   QDir out_;
   quint16 port_;
@@ -1228,8 +1534,9 @@ int main(int argc, char **argv) {
   const QCommandLineOption staleOption(u"stale"_s, u"Render nothing: with the .used files of the other runs in FOLDER, fail the list entries none needed."_s,
                                        u"FOLDER"_s);
   const QCommandLineOption runsOption(u"runs"_s, u"How many .used files --stale waits for."_s, u"N"_s);
+  const QCommandLineOption dialogsOption(u"dialogs"_s, u"Open, draw and check each dialog and sheet the screens' own buttons open."_s);
   args.addOptions({outOption, standinOption, allowedOption, emptyOption, linkedOption, accountsOption, partOption, usedOption,
-                   staleOption, runsOption});
+                   staleOption, runsOption, dialogsOption});
   args.process(app);
 
   QString trouble;
@@ -1298,6 +1605,7 @@ int main(int argc, char **argv) {
   }
 
   Plugins::set(test::standinPages(std::make_unique<LazyWebView>(), standin.port()));
+  keepEverythingInside();
   installKvTheme(app);
   registerShellScreens();
   auth::registerAuthScreens();
@@ -1317,6 +1625,7 @@ int main(int argc, char **argv) {
 
   Atlas atlas(out, standin.port(), std::move(allowed), std::move(empty), std::move(linked));
   atlas.share(part, parts);
+  atlas.openingDialogs(args.isSet(dialogsOption));
   QElapsedTimer clock;
   if (wanted(u"sign-in"_s) && part == 0) atlas.signInScreens();
   for (const Account &account : accounts) {
@@ -1338,6 +1647,7 @@ int main(int argc, char **argv) {
 
   QTextStream(stdout) << "pictures in " << out.absolutePath() << "\n"
                       << atlas.rendered().join(u"\n"_s) << "\n"
+                      << atlas.pressed() << " button(s) pressed, " << atlas.opened() << " dialog(s) and picker(s) drawn\n"
                       << atlas.failures() << " failure(s)" << Qt::endl;
   return atlas.failures() == 0 ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPromise>
+#include <QRegion>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,6 +14,10 @@
 #include <qcoro6/qcoro/qcorofuture.h>
 
 namespace kavrel {
+
+namespace {
+constexpr int corner = 22;
+} // namespace
 
 BottomSheet::BottomSheet(QWidget *parent, double maxHeightRatio, bool dragHandle)
     : QDialog(parent ? parent->window() : nullptr, Qt::FramelessWindowHint | Qt::Dialog),
@@ -39,6 +44,12 @@ BottomSheet::BottomSheet(QWidget *parent, double maxHeightRatio, bool dragHandle
   body_->installEventFilter(this);
   if (parentWidget()) parentWidget()->installEventFilter(this);
   setProperty("dragHandle", dragHandle);
+  // opened from a page: the sheet goes with it, so no page that replaces it shows a sheet of
+  // the page before
+  if (parent && parent != parent->window())
+    connect(parent, &QObject::destroyed, this, [this] {
+      if (isVisible()) reject();
+    });
 }
 
 bool BottomSheet::eventFilter(QObject *watched, QEvent *e) {
@@ -83,6 +94,15 @@ void BottomSheet::place() {
   move(area.x() + (area.width() - this->width()) / 2, area.y() + area.height() - this->height());
 }
 
+void BottomSheet::resizeEvent(QResizeEvent *e) {
+  // the rounded top corners are cut from the window itself: without a compositor a
+  // translucent window's unpainted corners show black
+  QPainterPath top;
+  top.addRoundedRect(QRectF(0, 0, width(), height() + 30), corner, corner);
+  setMask(QRegion(top.toFillPolygon().toPolygon()));
+  QDialog::resizeEvent(e);
+}
+
 void BottomSheet::showEvent(QShowEvent *e) {
   place();
   QDialog::showEvent(e);
@@ -93,7 +113,7 @@ void BottomSheet::paintEvent(QPaintEvent *) {
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
   const QRectF r = rect();
-  path.addRoundedRect(r.adjusted(0, 0, 0, 30), 22, 22); // top corners only: the bottom ones fall outside
+  path.addRoundedRect(r.adjusted(0, 0, 0, 30), corner, corner); // top corners only: the bottom ones fall outside
   p.setClipRect(r);
   p.fillPath(path, kvColor(Kv::white));
   if (property("dragHandle").toBool()) {

@@ -31,6 +31,7 @@ protected:
   void showEvent(QShowEvent *e) override;
   bool eventFilter(QObject *watched, QEvent *e) override;
   void paintEvent(QPaintEvent *) override;
+  void resizeEvent(QResizeEvent *e) override;
 
 private:
   void place();

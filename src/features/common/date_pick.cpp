@@ -46,6 +46,9 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, DatePickArgs args) 
   if (auto &hook = datePickHooksForTest().date) co_return hook(args);
   auto *calendar = new QCalendarWidget;
   calendar->setObjectName(u"datePicker"_s);
+  // no week numbers, and in a narrow window one letter a weekday: the month fits a phone's width
+  calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+  if (context && context->window()->width() < 520) calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
   if (args.first.isValid()) calendar->setMinimumDate(args.first);
   if (args.last.isValid()) calendar->setMaximumDate(args.last);
   calendar->setSelectedDate(initial);

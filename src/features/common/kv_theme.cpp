@@ -1,4 +1,5 @@
 #include "features/common/kv_theme.h"
+#include "features/common/dialog_fit.h"
 #include "features/common/wheel_guard.h"
 #include "features/common/drag_scroll.h"
 
@@ -163,6 +164,7 @@ void installKvTheme(QApplication &app) {
   app.setPalette(pal);
   app.setStyleSheet(kvStyleSheet());
   installWheelGuard(app);
+  installDialogFit(app);
   installDragScroll(app);
 }
 

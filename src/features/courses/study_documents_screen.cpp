@@ -505,7 +505,7 @@ QCoro::Task<void> StudyDocumentsScreen::remove(Json d) {
 
 QCoro::Task<void> StudyDocumentsScreen::create() {
   QPointer self(this);
-  auto *sheet = new StudyDocumentSheet(lists_, window());
+  auto *sheet = new StudyDocumentSheet(lists_, this);
   QPointer<StudyDocumentSheet> held(sheet);
   const int result = co_await openAndWait(sheet);
   const bool published = held && result == QDialog::Accepted;

@@ -4,6 +4,7 @@
 #include "core/net/try_load.h"
 #include "core/values/field_read.h"
 #include "features/common/bottom_sheet.h"
+#include "features/common/wrap_check.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -278,7 +279,8 @@ QCoro::Task<void> SalaryStructureScreen::pickHeads() {
   col->setContentsMargins(20, 12, 20, 16);
   col->addWidget(plainLine(u"Salary heads"_s, nullptr, Kv::ink, 17, 700));
   for (const QString &label : offered_) {
-    auto *box = new QCheckBox(label);
+    // a long head's name breaks onto a second line in a narrow window
+    auto *box = new WrapCheck(label);
     box->setObjectName(u"headChoice"_s);
     box->setChecked(ticked->contains(label));
     connect(box, &QCheckBox::toggled, sheet, [ticked, label](bool on) {

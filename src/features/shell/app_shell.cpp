@@ -334,6 +334,12 @@ void AppShell::popToRoot() {
   stack_->setCurrentWidget(frame_);
 }
 
+QWidget *AppShell::shownPage() const {
+  for (qsizetype i = pages_.size() - 1; i >= 0; --i)
+    if (pages_[i]) return pages_[i];
+  return tabPage_;
+}
+
 int AppShell::depth() const { return int(std::count_if(pages_.begin(), pages_.end(), [](auto &p) { return !p.isNull(); })); }
 
 } // namespace kavrel

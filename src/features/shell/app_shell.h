@@ -54,6 +54,8 @@ public:
   void pop(QWidget *w) override;
   void popToRoot() override;
   int depth() const;
+  // The page on show: the top pushed page, or the chosen tab's page.
+  QWidget *shownPage() const;
 
 protected:
   void resizeEvent(QResizeEvent *e) override;

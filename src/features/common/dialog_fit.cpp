@@ -1,0 +1,73 @@
+#include "features/common/dialog_fit.h"
+
+#include "features/common/bottom_sheet.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+
+namespace kavrel {
+
+namespace {
+
+constexpr int margin = 8;
+
+// The window a dialog opens over, or null for a window of its own.
+QWidget *hostOf(const QDialog *dialog) {
+  return dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+}
+
+bool fitted(const QObject *o) {
+  const auto *dialog = qobject_cast<const QDialog *>(o);
+  return dialog && dialog->isWindow() && !qobject_cast<const BottomSheet *>(dialog) && hostOf(dialog);
+}
+
+void fit(QDialog *dialog) {
+  QWidget *host = hostOf(dialog);
+  const int room = std::max(host->width() - 2 * margin, 160);
+  // the width the dialog asked for is kept, to be given back in a wider window
+  if (!dialog->property("fitLeast").isValid()) {
+    dialog->setProperty("fitLeast", dialog->minimumWidth());
+    dialog->setProperty("fitMost", dialog->maximumWidth());
+  }
+  dialog->setMinimumWidth(std::min(dialog->property("fitLeast").toInt(), room));
+  dialog->setMaximumWidth(std::min(dialog->property("fitMost").toInt(), room));
+  if (dialog->width() > room) dialog->resize(room, dialog->height());
+  // inside the window: centred across it when it was pushed past an edge
+  const QRect edges(host->mapToGlobal(QPoint(0, 0)), host->size());
+  QRect at = dialog->frameGeometry();
+  if (at.left() < edges.left() + margin || at.right() > edges.right() - margin) at.moveLeft(edges.left() + (edges.width() - at.width()) / 2);
+  if (at.bottom() > edges.bottom()) at.moveBottom(edges.bottom());
+  if (at.top() < edges.top()) at.moveTop(edges.top());
+  if (at.topLeft() != dialog->frameGeometry().topLeft()) dialog->move(at.topLeft());
+}
+
+class DialogFit : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    if (e->type() == QEvent::Show && fitted(watched)) {
+      auto *dialog = static_cast<QDialog *>(watched);
+      fit(dialog);
+    } else if (e->type() == QEvent::Resize && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+      // the window a dialog is open over changed its size
+      for (QDialog *dialog : watched->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+        if (dialog->isVisible() && fitted(dialog)) fit(dialog);
+    }
+    return false;
+  }
+};
+
+} // namespace
+
+void installDialogFit(QApplication &app) {
+  static QPointer<DialogFit> fitter;
+  if (fitter) return;
+  fitter = new DialogFit(&app);
+  app.installEventFilter(fitter);
+}
+
+} // namespace kavrel

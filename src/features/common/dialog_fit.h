@@ -1,0 +1,11 @@
+#pragma once
+// A dialog never outgrows the window it opens over: as it shows, and whenever that window
+// changes its size, a dialog wider than the window (less a margin either side) is narrowed to
+// it, and a dialog is kept inside the window's edges. Sheets place themselves and are left be.
+class QApplication;
+
+namespace kavrel {
+
+void installDialogFit(QApplication &app);
+
+} // namespace kavrel

@@ -1,0 +1,95 @@
+// Dialogs, sheets and the date picker keep inside the window they open over.
+#include "features/common/bottom_sheet.h"
+#include "features/common/date_pick.h"
+#include "features/common/dialog_fit.h"
+#include "support/run_task.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace kavrel;
+using namespace kavrel::test;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QRect onScreen(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+} // namespace
+
+TEST(DialogFit, ADialogWiderThanItsWindowIsNarrowedToItAndGetsItsWidthBack) {
+  installDialogFit(*qApp);
+  QWidget window;
+  window.resize(390, 844);
+  window.show();
+  auto *dialog = new QDialog(&window);
+  dialog->setFixedWidth(460); // as the houses' forms ask
+  auto *column = new QVBoxLayout(dialog);
+  column->addWidget(new QLabel(u"Award Points"_s));
+  auto *award = new QPushButton(u"Award"_s);
+  column->addWidget(award);
+  dialog->open();
+  settle();
+  EXPECT_LE(dialog->width(), 390 - 16);
+  EXPECT_TRUE(onScreen(&window).contains(dialog->frameGeometry())) << "the dialog lies inside the window";
+  EXPECT_TRUE(onScreen(&window).contains(onScreen(award)));
+
+  window.resize(1280, 800);
+  settle();
+  EXPECT_EQ(dialog->width(), 460) << "a wide window gives the dialog the width it asked for";
+  window.resize(390, 844);
+  settle();
+  EXPECT_LE(dialog->width(), 390 - 16) << "and it narrows again as the window does";
+  dialog->reject();
+  delete dialog;
+}
+
+TEST(DialogFit, TheDatePickerFitsAPhoneWideWindow) {
+  installDialogFit(*qApp);
+  QWidget window;
+  window.resize(390, 844);
+  window.show();
+  auto picking = pickDate(&window, dateArgs(QDate(2027, 1, 15), QDate(2026, 4, 1), QDate(2027, 3, 31)));
+  settle();
+  QDialog *picker = nullptr;
+  for (QDialog *d : window.findChildren<QDialog *>())
+    if (d->isVisible() && d->findChild<QCalendarWidget *>()) picker = d;
+  ASSERT_NE(picker, nullptr);
+  EXPECT_LE(picker->frameGeometry().width(), 390);
+  EXPECT_TRUE(onScreen(&window).contains(picker->frameGeometry()));
+  EXPECT_EQ(picker->findChild<QCalendarWidget *>()->verticalHeaderFormat(), QCalendarWidget::NoVerticalHeader);
+  picker->reject();
+  settle();
+  EXPECT_TRUE(picking.isReady());
+}
+
+TEST(BottomSheet, ItsCornersAreCutAndItGoesWithThePageThatOpenedIt) {
+  QWidget window;
+  window.resize(390, 844);
+  auto *page = new QWidget(&window);
+  window.show();
+  auto *sheet = new BottomSheet(page);
+  new QLabel(u"New study document"_s, sheet->body());
+  sheet->open();
+  settle();
+  ASSERT_TRUE(sheet->isVisible());
+  EXPECT_FALSE(sheet->mask().isEmpty()) << "without a compositor a translucent sheet needs its mask";
+  EXPECT_FALSE(sheet->mask().contains(QPoint(1, 1))) << "the top left corner is cut";
+  EXPECT_FALSE(sheet->mask().contains(QPoint(sheet->width() - 2, 1))) << "and the top right";
+  EXPECT_TRUE(sheet->mask().contains(QPoint(sheet->width() / 2, 2)));
+  EXPECT_TRUE(sheet->mask().contains(QPoint(1, sheet->height() - 1))) << "the bottom corners stay square";
+
+  int result = -1;
+  QObject::connect(sheet, &QDialog::finished, [&](int r) { result = r; });
+  delete page; // its screen went
+  settle();
+  EXPECT_FALSE(sheet->isVisible());
+  EXPECT_EQ(result, QDialog::Rejected);
+  delete sheet;
+}
