@@ -1,8 +1,6 @@
 #include "core/records/dataset_view.h"
 
 #include "core/values/month_names.h"
-#include "core/values/rupee_text.h"
-#include "core/values/status_words.h"
 #include "core/values/stat.h"
 
 #include <QRegularExpression>
@@ -101,15 +99,8 @@ QStringList datasetSubtitleTexts(const DatasetConfig &config, const Json &row) {
   for (const QString &path : config.subtitleFields) {
     const Json value = readField(row, path);
     if (value.is_null()) continue;
-    const QString text = textOf(value).trimmed();
-    if (text.isEmpty()) continue;
-    QString kind;
-    for (const DatasetField &f : config.fields)
-      if (f.path == path) kind = f.kind;
-    if (kind == u"date"_s) out << datasetDate(text);
-    else if (kind == u"badge"_s || kind == u"code"_s) out << statusWords(text);
-    else if (kind == u"money"_s) out << inrFigure(datasetThousands(text));
-    else out << text;
+    // the card's grey line keeps each text as the record holds it; the detail writes it by kind
+    if (const QString text = textOf(value).trimmed(); !text.isEmpty()) out << text;
   }
   return out;
 }

@@ -41,8 +41,8 @@ QString datasetThousands(const QString &text);
 // a text that does not parse comes back unchanged.
 QString datasetDate(const QString &text, std::chrono::seconds schoolOffset = std::chrono::seconds{19800});
 
-// A row's muted line on its card: each subtitle field as its kind shows it ("5 Mar 2024" for a
-// date, the words of a code for a badge or a code, rupees for money), the empty ones left out.
+// A row's muted line on its card: the text of each subtitle field as the record holds it
+// ("2024-03-05", "class_work"), the empty ones left out.
 QStringList datasetSubtitleTexts(const DatasetConfig &config, const Json &row);
 
 // The pill colours of a status text.

@@ -93,8 +93,6 @@ QWidget *captioned(const QString &caption, QComboBox *box, QWidget *parent) {
   return w;
 }
 
-// A card's grey line: a day is written as a day, as the record's details write it, and a bare
-// code from the reply ("phone") in its words.
 bool rowActionOffered(const DatasetRowAction &a) {
   if (a.kind == DatasetRowAction::Kind::Run) return bool(a.run);
   return screenCallbackAnswered(a.callback);

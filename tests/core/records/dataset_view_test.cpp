@@ -78,16 +78,16 @@ TEST(DatasetValues, DatesFallOnTheSchoolsDay) {
   for (const auto &[in, out] : cases) EXPECT_EQ(datasetDate(in), out) << in.toStdString();
 }
 
-TEST(DatasetValues, CardLinesWriteEachSubtitleFieldByItsKind) {
+TEST(DatasetValues, CardLinesKeepEachSubtitleTextAsTheRecordHoldsIt) {
   DatasetConfig config;
   config.subtitleFields = {u"task_type"_s, u"due_date"_s, u"fee"_s, u"note"_s, u"missing"_s};
   config.fields = {{u"task_type"_s, u"Type"_s, u"code"_s},
                    {u"due_date"_s, u"Due"_s, u"date"_s},
                    {u"fee"_s, u"Fee"_s, u"money"_s}};
   const Json row{{"task_type", "class_work"}, {"due_date", "2027-01-05"}, {"fee", 12500}, {"note", "bring_book"}};
-  // a field the list does not describe is shown as sent; an absent one is left out
+  // whatever kind the detail gives a field, the card keeps its text; an absent one is left out
   EXPECT_EQ(datasetSubtitleTexts(config, row),
-            (QStringList{u"Class Work"_s, u"5 Jan 2027"_s, u"₹12,500"_s, u"bring_book"_s}));
+            (QStringList{u"class_work"_s, u"2027-01-05"_s, u"12500"_s, u"bring_book"_s}));
 }
 
 TEST(DatasetValues, StatusTonesAndYes) {

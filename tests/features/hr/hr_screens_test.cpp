@@ -286,6 +286,35 @@ TEST_F(HrScreens, ApprovalTabsReadStatusesInAnyCase) {
   EXPECT_FALSE(screen->acting());
 }
 
+// Each card's line is the leave type's code, its days as sent and the count of days; only a
+// pending request offers a decision.
+TEST_F(HrScreens, LeaveManagementCardsReadTheRequestAsSent) {
+  sw.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 200, Json{{"items", Json::array()}});
+  sw.fake->reply("GET", u"/api/erp/hr/leave"_s, 200,
+                 Json{{"items", Json::array({Json{{"id", "a"},
+                                                  {"staff_name", "Asha"},
+                                                  {"status", "approved"},
+                                                  {"days", 1},
+                                                  {"leave_type", "sick"},
+                                                  {"from_date", "2027-01-10"},
+                                                  {"to_date", "2027-01-10"}},
+                                             Json{{"id", "b"},
+                                                  {"staff_name", "Ravi"},
+                                                  {"status", "pending"},
+                                                  {"days", 3},
+                                                  {"leave_type", "casual"},
+                                                  {"from_date", "2027-01-03"},
+                                                  {"to_date", "2027-01-05"}}})}});
+  auto *screen = open<LeaveManagementScreen>();
+  const QStringList shown = e2e::shownTexts(screen);
+  EXPECT_TRUE(shown.contains(u"sick · 2027-01-10 → 2027-01-10 · 1 day"_s)) << shown.join(u" | "_s).toStdString();
+  EXPECT_TRUE(shown.contains(u"casual · 2027-01-03 → 2027-01-05 · 3 days"_s));
+  int approves = 0;
+  for (auto *b : screen->findChildren<QPushButton *>())
+    if (b->text() == u"Approve"_s && b->isVisible()) ++approves;
+  EXPECT_EQ(approves, 1);
+}
+
 } // namespace
 } // namespace kavrel::hr
 
