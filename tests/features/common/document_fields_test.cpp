@@ -63,6 +63,7 @@ TEST_F(DocumentFields, RefusalsAndCancelChangeNothing) {
   fakes.filePicker->nextFiles.push_back(PickedFile{u"big.pdf"_s, QByteArray(2097153, 'a')});
   test::run(field.attach(kNames[0]));
   EXPECT_EQ(lastSnack(), u"File too large — max 2MB."_s);
+  EXPECT_EQ(fakes.filePicker->lastLimit, 2097152); // measured by the picker, never read
   clearLastSnack();
   test::run(field.attach(kNames[0])); // cancelled
   EXPECT_TRUE(values.empty());

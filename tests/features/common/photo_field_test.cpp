@@ -53,6 +53,12 @@ TEST_F(Fields, PhotoFieldRefusalIsASnackAndChangesNothing) {
   test::run(field.upload()); // cancelled: nothing at all
   EXPECT_TRUE(values.isEmpty());
   EXPECT_TRUE(lastSnack().isEmpty());
+  // a picture past the limit is measured by the picker and never read
+  fakes.filePicker->nextFiles.push_back(PickedFile{u"huge.png"_s, QByteArray(3 * 1048576, 'a')});
+  test::run(field.upload());
+  EXPECT_TRUE(values.isEmpty());
+  EXPECT_EQ(fakes.filePicker->lastLimit, 2097152);
+  EXPECT_EQ(lastSnack(), u"That image is 3.0 MB — the limit is 2 MB."_s);
 }
 
 TEST_F(Fields, PhotoWebAddressCountsAsNoPhotoAndRemoveClears) {
