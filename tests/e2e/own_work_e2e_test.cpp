@@ -69,10 +69,10 @@ struct Work {
 
 TEST_F(OwnWorkE2e, AnotherTeachersWorkIsRemovedOnlyByItsOwnerOrThePrincipal) {
   const Work kinds[] = {
-      {"homework", "/api/erp/homework?limit=100", [](const QString &id) { return u"/api/erp/homework/"_s + id; },
+      {"homework", "/api/erp/homework?limit=100", [](const QString &id) -> QString { return u"/api/erp/homework/"_s + id; },
        [this](const QString &id) { return qint64(listAs(principal, u"/api/erp/homework/"_s + id + u"/submissions"_s).size()); },
        [this](const Json &row) { return qs(row.value("teacher_id", Json())) == teacherStaff; }},
-      {"online paper", "/api/erp/online-exams", [](const QString &id) { return u"/api/erp/online-exams/"_s + id; },
+      {"online paper", "/api/erp/online-exams", [](const QString &id) -> QString { return u"/api/erp/online-exams/"_s + id; },
        [this](const QString &id) { return qint64(listAs(principal, u"/api/erp/online-exams/"_s + id + u"/results"_s).size()); },
        [this](const Json &row) { return qs(row.value("created_by", Json())) == teacherUser; }},
   };
@@ -113,7 +113,7 @@ TEST_F(OwnWorkE2e, AnExamGoesOnlyByItsCoordinatorOrThePrincipalAndNeverWhileItsM
   }
   ASSERT_FALSE(published.isEmpty());
   ASSERT_FALSE(draft.isEmpty());
-  const auto path = [](const QString &id) { return u"/api/erp/exams/"_s + id; };
+  const auto path = [](const QString &id) -> QString { return u"/api/erp/exams/"_s + id; };
 
   // nor does the teacher become its coordinator on the way
   client->setToken(teacher);

@@ -352,7 +352,11 @@ QWidget *DashboardScreen::body() {
   restBox->setContentsMargins(0, 0, 0, 0);
   restBox->setSpacing(0);
   col->addWidget(rest);
-  QTimer::singleShot(0, rest, [this, rest] { fillRest(rest); });
+  // the panel may outlive this screen (a page is built before it is shown, and can be dropped
+  // first): the screen is asked for by a guard, not assumed
+  QTimer::singleShot(0, rest, [self = QPointer<DashboardScreen>(this), rest] {
+    if (self) self->fillRest(rest);
+  });
   col->addStretch(1);
   return centredColumn(page, 1100);
 }
