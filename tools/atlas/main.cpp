@@ -126,6 +126,8 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -1309,12 +1311,29 @@ private:
   struct Pressed {
     QPointer<QWidget> window;
     bool pushed = false;
+    bool blocked = false; // opened, checked and closed while the press ran
   };
-  Pressed press(KavrelApp &app, AppShell *shell, QAbstractButton *button) {
+  // A button that opens its menu or dialog with exec() returns only once it is closed: what it
+  // opened is handed to `whileOpen` from inside that loop, which must close it.
+  Pressed press(KavrelApp &app, AppShell *shell, QAbstractButton *button, const std::function<void(QWidget *)> &whileOpen) {
     const QList<QPointer<QWidget>> before = windowsNow(app);
     const int depth = shell ? shell->depth() : 0;
     Pressed out;
+    bool clicking = true;
+    QTimer watch;
+    watch.setInterval(100);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+      QWidget *opened = clicking ? newWindow(app, before) : nullptr;
+      if (!opened) return;
+      watch.stop();
+      out.blocked = true;
+      whileOpen(opened);
+    });
+    watch.start();
     button->click();
+    clicking = false;
+    watch.stop();
+    if (out.blocked) return out;
     int quiet = 0;
     (void)QTest::qWaitFor([&] {
       out.window = newWindow(app, before);
@@ -1357,6 +1376,14 @@ private:
       QWidget *top = shell->shownPage();
       shell->pop(top);
       QTest::qWait(0);
+      // a page that asks on its way out ("Discard this admission?") is answered yes
+      for (int round = 0; round < 4; ++round) {
+        QPointer<QWidget> asking = newWindow(app, before);
+        if (!asking) break;
+        if (auto *dialog = qobject_cast<QDialog *>(asking.data())) dialog->accept();
+        if (asking) asking->hide();
+        QTest::qWait(0);
+      }
     }
     hideSnack(&app);
   }
@@ -1384,12 +1411,14 @@ private:
         ++pressed_;
         QElapsedTimer took;
         took.start();
-        const Pressed got = press(app, shell, button);
-        if (got.window) {
+        const auto look = [&](QWidget *window) {
           opening.insert(label);
-          checkWindow(app, folder, name + u"-"_s + slug(label).mid(1), size, got.window, at);
-        }
-        closeAgain(app, shell, before, depth);
+          checkWindow(app, folder, name + u"-"_s + slug(label).mid(1), size, window, at);
+          closeAgain(app, shell, before, depth);
+        };
+        const Pressed got = press(app, shell, button, look);
+        if (got.window) look(got.window);
+        else closeAgain(app, shell, before, depth);
         if (took.elapsed() > 3'000)
           QTextStream(stderr) << "slow: \"" << label << "\" of " << folder << "/" << name << " took " << took.elapsed() << " ms" << Qt::endl;
         for (const QString &write : atlas::RefusalLog::takeHeld())
@@ -1434,9 +1463,13 @@ private:
     if (DateControl *date = window->findChild<DateControl *>(); date && date->isVisibleTo(window) && date->face() && date->face()->isEnabled()) {
       const QList<QPointer<QWidget>> before = windowsNow(app);
       auto *shell = app.findChild<AppShell *>();
-      const Pressed picker = press(app, shell, date->face());
-      if (picker.window) check(FaultKind::layout, atlas::dialogFaults(picker.window, &app));
-      closeAgain(app, shell, before, shell ? shell->depth() : 0);
+      const auto look = [&](QWidget *picker) {
+        check(FaultKind::layout, atlas::dialogFaults(picker, &app));
+        closeAgain(app, shell, before, shell ? shell->depth() : 0);
+      };
+      const Pressed picker = press(app, shell, date->face(), look);
+      if (picker.window) look(picker.window);
+      else closeAgain(app, shell, before, shell ? shell->depth() : 0);
     }
     for (const auto &[kind, faults] : found) {
       for (qsizetype i = 0; i < std::min<qsizetype>(faults.size(), 4); ++i) fail(what, at + faults[i], kind);

@@ -1,5 +1,7 @@
 #include "features/college/college_teachers_sheet.h"
 
+#include "features/common/clamp_text.h"
+
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "features/college/college_departments_screen.h"
@@ -135,6 +137,8 @@ void TeachersSheet::redraw() {
       chip->setChecked(chosen_.value(batchId).contains(c.id));
       chip->setProperty("kind", chip->isChecked() ? u"filled"_s : u"outlined"_s);
       chip->setAccessibleName(c.label + u", "_s + str(at(row, "batch")));
+      // a long name and designation break onto a second line in a narrow sheet
+      twoLineButton(chip);
       const QString staffId = c.id;
       connect(chip, &QPushButton::clicked, this, [self, chip, batchId, staffId] {
         if (!self) return;

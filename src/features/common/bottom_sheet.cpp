@@ -36,6 +36,9 @@ BottomSheet::BottomSheet(QWidget *parent, double maxHeightRatio, bool dragHandle
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   body_ = new QWidget;
   body_->setObjectName(u"sheetBody"_s);
+  // the body is laid out at the sheet's width: a wide child is narrowed with it rather than
+  // pushing the rest past the window's edge, where the sheet does not scroll
+  body_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   scroll->setWidget(body_);
   // the sheet paints its own white under the body
   scroll->viewport()->setAutoFillBackground(false);

@@ -28,6 +28,8 @@ QDialog *pickerDialog(QWidget *context, const QString &heading, QWidget *body, Q
   auto *box = new QVBoxLayout(dialog);
   auto *title = new QLabel(heading, dialog);
   title->setTextFormat(Qt::PlainText);
+  // a long caption breaks onto a second line rather than widening the picker past the window
+  title->setWordWrap(true);
   box->addWidget(title);
   box->addWidget(body);
   *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);

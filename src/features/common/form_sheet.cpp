@@ -22,18 +22,23 @@ FormSheet::FormSheet(const QString &title, const QString &submitLabel, QWidget *
     : BottomSheet(parent) {
   setObjectName(u"formSheet"_s);
   auto *box = new QVBoxLayout(body());
-  box->setContentsMargins(20, 12, 20, 16);
+  box->setContentsMargins(16, 12, 16, 16);
   box->setSpacing(12);
   auto *heading = new QLabel(title, body());
   heading->setObjectName(u"sheetTitle"_s);
   heading->setTextFormat(Qt::PlainText);
+  // a long title ("Add a branch to …") breaks onto a second line in a narrow window
+  heading->setWordWrap(true);
   applyHead(heading, Kv::head(17));
   box->addWidget(heading);
 
   auto *scroll = new QScrollArea(body());
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
+  // the fields are laid out at the sheet's width, never wider: the sheet scrolls down only
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto *inner = new QWidget(scroll);
+  inner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   fieldBox_ = new QVBoxLayout(inner);
   fieldBox_->setContentsMargins(0, 0, 0, 0);
   fieldBox_->setSpacing(12);

@@ -168,7 +168,11 @@ QCoro::Task<void> GradingSetupScreen::remove(Json scheme) {
                   .confirm = u"Delete"_s,
                   .danger = true};
   const QString id = textAt(scheme, "id");
-  if (co_await confirmedDelete(this, ask, [id](ErpApi &erp) { return erp.deleteGradingScheme(id); })) reload();
+  // the write is held by name: a lambda made inside the co_await is freed by this frame
+  // before the awaited one lets go of it
+  std::function<QCoro::Task<Json>(ErpApi &)> write = [id](ErpApi &erp) { return erp.deleteGradingScheme(id); };
+  const bool deleted = co_await confirmedDelete(this, std::move(ask), std::move(write));
+  if (deleted) reload();
 }
 
 QWidget *GradingSetupScreen::schemeCard(const Json &scheme) {

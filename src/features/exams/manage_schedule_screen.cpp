@@ -167,7 +167,11 @@ QCoro::Task<void> ManageScheduleScreen::deleteExam(Json exam) {
                   .confirm = u"Delete"_s,
                   .danger = true};
   const QString id = textAt(exam, "id");
-  if (co_await confirmedDelete(this, ask, [id](ErpApi &erp) { return erp.deleteFormalExam(id); })) load();
+  // the write is held by name: a lambda made inside the co_await is freed by this frame
+  // before the awaited one lets go of it
+  std::function<QCoro::Task<Json>(ErpApi &)> write = [id](ErpApi &erp) { return erp.deleteFormalExam(id); };
+  const bool deleted = co_await confirmedDelete(this, std::move(ask), std::move(write));
+  if (deleted) load();
 }
 
 QCoro::Task<void> ManageScheduleScreen::addExam() {

@@ -5,6 +5,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
+#include "features/common/sheet_page.h"
 #include "features/common/snack.h"
 #include "features/ai_studio/studio_kit.h"
 #include "features/common/kv_controls.h"
@@ -39,22 +40,8 @@ QLabel *wrapped(const QString &text, double size = 14, int weight = 400, Argb co
   return l;
 }
 
-// The sheet's content in a scrolling column.
-QVBoxLayout *scrollingColumn(BottomSheet *sheet) {
-  auto *outer = new QVBoxLayout(sheet->body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto *inner = new QWidget;
-  auto *column = new QVBoxLayout(inner);
-  column->setContentsMargins(20, 12, 20, 20);
-  column->setSpacing(10);
-  auto *area = new QScrollArea;
-  area->setWidget(inner);
-  area->setWidgetResizable(true);
-  area->setFrameShape(QFrame::NoFrame);
-  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  outer->addWidget(area);
-  return column;
-}
+// The sheet's content in a column that the sheet itself scrolls.
+QVBoxLayout *scrollingColumn(BottomSheet *sheet) { return scrollingSheetPage(sheet->body(), {20, 12, 20, 20}, 10); }
 
 } // namespace
 
