@@ -180,6 +180,8 @@ QCoro::Task<void> SchoolCalendarScreen::read(bool fresh) {
   std::vector<CalendarItem> mine;
   try {
     rows = co_await api->family.academicCalendar();
+    // a screen closed while the calendar came has no member left to read
+    if (!self) co_return;
     if (withChild_) {
       std::vector<Json> exams;
       if (child && !child->isEmpty()) exams = co_await api->erp.childExams(*child);
