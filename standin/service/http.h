@@ -27,6 +27,10 @@ struct Claims {
 
 // A student or a parent: a family that reaches only its own records.
 inline bool isFamily(const Claims &who) { return who.role == u"student" || who.role == u"parent"; }
+// The principal, and the roles that act for the principal over every member's work.
+inline bool actsAsPrincipal(const Claims &who) {
+  return who.role == u"principal" || who.role == u"admin" || who.role == u"superadmin";
+}
 
 struct Request {
   QByteArray method;

@@ -106,7 +106,7 @@ QString treeTitle(const QString &tree) {
 } // namespace
 
 void requireRoles(const Rule &rule, const Claims &who, const Granted &granted) {
-  const bool principal = who.role == u"principal"_s || who.role == u"admin"_s || who.role == u"superadmin"_s;
+  const bool principal = actsAsPrincipal(who);
   switch (rule.roles) {
   case Roles::anyone:
   case Roles::members: return;

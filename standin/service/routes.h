@@ -298,8 +298,6 @@ void requireStaff(const Claims &who);
 
 // The staff record behind the signed-in login, if it has one.
 std::optional<QString> ownStaffId(Service &s, const Request &r);
-// The principal, and the roles that act for the principal over every member's work.
-bool actsAsPrincipal(const Claims &who);
 // Work a member of staff owns (an exam they coordinate, their homework, their online paper) is
 // removed by them or by the principal; anyone else is refused with `sentence` (403).
 void requireOwnerOrPrincipal(const Request &r, bool owns, const QString &sentence);

@@ -123,10 +123,6 @@ std::optional<QString> ownStaffId(Service &s, const Request &r) {
   return q.value(0).toString();
 }
 
-bool actsAsPrincipal(const Claims &who) {
-  return who.role == u"principal"_s || who.role == u"admin"_s || who.role == u"superadmin"_s;
-}
-
 void requireOwnerOrPrincipal(const Request &r, bool owns, const QString &sentence) {
   if (!owns && !actsAsPrincipal(r.who())) fail(403, sentence);
 }
