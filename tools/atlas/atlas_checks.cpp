@@ -476,7 +476,11 @@ QString captionOf(const QWidget *field, const QWidget *root) {
 QStringList fieldFaults(const QWidget *root) {
   QStringList out;
   // a narrow window gives what it has, less a margin either side
-  const int room = root->window()->width() - 32;
+  const QWidget *window = root->window();
+  const int room = window->width() - 32;
+  // a dialog narrower than the window it opens over could grow to it
+  const QWidget *host = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  const int growth = host ? std::max(0, host->width() - 16 - window->width()) : 0;
   for (const QWidget *w : root->findChildren<QWidget *>()) {
     const auto *line = qobject_cast<const QLineEdit *>(w);
     const auto *plainEdit = qobject_cast<const QPlainTextEdit *>(w);
@@ -503,7 +507,7 @@ QStringList fieldFaults(const QWidget *root) {
         what = u"its caption \""_s + caption + u"\""_s;
       }
     }
-    needs = std::min(needs, room);
+    needs = std::min(needs, std::max(room, std::min(w->width() + growth, host ? host->width() - 32 : room)));
     if (w->width() + 1 >= needs) continue;
     out << describe(w) + u" is squashed: "_s + QString::number(w->width()) + u" px wide, and "_s +
                (what.isEmpty() ? u"a few letters"_s : what) + u" needs "_s + QString::number(needs);

@@ -170,7 +170,8 @@ void DaySummaryCard::loadDay(const QString &day) {
 QCoro::Task<void> DaySummaryCard::pickDay() {
   QPointer self(this);
   const QDate shown = day_ ? parseIsoDate(*day_).value_or(today()) : today();
-  const auto picked = co_await pickDate(this, {.initial = shown, .first = QDate(2020, 1, 1), .last = today()});
+  DatePickArgs range{.initial = shown, .first = QDate(2020, 1, 1), .last = today()};
+  const auto picked = co_await pickDate(this, std::move(range));
   if (!self || !picked) co_return;
   loadDay(ymd(*picked));
 }

@@ -217,7 +217,8 @@ void MarkAttendanceScreen::setDate(const QDate &day) {
 
 QCoro::Task<void> MarkAttendanceScreen::pickDay() {
   QPointer self(this);
-  const auto picked = co_await pickDate(this, {.initial = date_, .first = today().addDays(-365), .last = today()});
+  DatePickArgs range{.initial = date_, .first = today().addDays(-365), .last = today()};
+  const auto picked = co_await pickDate(this, std::move(range));
   if (!self || !picked) co_return;
   setDate(*picked);
 }

@@ -155,7 +155,8 @@ void MarkStaffAttendanceScreen::setDate(const QDate &day) {
 
 QCoro::Task<void> MarkStaffAttendanceScreen::pickDay() {
   QPointer self(this);
-  const auto picked = co_await pickDate(this, {.initial = date_, .first = QDate(2015, 1, 1), .last = today()});
+  DatePickArgs range{.initial = date_, .first = QDate(2015, 1, 1), .last = today()};
+  const auto picked = co_await pickDate(this, std::move(range));
   if (!self || !picked || *picked == date_) co_return;
   setDate(*picked);
 }

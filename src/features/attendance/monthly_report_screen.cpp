@@ -27,8 +27,8 @@ QString monthButtonText(const QString &month) { return u"Month "_s + month; } //
 
 QCoro::Task<std::optional<QString>> pickReportMonth(QWidget *context, const QString &month) {
   const QDate first = parseIsoDate(month + u"-01"_s).value_or(today());
-  const auto picked = co_await pickDate(
-      context, {.initial = first, .first = QDate(2015, 1, 1), .last = QDate(2100, 1, 1), .help = u"Pick any day in the month"_s});
+  DatePickArgs range{.initial = first, .first = QDate(2015, 1, 1), .last = QDate(2100, 1, 1), .help = u"Pick any day in the month"_s};
+  const auto picked = co_await pickDate(context, std::move(range));
   if (!picked) co_return std::nullopt;
   co_return ymd(*picked).left(7);
 }

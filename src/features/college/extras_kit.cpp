@@ -91,7 +91,10 @@ QCoro::Task<std::vector<Json>> rowsOr(QCoro::Task<std::vector<Json>> load, QStri
 }
 
 QCoro::Task<bool> confirmAction(QWidget *context, QString message, QString title) {
-  co_return co_await confirmDialog(context, {.title = std::move(title), .text = std::move(message), .confirm = u"Remove"_s, .danger = true});
+  // named: g++ 12 destroys a braced temporary in an awaited call twice
+  ConfirmArgs ask{.title = std::move(title), .text = std::move(message), .confirm = u"Remove"_s, .danger = true};
+  const bool yes = co_await confirmDialog(context, std::move(ask));
+  co_return yes;
 }
 
 CollegePage::CollegePage(const QString &title, const QString &intro, QWidget *parent) : CollegeScreen(title, parent) {

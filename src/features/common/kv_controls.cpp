@@ -234,6 +234,13 @@ FieldLabel::FieldLabel(const QString &label, QWidget *child, QWidget *parent)
   }
 }
 
+QSize FieldLabel::sizeHint() const {
+  const QFontMetrics fm(font());
+  const int caption = 4 + fm.horizontalAdvance(caption_) + (required_ ? fm.horizontalAdvance(u" *"_s) : 0);
+  const QSize own = QWidget::sizeHint();
+  return {std::max(own.width(), caption), own.height()};
+}
+
 void FieldLabel::paintEvent(QPaintEvent *) {
   QPainter p(this);
   p.setFont(font());

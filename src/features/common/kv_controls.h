@@ -126,6 +126,8 @@ public:
   QString caption() const { return caption_; }
   bool required() const { return required_; }
   QWidget *child() const { return child_; }
+  // wide enough for the whole caption where there is room; it is only elided where there is not
+  QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *) override;

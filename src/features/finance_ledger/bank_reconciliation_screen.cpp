@@ -331,7 +331,9 @@ QCoro::Task<void> BankReconciliationScreen::tick(Json line) {
 
 QCoro::Task<void> BankReconciliationScreen::details(Json line) {
   QPointer<BankReconciliationScreen> self(this);
-  auto closed = co_await showSheet(this, [line](BottomSheet *) -> QWidget * { return new ClearSheet(line); });
+  // named: g++ 12 destroys a capturing lambda made inside an awaited call twice
+  std::function<QWidget *(BottomSheet *)> build = [line](BottomSheet *) -> QWidget * { return new ClearSheet(line); };
+  auto closed = co_await showSheet(this, std::move(build));
   if (!self || !closed || !closed->canConvert<QVariantMap>()) co_return;
   const QVariantMap pair = closed->toMap();
   std::optional<QString> on;

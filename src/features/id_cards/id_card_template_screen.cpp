@@ -543,11 +543,12 @@ QCoro::Task<void> IdCardTemplateScreen::applyPreset(IdCardPreset preset) {
 QCoro::Task<bool> IdCardTemplateScreen::confirmLeave() {
   if (!dirty()) co_return true;
   QPointer self(this);
-  const ChoiceAnswer answer = co_await askChoice(this, {.title = u"Unsaved changes"_s,
-                                                        .text = u"Save the template before leaving?"_s,
-                                                        .dismiss = u"Keep editing"_s,
-                                                        .confirm = u"Discard"_s,
-                                                        .alternative = u"Save"_s});
+  ChoiceArgs ask{.title = u"Unsaved changes"_s,
+                 .text = u"Save the template before leaving?"_s,
+                 .dismiss = u"Keep editing"_s,
+                 .confirm = u"Discard"_s,
+                 .alternative = u"Save"_s};
+  const ChoiceAnswer answer = co_await askChoice(this, std::move(ask));
   if (!self) co_return false;
   if (answer == ChoiceAnswer::confirmed) co_return true;
   if (answer == ChoiceAnswer::alternative) co_return co_await save();

@@ -340,10 +340,10 @@ void AiTeacherScreen::showPage(int step) {
 
 QCoro::Task<void> AiTeacherScreen::newBoard() {
   QPointer self(this);
-  const bool sure = co_await confirmDialog(
-      this, {.title = u"Start a new board?"_s,
-             .text = u"This board and its lessons are cleared from this phone. Save it as a PDF first if you want to keep it."_s,
-             .confirm = u"New board"_s});
+  ConfirmArgs ask{.title = u"Start a new board?"_s,
+                  .text = u"This board and its lessons are cleared from this phone. Save it as a PDF first if you want to keep it."_s,
+                  .confirm = u"New board"_s};
+  const bool sure = co_await confirmDialog(this, std::move(ask));
   if (!self || !sure) co_return;
   newBoardNow();
 }
