@@ -95,7 +95,8 @@ RecordEntrySheet::RecordEntrySheet(RecordKind kind, std::vector<StudentRecord> s
   }
 
   // held for every kind: an edit sends the stored points back unchanged
-  points_ = new QLineEdit(record_ && record_->contains("points") && !(*record_)["points"].is_null() ? fieldText(*record_, "points") : QString());
+  // the sheet owns it even where it is not shown
+  points_ = new QLineEdit(record_ && record_->contains("points") && !(*record_)["points"].is_null() ? fieldText(*record_, "points") : QString(), this);
   points_->setObjectName(u"points"_s);
   points_->setValidator(new QRegularExpressionValidator(QRegularExpression(u"^-?\\d*$"_s), points_));
   points_->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
