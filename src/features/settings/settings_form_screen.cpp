@@ -101,10 +101,12 @@ QCoro::Task<Json> SettingsFormScreen::fetch() {
   std::optional<QString> schoolName;
   if (const auto &m = scope->session->membership()) schoolName = m->schoolName;
   KavrelApi api(client);
+  // the screen may be gone by the time an answer comes: the read keeps its own copy of the form
+  const SettingsForm form = form_;
   // a missing document reads as empty; any other failure stops here
-  Json document = co_await loadSettingsDocument(api, form_.path());
+  Json document = co_await loadSettingsDocument(api, form.path());
   QMap<QString, QStringList> options;
-  for (const SettingField &f : form_.fields()) {
+  for (const SettingField &f : form.fields()) {
     if (f.source.isEmpty()) continue;
     QStringList list = co_await Options::instance().resolve(api, f.source);
     options.insert(f.key, list);

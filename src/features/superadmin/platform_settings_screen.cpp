@@ -305,14 +305,17 @@ QCoro::Task<void> PlatformSettingsScreen::loadProvider() {
   checking_ = true;
   statusFailed_ = providerFailed_ = false;
   drawAi();
+  // what comes back is kept only while the screen is there to keep it
   try {
-    provider_ = co_await AiApi(*client).provider();
+    auto provider = co_await AiApi(*client).provider();
+    if (self) provider_ = std::move(provider);
   } catch (const std::exception &) {
     if (self) providerFailed_ = true;
   }
   if (!self) co_return;
   try {
-    status_ = co_await ControlPlaneApi(*client).aiStatus();
+    auto status = co_await ControlPlaneApi(*client).aiStatus();
+    if (self) status_ = std::move(status);
   } catch (const std::exception &) {
     if (self) statusFailed_ = true;
   }
