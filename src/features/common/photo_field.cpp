@@ -202,10 +202,10 @@ LogoField::LogoField(const QString &label, const QString &value, const QString &
 QCoro::Task<void> LogoField::upload() {
   QPointer<LogoField> self(this);
   const qint64 most = maxBytes_;
-  const auto file = co_await pickFileOrTell(
-      this, PickType::custom, most,
-      [most](const PickedFile &f) { return logoTooLarge(f.name, f.skippedSize.value_or(f.bytes.size()), most); },
-      logoExtensions());
+  std::function<QString(const PickedFile &)> tooLarge = [most](const PickedFile &f) {
+    return logoTooLarge(f.name, f.skippedSize.value_or(f.bytes.size()), most);
+  };
+  const auto file = co_await pickFileOrTell(this, PickType::custom, most, std::move(tooLarge), logoExtensions());
   if (!self || !file) co_return;
   QString url;
   try {

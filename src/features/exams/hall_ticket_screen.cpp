@@ -276,7 +276,8 @@ QCoro::Task<void> HallTicketScreen::print() {
     doc.includeDateSheet = includeDates_;
     const QString title = u"Hall tickets · "_s + (exam_ ? exam_->label : QString());
     std::vector<PdfSection> sections{hallTicketSection(tickets, doc)};
-    co_await printPages(this, nullptr, title, std::move(sections), PrintOptions{.landscape = false, .letterhead = false});
+    const PrintOptions noLetterhead{.landscape = false, .letterhead = false};
+    co_await printPages(this, nullptr, title, std::move(sections), noLetterhead);
   } catch (const std::exception &e) {
     if (self) showSnack(this, u"Could not print: "_s + failureText(e));
   }

@@ -374,7 +374,8 @@ QCoro::Task<void> DemandReceiptScreen::print() {
   const QString school = session && session->membership() ? session->membership()->schoolName : QString();
   ApiClient *client = session ? &session->client : nullptr;
   auto pages = demandNoticePages(shown, noticesPerPage(perPage_), school, session_, due_);
-  co_await printPages(this, client, u"demand-receipts"_s, std::move(pages), PrintOptions{false, false});
+  const PrintOptions noLetterhead{false, false};
+  co_await printPages(this, client, u"demand-receipts"_s, std::move(pages), noLetterhead);
 }
 
 void DemandReceiptScreen::redraw() {

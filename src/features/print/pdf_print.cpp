@@ -53,7 +53,8 @@ QCoro::Task<void> printTable(QWidget *screen, ApiClient *client, std::vector<Pdf
                              bool landscape) {
   const bool wide = printTableLandscape(headers.size(), landscape);
   std::vector<PdfSection> sections{{pdfTitle(title, subtitle), pdfTable(headers, rows)}};
-  co_await printPages(screen, client, title, std::move(sections), PrintOptions{wide, true});
+  const PrintOptions options{wide, true};
+  co_await printPages(screen, client, title, std::move(sections), options);
 }
 
 QCoro::Task<bool> printHtml(QWidget *screen, QString html, QString jobName) {

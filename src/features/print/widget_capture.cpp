@@ -90,7 +90,8 @@ PdfElementPtr cardImages(const std::vector<QByteArray> &images, bool upright) {
 
 QCoro::Task<void> printCardImages(QWidget *screen, std::vector<QByteArray> images, bool upright) {
   std::vector<PdfSection> sections{{cardImages(images, upright)}};
-  co_await printPages(screen, nullptr, u"Pickup Cards"_s, std::move(sections), PrintOptions{false, false});
+  const PrintOptions noLetterhead{false, false};
+  co_await printPages(screen, nullptr, u"Pickup Cards"_s, std::move(sections), noLetterhead);
 }
 
 } // namespace kavrel

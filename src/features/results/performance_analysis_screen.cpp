@@ -218,8 +218,8 @@ QCoro::Task<void> PerformanceAnalysisScreen::print() {
     page.push_back(pdfTable(headers, rows, std::set<int>(t.numeric.begin(), t.numeric.end())));
   }
   std::vector<PdfSection> pages{std::move(page)};
-  co_await printPages(this, session ? &session->client : nullptr, u"Performance Analysis"_s, std::move(pages),
-                      PrintOptions{.landscape = true});
+  const PrintOptions wide{.landscape = true};
+  co_await printPages(this, session ? &session->client : nullptr, u"Performance Analysis"_s, std::move(pages), wide);
 }
 
 void PerformanceAnalysisScreen::redraw() {

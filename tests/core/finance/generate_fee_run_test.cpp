@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace kavrel;
-using test::FakeTransport;
+using kavrel::test::FakeTransport;
 
 namespace {
 
@@ -71,7 +71,7 @@ TEST(GenerateFeeRun, CreatesMissingItemsAndAssignsTheirStudents) {
   f.fake->reply("POST", u"/api/payments/fee-items/77/assign"_s, 200,
                 Json{{"created", 0.0}, {"skipped", 1.9}});
 
-  const RunResult r = test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, settings(), students()));
+  const RunResult r = kavrel::test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, settings(), students()));
   EXPECT_EQ(r.invoices, 2);
   EXPECT_EQ(r.items, 1);
   EXPECT_EQ(r.skipped, 1);
@@ -88,7 +88,7 @@ TEST(GenerateFeeRun, NothingDueSendsNothing) {
   Fixture f;
   const Json onlyAnnual = {{"heads", {{{"name", "Annual Fee"}, {"amount", 900}, {"freq", "Annually"}}}}};
   const RunResult r =
-      test::run(generateFeeRun(f.client, QDate(2025, 5, 10), QDate(2025, 5, 1), onlyAnnual, students()));
+      kavrel::test::run(generateFeeRun(f.client, QDate(2025, 5, 10), QDate(2025, 5, 1), onlyAnnual, students()));
   EXPECT_EQ(r.invoices + r.items + r.skipped, 0);
   EXPECT_TRUE(f.fake->requests.isEmpty());
 }
@@ -106,7 +106,7 @@ TEST(GenerateFeeRun, FindsAnExistingItemPastTheFirstPage) {
 
   const Json tuitionOnly = {{"heads", {{{"name", "Tuition Fee"}, {"amount", 1500}}}}};
   const RunResult r =
-      test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, tuitionOnly, students()));
+      kavrel::test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, tuitionOnly, students()));
   EXPECT_EQ(r.items, 0);
   EXPECT_EQ(r.invoices, 0);
   EXPECT_EQ(r.skipped, 2);
@@ -118,14 +118,14 @@ TEST(GenerateFeeRun, AFailedRequestEndsTheRun) {
   f.fake->reply("GET", kFirstPage, 200, Json::array());
   f.fake->reply("POST", u"/api/payments/fee-items"_s, 500, Json{{"detail", "boom"}});
   EXPECT_TRUE(
-      test::run(failureOf(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, settings(), students()))));
+      kavrel::test::run(failureOf(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, settings(), students()))));
   EXPECT_EQ(f.posts().size(), 1);
 
   Fixture noId;
   noId.fake->reply("GET", kFirstPage, 200, Json::array());
   noId.fake->reply("POST", u"/api/payments/fee-items"_s, 200, Json::object());
   EXPECT_EQ(
-      test::run(failureOf(generateFeeRun(noId.client, QDate(2025, 4, 10), kApril, settings(), students()))),
+      kavrel::test::run(failureOf(generateFeeRun(noId.client, QDate(2025, 4, 10), kApril, settings(), students()))),
       u"The server sent a reply that could not be read."_s);
   EXPECT_EQ(noId.posts().size(), 1); // no assign to a made-up id
 }
@@ -137,16 +137,16 @@ TEST(AllFeeItems, FollowsThePagingRecord) {
   f.fake->reply("GET", kFirstPage + u"&offset=100"_s, 200,
                 Json{{"items", itemsNamed(2, 2)},
                      {"meta", {{"total", 4}, {"offset", 2}, {"limit", 2}, {"has_next", false}}}});
-  EXPECT_EQ(test::run(allFeeItems(f.client)).size(), 4u);
+  EXPECT_EQ(kavrel::test::run(allFeeItems(f.client)).size(), 4u);
   EXPECT_EQ(f.fake->requests.size(), 2);
 
   // Without a paging record a full page asks for the next one; a list that never ends fails
   // rather than come back cut.
   Fixture many;
   many.fake->handler = [](const HttpRequest &) {
-    return test::Scripted{200, QByteArray::fromStdString(itemsNamed(0, 100).dump())};
+    return kavrel::test::Scripted{200, QByteArray::fromStdString(itemsNamed(0, 100).dump())};
   };
-  EXPECT_THROW(test::run(allFeeItems(many.client)), ApiError);
+  EXPECT_THROW(kavrel::test::run(allFeeItems(many.client)), ApiError);
 }
 
 TEST(GenerateFeeRun, RefusesTwoHeadsOfOneNameBeforeAnyRequest) {
@@ -155,7 +155,7 @@ TEST(GenerateFeeRun, RefusesTwoHeadsOfOneNameBeforeAnyRequest) {
                        {{{"name", "Tuition Fee"}, {"amount", 1500}, {"applies", "Class 1"}},
                         {{"name", "Tuition Fee"}, {"amount", 1800}, {"applies", "Class 2"}}}}};
   try {
-    test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, twice, students()));
+    kavrel::test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, twice, students()));
     ADD_FAILURE() << "the run went ahead";
   } catch (const FormProblem &p) {
     EXPECT_TRUE(p.message.startsWith(u"More than one fee head due this month is named \"Tuition Fee\""_s));
@@ -169,7 +169,7 @@ TEST(GenerateFeeRun, CountsBeyondAnIntAreMissingNotWrapped) {
   f.fake->reply("POST", u"/api/payments/fee-items"_s, 200, Json{{"id", "new-1"}});
   f.fake->reply("POST", u"/api/payments/fee-items/new-1/assign"_s, 200, Json{{"created", "1e19"}, {"skipped", 3e9}});
   f.fake->reply("POST", u"/api/payments/fee-items/77/assign"_s, 200, Json{{"created", 1}, {"skipped", -4}});
-  const RunResult r = test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, settings(), students()));
+  const RunResult r = kavrel::test::run(generateFeeRun(f.client, QDate(2025, 4, 10), kApril, settings(), students()));
   EXPECT_EQ(r.invoices, 1);
   EXPECT_EQ(r.skipped, 0);
 }
