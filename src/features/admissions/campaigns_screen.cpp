@@ -18,6 +18,7 @@
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/common/length_limit.h"
+#include "features/common/wrap_check.h"
 
 #include <QCheckBox>
 #include <QGraphicsOpacityEffect>
@@ -174,7 +175,7 @@ CampaignForm::CampaignForm(std::optional<Json> campaign, QWidget *parent)
   notes_->setFixedHeight(notes_->fontMetrics().lineSpacing() * 2 + 18);
   limitLength(notes_, 1000, u"Notes"_s);
   box->addWidget(new FieldLabel(u"Notes"_s, notes_, page));
-  active_ = new QCheckBox(u"Running (offered when tagging enquiries)"_s, page);
+  active_ = new WrapCheck(u"Running (offered when tagging enquiries)"_s, page);
   active_->setObjectName(u"campaignActive"_s);
   active_->setChecked(d.active);
   box->addWidget(active_);
@@ -199,8 +200,8 @@ CampaignForm::CampaignForm(std::optional<Json> campaign, QWidget *parent)
 void CampaignForm::redrawDates() {
   clearLayout(dates_);
   QWidget *host = dates_->parentWidget();
-  auto *row = new QHBoxLayout;
-  row->setSpacing(10);
+  // side by side, or one over the other where a set date and its clear button do not fit half
+  auto *row = new StackingRow(0, 10);
   auto *start = dayBox({.label = u"Starts"_s, .value = start_, .changed = [this](QString v) { setStart(v); }, .clearable = true}, host);
   start->setObjectName(u"campaignStart"_s);
   auto *end = dayBox({.label = u"Ends"_s,
@@ -210,8 +211,8 @@ void CampaignForm::redrawDates() {
                            .clearable = true},
                           host);
   end->setObjectName(u"campaignEnd"_s);
-  row->addWidget(start, 1);
-  row->addWidget(end, 1);
+  row->addWidget(start);
+  row->addWidget(end);
   dates_->addLayout(row);
 }
 

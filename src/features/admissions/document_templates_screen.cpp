@@ -19,6 +19,8 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/length_limit.h"
+#include "features/common/tap_frame.h"
+#include "features/common/wrap_check.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -79,7 +81,7 @@ public:
     error->hide();
     box->addWidget(error);
     connect(name, &QLineEdit::textChanged, this, [this] { error->hide(); });
-    builtIn = new QCheckBox(u"Start from the built-in layout"_s, this);
+    builtIn = new WrapCheck(u"Start from the built-in layout"_s, this);
     builtIn->setChecked(true);
     box->addWidget(builtIn);
     box->addWidget(plainLine(u"Recommended — it is a working "_s + typeLabel.toLower() + u" you can reword, rather than an empty page."_s,
@@ -798,11 +800,13 @@ QCoro::Task<void> DocumentTemplatesScreen::pickVariable() {
     QString sub = fieldText(v, "label");
     if (isTrueDocumentTemplates(v, "repeated")) sub += u" — repeat with #each"_s;
     if (!fieldText(v, "example").isEmpty()) sub += u" · e.g. "_s + fieldText(v, "example");
-    auto *b = new QPushButton(u"{{"_s + path + u"}}\n"_s + sub, page);
+    // a wrapping line, so a long example stays inside a phone's sheet
+    const QString shown = u"{{"_s + path + u"}}\n"_s + sub;
+    QLabel *text = plainLine(shown, nullptr, Kv::brand, 13, 500);
+    text->setContentsMargins(12, 8, 12, 8);
+    auto *b = new TapFrame(text, [s = sheet.data(), path] { s->finishWith(path); }, QMargins(0, 0, 0, 6), page);
     b->setObjectName(u"variableEntry"_s);
-    b->setProperty("kind", u"text"_s);
-    b->setStyleSheet(u"text-align:left;"_s);
-    connect(b, &QPushButton::clicked, sheet, [s = sheet.data(), path] { s->finishWith(path); });
+    b->setAccessibleName(QString(shown).replace(u'\n', u' '));
     box->addWidget(b);
   }
   box->addStretch(1);

@@ -19,6 +19,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/common/length_limit.h"
+#include "features/common/wrap_check.h"
 #include "platform/dialog_wait.h"
 
 #include <QCheckBox>
@@ -215,7 +216,7 @@ RuleEditor::RuleEditor(Json rule, QWidget *parent)
                                u". Use this to continue a series from your previous system."_s,
                            body(), Kv::muted, 12));
   const auto check = [&](const QString &name, const QString &caption, bool on) {
-    auto *c = new QCheckBox(caption, body());
+    auto *c = new WrapCheck(caption, body());
     c->setObjectName(name);
     c->setChecked(on);
     connect(c, &QCheckBox::toggled, this, [this] { refresh(); });

@@ -9,6 +9,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
 #include "features/common/snack.h"
+#include "features/common/wrap_check.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -124,7 +125,7 @@ void AlumnusFields::rebuild() {
   text("email", u"Email"_s, 160);
   text("phone", u"Phone"_s, 30);
   text("linkedin", u"LinkedIn"_s, 240, u"https://www.linkedin.com/in/your-name"_s);
-  consent_ = new QCheckBox(self_ ? u"The college may contact me about alumni events, mentoring and placements"_s
+  consent_ = new WrapCheck(self_ ? u"The college may contact me about alumni events, mentoring and placements"_s
                                  : u"Agrees to be contacted by the college"_s);
   consent_->setObjectName(u"alumnusConsent"_s);
   consent_->setFont(kvFont(13.5));

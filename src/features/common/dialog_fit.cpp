@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLayout>
 #include <QPointer>
 
 namespace kavrel {
@@ -34,6 +35,12 @@ void fit(QDialog *dialog) {
   dialog->setMinimumWidth(std::min(dialog->property("fitLeast").toInt(), room));
   dialog->setMaximumWidth(std::min(dialog->property("fitMost").toInt(), room));
   if (dialog->width() > room) dialog->resize(room, dialog->height());
+  // a window's first height comes from its one-line hint: a row that wraps at the width it was
+  // given needs more, or the rest is squashed
+  if (QLayout *l = dialog->layout(); l && l->hasHeightForWidth()) {
+    const int needs = std::min(l->totalHeightForWidth(dialog->width()), host->height());
+    if (dialog->height() < needs) dialog->resize(dialog->width(), needs);
+  }
   // inside the window: centred across it when it was pushed past an edge
   const QRect edges(host->mapToGlobal(QPoint(0, 0)), host->size());
   QRect at = dialog->frameGeometry();

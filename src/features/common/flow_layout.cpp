@@ -38,7 +38,8 @@ QSize oneLineHint(const QList<QLayoutItem *> &items, int gap, const QMargins &m)
 
 } // namespace
 
-FlowLayout::FlowLayout(QWidget *parent, int spacing) : QLayout(parent), gap_(spacing) {
+FlowLayout::FlowLayout(QWidget *parent, int spacing, Qt::Alignment lines)
+    : QLayout(parent), gap_(spacing), lines_(lines) {
   setContentsMargins(0, 0, 0, 0);
 }
 
@@ -65,22 +66,33 @@ void FlowLayout::setGeometry(const QRect &rect) {
 
 int FlowLayout::arrange(const QRect &rect, bool apply) const {
   const QRect area = rect.marginsRemoved(contentsMargins());
-  int x = area.x();
   int y = area.y();
   int lineHeight = 0;
+  int lineWidth = 0;
+  QList<std::pair<QLayoutItem *, QSize>> line;
+  const auto place = [&] {
+    int x = area.x() + ((lines_ & Qt::AlignRight) ? std::max(0, area.width() - lineWidth) : 0);
+    for (const auto &[item, hint] : line) {
+      if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+      x += hint.width() + gap_;
+    }
+    line.clear();
+    lineWidth = 0;
+  };
   for (QLayoutItem *item : items_) {
     if (item->isEmpty()) continue;
     QSize hint = item->sizeHint();
     hint.setWidth(std::min(hint.width(), std::max(1, area.width())));
-    if (x > area.x() && x + hint.width() > area.x() + area.width()) {
-      x = area.x();
+    if (!line.isEmpty() && lineWidth + gap_ + hint.width() > area.width()) {
+      place();
       y += lineHeight + gap_;
       lineHeight = 0;
     }
-    if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
-    x += hint.width() + gap_;
+    lineWidth += (line.isEmpty() ? 0 : gap_) + hint.width();
+    line.append({item, hint});
     lineHeight = std::max(lineHeight, hint.height());
   }
+  place();
   const QMargins m = contentsMargins();
   return y + lineHeight - rect.y() + m.bottom();
 }

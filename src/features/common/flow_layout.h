@@ -1,6 +1,6 @@
 #pragma once
 // FlowLayout lays its items out left to right and starts a new line when the next one would not
-// fit; StackingRow shares the width equally or stands its items one over the other.
+// fit (its lines flush left, or flush right for a row of actions); StackingRow shares the width equally or stands its items one over the other.
 #include <QLayout>
 #include <QList>
 
@@ -8,7 +8,7 @@ namespace kavrel {
 
 class FlowLayout : public QLayout {
 public:
-  explicit FlowLayout(QWidget *parent = nullptr, int spacing = 6);
+  explicit FlowLayout(QWidget *parent = nullptr, int spacing = 6, Qt::Alignment lines = Qt::AlignLeft);
   ~FlowLayout() override;
 
   void addItem(QLayoutItem *item) override;
@@ -27,6 +27,7 @@ private:
   int arrange(const QRect &rect, bool apply) const;
   QList<QLayoutItem *> items_;
   int gap_;
+  Qt::Alignment lines_;
 };
 
 // Its items side by side in equal shares, or one over the other where the row is narrower than

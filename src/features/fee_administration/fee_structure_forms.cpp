@@ -7,6 +7,7 @@
 #include "features/fee_administration/fee_structure_screen.h"
 #include "features/fee_administration/fx_common.h"
 #include "features/fee_administration/fx_layout.h"
+#include "features/common/wrap_check.h"
 
 #include <QToolButton>
 #include <QCheckBox>
@@ -225,7 +226,7 @@ FxFormSheet *FeeStructureScreen::concessionForm() {
   decimal(w->value);
   w->cap = field(nullptr, u"concessionCap"_s, u"0 = no cap"_s);
   decimal(w->cap);
-  w->approval = new QCheckBox(u"Somebody must approve each award"_s);
+  w->approval = new WrapCheck(u"Somebody must approve each award"_s);
   w->approval->setObjectName(u"concessionApproval"_s);
   w->approval->setChecked(true);
   auto *f = new FxFormSheet(this, u"Add a concession"_s, u"Add concession"_s, u"/api/payments/fee-concessions"_s,

@@ -12,6 +12,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/length_limit.h"
 #include "features/finance_ledger/ledger_screen.h"
+#include "features/common/wrap_check.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -433,7 +434,7 @@ AccountForm::AccountForm(std::optional<Json> account, QStringList groups, QWidge
   group_->setCompleter(completer);
   col->addWidget(new FieldLabel(u"Group"_s, group_));
 
-  cash_ = new QCheckBox(u"This is cash or a bank account (receipts, payments and contras go through it)"_s);
+  cash_ = new WrapCheck(u"This is cash or a bank account (receipts, payments and contras go through it)"_s);
   cash_->setObjectName(u"cashBox"_s);
   cash_->setChecked(v.cash);
   col->addWidget(cash_);

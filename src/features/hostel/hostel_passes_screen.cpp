@@ -4,6 +4,7 @@
 #include "core/net/api_client.h"
 #include "core/values/clock.h"
 #include "features/common/date_pick.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_controls.h"
 #include "features/common/once_writes.h"
@@ -384,14 +385,15 @@ PassForm::PassForm(QWidget *parent) : QWidget(parent) {
   });
   box->addWidget(studentField_);
   box->addWidget(plainLine(u"Only students living in the hostel."_s, nullptr, Kv::muted, 12));
-  auto *kinds = new QHBoxLayout;
+  // halves of the row, or one over the other where a half cannot hold its text
+  auto *kinds = new StackingRow(0, 8);
   outing_ = new QPushButton(u"Outing (same day)"_s);
   outing_->setObjectName(u"kindOuting"_s);
   leave_btn_ = new QPushButton(u"Home leave"_s);
   leave_btn_->setObjectName(u"kindLeave"_s);
   for (QPushButton *b : {outing_, leave_btn_}) {
     b->setCheckable(true);
-    kinds->addWidget(b, 1);
+    kinds->addWidget(b);
   }
   connect(outing_, &QPushButton::clicked, this, [this] { setKind(u"outing"_s); });
   connect(leave_btn_, &QPushButton::clicked, this, [this] { setKind(u"leave"_s); });

@@ -2,6 +2,7 @@
 
 #include "core/net/api_client.h"
 #include "core/values/clock.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_picker.h"
 #include "features/common/once_writes.h"
 #include "features/common/screen_kit.h"
@@ -160,8 +161,8 @@ void ResidentForm::draw() {
                                              (!roomFee.is_null() || !messFee.is_null() ? u" (room + mess)"_s : u""_s)));
   QPointer<ResidentForm> self(this);
   if (mode_ == Mode::view) {
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
+    // on a phone the second button takes a line of its own
+    auto *row = new FlowLayout(nullptr, 8, Qt::AlignRight);
     auto *out = new QPushButton(u"Check out"_s);
     out->setObjectName(u"toVacate"_s);
     out->setProperty("kind", u"outlined"_s);

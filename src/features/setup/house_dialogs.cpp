@@ -1,5 +1,6 @@
 #include "features/setup/house_dialogs.h"
 
+#include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
@@ -245,8 +246,8 @@ QCoro::Task<HouseDetailChoice> houseDetailDialog(QWidget *context, House house) 
   }
   col->addLayout(grid);
   auto choice = std::make_shared<HouseDetailChoice>(HouseDetailChoice::none);
-  auto *row = new QHBoxLayout;
-  row->addStretch(1);
+  // three choices do not fit one line of the dialog: the last go onto the next
+  auto *row = new FlowLayout(nullptr, 6, Qt::AlignRight);
   const std::tuple<const char *, const char *, HouseDetailChoice> buttons[] = {
       {"detailAssign", "Assign Students", HouseDetailChoice::assign},
       {"detailAward", "Award Points", HouseDetailChoice::award},

@@ -10,6 +10,7 @@
 #include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
 #include "features/timetable/sheet_parts.h"
+#include "features/common/wrap_check.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -79,7 +80,7 @@ GenerateWeekSheet::GenerateWeekSheet(QString sectionId, bool hasSlots, QWidget *
   box->addLayout(grid);
 
   if (hasSlots) {
-    replace_ = new QCheckBox(u"Replace the week already there"_s, inner);
+    replace_ = new WrapCheck(u"Replace the week already there"_s, inner);
     replace_->setObjectName(u"replaceWeek"_s);
     replace_->setChecked(false);
     box->addWidget(replace_);

@@ -12,6 +12,7 @@
 #include "features/common/tap_frame.h"
 #include "features/common/wrap_check.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -161,6 +162,9 @@ TEST(WrapCheck, ItsTextWrapsInsteadOfPassingTheEdge) {
   check.resize(check.sizeHint().width() / 2, check.heightForWidth(check.sizeHint().width() / 2));
   QTest::mouseClick(&check, Qt::LeftButton, {}, QPoint(check.width() - 4, check.height() - 4));
   EXPECT_TRUE(check.isChecked()); // its second line toggles it too
+  QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(&check);
+  ASSERT_NE(heard, nullptr);
+  EXPECT_EQ(heard->text(QAccessible::Name), u"Tell families when the bus is near"_s);
 }
 
 TEST(WrapButton, TakesTwoLinesOnlyWhereOneDoesNotFit) {

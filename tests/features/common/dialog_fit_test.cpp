@@ -2,6 +2,7 @@
 #include "features/common/bottom_sheet.h"
 #include "features/common/date_pick.h"
 #include "features/common/dialog_fit.h"
+#include "features/common/flow_layout.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -46,6 +47,36 @@ TEST(DialogFit, ADialogWiderThanItsWindowIsNarrowedToItAndGetsItsWidthBack) {
   window.resize(390, 844);
   settle();
   EXPECT_LE(dialog->width(), 390 - 16) << "and it narrows again as the window does";
+  dialog->reject();
+  delete dialog;
+}
+
+TEST(DialogFit, ADialogIsAsTallAsItsWrappedRowOfButtonsNeeds) {
+  installDialogFit(*qApp);
+  QWidget window;
+  window.resize(1280, 800);
+  window.show();
+  auto *dialog = new QDialog(&window);
+  dialog->setFixedWidth(220); // narrower than the row's one line
+  auto *column = new QVBoxLayout(dialog);
+  auto *title = new QLabel(u"Aravali"_s);
+  column->addWidget(title);
+  auto *row = new FlowLayout(nullptr, 6, Qt::AlignRight);
+  QList<QPushButton *> buttons;
+  for (const QString &text : {u"Assign Students"_s, u"Award Points"_s, u"Edit House"_s}) {
+    buttons << new QPushButton(text);
+    row->addWidget(buttons.last());
+  }
+  column->addLayout(row);
+  dialog->open();
+  settle();
+  EXPECT_GT(buttons[2]->y(), buttons[0]->y()) << "the row takes more lines";
+  EXPECT_GE(title->height(), title->sizeHint().height()) << "and squashes nothing above it";
+  for (const QPushButton *b : buttons) {
+    EXPECT_TRUE(dialog->rect().contains(b->geometry())) << b->text().toStdString();
+    EXPECT_EQ(b->size(), b->sizeHint()) << b->text().toStdString();
+  }
+  EXPECT_EQ(buttons[2]->geometry().right(), row->geometry().right()) << "its lines keep to the right";
   dialog->reject();
   delete dialog;
 }
