@@ -6,6 +6,7 @@
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "core/finance/money_values.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -388,7 +389,10 @@ QCoro::Task<void> CollectFeeScreen::collect() {
   if (!reference.isEmpty()) question += u" ("_s + reference + u")"_s;
   question += u" against "_s + QString::number(n) + (n == 1 ? u" invoice"_s : u" invoices"_s) + u"?"_s;
   QPointer<CollectFeeScreen> self(this);
-  const bool yes = co_await askYesNo(this, u"Collect fee"_s, question, u"Cancel"_s, u"Collect"_s);
+  ConfirmArgs ask{.title = u"Collect fee"_s,
+                  .text = question,
+                  .confirm = u"Collect"_s};
+  const bool yes = co_await confirmDialog(this, std::move(ask));
   if (!self || !yes) co_return;
   ApiClient *client = clientOf(this);
   if (!client) co_return;

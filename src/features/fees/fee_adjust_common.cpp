@@ -8,6 +8,7 @@
 #include "features/common/kv_theme.h"
 #include "features/fees/note_dialog.h"
 #include "features/common/once_writes.h"
+#include "features/fees/fee_widgets.h"
 #include "platform/dialog_wait.h"
 
 #include <QComboBox>
@@ -67,11 +68,8 @@ QCoro::Task<std::optional<Json>> recordDecision(QWidget *context, ApiClient &cli
 }
 
 QComboBox *adjustChoice(const QString &name, const QString &spoken, QWidget *parent) {
-  auto *c = new QComboBox(parent);
-  c->setObjectName(name);
-  c->setAccessibleName(spoken);
+  QComboBox *c = choiceBox(name, spoken, parent);
   c->setToolTip(plainToolTip(spoken));
-  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c->setMinimumContentsLength(10);
   return c;
 }

@@ -11,6 +11,7 @@
 #include "features/common/table_export.h"
 #include "features/fees/billing_rules.h"
 #include "features/records/doc_list_screen.h"
+#include "features/fees/fee_widgets.h"
 #include "platform/dialog_wait.h"
 
 #include <QComboBox>
@@ -139,9 +140,7 @@ QDialog *buildForm(QWidget *context, const QString &title, const QList<FormField
   box->addWidget(heading);
   if (!heads.isEmpty()) {
     auto *label = new QLabel(u"Fee Head"_s, dialog);
-    auto *pick = new QComboBox(dialog);
-    pick->setObjectName(u"head"_s);
-    pick->setAccessibleName(u"Fee Head"_s);
+    QComboBox *pick = choiceBox(u"head"_s, u"Fee Head"_s, dialog);
     pick->addItems(heads);
     label->setBuddy(pick);
     box->addWidget(label);

@@ -10,6 +10,7 @@
 #include "core/finance/money_values.h"
 #include "core/finance/payment_texts.h"
 #include "core/records/options.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -403,7 +404,10 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
     question += u" The "_s + countText(before, u"student"_s) + u" done before the stop "_s +
                 (before == 1 ? u"is"_s : u"are"_s) + u" left out."_s;
   QPointer<FeeStudentFormScreen> self(this);
-  const bool yes = co_await askYesNo(this, title(), question, u"Cancel"_s, u"Confirm"_s);
+  ConfirmArgs ask{.title = title(),
+                  .text = question,
+                  .confirm = u"Confirm"_s};
+  const bool yes = co_await confirmDialog(this, std::move(ask));
   if (!yes || !self) co_return;
   ApiClient *client = clientOf(this);
   if (!client) co_return;

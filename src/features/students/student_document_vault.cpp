@@ -16,6 +16,8 @@
 #include "features/students/record_rules.h"
 #include "features/common/once_writes.h"
 #include "features/common/length_limit.h"
+#include "features/common/kv_picker.h"
+#include "features/common/wrap_check.h"
 #include "features/students/student_progress.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
@@ -322,7 +324,7 @@ UploadDialog::UploadDialog(ApiClient &client, QString studentId, std::vector<Jso
   auto *content = new QWidget;
   auto *box = new QVBoxLayout(content);
   box->setContentsMargins(0, 0, 0, 0);
-  kindBox_ = new QComboBox;
+  kindBox_ = new KvComboBox;
   kindBox_->setObjectName(u"uploadKind"_s);
   for (const Json &k : kinds_) {
     const QString key = text(k, "key");
@@ -357,7 +359,11 @@ UploadDialog::UploadDialog(ApiClient &client, QString studentId, std::vector<Jso
   connect(pickDateButton, &QPushButton::clicked, this, [this] { pickValidUntil(); });
   dateRow->addWidget(pickDateButton);
   box->addLayout(dateRow);
-  fileButton_ = textButton(u"File (PDF, photo or Word, up to 10 MB)"_s, u"uploadFile"_s, u"outlined"_s);
+  // the hint is longer than a phone's row: it breaks onto two lines there
+  fileButton_ = new WrapButton(u"File (PDF, photo or Word, up to 10 MB)"_s);
+  fileButton_->setObjectName(u"uploadFile"_s);
+  fileButton_->setProperty("kind", u"outlined"_s);
+  fileButton_->setCursor(Qt::PointingHandCursor);
   fileButton_->setIcon(kvIcon(KvIcon::uploadFile, Kv::brand, 18));
   connect(fileButton_, &QPushButton::clicked, this, [this] { pick(); });
   box->addWidget(fileButton_);
@@ -394,7 +400,7 @@ QCoro::Task<std::optional<QString>> UploadDialog::run() {
 
 void UploadDialog::sync() {
   const QString fileText = file_ ? file_->name : u"File (PDF, photo or Word, up to 10 MB)"_s;
-  fileButton_->setText(fileText);
+  fileButton_->setWholeText(fileText);
   fileButton_->setToolTip(plainToolTip(fileText));
   fileButton_->setEnabled(!busy_);
   cancel_->setEnabled(!busy_);
