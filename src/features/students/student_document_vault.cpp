@@ -30,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kavrel::students {
@@ -371,11 +370,9 @@ UploadDialog::UploadDialog(ApiClient &client, QString studentId, std::vector<Jso
   errorLabel_->setObjectName(u"uploadError"_s);
   box->addWidget(errorLabel_);
   box->addStretch();
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
+  // no scroll of its own: a scroll's height would not follow the file button breaking onto two
+  // lines, and the few fields fit a phone's window
+  outer->addWidget(content, 1);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch();
   cancel_ = textButton(u"Cancel"_s, u"uploadCancel"_s);
