@@ -4,8 +4,8 @@
 #include "features/common/kv_controls.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -33,7 +33,9 @@ inline bool waitUntil(const std::function<bool()> &done) {
 [[nodiscard]] inline bool answerYes() {
   const auto shown = [] {
     for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *box = qobject_cast<QDialog *>(w); box && box->isVisible() && box->objectName() == u"confirmDialog") return box;
+      if (auto *box = qobject_cast<QDialog *>(w);
+          box && box->isVisible() && box->objectName() == u"confirmDialog")
+        return box;
     return static_cast<QDialog *>(nullptr);
   };
   if (!waitUntil([&] { return shown() != nullptr; })) return false;

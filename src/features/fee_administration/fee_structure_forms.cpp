@@ -1,9 +1,9 @@
 // The three forms of the fee structure screen: a component, a price and a concession type.
 #include "features/common/kv_controls.h"
-#include "features/common/screen_kit.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/length_limit.h"
+#include "features/common/screen_kit.h"
 #include "features/common/wrap_check.h"
 #include "features/fee_administration/fee_structure_screen.h"
 #include "features/fee_administration/fx_common.h"

@@ -6,16 +6,16 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
+#include "features/common/sheet_page.h"
 #include "features/common/snack.h"
-#include "features/common/once_writes.h"
 #include "features/fee_administration/fee_run_tabs.h"
 #include "features/fee_administration/fx_common.h"
 #include "features/fee_administration/fx_layout.h"
 #include "platform/dialog_wait.h"
-#include "features/common/screen_kit.h"
-#include "features/common/sheet_page.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -450,8 +450,9 @@ QCoro::Task<void> BillingScreen::remindAll() {
   if (n == 0) co_return;
   QPointer<BillingScreen> self(this);
   ConfirmArgs ask{.title = u"Send reminders?"_s,
-                  .text = u"Notify the "_s + QString::number(n) + u" "_s + plural(n, u"parent"_s, u"parents"_s) +
-                                         u" with outstanding dues about their pending fees."_s,
+                  .text = u"Notify the "_s + QString::number(n) + u" "_s +
+                          plural(n, u"parent"_s, u"parents"_s) +
+                          u" with outstanding dues about their pending fees."_s,
                   .confirm = u"Send"_s};
   const bool yes = co_await confirmDialog(this, std::move(ask));
   if (!self || !yes) co_return;
@@ -475,8 +476,9 @@ QCoro::Task<void> BillingScreen::cancel(int row) {
   const QString id = model_.at(row).id;
   QPointer<BillingScreen> self(this);
   ConfirmArgs ask{.title = u"Cancel this invoice?"_s,
-                  .text = u"It stays in the ledger marked cancelled — a school's accounts should not lose rows "
-                                     "— but it stops being due."_s,
+                  .text =
+                      u"It stays in the ledger marked cancelled — a school's accounts should not lose rows "
+                      "— but it stops being due."_s,
                   .confirm = u"Cancel invoice"_s,
                   .cancel = u"Keep it"_s};
   const bool yes = co_await confirmDialog(this, std::move(ask));

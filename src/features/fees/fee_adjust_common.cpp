@@ -3,12 +3,12 @@
 #include "core/finance/money_text.h"
 #include "core/net/api_client.h"
 #include "core/values/models.h"
+#include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/snack.h"
-#include "features/common/kv_theme.h"
-#include "features/fees/note_dialog.h"
-#include "features/common/once_writes.h"
 #include "features/fees/fee_widgets.h"
+#include "features/fees/note_dialog.h"
 #include "platform/dialog_wait.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #include "features/fees/fee_structure_tools.h"
 
-#include "core/finance/money_text.h"
 #include "core/files/csv.h"
+#include "core/finance/money_text.h"
 #include "core/records/doc_list_callbacks.h"
 #include "core/values/rupee_text.h"
 #include "features/common/kv_table.h"
@@ -10,8 +10,8 @@
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/fees/billing_rules.h"
-#include "features/records/doc_list_screen.h"
 #include "features/fees/fee_widgets.h"
+#include "features/records/doc_list_screen.h"
 #include "platform/dialog_wait.h"
 
 #include <QComboBox>

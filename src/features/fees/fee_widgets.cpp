@@ -13,8 +13,8 @@
 #include "core/net/pending_write.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
-#include "features/common/kv_theme.h"
 #include "features/common/kv_picker.h"
+#include "features/common/kv_theme.h"
 #include "platform/dialog_wait.h"
 
 #include <QCalendarWidget>

@@ -8,7 +8,9 @@
 
 namespace kavrel::fees {
 
-QVBoxLayout *sheetColumn(BottomSheet *sheet) { return scrollingSheetPage(sheet->body(), sheetMargins(8, 20), 8); }
+QVBoxLayout *sheetColumn(BottomSheet *sheet) {
+  return scrollingSheetPage(sheet->body(), sheetMargins(8, 20), 8);
+}
 
 QCoro::Task<std::optional<QString>> sheetSentence(QWidget *opener, BottomSheet *sheet) {
   QPointer<QWidget> self(opener);

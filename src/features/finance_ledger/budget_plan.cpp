@@ -6,14 +6,14 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
-#include "features/common/plain_text.h"
-#include "features/common/once_writes.h"
 #include "features/common/length_limit.h"
+#include "features/common/once_writes.h"
+#include "features/common/plain_text.h"
+#include "features/common/screen_kit.h"
+#include "features/common/sheet_page.h"
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/plan_widgets.h"
-#include "features/common/screen_kit.h"
-#include "features/common/sheet_page.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>

@@ -9,10 +9,10 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
-#include "features/common/table_export.h"
 #include "features/common/once_writes.h"
-#include "features/common/tap_frame.h"
 #include "features/common/sheet_page.h"
+#include "features/common/table_export.h"
+#include "features/common/tap_frame.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
