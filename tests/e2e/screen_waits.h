@@ -4,8 +4,8 @@
 #include "features/common/kv_controls.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
-#include <QMessageBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -29,15 +29,17 @@ inline bool waitUntil(const std::function<bool()> &done) {
   return done();
 }
 
-// Answers the question box the screen asks ("askYes"); false when none shows.
+// Answers the confirm dialog the screen asks with its confirming button; false when none shows.
 [[nodiscard]] inline bool answerYes() {
   const auto shown = [] {
     for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) return box;
-    return static_cast<QMessageBox *>(nullptr);
+      if (auto *box = qobject_cast<QDialog *>(w);
+          box && box->isVisible() && box->objectName() == u"confirmDialog")
+        return box;
+    return static_cast<QDialog *>(nullptr);
   };
   if (!waitUntil([&] { return shown() != nullptr; })) return false;
-  QPushButton *yes = shown()->findChild<QPushButton *>(QStringLiteral("askYes"));
+  QPushButton *yes = shown()->findChild<QPushButton *>(QStringLiteral("confirmOk"));
   if (!yes) return false;
   yes->click();
   return true;

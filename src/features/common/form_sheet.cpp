@@ -6,6 +6,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/length_limit.h"
 #include "features/common/once_writes.h"
+#include "features/common/sheet_page.h"
 #include "features/common/snack.h"
 
 #include <QHBoxLayout>
@@ -22,7 +23,7 @@ FormSheet::FormSheet(const QString &title, const QString &submitLabel, QWidget *
     : BottomSheet(parent) {
   setObjectName(u"formSheet"_s);
   auto *box = new QVBoxLayout(body());
-  box->setContentsMargins(16, 12, 16, 16);
+  box->setContentsMargins(sheetMargins(12, 16));
   box->setSpacing(12);
   auto *heading = new QLabel(title, body());
   heading->setObjectName(u"sheetTitle"_s);

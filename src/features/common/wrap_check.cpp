@@ -77,6 +77,13 @@ WrapButton::WrapButton(const QString &text, QWidget *parent) : QPushButton(text,
   setSizePolicy(policy);
 }
 
+void WrapButton::setWholeText(const QString &text) {
+  whole_ = text;
+  setAccessibleName(text);
+  setText(width() >= hintFor(whole_).width() ? whole_ : broken());
+  updateGeometry();
+}
+
 QString WrapButton::broken() const {
   const qsizetype middle = whole_.size() / 2;
   qsizetype best = -1;

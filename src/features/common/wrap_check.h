@@ -28,6 +28,8 @@ private:
 class WrapButton : public QPushButton {
 public:
   explicit WrapButton(const QString &text, QWidget *parent = nullptr);
+  // A new text, broken the same way; QPushButton::setText would be undone at the next resize.
+  void setWholeText(const QString &text);
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;

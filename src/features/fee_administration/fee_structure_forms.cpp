@@ -1,9 +1,10 @@
 // The three forms of the fee structure screen: a component, a price and a concession type.
 #include "features/common/kv_controls.h"
-#include "features/common/screen_kit.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "features/common/length_limit.h"
+#include "features/common/screen_kit.h"
+#include "features/common/wrap_check.h"
 #include "features/fee_administration/fee_structure_screen.h"
 #include "features/fee_administration/fx_common.h"
 #include "features/fee_administration/fx_layout.h"
@@ -92,14 +93,14 @@ FxFormSheet *FeeStructureScreen::componentForm() {
   w->code = field(nullptr, u"componentCode"_s, u"TUITION"_s, 32);
   w->code->setInputMethodHints(Qt::ImhUppercaseOnly);
   w->group = field(nullptr, u"componentGroup"_s, u"Academic"_s, 40);
-  w->tax = new QCheckBox(u"Charge tax on it"_s);
+  w->tax = new WrapCheck(u"Charge tax on it"_s);
   w->tax->setObjectName(u"componentTaxable"_s);
   w->rate = field(nullptr, u"componentRate"_s);
   w->rate->setText(u"0"_s);
   decimal(w->rate);
   w->hsn = field(nullptr, u"componentHsn"_s, u"e.g. 999293"_s, 8);
   digits(w->hsn);
-  w->refund = new QCheckBox(u"Can be refunded"_s);
+  w->refund = new WrapCheck(u"Can be refunded"_s);
   w->refund->setObjectName(u"componentRefundable"_s);
   auto *f = new FxFormSheet(this, u"Add a component"_s, u"Add component"_s, u"/api/payments/fee-components"_s,
                             u"Component added."_s, [w] {

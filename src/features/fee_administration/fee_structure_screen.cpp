@@ -6,20 +6,20 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
+#include "features/common/sheet_page.h"
 #include "features/common/snack.h"
-#include "features/common/once_writes.h"
 #include "features/fee_administration/fee_run_tabs.h"
 #include "features/fee_administration/fx_common.h"
 #include "features/fee_administration/fx_layout.h"
 #include "platform/dialog_wait.h"
-#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -109,12 +109,8 @@ FxFormSheet::FxFormSheet(QWidget *parent, const QString &title, const QString &a
     : BottomSheet(parent, 0.95), path_(std::move(path)), success_(std::move(success)), build_(std::move(build)), action_(action) {
   setObjectName(u"fxFormSheet"_s);
   setAccessibleName(title);
-  auto *outer = new QVBoxLayout(body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto *inner = new QWidget;
-  auto *col = new QVBoxLayout(inner);
-  col->setContentsMargins(20, 16, 20, 16);
-  col->setSpacing(10);
+  QWidget *inner = body();
+  QVBoxLayout *col = scrollingSheetPage(inner, sheetMargins(16, 16), 10);
   auto *head = text(title, Kv::ink, true, 18);
   col->addWidget(head);
   controls_ = new QVBoxLayout;
@@ -127,11 +123,6 @@ FxFormSheet::FxFormSheet(QWidget *parent, const QString &title, const QString &a
   button_->setDefault(true);
   fxFilled(button_);
   col->addWidget(button_);
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(inner);
-  outer->addWidget(scroll);
   connect(button_, &QPushButton::clicked, this, [this] { save(); });
 }
 

@@ -1,4 +1,5 @@
 #include "features/fees/billing_screen.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/screen_kit.h"
 #include "features/fees/fee_receipt.h"
 
@@ -448,10 +449,12 @@ QCoro::Task<void> BillingScreen::remindAll() {
   const qsizetype n = ids.size();
   if (n == 0) co_return;
   QPointer<BillingScreen> self(this);
-  const bool yes = co_await askYesNo(this, u"Send reminders?"_s,
-                                     u"Notify the "_s + QString::number(n) + u" "_s + plural(n, u"parent"_s, u"parents"_s) +
-                                         u" with outstanding dues about their pending fees."_s,
-                                     u"Cancel"_s, u"Send"_s);
+  ConfirmArgs ask{.title = u"Send reminders?"_s,
+                  .text = u"Notify the "_s + QString::number(n) + u" "_s +
+                          plural(n, u"parent"_s, u"parents"_s) +
+                          u" with outstanding dues about their pending fees."_s,
+                  .confirm = u"Send"_s};
+  const bool yes = co_await confirmDialog(this, std::move(ask));
   if (!self || !yes) co_return;
   ApiClient *c = client();
   if (!c) co_return;
@@ -472,10 +475,13 @@ QCoro::Task<void> BillingScreen::cancel(int row) {
   if (row < 0 || row >= model_.rowCount()) co_return;
   const QString id = model_.at(row).id;
   QPointer<BillingScreen> self(this);
-  const bool yes = co_await askYesNo(this, u"Cancel this invoice?"_s,
-                                     u"It stays in the ledger marked cancelled — a school's accounts should not lose rows "
-                                     "— but it stops being due."_s,
-                                     u"Keep it"_s, u"Cancel invoice"_s);
+  ConfirmArgs ask{.title = u"Cancel this invoice?"_s,
+                  .text =
+                      u"It stays in the ledger marked cancelled — a school's accounts should not lose rows "
+                      "— but it stops being due."_s,
+                  .confirm = u"Cancel invoice"_s,
+                  .cancel = u"Keep it"_s};
+  const bool yes = co_await confirmDialog(this, std::move(ask));
   if (!self || !yes) co_return;
   ApiClient *c = client();
   if (!c) co_return;
@@ -610,9 +616,10 @@ QCoro::Task<void> BillingScreen::generatePeriod() {
                         : u"No configured head falls due in "_s + monthLabel(month) + u"."_s);
     co_return;
   }
-  const bool yes = co_await askYesNo(this, monthLabel(month) + u" invoices"_s,
-                                     feeRunQuestion(plan, due, feeDueIsPast(due, Clock::now())), u"Cancel"_s,
-                                     u"Raise invoices"_s);
+  ConfirmArgs ask{.title = monthLabel(month) + u" invoices"_s,
+                  .text = feeRunQuestion(plan, due, feeDueIsPast(due, Clock::now())),
+                  .confirm = u"Raise invoices"_s};
+  const bool yes = co_await confirmDialog(this, std::move(ask));
   if (!self || !yes) co_return;
   setEnabled(false);
   auto run = generateFeeRun(*c, due, month, value, students);

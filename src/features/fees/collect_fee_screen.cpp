@@ -2,21 +2,22 @@
 
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
+#include "core/finance/money_values.h"
 #include "core/finance/payment_texts.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
-#include "core/finance/money_values.h"
 #include "features/common/app_scope.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/loading_panel.h"
 #include "features/common/readable_scroll.h"
+#include "features/common/screen_kit.h"
 #include "features/common/snack.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/fee_student_finder.h"
-#include "features/common/screen_kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -388,7 +389,8 @@ QCoro::Task<void> CollectFeeScreen::collect() {
   if (!reference.isEmpty()) question += u" ("_s + reference + u")"_s;
   question += u" against "_s + QString::number(n) + (n == 1 ? u" invoice"_s : u" invoices"_s) + u"?"_s;
   QPointer<CollectFeeScreen> self(this);
-  const bool yes = co_await askYesNo(this, u"Collect fee"_s, question, u"Cancel"_s, u"Collect"_s);
+  ConfirmArgs ask{.title = u"Collect fee"_s, .text = question, .confirm = u"Collect"_s};
+  const bool yes = co_await confirmDialog(this, std::move(ask));
   if (!self || !yes) co_return;
   ApiClient *client = clientOf(this);
   if (!client) co_return;

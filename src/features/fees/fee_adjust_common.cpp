@@ -3,11 +3,12 @@
 #include "core/finance/money_text.h"
 #include "core/net/api_client.h"
 #include "core/values/models.h"
+#include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/snack.h"
-#include "features/common/kv_theme.h"
+#include "features/fees/fee_widgets.h"
 #include "features/fees/note_dialog.h"
-#include "features/common/once_writes.h"
 #include "platform/dialog_wait.h"
 
 #include <QComboBox>
@@ -67,11 +68,8 @@ QCoro::Task<std::optional<Json>> recordDecision(QWidget *context, ApiClient &cli
 }
 
 QComboBox *adjustChoice(const QString &name, const QString &spoken, QWidget *parent) {
-  auto *c = new QComboBox(parent);
-  c->setObjectName(name);
-  c->setAccessibleName(spoken);
+  QComboBox *c = choiceBox(name, spoken, parent);
   c->setToolTip(plainToolTip(spoken));
-  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c->setMinimumContentsLength(10);
   return c;
 }

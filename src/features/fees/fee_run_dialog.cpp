@@ -54,8 +54,7 @@ GeneratePeriodDialog::GeneratePeriodDialog(QDate month, QDateTime today, QWidget
   box->addWidget(greyLine(u"Raises every fee head that falls due in the month you pick, for every active student it "
                           "applies to."_s,
                           this));
-  months_ = new QComboBox(this);
-  months_->setObjectName(u"runMonth"_s);
+  months_ = choiceBox(u"runMonth"_s, u"Month"_s, this);
   for (int i = -1; i <= 11; ++i) {
     const QDate m = month.addMonths(i);
     months_->addItem(monthLabel(m), m);

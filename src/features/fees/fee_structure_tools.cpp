@@ -1,7 +1,7 @@
 #include "features/fees/fee_structure_tools.h"
 
-#include "core/finance/money_text.h"
 #include "core/files/csv.h"
+#include "core/finance/money_text.h"
 #include "core/records/doc_list_callbacks.h"
 #include "core/values/rupee_text.h"
 #include "features/common/kv_table.h"
@@ -10,6 +10,7 @@
 #include "features/common/snack.h"
 #include "features/common/table_export.h"
 #include "features/fees/billing_rules.h"
+#include "features/fees/fee_widgets.h"
 #include "features/records/doc_list_screen.h"
 #include "platform/dialog_wait.h"
 
@@ -139,9 +140,7 @@ QDialog *buildForm(QWidget *context, const QString &title, const QList<FormField
   box->addWidget(heading);
   if (!heads.isEmpty()) {
     auto *label = new QLabel(u"Fee Head"_s, dialog);
-    auto *pick = new QComboBox(dialog);
-    pick->setObjectName(u"head"_s);
-    pick->setAccessibleName(u"Fee Head"_s);
+    QComboBox *pick = choiceBox(u"head"_s, u"Fee Head"_s, dialog);
     pick->addItems(heads);
     label->setBuddy(pick);
     box->addWidget(label);

@@ -1,25 +1,26 @@
 #include "features/fees/fee_student_form_screen.h"
 
-#include "core/values/count_text.h"
-#include "core/values/rupee_text.h"
 #include "core/api/erp_api.h"
 #include "core/api/kavrel_api.h"
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
-#include "core/values/bounded_number.h"
 #include "core/finance/money_values.h"
 #include "core/finance/payment_texts.h"
 #include "core/records/options.h"
+#include "core/values/bounded_number.h"
+#include "core/values/count_text.h"
+#include "core/values/rupee_text.h"
+#include "features/common/confirm_dialog.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
-#include "features/common/readable_scroll.h"
 #include "features/common/once_writes.h"
+#include "features/common/readable_scroll.h"
+#include "features/common/save_failure.h"
 #include "features/fees/billing_sheets.h"
 #include "features/fees/class_fee_screen.h"
 #include "features/fees/fee_adjust_common.h"
 #include "features/fees/fee_widgets.h"
-#include "features/common/save_failure.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -403,7 +404,8 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
     question += u" The "_s + countText(before, u"student"_s) + u" done before the stop "_s +
                 (before == 1 ? u"is"_s : u"are"_s) + u" left out."_s;
   QPointer<FeeStudentFormScreen> self(this);
-  const bool yes = co_await askYesNo(this, title(), question, u"Cancel"_s, u"Confirm"_s);
+  ConfirmArgs ask{.title = title(), .text = question, .confirm = u"Confirm"_s};
+  const bool yes = co_await confirmDialog(this, std::move(ask));
   if (!yes || !self) co_return;
   ApiClient *client = clientOf(this);
   if (!client) co_return;

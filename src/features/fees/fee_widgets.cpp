@@ -13,6 +13,7 @@
 #include "core/net/pending_write.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
+#include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
 #include "platform/dialog_wait.h"
 
@@ -21,7 +22,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -138,18 +138,16 @@ QLineEdit *textField(const QString &name, const QString &caption, const QString 
 }
 
 QComboBox *choiceBox(const QString &name, const QString &spoken, QWidget *parent) {
-  auto *c = new QComboBox(parent);
+  // a long choice (a fee head with its amount) ends in "…" rather than widening a phone's sheet
+  auto *c = new KvComboBox(parent);
   c->setObjectName(name);
   c->setAccessibleName(spoken);
-  c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   c->setMinimumContentsLength(5);
   return c;
 }
 
 QComboBox *modeChoice(QWidget *parent) {
-  auto *c = new QComboBox(parent);
-  c->setObjectName(u"paymentMode"_s);
-  c->setAccessibleName(u"Payment Mode"_s);
+  QComboBox *c = choiceBox(u"paymentMode"_s, u"Payment Mode"_s, parent);
   for (const PaymentMode &m : paymentModes()) c->addItem(m.label, m.value);
   return c;
 }
@@ -227,25 +225,6 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate
   });
   const int result = co_await openAndWait(dialog);
   if (result != QDialog::Accepted || !chosen.isValid()) co_return std::nullopt;
-  co_return chosen;
-}
-
-QCoro::Task<bool> askYesNo(QWidget *parent, const QString &title, const QString &text, const QString &no,
-                           const QString &yes) {
-  auto *box = new QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent);
-  box->setObjectName(u"ask"_s);
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setTextFormat(Qt::PlainText);
-  box->addButton(no, QMessageBox::RejectRole);
-  QPushButton *ok = box->addButton(yes, QMessageBox::AcceptRole);
-  ok->setObjectName(u"askYes"_s);
-  box->setDefaultButton(ok);
-  QPointer<QPushButton> yesButton(ok);
-  bool chosen = false;
-  QObject::connect(box, &QMessageBox::buttonClicked, box, [&chosen, yesButton](QAbstractButton *b) {
-    chosen = b == yesButton;
-  });
-  co_await openAndWait(box);
   co_return chosen;
 }
 

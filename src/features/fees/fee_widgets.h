@@ -81,8 +81,4 @@ QString referenceHint(const QString &mode);
 // The calendar in a small dialog; nothing when cancelled.
 QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate earliest, QDate latest);
 
-// A question with two answers; true for `yes`. The dialog is named "ask".
-QCoro::Task<bool> askYesNo(QWidget *parent, const QString &title, const QString &text, const QString &no,
-                           const QString &yes);
-
 } // namespace kavrel::fees

@@ -1,6 +1,7 @@
 #include "features/fees/monthly_fee_screen.h"
-#include "features/common/screen_kit.h"
 #include "core/values/count_text.h"
+#include "features/common/confirm_dialog.h"
+#include "features/common/screen_kit.h"
 
 #include "core/api/payments_api.h"
 #include "core/finance/money_text.h"
@@ -258,10 +259,11 @@ QCoro::Task<void> MonthlyFeeScreen::collect() {
   }
   const StudentRecord student = *student_;
   QPointer<MonthlyFeeScreen> self(this);
-  const bool yes = co_await askYesNo(this, u"Collect monthly fee"_s,
-                                     u"Collect "_s + inrExact(rupeesOf(total)) + u" from "_s + student.name() + u" for "_s +
-                                         labels.join(u", "_s) + u" by "_s + paymentModeLabel(mode) + u"?"_s,
-                                     u"Cancel"_s, u"Collect"_s);
+  ConfirmArgs ask{.title = u"Collect monthly fee"_s,
+                  .text = u"Collect "_s + inrExact(rupeesOf(total)) + u" from "_s + student.name() +
+                          u" for "_s + labels.join(u", "_s) + u" by "_s + paymentModeLabel(mode) + u"?"_s,
+                  .confirm = u"Collect"_s};
+  const bool yes = co_await confirmDialog(this, std::move(ask));
   if (!self || !yes) co_return;
   ApiClient *client = clientOf(this);
   if (!client) co_return;

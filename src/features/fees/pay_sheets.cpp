@@ -178,8 +178,7 @@ CollectFeeSheet::CollectFeeSheet(std::vector<StudentRecord> students, QStringLis
   cr->addWidget(change);
   box->addWidget(chosenRow_);
 
-  feeType_ = new QComboBox(host);
-  feeType_->setObjectName(u"collectFeeType"_s);
+  feeType_ = choiceBox(u"collectFeeType"_s, u"Fee Type"_s, host);
   feeType_->addItems(feeTypes);
   addLabelled(box, u"Fee Type"_s, feeType_);
   amount_ = textField(u"collectAmount"_s, u"Amount (₹)"_s, QString(), host);

@@ -93,8 +93,7 @@ RaiseSheet::RaiseSheet(std::vector<Json> feeItems, std::vector<StudentRecord> st
   });
   connect(list_, &QListWidget::itemActivated, list_, &QListWidget::itemClicked);
   if (!items_.empty()) {
-    item_ = new QComboBox(host);
-    item_->setObjectName(u"raiseFeeHead"_s);
+    item_ = choiceBox(u"raiseFeeHead"_s, u"Fee head"_s, host);
     item_->addItem(u"One-off — type it below"_s, QString());
     for (const Json &it : items_) {
       const Json amount = it.value("amount", Json(0));
@@ -211,8 +210,7 @@ FeeItemSheet::FeeItemSheet(QStringList classNames, QWidget *parent) : BottomShee
   box->addLayout(titleRow(u"Add Fee Structure"_s, this, host));
   name_ = textField(u"feeItemName"_s, u"Fee Type"_s, u"e.g. Tuition Fee"_s, host);
   addLabelled(box, u"Fee Type"_s, name_);
-  class_ = new QComboBox(host);
-  class_->setObjectName(u"feeItemClass"_s);
+  class_ = choiceBox(u"feeItemClass"_s, u"Class"_s, host);
   class_->addItem(u"Any class"_s, QString());
   for (const QString &c : classNames) class_->addItem(c, c);
   addLabelled(box, u"Class"_s, class_);

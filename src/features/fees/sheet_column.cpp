@@ -1,29 +1,15 @@
 #include "features/fees/sheet_column.h"
 
 #include "features/common/bottom_sheet.h"
+#include "features/common/sheet_page.h"
 #include "platform/dialog_wait.h"
 
 #include <QPointer>
 
-#include <QScrollArea>
-
 namespace kavrel::fees {
 
 QVBoxLayout *sheetColumn(BottomSheet *sheet) {
-  auto *outer = new QVBoxLayout(sheet->body());
-  outer->setContentsMargins(0, 0, 0, 0);
-  auto *scroll = new QScrollArea(sheet->body());
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto *column = new QWidget(scroll);
-  column->setObjectName(u"sheetColumn"_s);
-  auto *box = new QVBoxLayout(column);
-  box->setContentsMargins(20, 8, 20, 20);
-  box->setSpacing(8);
-  scroll->setWidget(column);
-  outer->addWidget(scroll);
-  return box;
+  return scrollingSheetPage(sheet->body(), sheetMargins(8, 20), 8);
 }
 
 QCoro::Task<std::optional<QString>> sheetSentence(QWidget *opener, BottomSheet *sheet) {

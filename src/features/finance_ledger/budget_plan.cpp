@@ -6,13 +6,14 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
-#include "features/common/plain_text.h"
-#include "features/common/once_writes.h"
 #include "features/common/length_limit.h"
+#include "features/common/once_writes.h"
+#include "features/common/plain_text.h"
+#include "features/common/screen_kit.h"
+#include "features/common/sheet_page.h"
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/ledger_common.h"
 #include "features/finance_ledger/plan_widgets.h"
-#include "features/common/screen_kit.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -474,7 +475,7 @@ QCoro::Task<std::optional<QString>> BudgetPlan::askReason(QWidget *context, QStr
     auto *box = new QWidget;
     box->setObjectName(u"reopenSheet"_s);
     auto *col = new QVBoxLayout(box);
-    col->setContentsMargins(20, 16, 20, 20);
+    col->setContentsMargins(sheetMargins(16, 20));
     col->setSpacing(12);
     col->addWidget(new SheetHead(u"Reopen the "_s + yearLabel + u" budget"_s));
     auto *why = new QLineEdit;

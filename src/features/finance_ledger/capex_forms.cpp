@@ -4,8 +4,9 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
-#include "features/common/once_writes.h"
 #include "features/common/length_limit.h"
+#include "features/common/once_writes.h"
+#include "features/common/sheet_page.h"
 #include "features/finance_ledger/budget_rules.h"
 #include "features/finance_ledger/capex_rules.h"
 #include "features/finance_ledger/ledger_common.h"
@@ -24,7 +25,7 @@ namespace {
 
 QVBoxLayout *sheetColumn(QWidget *w) {
   auto *col = new QVBoxLayout(w);
-  col->setContentsMargins(20, 16, 20, 20);
+  col->setContentsMargins(sheetMargins(16, 20));
   col->setSpacing(12);
   return col;
 }

@@ -260,15 +260,11 @@ QCoro::Task<bool> confirm(QWidget *context, QString message, QString title) {
 QCoro::Task<std::optional<QVariant>> showSheet(QWidget *context, std::function<QWidget *(BottomSheet *)> builder) {
   auto *sheet = new BottomSheet(context->window(), 0.92);
   sheet->setAttribute(Qt::WA_DeleteOnClose, false);
+  // the sheet's body scrolls and keeps to the sheet's width itself: a second scroll inside would
+  // take a scroll bar's width from the fields and let a wide row pass its edge
   auto *box = new QVBoxLayout(sheet->body());
   box->setContentsMargins(0, 0, 0, 0);
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QWidget *content = builder(sheet);
-  scroll->setWidget(content);
-  box->addWidget(scroll);
+  box->addWidget(builder(sheet));
   QPointer<BottomSheet> guard(sheet);
   co_await openAndWait(sheet);
   std::optional<QVariant> out;

@@ -9,8 +9,9 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
-#include "features/common/table_export.h"
 #include "features/common/once_writes.h"
+#include "features/common/sheet_page.h"
+#include "features/common/table_export.h"
 #include "features/common/tap_frame.h"
 
 #include <QHBoxLayout>
@@ -408,7 +409,7 @@ QCoro::Task<void> VouchersScreen::pickType() {
   const std::function<QWidget *(BottomSheet *)> build = [](BottomSheet *sheet) -> QWidget * {
     auto *w = new QWidget;
     auto *col = new QVBoxLayout(w);
-    col->setContentsMargins(20, 16, 20, 20);
+    col->setContentsMargins(sheetMargins(16, 20));
     col->setSpacing(6);
     col->addWidget(new SheetHead(u"New voucher"_s));
     const std::pair<const char *, const char *> kinds[] = {{"receipt", "Money into cash or a bank"},

@@ -9,6 +9,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/kv_picker.h"
 #include "features/exams/exams_kit.h"
 #include "features/online_exams/online_kit.h"
 #include "features/teacher/desk_kit.h"
@@ -66,7 +67,7 @@ OnlineExamSheet::OnlineExamSheet(std::optional<Json> paper, QWidget *parent) : B
   title_->setObjectName(u"paperTitle"_s);
   connect(title_, &QLineEdit::textChanged, this, [this] { refresh(); });
   col->addWidget(new FieldLabel(u"Title"_s, title_, inner));
-  section_ = new QComboBox(inner);
+  section_ = new KvComboBox(inner);
   section_->setObjectName(u"paperSection"_s);
   connect(section_, &QComboBox::activated, this, [this](int i) {
     if (i >= 0) sectionId_ = section_->itemData(i).toString();

@@ -14,6 +14,7 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/kv_picker.h"
 #include "features/records/record_image_input.h"
 #include "features/records/record_values.h"
 #include "platform/dialog_wait.h"
@@ -172,7 +173,7 @@ QWidget *RecordFormSheet::controlFor(const RecordField &f, Control &c) {
     return col;
   }
   if (type == u"select") {
-    auto *combo = new QComboBox;
+    auto *combo = new KvComboBox;
     combo->setObjectName(key);
     combo->setPlaceholderText(f.hint.isEmpty() ? u"Select…"_s : f.hint);
     c.select = combo;

@@ -10,6 +10,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
 #include "features/common/once_writes.h"
+#include "features/common/kv_picker.h"
 #include "platform/dialog_wait.h"
 
 #include <QComboBox>
@@ -147,7 +148,7 @@ StoreOrderSheet::StoreOrderSheet(std::optional<Json> row, QWidget *parent) : Bot
   });
   box->addWidget(buyerCard_);
 
-  item_ = new QComboBox(inner);
+  item_ = new KvComboBox(inner);
   item_->setObjectName(u"item"_s);
   connect(item_, &QComboBox::activated, this, [this](int i) { pickProduct(item_->itemText(i)); });
   box->addWidget(new FieldLabel(u"Item (Student Store product) *"_s, item_));

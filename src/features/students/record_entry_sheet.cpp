@@ -13,6 +13,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/length_limit.h"
 #include "features/common/sheet_page.h"
+#include "features/common/kv_picker.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
 
@@ -54,7 +55,7 @@ RecordEntrySheet::RecordEntrySheet(RecordKind kind, std::vector<StudentRecord> s
   box->addWidget(head);
 
   if (!editing) {
-    student_ = new QComboBox;
+    student_ = new KvComboBox;
     student_->setObjectName(u"student"_s);
     student_->setPlaceholderText(u"Select a student…"_s);
     for (const StudentRecord &s : students_) {
@@ -83,7 +84,7 @@ RecordEntrySheet::RecordEntrySheet(RecordKind kind, std::vector<StudentRecord> s
   QStringList categories = kind_.categories;
   if (category_ && !categories.contains(*category_)) categories << *category_;
   if (!categories.isEmpty()) {
-    auto *category = new QComboBox;
+    auto *category = new KvComboBox;
     category->setObjectName(u"category"_s);
     category->setPlaceholderText(u"Select…"_s);
     category->addItems(categories);

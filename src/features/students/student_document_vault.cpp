@@ -1,21 +1,23 @@
 #include "features/students/student_document_vault.h"
 
-#include "core/values/month_names.h"
 #include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
+#include "features/common/kv_picker.h"
+#include "features/common/length_limit.h"
+#include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_glue.h"
 #include "features/common/profile_blocks.h"
+#include "features/common/wrap_check.h"
 #include "features/students/record_rules.h"
-#include "features/common/once_writes.h"
-#include "features/common/length_limit.h"
 #include "features/students/student_progress.h"
 #include "features/students/ui_bits.h"
 #include "platform/dialog_wait.h"
@@ -28,7 +30,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kavrel::students {
@@ -322,7 +323,7 @@ UploadDialog::UploadDialog(ApiClient &client, QString studentId, std::vector<Jso
   auto *content = new QWidget;
   auto *box = new QVBoxLayout(content);
   box->setContentsMargins(0, 0, 0, 0);
-  kindBox_ = new QComboBox;
+  kindBox_ = new KvComboBox;
   kindBox_->setObjectName(u"uploadKind"_s);
   for (const Json &k : kinds_) {
     const QString key = text(k, "key");
@@ -357,7 +358,11 @@ UploadDialog::UploadDialog(ApiClient &client, QString studentId, std::vector<Jso
   connect(pickDateButton, &QPushButton::clicked, this, [this] { pickValidUntil(); });
   dateRow->addWidget(pickDateButton);
   box->addLayout(dateRow);
-  fileButton_ = textButton(u"File (PDF, photo or Word, up to 10 MB)"_s, u"uploadFile"_s, u"outlined"_s);
+  // the hint is longer than a phone's row: it breaks onto two lines there
+  fileButton_ = new WrapButton(u"File (PDF, photo or Word, up to 10 MB)"_s);
+  fileButton_->setObjectName(u"uploadFile"_s);
+  fileButton_->setProperty("kind", u"outlined"_s);
+  fileButton_->setCursor(Qt::PointingHandCursor);
   fileButton_->setIcon(kvIcon(KvIcon::uploadFile, Kv::brand, 18));
   connect(fileButton_, &QPushButton::clicked, this, [this] { pick(); });
   box->addWidget(fileButton_);
@@ -365,11 +370,9 @@ UploadDialog::UploadDialog(ApiClient &client, QString studentId, std::vector<Jso
   errorLabel_->setObjectName(u"uploadError"_s);
   box->addWidget(errorLabel_);
   box->addStretch();
-  auto *scroll = new QScrollArea;
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(content);
-  outer->addWidget(scroll, 1);
+  // no scroll of its own: a scroll's height would not follow the file button breaking onto two
+  // lines, and the few fields fit a phone's window
+  outer->addWidget(content, 1);
   auto *buttons = new QHBoxLayout;
   buttons->addStretch();
   cancel_ = textButton(u"Cancel"_s, u"uploadCancel"_s);
@@ -394,7 +397,7 @@ QCoro::Task<std::optional<QString>> UploadDialog::run() {
 
 void UploadDialog::sync() {
   const QString fileText = file_ ? file_->name : u"File (PDF, photo or Word, up to 10 MB)"_s;
-  fileButton_->setText(fileText);
+  fileButton_->setWholeText(fileText);
   fileButton_->setToolTip(plainToolTip(fileText));
   fileButton_->setEnabled(!busy_);
   cancel_->setEnabled(!busy_);

@@ -19,6 +19,7 @@ class QVBoxLayout;
 
 namespace kavrel {
 class ApiClient;
+class WrapButton;
 }
 
 namespace kavrel::students {
@@ -103,7 +104,7 @@ private:
   QLineEdit *title_;
   QLabel *dateLabel_;
   QPushButton *clearDate_;
-  QPushButton *fileButton_;
+  WrapButton *fileButton_;
   QLabel *errorLabel_;
   QPushButton *cancel_;
   QPushButton *upload_;

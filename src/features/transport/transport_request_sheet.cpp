@@ -7,6 +7,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/screen_kit.h"
 #include "features/common/length_limit.h"
+#include "features/common/kv_picker.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,14 +27,14 @@ TransportRequestSheet::TransportRequestSheet(QString childId, QString childName,
   setFailureInSheet(true);
   addWidget(plainLine(u"The office decides, and you are told here and on the bell."_s, nullptr, Kv::secondary, 13, 400));
 
-  kind_ = new QComboBox;
+  kind_ = new KvComboBox;
   kind_->setObjectName(u"requestKind"_s);
   kind_->addItem(u"Change "_s + childName + u"'s stop"_s, u"change_stop"_s);
   kind_->addItem(u"Stop using school transport"_s, u"stop_service"_s);
   kind_->setAccessibleName(u"Request"_s);
   addField(u"kind"_s, new FieldLabel(u"Request"_s, kind_), [this] { return Json(kind().toStdString()); });
 
-  stop_ = new QComboBox;
+  stop_ = new KvComboBox;
   stop_->setObjectName(u"newStop"_s);
   stop_->setAccessibleName(u"New stop"_s);
   stop_->addItem(stops.isEmpty() ? u"No other stop on this route"_s : u"Select…"_s, QString());

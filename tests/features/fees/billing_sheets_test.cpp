@@ -15,10 +15,10 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -59,8 +59,9 @@ struct FeeSheets : ::testing::Test {
     for (int i = 0; i < 50; ++i) {
       settle(2);
       for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
-          box->findChild<QPushButton *>(u"askYes"_s)->click();
+        if (auto *box = qobject_cast<QDialog *>(w);
+            box && box->isVisible() && box->objectName() == u"confirmDialog") {
+          box->findChild<QPushButton *>(u"confirmOk"_s)->click();
           return;
         }
     }

@@ -4,8 +4,8 @@
 #include "features/fees/fee_student_form_screen.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -21,8 +21,10 @@ void answer(bool yes) {
   for (int i = 0; i < 50; ++i) {
     settle(2);
     for (QWidget *w : QApplication::topLevelWidgets())
-      if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
-        if (yes) box->findChild<QPushButton *>(u"askYes"_s)->click();
+      if (auto *box = qobject_cast<QDialog *>(w);
+          box && box->isVisible() && box->objectName() == u"confirmDialog") {
+        if (yes)
+          box->findChild<QPushButton *>(u"confirmOk"_s)->click();
         else box->reject();
         return;
       }
