@@ -16,7 +16,9 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTextBrowser>
 #include "features/common/snack.h"
@@ -462,6 +464,25 @@ QStringList dialogFaults(const QWidget *dialog, const QWidget *window) {
 
 namespace {
 
+// What a line edit keeps around its text: its frame, the style sheet's padding and border,
+// its text margins and the two pixels either side Qt keeps; its text shows whole only in the rest.
+int lineTextRoom(const QLineEdit *line) {
+  QStyleOptionFrame opt;
+  opt.initFrom(line);
+  opt.rect = line->rect();
+  opt.lineWidth = line->hasFrame() ? line->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, line) : 0;
+  opt.midLineWidth = 0;
+  opt.state |= QStyle::State_Sunken;
+  opt.features = QStyleOptionFrame::None;
+  const QRect contents = line->style()->subElementRect(QStyle::SE_LineEditContents, &opt, line);
+  const QMargins text = line->textMargins();
+  // an icon inside the field (a search glass, a clear button) takes its room from the text
+  int icons = 0;
+  for (const QWidget *side : line->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+    if (side->isVisibleTo(line) && qobject_cast<const QAbstractButton *>(side)) icons += side->width() + 4;
+  return line->width() - contents.width() + text.left() + text.right() + 4 + icons;
+}
+
 // The caption a field is labelled with: its FieldLabel's, or a label's whose buddy it is.
 QString captionOf(const QWidget *field, const QWidget *root) {
   if (const auto *holder = qobject_cast<const FieldLabel *>(field->parentWidget()); holder && holder->child() == field)
@@ -495,8 +516,8 @@ QStringList fieldFaults(const QWidget *root) {
     QString what;
     int needs = 4 * fm.averageCharWidth() + 12;
     const QString placeholder = line ? line->placeholderText() : QString();
-    if (placeholder.size() > 0 && fm.horizontalAdvance(placeholder) + 16 > needs) {
-      needs = fm.horizontalAdvance(placeholder) + 16;
+    if (placeholder.size() > 0 && lineTextRoom(line) + fm.horizontalAdvance(placeholder) > needs) {
+      needs = lineTextRoom(line) + fm.horizontalAdvance(placeholder);
       what = u"its placeholder \""_s + placeholder + u"\""_s;
     }
     if (const QString caption = captionOf(w, root); !caption.isEmpty()) {
@@ -507,7 +528,12 @@ QStringList fieldFaults(const QWidget *root) {
         what = u"its caption \""_s + caption + u"\""_s;
       }
     }
-    needs = std::min(needs, std::max(room, std::min(w->width() + growth, host ? host->width() - 32 : room)));
+    // a scroll bar beside the field takes its width from what the window gives
+    int bar = 0;
+    for (const QWidget *p = w->parentWidget(); p && p != window && !bar; p = p->parentWidget())
+      if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p); area && area->verticalScrollBar()->isVisible())
+        bar = area->verticalScrollBar()->width();
+    needs = std::min(needs, std::max(room, std::min(w->width() + growth, host ? host->width() - 32 : room)) - bar);
     if (w->width() + 1 >= needs) continue;
     out << describe(w) + u" is squashed: "_s + QString::number(w->width()) + u" px wide, and "_s +
                (what.isEmpty() ? u"a few letters"_s : what) + u" needs "_s + QString::number(needs);

@@ -376,7 +376,8 @@ void AssessmentSheet::addRow(std::optional<QString> id, const QString &name, con
     e->setAccessibleName(caption);
     e->setToolTip(caption);
     limitLength(e, 10);
-    e->setFixedWidth(80);
+    // as wide as its caption needs, beside the field's own padding
+    e->setFixedWidth(std::max(80, e->fontMetrics().horizontalAdvance(caption) + 40));
     e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     return e;
   };

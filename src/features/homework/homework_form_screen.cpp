@@ -11,6 +11,7 @@
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
 #include "features/common/once_writes.h"
+#include "features/common/sheet_page.h"
 #include "features/homework/homework_kit.h"
 #include "features/homework/homework_logic.h"
 #include "features/teacher/desk_kit.h"
@@ -59,7 +60,7 @@ AiDraftSheet::AiDraftSheet(QString className, QString subjectName, QWidget *pare
     : BottomSheet(parent, 0.96), className_(std::move(className)), subjectName_(std::move(subjectName)) {
   setObjectName(u"aiDraftSheet"_s);
   auto *column = new QVBoxLayout(body());
-  column->setContentsMargins(20, 12, 20, 16);
+  column->setContentsMargins(sheetMargins(12, 16));
   column->setSpacing(10);
   column->addWidget(teacher::sheetHeading(u"Draft with AI"_s, this));
   topic_ = new QLineEdit(body());

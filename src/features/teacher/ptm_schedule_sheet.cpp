@@ -9,6 +9,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/sheet_page.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/once_writes.h"
 #include "features/teacher/desk_kit.h"
@@ -56,7 +57,7 @@ PtmScheduleSheet::PtmScheduleSheet(SchoolHours hours, std::optional<Json> meetin
   }
 
   auto *outer = new QVBoxLayout(body());
-  outer->setContentsMargins(20, 12, 20, 16);
+  outer->setContentsMargins(sheetMargins(12, 16));
   outer->setSpacing(10);
   outer->addWidget(sheetHeading(isNew() ? u"Schedule a meeting"_s : u"Edit meeting"_s, this));
 
@@ -65,7 +66,7 @@ PtmScheduleSheet::PtmScheduleSheet(SchoolHours hours, std::optional<Json> meetin
   scroll->setFrameShape(QFrame::NoFrame);
   auto *inner = new QWidget(scroll);
   auto *box = new QVBoxLayout(inner);
-  box->setContentsMargins(0, 0, 4, 0);
+  box->setContentsMargins(0, 0, 0, 0);
   box->setSpacing(10);
   scroll->setWidget(inner);
   outer->addWidget(scroll, 1);
