@@ -380,6 +380,7 @@ QCoro::Task<void> DesignationScreen::saveDesignations() {
     const std::optional<Json> stored = co_await fresh.erp.setting(kDesignations);
     const Json value = stored ? stored->value("value", Json()) : Json();
     const Json doc = designationDoc(value, entries);
+    if (!self) co_return;
     KavrelApi api(once(this, *c));
     co_await api.erp.putSetting(kDesignations, doc);
   } catch (...) {
@@ -482,6 +483,7 @@ QCoro::Task<void> DesignationScreen::saveTeacher(bool reset) {
     KavrelApi fresh(c->fresh());
     const std::optional<Json> stored = co_await fresh.erp.setting(kEmployees);
     doc = employeeDoc(stored ? stored->value("value", Json()) : Json(), teacher.id, teacher.name(), granted);
+    if (!self) co_return;
     KavrelApi api(once(this, *c));
     co_await api.erp.putSetting(kEmployees, doc);
   } catch (...) {

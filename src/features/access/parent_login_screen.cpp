@@ -267,6 +267,7 @@ QCoro::Task<void> ParentLoginScreen::createFor(Json row) {
     KavrelApi api(*c);
     const QString studentId = text(row, "student_id");
     const std::vector<Json> guardians = co_await api.erp.studentGuardians(studentId);
+    if (!self) co_return;
     if (!guardians.empty()) co_await refuseChildsOwnEmail(studentId, text(guardians.front(), "email"));
     if (!self) co_return;
     Json body = Json::object();

@@ -119,10 +119,12 @@ QCoro::Task<Json> AdmissionsScreen::fetch() {
   ApiClient &c = freshRead() ? base->fresh() : *base;
   ErpApi api(c);
   Json out = Json::object();
+  // what the load needs of the screen, taken before its first read
+  const bool fullPipeline = view_.fullPipeline;
+  const auto year = filters_.academicYear;
   out["rows"] = Json(co_await api.admissionsWhere(view_.stage));
   if (const auto classes = co_await orNothing(api.classes())) out["classes"] = Json(*classes);
-  if (view_.fullPipeline) {
-    const auto year = filters_.academicYear;
+  if (fullPipeline) {
     if (const auto s = co_await orNothing(api.admissionsSummary(year))) out["summary"] = *s;
   }
   co_return out;

@@ -145,10 +145,11 @@ void AiUsageScreen::setDays(int days) {
 
 QCoro::Task<Json> AiUsageScreen::fetch() {
   ApiClient &client = officeClient(this, freshRead());
-  const QString path = u"/api/ai/usage?days="_s + QString::number(days_);
+  const int days = days_;
+  const QString path = u"/api/ai/usage?days="_s + QString::number(days);
   const QString failed = u"Couldn't load AI usage."_s;
   Json out = co_await officeRead(client, path, failed);
-  out["__days"] = days_;
+  out["__days"] = days;
   co_return out;
 }
 

@@ -437,8 +437,9 @@ QCoro::Task<void> OnlineClassesScreen::remove(Json row) {
                        .danger = true};
   auto asking = confirmDialog(this, std::move(question));
   const bool yes = co_await std::move(asking);
+  if (!self || !yes) co_return;
   Session *session = sessionOfOnlineClasses(this);
-  if (!self || !yes || !session) co_return;
+  if (!session) co_return;
   const QString id = textAt(row, "id");
   std::optional<QString> failure;
   try {

@@ -447,15 +447,17 @@ QCoro::Task<void> BookSessionSheet::send() {
   if (!self) co_return;
   const Json body = bookingBody({textAt(tutor_, "id"), subjectValue(), when_, duration_, mode_, studentId, notes_->toPlainText()});
   std::optional<Json> got;
+  std::optional<QString> failure;
   try {
     const Json reply = co_await TutoringApi(once(this, session->api.client)).book(body);
     got = reply;
   } catch (const ApiError &e) {
-    error_ = e.message;
+    failure = e.message;
   } catch (...) {
-    error_ = u"Could not send the request."_s;
+    failure = u"Could not send the request."_s;
   }
   if (!self) co_return;
+  if (failure) error_ = failure;
   sending_ = false;
   if (got) {
     reply_ = got;

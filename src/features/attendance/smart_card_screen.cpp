@@ -172,6 +172,7 @@ void SmartCardAttendanceScreen::retry(const QString &code) {
 }
 
 QCoro::Task<CardScan> SmartCardAttendanceScreen::scan(QString code) {
+  QPointer self(this);
   CardScan out;
   out.code = code;
   out.time = nowText();
@@ -193,6 +194,7 @@ QCoro::Task<CardScan> SmartCardAttendanceScreen::scan(QString code) {
     out.problem = u"the card could not be looked up ("_s + failureMessage(std::current_exception()) + u")"_s;
     co_return out;
   }
+  if (!self) co_return out; // the screen went during the look-up
   if (!found) co_return out;
   out.admission = found->admissionNo;
   out.student = found->name();

@@ -152,6 +152,7 @@ AlumnusEditSheet::AlumnusEditSheet(Json row, QWidget *parent)
 }
 
 QCoro::Task<void> AlumnusEditSheet::submit(Json) {
+  QPointer self(this);
   ApiClient *base = sessionClientOf(parentWidget());
   if (!base) throw ApiError(0, u"Could not save"_s);
   std::exception_ptr failure;
@@ -163,6 +164,7 @@ QCoro::Task<void> AlumnusEditSheet::submit(Json) {
     failure = std::current_exception();
   }
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  if (!self) co_return;
   finishWith(QString(str(at(row_, "name")) + u": record saved"_s));
 }
 

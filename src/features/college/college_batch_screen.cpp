@@ -131,6 +131,7 @@ StudentSheet::StudentSheet(Json row, std::vector<Json> branches, QWidget *parent
 Json StudentSheet::changes() const { return studentChanges(row_, regNo_->text(), branchId_, statusKey_, graduated_); }
 
 QCoro::Task<void> StudentSheet::submit(Json) {
+  QPointer self(this);
   const Json change = changes();
   // nothing changed: the sheet closes and nothing is sent
   if (change.empty()) co_return;
@@ -143,6 +144,7 @@ QCoro::Task<void> StudentSheet::submit(Json) {
     failure = std::current_exception();
   }
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  if (!self) co_return;
   finishWith(u"Saved"_s);
 }
 
@@ -296,6 +298,7 @@ void AddStudentsSheet::recheck() {
 }
 
 QCoro::Task<void> AddStudentsSheet::submit(Json) {
+  QPointer self(this);
   ApiClient *base = sessionClientOf(parentWidget());
   if (!base) throw ApiError(0, u"Could not add them"_s);
   Json ids = Json::array();
@@ -311,6 +314,7 @@ QCoro::Task<void> AddStudentsSheet::submit(Json) {
     failure = std::current_exception();
   }
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not add them"_s));
+  if (!self) co_return;
   finishWith(QString(plain(at(reply, "assigned")) + u" students added"_s));
 }
 

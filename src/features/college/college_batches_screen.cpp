@@ -107,6 +107,7 @@ std::optional<QString> NewBatchSheet::firstProblem(const Json &values) const {
 }
 
 QCoro::Task<void> NewBatchSheet::submit(Json values) {
+  QPointer self(this);
   ApiClient *base = sessionClientOf(parentWidget());
   if (!base) throw ApiError(0, u"Could not open the batch"_s);
   const Json p = chosen();
@@ -122,6 +123,7 @@ QCoro::Task<void> NewBatchSheet::submit(Json values) {
     failure = std::current_exception();
   }
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not open the batch"_s));
+  if (!self) co_return;
   finishWith(QString(u"Batch opened with "_s + str(at(p, "total_semesters")) + u" semesters"_s));
 }
 

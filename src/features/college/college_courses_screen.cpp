@@ -285,9 +285,11 @@ std::optional<QString> CourseSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> CourseSheet::submit(Json) {
+  QPointer self(this);
   const Json body = saveBody();
   const QString id = str(at(course_, "id"));
   co_await saveSheetRow(*this, u"/api/erp/college/courses"_s, u"/api/erp/college/courses/"_s, id, body);
+  if (!self) co_return;
   finishWith(QString(str(body["code"]) + (id.isEmpty() ? u" added"_s : u" saved"_s)));
 }
 
@@ -452,6 +454,7 @@ Json AssessmentSheet::saveBody() const {
 }
 
 QCoro::Task<void> AssessmentSheet::submit(Json) {
+  QPointer self(this);
   ApiClient *base = sessionClientOf(parentWidget());
   if (!base) throw ApiError(0, u"Could not save"_s);
   if (const std::optional<QString> problem = numbersProblem()) throw ApiError(0, *problem);
@@ -464,6 +467,7 @@ QCoro::Task<void> AssessmentSheet::submit(Json) {
     failure = std::current_exception();
   }
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  if (!self) co_return;
   finishWith(QString(str(at(course_, "code")) + u" assessment saved"_s));
 }
 
@@ -501,11 +505,11 @@ void CollegeCoursesScreen::chooseSemester(int semester) {
 QCoro::Task<Json> CollegeCoursesScreen::fetch() {
   ApiClient *api = reader();
   if (!api) co_return Json();
+  QString chosen = programmeId_;
+  const int semester = semester_;
   Json programmes = Json(rowsOf(co_await readOr(*api, u"/api/erp/college/programmes"_s, u"Could not load the programmes."_s)));
   const std::vector<Json> rows = rowsOf(programmes);
-  QString chosen = programmeId_;
   if (chosen.isEmpty() && !rows.empty()) chosen = str(at(rows.front(), "id"));
-  const int semester = semester_;
   Json out{{"programmes", programmes}, {"programme_id", ss(chosen)}, {"semester", semester}};
   bool known = false;
   for (const Json &p : rows) known = known || str(at(p, "id")) == chosen;

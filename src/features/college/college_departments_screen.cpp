@@ -121,9 +121,11 @@ std::optional<QString> DepartmentSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> DepartmentSheet::submit(Json) {
+  QPointer self(this);
   const Json body = saveBody();
   const QString id = str(at(row_, "id"));
   co_await saveSheetRow(*this, u"/api/erp/college/departments"_s, u"/api/erp/college/departments/"_s, id, body);
+  if (!self) co_return;
   finishWith(QString(str(body["name"]) + (id.isEmpty() ? u" added"_s : u" saved"_s)));
 }
 

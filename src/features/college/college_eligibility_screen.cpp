@@ -153,6 +153,7 @@ std::optional<QString> CondoneSheet::firstProblem(const Json &values) const {
 }
 
 QCoro::Task<void> CondoneSheet::submit(Json values) {
+  QPointer self(this);
   ApiClient *base = sessionClientOf(parentWidget());
   if (!base) throw ApiError(0, u"Could not condone"_s);
   Json body = Json::object();
@@ -165,6 +166,7 @@ QCoro::Task<void> CondoneSheet::submit(Json values) {
     failure = std::current_exception();
   }
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not condone"_s));
+  if (!self) co_return;
   finishWith(u"Shortage condoned: the student may sit the exam"_s);
 }
 
@@ -286,6 +288,7 @@ QCoro::Task<Json> CollegeEligibilityScreen::fetch() {
   if (!rule_ || freshRead()) {
     const std::optional<Json> rule = co_await readChoices(*api, u"/api/erp/college/attendance/rule"_s);
     if (rule) out["rule"] = mapOf(*rule);
+    if (!current()) co_return out; // the screen went, or a newer load owns it
   }
   const bool settled = co_await batchesSettled(picker_, current);
   if (!settled) co_return out;

@@ -168,16 +168,17 @@ QCoro::Task<Json> CollegeSemesterFeesScreen::fetch() {
   if (!api) co_return Json();
   Json out = Json::object();
   std::vector<Json> programmes = programmes_;
+  // what the load needs of the screen, taken before its first read
+  QString programme = programmeId_;
+  const QString batch = batchId_, batchesFor = batchesFor_;
   if (!programmesRead_) {
     programmes = rowsOf(co_await readOr(*api, u"/api/erp/college/programmes"_s, u"Could not load the programmes."_s));
     out["programmes"] = Json(programmes);
   }
-  QString programme = programmeId_;
   if (programme.isEmpty() && !programmes.empty()) programme = str(at(programmes.front(), "id"));
   out["programme_id"] = ss(programme);
   if (programme.isEmpty()) co_return out;
-  const QString batch = batchId_;
-  if (programme != batchesFor_) {
+  if (programme != batchesFor) {
     const std::optional<Json> batches = co_await readChoices(*api, u"/api/erp/college/batches?programme_id="_s + encodeComponent(programme));
     out["batches"] = batches ? Json(rowsOf(*batches)) : Json::array();
   }

@@ -177,9 +177,11 @@ std::optional<QString> ProgrammeSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> ProgrammeSheet::submit(Json) {
+  QPointer self(this);
   const Json body = saveBody();
   const QString id = str(at(row_, "id"));
   co_await saveSheetRow(*this, u"/api/erp/college/programmes"_s, u"/api/erp/college/programmes/"_s, id, body);
+  if (!self) co_return;
   finishWith(QString(str(body["name"]) + (id.isEmpty() ? u" added"_s : u" saved"_s)));
 }
 
@@ -221,10 +223,12 @@ std::optional<QString> BranchSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> BranchSheet::submit(Json) {
+  QPointer self(this);
   const Json body = branchBody(name_->text(), code_->text(), intake_->text(), offered_->isChecked());
   const QString id = str(at(branch_, "id"));
   const QString addPath = u"/api/erp/college/programmes/"_s + encodeComponent(str(at(programme_, "id"))) + u"/branches"_s;
   co_await saveSheetRow(*this, addPath, u"/api/erp/college/branches/"_s, id, body);
+  if (!self) co_return;
   finishWith(QString(str(body["name"]) + (id.isEmpty() ? u" added"_s : u" saved"_s) + u" to "_s + str(at(programme_, "code"))));
 }
 

@@ -105,10 +105,11 @@ QCoro::Task<Json> CollegeRegistrationScreen::fetch() {
   Json out{{"batch_id", ss(batch)}};
   if (!api || batch.isEmpty() || !semester) co_return out;
   const QString path = u"/api/erp/college/batches/"_s + encodeComponent(batch) + u"/registrations?semester_no="_s + QString::number(*semester);
+  const Json shown = sheet_;
   const ReadOutcome read = co_await attempt(*api, path);
   if (read.failure) {
     out["failed"] = ss(failureMessage(read.failure, u"Could not load the registrations."_s));
-    out["sheet"] = sheet_; // a reload keeps what it showed
+    out["sheet"] = shown; // a reload keeps what it showed
   } else {
     out["sheet"] = mapOf(read.value);
   }

@@ -341,6 +341,7 @@ std::optional<QString> LodgeSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> LodgeSheet::submit(Json) {
+  QPointer self(this);
   ApiClient *base = sessionClientOf(parentWidget());
   if (!base) throw ApiError(0, u"Could not submit"_s);
   const Json body = saveBody();
@@ -351,6 +352,7 @@ QCoro::Task<void> LodgeSheet::submit(Json) {
     failure = std::current_exception();
   }
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not submit"_s));
+  if (!self) co_return;
   finishWith(u"Grievance submitted"_s);
 }
 

@@ -128,6 +128,7 @@ Json NaacEntrySheet::saveBody() const {
 }
 
 QCoro::Task<void> NaacEntrySheet::submit(Json) {
+  QPointer self(this);
   ApiClient *base = sessionClientOf(parentWidget());
   if (!base) throw ApiError(0, u"Could not save"_s);
   std::exception_ptr failure;
@@ -139,6 +140,7 @@ QCoro::Task<void> NaacEntrySheet::submit(Json) {
     failure = std::current_exception();
   }
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  if (!self) co_return;
   finishWith(QString(str(at(metric_, "code")) + u" saved for "_s + year_));
 }
 

@@ -388,6 +388,7 @@ std::optional<QString> DriveFormSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> DriveFormSheet::submit(Json) {
+  QPointer self(this);
   ApiClient *base = sessionClientOf(parentWidget());
   if (!base) throw ApiError(0, u"Could not save"_s);
   const Json body = saveBody();
@@ -402,6 +403,7 @@ QCoro::Task<void> DriveFormSheet::submit(Json) {
     failure = std::current_exception();
   }
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  if (!self) co_return;
   finishWith(editing ? u"Drive saved"_s : postedText(reply));
 }
 
@@ -446,6 +448,7 @@ std::optional<QString> CompanySheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> CompanySheet::submit(Json) {
+  QPointer self(this);
   ApiClient *base = sessionClientOf(parentWidget());
   if (!base) throw ApiError(0, u"Could not save"_s);
   const Json body = saveBody();
@@ -459,6 +462,7 @@ QCoro::Task<void> CompanySheet::submit(Json) {
     failure = std::current_exception();
   }
   if (failure) throw ApiError(0, failureMessage(failure, u"Could not save"_s));
+  if (!self) co_return;
   finishWith(QString(str(at(reply, "name")) + (id.isEmpty() ? u" added"_s : u" saved"_s)));
 }
 

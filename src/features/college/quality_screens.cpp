@@ -106,9 +106,11 @@ std::optional<QString> MeetingSheet::firstProblem(const Json &) const {
 }
 
 QCoro::Task<void> MeetingSheet::submit(Json) {
+  QPointer self(this);
   const Json body = saveBody();
   const QString id = str(at(m_, "id"));
   co_await saveSheetRow(*this, u"/api/erp/college/iqac/meetings"_s, u"/api/erp/college/iqac/meetings/"_s, id, body);
+  if (!self) co_return;
   finishWith(id.isEmpty() ? u"Meeting recorded"_s : u"Meeting saved"_s);
 }
 

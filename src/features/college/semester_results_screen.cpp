@@ -119,7 +119,8 @@ QCoro::Task<Json> SemesterResultsScreen::fetch() {
   Json out = Json::object();
   if (!api) co_return out;
   QString key = u"mine"_s;
-  if (family_) {
+  const bool family = family_;
+  if (family) {
     // the children first: without a child no read goes out
     if (!scope_->kidsLoaded() || scope_->kidsError()) {
       co_await scope_->readKids();
@@ -143,7 +144,7 @@ QCoro::Task<Json> SemesterResultsScreen::fetch() {
   const college_core::ReadOutcome supplementary = co_await std::move(supplementaryRead);
   if (results.failure) {
     QString sentence = u"The results could not be loaded. Try again in a moment."_s;
-    if (!family_) {
+    if (!family) {
       sentence = u"Your results could not be loaded. Try again in a moment."_s;
       try {
         std::rethrow_exception(results.failure);

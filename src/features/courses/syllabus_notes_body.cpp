@@ -182,6 +182,7 @@ QCoro::Task<void> LibraryFileRow::download() {
     ContentBankApi api(*client);
     auto read = api.libraryFile(file_.id);
     QByteArray bytes = co_await read;
+    if (!self) co_return;
     auto save = saveAndTell(this, file_.saveAs(), std::move(bytes), file_.contentType);
     co_await save;
   } catch (...) {

@@ -328,14 +328,16 @@ QCoro::Task<void> ExamsScreen::publishDrafts() {
     if (!sectionId_.isEmpty()) ids << sectionId_;
     else
     {
+      const QString classId = classId_;
       const ErpApi::List all = co_await api->erp.sections();
       for (const Json &s : all)
-        if (textAt(s, "class_id") == classId_) ids << textAt(s, "id");
+        if (textAt(s, "class_id") == classId) ids << textAt(s, "id");
     }
     qint64 total = 0;
     for (const QString &id : ids) {
       // never without a section: an empty id would publish the whole school's drafts
       if (id.isEmpty()) continue;
+      if (!self) co_return;
       ErpApi onceApi(once(this, api->client));
       auto write = onceApi.publishExamResults(id);
       const Json reply = co_await std::move(write);

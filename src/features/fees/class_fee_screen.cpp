@@ -327,6 +327,7 @@ QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
       }
     }
     if (targets.empty()) throw ApiError(0, u"No students found in "_s + fee.className);
+    if (!self) co_return;
     const Json reply = co_await PaymentsApi(once(this, *base)).assignFeeItem(fee.id, targets);
     const qint64 created = reply.is_object() ? readWhole(reply.value("created", Json(0))).value_or(0) : 0;
     const qint64 skipped = reply.is_object() ? readWhole(reply.value("skipped", Json(0))).value_or(0) : 0;
@@ -407,6 +408,7 @@ std::optional<QString> ClassFeeSheet::firstProblem(const Json &values) const {
 }
 
 QCoro::Task<void> ClassFeeSheet::submit(Json values) {
+  QPointer self(this);
   ApiClient *base = clientOf(parentWidget());
   if (!base) throw ApiError(0, u"Not signed in."_s);
   QString typed = qs(values["amount"].get<std::string>());
@@ -420,6 +422,7 @@ QCoro::Task<void> ClassFeeSheet::submit(Json values) {
   PaymentsApi api(sheetWrites(*base));
   if (fee_) co_await api.updateFeeItem(fee_->id, body);
   else co_await api.createFeeItem(body);
+  if (!self) co_return;
   finishWith(fee_ ? u"Class fee updated"_s : u"Class fee added"_s);
 }
 

@@ -190,6 +190,7 @@ QCoro::Task<void> TransportFeeScreen::remove(Json row) {
       }
       itemGone = true;
     }
+    if (!self) co_return;
     co_await once(this, *base).del(recordsPath + u'/' + QString::fromUtf8(QUrl::toPercentEncoding(fieldText(row, "id"))));
   } catch (...) {
     failure = failureMessage(std::current_exception(), u"Could not delete the transport fee."_s);

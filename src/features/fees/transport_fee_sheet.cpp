@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QUrl>
 
@@ -103,6 +104,7 @@ TransportFeeInput TransportFeeSheet::input() const {
 std::optional<QString> TransportFeeSheet::firstProblem(const Json &) const { return transportFeeProblem(input()); }
 
 QCoro::Task<void> TransportFeeSheet::submit(Json) {
+  QPointer self(this);
   ApiClient *base = clientOf(parentWidget());
   if (!base) throw FormProblem(u"Not signed in."_s);
   const TransportFeeInput in = input();
@@ -123,6 +125,7 @@ QCoro::Task<void> TransportFeeSheet::submit(Json) {
           itemFailure = failureMessage(std::current_exception(), u"Could not update its fee item."_s);
         }
       }
+      if (!self) co_return;
       const QString path =
           u"/api/erp/records/fee-transport-fee/"_s + QString::fromUtf8(QUrl::toPercentEncoding(fieldText(*row_, "id")));
       co_await once(this, *base).patch(path, body);
@@ -130,6 +133,7 @@ QCoro::Task<void> TransportFeeSheet::submit(Json) {
   } catch (...) {
     throw FormProblem(failureMessage(std::current_exception(), u"Could not save the transport fee."_s));
   }
+  if (!self) co_return;
   if (!row_) finishWith(u"Transport fee added"_s);
   else if (itemFailure) finishWith(QString(u"Transport fee updated, but its fee item was not: "_s + *itemFailure));
   else finishWith(u"Transport fee updated"_s);

@@ -187,13 +187,14 @@ QCoro::Task<Json> RoleHome::fetch() {
   Session *session = scope ? scope->session : nullptr;
   if (!session) co_return Json::object();
   auto out = fetched_;
+  QPointer self(this);
   if (readOnce_) {
     KavrelApi fresh(session->client.fresh());
     *out = co_await roleHomeTiles(fresh, role_);
   } else {
     *out = co_await roleHomeTiles(session->api, role_);
   }
-  readOnce_ = true;
+  if (self) readOnce_ = true;
   co_return Json::object();
 }
 

@@ -460,7 +460,7 @@ void HomeworkReportScreen::redraw() {
   save_->setEnabled(!saving_);
 }
 
-QCoro::Task<void> HomeworkReportScreen::edit(const StudentRecord &student) {
+QCoro::Task<void> HomeworkReportScreen::edit(StudentRecord student) {
   QPointer self(this);
   auto *sheet = new ReportLineSheet(student, lineOf(student.id), this);
   QPointer<ReportLineSheet> held(sheet);

@@ -59,7 +59,8 @@ public:
   void chooseSubject(const QString &id);
   void chooseSession(const QString &id);
   QCoro::Task<void> save();
-  QCoro::Task<void> edit(const StudentRecord &student);
+  // by value: the row that asks may be drawn again while its sheet is open
+  QCoro::Task<void> edit(StudentRecord student);
 
 protected:
   void showEvent(QShowEvent *e) override;

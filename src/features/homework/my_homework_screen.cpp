@@ -160,9 +160,10 @@ QCoro::Task<void> HandInSheet::send() {
   if (!failure && !files_.empty() && !listed) {
     std::optional<Json> own;
     auto read = api->erp.myHomework(); // outside the try: g++ 12 and co_await temporaries
+    const QString id = textAt(homework_, "id");
     try {
       const std::vector<Json> list = co_await std::move(read);
-      own = heldSubmission(list, textAt(homework_, "id"));
+      own = heldSubmission(list, id);
     } catch (...) {
     }
     if (!self) co_return;

@@ -502,6 +502,7 @@ QCoro::Task<bool> IdCardTemplateScreen::save(std::optional<QString> message) {
     Json fresh = Json::object();
     if (stored && stored->is_object())
       if (auto v = stored->find("value"); v != stored->end() && v->is_object()) fresh = *v;
+    if (!self) co_return false;
     ErpApi onceApi(once(this, session->client));
     auto write = onceApi.putSetting(documentKey, mergeIdTemplate(fresh, design, fields));
     co_await std::move(write);

@@ -606,8 +606,9 @@ QCoro::Task<void> ImportScreen::runByPosition() {
     } else {
       std::optional<QString> reason;
       try {
+        const QString hint = spec_.hint; // the screen may go during the write
         const bool created = co_await spec_.run(*c, rows[i], int(i), record.stamp);
-        if (!created) reason = spec_.hint;
+        if (!created) reason = hint;
       } catch (...) {
         reason = students::currentFailure();
       }

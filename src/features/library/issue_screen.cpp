@@ -284,6 +284,7 @@ QCoro::Task<bool> LibraryIssueScreen::persist(QString message, Change change) {
     value["items"] = Json(written);
     Json body = Json::object();
     body["value"] = value;
+    if (!self) co_return false;
     co_await once(this, *c).put(kRegister, body);
   } catch (const FormProblem &p) {
     failure = p.message;

@@ -472,6 +472,7 @@ QCoro::Task<void> MigrationScreen::remove(Json batch) {
   try {
     ErpApi api(once(this, *c));
     co_await api.deleteMigrationBatch(id);
+    if (!self) co_return;
     const std::optional<Json> shown = selected();
     if (selectedId_ == id || (shown && fieldText(*shown, "id") == id)) selectedId_.reset();
     said = u"Batch \""_s + fieldText(batch, "source_system") + u"\" deleted"_s;

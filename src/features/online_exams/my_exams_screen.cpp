@@ -182,12 +182,13 @@ QCoro::Task<Json> MyExamsScreen::fetchExams() {
   const bool fresh = std::exchange(fresh_, false) || panel_->freshRead();
   ErpApi erp(fresh ? api->erp.client().fresh() : api->erp.client());
   std::vector<Json> exams, cards;
-  if (!parentView_ || child) {
-    if (parentView_) exams = co_await erp.childExams(*child);
+  const bool parentView = parentView_; // the screen may go during the reads
+  if (!parentView || child) {
+    if (parentView) exams = co_await erp.childExams(*child);
     else exams = co_await erp.myFormalExams();
     // no report cards when they cannot be read
     try {
-      if (parentView_) cards = co_await erp.childReportCards(*child);
+      if (parentView) cards = co_await erp.childReportCards(*child);
       else cards = co_await erp.myReportCards();
     } catch (...) {
       cards.clear();

@@ -298,15 +298,17 @@ QCoro::Task<void> SitPaperScreen::submit(bool ask) {
   if (handInKey_.isEmpty()) handInKey_ = PendingWrite::newKey();
   Json reply;
   std::optional<QString> failure;
+  bool refused = false;
   try {
     reply = co_await api->erp.submitAttempt(attemptId_, answers_, handInKey_);
   } catch (const ApiError &e) {
     failure = e.message;
-    if (e.status > 0 && e.status < 500) handInKey_.clear(); // refused: nothing was stored
+    refused = e.status > 0 && e.status < 500;
   } catch (const std::exception &e) {
     failure = messageOf(e);
   }
   if (!self) co_return;
+  if (refused) handInKey_.clear(); // refused: nothing was stored
   submitting_ = false;
   if (!failure) KeptAnswers::forget(attemptId_);
   if (failure) {

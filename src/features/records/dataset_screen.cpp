@@ -315,6 +315,7 @@ std::vector<Json> DatasetScreen::named(std::vector<Json> rows) const {
 }
 
 QCoro::Task<Json> DatasetScreen::fetch() {
+  QPointer self(this);
   ApiClient *client = sessionClientOf(this);
   if (!client) throw FormProblem(u"Sign in to see this list."_s);
   const bool hadRows = !rows_.empty();
@@ -337,6 +338,7 @@ QCoro::Task<Json> DatasetScreen::fetch() {
     for (const StudentRecord &k : kids)
       if (k.id == childId) childSection = k.sectionId.value_or(QString());
   }
+  if (!self) co_return out;
   DatasetQuery q;
   q.childId = childId;
   q.childSection = childSection;

@@ -394,13 +394,15 @@ QCoro::Task<RecordModuleConfig> RecordsBody::formConfig() {
   ApiClient *client = clientOfRecordsBody(this);
   if (!config_.extraFields || !client) co_return out;
   const RecordExtraFields hook = config_.extraFields;
+  const auto configured = std::ptrdiff_t(out.fields.size());
   try {
     KavrelApi api(*client);
     std::vector<RecordField> extra = co_await hook(api);
     for (RecordField &f : extra) out.fields.push_back(std::move(f));
   } catch (...) {
-    RecordModuleConfig plain = config_; // the form opens with the configured fields only
-    co_return plain;
+    // the form opens with the configured fields only (the body may be gone: nothing of it is read)
+    out.fields.erase(out.fields.begin() + configured, out.fields.end());
+    co_return out;
   }
   co_return out;
 }

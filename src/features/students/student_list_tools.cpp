@@ -256,15 +256,19 @@ QCoro::Task<void> QuickAddSheet::save() {
     // a retry after a part-way failure replays the student made, and numbers the rolls again
     ErpApi api(onceParts(this, client_));
     co_await api.createStudent(body);
+    // the sheet holds the write keys: each step goes on only while it is there
+    if (!self) co_return;
     if (section) {
       const std::vector<StudentRecord> rows = co_await api.students(100, *section);
       const std::vector<RollChange> changes = rollResequence(keptStudents(rows));
       for (const RollChange &c : changes) {
+        if (!self) co_return;
         Json patch = Json::object();
         patch["roll_no"] = ss(c.roll);
         co_await onceParts(this, client_).patch(u"/api/erp/students/"_s + shapes::idPart(c.id), patch);
       }
     }
+    if (!self) co_return;
     onceDone(this);
   } catch (...) {
     failure = currentFailure();

@@ -172,8 +172,8 @@ QCoro::Task<void> NewSchoolSheet::submit(Json) {
 
   QPointer<NewSchoolSheet> self(this);
   co_await checkEmail();
-  Session *s = session();
   if (!self) co_return;
+  Session *s = session();
   if (!s) throw FormProblem(u"Sign in again to add a school."_s);
   submitButton()->setText(u"Creating…"_s);
   struct Restore {

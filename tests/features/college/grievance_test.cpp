@@ -56,7 +56,7 @@ TEST(GrievanceTexts, PillsLinesAndTheDaysToRespond) {
     EXPECT_EQ(lodgedLine(Json{{"status", s.status}, {"lodged_on", "2025-03-05"}, {"due_on", "2025-03-20"}}),
               s.awaiting ? u"Lodged 05 Mar 2025 · response due 20 Mar 2025"_s : u"Lodged 05 Mar 2025"_s);
   }
-  EXPECT_EQ(grievanceStatusPill(u"escalated"_s)->colors().text, opaque(0x4B5A75));
+  EXPECT_EQ(std::unique_ptr<KvChip>(grievanceStatusPill(u"escalated"_s))->colors().text, opaque(0x4B5A75));
   EXPECT_EQ(deskFactsLine(Json::parse(R"({"student":"Asha","programme":"BCom","batch":" ","lodged_on":"2025-03-05","days_open":1})")),
             u"Asha · BCom · lodged 05 Mar 2025 · 1 day open"_s);
   EXPECT_EQ(deskFactsLine(Json::parse(R"({"student":"Asha","lodged_on":"2025-03-05"})")), u"Asha · lodged 05 Mar 2025 · 0 days open"_s);
