@@ -10,6 +10,7 @@
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "core/values/month_names.h"
+#include "features/common/date_pick.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -302,7 +303,7 @@ void DemandReceiptScreen::pickDue() {
   QPointer<DemandReceiptScreen> self(this);
   auto run = [](QPointer<DemandReceiptScreen> self) -> QCoro::Task<void> {
     const QDate start = self->due_.value_or(Clock::now().date());
-    auto picked = co_await pickDate(self, start, QDate(2020, 1, 1), QDate(2100, 1, 1));
+    auto picked = co_await pickDate(self, dateArgs(start, QDate(2020, 1, 1), QDate(2100, 1, 1)));
     if (self && picked) self->setDue(*picked);
   };
   run(self);

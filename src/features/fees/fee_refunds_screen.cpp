@@ -6,6 +6,7 @@
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
 #include "core/net/try_load.h"
+#include "features/common/date_pick.h"
 #include "features/common/card_list.h"
 #include "features/common/flow_layout.h"
 #include "core/values/bounded_number.h"
@@ -242,7 +243,7 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
     const QDate initial = (from ? from_ : to_).value_or(today);
     auto run = [](FeeRefundsScreen *self, bool from, QDate initial, QDate today) -> QCoro::Task<void> {
       QPointer<FeeRefundsScreen> guard(self);
-      const auto d = co_await pickDate(self, initial, today.addYears(-5), today.addYears(1));
+      const auto d = co_await pickDate(self, dateArgs(initial, today.addYears(-5), today.addYears(1)));
       if (!guard || !d) co_return;
       // a range never runs backwards: the moved end stops at the other one
       if (from) guard->setDates(guard->to_ && *d > *guard->to_ ? guard->to_ : d, guard->to_);

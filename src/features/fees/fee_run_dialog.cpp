@@ -2,6 +2,7 @@
 
 #include "core/values/json.h"
 #include "core/values/count_text.h"
+#include "features/common/date_pick.h"
 #include "features/common/kv_theme.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_widgets.h"
@@ -68,7 +69,7 @@ GeneratePeriodDialog::GeneratePeriodDialog(QDate month, QDateTime today, QWidget
   addLabelled(box, u"Due date"_s, dueButton_);
   connect(dueButton_, &QPushButton::clicked, this, [this]() -> QCoro::Task<void> {
     QPointer<GeneratePeriodDialog> self(this);
-    const auto picked = co_await pickDate(this, due_, QDate(month_.year() - 1, 1, 1), QDate(month_.year() + 2, 1, 1));
+    const auto picked = co_await pickDate(this, dateArgs(due_, QDate(month_.year() - 1, 1, 1), QDate(month_.year() + 2, 1, 1)));
     if (!self || !picked) co_return;
     due_ = *picked;
     redraw();

@@ -15,14 +15,9 @@
 #include "features/common/app_scope.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
-#include "platform/dialog_wait.h"
 
-#include <QCalendarWidget>
 #include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
@@ -200,32 +195,6 @@ QString referenceHint(const QString &mode) {
   for (const PaymentMode &m : paymentModes())
     if (m.value == mode) return m.hint;
   return {};
-}
-
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate earliest, QDate latest) {
-  auto *dialog = new QDialog(parent);
-  dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setWindowTitle(u"Pick a date"_s);
-  auto *box = new QVBoxLayout(dialog);
-  auto *calendar = new QCalendarWidget(dialog);
-  calendar->setObjectName(u"datePicker"_s);
-  calendar->setAccessibleName(u"Date"_s);
-  calendar->setDateRange(earliest, latest);
-  calendar->setSelectedDate(initial);
-  box->addWidget(calendar);
-  auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-  QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
-  QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
-  box->addWidget(buttons);
-  QPointer<QCalendarWidget> picked(calendar);
-  QDate chosen;
-  QObject::connect(dialog, &QDialog::accepted, dialog, [&chosen, picked] {
-    if (picked) chosen = picked->selectedDate();
-  });
-  const int result = co_await openAndWait(dialog);
-  if (result != QDialog::Accepted || !chosen.isValid()) co_return std::nullopt;
-  co_return chosen;
 }
 
 } // namespace kavrel::fees

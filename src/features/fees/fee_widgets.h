@@ -78,7 +78,4 @@ std::optional<QString> paymentProblem(const ParsedAmount &amount, const QString 
 QString referenceCaption(const QString &mode);
 QString referenceHint(const QString &mode);
 
-// The calendar in a small dialog; nothing when cancelled.
-QCoro::Task<std::optional<QDate>> pickDate(QWidget *parent, QDate initial, QDate earliest, QDate latest);
-
 } // namespace kavrel::fees

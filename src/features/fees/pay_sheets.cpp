@@ -4,6 +4,7 @@
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
 #include "core/session/session.h"
+#include "features/common/date_pick.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_theme.h"
 #include "features/common/snack.h"
@@ -198,7 +199,7 @@ CollectFeeSheet::CollectFeeSheet(std::vector<StudentRecord> students, QStringLis
   connect(dateButton_, &QPushButton::clicked, this, [this]() -> QCoro::Task<void> {
     QPointer<CollectFeeSheet> self(this);
     const QDate today = QDate::currentDate();
-    const auto picked = co_await pickDate(this, date_.value_or(today), today.addDays(-365), today.addDays(365));
+    const auto picked = co_await pickDate(this, dateArgs(date_.value_or(today), today.addDays(-365), today.addDays(365)));
     if (!self || !picked) co_return;
     date_ = *picked;
     redraw();

@@ -4,6 +4,7 @@
 #include "core/finance/money_text.h"
 #include "core/session/session.h"
 #include "core/values/rupee_text.h"
+#include "features/common/date_pick.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -52,7 +53,7 @@ QPushButton *dateRow(QVBoxLayout *box, const QString &caption, const QString &na
 
 QCoro::Task<std::optional<QDate>> pickDue(QWidget *sheet, std::optional<QDate> current) {
   const QDate today = QDate::currentDate();
-  co_return co_await pickDate(sheet, current.value_or(today.addDays(14)), today.addDays(-365), today.addDays(730));
+  co_return co_await pickDate(sheet, dateArgs(current.value_or(today.addDays(14)), today.addDays(-365), today.addDays(730)));
 }
 
 // The sheet's one write: its error text, or nothing when it went through.
