@@ -6,6 +6,7 @@
 #include "features/common/common_fixture.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_table.h"
+#include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/hr/approve_leave_screen.h"
 #include "features/hr/assign_structure_screen.h"
@@ -19,7 +20,6 @@
 #include "features/hr/staff_upload_screen.h"
 #include "features/hr/student_leave_approval_screen.h"
 #include "features/hr/student_leave_screen.h"
-#include "features/common/platform_widgets.h"
 #include "support/clock_guard.h"
 
 #include <QApplication>
@@ -255,18 +255,21 @@ TEST_F(LeaveScreens, FormChecksComeFirstAndTheReasonGoesTrimmed) {
                                  {"reason", "wedding"}}));
 }
 
+// a pending three-day request, as both leave screens receive it
+const Json ravisCasualLeave{{"id", "b"},
+                            {"staff_name", "Ravi"},
+                            {"status", "pending"},
+                            {"days", 3},
+                            {"leave_type", "casual"},
+                            {"from_date", "2027-01-03"},
+                            {"to_date", "2027-01-05"}};
+
 TEST_F(HrScreens, ApprovalTabsReadStatusesInAnyCase) {
   sw.fake->reply(
       "GET", u"/api/erp/hr/leave"_s, 200,
       Json{{"items",
             Json::array({Json{{"id", "a"}, {"staff_name", "Asha"}, {"status", "Approved"}, {"days", 1}},
-                         Json{{"id", "b"},
-                              {"staff_name", "Ravi"},
-                              {"status", "pending"},
-                              {"days", 3},
-                              {"leave_type", "casual"},
-                              {"from_date", "2027-01-03"},
-                              {"to_date", "2027-01-05"}},
+                         ravisCasualLeave,
                          Json{{"id", "c"}, {"staff_name", "Meena"}, {"status", "cancelled"}}})}});
   auto *screen = open<ApproveLeaveScreen>();
   auto *tabs = screen->findChild<QTabBar *>(u"leaveTabs"_s);
@@ -298,16 +301,11 @@ TEST_F(HrScreens, LeaveManagementCardsReadTheRequestAsSent) {
                                                   {"leave_type", "sick"},
                                                   {"from_date", "2027-01-10"},
                                                   {"to_date", "2027-01-10"}},
-                                             Json{{"id", "b"},
-                                                  {"staff_name", "Ravi"},
-                                                  {"status", "pending"},
-                                                  {"days", 3},
-                                                  {"leave_type", "casual"},
-                                                  {"from_date", "2027-01-03"},
-                                                  {"to_date", "2027-01-05"}}})}});
+                                             ravisCasualLeave})}});
   auto *screen = open<LeaveManagementScreen>();
   const QStringList shown = e2e::shownTexts(screen);
-  EXPECT_TRUE(shown.contains(u"sick · 2027-01-10 → 2027-01-10 · 1 day"_s)) << shown.join(u" | "_s).toStdString();
+  EXPECT_TRUE(shown.contains(u"sick · 2027-01-10 → 2027-01-10 · 1 day"_s))
+      << shown.join(u" | "_s).toStdString();
   EXPECT_TRUE(shown.contains(u"casual · 2027-01-03 → 2027-01-05 · 3 days"_s));
   int approves = 0;
   for (auto *b : screen->findChildren<QPushButton *>())
@@ -489,8 +487,9 @@ TEST_F(HrScreens, StudentLeaveReadsPastTheFirstHundred) {
   for (int i = 0; i < 100; ++i)
     first.push_back(Json{{"id", std::to_string(i)}, {"student_name", "Child"}, {"status", "approved"}});
   sw.fake->reply("GET", u"/api/erp/student-leave?limit=100&offset=0"_s, 200, Json{{"items", first}});
-  sw.fake->reply("GET", u"/api/erp/student-leave?limit=100&offset=100"_s, 200,
-                 Json{{"items", Json::array({Json{{"id", "late"}, {"student_name", "Anu"}, {"status", "pending"}}})}});
+  sw.fake->reply(
+      "GET", u"/api/erp/student-leave?limit=100&offset=100"_s, 200,
+      Json{{"items", Json::array({Json{{"id", "late"}, {"student_name", "Anu"}, {"status", "pending"}}})}});
   auto *screen = open<StudentLeaveApprovalScreen>();
   auto *tabs = screen->findChild<QTabBar *>(u"studentLeaveTabs"_s);
   EXPECT_EQ(tabs->tabText(0), u"Pending (1)"_s);
@@ -645,33 +644,37 @@ struct AssignStructure : HrScreens {
   AssignSalaryStructureScreen *screen = nullptr;
   void SetUp() override {
     HrScreens::SetUp();
-    sw.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 200,
-                   Json{{"items", Json::array({Json{{"id", "b"},
-                                                    {"first_name", "Bina"},
-                                                    {"employee_no", "T2"},
-                                                    {"designation", "Teacher"},
-                                                    {"status", "active"},
-                                                    {"profile", Json{{"photo", "b.png"}}}},
-                                               Json{{"id", "a"},
-                                                    {"first_name", "Asha"},
-                                                    {"employee_no", "T1"},
-                                                    {"designation", "Teacher"},
-                                                    {"status", "active"},
-                                                    {"profile",
-                                                     Json{{"photo", "a.png"},
-                                                          {"payroll",
-                                                           Json{{"basicSalary", 30000},
-                                                                {"components", Json{{"basic", 30000}, {"hra", 6000}}},
-                                                                {"template", "Teaching staff"},
-                                                                {"effectiveFrom", "2026-04"},
-                                                                {"updatedAt", "2026-12-01T18:45:00Z"},
-                                                                {"bank", "SBI"}}}}}}})}});
-    sw.fake->reply("GET", u"/api/erp/records/hr-salary-structure?limit=100"_s, 200,
-                   Json{{"items", Json::array({Json{{"id", "t1"},
-                                                    {"data", Json{{"name", "Support staff"},
-                                                                  {"heads", Json::array({"BASIC SALARY [001] (Earning)"})},
-                                                                  {"amounts", Json{{"BASIC SALARY [001] (Earning)",
-                                                                                    Json{{"mode", "amount"}, {"value", 18000}}}}}}}}})}});
+    sw.fake->reply(
+        "GET", u"/api/erp/staff?limit=100&offset=0"_s, 200,
+        Json{{"items",
+              Json::array({Json{{"id", "b"},
+                                {"first_name", "Bina"},
+                                {"employee_no", "T2"},
+                                {"designation", "Teacher"},
+                                {"status", "active"},
+                                {"profile", Json{{"photo", "b.png"}}}},
+                           Json{{"id", "a"},
+                                {"first_name", "Asha"},
+                                {"employee_no", "T1"},
+                                {"designation", "Teacher"},
+                                {"status", "active"},
+                                {"profile",
+                                 Json{{"photo", "a.png"},
+                                      {"payroll", Json{{"basicSalary", 30000},
+                                                       {"components", Json{{"basic", 30000}, {"hra", 6000}}},
+                                                       {"template", "Teaching staff"},
+                                                       {"effectiveFrom", "2026-04"},
+                                                       {"updatedAt", "2026-12-01T18:45:00Z"},
+                                                       {"bank", "SBI"}}}}}}})}});
+    sw.fake->reply(
+        "GET", u"/api/erp/records/hr-salary-structure?limit=100"_s, 200,
+        Json{{"items",
+              Json::array(
+                  {Json{{"id", "t1"},
+                        {"data", Json{{"name", "Support staff"},
+                                      {"heads", Json::array({"BASIC SALARY [001] (Earning)"})},
+                                      {"amounts", Json{{"BASIC SALARY [001] (Earning)",
+                                                        Json{{"mode", "amount"}, {"value", 18000}}}}}}}}})}});
     screen = open<AssignSalaryStructureScreen>();
   }
 };
@@ -686,7 +689,8 @@ TEST_F(AssignStructure, TheFirstTickFillsAnUntouchedFormAndLaterTicksDoNot) {
   EXPECT_EQ(screen->month(), u"2026-04"_s);
   screen->toggle(u"b"_s, true);
   EXPECT_EQ(screen->amountField(0)->text(), u"30000"_s);
-  EXPECT_EQ(screen->figuresText(), u"Gross ₹36,000 − deductions ₹0 = net ₹36,000 for each of the 2 employees"_s);
+  EXPECT_EQ(screen->figuresText(),
+            u"Gross ₹36,000 − deductions ₹0 = net ₹36,000 for each of the 2 employees"_s);
   screen->pickTemplate(u"Support staff"_s);
   EXPECT_EQ(screen->amountField(0)->text(), u"18000"_s);
   screen->edit(u"b"_s);
@@ -781,16 +785,20 @@ struct StudentLeave : HrScreens {
   StudentLeaveScreen *screen = nullptr;
   void SetUp() override {
     HrScreens::SetUp();
-    sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200,
-                   Json{{"items", Json::array({Json{{"id", "k1"}, {"first_name", "Kiran"}, {"admission_no", "A1"}}})}});
-    sw.fake->reply("GET", u"/api/erp/guardians/me/children/k1/exams"_s, 200,
-                   Json{{"items", Json::array({Json{{"name", "Unit Test 2"},
-                                                    {"papers", Json::array({Json{{"paper_date", "2026-07-08"},
-                                                                                 {"subject", "Maths"}}})}}})}});
+    sw.fake->reply(
+        "GET", u"/api/erp/guardians/me/children"_s, 200,
+        Json{{"items", Json::array({Json{{"id", "k1"}, {"first_name", "Kiran"}, {"admission_no", "A1"}}})}});
+    sw.fake->reply(
+        "GET", u"/api/erp/guardians/me/children/k1/exams"_s, 200,
+        Json{{"items", Json::array({Json{{"name", "Unit Test 2"},
+                                         {"papers", Json::array({Json{{"paper_date", "2026-07-08"},
+                                                                      {"subject", "Maths"}}})}}})}});
     Json past = Json::array();
     for (int i = 0; i < 4; ++i)
-      past.push_back(Json{{"status", i == 0 ? "APPROVED" : "pending"}, {"leave_type", "sick"},
-                          {"from_date", "2026-06-0" + std::to_string(i + 1)}, {"student_name", "Kiran"}});
+      past.push_back(Json{{"status", i == 0 ? "APPROVED" : "pending"},
+                          {"leave_type", "sick"},
+                          {"from_date", "2026-06-0" + std::to_string(i + 1)},
+                          {"student_name", "Kiran"}});
     sw.fake->reply("GET", u"/api/erp/student-leave/mine"_s, 200, Json{{"items", past}});
     screen = open<StudentLeaveScreen>();
   }
@@ -829,7 +837,8 @@ TEST_F(StudentLeave, DatesFollowTheFirstDayAndTheBoxNamesClosedDaysAndPapers) {
 TEST_F(StudentLeave, TheDayControlsFollowTheFirstDay) {
   const auto control = [&](const char *face) {
     QWidget *w = screen->findChild<QPushButton *>(QString::fromLatin1(face));
-    while (w && !qobject_cast<DateControl *>(w)) w = w->parentWidget();
+    while (w && !qobject_cast<DateControl *>(w))
+      w = w->parentWidget();
     return qobject_cast<DateControl *>(w);
   };
   DateControl *from = control("leaveFrom");
@@ -853,7 +862,8 @@ TEST_F(StudentLeave, TheFormSaysWhatIsMissingAndSendsOnlyWhatWasGiven) {
   EXPECT_EQ(screen->formError(), u"Choose the first day of leave."_s);
   screen->takeDate(false, QDate(2026, 7, 12)); // a Sunday alone
   run(screen->submit());
-  EXPECT_EQ(screen->formError(), u"Every day you chose is a Sunday or a holiday: the school is closed then anyway."_s);
+  EXPECT_EQ(screen->formError(),
+            u"Every day you chose is a Sunday or a holiday: the school is closed then anyway."_s);
   EXPECT_EQ(sent("POST", u"/api/erp/student-leave/mine"_s), 0);
   screen->takeDate(false, QDate(2026, 7, 7));
   screen->takeDate(true, QDate(2026, 7, 7));
