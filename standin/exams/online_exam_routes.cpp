@@ -254,9 +254,16 @@ Json questionFrom(const Row &p, const Json &b, qint64 position) {
               {"position", b.value("position", Json(position))}};
 }
 
+// A paper pupils have sat keeps the questions they answered: its marks stand on them.
+void refuseSatPaper(Service &s, const Request &r, const QString &paperId) {
+  if (!attemptsOf(s, r, paperId).empty())
+    fail(409, u"Pupils have already sat this paper: its questions stay as they were."_s);
+}
+
 Reply addQuestion(Service &s, const Request &r) {
   staffOnly(r);
   const Row p = paperOr404(s, r, r.params[0]);
+  refuseSatPaper(s, r, p.id);
   const Json q = questionFrom(p, requiredObject(r.body), qint64(questionsOf(s, r, p.id).size()));
   insertDeskRow(s.db, schoolOnlineExam(r), "online_question", p.id, q);
   return {201, q};
@@ -266,6 +273,7 @@ Reply addQuestion(Service &s, const Request &r) {
 Reply addQuestionsBulk(Service &s, const Request &r) {
   staffOnly(r);
   const Row p = paperOr404(s, r, r.params[0]);
+  refuseSatPaper(s, r, p.id);
   const Json &b = requiredObject(r.body);
   const Json list = b.value("questions", Json());
   if (!list.is_array() || list.empty()) invalid(422, u"Send at least one question."_s, u"questions_required"_s);
@@ -280,7 +288,9 @@ Reply addQuestionsBulk(Service &s, const Request &r) {
 
 Reply removeQuestion(Service &s, const Request &r) {
   staffOnly(r);
-  if (!deskRowById(s.db, schoolOnlineExam(r), "online_question", r.params[0])) fail(404, u"No such question."_s);
+  const auto question = deskRowById(s.db, schoolOnlineExam(r), "online_question", r.params[0]);
+  if (!question) fail(404, u"No such question."_s);
+  refuseSatPaper(s, r, text(question->data, "exam_id"));
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolOnlineExam(r), r.params[0]});
   return {200, Json{{"deleted", true}}};
 }

@@ -130,8 +130,12 @@ QHash<QString, QString> teacherNames(Service &s, const Request &r) {
 Reply list(Service &s, const Request &r) {
   requireStaff(r.who());
   const auto section = r.arg(u"section_id"_s), subject = r.arg(u"subject_id"_s), year = r.arg(u"academic_year_id"_s);
+  // a teacher's list is the work it set; the principal's office reads every teacher's
+  const std::optional<QString> setBy =
+      r.who().role == u"teacher"_s ? std::optional(ownStaffId(s, r).value_or(QString())) : std::nullopt;
   Json rows = Json::array();
   for (const Row &row : rowsOf(s, r, "homework")) {
+    if (setBy && text(row.data, "teacher_id") != *setBy) continue;
     if (section && text(row.data, "section_id") != *section) continue;
     if (subject && text(row.data, "subject_id") != *subject) continue;
     if (year && text(row.data, "academic_year_id") != *year) continue;

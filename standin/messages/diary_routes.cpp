@@ -1,6 +1,7 @@
 // The staff side of the daily diary: one text per section and school day, written by the
 // office or a teacher of the section, and kept with whom it was delivered to.
 #include "service/routes.h"
+#include "service/row_rules.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -23,23 +24,8 @@ QString textIn(const Json &j, const char *key) {
 
 bool office(const Request &r) { return r.who().role == u"principal" || r.who().role == u"admin"; }
 
-// The sections a teacher leads, assists or has periods in.
-QSet<QString> taughtBy(Service &s, const Request &r) {
-  QSet<QString> out;
-  const QString school = *r.who().schoolId;
-  QSqlQuery me = s.db.run(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school, r.who().userId});
-  if (!me.next()) return out;
-  const QString staff = me.value(0).toString();
-  QSqlQuery q = s.db.run(u"SELECT id FROM sections WHERE school_id = ? AND (class_teacher_id = ? OR assistant_teacher_id = ?)"_s,
-                         {school, staff, staff});
-  while (q.next()) out.insert(q.value(0).toString());
-  QSqlQuery t = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'timetable'"_s, {school});
-  while (t.next()) {
-    const Json row = jsonColumn(t.value(0));
-    if (textIn(row, "teacher_id") == staff && !textIn(row, "section_id").isEmpty()) out.insert(textIn(row, "section_id"));
-  }
-  return out;
-}
+// The sections a teacher leads, assists, is assigned to or has periods in.
+QSet<QString> taughtBy(Service &s, const Request &r) { return teacherSections(s.db, *r.who().schoolId, r.who().userId).taught; }
 
 QString sessionName(Service &s, const QString &school) {
   return s.db.scalar(u"SELECT name FROM academic_years WHERE school_id = ? AND is_current = 1 LIMIT 1"_s, {school}).toString();

@@ -20,11 +20,15 @@ const QString kPlatform = u"platform"_s;
 
 void ensureReportTables(Db &db) {
   db.run(u"CREATE TABLE IF NOT EXISTS report_templates (id TEXT PRIMARY KEY, scope TEXT NOT NULL, name TEXT NOT NULL, "
-         "report_key TEXT NOT NULL, filters TEXT NOT NULL, created_at TEXT NOT NULL)"_s);
+         "report_key TEXT NOT NULL, filters TEXT NOT NULL, created_at TEXT NOT NULL, created_by TEXT)"_s);
   db.run(u"CREATE TABLE IF NOT EXISTS report_schedules (id TEXT PRIMARY KEY, scope TEXT NOT NULL, name TEXT NOT NULL, "
          "report_key TEXT NOT NULL, filters TEXT NOT NULL, frequency TEXT NOT NULL, recipients TEXT NOT NULL, "
          "export_format TEXT NOT NULL, status TEXT NOT NULL, next_run_at TEXT, last_run_at TEXT, last_status TEXT, "
-         "last_error TEXT, created_at TEXT NOT NULL)"_s);
+         "last_error TEXT, created_at TEXT NOT NULL, created_by TEXT)"_s);
+  // who saved a template or a schedule: a database of an earlier stand-in gains the column, its rows nobody's
+  for (const QString table : {u"report_templates"_s, u"report_schedules"_s})
+    if (!db.scalar(u"SELECT 1 FROM pragma_table_info(?) WHERE name = 'created_by'"_s, {table}).isValid())
+      db.run(u"ALTER TABLE "_s + table + u" ADD COLUMN created_by TEXT"_s);
   db.run(u"CREATE TABLE IF NOT EXISTS report_audit (id TEXT PRIMARY KEY, scope TEXT NOT NULL, action TEXT NOT NULL, "
          "report_key TEXT, actor_role TEXT, created_at TEXT NOT NULL)"_s);
 }
@@ -473,8 +477,9 @@ Reply saveTemplate(Service &s, const Request &r) {
   const QString key = requiredText(body, "report_key");
   if (name.isEmpty()) invalid(422, u"Give the template a name."_s, u"missing_field"_s, Json{{"field", "name"}});
   const QString id = newId(), at = nowStamp();
-  s.db.run(u"INSERT INTO report_templates (id, scope, name, report_key, filters, created_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
-           {id, scope, name, key, jsonText(filtersOf(body)), at});
+  s.db.run(u"INSERT INTO report_templates (id, scope, name, report_key, filters, created_at, created_by) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
+           {id, scope, name, key, jsonText(filtersOf(body)), at, r.who().userId});
   record(s, scope, u"report.template_saved"_s, key, actorRole(r));
   return {201, Json{{"id", str(id)}, {"name", str(name)}, {"report_key", str(key)}, {"created_at", str(at)}}};
 }
@@ -523,9 +528,9 @@ Reply createSchedule(Service &s, const Request &r) {
   }
   const QString id = newId(), at = nowStamp();
   s.db.run(u"INSERT INTO report_schedules (id, scope, name, report_key, filters, frequency, recipients, export_format, status, "
-           "next_run_at, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 'csv', 'active', ?, ?)"_s,
+           "next_run_at, created_at, created_by) VALUES (?, ?, ?, ?, ?, ?, ?, 'csv', 'active', ?, ?, ?)"_s,
            {id, scope, name, key, jsonText(filtersOf(body)), frequency, jsonText(body["recipients"]),
-            stamp(nextRun(frequency, QDateTime::currentDateTimeUtc())), at});
+            stamp(nextRun(frequency, QDateTime::currentDateTimeUtc())), at, r.who().userId});
   record(s, scope, u"report.scheduled"_s, key, actorRole(r));
   return {201, Json{{"id", str(id)}, {"name", str(name)}, {"report_key", str(key)}, {"frequency", str(frequency)}, {"status", "active"}}};
 }

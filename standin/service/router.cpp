@@ -1,6 +1,7 @@
 #include "service/router.h"
 
 #include "auth/school_status.h"
+#include "service/row_rules.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -68,7 +69,8 @@ void Router::add(const QByteArray &method, const QString &pattern, Rule rule, Ha
       qFatal("stand-in: %s %s is added twice", method.constData(), qPrintable(pattern));
   if (rule.access == Access::open && rule.roles != Roles::anyone)
     qFatal("stand-in: %s %s has a role rule but needs no token", method.constData(), qPrintable(pattern));
-  routes_.push_back({method, std::move(segments), std::move(rule), std::move(handler)});
+  std::optional<RowRule> rows = rowRule(method, pattern);
+  routes_.push_back({method, std::move(segments), std::move(rule), std::move(handler), rows ? std::move(*rows) : RowRule()});
 }
 
 Json Router::table() const {
@@ -87,6 +89,8 @@ void Router::checkPages() const {
   for (const Route &r : routes_) registered.emplace_back(r.method, u'/' + r.segments.join(u'/'));
   if (const QStringList stray = strayPageRules(registered); !stray.isEmpty())
     qFatal("stand-in: the route table names routes that are not served: %s", qPrintable(stray.join(u", "_s)));
+  if (const QStringList stray = strayRowRules(registered); !stray.isEmpty())
+    qFatal("stand-in: the row table names routes that are not served: %s", qPrintable(stray.join(u", "_s)));
 }
 
 namespace {
@@ -208,6 +212,8 @@ Reply Router::dispatch(Request request) const {
     if (request.method != "GET" && !request.body.is_null() && !request.body.is_object() &&
         !(found->rule.listBody && request.body.is_array()))
       fail(400, u"The request body must be a JSON object."_s);
+    // whose row the write touches, after the page let the role in
+    if (found->rows) found->rows(db_, request, gate_.granted);
     return once(*found, request);
   } catch (const HttpError &e) {
     return {e.status, e.body};

@@ -111,6 +111,7 @@ private:
     QStringList segments;
     Rule rule;
     Handler handler;
+    std::function<void(Db &, const Request &, const Granted &)> rows; // its row rule, if the row table names one
   };
   static bool matches(const Route &route, const QStringList &segments, QStringList &params);
   Reply once(const Route &route, const Request &request) const;

@@ -1,0 +1,33 @@
+#pragma once
+// Whose row each write of the teacher's desk touches: one table beside the page table. The page
+// rule lets a role onto a page; the row rule keeps a teacher to the sections it teaches and the
+// work it set, keeps the principal's pages (publication, report cards, staff attendance) to the
+// principal's office, and keeps the members that only their own page changes (an owner, a lock,
+// a release) out of every other edit. The principal and the office staff the page rule let in
+// keep what they have.
+#include "service/router.h"
+
+#include <QSet>
+
+namespace kavrel::standin {
+
+// The sections a teacher teaches (its teaching assignments, its timetable's periods, and the
+// sections it is class or assistant teacher of) and those whose daily register it keeps (class
+// or assistant teacher), as its own staff record gives them.
+struct TeacherSections {
+  std::optional<QString> staffId;
+  QSet<QString> taught;
+  QSet<QString> keeps;
+  // A teacher who teaches nothing yet may pick every section, as its section chooser offers.
+  bool picks(const QString &section) const { return taught.isEmpty() || taught.contains(section); }
+};
+TeacherSections teacherSections(Db &db, const QString &school, const QString &userId);
+
+// Refuses (403, or 422 naming a held member) a request its route's row rule does not let through.
+using RowRule = std::function<void(Db &db, const Request &request, const Granted &granted)>;
+// The row rule of a route, if the row table names one.
+std::optional<RowRule> rowRule(const QByteArray &method, const QString &pattern);
+// The row table's entries that name a route no one registered.
+QStringList strayRowRules(const std::vector<std::pair<QByteArray, QString>> &registered);
+
+} // namespace kavrel::standin
