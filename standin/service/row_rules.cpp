@@ -197,6 +197,16 @@ Check ownedByMaker(const char *kind, const char *what) {
   };
 }
 
+// A row of the records engine whose member `key` names the user who wrote it.
+Check ownRecord(const char *kind, const char *key, const char *what) {
+  return [=](const Ask &a) {
+    if (!a.teacher()) return;
+    const std::optional<Json> row =
+        a.row(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {a.school(), QString::fromLatin1(kind), a.param(0)});
+    if (row && textAt(*row, key) != a.r.who().userId) fail(403, u"Only the teacher who wrote "_s + QString::fromUtf8(what) + u" or the principal may change it."_s);
+  };
+}
+
 // A row whose teacher is named in `key`, or none: then the teachers of its section.
 void requireOwnOrSections(const Ask &a, const Json &row, const char *key, const char *what) {
   const QString owner = textAt(row, key);
@@ -329,6 +339,8 @@ const std::vector<RowEntry> &entries() {
       {"PUT", "/api/erp/period-attendance/sheet", {bodySection()}},
       // the diary and the materials of a section
       {"POST", "/api/erp/diary", {bodySection()}},
+      {"PATCH", "/api/erp/diary/{}", {ownRecord("diary", "author_id", "this diary")}},
+      {"DELETE", "/api/erp/diary/{}", {ownRecord("diary", "author_id", "this diary")}},
       {"POST", "/api/erp/course-materials", {bodySection()}},
       {"PATCH", "/api/erp/course-materials/{}", {ownDeskRow("course_material", "teacher_id", "this material"), bodySection()}},
       {"DELETE", "/api/erp/course-materials/{}", {ownDeskRow("course_material", "teacher_id", "this material")}},

@@ -8,8 +8,10 @@
 #include "core/records/record_module.h"
 #include "e2e/standin_fixture.h"
 
+#include <QDate>
 #include <QProcess>
 #include <QTcpSocket>
+#include <set>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -704,6 +706,178 @@ TEST_F(RouteRulesE2e, ASuspendedSchoolsEarlierTokensAreRefused) {
   }
   run(platform.patch(u"/api/tenancy/schools/"_s + demo, Json{{"status", "active"}}));
   EXPECT_EQ(call("GET", u"/api/erp/students"_s, teacher).status, 200);
+}
+
+
+// Desk writes the row sweep leaves out, each touching no row of another teacher or class.
+const std::pair<const char *, const char *> rowless[] = {
+    {"PATCH /api/erp/staff/me", "a member's own profile"},
+    {"POST /api/erp/hr/leave/mine", "a member's own leave request"},
+    {"PATCH /api/erp/student-leave/{}", "a pupil's leave, decided on the student-leave page every staff role opens"},
+    {"POST /api/comm/announcements", "the school's notices: the staff's screen posts them for everyone"},
+    {"PATCH /api/comm/announcements/{}", "the school's notices keep no author; the staff's screen pins any of them"},
+    {"DELETE /api/comm/announcements/{}", "the school's notices keep no author; the staff's screen removes any of them"},
+    {"POST /api/erp/ptm/meetings", "a meeting the teacher asks for in its own name"},
+    {"PATCH /api/erp/ptm/meetings/{}", "a teacher's meetings are kept apart, under the teacher: another's is not found"},
+    {"POST /api/lms/submissions/{}/grade", "the seed keeps hand-ins only in the demo teacher's own course"},
+    {"POST /api/ai/teacher/generate", "a draft for the asker, stored nowhere"},
+    {"POST /api/ai/board/lookup", "an answer for the asker, stored nowhere"},
+    {"POST /api/ai/board/notes", "notes for the asker, stored nowhere"},
+    {"POST /api/ai/board/notes/save", "notes kept among the asker's own files"},
+    {"POST /api/reports/generate", "a report run, stored nowhere"},
+    {"POST /api/reports/export", "a report file for the asker"},
+    {"POST /api/reports/templates", "a template saved in the asker's name"},
+    {"POST /api/reports/schedule", "a schedule saved in the asker's name"},
+};
+
+// A row of the principal's list that is another's: another section's, or set by someone else.
+bool anothers(const Json &row, const QString &section, const QString &staff, const QString &user) {
+  if (!row.is_object()) return false;
+  const auto named = [&](const char *key) { return row.contains(key) && row[key].is_string() && !row[key].get<std::string>().empty() ? qs(row[key]) : QString(); };
+  if (named("section_id") == section) return true;
+  for (const char *key : {"teacher_id", "coordinator_id"})
+    if (const QString v = named(key); !v.isEmpty() && v != staff) return true;
+  const QString maker = named("created_by");
+  return !maker.isEmpty() && maker != user;
+}
+
+// Every write of the teacher's desk, on a row that is demonstrably another class's or another
+// teacher's, with the body its route takes: refused (403 from the row rule, before any handler),
+// and a PATCH of each member that holds the row (its owner, its lock, its publication) refused
+// first, so that no two steps get round it. What the principal reads is as it was.
+TEST_F(RouteRulesE2e, EveryDeskWriteRefusesATeacherAnotherClassesRowOrAColleaguesWork) {
+  const std::vector<Route> table = routesOf(tableOf(u"--routes"_s));
+  ASSERT_GT(table.size(), 500u);
+  principal = roleToken('P');
+  const QString teacher = roleToken('T');
+  const Json me = Json::parse(call("GET", u"/api/erp/staff/me"_s, teacher).body.toStdString(), nullptr, false);
+  const QString staff = qs(me.value("id", Json("")));
+  const QString user = qs(Json::parse(call("GET", u"/api/auth/me"_s, teacher).body.toStdString(), nullptr, false).value("id", Json("")));
+  ASSERT_FALSE(staff.isEmpty());
+  QString section, classId;
+  QHash<QString, QString> classNames;
+  for (const Json &c : rowsOf(call("GET", u"/api/erp/classes"_s, principal))) classNames.insert(qs(c["id"]), qs(c["name"]));
+  for (const Json &s : rowsOf(call("GET", u"/api/erp/sections?limit=200"_s, principal)))
+    if (classNames.value(qs(s["class_id"])) == u"Class 1"_s && qs(s["name"]) == u"A"_s) section = qs(s["id"]), classId = qs(s["class_id"]);
+  ASSERT_FALSE(section.isEmpty());
+  const QString today = QDate::currentDate().toString(Qt::ISODate);
+  // the principal's own rows of 1-A where the seed keeps none: an online class, a class test, a
+  // diary entry, a material and a report template
+  call("POST", u"/api/erp/online-classes"_s, principal,
+       QByteArray::fromStdString(Json{{"title", "Revision"}, {"class_id", ss(classId)}, {"section_id", ss(section)}, {"class_date", ss(today)},
+                                      {"start_time", "10:00"}, {"end_time", "11:00"}}.dump()));
+  call("POST", u"/api/lms/exams"_s, principal,
+       QByteArray::fromStdString(Json{{"title", "Spelling"}, {"exam_type", "quiz"}, {"max_marks", 10}, {"section_id", ss(section)}}.dump()));
+  call("POST", u"/api/erp/diary"_s, principal,
+       QByteArray::fromStdString(Json{{"section_id", ss(section)}, {"date", ss(today)}, {"diary", "Bring a ruler."}}.dump()));
+  call("POST", u"/api/erp/course-materials"_s, principal,
+       QByteArray::fromStdString(Json{{"title", "Chart"}, {"file_name", "chart.txt"}, {"file_data", "aGVsbG8="}, {"section_id", ss(section)}}.dump()));
+  call("POST", u"/api/reports/templates"_s, principal, R"({"name":"Sweep","report_key":"class_strength"})");
+
+  // each "{}" with another's row: the first such row of the principal's list (rows hanging from
+  // one are taken as they come), the principal's report schedules being the principal's
+  std::map<QString, QString> others;
+  std::function<std::optional<QString>(const QString &)> fill = [&](const QString &pattern) -> std::optional<QString> {
+    const QStringList parts = pattern.split(u"{}"_s);
+    QString out = parts[0];
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+      QString prefix = parts.mid(0, i).join(u"{}"_s);
+      if (prefix.endsWith(u'/')) prefix.chop(1);
+      if (!others.count(prefix)) {
+        QString &id = others[prefix];
+        if (prefix == u"/api/erp/report-cards"_s) id = section; // a release is keyed by its section
+        QString source = sourceList(prefix);
+        if (source == u"/api/erp/students"_s) source += u"?section_id="_s + section;
+        const bool nested = source.contains(u"{}"_s);
+        const std::optional<QString> list = nested ? fill(source) : std::optional(source);
+        if (list && id.isEmpty()) {
+          const QString path = *list + (list->contains(u'?') ? u"&limit=100"_s : u"?limit=100"_s);
+          for (const Json &row : rowsOf(call("GET", path, principal)))
+            if (nested || prefix.startsWith(u"/api/reports/"_s) || anothers(row, section, staff, user)) {
+              id = valueText(row.value("id", Json()));
+              break;
+            }
+        }
+      }
+      if (others[prefix].isEmpty()) return std::nullopt;
+      out += others[prefix] + parts[i];
+    }
+    return out;
+  };
+
+  // a body as the desk's forms send it, every id in it 1-A's
+  const Json pupils = rowsOf(call("GET", u"/api/erp/students?limit=3&section_id="_s + section, principal));
+  ASSERT_FALSE(pupils.empty());
+  const QString pupil = qs(pupils[0]["id"]);
+  const std::optional<QString> exam = fill(u"/api/erp/exams/{}"_s);
+  ASSERT_TRUE(exam.has_value());
+  const Json body{{"section_id", ss(section)}, {"class_id", ss(classId)}, {"student_id", ss(pupil)},
+                  {"exam_id", ss(exam->section(u'/', -1))}, {"date", ss(today)}, {"term", "Term 1"}, {"title", "Sweep"},
+                  {"published", true}, {"period_no", 1},
+                  {"records", Json::array({Json{{"person_type", "student"}, {"person_id", ss(pupil)}, {"section_id", ss(section)},
+                                                {"date", ss(today)}, {"status", "absent"}}})},
+                  {"ratings", Json::array({Json{{"student_id", ss(pupil)}, {"category", "discipline"}, {"term", "Term 1"}, {"rating", 3}}})},
+                  {"marks", Json::array()}};
+  std::set<QString> patches;
+  for (const Route &r : table)
+    if (r.method == "PATCH") patches.insert(r.pattern);
+
+  QStringList wrong, touched, noRow;
+  int swept = 0;
+  for (const Route &route : table) {
+    if (route.method == "GET" || !route.who.contains(u'T') || !route.who.contains(u'P')) continue;
+    if (route.pattern.startsWith(u"/api/erp/college/"_s) || route.pattern.startsWith(u"/api/erp/transport/"_s)) continue;
+    if (!route.rule.contains(u" desk"_s)) continue;
+    const QString name = route.name();
+    if (std::any_of(std::begin(rowless), std::end(rowless), [&](const auto &e) { return name == QLatin1String(e.first); })) continue;
+    const std::optional<QString> path = fill(route.pattern);
+    if (!path) {
+      noRow << name;
+      continue;
+    }
+    ++swept;
+    std::vector<std::pair<QByteArray, QString>> steps;
+    std::vector<QByteArray> bodies;
+    // the item the route hangs from, and a PATCH of each member that holds it
+    const qsizetype hole = route.pattern.indexOf(u"{}"_s);
+    const QString item = hole < 0 ? QString() : route.pattern.left(hole + 2);
+    if (!item.isEmpty() && patches.count(item)) {
+      const std::optional<QString> itemPath = fill(item);
+      const Json row = Json::parse(call("GET", *itemPath, principal).body.toStdString(), nullptr, false);
+      const std::pair<const char *, Json> held[] = {{"teacher_id", ss(staff)},      {"coordinator_id", ss(staff)},
+                                                    {"created_by", ss(user)},       {"result_status", "draft"},
+                                                    {"marks_locked_at", nullptr}};
+      for (const auto &[key, mine] : held)
+        if (!row.is_object() || row.contains(key)) {
+          steps.emplace_back("PATCH", *itemPath);
+          bodies.push_back(QByteArray::fromStdString(Json{{key, mine}}.dump()));
+        }
+    }
+    steps.emplace_back(route.method, *path);
+    bodies.push_back(QByteArray::fromStdString(route.rule.endsWith(u" list"_s) ? Json::array({body}).dump() : body.dump()));
+    for (size_t i = 0; i < steps.size(); ++i) {
+      const auto &[method, at] = steps[i];
+      QStringList watched{at};
+      if (const qsizetype q = at.indexOf(u'?'); q > 0) watched = {at.left(q)};
+      if (!item.isEmpty()) watched << *fill(item);
+      watched << *fill(sourceList(item.isEmpty() ? route.pattern : item.left(item.size() - 3)));
+      watched.removeDuplicates();
+      QStringList before;
+      for (const QString &p : watched) before << QString::fromUtf8(call("GET", p, principal).body);
+      const Answer a = call(method, at, teacher, bodies[i]);
+      ASSERT_NE(a.status, 0) << name.toStdString() << ": the stand-in stopped answering";
+      const QString step = i + 1 < steps.size() ? u" (first "_s + QString::fromUtf8(bodies[i]) + u")"_s : QString();
+      // a held member is refused naming it (422) or with the row (403); the write itself by the row rule
+      if (a.status != 403 && (step.isEmpty() || a.status != 422))
+        wrong << name + step + u": "_s + QString::number(a.status) + u' ' + QString::fromUtf8(a.body.left(160));
+      for (qsizetype k = 0; k < watched.size(); ++k)
+        if (QString::fromUtf8(call("GET", watched[k], principal).body) != before[k]) touched << name + step + u" changed "_s + watched[k];
+    }
+  }
+  EXPECT_GT(swept, 40);
+  EXPECT_TRUE(noRow.isEmpty()) << "desk writes with no row of another to try:\n" << noRow.join(u'\n').toStdString();
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " desk writes a teacher got through on another's row:\n" << wrong.join(u'\n').toStdString();
+  EXPECT_TRUE(touched.isEmpty()) << "refused writes that changed the row:\n" << touched.join(u'\n').toStdString();
 }
 
 } // namespace
