@@ -11,24 +11,32 @@ using namespace Qt::StringLiterals;
 
 TeacherSections teacherSections(Db &db, const QString &school, const QString &userId) {
   TeacherSections out;
-  const QVariant staff = db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school, userId});
+  const QVariant staff =
+      db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school, userId});
   if (!staff.isValid()) return out;
   out.staffId = staff.toString();
-  QSqlQuery kept = db.run(u"SELECT id FROM sections WHERE school_id = ? AND (class_teacher_id = ? OR assistant_teacher_id = ?)"_s,
-                          {school, *out.staffId, *out.staffId});
-  while (kept.next()) out.keeps.insert(kept.value(0).toString());
+  QSqlQuery kept = db.run(
+      u"SELECT id FROM sections WHERE school_id = ? AND (class_teacher_id = ? OR assistant_teacher_id = ?)"_s,
+      {school, *out.staffId, *out.staffId});
+  while (kept.next())
+    out.keeps.insert(kept.value(0).toString());
   // the assignments are kept under their teacher; a period names its teacher in its row
-  QSqlQuery rows = db.run(u"SELECT kind, owner, data FROM desk_rows WHERE school_id = ? AND kind IN ('assignment', 'timetable')"_s,
-                          {school});
+  QSqlQuery rows = db.run(
+      u"SELECT kind, owner, data FROM desk_rows WHERE school_id = ? AND kind IN ('assignment', 'timetable')"_s,
+      {school});
   while (rows.next()) {
     const Json data = jsonColumn(rows.value(2));
     const bool mine = rows.value(0).toString() == u"assignment"_s
                           ? rows.value(1).toString() == *out.staffId
                           : data.value("teacher_id", Json()) == Json(out.staffId->toStdString());
     const Json section = data.value("section_id", Json());
-    if (mine && section.is_string() && !section.get<std::string>().empty()) out.taught.insert(qstr(section.get<std::string>()));
+    if (mine && section.is_string() && !section.get<std::string>().empty())
+      out.taught.insert(qstr(section.get<std::string>()));
   }
   out.taught.unite(out.keeps);
+  QSqlQuery classes = db.run(u"SELECT id, class_id FROM sections WHERE school_id = ?"_s, {school});
+  while (classes.next())
+    if (out.taught.contains(classes.value(0).toString())) out.classes.insert(classes.value(1).toString());
   return out;
 }
 
@@ -57,8 +65,12 @@ public:
     if (!sections_) sections_ = teacherSections(db, school(), r.who().userId);
     return *sections_;
   }
-  bool ownStaff(const QString &id) const { return sections().staffId && !id.isEmpty() && id == *sections().staffId; }
-  bool granted(const QString &tree, const QString &path) const { return granted_ && granted_(r.who(), tree, path); }
+  bool ownStaff(const QString &id) const {
+    return sections().staffId && !id.isEmpty() && id == *sections().staffId;
+  }
+  bool granted(const QString &tree, const QString &path) const {
+    return granted_ && granted_(r.who(), tree, path);
+  }
   // One member of a stored row, or none when the row is not there (the handler then answers 404).
   std::optional<Json> row(const QString &sql, const QVariantList &binds) const {
     QSqlQuery q = db.run(sql, binds);
@@ -71,7 +83,8 @@ public:
     return v.toString();
   }
   std::optional<Json> desk(const char *kind, const QString &id) const {
-    return row(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = ? AND id = ?"_s, {school(), QString::fromLatin1(kind), id});
+    return row(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = ? AND id = ?"_s,
+               {school(), QString::fromLatin1(kind), id});
   }
   std::optional<QString> deskOwner(const char *kind, const QString &id) const {
     return value(u"SELECT COALESCE(owner, '') FROM desk_rows WHERE school_id = ? AND kind = ? AND id = ?"_s,
@@ -91,7 +104,8 @@ using Check = std::function<void(const Ask &)>;
 
 // ---- sections ----------------------------------------------------------------------------------
 
-const QString notYourClass = u"That class is not one of yours: a teacher changes only the classes it teaches."_s;
+const QString notYourClass =
+    u"That class is not one of yours: a teacher changes only the classes it teaches."_s;
 
 void requireTaught(const Ask &a, const QString &section) {
   if (a.teacher() && !section.isEmpty() && !a.sections().picks(section)) fail(403, notYourClass);
@@ -113,10 +127,15 @@ Check examSectionAt(int param) {
   };
 }
 
-// A paper's exam's section: who teaches the class enters its marks.
-const Check paperSection = [](const Ask &a) {
-  if (const auto exam = a.value(u"SELECT exam_id FROM exam_papers WHERE school_id = ? AND id = ?"_s, {a.school(), a.param(0)}))
-    requireTaught(a, examSection(a, *exam));
+// A paper's exam: its marks are entered by the teachers of its class, as the marks desk offers
+// the exams of every class whose sections a teacher teaches.
+const Check paperClass = [](const Ask &a) {
+  if (!a.teacher() || a.sections().taught.isEmpty()) return;
+  const auto examId = a.value(u"SELECT exam_id FROM exam_papers WHERE school_id = ? AND id = ?"_s, {a.school(), a.param(0)});
+  const std::optional<Json> exam = examId ? a.exam(*examId) : std::nullopt;
+  if (!exam) return;
+  if (!a.sections().taught.contains(textAt(*exam, "section_id")) && !a.sections().classes.contains(textAt(*exam, "class_id")))
+    fail(403, notYourClass);
 };
 
 // A class-test mark sheet is kept under its section.
@@ -128,10 +147,12 @@ const Check sheetSection = [](const Ask &a) {
 // Each pupil a list of the body names, by the section the pupil is in.
 Check pupilsOfList(const char *list, const char *key) {
   return [list, key](const Ask &a) {
-    if (!a.teacher() || !a.r.body.is_object() || !a.r.body.contains(list) || !a.r.body[list].is_array()) return;
+    if (!a.teacher() || !a.r.body.is_object() || !a.r.body.contains(list) || !a.r.body[list].is_array())
+      return;
     for (const Json &e : a.r.body[list])
-      if (const auto section = a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
-                                       {a.school(), textAt(e, key)}))
+      if (const auto section =
+              a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
+                      {a.school(), textAt(e, key)}))
         requireTaught(a, *section);
   };
 }
@@ -142,7 +163,8 @@ Check pupilsOfList(const char *list, const char *key) {
 Check principalsPage(const char *path, const char *what) {
   return [path, what](const Ask &a) {
     if (actsAsPrincipal(a.r.who()) || (!a.teacher() && a.granted({}, QString::fromLatin1(path)))) return;
-    fail(403, QString::fromUtf8(what) + u" is the principal's page: only the principal's office may do it."_s);
+    fail(403,
+         QString::fromUtf8(what) + u" is the principal's page: only the principal's office may do it."_s);
   };
 }
 
@@ -157,7 +179,8 @@ const Check dailyRegister = [](const Ask &a) {
     }
     if (!a.teacher()) continue;
     const std::optional<QString> section =
-        a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s, {a.school(), textAt(rec, "person_id")});
+        a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
+                {a.school(), textAt(rec, "person_id")});
     const QString sent = textAt(rec, "section_id");
     for (const QString &one : {section.value_or(QString()), sent})
       if (!one.isEmpty() && !a.sections().keeps.contains(one))
@@ -165,7 +188,8 @@ const Check dailyRegister = [](const Ask &a) {
   }
 };
 
-// An office's own page (the hostel's gate passes): staff need its grant; families the handler keeps to their own.
+// An office's own page (the hostel's gate passes): staff need its grant; families the handler keeps to their
+// own.
 Check officePage(const char *tree, const char *what) {
   return [tree, what](const Ask &a) {
     if (isFamily(a.r.who()) || actsAsPrincipal(a.r.who())) return;
@@ -176,7 +200,9 @@ Check officePage(const char *tree, const char *what) {
 
 // ---- owners ------------------------------------------------------------------------------------
 
-QString notYours(const char *what) { return u"Only the teacher who set "_s + QString::fromUtf8(what) + u" or the principal may change it."_s; }
+QString notYours(const char *what) {
+  return u"Only the teacher who set "_s + QString::fromUtf8(what) + u" or the principal may change it."_s;
+}
 
 // A desk row whose member `key` names its teacher's staff id (`byUser`: its user id).
 Check ownDeskRow(const char *kind, const char *key, const char *what, bool byUser = false) {
@@ -193,7 +219,8 @@ Check ownDeskRow(const char *kind, const char *key, const char *what, bool byUse
 Check ownedByMaker(const char *kind, const char *what) {
   return [=](const Ask &a) {
     if (!a.teacher()) return;
-    if (const auto owner = a.deskOwner(kind, a.param(0)); owner && *owner != a.r.who().userId) fail(403, notYours(what));
+    if (const auto owner = a.deskOwner(kind, a.param(0)); owner && *owner != a.r.who().userId)
+      fail(403, notYours(what));
   };
 }
 
@@ -202,26 +229,32 @@ Check ownRecord(const char *kind, const char *key, const char *what) {
   return [=](const Ask &a) {
     if (!a.teacher()) return;
     const std::optional<Json> row =
-        a.row(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {a.school(), QString::fromLatin1(kind), a.param(0)});
-    if (row && textAt(*row, key) != a.r.who().userId) fail(403, u"Only the teacher who wrote "_s + QString::fromUtf8(what) + u" or the principal may change it."_s);
+        a.row(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
+              {a.school(), QString::fromLatin1(kind), a.param(0)});
+    if (row && textAt(*row, key) != a.r.who().userId)
+      fail(403, u"Only the teacher who wrote "_s + QString::fromUtf8(what) +
+                    u" or the principal may change it."_s);
   };
 }
 
 // A row whose teacher is named in `key`, or none: then the teachers of its section.
 void requireOwnOrSections(const Ask &a, const Json &row, const char *key, const char *what) {
   const QString owner = textAt(row, key);
-  if (owner.isEmpty() ? !a.sections().picks(textAt(row, "section_id")) : !a.ownStaff(owner)) fail(403, notYours(what));
+  if (owner.isEmpty() ? !a.sections().picks(textAt(row, "section_id")) : !a.ownStaff(owner))
+    fail(403, notYours(what));
 }
 
 // An exam: its coordinator's, or with none, its section's teachers'.
 const Check ownExam = [](const Ask &a) {
   if (!a.teacher()) return;
-  if (const std::optional<Json> exam = a.exam(a.param(0))) requireOwnOrSections(a, *exam, "coordinator_id", "this exam");
+  if (const std::optional<Json> exam = a.exam(a.param(0)))
+    requireOwnOrSections(a, *exam, "coordinator_id", "this exam");
 };
 
 // A course of the learning desk, and what hangs from it.
 void requireOwnCourse(const Ask &a, const QString &courseId) {
-  if (const std::optional<Json> course = a.desk("course", courseId)) requireOwnOrSections(a, *course, "teacher_id", "this course");
+  if (const std::optional<Json> course = a.desk("course", courseId))
+    requireOwnOrSections(a, *course, "teacher_id", "this course");
 }
 const Check ownCourse = [](const Ask &a) {
   if (a.teacher()) requireOwnCourse(a, a.param(0));
@@ -230,7 +263,8 @@ const Check ownCourseSubmission = [](const Ask &a) {
   if (!a.teacher()) return;
   const std::optional<Json> submission = a.desk("submission", a.param(0));
   if (!submission) return;
-  if (const auto course = a.deskOwner("course_assignment", textAt(*submission, "assignment_id"))) requireOwnCourse(a, *course);
+  if (const auto course = a.deskOwner("course_assignment", textAt(*submission, "assignment_id")))
+    requireOwnCourse(a, *course);
 };
 
 // A hand-in: the homework it hangs from.
@@ -255,7 +289,9 @@ const Check ownPaperOfQuestion = [](const Ask &a) {
 Check ownReportRow(const char *table, const char *what) {
   return [=](const Ask &a) {
     if (!a.teacher()) return;
-    const auto maker = a.value(u"SELECT COALESCE(created_by, '') FROM "_s + QString::fromLatin1(table) + u" WHERE id = ?"_s, {a.param(0)});
+    const auto maker =
+        a.value(u"SELECT COALESCE(created_by, '') FROM "_s + QString::fromLatin1(table) + u" WHERE id = ?"_s,
+                {a.param(0)});
     if (maker && *maker != a.r.who().userId) fail(403, notYours(what));
   };
 }
@@ -285,21 +321,28 @@ void refuseHeld(const Ask &a, const std::optional<Json> &stored, std::initialize
 }
 
 const Check examHeld = [](const Ask &a) {
-  refuseHeld(a, a.exam(a.param(0)),
-             {{"coordinator_id", "coordinator_id: only the principal's office changes who coordinates an exam."},
-              {"result_status", "result_status: results are published and held back on the principal's publication page."},
-              {"results_published", "results_published: results are published on the principal's publication page.", false},
-              {"marks_locked_at", "marks_locked_at: marks are locked by publishing the results, not by an edit.", false},
-              {"schedule_published_at", "schedule_published_at: the date sheet is released by its own publish step.", false}});
+  refuseHeld(
+      a, a.exam(a.param(0)),
+      {{"coordinator_id", "coordinator_id: only the principal's office changes who coordinates an exam."},
+       {"result_status",
+        "result_status: results are published and held back on the principal's publication page."},
+       {"results_published", "results_published: results are published on the principal's publication page.",
+        false},
+       {"marks_locked_at", "marks_locked_at: marks are locked by publishing the results, not by an edit.",
+        false},
+       {"schedule_published_at", "schedule_published_at: the date sheet is released by its own publish step.",
+        false}});
 };
 
 Check heldOnNew(const char *key, const char *sentence) {
   return [=](const Ask &a) { refuseHeld(a, std::nullopt, {{key, sentence, true, true}}); };
 }
 
-Check heldOnDesk(const char *kind, const char *key, const char *sentence) {
+// `everyone`: no page sends the member at all, so nobody's edit changes it.
+Check heldOnDesk(const char *kind, const char *key, const char *sentence, bool everyone) {
   return [=](const Ask &a) {
-    if (const std::optional<Json> row = a.desk(kind, a.param(0))) refuseHeld(a, row, {{key, sentence, false}});
+    if (const std::optional<Json> row = a.desk(kind, a.param(0)))
+      refuseHeld(a, row, {{key, sentence, !everyone}});
   };
 }
 
@@ -310,16 +353,22 @@ const Check keepsOthersPapers = [](const Ask &a) {
   if (!a.teacher() || !a.r.body.is_array()) return;
   const QString section = examSection(a, a.param(0));
   QSet<QString> sent;
-  for (const Json &p : a.r.body) sent.insert(textAt(p, "subject_id"));
-  QSqlQuery papers = a.db.run(u"SELECT data FROM exam_papers WHERE school_id = ? AND exam_id = ?"_s, {a.school(), a.param(0)});
+  for (const Json &p : a.r.body)
+    sent.insert(textAt(p, "subject_id"));
+  QSqlQuery papers = a.db.run(u"SELECT data FROM exam_papers WHERE school_id = ? AND exam_id = ?"_s,
+                              {a.school(), a.param(0)});
   while (papers.next()) {
     const QString subject = textAt(jsonColumn(papers.value(0)), "subject_id");
     if (subject.isEmpty() || sent.contains(subject)) continue;
-    QSqlQuery teachers = a.db.run(u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'assignment'"_s, {a.school()});
+    QSqlQuery teachers = a.db.run(
+        u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'assignment'"_s, {a.school()});
     while (teachers.next()) {
       const Json cell = jsonColumn(teachers.value(1));
-      if (textAt(cell, "section_id") == section && textAt(cell, "subject_id") == subject && !a.ownStaff(teachers.value(0).toString()))
-        fail(403, u"The date sheet keeps the papers of subjects another teacher teaches; only their teacher or the principal removes them."_s);
+      if (textAt(cell, "section_id") == section && textAt(cell, "subject_id") == subject &&
+          !a.ownStaff(teachers.value(0).toString()))
+        fail(
+            403,
+            u"The date sheet keeps the papers of subjects another teacher teaches; only their teacher or the principal removes them."_s);
     }
   }
 };
@@ -342,23 +391,42 @@ const std::vector<RowEntry> &entries() {
       {"PATCH", "/api/erp/diary/{}", {ownRecord("diary", "author_id", "this diary")}},
       {"DELETE", "/api/erp/diary/{}", {ownRecord("diary", "author_id", "this diary")}},
       {"POST", "/api/erp/course-materials", {bodySection()}},
-      {"PATCH", "/api/erp/course-materials/{}", {ownDeskRow("course_material", "teacher_id", "this material"), bodySection()}},
-      {"DELETE", "/api/erp/course-materials/{}", {ownDeskRow("course_material", "teacher_id", "this material")}},
-      {"POST", "/api/erp/course-materials/{}/reindex", {ownDeskRow("course_material", "teacher_id", "this material")}},
+      {"PATCH",
+       "/api/erp/course-materials/{}",
+       {ownDeskRow("course_material", "teacher_id", "this material"), bodySection()}},
+      {"DELETE",
+       "/api/erp/course-materials/{}",
+       {ownDeskRow("course_material", "teacher_id", "this material")}},
+      {"POST",
+       "/api/erp/course-materials/{}/reindex",
+       {ownDeskRow("course_material", "teacher_id", "this material")}},
       // exams: set for a class one teaches, changed by the coordinator; publication is the principal's
-      {"POST", "/api/erp/exams", {bodySection(), heldOnNew("coordinator_id", "coordinator_id: a teacher coordinates only its own exams.")}},
-      {"POST", "/api/erp/exams/publish", {principalsPage("/result-management/publish-exam-result", "Publishing results")}},
+      {"POST",
+       "/api/erp/exams",
+       {bodySection(),
+        heldOnNew("coordinator_id", "coordinator_id: a teacher coordinates only its own exams.")}},
+      {"POST",
+       "/api/erp/exams/publish",
+       {principalsPage("/result-management/publish-exam-result", "Publishing results")}},
       {"PATCH", "/api/erp/exams/{}", {ownExam, examHeld, bodySection()}},
       {"DELETE", "/api/erp/exams/{}", {ownExam}},
       {"PUT", "/api/erp/exams/{}/papers", {ownExam, keepsOthersPapers}},
-      {"POST", "/api/erp/exams/{}/schedule/publish", {ownExam}},
-      {"POST", "/api/erp/exams/{}/schedule/unpublish", {ownExam}},
+      {"POST",
+       "/api/erp/exams/{}/schedule/publish",
+       {principalsPage("/exam-management/publish-schedule", "Releasing a date sheet")}},
+      {"POST",
+       "/api/erp/exams/{}/schedule/unpublish",
+       {principalsPage("/exam-management/publish-schedule", "Withdrawing a date sheet")}},
       {"PUT", "/api/erp/exams/{}/attendance", {examSectionAt(0)}},
       {"POST", "/api/erp/exams/awards", {examSectionAt(-1)}},
-      {"PUT", "/api/erp/exams/papers/{}/marks", {paperSection}},
+      {"PUT", "/api/erp/exams/papers/{}/marks", {paperClass}},
       {"POST", "/api/erp/exams/{}/marks-import", {examSectionAt(0)}},
-      {"PUT", "/api/erp/report-cards/{}", {principalsPage("/result-management/generate-report-card", "Releasing report cards")}},
-      {"POST", "/api/erp/report-cards/issue", {principalsPage("/result-management/generate-report-card", "Issuing report cards")}},
+      {"PUT",
+       "/api/erp/report-cards/{}",
+       {principalsPage("/result-management/generate-report-card", "Releasing report cards")}},
+      {"POST",
+       "/api/erp/report-cards/issue",
+       {principalsPage("/result-management/generate-report-card", "Issuing report cards")}},
       // class-test mark sheets and a pupil's ratings: the teachers of the section
       {"POST", "/api/lms/exams", {bodySection()}},
       {"PATCH", "/api/lms/exams/{}", {sheetSection}},
@@ -366,33 +434,51 @@ const std::vector<RowEntry> &entries() {
       {"PUT", "/api/erp/student-ratings", {pupilsOfList("ratings", "student_id")}},
       // online papers: their author's
       {"POST", "/api/erp/online-exams", {bodySection()}},
-      {"PATCH", "/api/erp/online-exams/{}",
+      {"PATCH",
+       "/api/erp/online-exams/{}",
        {ownDeskRow("online_exam", "created_by", "this paper", true),
-        heldOnDesk("online_exam", "created_by", "created_by: a paper stays with the teacher who set it."), bodySection()}},
+        heldOnDesk("online_exam", "created_by", "created_by: a paper stays with the teacher who set it.",
+                   true),
+        bodySection()}},
       {"DELETE", "/api/erp/online-exams/{}", {ownDeskRow("online_exam", "created_by", "this paper", true)}},
-      {"POST", "/api/erp/online-exams/{}/questions", {ownDeskRow("online_exam", "created_by", "this paper", true)}},
-      {"POST", "/api/erp/online-exams/{}/questions/bulk", {ownDeskRow("online_exam", "created_by", "this paper", true)}},
+      {"POST",
+       "/api/erp/online-exams/{}/questions",
+       {ownDeskRow("online_exam", "created_by", "this paper", true)}},
+      {"POST",
+       "/api/erp/online-exams/{}/questions/bulk",
+       {ownDeskRow("online_exam", "created_by", "this paper", true)}},
       {"DELETE", "/api/erp/online-exams/questions/{}", {ownPaperOfQuestion}},
       // homework: its teacher's, and its hand-ins with it
-      {"POST", "/api/erp/homework", {bodySection(), heldOnNew("teacher_id", "teacher_id: a teacher sets homework in its own name.")}},
-      {"PATCH", "/api/erp/homework/{}",
+      {"POST",
+       "/api/erp/homework",
+       {bodySection(), heldOnNew("teacher_id", "teacher_id: a teacher sets homework in its own name.")}},
+      {"PATCH",
+       "/api/erp/homework/{}",
        {ownDeskRow("homework", "teacher_id", "this homework"),
-        heldOnDesk("homework", "teacher_id", "teacher_id: homework stays with the teacher who set it."), bodySection()}},
+        heldOnDesk("homework", "teacher_id",
+                   "teacher_id: only the principal's office hands homework to another teacher.", false),
+        bodySection()}},
       {"DELETE", "/api/erp/homework/{}", {ownDeskRow("homework", "teacher_id", "this homework")}},
       {"GET", "/api/erp/homework/{}/submissions", {ownDeskRow("homework", "teacher_id", "this homework")}},
-      {"POST", "/api/erp/homework/{}/submissions/{}", {ownDeskRow("homework", "teacher_id", "this homework")}},
+      {"POST",
+       "/api/erp/homework/{}/submissions/{}",
+       {ownDeskRow("homework", "teacher_id", "this homework")}},
       {"POST", "/api/erp/homework/{}/ai-check", {ownDeskRow("homework", "teacher_id", "this homework")}},
       {"POST", "/api/erp/homework/submissions/{}/review", {ownHomeworkOfSubmission}},
       {"POST", "/api/erp/homework/submissions/{}/ai-grade", {ownHomeworkOfSubmission}},
       // courses: their teacher's
-      {"POST", "/api/lms/courses", {bodySection(), heldOnNew("teacher_id", "teacher_id: a teacher opens courses in its own name.")}},
+      {"POST",
+       "/api/lms/courses",
+       {bodySection(), heldOnNew("teacher_id", "teacher_id: a teacher opens courses in its own name.")}},
       {"POST", "/api/lms/courses/{}/lessons", {ownCourse}},
       {"POST", "/api/lms/courses/{}/assignments", {ownCourse}},
       {"POST", "/api/lms/submissions/{}/grade", {ownCourseSubmission}},
       // online classes: kept under who scheduled them
       {"POST", "/api/erp/online-classes", {bodySection()}},
       {"POST", "/api/erp/online-classes/go-live", {bodySection()}},
-      {"PATCH", "/api/erp/online-classes/{}", {ownedByMaker("online_class", "this online class"), bodySection()}},
+      {"PATCH",
+       "/api/erp/online-classes/{}",
+       {ownedByMaker("online_class", "this online class"), bodySection()}},
       {"DELETE", "/api/erp/online-classes/{}", {ownedByMaker("online_class", "this online class")}},
       {"PUT", "/api/erp/online-classes/{}/board", {ownedByMaker("online_class", "this online class")}},
       // reports kept for later: who saved them
@@ -405,7 +491,9 @@ const std::vector<RowEntry> &entries() {
   return table;
 }
 
-QString keyOf(const QByteArray &method, const QString &pattern) { return QString::fromLatin1(method) + u' ' + pattern; }
+QString keyOf(const QByteArray &method, const QString &pattern) {
+  return QString::fromLatin1(method) + u' ' + pattern;
+}
 
 const QHash<QString, const RowEntry *> &byRoute() {
   static const QHash<QString, const RowEntry *> index = [] {
@@ -429,16 +517,19 @@ std::optional<RowRule> rowRule(const QByteArray &method, const QString &pattern)
   return [entry](Db &db, const Request &r, const Granted &granted) {
     if (!r.auth || !r.auth->schoolId) return;
     const Ask ask(db, r, granted);
-    for (const Check &check : entry->checks) check(ask);
+    for (const Check &check : entry->checks)
+      check(ask);
   };
 }
 
 QStringList strayRowRules(const std::vector<std::pair<QByteArray, QString>> &registered) {
   QSet<QString> served;
-  for (const auto &[method, pattern] : registered) served.insert(keyOf(method, pattern));
+  for (const auto &[method, pattern] : registered)
+    served.insert(keyOf(method, pattern));
   QStringList out;
   for (const RowEntry &e : entries())
-    if (const QString key = keyOf(e.method, QString::fromLatin1(e.pattern)); !served.contains(key)) out.append(key);
+    if (const QString key = keyOf(e.method, QString::fromLatin1(e.pattern)); !served.contains(key))
+      out.append(key);
   return out;
 }
 

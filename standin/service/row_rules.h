@@ -18,6 +18,7 @@ struct TeacherSections {
   std::optional<QString> staffId;
   QSet<QString> taught;
   QSet<QString> keeps;
+  QSet<QString> classes; // the classes of the sections it teaches
   // A teacher who teaches nothing yet may pick every section, as its section chooser offers.
   bool picks(const QString &section) const { return taught.isEmpty() || taught.contains(section); }
 };

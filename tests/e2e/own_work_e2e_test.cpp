@@ -133,7 +133,10 @@ TEST_F(OwnWorkE2e, AnExamGoesOnlyByItsCoordinatorOrThePrincipalAndNeverWhileItsM
   EXPECT_FALSE(listed(exams, draft));
 
   // the teacher's own exam: removed by its coordinator, but not once its results are out
-  const QString section = qs(all.front().value("section_id", Json()));
+  QString section;
+  for (const Json &s : listAs(principal, u"/api/erp/sections?limit=200"_s))
+    if (qs(s.value("class_teacher_id", Json())) == teacherStaff) section = qs(s["id"]);
+  ASSERT_FALSE(section.isEmpty()) << "the demo teacher keeps a class";
   client->setToken(teacher);
   const auto schedule = [&](const char *name) {
     return qs(run(client->post(u"/api/erp/exams"_s, Json{{"name", name}, {"section_id", ss(section)},

@@ -171,6 +171,19 @@ const Narrowing narrowings[] = {
     {"ATSG", {"PATCH /api/comm/messages/{}", "DELETE /api/comm/messages/{}", "PATCH /api/comm/notifications/{}/read"}},
     // a teacher changes their own meetings, and removes only the exams they coordinate
     {"T", {"PATCH /api/erp/ptm/meetings/{}", "DELETE /api/erp/exams/{}"}},
+    // the row rules: the principal's first section and rows are another class's, or a colleague's
+    // or the principal's work; publication, release and issue are the principal's pages
+    {"T",
+     {"PUT /api/erp/period-attendance/sheet", "POST /api/erp/diary", "POST /api/lms/courses", "POST /api/erp/exams",
+      "POST /api/erp/exams/publish", "PUT /api/erp/exams/papers/{}/marks", "PATCH /api/erp/exams/{}", "PUT /api/erp/exams/{}/papers",
+      "POST /api/erp/exams/{}/schedule/publish", "POST /api/erp/exams/{}/schedule/unpublish", "POST /api/erp/report-cards/issue",
+      "PUT /api/erp/exams/{}/attendance", "POST /api/erp/homework", "PATCH /api/erp/homework/{}", "POST /api/lms/exams",
+      "PATCH /api/lms/exams/{}", "POST /api/lms/exams/{}/results", "POST /api/erp/exams/{}/marks-import", "POST /api/erp/exams/awards",
+      "POST /api/erp/online-exams", "PATCH /api/erp/online-exams/{}", "POST /api/erp/course-materials",
+      "PATCH /api/erp/course-materials/{}", "POST /api/reports/schedules/{}/run", "DELETE /api/reports/schedules/{}",
+      "POST /api/erp/online-classes", "PATCH /api/erp/online-classes/{}", "POST /api/erp/online-classes/go-live"}},
+    // a boarder's gate pass is withdrawn by its family or the hostel office
+    {"AT", {"POST /api/erp/hostel/passes/{}/cancel"}},
     // the principal's first student, invoice and pass are not the student's or the parent's child's
     {"SG",
      {"GET /api/erp/students/{}", "GET /api/erp/students/{}/guardians", "GET /api/erp/students/{}/enrollments",

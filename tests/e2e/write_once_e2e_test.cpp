@@ -85,7 +85,10 @@ TEST_F(WriteOnceE2e, EachAreasWriteIsStoredOnceWhenPressedAgain) {
        [&](ApiClient &) { return Write{"POST", u"/api/lms/courses"_s, Json{{"title", "Fractions in daily life"}}}; }},
       {"class test", "teacher",
        [&](ApiClient &c) {
-         const Json section = firstItem(c, u"/api/erp/sections"_s, [](const Json &) { return true; });
+         // a class test of the teacher's own class
+         const QString me = textOf(test::run(c.get(u"/api/erp/staff/me"_s))["id"]);
+         const Json section =
+             firstItem(c, u"/api/erp/sections"_s, [&](const Json &s) { return textOf(s.value("class_teacher_id", Json())) == me; });
          return Write{"POST", u"/api/lms/exams"_s,
                       Json{{"title", "Unit test 4"}, {"exam_type", "unit"}, {"max_marks", 20}, {"section_id", section["id"]}}};
        }},
