@@ -49,12 +49,13 @@ protected:
     client->setToken(token);
     return ApiClient::items(run(client->fresh().get(path)));
   }
-  QString readAs(const QString &token, const QString &path) {
+  // A read as text, so a changed one shows what changed.
+  std::string readAs(const QString &token, const QString &path) {
     client->setToken(token);
     try {
-      return QString::fromStdString(run(client->fresh().get(path)).dump());
+      return run(client->fresh().get(path)).dump();
     } catch (const ApiError &e) {
-      return u"error "_s + QString::number(e.status);
+      return "error " + std::to_string(e.status);
     }
   }
   // The status of a write as `token`: 2xx as 200, or the status it was refused with.
@@ -109,13 +110,13 @@ protected:
     for (const Write &w : writes) {
       SCOPED_TRACE(w.name);
       ASSERT_FALSE(w.path.contains(u"//"_s) || w.path.endsWith(u'/')) << "a row of the fixture is missing";
-      QStringList before;
+      std::vector<std::string> before;
       for (const QString &p : w.watched)
-        before << readAs(principal, p);
+        before.push_back(readAs(principal, p));
       const int status = send(token, w);
       EXPECT_TRUE(status == 403 || status == 409 || status == 422) << status;
       for (qsizetype i = 0; i < w.watched.size(); ++i)
-        EXPECT_EQ(readAs(principal, w.watched[i]), before[i]) << w.watched[i].toStdString();
+        EXPECT_EQ(readAs(principal, w.watched[i]), before[size_t(i)]) << w.watched[i].toStdString();
     }
   }
   void expectDone(const QString &token, const std::vector<Write> &writes) {
