@@ -328,7 +328,18 @@ TEST_F(RowRulesE2e, ATeacherChangesNoOtherClassesRowsNorAColleaguesWorkNorThePri
                                 u"/api/erp/exams/"_s + published,
                                 Json{{"marks_locked_at", "2026-01-01T00:00:00Z"}},
                                 {exams}},
+                               {"a question on a sat test", "POST", u"/api/erp/online-exams/"_s + paper + u"/questions"_s,
+                                Json::parse(question1.toStdString()), {u"/api/erp/online-exams/"_s + paper + u"/questions"_s}},
+                               {"a question off a sat test", "DELETE", u"/api/erp/online-exams/questions/"_s + question, Json(),
+                                {u"/api/erp/online-exams/"_s + paper + u"/questions"_s}},
                            });
+
+  // what a teacher reads of homework is its own: its list, and no colleague's hand-ins
+  const std::vector<Json> listed = listAs(teacher, u"/api/erp/homework?limit=100"_s);
+  EXPECT_FALSE(listed.empty());
+  for (const Json &h : listed) EXPECT_EQ(qs(h.value("teacher_id", Json())), teacherStaff);
+  client->setToken(teacher);
+  EXPECT_EQ(failureOf(client->fresh().get(hwRows)).status, 403);
 }
 
 TEST_F(RowRulesE2e, ATeacherStillChangesItsOwnClassAndItsOwnWork) {
@@ -370,6 +381,9 @@ TEST_F(RowRulesE2e, ATeacherStillChangesItsOwnClassAndItsOwnWork) {
            Json{{"title", "Extra"}}},
           {"its own test, removed", "DELETE", u"/api/erp/online-exams/"_s + paper, Json()},
       });
+  // its class's date sheet keeps the papers of the subjects its colleagues teach there
+  expectRefused(teacher, {{"emptying its class's date sheet", "PUT", u"/api/erp/exams/"_s + exam + u"/papers"_s, Json::array(),
+                           {u"/api/erp/exams/"_s + exam + u"/papers"_s}}});
 }
 
 } // namespace
