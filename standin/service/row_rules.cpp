@@ -131,10 +131,12 @@ Check examSectionAt(int param) {
 // the exams of every class whose sections a teacher teaches.
 const Check paperClass = [](const Ask &a) {
   if (!a.teacher() || a.sections().taught.isEmpty()) return;
-  const auto examId = a.value(u"SELECT exam_id FROM exam_papers WHERE school_id = ? AND id = ?"_s, {a.school(), a.param(0)});
+  const auto examId =
+      a.value(u"SELECT exam_id FROM exam_papers WHERE school_id = ? AND id = ?"_s, {a.school(), a.param(0)});
   const std::optional<Json> exam = examId ? a.exam(*examId) : std::nullopt;
   if (!exam) return;
-  if (!a.sections().taught.contains(textAt(*exam, "section_id")) && !a.sections().classes.contains(textAt(*exam, "class_id")))
+  if (!a.sections().taught.contains(textAt(*exam, "section_id")) &&
+      !a.sections().classes.contains(textAt(*exam, "class_id")))
     fail(403, notYourClass);
 };
 

@@ -12,22 +12,8 @@ namespace {
 
 using test::run;
 
-class OwnWorkE2e : public StandinTest {
+class OwnWorkE2e : public TeacherAndPrincipalTest {
 protected:
-  void SetUp() override {
-    StandinTest::SetUp();
-    enterDemoSchool("teacher");
-    teacher = *client->token();
-    teacherStaff = qs(run(client->fresh().get(u"/api/erp/staff/me"_s))["id"]);
-    teacherUser = qs(run(client->fresh().get(u"/api/auth/me"_s))["id"]);
-    enterDemoSchool("principal");
-    principal = *client->token();
-  }
-
-  std::vector<Json> listAs(const QString &token, const QString &path) {
-    client->setToken(token);
-    return ApiClient::items(run(client->fresh().get(path)));
-  }
   // The status of a DELETE as `token`: 200, or the status it was refused with.
   int removeAs(const QString &token, const QString &path) {
     client->setToken(token);
@@ -54,8 +40,6 @@ protected:
     }
     return n;
   }
-
-  QString teacher, principal, teacherStaff, teacherUser;
 };
 
 // One kind of work: where it is listed, what hangs from a row, and who owns a row.

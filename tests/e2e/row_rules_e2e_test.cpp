@@ -23,16 +23,11 @@ struct Write {
   QStringList watched; // the principal's reads that show what the write would change
 };
 
-class RowRulesE2e : public StandinTest {
+class RowRulesE2e : public TeacherAndPrincipalTest {
 protected:
   void SetUp() override {
-    StandinTest::SetUp();
-    enterDemoSchool("teacher");
-    teacher = *client->token();
-    teacherStaff = qs(run(client->fresh().get(u"/api/erp/staff/me"_s))["id"]);
-    teacherUser = qs(run(client->fresh().get(u"/api/auth/me"_s))["id"]);
-    enterDemoSchool("principal");
-    principal = *client->token();
+    TeacherAndPrincipalTest::SetUp();
+    if (HasFatalFailure()) return;
     QHash<QString, QString> classNames;
     for (const Json &c : listAs(principal, u"/api/erp/classes"_s))
       classNames.insert(qs(c["id"]), qs(c["name"]));
@@ -45,10 +40,6 @@ protected:
     ASSERT_FALSE(ownSection.isEmpty());
   }
 
-  std::vector<Json> listAs(const QString &token, const QString &path) {
-    client->setToken(token);
-    return ApiClient::items(run(client->fresh().get(path)));
-  }
   // A read as text, so a changed one shows what changed.
   std::string readAs(const QString &token, const QString &path) {
     client->setToken(token);
@@ -126,7 +117,7 @@ protected:
     }
   }
 
-  QString teacher, principal, teacherStaff, teacherUser, otherSection, ownSection;
+  QString otherSection, ownSection;
 };
 
 TEST_F(RowRulesE2e, ATeacherChangesNoOtherClassesRowsNorAColleaguesWorkNorThePrincipalsPages) {
@@ -171,6 +162,21 @@ TEST_F(RowRulesE2e, ATeacherChangesNoOtherClassesRowsNorAColleaguesWorkNorThePri
   const QString hwRows = u"/api/erp/homework/"_s + homework + u"/submissions"_s;
   const QString cards = u"/api/erp/report-cards/section/"_s + otherSection + u"?term=Term%201"_s;
   const QString question1{u"{\"text\":\"2+2?\",\"options\":[\"3\",\"4\"],\"correct_index\":1}"_s};
+  // a paper pupils have sat keeps its questions, whoever asks
+  const std::vector<Write> satPaper{
+      {"a question on a sat test",
+       "POST",
+       u"/api/erp/online-exams/"_s + paper + u"/questions"_s,
+       Json::parse(question1.toStdString()),
+       {u"/api/erp/online-exams/"_s + paper + u"/questions"_s}},
+      {"a question off a sat test",
+       "DELETE",
+       u"/api/erp/online-exams/questions/"_s + question,
+       Json(),
+       {u"/api/erp/online-exams/"_s + paper + u"/questions"_s}},
+  };
+  expectRefused(teacher, satPaper);
+  expectRefused(principal, satPaper);
   expectRefused(teacher,
                 {
                     {"emptying another class's date sheet",
@@ -221,16 +227,6 @@ TEST_F(RowRulesE2e, ATeacherChangesNoOtherClassesRowsNorAColleaguesWorkNorThePri
                      u"/api/erp/online-exams/"_s + paper,
                      Json(),
                      {u"/api/erp/online-exams/"_s + paper + u"/results"_s}},
-                    {"adding a question to a sat test",
-                     "POST",
-                     u"/api/erp/online-exams/"_s + paper + u"/questions"_s,
-                     Json::parse(question1.toStdString()),
-                     {u"/api/erp/online-exams/"_s + paper + u"/questions"_s}},
-                    {"deleting a question of a sat test",
-                     "DELETE",
-                     u"/api/erp/online-exams/questions/"_s + question,
-                     Json(),
-                     {u"/api/erp/online-exams/"_s + paper + u"/questions"_s}},
                     {"releasing another class's report cards",
                      "PUT",
                      u"/api/erp/report-cards/"_s + otherSection,
@@ -328,16 +324,13 @@ TEST_F(RowRulesE2e, ATeacherChangesNoOtherClassesRowsNorAColleaguesWorkNorThePri
                                 u"/api/erp/exams/"_s + published,
                                 Json{{"marks_locked_at", "2026-01-01T00:00:00Z"}},
                                 {exams}},
-                               {"a question on a sat test", "POST", u"/api/erp/online-exams/"_s + paper + u"/questions"_s,
-                                Json::parse(question1.toStdString()), {u"/api/erp/online-exams/"_s + paper + u"/questions"_s}},
-                               {"a question off a sat test", "DELETE", u"/api/erp/online-exams/questions/"_s + question, Json(),
-                                {u"/api/erp/online-exams/"_s + paper + u"/questions"_s}},
                            });
 
   // what a teacher reads of homework is its own: its list, and no colleague's hand-ins
   const std::vector<Json> listed = listAs(teacher, u"/api/erp/homework?limit=100"_s);
   EXPECT_FALSE(listed.empty());
-  for (const Json &h : listed) EXPECT_EQ(qs(h.value("teacher_id", Json())), teacherStaff);
+  for (const Json &h : listed)
+    EXPECT_EQ(qs(h.value("teacher_id", Json())), teacherStaff);
   client->setToken(teacher);
   EXPECT_EQ(failureOf(client->fresh().get(hwRows)).status, 403);
 }
@@ -382,7 +375,10 @@ TEST_F(RowRulesE2e, ATeacherStillChangesItsOwnClassAndItsOwnWork) {
           {"its own test, removed", "DELETE", u"/api/erp/online-exams/"_s + paper, Json()},
       });
   // its class's date sheet keeps the papers of the subjects its colleagues teach there
-  expectRefused(teacher, {{"emptying its class's date sheet", "PUT", u"/api/erp/exams/"_s + exam + u"/papers"_s, Json::array(),
+  expectRefused(teacher, {{"emptying its class's date sheet",
+                           "PUT",
+                           u"/api/erp/exams/"_s + exam + u"/papers"_s,
+                           Json::array(),
                            {u"/api/erp/exams/"_s + exam + u"/papers"_s}}});
 }
 

@@ -50,4 +50,26 @@ protected:
   std::unique_ptr<ApiClient> client;
 };
 
+// The demo teacher's and the principal's school tokens, the teacher's staff and user ids, and
+// lists read as either.
+class TeacherAndPrincipalTest : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    enterDemoSchool("teacher");
+    teacher = *client->token();
+    teacherStaff = qs(test::run(client->fresh().get(u"/api/erp/staff/me"_s))["id"]);
+    teacherUser = qs(test::run(client->fresh().get(u"/api/auth/me"_s))["id"]);
+    enterDemoSchool("principal");
+    principal = *client->token();
+  }
+
+  std::vector<Json> listAs(const QString &token, const QString &path) {
+    client->setToken(token);
+    return ApiClient::items(test::run(client->fresh().get(path)));
+  }
+
+  QString teacher, principal, teacherStaff, teacherUser;
+};
+
 } // namespace kavrel::e2e
