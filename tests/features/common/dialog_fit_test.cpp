@@ -24,6 +24,14 @@ namespace {
 
 QRect onScreen(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
 
+// The date picker open over `window`, or null.
+QDialog *shownPicker(QWidget &window) {
+  settle();
+  for (QDialog *d : window.findChildren<QDialog *>())
+    if (d->isVisible() && d->findChild<QCalendarWidget *>()) return d;
+  return nullptr;
+}
+
 } // namespace
 
 TEST(DialogFit, ADialogWiderThanItsWindowIsNarrowedToItAndGetsItsWidthBack) {
@@ -89,10 +97,7 @@ TEST(DialogFit, TheDatePickerFitsAPhoneWideWindow) {
   window.resize(390, 844);
   window.show();
   auto picking = pickDate(&window, dateArgs(QDate(2027, 1, 15), QDate(2026, 4, 1), QDate(2027, 3, 31)));
-  settle();
-  QDialog *picker = nullptr;
-  for (QDialog *d : window.findChildren<QDialog *>())
-    if (d->isVisible() && d->findChild<QCalendarWidget *>()) picker = d;
+  QDialog *picker = shownPicker(window);
   ASSERT_NE(picker, nullptr);
   EXPECT_LE(picker->frameGeometry().width(), 390);
   EXPECT_TRUE(onScreen(&window).contains(picker->frameGeometry()));
@@ -113,16 +118,11 @@ TEST(DatePicker, EveryDayOfTheMonthLiesInsideThePickerAndTheWindow) {
     window.resize(width, 844);
     window.show();
     auto picking = pickDate(&window, dateArgs(QDate(2027, 1, 15), QDate(2026, 4, 1), QDate(2027, 3, 31)));
-    settle();
-    QDialog *picker = nullptr;
-    for (QDialog *d : window.findChildren<QDialog *>())
-      if (d->isVisible() && d->findChild<QCalendarWidget *>()) picker = d;
+    QDialog *picker = shownPicker(window);
     ASSERT_NE(picker, nullptr);
     auto *calendar = picker->findChild<QCalendarWidget *>();
     auto *days = calendar->findChild<QTableView *>();
     ASSERT_TRUE(days);
-    if (const QByteArray to = qgetenv("KAVREL_PICKER_PNG"); !to.isEmpty())
-      picker->grab().save(QString::fromLocal8Bit(to) + QString::number(width) + u".png"_s);
     const QRect inside = onScreen(picker) & onScreen(&window) & onScreen(calendar) & onScreen(days->viewport());
     const QAbstractItemModel *model = days->model();
     EXPECT_EQ(model->columnCount(), 7) << "a week to a row, no week numbers";
