@@ -42,13 +42,15 @@ protected:
   int quitWhileLoading(const char *role, int after) {
     MemorySecureStorage storage;
     QTemporaryDir dir;
-    auto root = std::make_unique<KavrelApp>(AppState::Options{
-        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
+    auto root = std::make_unique<KavrelApp>(
+        AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()),
+                          &storage, dir.path()});
     root->resize(1280, 800);
     root->show();
     test::run(root->state().session().loginWithEmail(demoEmail(role), demoPassword(), false));
     EXPECT_EQ(root->state().session().stage(), SessionStage::ready);
-    const bool loading = waitUntil([&] { return qobject_cast<AppShell *>(root->page()) && liveReplies() >= 2; });
+    const bool loading =
+        waitUntil([&] { return qobject_cast<AppShell *>(root->page()) && liveReplies() >= 2; });
     EXPECT_TRUE(loading) << "the home sends several reads at once";
     QElapsedTimer clock;
     clock.start();

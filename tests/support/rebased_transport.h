@@ -8,7 +8,8 @@ namespace kavrel::test {
 class RebasedTransport : public HttpTransport {
 public:
   // Loopback only: the port is the one thing a caller chooses.
-  RebasedTransport(std::shared_ptr<HttpTransport> inner, quint16 port) : port_(port), inner_(std::move(inner)) {}
+  RebasedTransport(std::shared_ptr<HttpTransport> inner, quint16 port)
+      : port_(port), inner_(std::move(inner)) {}
 
   QCoro::Task<HttpReply> send(HttpRequest request) override;
   QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override;

@@ -5,6 +5,7 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/field_read.h"
 #include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
@@ -14,7 +15,6 @@
 #include "features/fees/fee_widgets.h"
 #include "features/fees/note_dialog.h"
 #include "platform/dialog_wait.h"
-#include "core/values/field_read.h"
 
 #include <QDialog>
 #include <QFuture>

@@ -6,18 +6,18 @@
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
 #include "core/net/try_load.h"
-#include "features/common/date_control.h"
-#include "features/common/card_list.h"
-#include "features/common/flow_layout.h"
 #include "core/values/bounded_number.h"
+#include "features/common/card_list.h"
+#include "features/common/date_control.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
-#include "features/common/list_page.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/length_limit.h"
+#include "features/common/list_page.h"
+#include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
-#include "features/common/once_writes.h"
-#include "features/common/length_limit.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_adjust_common.h"
@@ -60,8 +60,6 @@ AdjustTone toneOf(const QString &status) {
   if (status == u"rejected") return AdjustTone::danger;
   return AdjustTone::neutral;
 }
-
-
 
 QString isoOf(const std::optional<QDate> &d) { return d ? d->toString(Qt::ISODate) : QString(); }
 
@@ -180,10 +178,10 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
     status_->addItem(capitalised(QString::fromUtf16(s)), QString::fromUtf16(s));
   flow->addWidget(status_);
   // each date clears on its own; the screen keeps the range from running backwards
-  fromField_ = feeDayField(u"Paid / approved from"_s, {}, [this](const QString &iso) { pickFrom(iso); }, true, filters,
-                           {.face = u"refundFrom"_s, .clear = u"refundFromClear"_s});
-  toField_ = feeDayField(u"Paid / approved to"_s, {}, [this](const QString &iso) { pickTo(iso); }, true, filters,
-                         {.face = u"refundTo"_s, .clear = u"refundToClear"_s});
+  fromField_ = feeDayField(u"Paid / approved from"_s, {}, [this](const QString &iso) { pickFrom(iso); }, true,
+                           filters, {.face = u"refundFrom"_s, .clear = u"refundFromClear"_s});
+  toField_ = feeDayField(u"Paid / approved to"_s, {}, [this](const QString &iso) { pickTo(iso); }, true,
+                         filters, {.face = u"refundTo"_s, .clear = u"refundToClear"_s});
   flow->addWidget(fromField_);
   flow->addWidget(toField_);
   clear_ = new QPushButton(u"Clear filters"_s, filters);

@@ -202,11 +202,13 @@ QString referenceHint(const QString &mode) {
 
 namespace {
 // A value that is not a day is shown as it came; "null" as nothing at all.
-QString unreadDay(const QString &value) { return value.isEmpty() ? QString() : value == u"null" ? u"—"_s : value; }
+QString unreadDay(const QString &value) {
+  return value.isEmpty() ? QString() : value == u"null" ? u"—"_s : value;
+}
 } // namespace
 
-DateControl *feeDayField(const QString &label, const QString &value, std::function<void(QString)> onChanged, bool clearable,
-                         QWidget *parent, FeeDayNames names) {
+DateControl *feeDayField(const QString &label, const QString &value, std::function<void(QString)> onChanged,
+                         bool clearable, QWidget *parent, FeeDayNames names) {
   const QDate today = Clock::today();
   return new DateControl({.label = label,
                           .value = value.isEmpty() ? QDate() : localDateOf(value),

@@ -86,8 +86,8 @@ struct FeeDayNames {
   QString face = QStringLiteral("feeDay");
   QString clear = QStringLiteral("feeDayClear");
 };
-DateControl *feeDayField(const QString &label, const QString &value, std::function<void(QString)> onChanged, bool clearable,
-                         QWidget *parent = nullptr, FeeDayNames names = {});
+DateControl *feeDayField(const QString &label, const QString &value, std::function<void(QString)> onChanged,
+                         bool clearable, QWidget *parent = nullptr, FeeDayNames names = {});
 // Shows `value` ("yyyy-MM-dd", or "" for none) in a field made by feeDayField.
 void setFeeDay(DateControl *field, const QString &value);
 

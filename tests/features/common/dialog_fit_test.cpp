@@ -123,7 +123,8 @@ TEST(DatePicker, EveryDayOfTheMonthLiesInsideThePickerAndTheWindow) {
     auto *calendar = picker->findChild<QCalendarWidget *>();
     auto *days = calendar->findChild<QTableView *>();
     ASSERT_TRUE(days);
-    const QRect inside = onScreen(picker) & onScreen(&window) & onScreen(calendar) & onScreen(days->viewport());
+    const QRect inside =
+        onScreen(picker) & onScreen(&window) & onScreen(calendar) & onScreen(days->viewport());
     const QAbstractItemModel *model = days->model();
     EXPECT_EQ(model->columnCount(), 7) << "a week to a row, no week numbers";
     EXPECT_GE(model->rowCount(), 6) << "the weekdays' letters over the weeks of the month";

@@ -1,10 +1,9 @@
 // Concessions, refunds, class fees and budgets: their rules as tables, and their screens on a
 // scripted service (what is asked for, what a decision sends, which replies are kept).
 #include "features/common/card_list.h"
+#include "features/common/common_fixture.h"
 #include "features/common/date_control.h"
 #include "features/common/date_pick.h"
-#include "support/clock_guard.h"
-#include "features/common/common_fixture.h"
 #include "features/common/snack.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/class_fee_screen.h"
@@ -12,6 +11,7 @@
 #include "features/fees/fee_refunds_screen.h"
 #include "features/fees/finance_budget_screen.h"
 #include "features/fees/student_concessions_screen.h"
+#include "support/clock_guard.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -199,7 +199,8 @@ TEST_F(Catalogue, TheResultShowsItsCellsAndExportsUnderTheTitle) {
   EXPECT_EQ(table->table()->horizontalHeaderItem(0)->text(), u"c0"_s); // a missing header is the key
   EXPECT_EQ(table->table()->horizontalHeaderItem(1)->text(), u"Col 1"_s);
   // cells and the moment of generation as the service sent them
-  EXPECT_EQ((QStringList{table->cell(0, 0), table->cell(0, 1), table->cell(0, 2), table->cell(0, 3), table->cell(0, 4)}),
+  EXPECT_EQ((QStringList{table->cell(0, 0), table->cell(0, 1), table->cell(0, 2), table->cell(0, 3),
+                         table->cell(0, 4)}),
             (QStringList{u"7"_s, u"7.25"_s, QString(), u"Paid in full"_s, u"2026-12-31"_s}));
   EXPECT_FALSE(shown<QLabel>(screen, u"sampleNotice"_s));
   EXPECT_EQ(shown<QLabel>(screen, u"reportMeta"_s)->text(), u"Fees & Billing · Generated 2026-04-02 09:00 · by office@school.in"_s);
