@@ -8,7 +8,8 @@ namespace kavrel::test {
 class RebasedTransport : public HttpTransport {
 public:
   // Loopback only: the port is the one thing a caller chooses.
-  RebasedTransport(std::shared_ptr<HttpTransport> inner, quint16 port) : inner_(std::move(inner)), port_(port) {}
+  RebasedTransport(std::shared_ptr<HttpTransport> inner, quint16 port)
+      : port_(port), inner_(std::move(inner)) {}
 
   QCoro::Task<HttpReply> send(HttpRequest request) override;
   QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override;
@@ -16,8 +17,9 @@ public:
   QUrl rebase(const QUrl &url) const;
 
 private:
-  std::shared_ptr<HttpTransport> inner_;
   quint16 port_;
+  // last, so it closes first: what its closing ends may still send, and rebase, meanwhile
+  std::shared_ptr<HttpTransport> inner_;
 };
 
 } // namespace kavrel::test

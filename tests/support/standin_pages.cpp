@@ -76,10 +76,11 @@ public:
 private:
   std::unique_ptr<WebPage> inner_;
   quint16 port_;
-  QNetworkAccessManager net_;
   QPointer<QNetworkReply> pending_;
   QUrl shown_;
   std::function<bool(const QUrl &)> allow_;
+  // last, so it goes first: a reply it ends as it goes finds the page whole
+  QNetworkAccessManager net_;
 };
 
 class StandinView : public WebView {

@@ -295,13 +295,15 @@ void ApiClient::setToken(std::optional<QString> token) {
 }
 
 QCoro::Task<std::optional<QString>> ApiClient::runRefresh(quint64 serial) {
+  const std::shared_ptr<bool> gone = gone_.flag;
   std::optional<QString> fresh;
   try {
     fresh = co_await refresher_();
   } catch (...) {
-    if (renewalSerial_ == serial) renewal_.reset(), renewalSerial_ = 0;
+    if (!*gone && renewalSerial_ == serial) renewal_.reset(), renewalSerial_ = 0;
     throw;
   }
+  if (*gone) throw ApiError(0, ApiError::noAnswer);
   if (fresh) setToken(*fresh);
   if (renewalSerial_ == serial) renewal_.reset(), renewalSerial_ = 0;
   co_return fresh;
@@ -377,7 +379,10 @@ HttpRequest ApiClient::build(const Call &call, const std::optional<QString> &bea
 }
 
 QCoro::Task<HttpReply> ApiClient::exchange(Call call, bool retry) {
+  // a renewal's end comes through the event loop, maybe after the client went
+  const std::shared_ptr<bool> gone = gone_.flag;
   if (!retry && !call.explicitBearer) co_await dueRenewal(call.path);
+  if (*gone) throw ApiError(0, ApiError::noAnswer);
   const std::optional<QString> sent = call.explicitBearer ? call.bearer : token_;
   HttpReply reply;
   try {
@@ -388,6 +393,7 @@ QCoro::Task<HttpReply> ApiClient::exchange(Call call, bool retry) {
   if (call.maxBytes > 0 && reply.body.size() > call.maxBytes) throw ApiError(reply.status, ApiError::tooLarge);
   if (reply.status == 401 && !retry && !call.explicitBearer && !isRenewalExempt(call.path) && refresher_) {
     auto renewed = co_await renew(false, sent);
+    if (*gone) throw ApiError(0, ApiError::noAnswer);
     if (sameOwner(renewed, sent)) co_return co_await exchange(std::move(call), true);
   }
   if (reply.status >= 200 && reply.status < 300) co_return reply;
@@ -497,9 +503,11 @@ QCoro::Task<std::unique_ptr<JsonLines>> ApiClient::postLines(Json body) {
   Call c{"POST", path, jsonBody(body)};
   c.accept = "application/x-ndjson";
   c.limit = JsonLines::silence;
+  const std::shared_ptr<bool> gone = gone_.flag;
   bool retry = false;
   while (true) {
     if (!retry) co_await dueRenewal(path);
+    if (*gone) throw ApiError(0, ApiError::noAnswer);
     const std::optional<QString> sent = token_;
     std::unique_ptr<HttpStream> stream;
     try {
@@ -511,6 +519,7 @@ QCoro::Task<std::unique_ptr<JsonLines>> ApiClient::postLines(Json body) {
     if (status == 401 && !retry && refresher_) {
       stream.reset();
       auto renewed = co_await renew(false, sent);
+      if (*gone) throw ApiError(0, ApiError::noAnswer);
       if (!sameOwner(renewed, sent)) throw ApiError(401, ApiError::expired);
       retry = true;
       continue;
@@ -555,6 +564,7 @@ void ApiClient::store(const QString &path, const QByteArray &body) {
 }
 
 QCoro::Task<QByteArray> ApiClient::fetchTask(QString path, quint64 serial) {
+  const std::shared_ptr<bool> gone = gone_.flag;
   const auto epoch = cacheEpoch_;
   const auto tokenAtStart = token_;
   HttpReply reply;
@@ -562,6 +572,7 @@ QCoro::Task<QByteArray> ApiClient::fetchTask(QString path, quint64 serial) {
     Call call{"GET", path, std::nullopt};
     reply = co_await exchange(std::move(call));
   } catch (...) {
+    if (*gone) throw; // the table went with the client
     auto it = inFlight_.find(path);
     if (it != inFlight_.end() && it->serial == serial) inFlight_.erase(it);
     throw;

@@ -173,13 +173,18 @@ private:
   ApiClient &root() { return base_ ? *base_ : *this; }
   const ApiClient &root() const { return base_ ? *base_ : *this; }
 
+  // Set once the whole client is gone. Declared first, so it is set last: a call that resumes
+  // after that (a renewal ends through the event loop) touches nothing of the client.
+  struct Gone {
+    std::shared_ptr<bool> flag = std::make_shared<bool>(false);
+    ~Gone() { *flag = true; }
+  } gone_;
   ApiClient *base_ = nullptr; // set on a fresh view: everything is the base's
   ApiClient *freshView_ = nullptr;
   std::shared_ptr<OnceKeys> onceKeys_; // set on a keyed view
   bool freshReads_ = false;            // a fresh view, or a keyed view of one
   std::vector<KeyedView> keyedViews_;
 
-  std::shared_ptr<HttpTransport> inner_;
   std::optional<QString> token_;
   std::optional<QDateTime> renewDue_;
   std::optional<QString> identity_;
@@ -192,6 +197,10 @@ private:
   QHash<QString, InFlight> inFlight_;
   quint64 fetchSerial_ = 0;
   quint64 cacheEpoch_ = 0;
+  // The transport, declared after everything its pending exchanges touch as they end (the
+  // table of reads in flight, the cache, the token), so it goes before them: closing it ends
+  // what it still carries while the client stands.
+  std::shared_ptr<HttpTransport> inner_;
   // Owner of this client's exchanges. Declared last, so it goes first: the exchanges still
   // under way end while the rest of the client stands, and their waiters finish.
   QObject exchanges_;

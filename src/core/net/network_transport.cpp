@@ -115,7 +115,12 @@ struct Deadline {
 
 class NetworkTransport final : public HttpTransport {
 public:
+  // Closing ends the replies still under way; what their waiters send then is refused, never
+  // started on the manager that is going.
+  ~NetworkTransport() override { closing_ = true; }
+
   QCoro::Task<HttpReply> send(HttpRequest request) override {
+    if (closing_) throw TransportError(false);
     QPointer<QNetworkReply> reply = start(nam_, request);
     Deadline deadline(reply, request.limit);
     bool tooLarge = false;
@@ -155,6 +160,7 @@ public:
   }
 
   QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override {
+    if (closing_) throw TransportError(false);
     QPointer<QNetworkReply> reply = start(nam_, request);
     Deadline deadline(reply, request.limit);
     if (!reply->isFinished() && statusOf(reply) == 0) {
@@ -185,6 +191,7 @@ public:
   }
 
 private:
+  bool closing_ = false;
   QNetworkAccessManager nam_;
 };
 

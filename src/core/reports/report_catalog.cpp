@@ -3,7 +3,6 @@
 #include "core/files/csv.h"
 #include "core/values/month_names.h"
 #include "core/values/platform_format.h"
-#include "core/values/status_words.h"
 
 #include <QHash>
 #include <cmath>
@@ -108,20 +107,15 @@ QString reportFileBase(const QString &title) {
   return out.isEmpty() ? u"report"_s : out;
 }
 
-QString catalogCell(const Json &value, const QString &key) {
+QString catalogCell(const Json &value) {
   if (value.is_null()) return {};
   if (value.is_number_float()) {
     const double v = value.get<double>();
     if (std::isfinite(v) && v == std::trunc(v))
       if (const std::optional<qint64> whole = wholeNumber(v)) return QString::number(*whole);
   }
-  if (!value.is_string()) return textOf(value);
-  // the columns whose values are the service's codes, not anyone's wording
-  static const QStringList codeKeys{u"status"_s, u"audience"_s, u"kind"_s,   u"type"_s,
-                                    u"role"_s,   u"mode"_s,     u"source"_s, u"category"_s};
-  const QString text = textOf(value);
-  if (codeKeys.contains(key)) return statusWords(text);
-  return shownDay(text);
+  // the service's own words, codes and days, as it wrote them
+  return textOf(value);
 }
 
 QString shownDate(const QString &timestamp) { return isoDayText(timestamp); }

@@ -29,10 +29,9 @@ Json filtersJson(const QMap<QString, QString> &values);
 // become one "_", with none at either end; "report" when nothing is left.
 QString reportFileBase(const QString &title);
 
-// A generated cell: nothing is empty, a whole number has no decimals, a day is written as a
-// user reads it ("5 Apr 2026"), the code of a column that holds codes (`key` "status",
-// "audience", "kind", …) in its words, anything else its text.
-QString catalogCell(const Json &value, const QString &key = {});
+// A generated cell as the service sent it: nothing is empty, a whole number has no decimals,
+// anything else (a day, a code, a sentence) is its text unchanged.
+QString catalogCell(const Json &value);
 
 // A timestamp's day as the side lists write it: "2026-04-01T06:00:00Z" -> "2026-04-01".
 QString shownDate(const QString &timestamp);

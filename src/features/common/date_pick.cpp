@@ -5,9 +5,11 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
@@ -51,12 +53,17 @@ QCoro::Task<std::optional<QDate>> pickDate(QWidget *context, DatePickArgs args) 
   // no week numbers, and in a narrow window one letter a weekday: the month fits a phone's width
   calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   if (context && context->window()->width() < 520) calendar->setHorizontalHeaderFormat(QCalendarWidget::SingleLetterDayNames);
+  // the seven columns share the width the dialog has: the header's least width a column, which
+  // it takes from the font, would push the last one out of sight at a phone's width
+  if (auto *days = calendar->findChild<QTableView *>()) days->horizontalHeader()->setMinimumSectionSize(1);
   if (args.first.isValid()) calendar->setMinimumDate(args.first);
   if (args.last.isValid()) calendar->setMaximumDate(args.last);
   calendar->setSelectedDate(initial);
   calendar->setAccessibleName(args.help.isEmpty() ? u"Select date"_s : args.help);
   QDialogButtonBox *buttons = nullptr;
   QPointer<QDialog> dialog = pickerDialog(context, args.help.isEmpty() ? u"Select date"_s : args.help, calendar, &buttons);
+  // room enough for a day to be tapped; a narrower window narrows it (dialog fit)
+  dialog->setMinimumWidth(340);
   QObject::connect(calendar, &QCalendarWidget::activated, dialog, &QDialog::accept);
   const int result = co_await openAndWait(dialog);
   std::optional<QDate> out;

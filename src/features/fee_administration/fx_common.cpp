@@ -5,15 +5,16 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/field_read.h"
 #include "core/values/month_names.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
 #include "features/common/kv_theme.h"
 #include "features/common/page_wait.h"
 #include "features/fees/adjust_kit.h"
+#include "features/fees/fee_widgets.h"
 #include "features/fees/note_dialog.h"
 #include "platform/dialog_wait.h"
-#include "core/values/field_read.h"
 
 #include <QDialog>
 #include <QFuture>
@@ -175,21 +176,8 @@ QWidget *fxLine(const QString &label, const QString &value, bool bold, std::opti
 
 DateControl *fxDateField(const QString &label, const QString &value, std::function<void(QString)> onChanged, bool clearable,
                          QWidget *parent) {
-  const QDate today = Clock::today();
-  const QDate day = value.isEmpty() ? QDate() : localDateOf(value);
-  auto *field = new DateControl({.label = label,
-                                 .value = day,
-                                 .unread = value.isEmpty() ? QString() : fxDay(value),
-                                 .look = DateLook::box,
-                                 .first = QDate(today.year() - 6, 1, 1),
-                                 .last = QDate(today.year() + 3, 1, 1),
-                                 .clearable = clearable,
-                                 .holdsPick = false,
-                                 .onIsoChanged = std::move(onChanged),
-                                 .faceName = u"fxDateField"_s,
-                                 .clearName = u"fxDateClear"_s},
-                                parent);
-  return field;
+  return fees::feeDayField(label, value, std::move(onChanged), clearable, parent,
+                           {.face = u"fxDateField"_s, .clear = u"fxDateClear"_s});
 }
 
 QWidget *fxRangeBar(const QString &from, const QString &to, const QString &fromLabel, std::function<void(QString)> onFrom,

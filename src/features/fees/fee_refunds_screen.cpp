@@ -6,18 +6,18 @@
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
 #include "core/net/try_load.h"
-#include "features/common/date_pick.h"
-#include "features/common/card_list.h"
-#include "features/common/flow_layout.h"
 #include "core/values/bounded_number.h"
+#include "features/common/card_list.h"
+#include "features/common/date_control.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_app_bar.h"
-#include "features/common/list_page.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
+#include "features/common/length_limit.h"
+#include "features/common/list_page.h"
+#include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
-#include "features/common/once_writes.h"
-#include "features/common/length_limit.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/fee_adjust_common.h"
@@ -61,13 +61,12 @@ AdjustTone toneOf(const QString &status) {
   return AdjustTone::neutral;
 }
 
-
-
-QString dateButtonText(const QString &caption, const std::optional<QDate> &d) {
-  return caption + u": "_s + (d ? adjustDay(Json(ss(d->toString(Qt::ISODate)))) : u"any"_s);
-}
-
 QString isoOf(const std::optional<QDate> &d) { return d ? d->toString(Qt::ISODate) : QString(); }
+
+std::optional<QDate> dayOf(const QString &iso) {
+  const QDate d = QDate::fromString(iso, Qt::ISODate);
+  return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
 
 } // namespace
 
@@ -178,29 +177,13 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
   for (const char16_t *s : {u"requested", u"approved", u"paid", u"rejected"})
     status_->addItem(capitalised(QString::fromUtf16(s)), QString::fromUtf16(s));
   flow->addWidget(status_);
-  // each date clears on its own, beside it
-  const auto dateWithClear = [filters, flow](const QString &name, const QString &caption, QPushButton *&button,
-                                             QToolButton *&clear) {
-    auto *box = new QWidget(filters);
-    auto *line = new QHBoxLayout(box);
-    line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(2);
-    button = new QPushButton(dateButtonText(caption, {}), box);
-    button->setObjectName(name);
-    button->setProperty("kind", u"outlined"_s);
-    line->addWidget(button);
-    clear = new QToolButton(box);
-    clear->setObjectName(name + u"Clear"_s);
-    clear->setIcon(kvIcon(KvIcon::close, Kv::muted));
-    clear->setToolTip(u"Clear"_s);
-    clear->setAccessibleName(u"Clear "_s + caption);
-    clear->setAutoRaise(true);
-    clear->hide();
-    line->addWidget(clear);
-    flow->addWidget(box);
-  };
-  dateWithClear(u"refundFrom"_s, u"Paid / approved from"_s, fromButton_, fromClear_);
-  dateWithClear(u"refundTo"_s, u"Paid / approved to"_s, toButton_, toClear_);
+  // each date clears on its own; the screen keeps the range from running backwards
+  fromField_ = feeDayField(u"Paid / approved from"_s, {}, [this](const QString &iso) { pickFrom(iso); }, true,
+                           filters, {.face = u"refundFrom"_s, .clear = u"refundFromClear"_s});
+  toField_ = feeDayField(u"Paid / approved to"_s, {}, [this](const QString &iso) { pickTo(iso); }, true,
+                         filters, {.face = u"refundTo"_s, .clear = u"refundToClear"_s});
+  flow->addWidget(fromField_);
+  flow->addWidget(toField_);
   clear_ = new QPushButton(u"Clear filters"_s, filters);
   clear_->setObjectName(u"clearFilters"_s);
   clear_->setProperty("kind", u"text"_s);
@@ -238,23 +221,6 @@ FeeRefundsScreen::FeeRefundsScreen(QWidget *parent) : LoadingScreen(parent) {
 
   connect(status_, &QComboBox::activated, this, [this] { setStatusFilter(status_->currentData().toString()); });
   connect(clear_, &QPushButton::clicked, this, [this] { clearFilters(); });
-  auto pick = [this](bool from) {
-    const QDate today = QDate::currentDate();
-    const QDate initial = (from ? from_ : to_).value_or(today);
-    auto run = [](FeeRefundsScreen *self, bool from, QDate initial, QDate today) -> QCoro::Task<void> {
-      QPointer<FeeRefundsScreen> guard(self);
-      const auto d = co_await pickDate(self, dateArgs(initial, today.addYears(-5), today.addYears(1)));
-      if (!guard || !d) co_return;
-      // a range never runs backwards: the moved end stops at the other one
-      if (from) guard->setDates(guard->to_ && *d > *guard->to_ ? guard->to_ : d, guard->to_);
-      else guard->setDates(guard->from_, guard->from_ && *d < *guard->from_ ? guard->from_ : d);
-    };
-    run(this, from, initial, today);
-  };
-  connect(fromClear_, &QToolButton::clicked, this, [this] { setDates(std::nullopt, to_); });
-  connect(toClear_, &QToolButton::clicked, this, [this] { setDates(from_, std::nullopt); });
-  connect(fromButton_, &QPushButton::clicked, this, [pick] { pick(true); });
-  connect(toButton_, &QPushButton::clicked, this, [pick] { pick(false); });
   connect(studentPick_, &StudentSearchField::changed, this, [this](std::optional<StudentRecord> s) { pickStudent(s); });
   connect(invoicePick_, &QComboBox::activated, this, [this] { chooseInvoice(invoicePick_->currentData().toString()); });
   connect(methodPick_, &QComboBox::activated, this, [this] {
@@ -325,11 +291,20 @@ void FeeRefundsScreen::setStatusFilter(const QString &status) {
 void FeeRefundsScreen::setDates(std::optional<QDate> from, std::optional<QDate> to) {
   from_ = from;
   to_ = to;
-  fromButton_->setText(dateButtonText(u"Paid / approved from"_s, from_));
-  toButton_->setText(dateButtonText(u"Paid / approved to"_s, to_));
-  fromClear_->setVisible(from_.has_value());
-  toClear_->setVisible(to_.has_value());
+  setFeeDay(fromField_, isoOf(from_));
+  setFeeDay(toField_, isoOf(to_));
   redrawList();
+}
+
+void FeeRefundsScreen::pickFrom(const QString &iso) {
+  const std::optional<QDate> d = dayOf(iso);
+  // a from day past the to day moves to it
+  setDates(d && to_ && *d > *to_ ? to_ : d, to_);
+}
+
+void FeeRefundsScreen::pickTo(const QString &iso) {
+  const std::optional<QDate> d = dayOf(iso);
+  setDates(from_, d && from_ && *d < *from_ ? from_ : d);
 }
 
 void FeeRefundsScreen::clearFilters() {

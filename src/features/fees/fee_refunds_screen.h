@@ -18,6 +18,7 @@ class QToolButton;
 namespace kavrel {
 class CardListView;
 class CardModel;
+class DateControl;
 } // namespace kavrel
 
 namespace kavrel::fees {
@@ -53,6 +54,9 @@ public:
   void setStatusFilter(const QString &status);
   void setDates(std::optional<QDate> from, std::optional<QDate> to);
   void clearFilters();
+  // A day picked in the from or to field ("yyyy-MM-dd", "" when cleared).
+  void pickFrom(const QString &iso);
+  void pickTo(const QString &iso);
   QCoro::Task<void> pickStudent(std::optional<StudentRecord> student);
   void chooseInvoice(const QString &id);
   QCoro::Task<void> refreshInvoices();
@@ -104,10 +108,8 @@ private:
   QComboBox *status_;
   QLabel *heading_;
   QPushButton *clear_;
-  QPushButton *fromButton_;
-  QPushButton *toButton_;
-  QToolButton *fromClear_;
-  QToolButton *toClear_;
+  DateControl *fromField_;
+  DateControl *toField_;
   QStackedWidget *stack_;
   QLabel *note_;
   QPushButton *retry_;

@@ -1,6 +1,9 @@
 #include "features/fees/fee_widgets.h"
 
+#include "core/values/clock.h"
 #include "core/values/json.h"
+#include "core/values/month_names.h"
+#include "features/common/date_control.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/loading_panel.h"
@@ -195,6 +198,34 @@ QString referenceHint(const QString &mode) {
   for (const PaymentMode &m : paymentModes())
     if (m.value == mode) return m.hint;
   return {};
+}
+
+namespace {
+// A value that is not a day is shown as it came; "null" as nothing at all.
+QString unreadDay(const QString &value) {
+  return value.isEmpty() ? QString() : value == u"null" ? u"—"_s : value;
+}
+} // namespace
+
+DateControl *feeDayField(const QString &label, const QString &value, std::function<void(QString)> onChanged,
+                         bool clearable, QWidget *parent, FeeDayNames names) {
+  const QDate today = Clock::today();
+  return new DateControl({.label = label,
+                          .value = value.isEmpty() ? QDate() : localDateOf(value),
+                          .unread = unreadDay(value),
+                          .look = DateLook::box,
+                          .first = QDate(today.year() - 6, 1, 1),
+                          .last = QDate(today.year() + 3, 1, 1),
+                          .clearable = clearable,
+                          .holdsPick = false,
+                          .onIsoChanged = std::move(onChanged),
+                          .faceName = std::move(names.face),
+                          .clearName = std::move(names.clear)},
+                         parent);
+}
+
+void setFeeDay(DateControl *field, const QString &value) {
+  field->setValue(value.isEmpty() ? QDate() : localDateOf(value), unreadDay(value));
 }
 
 } // namespace kavrel::fees

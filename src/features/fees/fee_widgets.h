@@ -22,6 +22,7 @@ class QVBoxLayout;
 
 namespace kavrel {
 class ApiClient;
+class DateControl;
 class LoadingPanel;
 }
 
@@ -77,5 +78,17 @@ std::optional<QString> paymentProblem(const ParsedAmount &amount, const QString 
 // The caption and hint of the reference field for a mode.
 QString referenceCaption(const QString &mode);
 QString referenceHint(const QString &mode);
+
+// The fee screens' day field: a dense box with its label and the day ("5 Apr 2024", "Not set"
+// while empty), clearable when asked, whose picker runs from 1 January six years back to 1 January
+// three years ahead. The owner hears each pick as "yyyy-MM-dd" (a clear as "") and shows it.
+struct FeeDayNames {
+  QString face = QStringLiteral("feeDay");
+  QString clear = QStringLiteral("feeDayClear");
+};
+DateControl *feeDayField(const QString &label, const QString &value, std::function<void(QString)> onChanged,
+                         bool clearable, QWidget *parent = nullptr, FeeDayNames names = {});
+// Shows `value` ("yyyy-MM-dd", or "" for none) in a field made by feeDayField.
+void setFeeDay(DateControl *field, const QString &value);
 
 } // namespace kavrel::fees

@@ -409,7 +409,7 @@ QList<QStringList> AnalyticsScreen::rows() const {
     QStringList cells;
     for (const Json &c : columns) {
       const QString key = fieldText(c, "key");
-      cells << (row.contains(ss(key)) ? reports::catalogCell(row[ss(key)], key) : QString());
+      cells << (row.contains(ss(key)) ? reports::catalogCell(row[ss(key)]) : QString());
     }
     out << cells;
   }

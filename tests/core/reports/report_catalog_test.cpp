@@ -38,14 +38,16 @@ TEST(ReportCatalog, CellsWriteWholeNumbersWithoutDecimals) {
   for (const auto &[value, text] : cases) EXPECT_EQ(catalogCell(value), text) << value.dump();
 }
 
-TEST(ReportCatalog, CellsWriteDaysAndCodesAsUsersReadThem) {
-  EXPECT_EQ(catalogCell(Json("2026-12-31"), u"on"_s), u"31 Dec 2026"_s);
-  EXPECT_EQ(catalogCell(Json("2026-12-31T06:00:00Z"), u"on"_s), u"31 Dec 2026"_s);
-  EXPECT_EQ(catalogCell(Json("role"), u"audience"_s), u"Role"_s);
-  EXPECT_EQ(catalogCell(Json("walk_in"), u"source"_s), u"Walk In"_s);
-  // a code-like word in a column of people's wording stays as written
-  EXPECT_EQ(catalogCell(Json("role"), u"title"_s), u"role"_s);
-  EXPECT_EQ(catalogCell(Json(3.0), u"status"_s), u"3"_s);
+TEST(ReportCatalog, CellsKeepDaysCodesAndWordsAsSent) {
+  const std::vector<std::pair<Json, QString>> cases{
+      {Json("2026-12-31"), u"2026-12-31"_s},
+      {Json("2026-12-31T06:00:00Z"), u"2026-12-31T06:00:00Z"_s},
+      {Json("Paid in full"), u"Paid in full"_s},
+      {Json("walk_in"), u"walk_in"_s},
+      {Json("part_paid"), u"part_paid"_s},
+      {Json(3.0), u"3"_s},
+  };
+  for (const auto &[value, text] : cases) EXPECT_EQ(catalogCell(value), text) << value.dump();
 }
 
 TEST(ReportCatalog, UnknownFilterKeysAreTextFiltersLabelledWithTheKey) {

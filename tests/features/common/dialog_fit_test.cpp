@@ -3,6 +3,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/dialog_fit.h"
 #include "features/common/flow_layout.h"
+#include "features/common/kv_theme.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -21,6 +23,14 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QRect onScreen(const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
+
+// The date picker open over `window`, or null.
+QDialog *shownPicker(QWidget &window) {
+  settle();
+  for (QDialog *d : window.findChildren<QDialog *>())
+    if (d->isVisible() && d->findChild<QCalendarWidget *>()) return d;
+  return nullptr;
+}
 
 } // namespace
 
@@ -87,10 +97,7 @@ TEST(DialogFit, TheDatePickerFitsAPhoneWideWindow) {
   window.resize(390, 844);
   window.show();
   auto picking = pickDate(&window, dateArgs(QDate(2027, 1, 15), QDate(2026, 4, 1), QDate(2027, 3, 31)));
-  settle();
-  QDialog *picker = nullptr;
-  for (QDialog *d : window.findChildren<QDialog *>())
-    if (d->isVisible() && d->findChild<QCalendarWidget *>()) picker = d;
+  QDialog *picker = shownPicker(window);
   ASSERT_NE(picker, nullptr);
   EXPECT_LE(picker->frameGeometry().width(), 390);
   EXPECT_TRUE(onScreen(&window).contains(picker->frameGeometry()));
@@ -98,6 +105,43 @@ TEST(DialogFit, TheDatePickerFitsAPhoneWideWindow) {
   picker->reject();
   settle();
   EXPECT_TRUE(picking.isReady());
+}
+
+// Every day of the month can be picked at each width the app is drawn at, in the app's own
+// theme: no column of the month (the Saturdays on the right) lies outside the picker or the
+// window.
+TEST(DatePicker, EveryDayOfTheMonthLiesInsideThePickerAndTheWindow) {
+  installKvTheme(*qApp);
+  for (const int width : {390, 1280}) {
+    SCOPED_TRACE(width);
+    QWidget window;
+    window.resize(width, 844);
+    window.show();
+    auto picking = pickDate(&window, dateArgs(QDate(2027, 1, 15), QDate(2026, 4, 1), QDate(2027, 3, 31)));
+    QDialog *picker = shownPicker(window);
+    ASSERT_NE(picker, nullptr);
+    auto *calendar = picker->findChild<QCalendarWidget *>();
+    auto *days = calendar->findChild<QTableView *>();
+    ASSERT_TRUE(days);
+    const QRect inside =
+        onScreen(picker) & onScreen(&window) & onScreen(calendar) & onScreen(days->viewport());
+    const QAbstractItemModel *model = days->model();
+    EXPECT_EQ(model->columnCount(), 7) << "a week to a row, no week numbers";
+    EXPECT_GE(model->rowCount(), 6) << "the weekdays' letters over the weeks of the month";
+    // each weekday's letter and each day of the grid, Saturdays and Sundays too
+    for (int row = 0; row < model->rowCount(); ++row)
+      for (int column = 0; column < model->columnCount(); ++column) {
+        const QModelIndex at = model->index(row, column);
+        const QRect cell = days->visualRect(at);
+        const QRect shown(days->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+        EXPECT_TRUE(!cell.isEmpty() && inside.contains(shown))
+            << "row " << row << ", column " << column << " (" << at.data().toString().toStdString() << ")";
+      }
+    picker->reject();
+    settle();
+    EXPECT_TRUE(picking.isReady());
+  }
+  qApp->setStyleSheet({});
 }
 
 TEST(BottomSheet, ItsCornersAreCutAndItGoesWithThePageThatOpenedIt) {

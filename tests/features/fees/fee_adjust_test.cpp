@@ -2,6 +2,8 @@
 // scripted service (what is asked for, what a decision sends, which replies are kept).
 #include "features/common/card_list.h"
 #include "features/common/common_fixture.h"
+#include "features/common/date_control.h"
+#include "features/common/date_pick.h"
 #include "features/common/snack.h"
 #include "features/fees/adjust_kit.h"
 #include "features/fees/class_fee_screen.h"
@@ -9,6 +11,7 @@
 #include "features/fees/fee_refunds_screen.h"
 #include "features/fees/finance_budget_screen.h"
 #include "features/fees/student_concessions_screen.h"
+#include "support/clock_guard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -420,6 +423,56 @@ TEST_F(FeeAdjustScreens, AFailedRefundListOffersRetry) {
   run(s->request());
   EXPECT_EQ(lastSnack(), u"Pick the student");
   EXPECT_TRUE(paths("POST", u"/api/payments/refunds"_s).isEmpty());
+}
+
+// The two date filters are the fee screens' day fields: "Not set" while open, a picker from
+// 1 January six years back to 1 January three years ahead, and a range that never runs backwards.
+TEST_F(FeeAdjustScreens, RefundDateFiltersReadNotSetAndPickWithinTheirYears) {
+  test::FrozenClock clock(QDateTime(QDate(2026, 6, 1), QTime(10, 0)));
+  auto *s = open<FeeRefundsScreen>();
+  DateControl *fromField = nullptr, *toField = nullptr;
+  for (DateControl *d : s->findChildren<DateControl *>()) {
+    if (d->face()->objectName() == u"refundFrom") fromField = d;
+    if (d->face()->objectName() == u"refundTo") toField = d;
+  }
+  ASSERT_TRUE(fromField && toField);
+  EXPECT_EQ(fromField->text(), u"Not set"_s);
+  EXPECT_EQ(toField->text(), u"Not set"_s);
+  EXPECT_EQ(fromField->label(), u"Paid / approved from"_s);
+  EXPECT_FALSE(fromField->clearButton()->isVisibleTo(s)) << "an empty field shows its calendar, not Clear";
+
+  std::vector<DatePickArgs> asked;
+  std::optional<QDate> answer = QDate(2026, 5, 2);
+  datePickHooksForTest().date = [&](const DatePickArgs &a) {
+    asked.push_back(a);
+    return answer;
+  };
+  fromField->face()->click();
+  settle();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].first, QDate(2020, 1, 1));
+  EXPECT_EQ(asked[0].last, QDate(2029, 1, 1));
+  EXPECT_EQ(asked[0].initial, QDate(2026, 6, 1)) << "an empty field opens on today";
+  EXPECT_EQ(fromField->text(), u"2 May 2026"_s);
+  EXPECT_TRUE(fromField->clearButton()->isVisibleTo(s));
+  // a to day before the from day stops at it
+  answer = QDate(2026, 4, 1);
+  toField->face()->click();
+  settle();
+  EXPECT_EQ(toField->text(), u"2 May 2026"_s);
+  EXPECT_EQ(asked.back().initial, QDate(2026, 6, 1));
+  // and a from day past the to day stops there too; a set field opens on its day
+  answer = QDate(2026, 7, 1);
+  fromField->face()->click();
+  settle();
+  EXPECT_EQ(asked.back().initial, QDate(2026, 5, 2));
+  EXPECT_EQ(fromField->text(), u"2 May 2026"_s);
+  // dismissing the picker changes nothing
+  answer.reset();
+  toField->face()->click();
+  settle();
+  EXPECT_EQ(toField->text(), u"2 May 2026"_s);
+  datePickHooksForTest() = {};
 }
 
 TEST_F(FeeAdjustScreens, RefundsPageThroughTheListAndDecide) {

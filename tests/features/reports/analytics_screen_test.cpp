@@ -187,8 +187,11 @@ TEST_F(Catalogue, FilterValuesAreSentTrimmedAndTheSameChipStartsAfresh) {
 
 TEST_F(Catalogue, TheResultShowsItsCellsAndExportsUnderTheTitle) {
   reply = generated("Fee collection (April)", 3);
-  reply["columns"].push_back(Json{{"key", "state"}, {"header", "Status"}});
-  reply["rows"][0]["state"] = "part_paid";
+  // a code column and a day, which the service words and writes itself
+  reply["columns"].push_back(Json{{"key", "status"}, {"header", "Status"}});
+  reply["columns"].push_back(Json{{"key", "paid_on"}, {"header", "Paid on"}});
+  reply["rows"][0]["status"] = "Paid in full";
+  reply["rows"][0]["paid_on"] = "2026-12-31";
   auto *screen = open(u"fees"_s);
   auto *table = shown<KvTable>(screen, u"reportTable"_s);
   ASSERT_TRUE(table);
@@ -196,16 +199,23 @@ TEST_F(Catalogue, TheResultShowsItsCellsAndExportsUnderTheTitle) {
   EXPECT_EQ(table->table()->horizontalHeaderItem(0)->text(), u"c0"_s); // a missing header is the key
   EXPECT_EQ(table->table()->horizontalHeaderItem(1)->text(), u"Col 1"_s);
   // cells and the moment of generation as the service sent them
-  EXPECT_EQ((QStringList{table->cell(0, 0), table->cell(0, 1), table->cell(0, 2), table->cell(0, 3)}),
-            (QStringList{u"7"_s, u"7.25"_s, QString(), u"part_paid"_s}));
+  EXPECT_EQ((QStringList{table->cell(0, 0), table->cell(0, 1), table->cell(0, 2), table->cell(0, 3),
+                         table->cell(0, 4)}),
+            (QStringList{u"7"_s, u"7.25"_s, QString(), u"Paid in full"_s, u"2026-12-31"_s}));
   EXPECT_FALSE(shown<QLabel>(screen, u"sampleNotice"_s));
   EXPECT_EQ(shown<QLabel>(screen, u"reportMeta"_s)->text(), u"Fees & Billing · Generated 2026-04-02 09:00 · by office@school.in"_s);
 
   test::run(screen->exportAs(u"csv"_s));
   ASSERT_FALSE(fakes.share->shared.empty());
   EXPECT_EQ(fakes.share->shared.back().fileName, u"Fee_collection_April.csv"_s);
+  // the files carry the cells as the table shows them
+  const QString csv = QString::fromUtf8(fakes.share->shared.back().bytes);
+  EXPECT_TRUE(csv.contains(u"Paid in full"_s) && csv.contains(u"2026-12-31"_s)) << qPrintable(csv);
+  EXPECT_FALSE(csv.contains(u"31 Dec 2026"_s) || csv.contains(u"Paid In Full"_s)) << qPrintable(csv);
   test::run(screen->exportAs(u"excel"_s));
   EXPECT_EQ(fakes.share->shared.back().fileName, u"Fee_collection_April.xls"_s);
+  const QString xls = QString::fromUtf8(fakes.share->shared.back().bytes);
+  EXPECT_TRUE(xls.contains(u"Paid in full"_s) && xls.contains(u"2026-12-31"_s));
   settle(10);
   // each export is told to the service with the filters the server applied
   const std::vector<Json> told = bodies("POST", u"/api/reports/export"_s);
