@@ -41,6 +41,10 @@ struct KindRule {
 KindRule reference(const char *kind, Rule write) { return {kind, Rule(Access::school), std::move(write)}; }
 // An office's own rows: read and changed on its page only.
 KindRule kept(const char *kind, Rule page) { return {kind, page, page}; }
+// A row of the accounts' books: read by every page of the books, changed on its own.
+KindRule booksKind(const char *kind, const char *page) {
+  return {kind, office("payments::/finance/account,payments::/finance/head,payments::/finance/income,payments::/finance/expense,payments::/finance/transfer"), office("payments", page)};
+}
 
 const std::vector<KindRule> &kindRules() {
   static const std::vector<KindRule> table{
@@ -62,15 +66,19 @@ const std::vector<KindRule> &kindRules() {
       kept("fee-class-fee-type", office("fees")),
       kept("fee-structure", office("fees", "/fees/class-fee-structure")),
       kept("fee-transport-fee", office("fees", "/fees/transport-fee-manage")),
-      kept("fee-transport-fee-type", office("fees", "/fees/transport-fee-type")),
+      // the slabs are set on their own page; the transport fees page picks from them
+      {"fee-transport-fee-type", office("fees::/fees/transport-fee-type,fees::/fees/transport-fee-manage"),
+       office("fees", "/fees/transport-fee-type")},
       kept("pay-late-fee-rule", office("fees")),
       // accounts
       kept("accounting", office("payments", "/finance/vouchers")),
-      kept("fin-account", office("payments", "/finance/account")),
-      kept("fin-head", office("payments", "/finance/head")),
-      kept("fin-expense", office("payments", "/finance/expense")),
-      kept("fin-income", office("payments", "/finance/income")),
-      kept("fin-transfer", office("payments", "/finance/transfer")),
+      // the books' pages read each other's rows (balances, heads, budget against actual) and
+      // change their own
+      booksKind("fin-account", "/finance/account"),
+      booksKind("fin-head", "/finance/head"),
+      booksKind("fin-expense", "/finance/expense"),
+      booksKind("fin-income", "/finance/income"),
+      booksKind("fin-transfer", "/finance/transfer"),
       // HR and payroll
       kept("hr-salary-head", office("employee")),
       kept("hr-salary-structure", office("employee")),

@@ -26,7 +26,8 @@ const std::vector<PageEntry> &entries() {
       // registers of the teacher's sections
       {"POST", "/api/erp/attendance/bulk", desk("attendance", "/attendance")},
       {"PUT", "/api/erp/period-attendance/sheet", desk("attendance", "/attendance")},
-      {"PATCH", "/api/erp/student-leave/{}", desk("attendance", "/attendance")},
+      // the student leave page opens for every role, before any grant is asked
+      {"PATCH", "/api/erp/student-leave/{}", desk("", "/student-leave")},
       // the principal speaks for the school
       {"POST", "/api/comm/outbound", office("", "/communication/student")},
       {"GET", "/api/comm/outbound", office("", "/communication/student")},
@@ -161,8 +162,9 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/transport/driver/trips", desk("", "/driver")},
       {"POST", "/api/erp/transport/driver/trips/{}/end", desk("", "/driver")},
       // reports of the staff's own pages
-      {"POST", "/api/reports/generate", desk("reports", "/reports")},
-      {"POST", "/api/reports/export", desk("reports", "/reports")},
+      // the report's own category names the page it is run from (its handler asks)
+      {"POST", "/api/reports/generate", desk("", "/reports")},
+      {"POST", "/api/reports/export", desk("", "/reports")},
       {"POST", "/api/reports/templates", desk("reports", "/reports")},
       {"DELETE", "/api/reports/templates/{}", desk("reports", "/reports")},
       {"POST", "/api/reports/schedule", desk("reports", "/reports")},

@@ -33,7 +33,7 @@ enum class Roles {
 struct Rule {
   Access access;
   Roles roles;
-  QString tree; // the privilege tree whose grant opens the page ("a,b": either); empty for none (office: only a grant of everything)
+  QString tree; // the privilege tree whose grant opens the page ("a,b": either; "a::/page": that page of it); empty for none (office: only a grant of everything)
   QString path; // the page of that tree, when a page grant of the tree is to be asked for; or a page of no tree
   bool listBody = false; // a write's body may be a list; otherwise only an object is handed on
   // secure by default: a school route is for its staff unless its registration says otherwise
