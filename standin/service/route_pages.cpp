@@ -146,8 +146,9 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/homework/submissions/{}/ai-grade", desk("homework", "/ai/check")},
       {"PUT", "/api/erp/student-ratings", desk("", "/student-ratings")},
       // the AI studio, the smart board and the teacher's online classes
-      {"PUT", "/api/erp/content-context/board", desk("", "/ai-tools")},
-      {"PUT", "/api/erp/content-context/subjects", desk("", "/ai-tools")},
+      // the school's board and subjects of the content bank: the principal's syllabus bank page
+      {"PUT", "/api/erp/content-context/board", office("", "/academics/syllabus-bank")},
+      {"PUT", "/api/erp/content-context/subjects", office("", "/academics/syllabus-bank")},
       {"POST", "/api/ai/teacher/generate", desk("", "/ai-tools")},
       {"POST", "/api/ai/board/lookup", desk("", "/ai/board")},
       {"POST", "/api/ai/board/notes", desk("", "/ai/board")},

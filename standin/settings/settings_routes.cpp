@@ -280,15 +280,27 @@ void addSettingsRoutes(Router &router, Service &s) {
                [&s, key](const Request &r) { return readSetting(s, keyed(r, key), {}); });
   // documents an office page of its own writes: that office's grant opens them; the office grants
   // and the school's own name are the principal's
-  static const std::pair<const char *, const char *> writers[] = {
-      {"upi_settings", "fees"},          {"advance_discount", "fees"},     {"gst_settings", "fees"},
-      {"payment_gateway_config", "fees"}, {"fee_setup_config", "fees"},     {"finance_budgets", "payments"},
-      {"payroll_rules", "employee"},      {"leave_allotments", "employee"}, {"leave_types", "employee"},
-      {"hr_setup", "employee"},           {"certificate_templates", "admission"}, {"certificate_letterhead", "admission"},
-      {"admission_settings", "admission"}, {"designation_privileges", ""}, {"employee_privileges", ""},
-      {"general", ""},                    {"roles_permissions", ""}};
-  for (const auto &[key, tree] : writers)
-    router.add("PUT", u"/api/erp/settings/"_s + QLatin1String(key), office(tree),
+  static const struct {
+    const char *key, *tree, *page;
+  } writers[] = {{"upi_settings", "fees", ""},
+                 {"advance_discount", "fees", ""},
+                 {"gst_settings", "fees", ""},
+                 {"payment_gateway_config", "fees", ""},
+                 {"fee_setup_config", "fees", ""},
+                 {"finance_budgets", "payments", "/finance/head"}, // the heads' budget against actual
+                 {"payroll_rules", "employee", "/hr"},
+                 {"leave_allotments", "employee", "/hr"},
+                 {"leave_types", "employee", "/hr"},
+                 {"hr_setup", "employee", "/hr"},
+                 {"certificate_templates", "admission", ""},
+                 {"certificate_letterhead", "admission", ""},
+                 {"admission_settings", "admission", ""},
+                 {"designation_privileges", "", ""},
+                 {"employee_privileges", "", ""},
+                 {"general", "", ""},
+                 {"roles_permissions", "", ""}};
+  for (const auto &[key, tree, page] : writers)
+    router.add("PUT", u"/api/erp/settings/"_s + QLatin1String(key), office(tree, page),
                [&s, key](const Request &r) { return writeSetting(s, keyed(r, key), {}); });
   for (const QString &scope : {QString(), u"library"_s}) {
     const QString path = scope.isEmpty() ? u"/api/erp/settings/{}"_s : u"/api/erp/library/{}"_s;
