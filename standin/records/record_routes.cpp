@@ -41,9 +41,16 @@ struct KindRule {
 KindRule reference(const char *kind, Rule write) { return {kind, Rule(Access::school), std::move(write)}; }
 // An office's own rows: read and changed on its page only.
 KindRule kept(const char *kind, Rule page) { return {kind, page, page}; }
-// A row of the accounts' books: read by every page of the books, changed on its own.
+// An office's rows that the pages beside its own pick from: read on any of them, changed on its own.
+KindRule shared(const char *kind, const char *tree, const char *page, std::initializer_list<const char *> readers) {
+  std::vector<const char *> all{page};
+  all.insert(all.end(), readers);
+  return {kind, officePages(tree, all), office(tree, page)};
+}
+// A row of the accounts' books: read by every page of the books (balances, heads, the budget
+// against actual), changed on its own.
 KindRule booksKind(const char *kind, const char *page) {
-  return {kind, office("payments::/finance/account,payments::/finance/head,payments::/finance/income,payments::/finance/expense,payments::/finance/transfer"), office("payments", page)};
+  return shared(kind, "payments", page, {"/finance/account", "/finance/head", "/finance/income", "/finance/expense", "/finance/transfer"});
 }
 
 const std::vector<KindRule> &kindRules() {
@@ -58,7 +65,7 @@ const std::vector<KindRule> &kindRules() {
       kept("admission", office("admission", "/admissions")),
       kept("admission-campaign", office("admission", "/admissions/campaigns")),
       kept("admission-payment", office("admission", "/admissions/payments")),
-      kept("enquiry-sources", office("admission", "/admissions/source")),
+      shared("enquiry-sources", "admission", "/admissions/source", {"/admissions/enquiry"}),
       kept("invitees", office("admission", "/invitees")),
       reference("promotion-history", office("admission", "/students/promote")),
       kept("student-record", office("discipline,health")),
@@ -67,8 +74,7 @@ const std::vector<KindRule> &kindRules() {
       kept("fee-structure", office("fees", "/fees/class-fee-structure")),
       kept("fee-transport-fee", office("fees", "/fees/transport-fee-manage")),
       // the slabs are set on their own page; the transport fees page picks from them
-      {"fee-transport-fee-type", office("fees::/fees/transport-fee-type,fees::/fees/transport-fee-manage"),
-       office("fees", "/fees/transport-fee-type")},
+      shared("fee-transport-fee-type", "fees", "/fees/transport-fee-type", {"/fees/transport-fee-manage"}),
       kept("pay-late-fee-rule", office("fees")),
       // accounts
       kept("accounting", office("payments", "/finance/vouchers")),
@@ -88,7 +94,7 @@ const std::vector<KindRule> &kindRules() {
       kept("work-allocation", office("employee", "/work-allocation")),
       // hostel, stock, store, front office
       kept("hostel", office("operations", "/hostel")),
-      kept("hostel-block", office("operations", "/setup/hostel")),
+      shared("hostel-block", "operations", "/setup/hostel", {"/hostel"}),
       kept("hostel-meal", office("operations", "/setup/hostel")),
       kept("hostel-policy", office("operations", "/setup/hostel")),
       kept("hostel-room", office("operations", "/hostel/rooms")),
@@ -97,15 +103,15 @@ const std::vector<KindRule> &kindRules() {
       kept("inventory", office("operations", "/inventory")),
       kept("inv-category", office("operations")),
       kept("inv-field", office("operations", "/product-inventory/additional-fields")),
-      kept("inv-product", office("operations", "/product-inventory/product")),
-      kept("inv-stock-in", office("operations", "/product-inventory/stock-in")),
-      kept("inv-stock-out", office("operations", "/product-inventory/stock-out")),
+      shared("inv-product", "operations", "/product-inventory/product", {"/setup/inventory", "/product-inventory/stock"}),
+      shared("inv-stock-in", "operations", "/product-inventory/stock-in", {"/product-inventory/product", "/product-inventory/stock"}),
+      shared("inv-stock-out", "operations", "/product-inventory/stock-out", {"/product-inventory/product", "/product-inventory/stock"}),
       kept("inv-store", office("operations", "/setup/inventory")),
       kept("inv-supplier", office("operations", "/setup/inventory")),
       kept("inv-unit", office("operations", "/setup/inventory")),
-      kept("inv-store-product", office("operations", "/orders/products")),
-      kept("inv-store-stock-in", office("operations", "/orders/stock-in")),
-      kept("inv-store-stock-out", office("operations", "/orders/stock-out")),
+      shared("inv-store-product", "operations", "/orders/products", {"/orders/stock"}),
+      shared("inv-store-stock-in", "operations", "/orders/stock-in", {"/orders/products", "/orders/stock"}),
+      shared("inv-store-stock-out", "operations", "/orders/stock-out", {"/orders/products", "/orders/stock"}),
       kept("orders", office("operations")),
       kept("purchase-orders", office("operations", "/procurement")),
       kept("rate-plans", office("operations")),
@@ -115,9 +121,10 @@ const std::vector<KindRule> &kindRules() {
       kept("service-requests", office("operations", "/service-requests")),
       kept("scheduled-services", office("operations")),
       // transport
-      kept("transport-driver", office("transport", "/transport/driver")),
-      kept("transport-stoppage", office("transport", "/transport/stoppage")),
-      kept("transport-vehicle", office("transport", "/transport/vehicle")),
+      shared("transport-driver", "transport", "/transport/driver", {"/transport/route", "/transport-setup"}),
+      shared("transport-stoppage", "transport", "/transport/stoppage", {"/transport/assign-stoppage", "/transport-setup"}),
+      shared("transport-vehicle", "transport", "/transport/vehicle",
+             {"/transport/route", "/transport", "/transport/assign-student", "/transport-setup"}),
       // the settings office's templates and houses
       kept("cfg-email-template", office("configuration", "/configuration/email-template")),
       kept("cfg-sms-template", office("configuration", "/configuration/sms-template")),

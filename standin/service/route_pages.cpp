@@ -37,14 +37,16 @@ const std::vector<PageEntry> &entries() {
       {"GET", "/api/comm/teacher-feedback/summary", office("", "/teacher-feedback")},
       {"PATCH", "/api/comm/teacher-feedback/{}", office("", "/teacher-feedback")},
       {"GET", "/api/erp/audit", office("", "/audit")},
-      // the offices' own lists
-      {"GET", "/api/erp/hostel/rooms", office("operations", "/hostel/rooms")},
+      // the offices' own lists, and the pages beside them that pick from them
+      {"GET", "/api/erp/hostel/rooms", officePages("operations", {"/hostel/rooms", "/setup/hostel", "/hostel"})},
       {"GET", "/api/erp/hostel/registrations", office("operations", "/hostel/registrations")},
       {"GET", "/api/erp/hostel/registrations/candidates", office("operations", "/hostel/registrations")},
       {"GET", "/api/erp/hostel/mess", office("operations", "/hostel/mess")},
-      {"GET", "/api/erp/transport/assignments", office("transport", "/transport/assign-student")},
+      {"GET", "/api/erp/transport/assignments",
+       officePages("transport", {"/transport/assign-student", "/transport/route", "/transport/assign-stoppage", "/transport",
+                                 "/transport/student-report", "/transport-setup"})},
       {"GET", "/api/erp/transport/requests", office("transport", "/transport/requests")},
-      {"GET", "/api/erp/transport/drivers", office("transport", "/transport/driver")},
+      {"GET", "/api/erp/transport/drivers", officePages("transport", {"/transport/driver", "/transport/drivers"})},
       {"GET", "/api/erp/transport/alerts", office("transport", "/transport/drivers")},
       // the staff's announcements screen posts, pins and deletes them
       {"POST", "/api/comm/announcements", desk("", "/announcements")},

@@ -61,6 +61,13 @@ inline const Rule members{Access::school, Roles::members};
 inline Rule office(const char *tree = "", const char *path = "") {
   return {Access::school, Roles::office, QString::fromLatin1(tree), QString::fromLatin1(path)};
 }
+// A school route of the principal's office that the screens of several pages of one tree send
+// (a read of one page's rows that others pick from): a grant of any of them opens it.
+inline Rule officePages(const char *tree, const std::vector<const char *> &paths) {
+  QStringList items;
+  for (const char *path : paths) items.append(QString::fromLatin1(tree) + QStringLiteral("::") + QString::fromLatin1(path));
+  return {Access::school, Roles::office, items.join(u',')};
+}
 // A school route of a page of the teacher's desk (`tree` none: a desk page no grant narrows).
 inline Rule desk(const char *tree, const char *path) {
   return {Access::school, Roles::desk, QString::fromLatin1(tree), QString::fromLatin1(path)};
