@@ -42,7 +42,8 @@ KindRule reference(const char *kind, Rule write) { return {kind, Rule(Access::sc
 // An office's own rows: read and changed on its page only.
 KindRule kept(const char *kind, Rule page) { return {kind, page, page}; }
 // An office's rows that the pages beside its own pick from: read on any of them, changed on its own.
-KindRule shared(const char *kind, const char *tree, const char *page, std::initializer_list<const char *> readers) {
+KindRule shared(const char *kind, const char *tree, const char *page,
+                std::initializer_list<const char *> readers) {
   std::vector<const char *> all{page};
   all.insert(all.end(), readers);
   return {kind, officePages(tree, all), office(tree, page)};
@@ -50,7 +51,9 @@ KindRule shared(const char *kind, const char *tree, const char *page, std::initi
 // A row of the accounts' books: read by every page of the books (balances, heads, the budget
 // against actual), changed on its own.
 KindRule booksKind(const char *kind, const char *page) {
-  return shared(kind, "payments", page, {"/finance/account", "/finance/head", "/finance/income", "/finance/expense", "/finance/transfer"});
+  return shared(
+      kind, "payments", page,
+      {"/finance/account", "/finance/head", "/finance/income", "/finance/expense", "/finance/transfer"});
 }
 
 const std::vector<KindRule> &kindRules() {
@@ -103,9 +106,12 @@ const std::vector<KindRule> &kindRules() {
       kept("inventory", office("operations", "/inventory")),
       kept("inv-category", office("operations")),
       kept("inv-field", office("operations", "/product-inventory/additional-fields")),
-      shared("inv-product", "operations", "/product-inventory/product", {"/setup/inventory", "/product-inventory/stock"}),
-      shared("inv-stock-in", "operations", "/product-inventory/stock-in", {"/product-inventory/product", "/product-inventory/stock"}),
-      shared("inv-stock-out", "operations", "/product-inventory/stock-out", {"/product-inventory/product", "/product-inventory/stock"}),
+      shared("inv-product", "operations", "/product-inventory/product",
+             {"/setup/inventory", "/product-inventory/stock"}),
+      shared("inv-stock-in", "operations", "/product-inventory/stock-in",
+             {"/product-inventory/product", "/product-inventory/stock"}),
+      shared("inv-stock-out", "operations", "/product-inventory/stock-out",
+             {"/product-inventory/product", "/product-inventory/stock"}),
       kept("inv-store", office("operations", "/setup/inventory")),
       kept("inv-supplier", office("operations", "/setup/inventory")),
       kept("inv-unit", office("operations", "/setup/inventory")),
@@ -122,7 +128,8 @@ const std::vector<KindRule> &kindRules() {
       kept("scheduled-services", office("operations")),
       // transport
       shared("transport-driver", "transport", "/transport/driver", {"/transport/route", "/transport-setup"}),
-      shared("transport-stoppage", "transport", "/transport/stoppage", {"/transport/assign-stoppage", "/transport-setup"}),
+      shared("transport-stoppage", "transport", "/transport/stoppage",
+             {"/transport/assign-stoppage", "/transport-setup"}),
       shared("transport-vehicle", "transport", "/transport/vehicle",
              {"/transport/route", "/transport", "/transport/assign-student", "/transport-setup"}),
       // the settings office's templates and houses

@@ -70,7 +70,8 @@ Reply createStaff(Service &s, const Request &r) {
 } // namespace
 
 void addImportReportRoutes(Router &router, Service &s) {
-  router.add("POST", u"/api/erp/staff"_s, office("employee", "/staff/add"), [&s](const Request &r) { return createStaff(s, r); });
+  router.add("POST", u"/api/erp/staff"_s, office("employee", "/staff/add"),
+             [&s](const Request &r) { return createStaff(s, r); });
   router.add("GET", u"/api/payments/transactions"_s, office("fees"), [&s](const Request &r) { return transactions(s, r); });
 }
 

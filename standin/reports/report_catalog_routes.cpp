@@ -127,14 +127,20 @@ Json platformCatalogue() {
 // reports for the principal and the office staff given that office, the school's overview for the
 // principal alone. A report key no category holds is left to the report itself to refuse.
 std::optional<Rule> reportPage(const QString &key) {
-  static const QHash<QString, Rule> byCategory{
-      {u"overview"_s, office("", "/analytics/overview")},   {u"academic"_s, desk("exam,result", "")},
-      {u"attendance"_s, desk("attendance", "")},           {u"homework"_s, desk("homework", "")},
-      {u"communication"_s, desk("communication", "")},     {u"fees"_s, office("fees")},
-      {u"admission"_s, office("admission")},               {u"staff_hr"_s, office("employee")},
-      {u"library"_s, office("operations")},                {u"hostel"_s, office("operations")},
-      {u"inventory"_s, office("operations")},              {u"transport"_s, office("transport")},
-      {u"certificate"_s, office("admission")},             {u"custom"_s, office("admission")}};
+  static const QHash<QString, Rule> byCategory{{u"overview"_s, office("", "/analytics/overview")},
+                                               {u"academic"_s, desk("exam,result", "")},
+                                               {u"attendance"_s, desk("attendance", "")},
+                                               {u"homework"_s, desk("homework", "")},
+                                               {u"communication"_s, desk("communication", "")},
+                                               {u"fees"_s, office("fees")},
+                                               {u"admission"_s, office("admission")},
+                                               {u"staff_hr"_s, office("employee")},
+                                               {u"library"_s, office("operations")},
+                                               {u"hostel"_s, office("operations")},
+                                               {u"inventory"_s, office("operations")},
+                                               {u"transport"_s, office("transport")},
+                                               {u"certificate"_s, office("admission")},
+                                               {u"custom"_s, office("admission")}};
   for (const Json &category : schoolCatalogue())
     for (const Json &report : category["reports"])
       if (qstr(report["key"].get<std::string>()) == key) {

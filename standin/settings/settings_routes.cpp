@@ -189,8 +189,9 @@ OfficeGrants officeGrants(Service &s, const Claims &who) {
 // The office modules of the office menu: their pages are opened by a grant alone, so a member
 // no entry names (whose desk pages are not narrowed, as the client reads it) has none of them.
 const QStringList &officeModuleKeys() {
-  static const QStringList keys{u"employee"_s,   u"admission"_s, u"fees"_s,       u"payments"_s,    u"transport"_s,
-                                u"discipline"_s, u"health"_s,    u"operations"_s, u"configuration"_s};
+  static const QStringList keys{u"employee"_s, u"admission"_s,  u"fees"_s,
+                                u"payments"_s, u"transport"_s,  u"discipline"_s,
+                                u"health"_s,   u"operations"_s, u"configuration"_s};
   return keys;
 }
 
@@ -323,9 +324,10 @@ void seedOfficeGrants(School &s) {
                         {"name", "Accountant"},
                         {"type", "Others"},
                         {"granted", {"home", "fees", "payments", "reports", "leave", "salary", "holiday"}}};
-  s.db.run(u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, 'designation_privileges', ?, ?)"_s,
-           {s.id, jsonText(Json{{"designations", Json::array({accountant})}}),
-            QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+  s.db.run(
+      u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, 'designation_privileges', ?, ?)"_s,
+      {s.id, jsonText(Json{{"designations", Json::array({accountant})}}),
+       QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
 }
 
 } // namespace seeding

@@ -64,7 +64,8 @@ TEST_F(DesignationsE2e, ATeachersNarrowedAccessIsSavedAndShownAgain) {
 TEST_F(DesignationsE2e, TheStoredDocumentIsShownAndSavingItUnchangedKeepsIt) {
   signIn("principal");
   const auto stored = [&] {
-    return test::run(app->session().client.fresh().get(u"/api/erp/settings/designation_privileges"_s))["value"];
+    return test::run(
+        app->session().client.fresh().get(u"/api/erp/settings/designation_privileges"_s))["value"];
   };
   const Json before = stored();
   ASSERT_FALSE(before["designations"].empty());

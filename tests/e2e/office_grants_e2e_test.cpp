@@ -3,13 +3,13 @@
 // every page it offers opens without a refusal, its writes let through; a member given one office
 // page by an override opens that page whole and is refused the pages beside it; every staff role
 // decides a student's leave; a report runs for the pages its category belongs to.
+#include "core/access/privilege_tree.h"
 #include "core/app_state.h"
 #include "core/records/options.h"
 #include "core/session/secure_storage.h"
 #include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
-#include "core/access/privilege_tree.h"
 #include "features/common/snack.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/feature_groups.h"
@@ -56,7 +56,9 @@ public:
       throw;
     }
   }
-  QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override { return inner_->open(std::move(request)); }
+  QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override {
+    return inner_->open(std::move(request));
+  }
   int inFlight() const { return open_; }
   std::vector<Exchange> seen;
 
@@ -136,7 +138,8 @@ protected:
     // reads have ended when the test does
     if (!waitUntil([&] { return shell->tabPage() != nullptr; })) return nullptr;
     if (auto *home = shell->tabPage()->findChild<teacher::TeacherHomeScreen *>())
-      if (!waitUntil([&] { return home->snapshot().value("loaded", false) && !home->busy(); })) return nullptr;
+      if (!waitUntil([&] { return home->snapshot().value("loaded", false) && !home->busy(); }))
+        return nullptr;
     settleReads();
     shell->openModules();
     const QFuture<void> office = app->access().refreshOffice();
@@ -153,7 +156,8 @@ protected:
   QStringList refusedSince(size_t from) const {
     QStringList out;
     for (size_t i = from; i < recorder->seen.size(); ++i)
-      if (recorder->seen[i].status == 403) out << QString::fromLatin1(recorder->seen[i].method) + u' ' + recorder->seen[i].path;
+      if (recorder->seen[i].status == 403)
+        out << QString::fromLatin1(recorder->seen[i].method) + u' ' + recorder->seen[i].path;
     return out;
   }
   QString staffIdOf(ApiClient &c) { return textOf(run(c.get(u"/api/erp/staff/me"_s))["id"]); }
@@ -161,11 +165,16 @@ protected:
   int statusOf(const QByteArray &method, const QString &path, const Json &body = Json::object()) {
     ApiClient &c = app->session().client;
     try {
-      if (method == "GET") run(c.fresh().get(path));
-      else if (method == "POST") run(c.post(path, body));
-      else if (method == "PUT") run(c.put(path, body));
-      else if (method == "PATCH") run(c.patch(path, body));
-      else run(c.del(path));
+      if (method == "GET")
+        run(c.fresh().get(path));
+      else if (method == "POST")
+        run(c.post(path, body));
+      else if (method == "PUT")
+        run(c.put(path, body));
+      else if (method == "PATCH")
+        run(c.patch(path, body));
+      else
+        run(c.del(path));
       return 200;
     } catch (const ApiError &e) {
       return e.status;
@@ -185,9 +194,11 @@ protected:
 // no tree) and its office pages.
 QSet<QString> offeredPages(ModuleHub *hub) {
   QSet<QString> out;
-  for (const ModuleEntry &e : hub->visible()) out << (e.treeId && !e.treeId->isEmpty() ? *e.treeId + u"::"_s + e.href : e.href);
+  for (const ModuleEntry &e : hub->visible())
+    out << (e.treeId && !e.treeId->isEmpty() ? *e.treeId + u"::"_s + e.href : e.href);
   for (const TreeGroup &g : hub->officeGroups())
-    for (const TreePage &p : g.pages) out << p.id();
+    for (const TreePage &p : g.pages)
+      out << p.id();
   return out;
 }
 
@@ -211,9 +222,10 @@ TEST_F(OfficeGrantsE2e, TheAccountantIsOfferedTheFeeOfficeAndTheBooksAndMeetsNoR
   const QSet<QString> offered = offeredPages(hub);
   for (const char *page : {"fees::/billing", "fees::/fees/transport-fee-manage", "payments::/finance/head",
                            "leave::/leave", "salary::/payslips"})
-    EXPECT_TRUE(offered.contains(QString::fromLatin1(page))) << page << " of " << QStringList(offered.values()).join(u' ').toStdString();
-  for (const char *page : {"exam::/exams", "homework::/assignments", "attendance::/attendance", "communication::/meetings",
-                           "employee::/staff/exits", "admission::/students"})
+    EXPECT_TRUE(offered.contains(QString::fromLatin1(page)))
+        << page << " of " << QStringList(offered.values()).join(u' ').toStdString();
+  for (const char *page : {"exam::/exams", "homework::/assignments", "attendance::/attendance",
+                           "communication::/meetings", "employee::/staff/exits", "admission::/students"})
     EXPECT_FALSE(offered.contains(QString::fromLatin1(page))) << page;
 
   // every page the hub offers opens without a refusal
@@ -237,7 +249,8 @@ TEST_F(OfficeGrantsE2e, TheAccountantIsOfferedTheFeeOfficeAndTheBooksAndMeetsNoR
   for (const Route &r : routes) {
     if (r.method == "GET" || !r.rule.startsWith(u"school "_s) || !servesOffered(r, offered)) continue;
     // a college's own routes: no page of a school sends them
-    if (r.pattern.startsWith(u"/api/erp/college/"_s) || r.pattern.startsWith(u"/api/payments/college-"_s)) continue;
+    if (r.pattern.startsWith(u"/api/erp/college/"_s) || r.pattern.startsWith(u"/api/payments/college-"_s))
+      continue;
     QString path = r.pattern;
     path.replace(u"{}"_s, u"0"_s);
     const Json body = r.rule.endsWith(u" list"_s) ? Json::array() : Json::object();
@@ -257,13 +270,18 @@ TEST_F(OfficeGrantsE2e, OneOfficePageOpensWholeAndNothingBesideIt) {
   const QString groupFees = u"/api/payments/group/fees?from=2026-04-01&to=2027-03-31"_s;
   const Case cases[] = {
       {"fees::/fees/transport-fee-manage",
-       {{"GET", u"/api/erp/records/fee-transport-fee"_s}, {"GET", u"/api/erp/records/fee-transport-fee-type"_s}},
+       {{"GET", u"/api/erp/records/fee-transport-fee"_s},
+        {"GET", u"/api/erp/records/fee-transport-fee-type"_s}},
        {{"POST", u"/api/erp/records/fee-transport-fee-type"_s}, {"GET", u"/api/erp/records/fin-head"_s}}},
       {"payments::/finance/head",
-       {{"GET", u"/api/erp/records/fin-account"_s}, {"GET", u"/api/erp/records/fin-income"_s},
-        {"GET", u"/api/erp/records/fin-expense"_s}, {"GET", u"/api/erp/records/fin-transfer"_s}},
+       {{"GET", u"/api/erp/records/fin-account"_s},
+        {"GET", u"/api/erp/records/fin-income"_s},
+        {"GET", u"/api/erp/records/fin-expense"_s},
+        {"GET", u"/api/erp/records/fin-transfer"_s}},
        {{"POST", u"/api/erp/records/fin-account"_s}, {"GET", groupFees}}},
-      {"payments::/finance/group", {{"GET", groupFees}}, {{"GET", u"/api/erp/records/fin-income"_s}, {"GET", u"/api/payments/fee-items"_s}}},
+      {"payments::/finance/group",
+       {{"GET", groupFees}},
+       {{"GET", u"/api/erp/records/fin-income"_s}, {"GET", u"/api/payments/fee-items"_s}}},
       {"employee::/staff/exits",
        {{"GET", u"/api/erp/hr/moves/exits"_s}},
        {{"GET", u"/api/erp/hr/moves/transfers"_s},
@@ -281,14 +299,16 @@ TEST_F(OfficeGrantsE2e, OneOfficePageOpensWholeAndNothingBesideIt) {
   const QString staffId = staffIdOf(app->session().client);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.page);
-    run(client->put(u"/api/erp/settings/employee_privileges"_s,
-                    Json{{"value", {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {c.page}}}})}}}}));
+    run(client->put(
+        u"/api/erp/settings/employee_privileges"_s,
+        Json{{"value", {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {c.page}}}})}}}}));
     signIn("accountant");
     ModuleHub *hub = openHub();
     ASSERT_NE(hub, nullptr);
     std::vector<TreePage> office;
     for (const TreeGroup &g : hub->officeGroups())
-      for (const TreePage &p : g.pages) office.push_back(p);
+      for (const TreePage &p : g.pages)
+        office.push_back(p);
     ASSERT_EQ(office.size(), 1u);
     EXPECT_EQ(office[0].id(), QString::fromLatin1(c.page));
     const size_t from = recorder->seen.size();
@@ -296,7 +316,8 @@ TEST_F(OfficeGrantsE2e, OneOfficePageOpensWholeAndNothingBesideIt) {
     settleReads();
     EXPECT_GT(recorder->seen.size(), from);
     EXPECT_EQ(refusedSince(from).join(u'\n').toStdString(), "");
-    for (const auto &[method, path] : c.reads) EXPECT_EQ(statusOf(method, path), 200) << path.toStdString();
+    for (const auto &[method, path] : c.reads)
+      EXPECT_EQ(statusOf(method, path), 200) << path.toStdString();
     for (const auto &[method, path] : c.besides)
       EXPECT_EQ(statusOf(method, path, body), 403) << method.toStdString() << ' ' << path.toStdString();
   }
@@ -311,20 +332,24 @@ TEST_F(OfficeGrantsE2e, EveryOfficePageGivenAloneOpensWhole) {
   for (const TreeGroup &g : privilegeTree()) {
     if (g.section != TreeSection::office) continue;
     for (const TreePage &p : g.pages) {
-      run(client->put(u"/api/erp/settings/employee_privileges"_s,
-                      Json{{"value", {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {ss(p.id())}}}})}}}}));
+      run(client->put(
+          u"/api/erp/settings/employee_privileges"_s,
+          Json{{"value",
+                {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {ss(p.id())}}}})}}}}));
       Options::instance().clear();
       signIn("accountant");
       ModuleHub *hub = openHub();
       ASSERT_NE(hub, nullptr);
       std::optional<TreePage> shown;
       for (const TreeGroup &og : hub->officeGroups())
-        for (const TreePage &op : og.pages) shown = op;
+        for (const TreePage &op : og.pages)
+          shown = op;
       if (!shown) continue;
       const size_t from = recorder->seen.size();
       hub->openOffice(*shown);
       settleReads();
-      for (const QString &r : refusedSince(from)) report << p.id() + u" -> "_s + r;
+      for (const QString &r : refusedSince(from))
+        report << p.id() + u" -> "_s + r;
     }
   }
   EXPECT_EQ(report.join(u'\n').toStdString(), "");
@@ -332,18 +357,26 @@ TEST_F(OfficeGrantsE2e, EveryOfficePageGivenAloneOpensWhole) {
 
 TEST_F(OfficeGrantsE2e, EveryStaffRoleDecidesAStudentsLeave) {
   enterDemoSchool("parent");
-  const QString child = textOf(ApiClient::items(run(client->get(u"/api/erp/guardians/me/children"_s))).at(0)["id"]);
-  const std::pair<const char *, const char *> deciders[] = {{"accountant", "2027-02-01"}, {"teacher", "2027-02-08"}};
+  const QString child =
+      textOf(ApiClient::items(run(client->get(u"/api/erp/guardians/me/children"_s))).at(0)["id"]);
+  const std::pair<const char *, const char *> deciders[] = {{"accountant", "2027-02-01"},
+                                                            {"teacher", "2027-02-08"}};
   for (const auto &[role, day] : deciders) {
     SCOPED_TRACE(role);
-    const Json filed = run(client->post(u"/api/erp/student-leave/mine"_s,
-                                        Json{{"student_id", ss(child)}, {"leave_type", "family"}, {"from_date", day},
-                                             {"to_date", day}, {"reason", "A family wedding"}}));
+    const Json filed =
+        run(client->post(u"/api/erp/student-leave/mine"_s, Json{{"student_id", ss(child)},
+                                                                {"leave_type", "family"},
+                                                                {"from_date", day},
+                                                                {"to_date", day},
+                                                                {"reason", "A family wedding"}}));
     signIn(role);
-    EXPECT_EQ(statusOf("PATCH", u"/api/erp/student-leave/"_s + textOf(filed["id"]), Json{{"status", "approved"}}), 200);
+    EXPECT_EQ(
+        statusOf("PATCH", u"/api/erp/student-leave/"_s + textOf(filed["id"]), Json{{"status", "approved"}}),
+        200);
   }
   // a family files leave and never decides it
-  EXPECT_EQ(failureOf(client->patch(u"/api/erp/student-leave/0"_s, Json{{"status", "approved"}})).status, 403);
+  EXPECT_EQ(failureOf(client->patch(u"/api/erp/student-leave/0"_s, Json{{"status", "approved"}})).status,
+            403);
 }
 
 // A report runs for the pages of its category: a teacher's results and registers, not the fee
@@ -354,17 +387,20 @@ TEST_F(OfficeGrantsE2e, AReportRunsForThePagesItsCategoryBelongsTo) {
     int status;
   };
   const Case cases[] = {
-      {"teacher", "fee_collection", 403},  {"teacher", "fee_receipts", 403},      {"teacher", "staff_directory", 403},
-      {"teacher", "school_overview", 403}, {"teacher", "attendance_by_class", 200}, {"teacher", "exam_averages", 200},
-      {"accountant", "fee_collection", 200}, {"accountant", "staff_directory", 403}, {"accountant", "exam_averages", 403},
-      {"principal", "fee_collection", 200}, {"principal", "school_overview", 200},
+      {"teacher", "fee_collection", 403},      {"teacher", "fee_receipts", 403},
+      {"teacher", "staff_directory", 403},     {"teacher", "school_overview", 403},
+      {"teacher", "attendance_by_class", 200}, {"teacher", "exam_averages", 200},
+      {"accountant", "fee_collection", 200},   {"accountant", "staff_directory", 403},
+      {"accountant", "exam_averages", 403},    {"principal", "fee_collection", 200},
+      {"principal", "school_overview", 200},
   };
   const char *signedIn = nullptr;
   for (const Case &c : cases) {
     SCOPED_TRACE(std::string(c.role) + ' ' + c.report);
     if (!signedIn || std::string(signedIn) != c.role) signIn(signedIn = c.role);
     EXPECT_EQ(statusOf("POST", u"/api/reports/generate"_s, Json{{"reportKey", c.report}}), c.status);
-    EXPECT_EQ(statusOf("POST", u"/api/reports/export"_s, Json{{"reportKey", c.report}, {"format", "csv"}}), c.status);
+    EXPECT_EQ(statusOf("POST", u"/api/reports/export"_s, Json{{"reportKey", c.report}, {"format", "csv"}}),
+              c.status);
   }
 }
 

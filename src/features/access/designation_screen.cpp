@@ -213,7 +213,8 @@ QCoro::Task<Json> DesignationScreen::fetch() {
   const std::optional<std::vector<Json>> list = designations ? designationList(designations->value("value", Json())) : std::nullopt;
   Json d = Json::array();
   if (list)
-    for (const Json &e : *list) d.push_back(e);
+    for (const Json &e : *list)
+      d.push_back(e);
   out["designations"] = d;
   co_return out;
 }
@@ -232,9 +233,10 @@ void DesignationScreen::present(const Json &data) {
 void DesignationScreen::rebuildDesignations() {
   clearLayout(designationList_);
   if (designations_.empty()) {
-    auto *none = plainLine(u"No designation has pages of its own yet: its holders open the desk's pages, and an office's "
-                           u"pages once they are given them. Add one to choose."_s,
-                           nullptr, Kv::secondary, 13);
+    auto *none = plainLine(
+        u"No designation has pages of its own yet: its holders open the desk's pages, and an office's "
+        u"pages once they are given them. Add one to choose."_s,
+        nullptr, Kv::secondary, 13);
     none->setObjectName(u"noDesignations"_s);
     designationList_->addWidget(none);
   }
@@ -413,7 +415,8 @@ QSet<QString> DesignationScreen::effective(const StaffRecord &r, bool ignoreOver
   if (matchedDesignation(r)) return QSet<QString>(all.begin(), all.end()); // an "Admin" designation
   // nobody's entry: the desk's pages; an office's pages open with a grant alone
   QSet<QString> offices, out;
-  for (const OfficeModule &m : officeModules()) offices.insert(m.key);
+  for (const OfficeModule &m : officeModules())
+    offices.insert(m.key);
   for (const TreeGroup &g : privilegeTree())
     if (g.section == TreeSection::staff)
       for (const TreePage &p : g.pages)

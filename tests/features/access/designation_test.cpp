@@ -78,11 +78,13 @@ TEST_F(Designations, NoStoredDocumentShowsNoDesignationsAndSavingItGrantsNothing
   ASSERT_EQ(puts.size(), 1);
   EXPECT_EQ(puts[0].second["value"], (Json{{"designations", Json::array()}}));
 
-  s->pickTeacher(StaffRecord::fromJson(Json{{"id", "s1"}, {"first_name", "Asha"}, {"designation", "Clerk"}, {"status", "active"}}));
+  s->pickTeacher(StaffRecord::fromJson(
+      Json{{"id", "s1"}, {"first_name", "Asha"}, {"designation", "Clerk"}, {"status", "active"}}));
   const QSet<QString> shown = s->workingGrant();
   for (const TreeGroup &g : privilegeTree())
     for (const TreePage &p : g.pages)
-      EXPECT_EQ(shown.contains(p.id()), g.section == TreeSection::staff && p.treeId != u"operations"_s) << p.id().toStdString();
+      EXPECT_EQ(shown.contains(p.id()), g.section == TreeSection::staff && p.treeId != u"operations"_s)
+          << p.id().toStdString();
 
   s->addDesignation(u"Sports Coach"_s);
   s->addDesignation(u"sports coach"_s);
@@ -94,20 +96,25 @@ TEST_F(Designations, NoStoredDocumentShowsNoDesignationsAndSavingItGrantsNothing
 
 // A stored document is shown as it is, and saved as it came when nothing was changed.
 TEST_F(Designations, AStoredDocumentIsShownAndSavedBackUnchanged) {
-  const Json stored{{"designations", Json::array({Json{{"id", 8}, {"name", "Accountant"}, {"type", "Others"}, {"granted", {"fees", "home"}}},
-                                                  Json{{"id", 3}, {"name", "Clerk"}, {"granted", Json::array()}, {"note", "kept"}}})},
-                    {"version", 2}};
+  const Json stored{
+      {"designations",
+       Json::array(
+           {Json{{"id", 8}, {"name", "Accountant"}, {"type", "Others"}, {"granted", {"fees", "home"}}},
+            Json{{"id", 3}, {"name", "Clerk"}, {"granted", Json::array()}, {"note", "kept"}}})},
+      {"version", 2}};
   const auto scripted = sw.fake->handler;
   sw.fake->handler = [&, scripted](const HttpRequest &r) -> test::Scripted {
     if (r.method == "GET" && test::FakeTransport::pathOf(r) == u"/api/erp/settings/designation_privileges"_s)
-      return {200, QByteArray::fromStdString(Json{{"key", "designation_privileges"}, {"value", stored}}.dump())};
+      return {200,
+              QByteArray::fromStdString(Json{{"key", "designation_privileges"}, {"value", stored}}.dump())};
     return scripted(r);
   };
   DesignationScreen *s = show();
   ASSERT_EQ(s->designations().size(), 2u);
   EXPECT_EQ(s->designations()[0], stored["designations"][0]);
   // the accountant is shown the designation's pages, not every page
-  s->pickTeacher(StaffRecord::fromJson(Json{{"id", "s2"}, {"first_name", "Ravi"}, {"designation", "Accountant"}, {"status", "active"}}));
+  s->pickTeacher(StaffRecord::fromJson(
+      Json{{"id", "s2"}, {"first_name", "Ravi"}, {"designation", "Accountant"}, {"status", "active"}}));
   EXPECT_EQ(s->workingGrant(), asTreeTicks({u"fees"_s, u"home"_s}));
   s->setMode(DesignationScreen::Mode::designation);
   run(s->saveDesignations());
