@@ -19,6 +19,7 @@
 #include "support/fake_plugins.h"
 
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 extern "C" void kavrel_register_features();
@@ -146,6 +147,21 @@ protected:
     if (!waitUntil([&] { return office.isFinished(); })) return nullptr;
     return shell->findChild<ModuleHub *>();
   }
+  // The accountant signed in again with an override that gives `page` alone, and the office
+  // pages its hub then offers (`hub` is that hub; null when the shell did not come up).
+  std::vector<TreePage> officeWithOnly(const QString &staffId, const QString &page) {
+    run(client->put(u"/api/erp/settings/employee_privileges"_s,
+                    Json{{"value", {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {ss(page)}}}})}}}}));
+    Options::instance().clear(); // the option lists another grant read are read again
+    signIn("accountant");
+    hub = openHub();
+    std::vector<TreePage> out;
+    if (hub)
+      for (const TreeGroup &g : hub->officeGroups())
+        for (const TreePage &p : g.pages)
+          out.push_back(p);
+    return out;
+  }
   // Lets what an opened screen set off run, until nothing is on the way.
   void settleReads() {
     test::settle();
@@ -188,6 +204,7 @@ protected:
   std::unique_ptr<AppState> app;
   QWidget *window = nullptr;
   AppShell *shell = nullptr;
+  ModuleHub *hub = nullptr;
 };
 
 // The page ids a hub offers: its desk modules (tree id "::" href, or the bare href of a module of
@@ -217,7 +234,7 @@ bool servesOffered(const Route &route, const QSet<QString> &offered) {
 
 TEST_F(OfficeGrantsE2e, TheAccountantIsOfferedTheFeeOfficeAndTheBooksAndMeetsNoRefusalOnThem) {
   signIn("accountant");
-  ModuleHub *hub = openHub();
+  hub = openHub();
   ASSERT_NE(hub, nullptr);
   const QSet<QString> offered = offeredPages(hub);
   for (const char *page : {"fees::/billing", "fees::/fees/transport-fee-manage", "payments::/finance/head",
@@ -241,6 +258,9 @@ TEST_F(OfficeGrantsE2e, TheAccountantIsOfferedTheFeeOfficeAndTheBooksAndMeetsNoR
   }
   EXPECT_GT(recorder->seen.size(), from + 20);
   EXPECT_EQ(refusedSince(from).join(u'\n').toStdString(), "");
+  // the principal's decisions on the books' pages are not offered
+  for (const char *decision : {"planApprove", "planReopen", "capexActionDecide"})
+    EXPECT_TRUE(shell->findChildren<QPushButton *>(QString::fromLatin1(decision)).isEmpty()) << decision;
 
   // and no write of a route the table gives those pages is refused the accountant
   const std::vector<Route> routes = routeTable();
@@ -299,16 +319,7 @@ TEST_F(OfficeGrantsE2e, OneOfficePageOpensWholeAndNothingBesideIt) {
   const QString staffId = staffIdOf(app->session().client);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.page);
-    run(client->put(
-        u"/api/erp/settings/employee_privileges"_s,
-        Json{{"value", {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {c.page}}}})}}}}));
-    signIn("accountant");
-    ModuleHub *hub = openHub();
-    ASSERT_NE(hub, nullptr);
-    std::vector<TreePage> office;
-    for (const TreeGroup &g : hub->officeGroups())
-      for (const TreePage &p : g.pages)
-        office.push_back(p);
+    const std::vector<TreePage> office = officeWithOnly(staffId, QString::fromLatin1(c.page));
     ASSERT_EQ(office.size(), 1u);
     EXPECT_EQ(office[0].id(), QString::fromLatin1(c.page));
     const size_t from = recorder->seen.size();
@@ -323,7 +334,8 @@ TEST_F(OfficeGrantsE2e, OneOfficePageOpensWholeAndNothingBesideIt) {
   }
 }
 
-// Every office page of the tree, given alone: its screen meets no refusal.
+// Every office page of the tree, given alone: the office menu offers it and its screen meets no
+// refusal (the reads of the rows it picks from other pages included).
 TEST_F(OfficeGrantsE2e, EveryOfficePageGivenAloneOpensWhole) {
   enterDemoSchool("principal");
   signIn("accountant");
@@ -332,21 +344,15 @@ TEST_F(OfficeGrantsE2e, EveryOfficePageGivenAloneOpensWhole) {
   for (const TreeGroup &g : privilegeTree()) {
     if (g.section != TreeSection::office) continue;
     for (const TreePage &p : g.pages) {
-      run(client->put(
-          u"/api/erp/settings/employee_privileges"_s,
-          Json{{"value",
-                {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {ss(p.id())}}}})}}}}));
-      Options::instance().clear();
-      signIn("accountant");
-      ModuleHub *hub = openHub();
+      const std::vector<TreePage> office = officeWithOnly(staffId, p.id());
       ASSERT_NE(hub, nullptr);
-      std::optional<TreePage> shown;
-      for (const TreeGroup &og : hub->officeGroups())
-        for (const TreePage &op : og.pages)
-          shown = op;
-      if (!shown) continue;
+      if (!pageForInstitution(p.path, false)) continue; // a college's
+      if (office.empty()) {
+        report << p.id() + u" is not offered"_s;
+        continue;
+      }
       const size_t from = recorder->seen.size();
-      hub->openOffice(*shown);
+      hub->openOffice(office[0]);
       settleReads();
       for (const QString &r : refusedSince(from))
         report << p.id() + u" -> "_s + r;
