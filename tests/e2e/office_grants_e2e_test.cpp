@@ -150,8 +150,9 @@ protected:
   // The accountant signed in again with an override that gives `page` alone, and the office
   // pages its hub then offers (`hub` is that hub; null when the shell did not come up).
   std::vector<TreePage> officeWithOnly(const QString &staffId, const QString &page) {
-    run(client->put(u"/api/erp/settings/employee_privileges"_s,
-                    Json{{"value", {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {ss(page)}}}})}}}}));
+    run(client->put(
+        u"/api/erp/settings/employee_privileges"_s,
+        Json{{"value", {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {ss(page)}}}})}}}}));
     Options::instance().clear(); // the option lists another grant read are read again
     signIn("accountant");
     hub = openHub();
