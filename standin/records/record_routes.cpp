@@ -89,9 +89,10 @@ const std::vector<KindRule> &kindRules() {
       booksKind("fin-income", "/finance/income"),
       booksKind("fin-transfer", "/finance/transfer"),
       // HR and payroll
-      kept("hr-salary-head", office("employee")),
-      kept("hr-salary-structure", office("employee")),
-      kept("hr-salary-payment", office("employee")),
+      // the salary set-up and its payments: the HR office's own pages, not a page of the office menu
+      kept("hr-salary-head", office("employee", "/hr")),
+      kept("hr-salary-structure", office("employee", "/hr")),
+      kept("hr-salary-payment", office("employee", "/hr")),
       reference("departments", office("employee", "/staff/department")),
       kept("duty-monitoring", office("employee", "/duty-monitoring")),
       kept("work-allocation", office("employee", "/work-allocation")),

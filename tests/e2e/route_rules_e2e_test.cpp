@@ -157,10 +157,9 @@ const Narrowing narrowings[] = {
     // documents the demo school has not stored yet
     {"PATSG", {"GET /api/erp/settings/print_header_footer", "GET /api/erp/settings/virtual_zoom_links"}},
     // the principal's alone, whatever the page
-    {"AT",
-     {"GET /api/comm/message-reports", "GET /api/comm/teacher-feedback", "GET /api/comm/teacher-feedback/summary",
-      "PUT /api/erp/content-context/board", "PUT /api/erp/content-context/subjects"}},
-    {"A", {"POST /api/erp/capex/{}/decide"}},
+    {"AT", {"GET /api/comm/message-reports", "GET /api/comm/teacher-feedback", "GET /api/comm/teacher-feedback/summary"}},
+    // a schedule runs its report for the pages of its category: the seeded ones are the fee and admission offices'
+    {"T", {"POST /api/reports/schedules/{}/run"}},
     // the principal's first conversation is the teacher's and the principal's
     {"ASG",
      {"GET /api/comm/conversations/{}/messages", "POST /api/comm/conversations/{}/messages", "PATCH /api/comm/conversations/{}/read",
