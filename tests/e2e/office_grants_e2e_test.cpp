@@ -18,7 +18,6 @@
 #include "features/teacher/teacher_home_screen.h"
 #include "support/fake_plugins.h"
 
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -74,12 +73,10 @@ struct Route {
   QString pattern, rule, page;
 };
 
-std::vector<Route> routeTable() {
-  QProcess table;
-  table.start(QStringLiteral(KAVREL_STANDIN_PATH), {u"--routes"_s, u"--db"_s, u":memory:"_s});
-  if (!table.waitForFinished(90'000)) return {};
+// The routes of the stand-in's own table.
+std::vector<Route> routesIn(const Json &table) {
   std::vector<Route> out;
-  for (const Json &r : Json::parse(table.readAllStandardOutput().toStdString(), nullptr, false))
+  for (const Json &r : table)
     if (r.is_object())
       out.push_back({QByteArray::fromStdString(r.value("method", "")), qs(r.value("pattern", Json(""))),
                      qs(r.value("rule", Json(""))), qs(r.value("page", Json("")))});
@@ -264,7 +261,7 @@ TEST_F(OfficeGrantsE2e, TheAccountantIsOfferedTheFeeOfficeAndTheBooksAndMeetsNoR
     EXPECT_TRUE(shell->findChildren<QPushButton *>(QString::fromLatin1(decision)).isEmpty()) << decision;
 
   // and no write of a route the table gives those pages is refused the accountant
-  const std::vector<Route> routes = routeTable();
+  const std::vector<Route> routes = routesIn(tableOf(u"--routes"_s));
   ASSERT_FALSE(routes.empty());
   QStringList refused;
   for (const Route &r : routes) {

@@ -217,14 +217,6 @@ bool grantsGive(const std::optional<QStringList> &grants, const QString &page, c
 
 class RouteRulesE2e : public StandinTest {
 protected:
-  // The stand-in's own tables: --routes or --kinds.
-  static Json tableOf(const QString &option) {
-    QProcess table;
-    table.start(QStringLiteral(KAVREL_STANDIN_PATH), {option, u"--db"_s, u":memory:"_s});
-    if (!table.waitForFinished(90'000)) return Json::array();
-    return Json::parse(table.readAllStandardOutput().toStdString(), nullptr, false);
-  }
-
   // One request on a connection of its own. A stream held open is answered by its status alone.
   Answer call(const QByteArray &method, const QString &path, const QString &token, const QByteArray &body = {}) {
     QTcpSocket socket;
