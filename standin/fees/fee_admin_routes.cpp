@@ -1004,7 +1004,7 @@ void addFeeAdminRoutes(Router &router, Service &s) {
   on("POST", "/api/payments/imprest/entries/{}/cancel", cancelImprestEntry, office("fees"));
   on("GET", "/api/payments/day-book", dayBook, office("fees"));
   on("GET", "/api/payments/gst-report", gstReport, office("fees"));
-  on("GET", "/api/payments/group/fees", groupFees, office("fees"));
+  on("GET", "/api/payments/group/fees", groupFees, office("payments", "/finance/group"));
 }
 
 } // namespace kavrel::standin

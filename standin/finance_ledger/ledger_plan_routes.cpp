@@ -507,12 +507,13 @@ void addLedgerPlanRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/budget", budgetReport, office("payments"));
   on("PUT", "/api/erp/budget", saveBudget, office("payments"));
   on("GET", "/api/erp/budget/suggest", suggestBudget, office("payments"));
-  on("POST", "/api/erp/budget/{}/approve", approveBudget, office("payments"));
-  on("POST", "/api/erp/budget/{}/reopen", reopenBudget, office("payments"));
+  // the year's budget and the capital plan are decided by the principal alone
+  on("POST", "/api/erp/budget/{}/approve", approveBudget, office("", "/finance/budget"));
+  on("POST", "/api/erp/budget/{}/reopen", reopenBudget, office("", "/finance/budget"));
   on("GET", "/api/erp/capex", capexList, office("payments"));
   on("POST", "/api/erp/capex", createProposal, office("payments"));
   on("PUT", "/api/erp/capex/{}", updateProposal, office("payments"));
-  on("POST", "/api/erp/capex/{}/decide", decideProposal, office("payments"));
+  on("POST", "/api/erp/capex/{}/decide", decideProposal, office("", "/finance/capex"));
   on("POST", "/api/erp/capex/{}/progress", progressProposal, office("payments"));
 }
 

@@ -939,7 +939,7 @@ void addHostelRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/hostel/allocations", allocate, office("operations"));
   on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay, office("operations"));
   on("POST", "/api/erp/hostel/allocations/{}/end", endStay, office("operations"));
-  on("GET", "/api/payments/hostel-billing", billingPreview, office("fees"));
+  on("GET", "/api/payments/hostel-billing", billingPreview, office("fees,operations::/hostel/billing"));
   on("GET", "/api/erp/hostel/menu", menu, members);
   on("PUT", "/api/erp/hostel/menu", saveMenu, office("operations"));
   on("GET", "/api/erp/hostel/mess", headcount);
@@ -952,7 +952,7 @@ void addHostelRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hostel/complaints", complaints, members);
   on("POST", "/api/erp/hostel/complaints", logComplaint, members);
   on("PATCH", "/api/erp/hostel/complaints/{}", updateComplaint, office("operations"));
-  on("POST", "/api/payments/hostel-billing", billingRaise, office("fees"));
+  on("POST", "/api/payments/hostel-billing", billingRaise, office("fees,operations::/hostel/billing"));
 }
 
 } // namespace kavrel::standin

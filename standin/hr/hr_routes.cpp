@@ -572,19 +572,19 @@ void addHrRoutes(Router &router, Service &s) {
     router.add(method, QString::fromLatin1(path), rule,
                [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/hr/payroll/payslips", monthSlips, office("employee"));
-  on("POST", "/api/erp/hr/payroll/runs", runPayroll, office("employee"));
-  on("POST", "/api/erp/hr/payroll/payslips/pay", payMonth, office("employee"));
-  on("PATCH", "/api/erp/hr/payroll/payslips/{}/pay", paySlip, office("employee"));
-  on("DELETE", "/api/erp/hr/payroll/payslips/{}", deleteSlip, office("employee"));
-  on("GET", "/api/erp/hr/leave", leaveList, office("employee"));
-  on("GET", "/api/erp/hr/summary", hrSummary, office("employee"));
-  on("PATCH", "/api/erp/hr/leave/{}", decideLeave, office("employee"));
-  on("DELETE", "/api/erp/hr/leave/{}", deleteLeave, office("employee"));
+  on("GET", "/api/erp/hr/payroll/payslips", monthSlips, office("employee", "/hr"));
+  on("POST", "/api/erp/hr/payroll/runs", runPayroll, office("employee", "/hr"));
+  on("POST", "/api/erp/hr/payroll/payslips/pay", payMonth, office("employee", "/hr"));
+  on("PATCH", "/api/erp/hr/payroll/payslips/{}/pay", paySlip, office("employee", "/hr"));
+  on("DELETE", "/api/erp/hr/payroll/payslips/{}", deleteSlip, office("employee", "/hr"));
+  on("GET", "/api/erp/hr/leave", leaveList, office("employee", "/hr"));
+  on("GET", "/api/erp/hr/summary", hrSummary, office("employee", "/hr"));
+  on("PATCH", "/api/erp/hr/leave/{}", decideLeave, office("employee", "/hr"));
+  on("DELETE", "/api/erp/hr/leave/{}", deleteLeave, office("employee", "/hr"));
   on("PATCH", "/api/erp/student-leave/{}", decideStudentLeave);
-  on("GET", "/api/erp/hr/loans", loans, office("employee"));
-  on("POST", "/api/erp/hr/loans", createLoan, office("employee"));
-  on("PATCH", "/api/erp/hr/loans/{}", updateLoan, office("employee"));
+  on("GET", "/api/erp/hr/loans", loans, office("employee", "/hr"));
+  on("POST", "/api/erp/hr/loans", createLoan, office("employee", "/hr"));
+  on("PATCH", "/api/erp/hr/loans/{}", updateLoan, office("employee", "/hr"));
 }
 
 } // namespace kavrel::standin

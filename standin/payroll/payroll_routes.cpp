@@ -717,7 +717,7 @@ Json exitShown(const DeskRow &row) {
 }
 
 DeskRow exitRow(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
+  requireHrOffice(s, r.who(), u"/staff/exits"_s);
   auto row = deskRowById(s.db, schoolPayroll(r), "staff_exit", r.params[0]);
   if (!row) fail(404, u"No such leaving."_s);
   return *row;
@@ -985,28 +985,28 @@ void addPayrollRoutes(Router &router, Service &s) {
     router.add(method, QString::fromLatin1(path), rule,
                [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/hr/payroll/register", salaryRegister, office("employee"));
-  on("GET", "/api/erp/hr/payroll/lop", lossOfPay, office("employee"));
-  on("GET", "/api/erp/hr/payroll/files/{}", statutoryFile, office("employee"));
-  on("GET", "/api/erp/hr/payroll/details", payrollDetails, office("employee"));
-  on("PATCH", "/api/erp/hr/payroll/details/{}", saveDetails, office("employee"));
-  on("GET", "/api/erp/hr/pay/scales", payScales, office("employee"));
-  on("POST", "/api/erp/hr/pay/scales", createScale, office("employee"));
-  on("PUT", "/api/erp/hr/pay/scales/{}", updateScale, office("employee"));
-  on("POST", "/api/erp/hr/pay/revisions/preview", previewRevision, office("employee"));
-  on("POST", "/api/erp/hr/pay/revisions", saveRevision, office("employee"));
-  on("GET", "/api/erp/hr/pay/revisions", revisionHistory, office("employee"));
-  on("GET", "/api/erp/hr/pay/increments", incrementsDue, office("employee"));
-  on("POST", "/api/erp/hr/pay/increments", giveIncrements, office("employee"));
-  on("GET", "/api/erp/hr/moves/transfers", transfersList, office("employee"));
-  on("POST", "/api/erp/hr/moves/transfers", recordTransfer, office("employee"));
-  on("GET", "/api/erp/hr/moves/exits", exitsList, office("employee"));
-  on("POST", "/api/erp/hr/moves/exits", recordExit, office("employee"));
-  on("PATCH", "/api/erp/hr/moves/exits/{}", decideExit, office("employee"));
-  on("PATCH", "/api/erp/hr/moves/exits/{}/clearance", tickClearance, office("employee"));
-  on("GET", "/api/erp/hr/moves/exits/{}/settlement", settlementOf, office("employee"));
-  on("PATCH", "/api/erp/hr/moves/exits/{}/settlement", saveSettlement, office("employee"));
-  on("POST", "/api/erp/hr/moves/exits/{}/complete", completeExit, office("employee"));
+  on("GET", "/api/erp/hr/payroll/register", salaryRegister, office("employee", "/hr"));
+  on("GET", "/api/erp/hr/payroll/lop", lossOfPay, office("employee", "/hr"));
+  on("GET", "/api/erp/hr/payroll/files/{}", statutoryFile, office("employee", "/hr"));
+  on("GET", "/api/erp/hr/payroll/details", payrollDetails, office("employee", "/hr"));
+  on("PATCH", "/api/erp/hr/payroll/details/{}", saveDetails, office("employee", "/hr"));
+  on("GET", "/api/erp/hr/pay/scales", payScales, office("employee", "/hr"));
+  on("POST", "/api/erp/hr/pay/scales", createScale, office("employee", "/hr"));
+  on("PUT", "/api/erp/hr/pay/scales/{}", updateScale, office("employee", "/hr"));
+  on("POST", "/api/erp/hr/pay/revisions/preview", previewRevision, office("employee", "/hr"));
+  on("POST", "/api/erp/hr/pay/revisions", saveRevision, office("employee", "/hr"));
+  on("GET", "/api/erp/hr/pay/revisions", revisionHistory, office("employee", "/hr"));
+  on("GET", "/api/erp/hr/pay/increments", incrementsDue, office("employee", "/hr"));
+  on("POST", "/api/erp/hr/pay/increments", giveIncrements, office("employee", "/hr"));
+  on("GET", "/api/erp/hr/moves/transfers", transfersList, office("employee", "/staff/transfers"));
+  on("POST", "/api/erp/hr/moves/transfers", recordTransfer, office("employee", "/staff/transfers"));
+  on("GET", "/api/erp/hr/moves/exits", exitsList, office("employee", "/staff/exits"));
+  on("POST", "/api/erp/hr/moves/exits", recordExit, office("employee", "/staff/exits"));
+  on("PATCH", "/api/erp/hr/moves/exits/{}", decideExit, office("employee", "/staff/exits"));
+  on("PATCH", "/api/erp/hr/moves/exits/{}/clearance", tickClearance, office("employee", "/staff/exits"));
+  on("GET", "/api/erp/hr/moves/exits/{}/settlement", settlementOf, office("employee", "/staff/exits"));
+  on("PATCH", "/api/erp/hr/moves/exits/{}/settlement", saveSettlement, office("employee", "/staff/exits"));
+  on("POST", "/api/erp/hr/moves/exits/{}/complete", completeExit, office("employee", "/staff/exits"));
 }
 
 } // namespace kavrel::standin

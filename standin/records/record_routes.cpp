@@ -41,6 +41,20 @@ struct KindRule {
 KindRule reference(const char *kind, Rule write) { return {kind, Rule(Access::school), std::move(write)}; }
 // An office's own rows: read and changed on its page only.
 KindRule kept(const char *kind, Rule page) { return {kind, page, page}; }
+// An office's rows that the pages beside its own pick from: read on any of them, changed on its own.
+KindRule shared(const char *kind, const char *tree, const char *page,
+                std::initializer_list<const char *> readers) {
+  std::vector<const char *> all{page};
+  all.insert(all.end(), readers);
+  return {kind, officePages(tree, all), office(tree, page)};
+}
+// A row of the accounts' books: read by every page of the books (balances, heads, the budget
+// against actual), changed on its own.
+KindRule booksKind(const char *kind, const char *page) {
+  return shared(
+      kind, "payments", page,
+      {"/finance/account", "/finance/head", "/finance/income", "/finance/expense", "/finance/transfer"});
+}
 
 const std::vector<KindRule> &kindRules() {
   static const std::vector<KindRule> table{
@@ -54,7 +68,7 @@ const std::vector<KindRule> &kindRules() {
       kept("admission", office("admission", "/admissions")),
       kept("admission-campaign", office("admission", "/admissions/campaigns")),
       kept("admission-payment", office("admission", "/admissions/payments")),
-      kept("enquiry-sources", office("admission", "/admissions/source")),
+      shared("enquiry-sources", "admission", "/admissions/source", {"/admissions/enquiry"}),
       kept("invitees", office("admission", "/invitees")),
       reference("promotion-history", office("admission", "/students/promote")),
       kept("student-record", office("discipline,health")),
@@ -62,25 +76,29 @@ const std::vector<KindRule> &kindRules() {
       kept("fee-class-fee-type", office("fees")),
       kept("fee-structure", office("fees", "/fees/class-fee-structure")),
       kept("fee-transport-fee", office("fees", "/fees/transport-fee-manage")),
-      kept("fee-transport-fee-type", office("fees", "/fees/transport-fee-type")),
+      // the slabs are set on their own page; the transport fees page picks from them
+      shared("fee-transport-fee-type", "fees", "/fees/transport-fee-type", {"/fees/transport-fee-manage"}),
       kept("pay-late-fee-rule", office("fees")),
       // accounts
       kept("accounting", office("payments", "/finance/vouchers")),
-      kept("fin-account", office("payments", "/finance/account")),
-      kept("fin-head", office("payments", "/finance/head")),
-      kept("fin-expense", office("payments", "/finance/expense")),
-      kept("fin-income", office("payments", "/finance/income")),
-      kept("fin-transfer", office("payments", "/finance/transfer")),
+      // the books' pages read each other's rows (balances, heads, budget against actual) and
+      // change their own
+      booksKind("fin-account", "/finance/account"),
+      booksKind("fin-head", "/finance/head"),
+      booksKind("fin-expense", "/finance/expense"),
+      booksKind("fin-income", "/finance/income"),
+      booksKind("fin-transfer", "/finance/transfer"),
       // HR and payroll
-      kept("hr-salary-head", office("employee")),
-      kept("hr-salary-structure", office("employee")),
-      kept("hr-salary-payment", office("employee")),
+      // the salary set-up and its payments: the HR office's own pages, not a page of the office menu
+      kept("hr-salary-head", office("employee", "/hr")),
+      kept("hr-salary-structure", office("employee", "/hr")),
+      kept("hr-salary-payment", office("employee", "/hr")),
       reference("departments", office("employee", "/staff/department")),
       kept("duty-monitoring", office("employee", "/duty-monitoring")),
       kept("work-allocation", office("employee", "/work-allocation")),
       // hostel, stock, store, front office
       kept("hostel", office("operations", "/hostel")),
-      kept("hostel-block", office("operations", "/setup/hostel")),
+      shared("hostel-block", "operations", "/setup/hostel", {"/hostel"}),
       kept("hostel-meal", office("operations", "/setup/hostel")),
       kept("hostel-policy", office("operations", "/setup/hostel")),
       kept("hostel-room", office("operations", "/hostel/rooms")),
@@ -89,15 +107,18 @@ const std::vector<KindRule> &kindRules() {
       kept("inventory", office("operations", "/inventory")),
       kept("inv-category", office("operations")),
       kept("inv-field", office("operations", "/product-inventory/additional-fields")),
-      kept("inv-product", office("operations", "/product-inventory/product")),
-      kept("inv-stock-in", office("operations", "/product-inventory/stock-in")),
-      kept("inv-stock-out", office("operations", "/product-inventory/stock-out")),
+      shared("inv-product", "operations", "/product-inventory/product",
+             {"/setup/inventory", "/product-inventory/stock"}),
+      shared("inv-stock-in", "operations", "/product-inventory/stock-in",
+             {"/product-inventory/product", "/product-inventory/stock"}),
+      shared("inv-stock-out", "operations", "/product-inventory/stock-out",
+             {"/product-inventory/product", "/product-inventory/stock"}),
       kept("inv-store", office("operations", "/setup/inventory")),
       kept("inv-supplier", office("operations", "/setup/inventory")),
       kept("inv-unit", office("operations", "/setup/inventory")),
-      kept("inv-store-product", office("operations", "/orders/products")),
-      kept("inv-store-stock-in", office("operations", "/orders/stock-in")),
-      kept("inv-store-stock-out", office("operations", "/orders/stock-out")),
+      shared("inv-store-product", "operations", "/orders/products", {"/orders/stock"}),
+      shared("inv-store-stock-in", "operations", "/orders/stock-in", {"/orders/products", "/orders/stock"}),
+      shared("inv-store-stock-out", "operations", "/orders/stock-out", {"/orders/products", "/orders/stock"}),
       kept("orders", office("operations")),
       kept("purchase-orders", office("operations", "/procurement")),
       kept("rate-plans", office("operations")),
@@ -107,9 +128,11 @@ const std::vector<KindRule> &kindRules() {
       kept("service-requests", office("operations", "/service-requests")),
       kept("scheduled-services", office("operations")),
       // transport
-      kept("transport-driver", office("transport", "/transport/driver")),
-      kept("transport-stoppage", office("transport", "/transport/stoppage")),
-      kept("transport-vehicle", office("transport", "/transport/vehicle")),
+      shared("transport-driver", "transport", "/transport/driver", {"/transport/route", "/transport-setup"}),
+      shared("transport-stoppage", "transport", "/transport/stoppage",
+             {"/transport/assign-stoppage", "/transport-setup"}),
+      shared("transport-vehicle", "transport", "/transport/vehicle",
+             {"/transport/route", "/transport", "/transport/assign-student", "/transport-setup"}),
       // the settings office's templates and houses
       kept("cfg-email-template", office("configuration", "/configuration/email-template")),
       kept("cfg-sms-template", office("configuration", "/configuration/sms-template")),

@@ -187,7 +187,7 @@ Reply updateMyStaffRecord(Service &s, const Request &r) {
 // The office changes a staff member's profile (the payroll part of it, among others); the
 // profile is taken whole, as sent.
 Reply updateStaffRecord(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
+  requireHrOffice(s, r.who(), u"/staff"_s);
   const Json &body = requiredObject(r.body);
   const auto profile = body.find("profile");
   const auto status = body.find("status");
@@ -236,7 +236,8 @@ void addReferenceRoutes(Router &router, Service &s) {
     router.add("GET", QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   router.add("PATCH", u"/api/erp/staff/me"_s, Access::school, [&s](const Request &r) { return updateMyStaffRecord(s, r); });
-  router.add("PATCH", u"/api/erp/staff/{}"_s, office("employee"), [&s](const Request &r) { return updateStaffRecord(s, r); });
+  router.add("PATCH", u"/api/erp/staff/{}"_s, office("employee", "/staff"),
+             [&s](const Request &r) { return updateStaffRecord(s, r); });
   router.add("GET", u"/api/erp/preferences/{}"_s, members, [&s](const Request &r) { return readPreference(s, r); });
   router.add("PUT", u"/api/erp/preferences/{}"_s, members, [&s](const Request &r) { return writePreference(s, r); });
   on("/api/erp/classes", classesReference, members);

@@ -46,7 +46,7 @@ Reply transactions(Service &s, const Request &r) {
 
 // One employee; the employee code is the school's own, so a second one with the same code is refused.
 Reply createStaff(Service &s, const Request &r) {
-  requireHrOffice(s, r.who());
+  requireHrOffice(s, r.who(), u"/staff/add"_s);
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
   const QString code = requiredText(body, "employee_no").trimmed();
@@ -70,7 +70,8 @@ Reply createStaff(Service &s, const Request &r) {
 } // namespace
 
 void addImportReportRoutes(Router &router, Service &s) {
-  router.add("POST", u"/api/erp/staff"_s, office("employee"), [&s](const Request &r) { return createStaff(s, r); });
+  router.add("POST", u"/api/erp/staff"_s, office("employee", "/staff/add"),
+             [&s](const Request &r) { return createStaff(s, r); });
   router.add("GET", u"/api/payments/transactions"_s, office("fees"), [&s](const Request &r) { return transactions(s, r); });
 }
 

@@ -7,6 +7,8 @@
 #include "service/list_query.h"
 #include "service/routes.h"
 
+#include <QHash>
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -122,6 +124,43 @@ Json platformCatalogue() {
   c.push_back(category("platform_usage", "Usage", "How much each school uses the service.",
                        Json::array({report("school_usage", "Usage by school", {"date_from", "date_to", "school_id"})})));
   return c;
+}
+
+// The page a school's report is run from, by its category: the desk's reports (results,
+// attendance, homework, notices) for the teachers and the staff given those pages, an office's
+// reports for the principal and the office staff given that office, the school's overview for the
+// principal alone. A report key no category holds is left to the report itself to refuse.
+std::optional<Rule> reportPage(const QString &key) {
+  static const QHash<QString, Rule> byCategory{{u"overview"_s, office("", "/analytics/overview")},
+                                               {u"academic"_s, desk("exam,result", "")},
+                                               {u"attendance"_s, desk("attendance", "")},
+                                               {u"homework"_s, desk("homework", "")},
+                                               {u"communication"_s, desk("communication", "")},
+                                               {u"fees"_s, office("fees")},
+                                               {u"admission"_s, office("admission")},
+                                               {u"staff_hr"_s, office("employee")},
+                                               {u"library"_s, office("operations")},
+                                               {u"hostel"_s, office("operations")},
+                                               {u"inventory"_s, office("operations")},
+                                               {u"transport"_s, office("transport")},
+                                               {u"certificate"_s, office("admission")},
+                                               {u"custom"_s, office("admission")}};
+  for (const Json &category : schoolCatalogue())
+    for (const Json &report : category["reports"])
+      if (qstr(report["key"].get<std::string>()) == key) {
+        const auto it = byCategory.constFind(qstr(category["key"].get<std::string>()));
+        return it == byCategory.cend() ? office() : *it;
+      }
+  return std::nullopt;
+}
+
+// Refuses (403) a school's report that the caller's pages do not offer.
+void requireReportPage(Service &s, const Request &r, const QString &scope, const QString &key) {
+  if (scope == kPlatform) return;
+  if (const std::optional<Rule> page = reportPage(key))
+    requireRoles(*page, r.who(), [&s](const Claims &who, const QString &tree, const QString &path) {
+      return grantedTree(s, who, tree, path);
+    });
 }
 
 Reply catalog(Service &s, const Request &r) {
@@ -420,6 +459,7 @@ Reply generate(Service &s, const Request &r) {
   const QString scope = scopeOf(s, r);
   const Json &body = requiredObject(r.body);
   const QString key = requiredText(body, "reportKey");
+  requireReportPage(s, r, scope, key);
   Json filters = body.contains("filters") && body["filters"].is_object() ? body["filters"] : Json::object();
   const Made m = scope == kPlatform ? platformReport(s, key, filters) : schoolReport(s, scope, key, filters);
   const QVariant email = s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {r.who().userId});
@@ -442,6 +482,7 @@ Reply exported(Service &s, const Request &r) {
   const QString scope = scopeOf(s, r);
   const Json &body = requiredObject(r.body);
   const QString key = requiredText(body, "reportKey");
+  requireReportPage(s, r, scope, key);
   const QString format = requiredText(body, "format");
   if (format != u"csv"_s && format != u"excel"_s && format != u"pdf"_s)
     invalid(422, u"format must be csv, excel or pdf."_s, u"invalid_field"_s, Json{{"field", "format"}});
@@ -475,6 +516,7 @@ Reply saveTemplate(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString name = requiredText(body, "name").trimmed();
   const QString key = requiredText(body, "report_key");
+  requireReportPage(s, r, scope, key);
   if (name.isEmpty()) invalid(422, u"Give the template a name."_s, u"missing_field"_s, Json{{"field", "name"}});
   const QString id = newId(), at = nowStamp();
   s.db.run(u"INSERT INTO report_templates (id, scope, name, report_key, filters, created_at, created_by) "
@@ -513,6 +555,7 @@ Reply createSchedule(Service &s, const Request &r) {
   const QString scope = scopeOf(s, r);
   const Json &body = requiredObject(r.body);
   const QString key = requiredText(body, "report_key");
+  requireReportPage(s, r, scope, key);
   const QString name = requiredText(body, "name").trimmed();
   const QString frequency = requiredText(body, "frequency");
   if (name.isEmpty()) invalid(422, u"Give the schedule a name."_s, u"missing_field"_s, Json{{"field", "name"}});
@@ -548,6 +591,7 @@ Reply runSchedule(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT report_key, frequency, filters FROM report_schedules WHERE id = ? AND scope = ?"_s, {r.params[0], scope});
   if (!q.next()) fail(404, u"Schedule not found."_s);
   const QString key = q.value(0).toString(), frequency = q.value(1).toString();
+  requireReportPage(s, r, scope, key);
   const Json filters = jsonColumn(q.value(2));
   QString status = u"ok"_s;
   QString error;

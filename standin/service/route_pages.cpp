@@ -26,7 +26,8 @@ const std::vector<PageEntry> &entries() {
       // registers of the teacher's sections
       {"POST", "/api/erp/attendance/bulk", desk("attendance", "/attendance")},
       {"PUT", "/api/erp/period-attendance/sheet", desk("attendance", "/attendance")},
-      {"PATCH", "/api/erp/student-leave/{}", desk("attendance", "/attendance")},
+      // the student leave page opens for every role, before any grant is asked
+      {"PATCH", "/api/erp/student-leave/{}", desk("", "/student-leave")},
       // the principal speaks for the school
       {"POST", "/api/comm/outbound", office("", "/communication/student")},
       {"GET", "/api/comm/outbound", office("", "/communication/student")},
@@ -36,14 +37,19 @@ const std::vector<PageEntry> &entries() {
       {"GET", "/api/comm/teacher-feedback/summary", office("", "/teacher-feedback")},
       {"PATCH", "/api/comm/teacher-feedback/{}", office("", "/teacher-feedback")},
       {"GET", "/api/erp/audit", office("", "/audit")},
-      // the offices' own lists
-      {"GET", "/api/erp/hostel/rooms", office("operations", "/hostel/rooms")},
+      // the offices' own lists, and the pages beside them that pick from them
+      {"GET", "/api/erp/hostel/rooms",
+       officePages("operations", {"/hostel/rooms", "/setup/hostel", "/hostel"})},
       {"GET", "/api/erp/hostel/registrations", office("operations", "/hostel/registrations")},
       {"GET", "/api/erp/hostel/registrations/candidates", office("operations", "/hostel/registrations")},
       {"GET", "/api/erp/hostel/mess", office("operations", "/hostel/mess")},
-      {"GET", "/api/erp/transport/assignments", office("transport", "/transport/assign-student")},
+      {"GET", "/api/erp/transport/assignments",
+       officePages("transport",
+                   {"/transport/assign-student", "/transport/route", "/transport/assign-stoppage",
+                    "/transport", "/transport/student-report", "/transport-setup"})},
       {"GET", "/api/erp/transport/requests", office("transport", "/transport/requests")},
-      {"GET", "/api/erp/transport/drivers", office("transport", "/transport/driver")},
+      {"GET", "/api/erp/transport/drivers",
+       officePages("transport", {"/transport/driver", "/transport/drivers"})},
       {"GET", "/api/erp/transport/alerts", office("transport", "/transport/drivers")},
       // the staff's announcements screen posts, pins and deletes them
       {"POST", "/api/comm/announcements", desk("", "/announcements")},
@@ -145,8 +151,9 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/homework/submissions/{}/ai-grade", desk("homework", "/ai/check")},
       {"PUT", "/api/erp/student-ratings", desk("", "/student-ratings")},
       // the AI studio, the smart board and the teacher's online classes
-      {"PUT", "/api/erp/content-context/board", desk("", "/ai-tools")},
-      {"PUT", "/api/erp/content-context/subjects", desk("", "/ai-tools")},
+      // the school's board and subjects of the content bank: the principal's syllabus bank page
+      {"PUT", "/api/erp/content-context/board", office("", "/academics/syllabus-bank")},
+      {"PUT", "/api/erp/content-context/subjects", office("", "/academics/syllabus-bank")},
       {"POST", "/api/ai/teacher/generate", desk("", "/ai-tools")},
       {"POST", "/api/ai/board/lookup", desk("", "/ai/board")},
       {"POST", "/api/ai/board/notes", desk("", "/ai/board")},
@@ -161,8 +168,9 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/transport/driver/trips", desk("", "/driver")},
       {"POST", "/api/erp/transport/driver/trips/{}/end", desk("", "/driver")},
       // reports of the staff's own pages
-      {"POST", "/api/reports/generate", desk("reports", "/reports")},
-      {"POST", "/api/reports/export", desk("reports", "/reports")},
+      // the report's own category names the page it is run from (its handler asks)
+      {"POST", "/api/reports/generate", desk("", "/reports")},
+      {"POST", "/api/reports/export", desk("", "/reports")},
       {"POST", "/api/reports/templates", desk("reports", "/reports")},
       {"DELETE", "/api/reports/templates/{}", desk("reports", "/reports")},
       {"POST", "/api/reports/schedule", desk("reports", "/reports")},

@@ -102,8 +102,10 @@ QString treeTitle(const QString &tree) {
                                               {u"configuration"_s, u"settings"_s}, {u"operations"_s, u"operations"_s},
                                               {u"transport"_s, u"transport"_s}};
   QStringList out;
-  for (const QString &one : tree.split(u','))
-    out.append(titles.value(one, one));
+  for (const QString &item : tree.split(u',')) {
+    const QString one = item.section(u"::"_s, 0, 0);
+    if (const QString title = titles.value(one, one); !out.contains(title)) out.append(title);
+  }
   return out.join(u" or "_s);
 }
 

@@ -33,7 +33,8 @@ enum class Roles {
 struct Rule {
   Access access;
   Roles roles;
-  QString tree; // the privilege tree whose grant opens the page ("a,b": either); empty for none (office: only a grant of everything)
+  QString tree; // the privilege tree whose grant opens the page ("a,b": either; "a::/page": that page of it);
+                // empty for none (office: only a grant of everything)
   QString path; // the page of that tree, when a page grant of the tree is to be asked for; or a page of no tree
   bool listBody = false; // a write's body may be a list; otherwise only an object is handed on
   // secure by default: a school route is for its staff unless its registration says otherwise
@@ -60,6 +61,14 @@ inline const Rule members{Access::school, Roles::members};
 // only a grant of everything, an administrator's designation, opens it).
 inline Rule office(const char *tree = "", const char *path = "") {
   return {Access::school, Roles::office, QString::fromLatin1(tree), QString::fromLatin1(path)};
+}
+// A school route of the principal's office that the screens of several pages of one tree send
+// (a read of one page's rows that others pick from): a grant of any of them opens it.
+inline Rule officePages(const char *tree, const std::vector<const char *> &paths) {
+  QStringList items;
+  for (const char *path : paths)
+    items.append(QString::fromLatin1(tree) + QStringLiteral("::") + QString::fromLatin1(path));
+  return {Access::school, Roles::office, items.join(u',')};
 }
 // A school route of a page of the teacher's desk (`tree` none: a desk page no grant narrows).
 inline Rule desk(const char *tree, const char *path) {

@@ -306,8 +306,11 @@ void requireOwnerOrPrincipal(const Request &r, bool owns, const QString &sentenc
 // belong to the principal and the HR office (and a platform administrator in the school), and to
 // office staff whom the principal's office grants give the HR pages; everyone else reads only
 // their own payslips and record.
-bool isHrOffice(Service &s, const Claims &who);
-void requireHrOffice(Service &s, const Claims &who);
+// `page` is the HR page whose screen asks: the HR office's own pages ("/hr": payroll, pay, leave
+// decisions) open only with the whole HR tree, a page of the office menu with its own grant too.
+inline const QString hrOfficePages = QStringLiteral("/hr");
+bool isHrOffice(Service &s, const Claims &who, const QString &page = hrOfficePages);
+void requireHrOffice(Service &s, const Claims &who, const QString &page = hrOfficePages);
 // Whether the principal's office grants give a member of the school's staff a privilege tree (an
 // empty tree: only a grant of everything, an "Admin" designation's, does).
 bool grantedTree(Service &s, const Claims &who, const QString &tree, const QString &path = {});

@@ -116,6 +116,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedMessages(s, QDateTime::currentDateTime());
     seeding::seedTeacherFeedback(s, QDateTime::currentDateTime());
     seeding::seedSchoolConfig(s);
+    seeding::seedOfficeGrants(s);
     ledger::seedLedger(db, s.id, QDate::currentDate());
     seeding::seedLedgerPlan(s, QDate::currentDate());
     ledger::seedBankClearing(db, s.id, QDate::currentDate());

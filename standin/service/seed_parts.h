@@ -104,6 +104,8 @@ void seedAdmissionOffice(School &s, const QDate &today);
 void seedTutors(School &s);
 // The school's staff roles, online-class service and payment gateway documents (no draws).
 void seedSchoolConfig(School &s);
+// The principal's office grants of the school's designations (no draws).
+void seedOfficeGrants(School &s);
 // Subject details and an old subject mapping that matched nobody.
 void seedAcademics(School &s);
 // Budgets of last year and this year from the books, and the year's capital expenditure

@@ -1,5 +1,6 @@
 // School settings and library documents (read and replaced whole) and the school day.
 #include "service/routes.h"
+#include "service/seed_parts.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -136,17 +137,10 @@ QString designationKey(const QString &name) {
   return (m.hasMatch() ? name.left(m.capturedStart()) : name).toLower().simplified();
 }
 
-// The designations a school has before its principal saves any: the accountants' office.
-Json unsavedDesignations() {
-  return Json{{"designations",
-               Json::array({Json{{"id", 8}, {"name", "Accountant"}, {"type", "Others"},
-                                 {"granted", {"home", "fees", "payments", "reports", "leave", "salary", "holiday"}}}})}};
-}
-
 Json settingsList(Service &s, const QString &school, const QString &key, const char *member) {
   const QVariant stored =
       s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = ?"_s, {school, key});
-  const Json value = stored.isValid() ? jsonColumn(stored) : key == u"designation_privileges"_s ? unsavedDesignations() : Json();
+  const Json value = stored.isValid() ? jsonColumn(stored) : Json();
   return value.is_object() && value.contains(member) && value[member].is_array() ? value[member] : Json::array();
 }
 
@@ -158,15 +152,19 @@ QString textMember(const Json &o, const char *key) {
   return {};
 }
 
-// The grant ids the principal's office gives this member: the override of their own staff record
-// wins, else the entry of their designation (or of their profile's role); an "Admin" designation
-// gives everything (none). Nothing found gives nothing: the service never takes a missing grant
-// for a given one.
-std::optional<QStringList> officeGrants(Service &s, const Claims &who) {
-  if (!who.schoolId) return QStringList();
+// What the principal's office gives one member: the override of their own staff record wins,
+// else the entry of their designation (or of their profile's role), as the client reads the same
+// two documents. An "Admin" designation gives everything (no list).
+struct OfficeGrants {
+  bool matched = false;            // an entry names the member
+  std::optional<QStringList> list; // none: every page
+};
+
+OfficeGrants officeGrants(Service &s, const Claims &who) {
+  if (!who.schoolId) return {true, QStringList()};
   QSqlQuery q = s.db.run(u"SELECT id, designation, profile FROM staff WHERE school_id = ? AND user_id = ? LIMIT 1"_s,
                          {*who.schoolId, who.userId});
-  if (!q.next()) return QStringList();
+  if (!q.next()) return {};
   const QString staffId = q.value(0).toString();
   const QString designation = designationKey(q.value(1).toString());
   const QString profileRole = designationKey(textMember(jsonColumn(q.value(2)), "role"));
@@ -178,14 +176,23 @@ std::optional<QStringList> officeGrants(Service &s, const Claims &who) {
     for (const QString &wanted : {designation, profileRole})
       for (const Json &e : designations)
         if (!entry && !wanted.isEmpty() && designationKey(textMember(e, "name")) == wanted) entry = e;
-    if (!entry) return QStringList();
-    if (textMember(*entry, "type") == u"Admin"_s) return std::nullopt;
+    if (!entry) return {};
+    if (textMember(*entry, "type") == u"Admin"_s) return {true, std::nullopt};
   }
   QStringList out;
   if (entry->is_object() && entry->contains("granted") && (*entry)["granted"].is_array())
     for (const Json &g : (*entry)["granted"])
       if (g.is_string()) out.append(qstr(g.get<std::string>()));
-  return out;
+  return {true, out};
+}
+
+// The office modules of the office menu: their pages are opened by a grant alone, so a member
+// no entry names (whose desk pages are not narrowed, as the client reads it) has none of them.
+const QStringList &officeModuleKeys() {
+  static const QStringList keys{u"employee"_s, u"admission"_s,  u"fees"_s,
+                                u"payments"_s, u"transport"_s,  u"discipline"_s,
+                                u"health"_s,   u"operations"_s, u"configuration"_s};
+  return keys;
 }
 
 // Whether the grants give a tree: the bare tree id or one of its pages.
@@ -201,10 +208,11 @@ Reply myOfficeAccess(Service &s, const Request &r) {
   const Claims &who = r.who();
   std::optional<QStringList> grants = QStringList();
   if (who.role == u"principal"_s || who.role == u"superadmin"_s) grants = std::nullopt;
-  else if (!isFamily(who)) grants = officeGrants(s, who);
+  else if (!isFamily(who))
+    if (const OfficeGrants given = officeGrants(s, who); given.matched) grants = given.list;
   Json modules = Json::array();
-  for (const char *key : {"employee", "admission", "fees", "payments", "transport", "discipline", "health", "operations", "configuration"})
-    if (grantsTree(grants, QString::fromLatin1(key))) modules.push_back(key);
+  for (const QString &key : officeModuleKeys())
+    if (grantsTree(grants, key)) modules.push_back(str(key));
   Json granted = Json();
   if (grants) {
     granted = Json::array();
@@ -217,29 +225,41 @@ Reply myOfficeAccess(Service &s, const Request &r) {
 } // namespace
 
 // An empty tree is opened only by a grant of everything (an "Admin" designation). Once a page of
-// a tree is granted alone, only the granted pages of it open; trees written "a,b" open with either.
+// a tree is granted alone, only the granted pages of it open; trees written "a,b" open with
+// either, and an item "tree::/page" names a page of its own in place of `path`.
 bool grantedTree(Service &s, const Claims &who, const QString &tree, const QString &path) {
-  const std::optional<QStringList> grants = officeGrants(s, who);
+  const OfficeGrants given = officeGrants(s, who);
+  const std::optional<QStringList> &grants = given.list;
+  if (!given.matched) {
+    // nobody's entry: the desk's pages stay open, as the client's menus show them; an office's never
+    if (tree.isEmpty()) return false;
+    for (const QString &one : tree.split(u','))
+      if (officeModuleKeys().contains(one.section(u"::"_s, 0, 0))) return false;
+    return true;
+  }
   if (tree.isEmpty() || !grants) return !grants;
-  for (const QString &one : tree.split(u',')) {
+  for (const QString &item : tree.split(u',')) {
+    const qsizetype cut = item.indexOf(u"::/"_s);
+    const QString one = cut < 0 ? item : item.left(cut);
+    const QString page = cut < 0 ? path : item.mid(cut + 2);
     if (!grantsTree(grants, one)) continue;
-    if (path.isEmpty()) return true;
+    if (page.isEmpty()) return true;
     QStringList pages;
     for (const QString &g : *grants)
       if (g.startsWith(one + u"::/"_s)) pages.append(g.mid(one.size() + 2));
-    if (pages.isEmpty() || pages.contains(path)) return true;
+    if (pages.isEmpty() || pages.contains(page)) return true;
   }
   return false;
 }
 
-bool isHrOffice(Service &s, const Claims &who) {
+bool isHrOffice(Service &s, const Claims &who, const QString &page) {
   if (who.role == u"principal"_s || who.role == u"hr"_s || who.role == u"superadmin"_s) return true;
   if (isFamily(who)) return false;
-  return grantedTree(s, who, u"employee"_s);
+  return grantedTree(s, who, u"employee"_s, page);
 }
 
-void requireHrOffice(Service &s, const Claims &who) {
-  if (!isHrOffice(s, who))
+void requireHrOffice(Service &s, const Claims &who, const QString &page) {
+  if (!isHrOffice(s, who, page))
     fail(403, u"Only the principal and the office staff given HR access may see or change this."_s);
 }
 
@@ -261,15 +281,27 @@ void addSettingsRoutes(Router &router, Service &s) {
                [&s, key](const Request &r) { return readSetting(s, keyed(r, key), {}); });
   // documents an office page of its own writes: that office's grant opens them; the office grants
   // and the school's own name are the principal's
-  static const std::pair<const char *, const char *> writers[] = {
-      {"upi_settings", "fees"},          {"advance_discount", "fees"},     {"gst_settings", "fees"},
-      {"payment_gateway_config", "fees"}, {"fee_setup_config", "fees"},     {"finance_budgets", "payments"},
-      {"payroll_rules", "employee"},      {"leave_allotments", "employee"}, {"leave_types", "employee"},
-      {"hr_setup", "employee"},           {"certificate_templates", "admission"}, {"certificate_letterhead", "admission"},
-      {"admission_settings", "admission"}, {"designation_privileges", ""}, {"employee_privileges", ""},
-      {"general", ""},                    {"roles_permissions", ""}};
-  for (const auto &[key, tree] : writers)
-    router.add("PUT", u"/api/erp/settings/"_s + QLatin1String(key), office(tree),
+  static const struct {
+    const char *key, *tree, *page;
+  } writers[] = {{"upi_settings", "fees", ""},
+                 {"advance_discount", "fees", ""},
+                 {"gst_settings", "fees", ""},
+                 {"payment_gateway_config", "fees", ""},
+                 {"fee_setup_config", "fees", ""},
+                 {"finance_budgets", "payments", "/finance/head"}, // the heads' budget against actual
+                 {"payroll_rules", "employee", "/hr"},
+                 {"leave_allotments", "employee", "/hr"},
+                 {"leave_types", "employee", "/hr"},
+                 {"hr_setup", "employee", "/hr"},
+                 {"certificate_templates", "admission", ""},
+                 {"certificate_letterhead", "admission", ""},
+                 {"admission_settings", "admission", ""},
+                 {"designation_privileges", "", ""},
+                 {"employee_privileges", "", ""},
+                 {"general", "", ""},
+                 {"roles_permissions", "", ""}};
+  for (const auto &[key, tree, page] : writers)
+    router.add("PUT", u"/api/erp/settings/"_s + QLatin1String(key), office(tree, page),
                [&s, key](const Request &r) { return writeSetting(s, keyed(r, key), {}); });
   for (const QString &scope : {QString(), u"library"_s}) {
     const QString path = scope.isEmpty() ? u"/api/erp/settings/{}"_s : u"/api/erp/library/{}"_s;
@@ -280,5 +312,24 @@ void addSettingsRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/school-hours"_s, members, [&s](const Request &r) { return schoolHours(s, r); });
   router.add("GET", u"/api/erp/staff/me/office-access"_s, Access::school, [&s](const Request &r) { return myOfficeAccess(s, r); });
 }
+
+namespace seeding {
+
+// The demo school's office grants, the document the designation screen edits, the client's menus
+// read and the service applies: the accountants keep to the fee office and the books, with the
+// desk pages every member of the staff has (dashboard, leave, salary, calendar and reports);
+// every other designation is left as the principal finds it.
+void seedOfficeGrants(School &s) {
+  const Json accountant{{"id", 8},
+                        {"name", "Accountant"},
+                        {"type", "Others"},
+                        {"granted", {"home", "fees", "payments", "reports", "leave", "salary", "holiday"}}};
+  s.db.run(
+      u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, 'designation_privileges', ?, ?)"_s,
+      {s.id, jsonText(Json{{"designations", Json::array({accountant})}}),
+       QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
+}
+
+} // namespace seeding
 
 } // namespace kavrel::standin

@@ -503,7 +503,7 @@ void addTeacherRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hr/leave/mine", myLeave);
   on("POST", "/api/erp/hr/leave/mine", applyLeave);
   on("GET", "/api/erp/hr/payroll/payslips/mine", myPayslips);
-  on("GET", "/api/erp/hr/payroll/runs", payrollRuns, office("employee"));
+  on("GET", "/api/erp/hr/payroll/runs", payrollRuns, office("employee", "/hr"));
   on("GET", "/api/erp/academic-calendar", academicCalendar, members);
   on("GET", "/api/erp/content-context", contentContext);
   on("GET", "/api/lms/courses", courses, members);

@@ -1,5 +1,7 @@
 // The designation screen's road against the stand-in: the principal narrows one teacher's
 // pages to a single one and saves; opened again, the screen shows that teacher's custom access.
+// The screen shows the school's stored document, saving it unchanged leaves it as it was, and
+// what it holds is what the service gives the accountant.
 #include "core/access/privilege_tree.h"
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
@@ -57,6 +59,32 @@ TEST_F(DesignationsE2e, ATeachersNarrowedAccessIsSavedAndShownAgain) {
   EXPECT_EQ(again->workingGrant(), (QSet<QString>{allTreeIds().first()}));
   // rows added show on the next turn of the loop
   EXPECT_TRUE(waitUntil([&] { return shownTexts(again).join(u'\n').contains(u" · custom access"_s); }));
+}
+
+TEST_F(DesignationsE2e, TheStoredDocumentIsShownAndSavingItUnchangedKeepsIt) {
+  signIn("principal");
+  const auto stored = [&] {
+    return test::run(
+        app->session().client.fresh().get(u"/api/erp/settings/designation_privileges"_s))["value"];
+  };
+  const Json before = stored();
+  ASSERT_FALSE(before["designations"].empty());
+  access::DesignationScreen *s = open();
+  EXPECT_EQ(Json(s->designations()), before["designations"]);
+  s->setMode(access::DesignationScreen::Mode::designation);
+  QTest::mouseClick(s->saveButton(), Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Privileges saved"_s; }));
+  EXPECT_EQ(stored(), before);
+  delete s;
+
+  // the service gives the accountant what the document's entry holds
+  signIn("accountant");
+  const Json office = test::run(app->session().client.get(u"/api/erp/staff/me/office-access"_s));
+  Json granted;
+  for (const Json &e : before["designations"])
+    if (e["name"] == "Accountant") granted = e["granted"];
+  EXPECT_EQ(office["grants"], granted);
+  EXPECT_EQ(office["modules"], Json::array({"fees", "payments"}));
 }
 
 } // namespace

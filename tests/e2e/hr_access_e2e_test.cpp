@@ -2,7 +2,8 @@
 // statutory and salary figures, the month's register, payslips and files, and cannot change
 // another employee's salary account, while their own payslip screen still fills; the principal
 // still reads and changes them. Office staff reach them once the principal's office grants give
-// them the HR pages, and lose them when an override of their own takes those away.
+// them the whole HR tree (one HR page opens that page alone), and lose them when an override of
+// their own takes those away.
 #include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
@@ -118,8 +119,13 @@ TEST_F(HrAccessE2e, OfficeStaffReachThePayOnlyWhileTheirGrantsGiveThemHr) {
                                                 designations("employee"))).status, 403);
   const QString accountantStaff = textOf(test::run(app->session().client.get(u"/api/erp/staff/me"_s))["id"]);
 
-  // the principal gives the accountants' designation a page of the HR tree
+  // one page of the HR tree opens that page and not the pay
   test::run(client->put(u"/api/erp/settings/designation_privileges"_s, designations("employee::/staff/exits")));
+  EXPECT_EQ(statuses(app->session().client), refused);
+  EXPECT_NO_THROW(test::run(app->session().client.fresh().get(u"/api/erp/hr/moves/exits"_s)));
+
+  // the principal gives the accountants' designation the whole HR tree
+  test::run(client->put(u"/api/erp/settings/designation_privileges"_s, designations("employee")));
   EXPECT_EQ(statuses(app->session().client), answered);
   bool bankShown = false;
   for (const Json &row : ApiClient::items(test::run(app->session().client.fresh().get(u"/api/erp/staff?limit=100"_s))))

@@ -159,10 +159,9 @@ const Narrowing narrowings[] = {
     // documents the demo school has not stored yet
     {"PATSG", {"GET /api/erp/settings/print_header_footer", "GET /api/erp/settings/virtual_zoom_links"}},
     // the principal's alone, whatever the page
-    {"AT",
-     {"GET /api/comm/message-reports", "GET /api/comm/teacher-feedback", "GET /api/comm/teacher-feedback/summary",
-      "PUT /api/erp/content-context/board", "PUT /api/erp/content-context/subjects"}},
-    {"A", {"POST /api/erp/capex/{}/decide"}},
+    {"AT", {"GET /api/comm/message-reports", "GET /api/comm/teacher-feedback", "GET /api/comm/teacher-feedback/summary"}},
+    // a schedule runs its report for the pages of its category: the seeded ones are the fee and admission offices'
+    {"T", {"POST /api/reports/schedules/{}/run"}},
     // the principal's first conversation is the teacher's and the principal's
     {"ASG",
      {"GET /api/comm/conversations/{}/messages", "POST /api/comm/conversations/{}/messages", "PATCH /api/comm/conversations/{}/read",
@@ -233,14 +232,6 @@ bool grantsGive(const std::optional<QStringList> &grants, const QString &page, c
 
 class RouteRulesE2e : public StandinTest {
 protected:
-  // The stand-in's own tables: --routes or --kinds.
-  static Json tableOf(const QString &option) {
-    QProcess table;
-    table.start(QStringLiteral(KAVREL_STANDIN_PATH), {option, u"--db"_s, u":memory:"_s});
-    if (!table.waitForFinished(90'000)) return Json::array();
-    return Json::parse(table.readAllStandardOutput().toStdString(), nullptr, false);
-  }
-
   // One request on a connection of its own. A stream held open is answered by its status alone.
   Answer call(const QByteArray &method, const QString &path, const QString &token, const QByteArray &body = {}) {
     QTcpSocket socket;

@@ -5,6 +5,7 @@
 #include "support/run_task.h"
 #include "support/standin_process.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 namespace kavrel::e2e {
@@ -33,6 +34,14 @@ protected:
                                                  Json{{"school_id", memberships[0]["school_id"]}, {"role", role}},
                                                  client->token()));
     client->setToken(qs(scoped["access_token"]));
+  }
+
+  // The stand-in's own tables, as it prints them: --routes or --kinds.
+  static Json tableOf(const QString &option) {
+    QProcess table;
+    table.start(QStringLiteral(KAVREL_STANDIN_PATH), {option, u"--db"_s, u":memory:"_s});
+    if (!table.waitForFinished(90'000)) return Json::array();
+    return Json::parse(table.readAllStandardOutput().toStdString(), nullptr, false);
   }
 
   // Runs `task` and hands back the ApiError it fails with.

@@ -2,6 +2,7 @@
 
 #include "core/access/access_rules.h"
 #include "core/access/designation_docs.h"
+#include "core/access/office_menu.h"
 #include "core/access/privilege_tree.h"
 #include "core/api/kavrel_api.h"
 #include "core/net/api_error.h"
@@ -207,12 +208,13 @@ QCoro::Task<Json> DesignationScreen::fetch() {
   if (employees)
     for (const Json &e : employeeEntries(employees->value("value", Json()))) overrides.push_back(e);
   out["employees"] = overrides;
+  // what is stored and nothing else: defaults shown here would be handed out by a save that
+  // changed nothing on the screen
   const std::optional<std::vector<Json>> list = designations ? designationList(designations->value("value", Json())) : std::nullopt;
   Json d = Json::array();
-  if (list && !list->empty())
-    for (const Json &e : *list) d.push_back(e);
-  else
-    d = seedDesignations();
+  if (list)
+    for (const Json &e : *list)
+      d.push_back(e);
   out["designations"] = d;
   co_return out;
 }
@@ -230,6 +232,14 @@ void DesignationScreen::present(const Json &data) {
 
 void DesignationScreen::rebuildDesignations() {
   clearLayout(designationList_);
+  if (designations_.empty()) {
+    auto *none = plainLine(
+        u"No designation has pages of its own yet: its holders open the desk's pages, and an office's "
+        u"pages once they are given them. Add one to choose."_s,
+        nullptr, Kv::secondary, 13);
+    none->setObjectName(u"noDesignations"_s);
+    designationList_->addWidget(none);
+  }
   const QString q = designationSearch_->text().trimmed().toLower();
   QStringList visible;
   for (const TreeGroup &g : visibleTree(college())) visible << g.ids();
@@ -400,9 +410,29 @@ QSet<QString> DesignationScreen::effective(const StaffRecord &r, bool ignoreOver
   const GrantList grants =
       resolveAccess(r.designation, designations_, ignoreOverride ? std::vector<Json>{} : overrides_,
                     role.is_string() ? std::optional<QString>(qs(role.get<std::string>())) : std::nullopt, r.id);
+  if (grants) return asTreeTicks(*grants);
   const QStringList all = allTreeIds();
-  if (!grants) return QSet<QString>(all.begin(), all.end());
-  return asTreeTicks(*grants);
+  if (matchedDesignation(r)) return QSet<QString>(all.begin(), all.end()); // an "Admin" designation
+  // nobody's entry: the desk's pages; an office's pages open with a grant alone
+  QSet<QString> offices, out;
+  for (const OfficeModule &m : officeModules())
+    offices.insert(m.key);
+  for (const TreeGroup &g : privilegeTree())
+    if (g.section == TreeSection::staff)
+      for (const TreePage &p : g.pages)
+        if (!offices.contains(p.treeId)) out.insert(p.id());
+  return out;
+}
+
+bool DesignationScreen::matchedDesignation(const StaffRecord &r) const {
+  const Json role = r.profile.is_object() ? r.profile.value("role", Json()) : Json();
+  for (const Json &e : designations_) {
+    const QString name = strOf(e, "name");
+    if (designationMatches(name, {r.designation}) ||
+        (role.is_string() && designationMatches(name, {qs(role.get<std::string>())})))
+      return true;
+  }
+  return false;
 }
 
 void DesignationScreen::pickTeacher(const StaffRecord &record) {

@@ -57,6 +57,8 @@ private:
   void rebuildTeacher();
   void setSaving(bool on);
   QSet<QString> effective(const StaffRecord &record, bool ignoreOverride) const;
+  // Whether a designation entry names the member (by designation, else by the profile's role).
+  bool matchedDesignation(const StaffRecord &record) const;
   bool college() const;
   ApiClient *client() const;
 

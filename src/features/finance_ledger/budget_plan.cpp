@@ -216,22 +216,25 @@ BudgetPlan::BudgetPlan(Json reply, std::function<void(QString)> onSaved, QWidget
   col->addWidget(labelled(u"Notes"_s, notes_));
 
   auto *actions = new QHBoxLayout;
-  if (locked_) {
+  const bool decides = decidesForSchool(this);
+  if (locked_ && decides) {
     reopen_ = planButton(u"Reopen"_s, u"outlined"_s, u"planReopen"_s);
     reopen_->setIcon(kvKeyIcon(u"lock"_s, kvColor(Kv::brand)));
     connect(reopen_, &QPushButton::clicked, this, [this] { reopen(); });
     actions->addWidget(reopen_);
-  } else {
+  } else if (!locked_) {
     save_ = planButton(u"Save draft"_s, u"outlined"_s, u"planSave"_s);
     connect(save_, &QPushButton::clicked, this, [this] { save(); });
-    approve_ = planButton(u"Approve"_s, u"filled"_s, u"planApprove"_s);
-    approve_->setIcon(kvKeyIcon(u"lock"_s, kvColor(Kv::white)));
-    connect(approve_, &QPushButton::clicked, this, [this] { approve(); });
     actions->addWidget(save_, 1);
-    actions->addWidget(approve_, 1);
+    if (decides) {
+      approve_ = planButton(u"Approve"_s, u"filled"_s, u"planApprove"_s);
+      approve_->setIcon(kvKeyIcon(u"lock"_s, kvColor(Kv::white)));
+      connect(approve_, &QPushButton::clicked, this, [this] { approve(); });
+      actions->addWidget(approve_, 1);
+    }
   }
   col->addLayout(actions);
-  if (!locked_) {
+  if (!locked_ && decides) {
     saveFirst_ = wrapLabel(u"Save first, then approve."_s, budget_tone::grey, 400, 12);
     saveFirst_->setObjectName(u"planSaveFirst"_s);
     static_cast<QLabel *>(saveFirst_)->setAlignment(Qt::AlignRight);

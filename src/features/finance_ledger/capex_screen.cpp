@@ -198,7 +198,8 @@ QWidget *CapexScreen::item(const Json &p) {
     setTextColor(l, budget_tone::grey);
     col->addWidget(l);
   }
-  const QStringList actions = capexActions(status);
+  QStringList actions = capexActions(status);
+  if (!decidesForSchool(this)) actions.removeAll(u"Decide"_s);
   if (!actions.isEmpty()) {
     auto *line = new QHBoxLayout;
     line->addStretch(1);

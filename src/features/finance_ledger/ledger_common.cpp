@@ -242,6 +242,13 @@ ApiClient &ledgerClient(const QWidget *w) {
   return scope->session->client;
 }
 
+bool decidesForSchool(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  if (!scope || !scope->session || !scope->session->role()) return true;
+  const QString &role = *scope->session->role();
+  return role == u"principal"_s || role == u"superadmin"_s;
+}
+
 // ---- scaffolding ------------------------------------------------------------------------
 
 void say(QWidget *context, const QString &text) { showSnack(context, text); }

@@ -99,6 +99,10 @@ std::vector<Choice> accountChoices(const std::vector<Json> &accounts, std::funct
 
 // The session's client of the screen; throws ApiError when signed out.
 ApiClient &ledgerClient(const QWidget *w);
+// Whether the signed-in member decides for the school (the principal, or a platform
+// administrator in it): the budget's approval and the capital plan's decisions are theirs, so
+// office staff given these pages are not offered them.
+bool decidesForSchool(const QWidget *w);
 
 // ---- scaffolding ------------------------------------------------------------------------
 

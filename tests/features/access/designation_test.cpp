@@ -1,6 +1,6 @@
-// The designation screen on a scripted service: the default designations when none are stored,
-// a teacher's access saved into what is stored now, and no save over a document that could not
-// be read again.
+// The designation screen on a scripted service: what is stored and nothing else (no defaults
+// when none is stored), a teacher's access saved into what is stored now, and no save over a
+// document that could not be read again.
 #include "core/access/designation_docs.h"
 #include "core/access/privilege_tree.h"
 #include "features/access/designation_screen.h"
@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -63,17 +64,62 @@ struct Designations : ::testing::Test {
   }
 };
 
-TEST_F(Designations, NoStoredDocumentGivesTheDefaultDesignations) {
+// Nothing stored shows nothing: saving the screen as it opened writes no grant, and a member no
+// entry names is shown the desk's pages, which are all they open, and no office's.
+TEST_F(Designations, NoStoredDocumentShowsNoDesignationsAndSavingItGrantsNothing) {
   DesignationScreen *s = show();
-  ASSERT_EQ(s->designations().size(), seedDesignations().size());
-  EXPECT_EQ(s->designations().front(), seedDesignations().front());
+  EXPECT_TRUE(s->designations().empty());
+  s->setMode(DesignationScreen::Mode::designation);
+  settle();
+  auto *none = s->findChild<QLabel *>(u"noDesignations"_s);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->isVisibleTo(s));
+  run(s->saveDesignations());
+  ASSERT_EQ(puts.size(), 1);
+  EXPECT_EQ(puts[0].second["value"], (Json{{"designations", Json::array()}}));
+
+  s->pickTeacher(StaffRecord::fromJson(
+      Json{{"id", "s1"}, {"first_name", "Asha"}, {"designation", "Clerk"}, {"status", "active"}}));
+  const QSet<QString> shown = s->workingGrant();
+  for (const TreeGroup &g : privilegeTree())
+    for (const TreePage &p : g.pages)
+      EXPECT_EQ(shown.contains(p.id()), g.section == TreeSection::staff && p.treeId != u"operations"_s)
+          << p.id().toStdString();
+
   s->addDesignation(u"Sports Coach"_s);
   s->addDesignation(u"sports coach"_s);
   EXPECT_EQ(lastSnack(), u"sports coach already exists."_s);
+  ASSERT_EQ(s->designations().size(), 1u);
   EXPECT_EQ(s->designations().front()["name"], "Sports Coach");
-  std::vector<Json> seeds;
-  for (const Json &e : seedDesignations()) seeds.push_back(e);
-  EXPECT_EQ(s->designations().front()["id"], nextDesignationId(seeds));
+  EXPECT_EQ(s->designations().front()["id"], 1);
+}
+
+// A stored document is shown as it is, and saved as it came when nothing was changed.
+TEST_F(Designations, AStoredDocumentIsShownAndSavedBackUnchanged) {
+  const Json stored{
+      {"designations",
+       Json::array(
+           {Json{{"id", 8}, {"name", "Accountant"}, {"type", "Others"}, {"granted", {"fees", "home"}}},
+            Json{{"id", 3}, {"name", "Clerk"}, {"granted", Json::array()}, {"note", "kept"}}})},
+      {"version", 2}};
+  const auto scripted = sw.fake->handler;
+  sw.fake->handler = [&, scripted](const HttpRequest &r) -> test::Scripted {
+    if (r.method == "GET" && test::FakeTransport::pathOf(r) == u"/api/erp/settings/designation_privileges"_s)
+      return {200,
+              QByteArray::fromStdString(Json{{"key", "designation_privileges"}, {"value", stored}}.dump())};
+    return scripted(r);
+  };
+  DesignationScreen *s = show();
+  ASSERT_EQ(s->designations().size(), 2u);
+  EXPECT_EQ(s->designations()[0], stored["designations"][0]);
+  // the accountant is shown the designation's pages, not every page
+  s->pickTeacher(StaffRecord::fromJson(
+      Json{{"id", "s2"}, {"first_name", "Ravi"}, {"designation", "Accountant"}, {"status", "active"}}));
+  EXPECT_EQ(s->workingGrant(), asTreeTicks({u"fees"_s, u"home"_s}));
+  s->setMode(DesignationScreen::Mode::designation);
+  run(s->saveDesignations());
+  ASSERT_EQ(puts.size(), 1);
+  EXPECT_EQ(puts[0].second["value"], stored);
 }
 
 TEST_F(Designations, ATeachersAccessIsSavedFirstAndOtherOverridesStay) {
@@ -124,12 +170,12 @@ TEST_F(Designations, AFailedDesignationReadKeepsSaveOffAndOffersRetry) {
   run(s->saveDesignations());
   EXPECT_TRUE(puts.isEmpty());
   EXPECT_NE(lastSnack(), u"Privileges saved"_s);
-  designationStatus = 404; // nothing stored yet: the defaults, and saving them is allowed
+  designationStatus = 404; // nothing stored yet: nothing shown, and saving is allowed
   auto *retry = s->findChild<QPushButton *>(u"retry"_s);
   ASSERT_TRUE(retry && retry->isVisibleTo(s));
   retry->click();
   EXPECT_TRUE(QTest::qWaitFor([&] { return s->state() == LoadingScreen::State::filled; }, 5000));
-  EXPECT_EQ(s->designations().size(), seedDesignations().size());
+  EXPECT_TRUE(s->designations().empty());
   EXPECT_TRUE(s->saveButton()->isEnabled());
 }
 

@@ -1,0 +1,411 @@
+// The office grants against the stand-in, as the client reads them and the service applies them:
+// the demo accountant's hub offers the fee office and the books and no page it is refused, and
+// every page it offers opens without a refusal, its writes let through; a member given one office
+// page by an override opens that page whole and is refused the pages beside it; every staff role
+// decides a student's leave; a report runs for the pages its category belongs to.
+#include "core/access/privilege_tree.h"
+#include "core/app_state.h"
+#include "core/records/options.h"
+#include "core/session/secure_storage.h"
+#include "e2e/screen_waits.h"
+#include "e2e/standin_fixture.h"
+#include "features/common/app_scope.h"
+#include "features/common/snack.h"
+#include "features/shell/app_shell.h"
+#include "features/shell/feature_groups.h"
+#include "features/shell/module_hub.h"
+#include "features/shell/route_table.h"
+#include "features/teacher/teacher_home_screen.h"
+#include "support/fake_plugins.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+extern "C" void kavrel_register_features();
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+using test::run;
+
+// What the client sent and what came back, for every exchange of one signed-in member.
+class RecordingTransport : public HttpTransport {
+public:
+  struct Exchange {
+    QByteArray method;
+    QString path;
+    int status = 0;
+  };
+  explicit RecordingTransport(std::shared_ptr<HttpTransport> inner) : inner_(std::move(inner)) {}
+  QCoro::Task<HttpReply> send(HttpRequest request) override {
+    const QByteArray method = request.method;
+    const QString path = request.url.path();
+    ++open_;
+    int status = 0;
+    try {
+      HttpReply reply = co_await inner_->send(std::move(request));
+      status = reply.status;
+      --open_;
+      seen.push_back({method, path, status});
+      co_return reply;
+    } catch (...) {
+      --open_;
+      seen.push_back({method, path, status});
+      throw;
+    }
+  }
+  QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override {
+    return inner_->open(std::move(request));
+  }
+  int inFlight() const { return open_; }
+  std::vector<Exchange> seen;
+
+private:
+  std::shared_ptr<HttpTransport> inner_;
+  int open_ = 0;
+};
+
+// A route of the stand-in's own table.
+struct Route {
+  QByteArray method;
+  QString pattern, rule, page;
+};
+
+// The routes of the stand-in's own table.
+std::vector<Route> routesIn(const Json &table) {
+  std::vector<Route> out;
+  for (const Json &r : table)
+    if (r.is_object())
+      out.push_back({QByteArray::fromStdString(r.value("method", "")), qs(r.value("pattern", Json(""))),
+                     qs(r.value("rule", Json(""))), qs(r.value("page", Json("")))});
+  return out;
+}
+
+class OfficeGrantsE2e : public StandinTest {
+protected:
+  void SetUp() override {
+    StandinTest::SetUp();
+    fakes = test::installFakePlugins();
+    kavrel_register_features();
+    // the office's pages of the groups that load on first use, as the app's shell offers them
+    registerLoadedGroup(u"fees_extra"_s, u"kavrel_group_fee_administration"_s);
+    registerLoadedGroup(u"finance_ledger"_s, u"kavrel_group_finance_ledger"_s);
+    registerLoadedGroup(u"payroll_hr"_s, u"kavrel_group_payroll"_s);
+    registerLoadedGroup(u"hostel_transport"_s, u"kavrel_group_hostel"_s);
+  }
+  void TearDown() override {
+    delete shell;
+    delete window;
+    test::settle();
+    app.reset();
+    StandinTest::TearDown();
+    test::settle();
+    AppShell::hooks() = {};
+    clearRoutesForTest();
+    clearFeatureGroupsForTest();
+    Plugins::resetForTest();
+  }
+  // Signs in as a demo account through the real stack, every exchange recorded.
+  void signIn(const char *role) {
+    delete shell;
+    shell = nullptr;
+    delete window;
+    app.reset();
+    recorder = std::make_shared<RecordingTransport>(
+        std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+    app = std::make_unique<AppState>(AppState::Options{recorder, &storage, dir.path()});
+    run(app->session().loginWithEmail(demoEmail(role), demoPassword(), false));
+    ASSERT_EQ(app->session().stage(), SessionStage::ready);
+    window = new QWidget;
+    auto *scope = new AppScope(window);
+    scope->session = &app->session();
+    scope->access = &app->access();
+    scope->attach(window);
+    window->resize(1280, 800);
+    window->show();
+    clearLastSnack();
+  }
+  // The module hub of the signed-in member, once its access and office menu are in.
+  ModuleHub *openHub() {
+    shell = new AppShell(window);
+    shell->resize(window->size());
+    shell->show();
+    // the first tab's page first (the desk's Today, when the dashboard is given), so that its
+    // reads have ended when the test does
+    if (!waitUntil([&] { return shell->tabPage() != nullptr; })) return nullptr;
+    if (auto *home = shell->tabPage()->findChild<teacher::TeacherHomeScreen *>())
+      if (!waitUntil([&] { return home->snapshot().value("loaded", false) && !home->busy(); }))
+        return nullptr;
+    settleReads();
+    shell->openModules();
+    const QFuture<void> office = app->access().refreshOffice();
+    if (!waitUntil([&] { return office.isFinished(); })) return nullptr;
+    return shell->findChild<ModuleHub *>();
+  }
+  // The accountant signed in again with an override that gives `page` alone, and the office
+  // pages its hub then offers (`hub` is that hub; null when the shell did not come up).
+  std::vector<TreePage> officeWithOnly(const QString &staffId, const QString &page) {
+    run(client->put(
+        u"/api/erp/settings/employee_privileges"_s,
+        Json{{"value", {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {ss(page)}}}})}}}}));
+    Options::instance().clear(); // the option lists another grant read are read again
+    signIn("accountant");
+    hub = openHub();
+    std::vector<TreePage> out;
+    if (hub)
+      for (const TreeGroup &g : hub->officeGroups())
+        for (const TreePage &p : g.pages)
+          out.push_back(p);
+    return out;
+  }
+  // Lets what an opened screen set off run, until nothing is on the way.
+  void settleReads() {
+    test::settle();
+    EXPECT_TRUE(waitUntil([&] { return recorder->inFlight() == 0; }));
+    test::settle();
+    EXPECT_TRUE(waitUntil([&] { return recorder->inFlight() == 0; }));
+  }
+  QStringList refusedSince(size_t from) const {
+    QStringList out;
+    for (size_t i = from; i < recorder->seen.size(); ++i)
+      if (recorder->seen[i].status == 403)
+        out << QString::fromLatin1(recorder->seen[i].method) + u' ' + recorder->seen[i].path;
+    return out;
+  }
+  QString staffIdOf(ApiClient &c) { return textOf(run(c.get(u"/api/erp/staff/me"_s))["id"]); }
+  // The status of one request of the signed-in member (200 for any success).
+  int statusOf(const QByteArray &method, const QString &path, const Json &body = Json::object()) {
+    ApiClient &c = app->session().client;
+    try {
+      if (method == "GET")
+        run(c.fresh().get(path));
+      else if (method == "POST")
+        run(c.post(path, body));
+      else if (method == "PUT")
+        run(c.put(path, body));
+      else if (method == "PATCH")
+        run(c.patch(path, body));
+      else
+        run(c.del(path));
+      return 200;
+    } catch (const ApiError &e) {
+      return e.status;
+    }
+  }
+
+  test::FakePlugins fakes;
+  MemorySecureStorage storage;
+  QTemporaryDir dir;
+  std::shared_ptr<RecordingTransport> recorder;
+  std::unique_ptr<AppState> app;
+  QWidget *window = nullptr;
+  AppShell *shell = nullptr;
+  ModuleHub *hub = nullptr;
+};
+
+// The page ids a hub offers: its desk modules (tree id "::" href, or the bare href of a module of
+// no tree) and its office pages.
+QSet<QString> offeredPages(ModuleHub *hub) {
+  QSet<QString> out;
+  for (const ModuleEntry &e : hub->visible())
+    out << (e.treeId && !e.treeId->isEmpty() ? *e.treeId + u"::"_s + e.href : e.href);
+  for (const TreeGroup &g : hub->officeGroups())
+    for (const TreePage &p : g.pages)
+      out << p.id();
+  return out;
+}
+
+// Whether a route of the table serves one of the offered pages: its page names one of them, or
+// names a tree alone of which one is offered.
+bool servesOffered(const Route &route, const QSet<QString> &offered) {
+  if (route.page.isEmpty()) return false;
+  for (const QString &item : route.page.split(u',')) {
+    if (offered.contains(item)) return true;
+    if (!item.contains(u"::"_s) && !item.startsWith(u'/'))
+      for (const QString &id : offered)
+        if (id.startsWith(item + u"::"_s)) return true;
+  }
+  return false;
+}
+
+TEST_F(OfficeGrantsE2e, TheAccountantIsOfferedTheFeeOfficeAndTheBooksAndMeetsNoRefusalOnThem) {
+  signIn("accountant");
+  hub = openHub();
+  ASSERT_NE(hub, nullptr);
+  const QSet<QString> offered = offeredPages(hub);
+  for (const char *page : {"fees::/billing", "fees::/fees/transport-fee-manage", "payments::/finance/head",
+                           "leave::/leave", "salary::/payslips"})
+    EXPECT_TRUE(offered.contains(QString::fromLatin1(page)))
+        << page << " of " << QStringList(offered.values()).join(u' ').toStdString();
+  for (const char *page : {"exam::/exams", "homework::/assignments", "attendance::/attendance",
+                           "communication::/meetings", "employee::/staff/exits", "admission::/students"})
+    EXPECT_FALSE(offered.contains(QString::fromLatin1(page))) << page;
+
+  // every page the hub offers opens without a refusal
+  const size_t from = recorder->seen.size();
+  for (const TreeGroup &g : hub->officeGroups())
+    for (const TreePage &p : g.pages) {
+      hub->openOffice(p);
+      settleReads();
+    }
+  for (const ModuleEntry &e : hub->visible()) {
+    hub->open(e);
+    settleReads();
+  }
+  EXPECT_GT(recorder->seen.size(), from + 20);
+  EXPECT_EQ(refusedSince(from).join(u'\n').toStdString(), "");
+  // the principal's decisions on the books' pages are not offered
+  for (const char *decision : {"planApprove", "planReopen", "capexActionDecide"})
+    EXPECT_TRUE(shell->findChildren<QPushButton *>(QString::fromLatin1(decision)).isEmpty()) << decision;
+
+  // and no write of a route the table gives those pages is refused the accountant
+  const std::vector<Route> routes = routesIn(tableOf(u"--routes"_s));
+  ASSERT_FALSE(routes.empty());
+  QStringList refused;
+  for (const Route &r : routes) {
+    if (r.method == "GET" || !r.rule.startsWith(u"school "_s) || !servesOffered(r, offered)) continue;
+    // a college's own routes: no page of a school sends them
+    if (r.pattern.startsWith(u"/api/erp/college/"_s) || r.pattern.startsWith(u"/api/payments/college-"_s))
+      continue;
+    QString path = r.pattern;
+    path.replace(u"{}"_s, u"0"_s);
+    const Json body = r.rule.endsWith(u" list"_s) ? Json::array() : Json::object();
+    if (statusOf(r.method, path, body) == 403) refused << QString::fromLatin1(r.method) + u' ' + r.pattern;
+  }
+  EXPECT_EQ(refused.join(u'\n').toStdString(), "");
+}
+
+// One office page given by an override: the office menu offers it alone, its screen opens without
+// a refusal, the reads it sends answer, and the requests of the pages beside it are refused.
+TEST_F(OfficeGrantsE2e, OneOfficePageOpensWholeAndNothingBesideIt) {
+  using Calls = std::vector<std::pair<QByteArray, QString>>;
+  struct Case {
+    const char *page;
+    Calls reads, besides;
+  };
+  const QString groupFees = u"/api/payments/group/fees?from=2026-04-01&to=2027-03-31"_s;
+  const Case cases[] = {
+      {"fees::/fees/transport-fee-manage",
+       {{"GET", u"/api/erp/records/fee-transport-fee"_s},
+        {"GET", u"/api/erp/records/fee-transport-fee-type"_s}},
+       {{"POST", u"/api/erp/records/fee-transport-fee-type"_s}, {"GET", u"/api/erp/records/fin-head"_s}}},
+      {"payments::/finance/head",
+       {{"GET", u"/api/erp/records/fin-account"_s},
+        {"GET", u"/api/erp/records/fin-income"_s},
+        {"GET", u"/api/erp/records/fin-expense"_s},
+        {"GET", u"/api/erp/records/fin-transfer"_s}},
+       {{"POST", u"/api/erp/records/fin-account"_s}, {"GET", groupFees}}},
+      {"payments::/finance/group",
+       {{"GET", groupFees}},
+       {{"GET", u"/api/erp/records/fin-income"_s}, {"GET", u"/api/payments/fee-items"_s}}},
+      {"employee::/staff/exits",
+       {{"GET", u"/api/erp/hr/moves/exits"_s}},
+       {{"GET", u"/api/erp/hr/moves/transfers"_s},
+        {"PATCH", u"/api/erp/hr/leave/0"_s},
+        {"PUT", u"/api/erp/settings/payroll_rules"_s},
+        {"GET", u"/api/erp/hr/payroll/details"_s},
+        {"POST", u"/api/erp/staff"_s}}},
+      {"employee::/staff/transfers",
+       {{"GET", u"/api/erp/hr/moves/transfers"_s}},
+       {{"GET", u"/api/erp/hr/moves/exits"_s}, {"POST", u"/api/erp/hr/payroll/runs"_s}}},
+  };
+  const Json body{{"value", Json::object()}, {"data", Json::object()}};
+  enterDemoSchool("principal");
+  signIn("accountant");
+  const QString staffId = staffIdOf(app->session().client);
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.page);
+    const std::vector<TreePage> office = officeWithOnly(staffId, QString::fromLatin1(c.page));
+    ASSERT_EQ(office.size(), 1u);
+    EXPECT_EQ(office[0].id(), QString::fromLatin1(c.page));
+    const size_t from = recorder->seen.size();
+    hub->openOffice(office[0]);
+    settleReads();
+    EXPECT_GT(recorder->seen.size(), from);
+    EXPECT_EQ(refusedSince(from).join(u'\n').toStdString(), "");
+    for (const auto &[method, path] : c.reads)
+      EXPECT_EQ(statusOf(method, path), 200) << path.toStdString();
+    for (const auto &[method, path] : c.besides)
+      EXPECT_EQ(statusOf(method, path, body), 403) << method.toStdString() << ' ' << path.toStdString();
+  }
+}
+
+// Every office page of the tree, given alone: the office menu offers it and its screen meets no
+// refusal (the reads of the rows it picks from other pages included).
+TEST_F(OfficeGrantsE2e, EveryOfficePageGivenAloneOpensWhole) {
+  enterDemoSchool("principal");
+  signIn("accountant");
+  const QString staffId = staffIdOf(app->session().client);
+  QStringList report;
+  for (const TreeGroup &g : privilegeTree()) {
+    if (g.section != TreeSection::office) continue;
+    for (const TreePage &p : g.pages) {
+      const std::vector<TreePage> office = officeWithOnly(staffId, p.id());
+      ASSERT_NE(hub, nullptr);
+      if (!pageForInstitution(p.path, false)) continue; // a college's
+      if (office.empty()) {
+        report << p.id() + u" is not offered"_s;
+        continue;
+      }
+      const size_t from = recorder->seen.size();
+      hub->openOffice(office[0]);
+      settleReads();
+      for (const QString &r : refusedSince(from))
+        report << p.id() + u" -> "_s + r;
+    }
+  }
+  EXPECT_EQ(report.join(u'\n').toStdString(), "");
+}
+
+TEST_F(OfficeGrantsE2e, EveryStaffRoleDecidesAStudentsLeave) {
+  enterDemoSchool("parent");
+  const QString child =
+      textOf(ApiClient::items(run(client->get(u"/api/erp/guardians/me/children"_s))).at(0)["id"]);
+  const std::pair<const char *, const char *> deciders[] = {{"accountant", "2027-02-01"},
+                                                            {"teacher", "2027-02-08"}};
+  for (const auto &[role, day] : deciders) {
+    SCOPED_TRACE(role);
+    const Json filed =
+        run(client->post(u"/api/erp/student-leave/mine"_s, Json{{"student_id", ss(child)},
+                                                                {"leave_type", "family"},
+                                                                {"from_date", day},
+                                                                {"to_date", day},
+                                                                {"reason", "A family wedding"}}));
+    signIn(role);
+    EXPECT_EQ(
+        statusOf("PATCH", u"/api/erp/student-leave/"_s + textOf(filed["id"]), Json{{"status", "approved"}}),
+        200);
+  }
+  // a family files leave and never decides it
+  EXPECT_EQ(failureOf(client->patch(u"/api/erp/student-leave/0"_s, Json{{"status", "approved"}})).status,
+            403);
+}
+
+// A report runs for the pages of its category: a teacher's results and registers, not the fee
+// office's figures; the accountant's fee office, not the staff roll or the results.
+TEST_F(OfficeGrantsE2e, AReportRunsForThePagesItsCategoryBelongsTo) {
+  struct Case {
+    const char *role, *report;
+    int status;
+  };
+  const Case cases[] = {
+      {"teacher", "fee_collection", 403},      {"teacher", "fee_receipts", 403},
+      {"teacher", "staff_directory", 403},     {"teacher", "school_overview", 403},
+      {"teacher", "attendance_by_class", 200}, {"teacher", "exam_averages", 200},
+      {"accountant", "fee_collection", 200},   {"accountant", "staff_directory", 403},
+      {"accountant", "exam_averages", 403},    {"principal", "fee_collection", 200},
+      {"principal", "school_overview", 200},
+  };
+  const char *signedIn = nullptr;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.role) + ' ' + c.report);
+    if (!signedIn || std::string(signedIn) != c.role) signIn(signedIn = c.role);
+    EXPECT_EQ(statusOf("POST", u"/api/reports/generate"_s, Json{{"reportKey", c.report}}), c.status);
+    EXPECT_EQ(statusOf("POST", u"/api/reports/export"_s, Json{{"reportKey", c.report}, {"format", "csv"}}),
+              c.status);
+  }
+}
+
+} // namespace
