@@ -81,8 +81,7 @@ TEST(RequestLog, ARequestOfAnOfferedPageIsTheAccountsByTheRuleAndByTheAnswer) {
                           request("clerk", "POST", "/api/payments/refunds", "held"),
                           request("clerk", "GET", "/api/erp/students", "401"),
                           request("teacher", "GET", "no route: /api/erp/nothing", "404")};
-  const QStringList exceptions{u"teacher POST /api/erp/exams/publish reason"_s, u"teacher POST /api/erp/announcements reason"_s,
-                               u"clerk POST /api/erp/announcements reason"_s};
+  const QStringList exceptions{u"teacher POST /api/erp/exams/publish reason"_s, u"teacher POST /api/erp/announcements reason"_s};
   const QStringList faults = oracleFaults(table(), lines, exceptions);
   const QStringList expected{
       u"teacher on /page: PATCH /api/erp/exams/{}: the stand-in answered 403"_s,
@@ -99,13 +98,12 @@ TEST(RequestLog, AWriteOpenToARoleIsSentByOneOfItsPagesOrExcused) {
                           request("teacher", "POST", "/api/erp/exams", "held"),
                           request("college-teacher", "PATCH", "/api/erp/exams/{}", "200"),
                           request("clerk", "POST", "/api/payments/refunds", "held")};
-  // the principal sends none of its writes and is not asked; the teachers' pages between them
+  // the principal and the office staff are not asked; the teachers' pages between them
   // send all but the publication and the announcement; what a handler narrows (the records'
   // write, open to every member) is the handler's to keep
   const auto faultsWith = [&](QStringList exceptions) { return oracleFaults(table(), lines, exceptions); };
   QStringList faults = faultsWith({});
   EXPECT_EQ(faults, (QStringList{
-                        u"POST /api/erp/announcements is open to the clerk (school desk /announcements), whose pages never send it"_s,
                         u"POST /api/erp/exams/publish is open to the teacher (school desk exam /exams), whose pages never send it"_s,
                         u"POST /api/erp/announcements is open to the teacher (school desk /announcements), whose pages never send it"_s,
                     }))
@@ -113,7 +111,6 @@ TEST(RequestLog, AWriteOpenToARoleIsSentByOneOfItsPagesOrExcused) {
 
   const QStringList excused{u"teacher POST /api/erp/exams/publish the desk's Publish"_s,
                             u"teacher POST /api/erp/announcements the notice board's Post"_s,
-                            u"clerk POST /api/erp/announcements the notice board's Post"_s,
                             u"parent POST /api/erp/announcements a role these runs did not sign in: not asked"_s};
   EXPECT_TRUE(faultsWith(excused).isEmpty()) << faultsWith(excused).join(u'\n').toStdString();
 

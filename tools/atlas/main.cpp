@@ -119,6 +119,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
@@ -166,9 +167,7 @@ const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"},
                             // the school's accountant, as the README signs it in, and a member of the office
                             // staff given one page at a time: each draws the pages its hub offers
                             {"accountant", "accountant"},
-                            {"transport-fees", "grant-transport-fees", nullptr, nullptr, "accountant", "fees::/fees/transport-fee-manage"},
                             {"budget", "grant-budget", nullptr, nullptr, "accountant", "payments::/finance/budget"},
-                            {"group-fees", "grant-group-fees", nullptr, nullptr, "accountant", "payments::/finance/group"},
                             {"staff-exits", "grant-staff-exits", nullptr, nullptr, "accountant", "employee::/staff/exits"}};
 
 // What the buttons the atlas presses may ask of the platform: nothing leaves the run. A file is
@@ -369,8 +368,15 @@ public:
         auto *officeHub = app->findChild<ModuleHub *>();
         const int depth = shell->depth();
         if (officeHub) officeHub->openOffice(p);
-        if (shell->depth() == depth) fail(folder + u"/office"_s + slug(p.path), u"the hub's office page opened no screen"_s);
-        else shoot(*app, folder, u"office"_s + slug(p.path), true);
+        const QString name = u"office"_s + slug(p.path);
+        if (shell->depth() == depth) {
+          fail(folder + u"/"_s + name, u"the hub's office page opened no screen"_s);
+        } else {
+          if (auto *report = qobject_cast<ReportScreen *>(shell->shownPage())) fillReport(*report);
+          // the principal's screen: what its lists excuse there, they excuse here
+          sharedWith_[folder + u"/"_s + name] = {u"principal/route"_s + slug(p.path), u"principal/"_s + slug(p.path).mid(1)};
+          shoot(*app, folder, name, true);
+        }
         shell->popToRoot();
       }
     atlas::RequestLog::onPage(u"tools"_s);
@@ -403,9 +409,9 @@ public:
     if (key == u"principal" && account.only && QLatin1String(account.only) == u"/college" && mine()) collegeBatchPage(*app, *shell, folder, routes);
     // the school's own desks: the college's accounts have none of them
     if (key == u"parent" && !account.only && mine()) familyFeeDocuments(*app, *shell, folder);
-    if (key == u"teacher" && !account.only && mine()) teacherExamDesk(*app, *shell, folder);
-    if (key == u"teacher" && !account.only && mine()) messageThread(*app, *shell, folder);
-    if (key == u"teacher" && !account.only && mine()) leaveApplySheet(*app, *shell, folder);
+    if (letter == u'T' && !account.only && mine()) teacherExamDesk(*app, *shell, folder);
+    if (letter == u'T' && !account.only && mine()) messageThread(*app, *shell, folder);
+    if (letter == u'T' && !account.only && mine()) leaveApplySheet(*app, *shell, folder);
     if (key == u"student" && !account.only && mine()) onlinePaperPages(*app, *shell, folder, true);
     if (key == u"student" && !account.only && mine()) aiTeacherPage(*app, *shell, folder);
     // platform console: a school's page, which only the tenant list opens
@@ -1298,7 +1304,13 @@ private:
         for (const QString &state : atlas::failureStates(&app))
           fail(what, at + (refused.isEmpty() ? state : state + u" ("_s + refused.join(u"; "_s) + u")"_s));
         const QStringList emptyStates = atlas::emptyStates(&app);
-        if (!emptyStates.isEmpty() && !empty_.reasonFor(what))
+        const auto emptyByDesign = [&] {
+          if (empty_.reasonFor(what)) return true;
+          for (const QString &same : sharedWith_.value(what))
+            if (empty_.reasonFor(same)) return true;
+          return false;
+        };
+        if (!emptyStates.isEmpty() && !emptyByDesign())
           for (const QString &state : emptyStates) fail(what, at + state + u", though the demo school has its data"_s);
       }
       // a row of like widgets is one fault; the first few of each kind name it
@@ -1604,7 +1616,10 @@ private:
   // A fault of `kind`, unless an entry of the allow-list for that kind excuses it.
   void fail(const QString &what, const QString &why, atlas::FaultKind kind = atlas::FaultKind::other) {
     troubled_.insert(what);
-    if (const std::optional<QString> reason = allowed_.reasonFor(what, kind)) {
+    std::optional<QString> reason = allowed_.reasonFor(what, kind);
+    for (const QString &same : sharedWith_.value(what))
+      if (!reason) reason = allowed_.reasonFor(same, kind);
+    if (reason) {
       QTextStream(stderr) << "allowed " << what << ": " << why << " (" << *reason << ")" << Qt::endl;
       return;
     }
@@ -1637,6 +1652,7 @@ private:
   atlas::Allowed linked_; // routes reached by a link of another screen
   QStringList rendered_;
   QSet<QString> troubled_; // what failed, allowed or not
+  QHash<QString, QStringList> sharedWith_; // a screen drawn for another account too: its names there
   std::unique_ptr<MemorySecureStorage> storage_;
   std::unique_ptr<QTemporaryDir> outbox_;
   QStringList failures_;

@@ -159,7 +159,8 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
     }
     const QString name = row->name();
     if (row->write()) sent[groupOf(a->second.letter, account)].insert(name);
-    if (answer == u"401" || answer == u"403") faults << at + u": the stand-in answered "_s + answer;
+    // an open route's refusal is of what was sent (a password), not of who sent it
+    if ((answer == u"401" || answer == u"403") && !row->rule.startsWith(u"open"_s)) faults << at + u": the stand-in answered "_s + answer;
     else if (!ruleAdmits(*row, a->second.letter, a->second.grants))
       faults << at + u": the route's rule (" + row->rule + u") refuses the account"_s;
   }
@@ -178,8 +179,9 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
   }
   std::set<QString> needed;
   for (const auto &[group, grants] : open) {
+    // the principal's office holds every write of the school; the office staff's are their grants'
     const QChar letter = letters[group];
-    if (letter == u'P') continue;
+    if (letter == u'P' || letter == u'O') continue;
     for (const RouteRow &r : routes) {
       if (!r.write() || !r.byPage() || !ruleAdmits(r, letter, grants)) continue;
       const QString key = group + u' ' + r.name();

@@ -53,11 +53,12 @@ public:
 // What the rows of the runs (`lines`, as RequestLog::lines writes them) show against `routes`:
 //  - a request a page sent that the stand-in refused (401 or 403), or that the table's rule
 //    refuses the account; a path no route serves;
-//  - a write of a page (a desk's or an office's) the table opens to a role, or to office staff's
-//    grants, that no page of that role sends, unless `exceptions` names it: lines "LETTER METHOD pattern reason…", where LETTER is
-//    the role or "O:grant,grant" for the staff of those grants. An exception nothing needed is a
-//    fault too, as is one whose write a page does send.
-// Principals are asked only the first: every write of the school is the principal's office's.
+//  - a write of a page (a desk's or an office's) the table opens to a role that no page of that
+//    role sends, unless `exceptions` names it: lines "ROLE METHOD pattern reason…", ROLE one of
+//    "teacher", "student", "parent". An exception nothing needed is a fault too, as is one whose
+//    write a page does send.
+// The principal's office and the office staff are asked only the first: every write of the
+// school is the principal's office's, and the office staff's are what their grants give.
 QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines, const QStringList &exceptions);
 
 } // namespace kavrel::atlas
