@@ -29,8 +29,8 @@ QString account(const char *name, char letter, const char *grants = "*") {
   return u"account\t"_s + QLatin1String(name) + u'\t' + QLatin1Char(letter) + u'\t' + QLatin1String(grants);
 }
 QString request(const char *name, const char *method, const char *route, const char *answer = "200") {
-  return u"request\t"_s + QLatin1String(name) + u"\t/page\t"_s + QLatin1String(method) + u'\t' + QLatin1String(route) + u'\t' +
-         QLatin1String(answer);
+  return u"request\t"_s + QLatin1String(name) + u"\t/page\t"_s + QLatin1String(method) + u'\t' +
+         QLatin1String(route) + u'\t' + QLatin1String(answer);
 }
 
 TEST(RequestLog, APathIsNamedByTheFirstRouteOfItsMethodThatServesIt) {
@@ -39,12 +39,14 @@ TEST(RequestLog, APathIsNamedByTheFirstRouteOfItsMethodThatServesIt) {
       {{"POST", "/api/erp/exams/publish"}, {"/api/erp/exams/publish", nullptr}},
       {{"PATCH", "/api/erp/exams/e-17"}, {"/api/erp/exams/{}", nullptr}},
       {{"PATCH", "/api/erp/records/diary/d-1"}, {"/api/erp/records/{}/{}", nullptr}},
-      {{"GET", "/api/erp/exams/e-17"}, {"", nullptr}},      // no GET of that path
-      {{"PATCH", "/api/erp/exams/e-17/x"}, {"", nullptr}},  // one segment too many
-      {{"PATCH", "/api/erp/exams//"}, {"", nullptr}},       // an empty id is none
+      {{"GET", "/api/erp/exams/e-17"}, {"", nullptr}},     // no GET of that path
+      {{"PATCH", "/api/erp/exams/e-17/x"}, {"", nullptr}}, // one segment too many
+      {{"PATCH", "/api/erp/exams//"}, {"", nullptr}},      // an empty id is none
   };
   for (const auto &c : cases)
-    EXPECT_EQ(routeOf(routes, QLatin1String(c[0].first), QLatin1String(c[0].second)), QLatin1String(c[1].first)) << c[0].second;
+    EXPECT_EQ(routeOf(routes, QLatin1String(c[0].first), QLatin1String(c[0].second)),
+              QLatin1String(c[1].first))
+        << c[0].second;
 }
 
 TEST(RequestLog, TheRuleLetsInTheRoleItNamesAndTheStaffItsGrantsGive) {
@@ -59,15 +61,25 @@ TEST(RequestLog, TheRuleLetsInTheRoleItNamesAndTheStaffItsGrantsGive) {
     std::optional<QStringList> grants;
     bool in;
   } cases[] = {
-      {desk, 'T', none, true},         {desk, 'S', none, false},         {fees, 'T', none, false},
-      {fees, 'P', none, true},         {desk, 'O', examTree, true},      {desk, 'O', refundsPage, false},
-      {fees, 'O', refundsPage, true},  {fees, 'O', otherFeesPage, false}, {fees, 'O', QStringList{u"fees"_s}, true},
-      {fees, 'O', everything, true},   {principals, 'O', refundsPage, false}, {principals, 'O', everything, true},
-      {deskOfNoTree, 'O', none, true}, {open, 'G', none, true},
+      {desk, 'T', none, true},
+      {desk, 'S', none, false},
+      {fees, 'T', none, false},
+      {fees, 'P', none, true},
+      {desk, 'O', examTree, true},
+      {desk, 'O', refundsPage, false},
+      {fees, 'O', refundsPage, true},
+      {fees, 'O', otherFeesPage, false},
+      {fees, 'O', QStringList{u"fees"_s}, true},
+      {fees, 'O', everything, true},
+      {principals, 'O', refundsPage, false},
+      {principals, 'O', everything, true},
+      {deskOfNoTree, 'O', none, true},
+      {open, 'G', none, true},
   };
   for (const Case &c : cases)
     EXPECT_EQ(ruleAdmits(c.route, QLatin1Char(c.letter), c.grants), c.in)
-        << c.route.name().toStdString() << " as " << c.letter << " with " << (c.grants ? c.grants->join(u',').toStdString() : "*");
+        << c.route.name().toStdString() << " as " << c.letter << " with "
+        << (c.grants ? c.grants->join(u',').toStdString() : "*");
 }
 
 TEST(RequestLog, ARequestOfAnOfferedPageIsTheAccountsByTheRuleAndByTheAnswer) {
@@ -76,12 +88,13 @@ TEST(RequestLog, ARequestOfAnOfferedPageIsTheAccountsByTheRuleAndByTheAnswer) {
                           account("clerk", 'O', "fees::/fees/refunds"),
                           request("teacher", "GET", "/api/erp/students"),
                           request("teacher", "POST", "/api/erp/exams", "held"),
-                          request("teacher", "PATCH", "/api/erp/exams/{}", "403"),          // refused by its handler
-                          request("teacher", "POST", "/api/payments/refunds", "held"),      // the rule refuses it
+                          request("teacher", "PATCH", "/api/erp/exams/{}", "403"), // refused by its handler
+                          request("teacher", "POST", "/api/payments/refunds", "held"), // the rule refuses it
                           request("clerk", "POST", "/api/payments/refunds", "held"),
                           request("clerk", "GET", "/api/erp/students", "401"),
                           request("teacher", "GET", "no route: /api/erp/nothing", "404")};
-  const QStringList exceptions{u"teacher POST /api/erp/exams/publish reason"_s, u"teacher POST /api/erp/announcements reason"_s};
+  const QStringList exceptions{u"teacher POST /api/erp/exams/publish reason"_s,
+                               u"teacher POST /api/erp/announcements reason"_s};
   const QStringList faults = oracleFaults(table(), lines, exceptions);
   const QStringList expected{
       u"teacher on /page: PATCH /api/erp/exams/{}: the stand-in answered 403"_s,
@@ -93,8 +106,11 @@ TEST(RequestLog, ARequestOfAnOfferedPageIsTheAccountsByTheRuleAndByTheAnswer) {
 }
 
 TEST(RequestLog, AWriteOpenToARoleIsSentByOneOfItsPagesOrExcused) {
-  const QStringList lines{account("principal", 'P'), account("teacher", 'T'), account("college-teacher", 'T'),
-                          account("student", 'S'), account("clerk", 'O', "fees::/fees/refunds"),
+  const QStringList lines{account("principal", 'P'),
+                          account("teacher", 'T'),
+                          account("college-teacher", 'T'),
+                          account("student", 'S'),
+                          account("clerk", 'O', "fees::/fees/refunds"),
                           request("teacher", "POST", "/api/erp/exams", "held"),
                           request("college-teacher", "PATCH", "/api/erp/exams/{}", "200"),
                           request("clerk", "POST", "/api/payments/refunds", "held")};
@@ -103,25 +119,31 @@ TEST(RequestLog, AWriteOpenToARoleIsSentByOneOfItsPagesOrExcused) {
   // write, open to every member) is the handler's to keep
   const auto faultsWith = [&](QStringList exceptions) { return oracleFaults(table(), lines, exceptions); };
   QStringList faults = faultsWith({});
-  EXPECT_EQ(faults, (QStringList{
-                        u"POST /api/erp/exams/publish is open to the teacher (school desk exam /exams), whose pages never send it"_s,
-                        u"POST /api/erp/announcements is open to the teacher (school desk /announcements), whose pages never send it"_s,
-                    }))
+  EXPECT_EQ(
+      faults,
+      (QStringList{
+          u"POST /api/erp/exams/publish is open to the teacher (school desk exam /exams), whose pages never send it"_s,
+          u"POST /api/erp/announcements is open to the teacher (school desk /announcements), whose pages never send it"_s,
+      }))
       << faults.join(u'\n').toStdString();
 
-  const QStringList excused{u"teacher POST /api/erp/exams/publish the desk's Publish"_s,
-                            u"teacher POST /api/erp/announcements the notice board's Post"_s,
-                            u"parent POST /api/erp/announcements a role these runs did not sign in: not asked"_s};
+  const QStringList excused{
+      u"teacher POST /api/erp/exams/publish the desk's Publish"_s,
+      u"teacher POST /api/erp/announcements the notice board's Post"_s,
+      u"parent POST /api/erp/announcements a role these runs did not sign in: not asked"_s};
   EXPECT_TRUE(faultsWith(excused).isEmpty()) << faultsWith(excused).join(u'\n').toStdString();
 
   // an exception a page's write makes needless, one of a write the role is not let in, one without its reason
-  faults = faultsWith(excused + QStringList{u"teacher POST /api/erp/exams sent anyway"_s, u"student POST /api/erp/exams not its own"_s,
+  faults = faultsWith(excused + QStringList{u"teacher POST /api/erp/exams sent anyway"_s,
+                                            u"student POST /api/erp/exams not its own"_s,
                                             u"teacher POST /api/erp/exams/publish"_s});
-  EXPECT_EQ(faults, (QStringList{
-                        u"the exception \"teacher POST /api/erp/exams/publish\" needs a role, a method, a route and its reason"_s,
-                        u"the exception \"student POST /api/erp/exams not its own\" is not needed: a page sends it, or the route does not let the student in"_s,
-                        u"the exception \"teacher POST /api/erp/exams sent anyway\" is not needed: a page sends it, or the route does not let the teacher in"_s,
-                    }))
+  EXPECT_EQ(
+      faults,
+      (QStringList{
+          u"the exception \"teacher POST /api/erp/exams/publish\" needs a role, a method, a route and its reason"_s,
+          u"the exception \"student POST /api/erp/exams not its own\" is not needed: a page sends it, or the route does not let the student in"_s,
+          u"the exception \"teacher POST /api/erp/exams sent anyway\" is not needed: a page sends it, or the route does not let the teacher in"_s,
+      }))
       << faults.join(u'\n').toStdString();
 }
 

@@ -275,14 +275,16 @@ public:
     const QString folder = QString::fromLatin1(account.file);
     atlas::RequestLog::leave();
     if (account.grant) {
-      if (const QString trouble = await(grantOnePage(port_, QString::fromLatin1(account.login), QString::fromLatin1(account.grant)));
+      if (const QString trouble = await(
+              grantOnePage(port_, QString::fromLatin1(account.login), QString::fromLatin1(account.grant)));
           !trouble.isEmpty())
         return fail(folder, u"could not grant the page: "_s + trouble);
     }
     auto app = newApp();
     if (!waitForStage(*app, SessionStage::loggedOut)) return fail(folder, u"the sign-in screen never showed"_s);
     Session &session = app->state().session();
-    QString trouble = await(signIn(session, QString::fromLatin1(account.login ? account.login : account.role)));
+    QString trouble =
+        await(signIn(session, QString::fromLatin1(account.login ? account.login : account.role)));
     if (trouble.isEmpty() && session.stage() == SessionStage::needsSchool) {
       // the platform administrator belongs to no school: it picks the demo school
       if (part_ == 0) shoot(*app, folder, u"school-picker"_s, true);
@@ -319,7 +321,8 @@ public:
     if (letter == u'O') {
       const QSet<QString> offered = reachedFrom(*shell, key, listed, office);
       for (auto it = routes.begin(); it != routes.end();)
-        it = account.grant || !offered.contains(canonicalModuleHref(key, it->first)) ? routes.erase(it) : std::next(it);
+        it = account.grant || !offered.contains(canonicalModuleHref(key, it->first)) ? routes.erase(it)
+                                                                                     : std::next(it);
     }
     int modules = 0;
     int passed = 0;
@@ -374,7 +377,8 @@ public:
         } else {
           if (auto *report = qobject_cast<ReportScreen *>(shell->shownPage())) fillReport(*report);
           // the principal's screen: what its lists excuse there, they excuse here
-          sharedWith_[folder + u"/"_s + name] = {u"principal/route"_s + slug(p.path), u"principal/"_s + slug(p.path).mid(1)};
+          sharedWith_[folder + u"/"_s + name] = {u"principal/route"_s + slug(p.path),
+                                                 u"principal/"_s + slug(p.path).mid(1)};
           shoot(*app, folder, name, true);
         }
         shell->popToRoot();
@@ -428,17 +432,20 @@ public:
     // a row under an alias is reached with the module it names
     for (const auto &[href, builder] : routes) {
       const std::optional<QString> alias = pageAliasFor(key, href, key == u"parent");
-      if (!reached.contains(canonicalModuleHref(key, href)) && !(alias && reached.contains(*alias))) hrefs << href;
+      if (!reached.contains(canonicalModuleHref(key, href)) && !(alias && reached.contains(*alias)))
+        hrefs << href;
     }
     for (const QString &href : atlas::unreachedRoutes(hrefs, reached)) {
       const QString what = folder + u"/route"_s + slug(href);
       if (linked_.reasonFor(what)) continue;
-      fail(what, u"no hub, rail or link of the role reaches the route table's row \""_s + href + u"\""_s, atlas::FaultKind::unreached);
+      fail(what, u"no hub, rail or link of the role reaches the route table's row \""_s + href + u"\""_s,
+           atlas::FaultKind::unreached);
     }
   }
 
   // The hrefs that the modules, the rail's tabs and the office pages open.
-  static QSet<QString> reachedFrom(const AppShell &shell, const QString &key, const std::vector<ModuleEntry> &modules,
+  static QSet<QString> reachedFrom(const AppShell &shell, const QString &key,
+                                   const std::vector<ModuleEntry> &modules,
                                    const std::vector<TreeGroup> &office) {
     QSet<QString> reached;
     const auto reach = [&](const QString &href) {
@@ -467,7 +474,8 @@ public:
   // The office grants the stand-in gives the member (none: everything), as its office menu reads them.
   std::optional<QStringList> officeGrants(Session &session) {
     const Json access = await(readJson(session, u"/api/erp/staff/me/office-access"_s));
-    if (!access.is_object() || !access.contains("grants") || !access["grants"].is_array()) return std::nullopt;
+    if (!access.is_object() || !access.contains("grants") || !access["grants"].is_array())
+      return std::nullopt;
     QStringList out;
     for (const Json &g : access["grants"])
       if (g.is_string()) out << qs(g);
@@ -479,7 +487,9 @@ public:
   static Json credentials() {
     return Json{{"email", "principal@demo.kavrel.example"}, {"password", test::StandinProcess::demoPassword}};
   }
-  static Json schoolOf(const std::vector<Json> &memberships) { return Json{{"school_id", memberships.front().value("school_id", Json())}}; }
+  static Json schoolOf(const std::vector<Json> &memberships) {
+    return Json{{"school_id", memberships.front().value("school_id", Json())}};
+  }
   static QString staffIdOf(const Json &staff, const QString &email) {
     for (const Json &row : ApiClient::items(staff))
       if (row.value("email", Json()) == Json(ss(email))) return textOf(row["id"]);
@@ -1671,7 +1681,8 @@ int checkRequests(const QString &folder, qint64 runs, const QString &standin, co
   const QDir dir(folder);
   const QStringList files = dir.entryList({u"*.requests"_s}, QDir::Files, QDir::Name);
   if (files.size() != runs) {
-    QTextStream(stderr) << files.size() << " runs wrote their requests into " << dir.absolutePath() << ", not " << runs << Qt::endl;
+    QTextStream(stderr) << files.size() << " runs wrote their requests into " << dir.absolutePath()
+                        << ", not " << runs << Qt::endl;
     return 1;
   }
   QStringList lines;
@@ -1686,11 +1697,14 @@ int checkRequests(const QString &folder, qint64 runs, const QString &standin, co
   QFile exceptions(exceptionsPath);
   const std::vector<atlas::RouteRow> table = routeTable(standin);
   if (!exceptions.open(QIODevice::ReadOnly | QIODevice::Text) || table.empty()) {
-    QTextStream(stderr) << "cannot read " << exceptions.fileName() << " or the stand-in's route table" << Qt::endl;
+    QTextStream(stderr) << "cannot read " << exceptions.fileName() << " or the stand-in's route table"
+                        << Qt::endl;
     return 2;
   }
-  const QStringList faults = atlas::oracleFaults(table, lines, QString::fromUtf8(exceptions.readAll()).split(u'\n'));
-  for (const QString &fault : faults) QTextStream(stderr) << "FAIL " << fault << Qt::endl;
+  const QStringList faults =
+      atlas::oracleFaults(table, lines, QString::fromUtf8(exceptions.readAll()).split(u'\n'));
+  for (const QString &fault : faults)
+    QTextStream(stderr) << "FAIL " << fault << Qt::endl;
   QTextStream(stdout) << lines.size() << " row(s), " << faults.size() << " failure(s)" << Qt::endl;
   return faults.isEmpty() ? 0 : 1;
 }
@@ -1726,14 +1740,20 @@ int main(int argc, char **argv) {
                                        u"FOLDER"_s);
   const QCommandLineOption runsOption(u"runs"_s, u"How many .used files --stale waits for."_s, u"N"_s);
   const QCommandLineOption dialogsOption(u"dialogs"_s, u"Open, draw and check each dialog and sheet the screens' own buttons open."_s);
-  const QCommandLineOption requestsOption(u"requests"_s, u"Write the (account, page, method, route) rows of the requests sent into FILE."_s,
-                                          u"FILE"_s);
-  const QCommandLineOption oracleOption(u"oracle"_s, u"Render nothing: check the .requests files of the runs in FOLDER against the stand-in's routes."_s,
-                                        u"FOLDER"_s);
-  const QCommandLineOption exceptionsOption(u"exceptions"_s, u"Writes a role is given though its pages never send them, one a line with the reason."_s,
-                                            u"FILE"_s, QStringLiteral(KAVREL_ATLAS_WRITES_PATH));
-  args.addOptions({outOption, standinOption, allowedOption, emptyOption, linkedOption, accountsOption, partOption, usedOption,
-                   staleOption, runsOption, dialogsOption, requestsOption, oracleOption, exceptionsOption});
+  const QCommandLineOption requestsOption(
+      u"requests"_s, u"Write the (account, page, method, route) rows of the requests sent into FILE."_s,
+      u"FILE"_s);
+  const QCommandLineOption oracleOption(
+      u"oracle"_s,
+      u"Render nothing: check the .requests files of the runs in FOLDER against the stand-in's routes."_s,
+      u"FOLDER"_s);
+  const QCommandLineOption exceptionsOption(
+      u"exceptions"_s,
+      u"Writes a role is given though its pages never send them, one a line with the reason."_s, u"FILE"_s,
+      QStringLiteral(KAVREL_ATLAS_WRITES_PATH));
+  args.addOptions({outOption, standinOption, allowedOption, emptyOption, linkedOption, accountsOption,
+                   partOption, usedOption, staleOption, runsOption, dialogsOption, requestsOption,
+                   oracleOption, exceptionsOption});
   args.process(app);
 
   QString trouble;
@@ -1744,8 +1764,9 @@ int main(int argc, char **argv) {
     QTextStream(stderr) << trouble << Qt::endl;
     return 2;
   }
-  if (args.isSet(oracleOption)) return checkRequests(args.value(oracleOption), args.value(runsOption).toLongLong(),
-                                                    args.value(standinOption), args.value(exceptionsOption));
+  if (args.isSet(oracleOption))
+    return checkRequests(args.value(oracleOption), args.value(runsOption).toLongLong(),
+                         args.value(standinOption), args.value(exceptionsOption));
   if (args.isSet(staleOption)) {
     const QDir runs(args.value(staleOption));
     const QStringList files = runs.entryList({u"*.used"_s}, QDir::Files, QDir::Name);

@@ -16,7 +16,9 @@ std::vector<RouteRow> routeRows(const Json &table) {
     return v.is_string() ? QString::fromStdString(v.get<std::string>()) : QString();
   };
   for (const Json &r : table)
-    if (r.is_object()) out.push_back({text(r, "method"), text(r, "pattern"), text(r, "rule"), text(r, "page"), text(r, "who")});
+    if (r.is_object())
+      out.push_back(
+          {text(r, "method"), text(r, "pattern"), text(r, "rule"), text(r, "page"), text(r, "who")});
   return out;
 }
 
@@ -27,7 +29,8 @@ QString routeOf(const std::vector<RouteRow> &routes, const QString &method, cons
     const QStringList want = r.pattern.split(u'/', Qt::SkipEmptyParts);
     if (want.size() != segments.size()) continue;
     bool same = true;
-    for (qsizetype i = 0; same && i < want.size(); ++i) same = want[i] == u"{}" ? !segments[i].isEmpty() : want[i] == segments[i];
+    for (qsizetype i = 0; same && i < want.size(); ++i)
+      same = want[i] == u"{}" ? !segments[i].isEmpty() : want[i] == segments[i];
     if (same) return r.pattern;
   }
   return {};
@@ -39,7 +42,9 @@ bool ruleAdmits(const RouteRow &route, QChar letter, const std::optional<QString
   if (!route.who.contains(u'O')) return false;
   if (!grants) return true;
   const qsizetype split = route.page.indexOf(u"::"_s);
-  const QString tree = split >= 0 ? route.page.left(split) : route.page.startsWith(u'/') ? QString() : route.page;
+  const QString tree = split >= 0                    ? route.page.left(split)
+                       : route.page.startsWith(u'/') ? QString()
+                                                     : route.page;
   const QString path = split >= 0 ? route.page.mid(split + 2) : QString();
   // a page of no tree: a desk page every member of the staff has; an office's only to everything
   if (tree.isEmpty()) return route.who.contains(u'T');
@@ -61,7 +66,8 @@ struct Noted {
   QString account, page, method, path;
   int status;
   bool operator<(const Noted &o) const {
-    return std::tie(account, page, method, path, status) < std::tie(o.account, o.page, o.method, o.path, o.status);
+    return std::tie(account, page, method, path, status) <
+           std::tie(o.account, o.page, o.method, o.path, o.status);
   }
 };
 
@@ -105,17 +111,23 @@ namespace {
 // Whose writes are compared: a role of the school, or office staff by the account and its grants.
 QString groupOf(QChar letter, const QString &account) {
   switch (letter.unicode()) {
-  case u'T': return u"teacher"_s;
-  case u'S': return u"student"_s;
-  case u'G': return u"parent"_s;
-  case u'P': return u"principal"_s;
-  default: return account;
+  case u'T':
+    return u"teacher"_s;
+  case u'S':
+    return u"student"_s;
+  case u'G':
+    return u"parent"_s;
+  case u'P':
+    return u"principal"_s;
+  default:
+    return account;
   }
 }
 
 } // namespace
 
-QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines, const QStringList &exceptions) {
+QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines,
+                         const QStringList &exceptions) {
   QStringList faults;
   struct Account {
     QChar letter;
@@ -130,7 +142,8 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
     accountsOf[f[1]] = {f[2][0], grants};
   }
   QHash<QString, const RouteRow *> byName;
-  for (const RouteRow &r : routes) byName.insert(r.name(), &r);
+  for (const RouteRow &r : routes)
+    byName.insert(r.name(), &r);
 
   // the first: each request a page sent is the account's by the table and was not refused it
   std::map<QString, std::set<QString>> sent;          // group → "METHOD pattern" of its writes
@@ -160,7 +173,8 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
     const QString name = row->name();
     if (row->write()) sent[groupOf(a->second.letter, account)].insert(name);
     // an open route's refusal is of what was sent (a password), not of who sent it
-    if ((answer == u"401" || answer == u"403") && !row->rule.startsWith(u"open"_s)) faults << at + u": the stand-in answered "_s + answer;
+    if ((answer == u"401" || answer == u"403") && !row->rule.startsWith(u"open"_s))
+      faults << at + u": the stand-in answered "_s + answer;
     else if (!ruleAdmits(*row, a->second.letter, a->second.grants))
       faults << at + u": the route's rule (" + row->rule + u") refuses the account"_s;
   }
@@ -197,7 +211,8 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
     if (needed.count(key)) continue;
     const QString group = key.section(u' ', 0, 0);
     if (!open.count(group)) continue; // a group these runs did not sign in
-    faults << u"the exception \""_s + line + u"\" is not needed: a page sends it, or the route does not let the "_s + group + u" in"_s;
+    faults << u"the exception \""_s + line +
+                  u"\" is not needed: a page sends it, or the route does not let the "_s + group + u" in"_s;
   }
   return faults;
 }

@@ -59,6 +59,7 @@ public:
 //    write a page does send.
 // The principal's office and the office staff are asked only the first: every write of the
 // school is the principal's office's, and the office staff's are what their grants give.
-QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines, const QStringList &exceptions);
+QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines,
+                         const QStringList &exceptions);
 
 } // namespace kavrel::atlas

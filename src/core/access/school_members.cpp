@@ -15,7 +15,6 @@ QString textAt(const Json &j, const char *key) {
 
 QString orDash(const QString &v) { return v.trimmed().isEmpty() ? u"—"_s : v; }
 
-
 QString statusLabel(const QString &v) {
   if (v == u"invited"_s || v == u"pending"_s) return u"Pending Invite"_s;
   if (v == u"suspended"_s || v == u"disabled"_s) return u"Suspended"_s;

@@ -1,9 +1,9 @@
 #include "features/teacher/teacher_home_screen.h"
 
+#include "core/access/school_members.h"
 #include "core/api/comm_api.h"
 #include "core/api/erp_api.h"
 #include "core/net/swr.h"
-#include "core/access/school_members.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "core/values/platform_format.h"
