@@ -115,7 +115,7 @@ const std::vector<PageEntry> &entries() {
       // imports is the principal's pages
       {"POST", "/api/erp/exams", desk("exam", "/exams")},
       {"POST", "/api/erp/exams/publish", office("", "/result-management/publish-exam-result")},
-      {"PATCH", "/api/erp/exams/{}", office("", "/exams")},
+      {"PATCH", "/api/erp/exams/{}", office("", "/result-management/publish-exam-result")},
       {"DELETE", "/api/erp/exams/{}", desk("exam", "/exams")},
       {"PUT", "/api/erp/exams/{}/papers", desk("exam", "/exams")},
       {"POST", "/api/erp/exams/{}/schedule/publish", office("", "/exam-management/publish-schedule")},

@@ -148,3 +148,38 @@ TEST(RequestLog, AWriteOpenToARoleIsSentByOneOfItsPagesOrExcused) {
 }
 
 } // namespace
+
+namespace {
+
+QString onPage(const char *name, const char *page, const char *method, const char *route) {
+  return u"request\t"_s + QLatin1String(name) + u'\t' + QLatin1String(page) + u'\t' + QLatin1String(method) +
+         u'\t' + QLatin1String(route) + u"\t200"_s;
+}
+
+// The page table names each write's page: a page offered to an account whose writes its role or
+// grants refuse shows though its main button was never pressed.
+TEST(RequestLog, NoPageOfferedIsOneWhoseWritesTheAccountIsRefused) {
+  const QStringList lines{account("clerk", 'O', "fees::/fees/refunds"), account("student", 'S'),
+                          // the staff desk's exams page and the office's refunds page, read
+                          onPage("clerk", "/exams", "GET", "/api/erp/students"),
+                          onPage("clerk", "office:/fees/refunds", "GET", "/api/erp/students"),
+                          // a family's page of the same href is a screen of its own
+                          onPage("student", "/exams", "POST", "/api/auth/logout")};
+  EXPECT_EQ(oracleFaults(table(), lines, {}),
+            QStringList{
+                u"clerk is offered /exams, whose writes it is refused: POST /api/erp/exams/publish (school desk "
+                u"exam /exams), POST /api/erp/exams (school desk exam /exams), PATCH /api/erp/exams/{} (school "
+                u"desk exam /exams)"_s});
+  EXPECT_TRUE(oracleFaults(table(), lines,
+                           {u"clerk page /exams the school keeps no grant of the clerk's designation"_s})
+                  .isEmpty());
+  // the refunds page given to the clerk, once it is not offered /exams, needs no exception
+  const QStringList refundsOnly{lines[0], lines[1], lines[3], lines[4]};
+  EXPECT_EQ(
+      oracleFaults(table(), refundsOnly, {u"clerk page /exams the school keeps no grant"_s}),
+      QStringList{
+          u"the exception \"clerk page /exams the school keeps no grant\" is not needed: a page sends it, "
+          u"or the route does not let the clerk in"_s});
+}
+
+} // namespace

@@ -366,7 +366,8 @@ public:
     for (const TreeGroup &g : office)
       for (const TreePage &p : g.pages) {
         if (!mine()) continue;
-        atlas::RequestLog::onPage(p.path);
+        // the principal's screen of the page, as the office's grants open it
+        atlas::RequestLog::onPage(u"office:"_s + p.path);
         shell->openModules();
         auto *officeHub = app->findChild<ModuleHub *>();
         const int depth = shell->depth();

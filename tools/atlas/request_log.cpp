@@ -145,6 +145,19 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
   for (const RouteRow &r : routes)
     byName.insert(r.name(), &r);
 
+  std::map<QString, QString> excused; // "group METHOD pattern" → the line that names it
+  for (const QString &raw : exceptions) {
+    const QString line = raw.trimmed();
+    if (line.isEmpty() || line.startsWith(u'#')) continue;
+    const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
+    if (f.size() < 4) {
+      faults << u"the exception \""_s + line + u"\" needs a role, a method, a route and its reason"_s;
+      continue;
+    }
+    excused[f[0] + u' ' + f[1] + u' ' + f[2]] = line;
+  }
+  std::set<QString> needed;
+
   // the first: each request a page sent is the account's by the table and was not refused it
   std::map<QString, std::set<QString>> sent;          // group → "METHOD pattern" of its writes
   std::map<QString, std::optional<QStringList>> open; // group → the grants the table is asked with
@@ -155,6 +168,7 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
     open[group] = a.grants;
   }
   std::set<QString> said;
+  std::map<QString, std::set<QString>> drawn; // account → the pages it was offered and drew
   for (const QString &line : lines) {
     const QStringList f = line.split(u'\t');
     if (f.value(0) != u"request" || f.size() < 6) continue;
@@ -170,6 +184,7 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
       if (said.insert(at).second) faults << at + u": no route of the stand-in serves it"_s;
       continue;
     }
+    if (page.startsWith(u'/') || page.startsWith(u"office:/"_s)) drawn[account].insert(page);
     const QString name = row->name();
     if (row->write()) sent[groupOf(a->second.letter, account)].insert(name);
     // an open route's refusal is of what was sent (a password), not of who sent it
@@ -179,19 +194,34 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
       faults << at + u": the route's rule (" + row->rule + u") refuses the account"_s;
   }
 
-  // the second: each write the table opens to a group is sent by one of its pages
-  std::map<QString, QString> excused; // "group METHOD pattern" → the line that names it
-  for (const QString &raw : exceptions) {
-    const QString line = raw.trimmed();
-    if (line.isEmpty() || line.startsWith(u'#')) continue;
-    const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
-    if (f.size() < 4) {
-      faults << u"the exception \""_s + line + u"\" needs a role, a method, a route and its reason"_s;
-      continue;
+  // and no page offered is one whose writes the table refuses the account: the table names each
+  // write's page, so this shows even where the page's main button was never pressed
+  // (a desk's page is the staff's own screen of its href, an office's the principal's, drawn as
+  // "office:/path"; a family's pages are screens of their own)
+  for (const auto &[account, pages] : drawn) {
+    const auto &[letter, grants] = accountsOf[account];
+    if (letter != u'T' && letter != u'O') continue;
+    for (const QString &page : pages) {
+      const bool office = page.startsWith(u"office:"_s);
+      const QString href = office ? page.mid(7) : page;
+      QStringList refused;
+      for (const RouteRow &r : routes) {
+        const QString path = r.page.contains(u"::"_s) ? r.page.section(u"::"_s, 1) : r.page;
+        const bool ofPage = r.rule.section(u' ', 1, 1) == (office ? u"office" : u"desk");
+        if (r.write() && ofPage && path == href && !ruleAdmits(r, letter, grants))
+          refused << r.name() + u" (" + r.rule + u')';
+      }
+      if (refused.isEmpty()) continue;
+      const QString key = account + u" page "_s + page;
+      if (excused.count(key))
+        needed.insert(key);
+      else
+        faults << account + u" is offered "_s + page + u", whose writes it is refused: "_s +
+                      refused.join(u", "_s);
     }
-    excused[f[0] + u' ' + f[1] + u' ' + f[2]] = line;
   }
-  std::set<QString> needed;
+
+  // the second: each write the table opens to a group is sent by one of its pages
   for (const auto &[group, grants] : open) {
     // the principal's office holds every write of the school; the office staff's are their grants'
     const QChar letter = letters[group];
@@ -210,7 +240,7 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
   for (const auto &[key, line] : excused) {
     if (needed.count(key)) continue;
     const QString group = key.section(u' ', 0, 0);
-    if (!open.count(group)) continue; // a group these runs did not sign in
+    if (!open.count(group) && !accountsOf.count(group)) continue; // one these runs did not sign in
     faults << u"the exception \""_s + line +
                   u"\" is not needed: a page sends it, or the route does not let the "_s + group + u" in"_s;
   }

@@ -52,13 +52,15 @@ public:
 
 // What the rows of the runs (`lines`, as RequestLog::lines writes them) show against `routes`:
 //  - a request a page sent that the stand-in refused (401 or 403), or that the table's rule
-//    refuses the account; a path no route serves;
+//    refuses the account; a path no route serves; a page an account was offered whose writes (the
+//    writes the table names that page for) its role or grants refuse, unless `exceptions` names
+//    it: a line "ACCOUNT page /path reason…";
 //  - a write of a page (a desk's or an office's) the table opens to a role that no page of that
 //    role sends, unless `exceptions` names it: lines "ROLE METHOD pattern reason…", ROLE one of
 //    "teacher", "student", "parent". An exception nothing needed is a fault too, as is one whose
 //    write a page does send.
-// The principal's office and the office staff are asked only the first: every write of the
-// school is the principal's office's, and the office staff's are what their grants give.
+// The principal's office is asked neither about its pages nor its writes, it holds them all; the
+// office staff are not asked the second: their writes are what their grants give.
 QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines,
                          const QStringList &exceptions);
 
