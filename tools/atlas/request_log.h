@@ -46,7 +46,9 @@ public:
   static void note(const QByteArray &method, const QString &path, int status);
   // The run's lines, paths matched against `routes`:
   //   "account<TAB>name<TAB>letter<TAB>grants" (grants comma-separated, "*" for everything)
-  //   "request<TAB>account<TAB>page<TAB>method<TAB>route<TAB>answer" (answer a status or "held")
+  //   "request<TAB>account<TAB>page<TAB>method<TAB>route<TAB>answer" (answer a status or "held"; page
+  //   the href drawn, "office:" and the href for a page of the office the hub lists, "home" before
+  //   them, "tools" for the pages a screen opens)
   static QStringList lines(const std::vector<RouteRow> &routes);
 };
 
