@@ -117,20 +117,21 @@ const std::vector<PageEntry> &entries() {
       {"PATCH", "/api/erp/course-materials/{}", desk("class", "/resources")},
       {"DELETE", "/api/erp/course-materials/{}", desk("class", "/resources")},
       {"POST", "/api/erp/course-materials/{}/reindex", desk("class", "/resources")},
-      // exams of the teacher's classes and marks of its papers
+      // exams of the teacher's classes and marks of its papers; what publishes, releases, issues or
+      // imports is the principal's pages
       {"POST", "/api/erp/exams", desk("exam", "/exams")},
-      {"POST", "/api/erp/exams/publish", desk("exam", "/exams")},
-      {"PATCH", "/api/erp/exams/{}", desk("exam", "/exams")},
+      {"POST", "/api/erp/exams/publish", office("", "/result-management/publish-exam-result")},
+      {"PATCH", "/api/erp/exams/{}", office("", "/result-management/publish-exam-result")},
       {"DELETE", "/api/erp/exams/{}", desk("exam", "/exams")},
       {"PUT", "/api/erp/exams/{}/papers", desk("exam", "/exams")},
-      {"POST", "/api/erp/exams/{}/schedule/publish", desk("exam", "/exams")},
-      {"POST", "/api/erp/exams/{}/schedule/unpublish", desk("exam", "/exams")},
-      {"PUT", "/api/erp/exams/{}/attendance", desk("exam", "/exams")},
-      {"POST", "/api/erp/exams/awards", desk("exam", "/exams")},
-      {"PUT", "/api/erp/report-cards/{}", desk("exam", "/exams")},
-      {"POST", "/api/erp/report-cards/issue", desk("exam", "/exams")},
+      {"POST", "/api/erp/exams/{}/schedule/publish", office("", "/exam-management/publish-schedule")},
+      {"POST", "/api/erp/exams/{}/schedule/unpublish", office("", "/exam-management/publish-schedule")},
+      {"PUT", "/api/erp/exams/{}/attendance", office("", "/exam-management/student-exam-attendance")},
+      {"POST", "/api/erp/exams/awards", office("", "/result-management/merit-list")},
+      {"PUT", "/api/erp/report-cards/{}", office("", "/result-management/publish-report-card")},
+      {"POST", "/api/erp/report-cards/issue", office("", "/result-management/generate-report-card")},
       {"PUT", "/api/erp/exams/papers/{}/marks", desk("exam", "/marks")},
-      {"POST", "/api/erp/exams/{}/marks-import", desk("exam", "/marks")},
+      {"POST", "/api/erp/exams/{}/marks-import", office("", "/result-management/upload-marks")},
       {"POST", "/api/lms/exams", desk("exam", "/marks")},
       {"PATCH", "/api/lms/exams/{}", desk("exam", "/marks")},
       {"POST", "/api/lms/exams/{}/results", desk("exam", "/marks")},
@@ -150,8 +151,8 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/homework/submissions/{}/review", desk("homework", "/assignments")},
       {"POST", "/api/erp/homework/submissions/{}/ai-grade", desk("homework", "/ai/check")},
       {"PUT", "/api/erp/student-ratings", desk("", "/student-ratings")},
-      // the AI studio, the smart board and the teacher's online classes
-      // the school's board and subjects of the content bank: the principal's syllabus bank page
+      // the AI studio, the smart board and the teacher's online classes; the school's board and
+      // subjects are set on the principal's syllabus bank
       {"PUT", "/api/erp/content-context/board", office("", "/academics/syllabus-bank")},
       {"PUT", "/api/erp/content-context/subjects", office("", "/academics/syllabus-bank")},
       {"POST", "/api/ai/teacher/generate", desk("", "/ai-tools")},

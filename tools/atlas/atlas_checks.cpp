@@ -1,4 +1,5 @@
 #include "atlas_checks.h"
+#include "request_log.h"
 
 #include "features/common/kv_controls.h"
 #include "features/common/loading_screen.h"
@@ -198,18 +199,28 @@ QCoro::Task<HttpReply> RefusalLog::send(HttpRequest request) {
   const QString what = QString::fromLatin1(request.method) + u" "_s + request.url.path();
   if (holding && request.method != "GET" && request.method != "HEAD") {
     held << what;
+    RequestLog::note(request.method, request.url.path(), 0);
     co_return HttpReply{409, R"({"message":"The atlas does not send writes while it opens dialogs."})"};
   }
   struct InFlight {
     InFlight() { ++sent; }
     ~InFlight() { --sent; }
   } counted;
+  const QByteArray method = request.method;
+  const QString path = request.url.path();
   HttpReply reply = co_await inner_->send(std::move(request));
+  RequestLog::note(method, path, reply.status);
   if (reply.status >= 400) refused << what + u" answered "_s + QString::number(reply.status);
   co_return reply;
 }
 
-QCoro::Task<std::unique_ptr<HttpStream>> RefusalLog::open(HttpRequest request) { return inner_->open(std::move(request)); }
+QCoro::Task<std::unique_ptr<HttpStream>> RefusalLog::open(HttpRequest request) {
+  const QByteArray method = request.method;
+  const QString path = request.url.path();
+  std::unique_ptr<HttpStream> stream = co_await inner_->open(std::move(request));
+  if (stream) RequestLog::note(method, path, stream->status());
+  co_return stream;
+}
 
 QStringList RefusalLog::take() { return std::exchange(refused, {}); }
 

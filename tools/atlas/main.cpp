@@ -16,6 +16,7 @@
 // button out of reach, black corners.
 //   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE] [--dialogs]
 #include "atlas_checks.h"
+#include "request_log.h"
 #include "support/standin_pages.h"
 #include "platform/lazy_plugins.h"
 #include "core/net/http_transport.h"
@@ -118,9 +119,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QLocale>
 #include <QPainter>
 #include <QPixmap>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QSet>
@@ -148,6 +151,8 @@ struct Account {
   const char *file;           // folder of its pictures
   const char *only = nullptr; // the modules under this path alone, when set
   const char *skip = nullptr; // the modules under this path are another account's to picture
+  const char *login = nullptr; // the demo account it signs in as, when not its name
+  const char *grant = nullptr; // the one office page the principal gives it first, by its staff record
 };
 const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"},
                             // the maths page is offered to Class 10 alone: its student pictures it
@@ -158,7 +163,12 @@ const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"},
                             // its teacher and student: the teaching desk and the semester results
                             {"college-teacher", "college-teacher", "/college"},
                             {"college-student", "college-student", "/college"},
-                            {"college-parent", "college-parent", "/college"}};
+                            {"college-parent", "college-parent", "/college"},
+                            // the school's accountant, as the README signs it in, and a member of the office
+                            // staff given one page at a time: each draws the pages its hub offers
+                            {"accountant", "accountant"},
+                            {"budget", "grant-budget", nullptr, nullptr, "accountant", "payments::/finance/budget"},
+                            {"staff-exits", "grant-staff-exits", nullptr, nullptr, "accountant", "employee::/staff/exits"}};
 
 // What the buttons the atlas presses may ask of the platform: nothing leaves the run. A file is
 // never picked, saved, printed, shared or opened elsewhere; documents still convert to PDF and
@@ -263,10 +273,18 @@ public:
 
   void role(const Account &account) {
     const QString folder = QString::fromLatin1(account.file);
+    atlas::RequestLog::leave();
+    if (account.grant) {
+      if (const QString trouble = await(
+              grantOnePage(port_, QString::fromLatin1(account.login), QString::fromLatin1(account.grant)));
+          !trouble.isEmpty())
+        return fail(folder, u"could not grant the page: "_s + trouble);
+    }
     auto app = newApp();
     if (!waitForStage(*app, SessionStage::loggedOut)) return fail(folder, u"the sign-in screen never showed"_s);
     Session &session = app->state().session();
-    QString trouble = await(signIn(session, QString::fromLatin1(account.role)));
+    QString trouble =
+        await(signIn(session, QString::fromLatin1(account.login ? account.login : account.role)));
     if (trouble.isEmpty() && session.stage() == SessionStage::needsSchool) {
       // the platform administrator belongs to no school: it picks the demo school
       if (part_ == 0) shoot(*app, folder, u"school-picker"_s, true);
@@ -276,6 +294,9 @@ public:
     if (!waitForStage(*app, SessionStage::ready)) return fail(folder, u"the shell never showed"_s);
     auto *shell = app->findChild<AppShell *>();
     if (!shell) return fail(folder, u"no shell"_s);
+    const QChar letter = roleLetter(session.role());
+    atlas::RequestLog::account(QString::fromLatin1(account.role), letter,
+                               letter == u'O' ? officeGrants(session) : std::optional<QStringList>());
     if (part_ == 0) shoot(*app, folder, u"home"_s, true);
 
     shell->openModules();
@@ -296,17 +317,25 @@ public:
     };
     for (auto it = routes.begin(); it != routes.end();)
       it = outside(it->first) ? routes.erase(it) : std::next(it);
+    // office staff are offered what their hub lists; one given a single page draws that page alone
+    if (letter == u'O') {
+      const QSet<QString> offered = reachedFrom(*shell, key, listed, office);
+      for (auto it = routes.begin(); it != routes.end();)
+        it = account.grant || !offered.contains(canonicalModuleHref(key, it->first)) ? routes.erase(it)
+                                                                                     : std::next(it);
+    }
     int modules = 0;
     int passed = 0;
     for (const ModuleEntry &entry : listed) {
       // what the hub shows as not built or on the web portal is no built route
       if (entry.tier == ModuleTier::soon || entry.tier == ModuleTier::platform) continue;
-      if (outside(entry.href)) continue;
+      if (outside(entry.href) || account.grant) continue;
       if (!moduleBuilderFor(key, entry.href, entry.title, routes)) continue;
       if (routes.contains(canonicalModuleHref(key, entry.href))) continue; // rendered with the route table below
       if (!mine()) continue;
       const QString name = slug(entry.href).mid(1);
       atlas::RefusalLog::take(); // what earlier screens asked is not this one's
+      atlas::RequestLog::onPage(entry.href);
       openModuleByHref(shell, entry.href);
       ++modules;
       if (shell->depth() == 0) {
@@ -322,6 +351,7 @@ public:
     if (part_ == 0) reachable(*shell, folder, key, routes, all, office);
     for (const auto &[href, builder] : routes) {
       if (!mine()) continue;
+      atlas::RequestLog::onPage(href);
       QWidget *screen = builder ? builder(shell) : nullptr;
       if (!screen) {
         fail(folder + href, u"its route builds no screen"_s);
@@ -332,6 +362,29 @@ public:
       shoot(*app, folder, u"route"_s + slug(href), true);
       shell->popToRoot();
     }
+    // the office pages the hub lists, opened from it
+    for (const TreeGroup &g : office)
+      for (const TreePage &p : g.pages) {
+        if (!mine()) continue;
+        // the principal's screen of the page, as the office's grants open it
+        atlas::RequestLog::onPage(u"office:"_s + p.path);
+        shell->openModules();
+        auto *officeHub = app->findChild<ModuleHub *>();
+        const int depth = shell->depth();
+        if (officeHub) officeHub->openOffice(p);
+        const QString name = u"office"_s + slug(p.path);
+        if (shell->depth() == depth) {
+          fail(folder + u"/"_s + name, u"the hub's office page opened no screen"_s);
+        } else {
+          if (auto *report = qobject_cast<ReportScreen *>(shell->shownPage())) fillReport(*report);
+          // the principal's screen: what its lists excuse there, they excuse here
+          sharedWith_[folder + u"/"_s + name] = {u"principal/route"_s + slug(p.path),
+                                                 u"principal/"_s + slug(p.path).mid(1)};
+          shoot(*app, folder, name, true);
+        }
+        shell->popToRoot();
+      }
+    atlas::RequestLog::onPage(u"tools"_s);
     // pages that a record tool opens rather than a route
     if (key == u"principal" && !account.only) {
       if (mine()) {
@@ -361,9 +414,9 @@ public:
     if (key == u"principal" && account.only && QLatin1String(account.only) == u"/college" && mine()) collegeBatchPage(*app, *shell, folder, routes);
     // the school's own desks: the college's accounts have none of them
     if (key == u"parent" && !account.only && mine()) familyFeeDocuments(*app, *shell, folder);
-    if (key == u"teacher" && !account.only && mine()) teacherExamDesk(*app, *shell, folder);
-    if (key == u"teacher" && !account.only && mine()) messageThread(*app, *shell, folder);
-    if (key == u"teacher" && !account.only && mine()) leaveApplySheet(*app, *shell, folder);
+    if (letter == u'T' && !account.only && mine()) teacherExamDesk(*app, *shell, folder);
+    if (letter == u'T' && !account.only && mine()) messageThread(*app, *shell, folder);
+    if (letter == u'T' && !account.only && mine()) leaveApplySheet(*app, *shell, folder);
     if (key == u"student" && !account.only && mine()) onlinePaperPages(*app, *shell, folder, true);
     if (key == u"student" && !account.only && mine()) aiTeacherPage(*app, *shell, folder);
     // platform console: a school's page, which only the tenant list opens
@@ -375,6 +428,26 @@ public:
   // the rail or a link that linked.txt names.
   void reachable(const AppShell &shell, const QString &folder, const QString &key, const RouteTable &routes,
                  const std::vector<ModuleEntry> &modules, const std::vector<TreeGroup> &office) {
+    const QSet<QString> reached = reachedFrom(shell, key, modules, office);
+    QStringList hrefs;
+    // a row under an alias is reached with the module it names
+    for (const auto &[href, builder] : routes) {
+      const std::optional<QString> alias = pageAliasFor(key, href, key == u"parent");
+      if (!reached.contains(canonicalModuleHref(key, href)) && !(alias && reached.contains(*alias)))
+        hrefs << href;
+    }
+    for (const QString &href : atlas::unreachedRoutes(hrefs, reached)) {
+      const QString what = folder + u"/route"_s + slug(href);
+      if (linked_.reasonFor(what)) continue;
+      fail(what, u"no hub, rail or link of the role reaches the route table's row \""_s + href + u"\""_s,
+           atlas::FaultKind::unreached);
+    }
+  }
+
+  // The hrefs that the modules, the rail's tabs and the office pages open.
+  static QSet<QString> reachedFrom(const AppShell &shell, const QString &key,
+                                   const std::vector<ModuleEntry> &modules,
+                                   const std::vector<TreeGroup> &office) {
     QSet<QString> reached;
     const auto reach = [&](const QString &href) {
       reached.insert(href);
@@ -387,17 +460,66 @@ public:
       if (tab.href) reach(*tab.href);
     for (const TreeGroup &g : office)
       for (const TreePage &p : g.pages) reach(p.path);
-    QStringList hrefs;
-    // a row under an alias is reached with the module it names
-    for (const auto &[href, builder] : routes) {
-      const std::optional<QString> alias = pageAliasFor(key, href, key == u"parent");
-      if (!reached.contains(canonicalModuleHref(key, href)) && !(alias && reached.contains(*alias))) hrefs << href;
+    return reached;
+  }
+
+  // How the route table names the role of a school's member: P the principal's office, T a
+  // teacher, S a student, G a parent, O any other member of the staff, narrowed by its grants.
+  static QChar roleLetter(const std::optional<QString> &role) {
+    if (role == u"principal"_s || role == u"superadmin"_s) return u'P';
+    if (role == u"teacher"_s) return u'T';
+    if (role == u"student"_s) return u'S';
+    if (role == u"parent"_s) return u'G';
+    return u'O';
+  }
+  // The office grants the stand-in gives the member (none: everything), as its office menu reads them.
+  std::optional<QStringList> officeGrants(Session &session) {
+    const Json access = await(readJson(session, u"/api/erp/staff/me/office-access"_s));
+    if (!access.is_object() || !access.contains("grants") || !access["grants"].is_array())
+      return std::nullopt;
+    QStringList out;
+    for (const Json &g : access["grants"])
+      if (g.is_string()) out << qs(g);
+    return out;
+  }
+
+  // The principal gives the staff record of the demo account `login` the one office page `grant`.
+  // The bodies are made outside the coroutine: g++ 12 cannot keep a string literal in its frame.
+  static Json credentials() {
+    return Json{{"email", "principal@demo.kavrel.example"}, {"password", test::StandinProcess::demoPassword}};
+  }
+  static Json schoolOf(const std::vector<Json> &memberships) {
+    return Json{{"school_id", memberships.front().value("school_id", Json())}};
+  }
+  static QString staffIdOf(const Json &staff, const QString &email) {
+    for (const Json &row : ApiClient::items(staff))
+      if (row.value("email", Json()) == Json(ss(email))) return textOf(row["id"]);
+    return {};
+  }
+  static Json onePage(const QString &staffId, const QString &grant) {
+    const Json entry{{"id", ss(staffId)}, {"granted", Json::array({ss(grant)})}};
+    return Json{{"value", Json{{"employees", Json::array({entry})}}}};
+  }
+  static QCoro::Task<QString> grantOnePage(quint16 port, QString login, QString grant) {
+    ApiClient principal(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port));
+    try {
+      const Json signedIn = co_await principal.post(u"/api/auth/login"_s, credentials());
+      principal.setToken(qs(signedIn["access_token"]));
+      const Json memberships = co_await principal.get(u"/api/tenancy/memberships/me"_s);
+      const std::vector<Json> schools = ApiClient::items(memberships);
+      if (schools.empty()) co_return u"the principal belongs to no school"_s;
+      const Json scoped = co_await principal.post(u"/api/tenancy/context/switch"_s, schoolOf(schools));
+      principal.setToken(qs(scoped["access_token"]));
+      const Json staff = co_await principal.get(u"/api/erp/staff?limit=100"_s);
+      const QString staffId = staffIdOf(staff, login + u"@demo.kavrel.example"_s);
+      if (staffId.isEmpty()) co_return u"no staff record of "_s + login;
+      co_await principal.put(u"/api/erp/settings/employee_privileges"_s, onePage(staffId, grant));
+    } catch (const ApiError &e) {
+      co_return e.message;
+    } catch (const std::exception &e) {
+      co_return QString::fromUtf8(e.what());
     }
-    for (const QString &href : atlas::unreachedRoutes(hrefs, reached)) {
-      const QString what = folder + u"/route"_s + slug(href);
-      if (linked_.reasonFor(what)) continue;
-      fail(what, u"no hub, rail or link of the role reaches the route table's row \""_s + href + u"\""_s, atlas::FaultKind::unreached);
-    }
+    co_return QString();
   }
 
   // The cash account's ledger, as the chart of accounts and the statements open it.
@@ -1193,7 +1315,13 @@ private:
         for (const QString &state : atlas::failureStates(&app))
           fail(what, at + (refused.isEmpty() ? state : state + u" ("_s + refused.join(u"; "_s) + u")"_s));
         const QStringList emptyStates = atlas::emptyStates(&app);
-        if (!emptyStates.isEmpty() && !empty_.reasonFor(what))
+        const auto emptyByDesign = [&] {
+          if (empty_.reasonFor(what)) return true;
+          for (const QString &same : sharedWith_.value(what))
+            if (empty_.reasonFor(same)) return true;
+          return false;
+        };
+        if (!emptyStates.isEmpty() && !emptyByDesign())
           for (const QString &state : emptyStates) fail(what, at + state + u", though the demo school has its data"_s);
       }
       // a row of like widgets is one fault; the first few of each kind name it
@@ -1499,7 +1627,10 @@ private:
   // A fault of `kind`, unless an entry of the allow-list for that kind excuses it.
   void fail(const QString &what, const QString &why, atlas::FaultKind kind = atlas::FaultKind::other) {
     troubled_.insert(what);
-    if (const std::optional<QString> reason = allowed_.reasonFor(what, kind)) {
+    std::optional<QString> reason = allowed_.reasonFor(what, kind);
+    for (const QString &same : sharedWith_.value(what))
+      if (!reason) reason = allowed_.reasonFor(same, kind);
+    if (reason) {
       QTextStream(stderr) << "allowed " << what << ": " << why << " (" << *reason << ")" << Qt::endl;
       return;
     }
@@ -1532,10 +1663,52 @@ private:
   atlas::Allowed linked_; // routes reached by a link of another screen
   QStringList rendered_;
   QSet<QString> troubled_; // what failed, allowed or not
+  QHash<QString, QStringList> sharedWith_; // a screen drawn for another account too: its names there
   std::unique_ptr<MemorySecureStorage> storage_;
   std::unique_ptr<QTemporaryDir> outbox_;
   QStringList failures_;
 };
+
+// The stand-in's route table, as its --routes prints it; empty when it cannot be read.
+std::vector<atlas::RouteRow> routeTable(const QString &standin) {
+  QProcess table;
+  table.start(standin, {u"--routes"_s, u"--db"_s, u":memory:"_s});
+  if (!table.waitForFinished(120'000)) return {};
+  return atlas::routeRows(Json::parse(table.readAllStandardOutput().toStdString(), nullptr, false));
+}
+
+// The rows the runs in `folder` wrote, checked against the stand-in's route table both ways.
+int checkRequests(const QString &folder, qint64 runs, const QString &standin, const QString &exceptionsPath) {
+  const QDir dir(folder);
+  const QStringList files = dir.entryList({u"*.requests"_s}, QDir::Files, QDir::Name);
+  if (files.size() != runs) {
+    QTextStream(stderr) << files.size() << " runs wrote their requests into " << dir.absolutePath()
+                        << ", not " << runs << Qt::endl;
+    return 1;
+  }
+  QStringList lines;
+  for (const QString &name : files) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) {
+      QTextStream(stderr) << "cannot read " << file.fileName() << Qt::endl;
+      return 2;
+    }
+    lines << QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+  }
+  QFile exceptions(exceptionsPath);
+  const std::vector<atlas::RouteRow> table = routeTable(standin);
+  if (!exceptions.open(QIODevice::ReadOnly | QIODevice::Text) || table.empty()) {
+    QTextStream(stderr) << "cannot read " << exceptions.fileName() << " or the stand-in's route table"
+                        << Qt::endl;
+    return 2;
+  }
+  const QStringList faults =
+      atlas::oracleFaults(table, lines, QString::fromUtf8(exceptions.readAll()).split(u'\n'));
+  for (const QString &fault : faults)
+    QTextStream(stderr) << "FAIL " << fault << Qt::endl;
+  QTextStream(stdout) << lines.size() << " row(s), " << faults.size() << " failure(s)" << Qt::endl;
+  return faults.isEmpty() ? 0 : 1;
+}
 
 } // namespace
 
@@ -1568,8 +1741,20 @@ int main(int argc, char **argv) {
                                        u"FOLDER"_s);
   const QCommandLineOption runsOption(u"runs"_s, u"How many .used files --stale waits for."_s, u"N"_s);
   const QCommandLineOption dialogsOption(u"dialogs"_s, u"Open, draw and check each dialog and sheet the screens' own buttons open."_s);
-  args.addOptions({outOption, standinOption, allowedOption, emptyOption, linkedOption, accountsOption, partOption, usedOption,
-                   staleOption, runsOption, dialogsOption});
+  const QCommandLineOption requestsOption(
+      u"requests"_s, u"Write the (account, page, method, route) rows of the requests sent into FILE."_s,
+      u"FILE"_s);
+  const QCommandLineOption oracleOption(
+      u"oracle"_s,
+      u"Render nothing: check the .requests files of the runs in FOLDER against the stand-in's routes."_s,
+      u"FOLDER"_s);
+  const QCommandLineOption exceptionsOption(
+      u"exceptions"_s,
+      u"Writes a role is given though its pages never send them, one a line with the reason."_s, u"FILE"_s,
+      QStringLiteral(KAVREL_ATLAS_WRITES_PATH));
+  args.addOptions({outOption, standinOption, allowedOption, emptyOption, linkedOption, accountsOption,
+                   partOption, usedOption, staleOption, runsOption, dialogsOption, requestsOption,
+                   oracleOption, exceptionsOption});
   args.process(app);
 
   QString trouble;
@@ -1580,6 +1765,9 @@ int main(int argc, char **argv) {
     QTextStream(stderr) << trouble << Qt::endl;
     return 2;
   }
+  if (args.isSet(oracleOption))
+    return checkRequests(args.value(oracleOption), args.value(runsOption).toLongLong(),
+                         args.value(standinOption), args.value(exceptionsOption));
   if (args.isSet(staleOption)) {
     const QDir runs(args.value(staleOption));
     const QStringList files = runs.entryList({u"*.used"_s}, QDir::Files, QDir::Name);
@@ -1666,6 +1854,16 @@ int main(int argc, char **argv) {
     clock.start();
     atlas.role(account);
     QTextStream(stdout) << account.role << ": " << clock.elapsed() / 1000 << " s" << Qt::endl;
+  }
+  if (args.isSet(requestsOption)) {
+    // written last, as the .used file is
+    QSaveFile file(args.value(requestsOption));
+    const std::vector<atlas::RouteRow> table = routeTable(args.value(standinOption));
+    if (table.empty() || !file.open(QIODevice::WriteOnly) ||
+        file.write(atlas::RequestLog::lines(table).join(u'\n').toUtf8() + '\n') < 0 || !file.commit()) {
+      QTextStream(stderr) << "cannot write " << file.fileName() << Qt::endl;
+      return 2;
+    }
   }
   if (!args.isSet(usedOption)) {
     atlas.staleAllowances();

@@ -1,5 +1,6 @@
 #include "core/academic/staff_exam_rules.h"
 
+#include "core/academic/exam_mgmt.h"
 #include "core/academic/json_read.h"
 #include "core/values/platform_format.h"
 
@@ -87,7 +88,9 @@ QString staffExamTypeLabel(const Json &value) {
   const QString id = textOf(value);
   for (const auto &[code, label] : examTypes())
     if (code == id) return label;
-  return QString(id).replace(u'_', u' ');
+  // the kinds the desk does not offer for a new exam still read as words ("internal": "Internal")
+  const QString word = examTypeLabel(value);
+  return word == id ? QString(id).replace(u'_', u' ') : word;
 }
 
 QString staffExamLine(const Json &exam) {

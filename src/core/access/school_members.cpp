@@ -15,14 +15,6 @@ QString textAt(const Json &j, const char *key) {
 
 QString orDash(const QString &v) { return v.trimmed().isEmpty() ? u"—"_s : v; }
 
-QString roleLabel(const QString &v) {
-  if (v == u"principal"_s) return u"Principal"_s;
-  if (v == u"teacher"_s) return u"Teacher"_s;
-  if (v == u"accountant"_s) return u"Accountant"_s;
-  if (v == u"hr"_s) return u"HR"_s;
-  return u"Staff"_s;
-}
-
 QString statusLabel(const QString &v) {
   if (v == u"invited"_s || v == u"pending"_s) return u"Pending Invite"_s;
   if (v == u"suspended"_s || v == u"disabled"_s) return u"Suspended"_s;
@@ -45,12 +37,20 @@ SchoolMember SchoolMember::fromApi(const Json &j) {
   m.name = textAt(j, "full_name").trimmed();
   if (m.name.isEmpty()) m.name = m.email.section(u'@', 0, 0);
   if (m.name.isEmpty()) m.name = u"Member"_s;
-  m.role = roleLabel(textAt(j, "role"));
+  m.role = memberRoleLabel(textAt(j, "role"));
   m.dept = orDash(textAt(j, "department"));
   m.scope = orDash(textAt(j, "designation"));
   m.status = statusLabel(textAt(j, "status"));
   m.lastActive = shortDay(textAt(j, "joined_at"));
   return m;
+}
+
+QString memberRoleLabel(const QString &v) {
+  if (v == u"principal"_s) return u"Principal"_s;
+  if (v == u"teacher"_s) return u"Teacher"_s;
+  if (v == u"accountant"_s) return u"Accountant"_s;
+  if (v == u"hr"_s) return u"HR"_s;
+  return u"Staff"_s;
 }
 
 const QStringList &memberRoleLabels() {

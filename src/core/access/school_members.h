@@ -25,6 +25,9 @@ struct SchoolMember {
   static SchoolMember fromApi(const Json &j);
 };
 
+// The label of a membership's role as the service names it ("accountant": "Accountant"); "Staff"
+// for any other.
+QString memberRoleLabel(const QString &apiRole);
 // "Principal", "Teacher", "Accountant", "HR", "Staff", "Tutor".
 const QStringList &memberRoleLabels();
 const QStringList &memberStatusLabels();

@@ -322,7 +322,9 @@ QCoro::Task<Json> AiChatScreen::fetch() {
   AiApi ai(session->api.client);
   auto provider = ai.provider();
   std::optional<QCoro::Task<std::optional<AiQuota>>> quota;
-  if (args_.mode == AiMode::assistant) quota.emplace(ai.quota(trialPersona()));
+  // the allowance is a school's: the platform's console, in no school, has none to ask
+  const bool inSchool = session->membership() || session->enteredSchool();
+  if (args_.mode == AiMode::assistant && inSchool) quota.emplace(ai.quota(trialPersona()));
   try {
     out["provider"] = co_await std::move(provider);
   } catch (...) {

@@ -17,6 +17,13 @@ OneLineText::OneLineText(const QString &text, const QFont &font, Argb color, QWi
   setText(text);
 }
 
+void OneLineText::setFullText(const QString &text) {
+  full_ = text;
+  setToolTip(plainToolTip(text));
+  setAccessibleName(text);
+  setText(fontMetrics().elidedText(full_, Qt::ElideRight, width()));
+}
+
 QSize OneLineText::minimumSizeHint() const { return {0, QLabel::minimumSizeHint().height()}; }
 
 void OneLineText::resizeEvent(QResizeEvent *e) {

@@ -12,6 +12,8 @@ class OneLineText : public QLabel {
 public:
   OneLineText(const QString &text, const QFont &font, Argb color, QWidget *parent = nullptr);
   QString fullText() const { return full_; }
+  // Shows `text` in place of the last, cut to the width it has.
+  void setFullText(const QString &text);
   QSize minimumSizeHint() const override;
 
 protected:

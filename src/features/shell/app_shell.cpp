@@ -1,5 +1,7 @@
 #include "features/shell/app_shell.h"
 
+#include "features/common/one_line_text.h"
+
 #include "core/values/kv.h"
 #include "core/access/module_access.h"
 #include "core/registry/module_registry.h"
@@ -85,7 +87,8 @@ AppShell::AppShell(QWidget *parent) : QWidget(parent) {
   modules_ = kvBarButton(KvIcon::menu, u"shellModules"_s, u"Modules"_s, bar);
   connect(modules_, &QToolButton::clicked, this, &AppShell::openModules);
   line->addWidget(modules_);
-  title_ = new QLabel(bar);
+  // a long tab's name gives way to a phone's width with "…"
+  title_ = new OneLineText(QString(), QFont(), Kv::ink, bar);
   title_->setObjectName(u"shellTitle"_s);
   applyAppBarTitle(title_);
   line->addSpacing(8);
@@ -141,7 +144,7 @@ AppShell::~AppShell() {
 
 QString AppShell::key() const { return roleKey(scope_ && scope_->session ? scope_->session->role() : std::nullopt); }
 
-QString AppShell::title() const { return title_->text(); }
+QString AppShell::title() const { return title_->fullText(); }
 
 bool AppShell::railShown() const { return width() >= railBreakpoint; }
 
@@ -179,7 +182,7 @@ void AppShell::redraw() {
   else if (!messages && modulesBadge_)
     delete modulesBadge_.data();
   if (!shownTab_ || !(*shownTab_ == tabs_[size_t(chosen_)])) showPage();
-  title_->setText(tabs_[size_t(chosen_)].label);
+  title_->setFullText(tabs_[size_t(chosen_)].label);
 
   const bool superadmin = raw == u"superadmin";
   if (superadmin && !maintenance_ && hooks().maintenanceBanner) {

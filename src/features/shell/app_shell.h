@@ -18,6 +18,8 @@ class QVBoxLayout;
 
 namespace kavrel {
 
+class OneLineText;
+
 class OutboxBanner;
 
 // Pieces of other areas the shell shows when they are installed.
@@ -82,7 +84,7 @@ private:
 
   QStackedLayout *stack_;
   QWidget *frame_;
-  QLabel *title_;
+  OneLineText *title_;
   QToolButton *modules_;
   QPointer<QWidget> modulesBadge_;
   QWidget *actions_;

@@ -149,6 +149,8 @@ void ModuleHub::probeConditions() {
   std::vector<ModuleEntry> all = roleModules(roleKey_);
   for (const ModuleEntry &e : extraModulesFor(roleKey_)) all.push_back(e);
   for (const ModuleEntry &e : all) {
+    // a page the institution does not offer is not asked about: a school's pupil has no college record
+    if (!moduleForInstitution(e.href, college(), roleKey_)) continue;
     std::optional<ModuleCondition> cond = moduleConditionFor(roleKey_, e.href);
     if (!cond) continue;
     auto probe = [](QPointer<ModuleHub> self, ApiClient *client, ModuleCondition c, QString href) -> QCoro::Task<void> {

@@ -1,5 +1,6 @@
 #include "features/teacher/teacher_home_screen.h"
 
+#include "core/access/school_members.h"
 #include "core/api/comm_api.h"
 #include "core/api/erp_api.h"
 #include "core/net/swr.h"
@@ -319,7 +320,8 @@ void TeacherHomeScreen::redraw() {
   if (session && session->user() && session->user()->fullName) name = session->user()->fullName->trimmed();
   if (session && session->membership() && !session->membership()->schoolName.isEmpty())
     school << session->membership()->schoolName;
-  school << u"teacher"_s;
+  // the member's own role: the desk serves the accountant and the other staff too
+  school << memberRoleLabel(session ? session->role().value_or(QString()) : QString());
   refreshButton()->setIcon(kvIcon(KvIcon::refresh, Kv::white, 22));
   column_->addWidget(hero(name.isEmpty() ? u"Welcome"_s : u"Hello, "_s + name, school.join(u" · "_s), refreshButton()));
   refreshButton()->show();

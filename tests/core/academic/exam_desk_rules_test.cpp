@@ -143,6 +143,8 @@ TEST(StaffExamDesk, StatusLineAndChipFollowTheDevicesDay) {
                                 "exam_term": "Term 1"})")),
             u"3 Mar – 7 Mar · Mid Term · Term 1"_s);
   EXPECT_EQ(staffExamLine(J(R"({"end_date": "2026-03-07", "exam_type": "class_quiz"})")), u"No date · class quiz"_s);
+  // a kind the desk offers no new exam of still reads as a word
+  EXPECT_EQ(staffExamLine(J(R"({"start_date": "2026-03-03", "exam_type": "internal"})")), u"3 Mar · Internal"_s);
   EXPECT_TRUE(examInTile(J(R"({"start_date": "2026-03-20"})"), ExamTile::month, today));
   EXPECT_FALSE(examInTile(J(R"({"start_date": "2025-03-20"})"), ExamTile::month, today));
   EXPECT_FALSE(examInTile(J(R"({})"), ExamTile::upcoming, today));

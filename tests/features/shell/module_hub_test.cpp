@@ -191,11 +191,12 @@ TEST(ModuleHub, ConditionsRunWhenTheShellOpensTheHub) {
   auto *hub = shell->findChild<ModuleHub *>();
   ASSERT_TRUE(hub);
   EXPECT_TRUE(asked.contains(u"/api/erp/transport/driver/me"_s));
-  EXPECT_TRUE(asked.contains(u"/api/erp/college/grievances/role"_s));
+  // a school offers no college page: its staff are not asked about the college's committee
+  EXPECT_FALSE(asked.contains(u"/api/erp/college/grievances/role"_s));
   QStringList hrefs;
   for (const ModuleEntry &e : hub->modules()) hrefs << e.href;
   EXPECT_TRUE(hrefs.contains(u"/driver"_s));              // its read answered yes
-  EXPECT_FALSE(hrefs.contains(u"/college/grievances"_s)); // its read failed
+  EXPECT_FALSE(hrefs.contains(u"/college/grievances"_s));
 }
 
 TEST(HubTiles, PlainNamesTwoLinesAndAGridThatReflows) {
