@@ -185,6 +185,8 @@ void mayUseKind(Service &s, const Request &r, const QString &kind, bool writing)
   if (!rule) fail(403, u"Records of this kind are not kept for the school."_s);
   requireRoles(writing ? rule->write : rule->read, r.who(),
                [&s](const Claims &who, const QString &tree, const QString &path) { return grantedTree(s, who, tree, path); });
+  // a pupil's papers reach the family and, of the staff, only those who keep them
+  if (rule->reach == Reach::student && !isFamily(r.who())) mayReadPupilDocuments(s, r, {}, false);
 }
 
 // Whether the kind's rows are narrowed row by row (a list is cut from the rows the caller sees).

@@ -1,6 +1,7 @@
 #include "service/router.h"
 
 #include "auth/school_status.h"
+#include "service/body_limits.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -68,7 +69,8 @@ void Router::add(const QByteArray &method, const QString &pattern, Rule rule, Ha
       qFatal("stand-in: %s %s is added twice", method.constData(), qPrintable(pattern));
   if (rule.access == Access::open && rule.roles != Roles::anyone)
     qFatal("stand-in: %s %s has a role rule but needs no token", method.constData(), qPrintable(pattern));
-  routes_.push_back({method, std::move(segments), std::move(rule), std::move(handler)});
+  const qint64 maxBody = bodyLimitOf(method, pattern);
+  routes_.push_back({method, std::move(segments), std::move(rule), std::move(handler), maxBody});
 }
 
 Json Router::table() const {
@@ -87,6 +89,16 @@ void Router::checkPages() const {
   for (const Route &r : routes_) registered.emplace_back(r.method, u'/' + r.segments.join(u'/'));
   if (const QStringList stray = strayPageRules(registered); !stray.isEmpty())
     qFatal("stand-in: the route table names routes that are not served: %s", qPrintable(stray.join(u", "_s)));
+  if (const QStringList stray = strayBodyLimits(registered); !stray.isEmpty())
+    qFatal("stand-in: the body table names routes that are not served: %s", qPrintable(stray.join(u", "_s)));
+}
+
+qint64 Router::bodyLimit(const QByteArray &method, const QString &encodedPath) const {
+  const QStringList segments = splitPath(encodedPath);
+  QStringList params;
+  for (const Route &route : routes_)
+    if (route.method == method && matches(route, segments, params)) return route.maxBody;
+  return formBodyBytes;
 }
 
 namespace {
