@@ -344,12 +344,36 @@ Reply one(Service &s, const Request &r) {
   return {200, r.who().schoolId ? seenRow(s, r, school, kind, r.params[1]) : readRow(s, school, kind, r.params[1])};
 }
 
+// The codes an office keys its rows by: a second row of one code would make the books,
+// payslips and stock that name it ambiguous. A blank code keys nothing.
+const std::vector<std::pair<const char *, const char *>> &keyedKinds() {
+  static const std::vector<std::pair<const char *, const char *>> table{
+      {"hr-salary-head", "code"}, {"fin-head", "code"},         {"inv-product", "code"}, {"inv-store-product", "code"},
+      {"inv-category", "code"},   {"inv-unit", "code"},
+  };
+  return table;
+}
+
+void refuseTakenKey(Service &s, const QString &school, const QString &kind, const QString &ownId, const Json &data) {
+  for (const auto &[keyed, key] : keyedKinds()) {
+    if (kind != QLatin1StringView(keyed)) continue;
+    const QString code = record_rules::member(data, key).trimmed();
+    if (code.isEmpty()) return;
+    QSqlQuery q = s.db.run(u"SELECT 1 FROM records WHERE school_id = ? AND kind = ? AND id <> COALESCE(?, '') "
+                           "AND lower(trim(json_extract(data, '$.' || ?))) = lower(?) LIMIT 1"_s,
+                           {school, kind, ownId, QString::fromLatin1(key), code});
+    if (q.next())
+      invalid(409, code + u" is already the code of another entry here."_s, u"duplicate"_s, Json{{"field", key}});
+  }
+}
+
 Reply create(Service &s, const Request &r) {
   const QString kind = kindFor(s, r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::create(s, r);
   const QString school = scopeOf(s, r, kind);
   Json data = requiredData(r.body);
   if (r.who().schoolId) record_rules::mayWrite(s, r, kind, Json(), data, Step::create);
+  refuseTakenKey(s, school, kind, {}, data);
   const QString id = newId();
   const QString now = stampRecord();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
@@ -369,6 +393,7 @@ Reply update(Service &s, const Request &r) {
     // members not sent keep their values; a member sent as null is removed
     row["data"].merge_patch(patch);
     if (r.who().schoolId) record_rules::mayWrite(s, r, kind, stored, row["data"], Step::change);
+    refuseTakenKey(s, school, kind, r.params[1], row["data"]);
     s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
              {jsonText(row["data"]), stampRecord(), school, kind, r.params[1]});
     postedToBooks(s, school, kind, r.params[1]);
