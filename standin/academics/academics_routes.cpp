@@ -88,11 +88,14 @@ void refuseTakenSubjectCode(Service &s, const QString &school, const std::option
   const QString wanted = code.value_or(QString()).trimmed();
   if (wanted.isEmpty()) return;
   const QString inClass = classId.value_or(QString());
-  if (s.db.scalar(u"SELECT 1 FROM subjects WHERE school_id = ? AND COALESCE(class_id, '') = COALESCE(?, '') AND id <> COALESCE(?, '') "
+  if (s.db.scalar(u"SELECT 1 FROM subjects WHERE school_id = ? AND COALESCE(class_id, '') = COALESCE(?, '') "
+                  u"AND id <> COALESCE(?, '') "
                   "AND lower(trim(code)) = lower(?) LIMIT 1"_s,
                   {school, inClass, ownId, wanted})
           .isValid())
-    invalid(409, wanted + (inClass.isEmpty() ? u" is already the code of another subject."_s : u" is already the code of another subject of this class."_s),
+    invalid(409,
+            wanted + (inClass.isEmpty() ? u" is already the code of another subject."_s
+                                        : u" is already the code of another subject of this class."_s),
             u"duplicate"_s, Json{{"field", "code"}});
 }
 
@@ -120,7 +123,8 @@ Reply updateSubject(Service &s, const Request &r) {
   const std::optional<QString> code = body.contains("code") ? optionalText(body, "code") : std::optional<QString>(textAt(current, "code"));
   const std::optional<QString> classId =
       body.contains("class_id") ? optionalText(body, "class_id") : std::optional<QString>(textAt(current, "class_id"));
-  refuseTakenSubjectCode(s, r.school(), classId && !classId->isEmpty() ? classId : std::nullopt, code, r.params[0]);
+  refuseTakenSubjectCode(s, r.school(), classId && !classId->isEmpty() ? classId : std::nullopt, code,
+                         r.params[0]);
   s.db.run(u"UPDATE subjects SET name = ?, code = ?, class_id = ? WHERE school_id = ? AND id = ?"_s,
            {name, nullable(code && !code->isEmpty() ? code : std::nullopt),
             nullable(classId && !classId->isEmpty() ? classId : std::nullopt), r.school(), r.params[0]});

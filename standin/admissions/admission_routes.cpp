@@ -249,7 +249,7 @@ Reply uploadDocument(Service &s, const Request &r) {
 }
 
 Reply documentFile(Service &s, const Request &r) {
-  // the staff who keep pupils' papers; a family reads only its own child's, another child's is not there for it
+  // of the staff, those who keep pupils' papers; a family only its own child's (another's is not there for it)
   if (!isFamily(r.who())) mayReadPupilDocuments(s, r, {}, true);
   const Json doc = oneOf(s, *r.who().schoolId, documentKind, r.params[0], u"Document not found."_s);
   if (isFamily(r.who())) {

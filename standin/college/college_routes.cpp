@@ -340,7 +340,8 @@ Json departmentOf(const Json &body) {
 // of the college): a second would make the marks, registrations and cards it keys ambiguous.
 void refuseTakenCode(const Json &rows, const Json &row, const QString &ownId, const QString &sentence) {
   for (const Json &other : rows)
-    if (text(other, "id") != ownId && text(other, "code").compare(text(row, "code"), Qt::CaseInsensitive) == 0)
+    if (text(other, "id") != ownId &&
+        text(other, "code").compare(text(row, "code"), Qt::CaseInsensitive) == 0)
       invalid(409, text(row, "code") + sentence, u"duplicate"_s, Json{{"field", "code"}});
 }
 
@@ -458,7 +459,8 @@ Reply saveBranch(Service &s, const Request &r) {
   const Json row = branchOf(requiredObject(r.body));
   for (Json &p : doc["programmes"])
     if (Json *b = findById(p["branches"], r.params[0])) {
-      refuseTakenCode(p["branches"], row, r.params[0], u" is already the code of another branch of this programme."_s);
+      refuseTakenCode(p["branches"], row, r.params[0],
+                      u" is already the code of another branch of this programme."_s);
       for (auto it = row.begin(); it != row.end(); ++it) (*b)[it.key()] = it.value();
       const Json out = *b;
       college::save(s.db, schoolCollege(r), doc);

@@ -361,7 +361,11 @@ Reply portfolio(Service &s, const Request &r) {
     const QString name = textOf(row, "exam");
     if (!byExam.count(name)) {
       order.push_back(name);
-      byExam[name] = Json{{"name", str(name)}, {"obtained", 0.0}, {"max", 0.0}, {"subjects", Json::array()}, {"published", true}};
+      byExam[name] = Json{{"name", str(name)},
+                          {"obtained", 0.0},
+                          {"max", 0.0},
+                          {"subjects", Json::array()},
+                          {"published", true}};
     }
     Json &e = byExam[name];
     if (row.value("published", true) != true) e["published"] = false;
@@ -376,7 +380,10 @@ Reply portfolio(Service &s, const Request &r) {
     const double pct = max > 0 ? std::round(e["obtained"].get<double>() / max * 1000) / 10 : 0;
     exams.push_back(Json{{"name", e["name"]},
                          {"percentage", pct},
-                         {"grade", pct >= 80 ? "A" : pct >= 60 ? "B" : pct >= 40 ? "C" : "D"},
+                         {"grade", pct >= 80   ? "A"
+                                   : pct >= 60 ? "B"
+                                   : pct >= 40 ? "C"
+                                               : "D"},
                          {"rank", nullptr},
                          {"of", nullptr},
                          {"subjects", e["subjects"]},
@@ -471,10 +478,13 @@ bool readsPupilDocuments(Service &s, const Claims &who, bool fromRecords) {
 void mayReadPupilDocuments(Service &s, const Request &r, const QString &studentId, bool fromRecords) {
   if (isFamily(r.who())) return mayReadStudent(s, r, studentId);
   if (!readsPupilDocuments(s, r.who(), fromRecords))
-    fail(403, u"A pupil's documents are kept by the admission office: only the principal and the staff given its pages may see them."_s);
+    fail(
+        403,
+        u"A pupil's documents are kept by the admission office: only the principal and the staff given its pages may see them."_s);
 }
 
-std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId, bool family) {
+std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId,
+                                    bool family) {
   return resultRows(s, schoolId, studentId, family);
 }
 

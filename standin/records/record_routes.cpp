@@ -348,22 +348,25 @@ Reply one(Service &s, const Request &r) {
 // payslips and stock that name it ambiguous. A blank code keys nothing.
 const std::vector<std::pair<const char *, const char *>> &keyedKinds() {
   static const std::vector<std::pair<const char *, const char *>> table{
-      {"hr-salary-head", "code"}, {"fin-head", "code"},         {"inv-product", "code"}, {"inv-store-product", "code"},
-      {"inv-category", "code"},   {"inv-unit", "code"},
+      {"hr-salary-head", "code"},    {"fin-head", "code"},     {"inv-product", "code"},
+      {"inv-store-product", "code"}, {"inv-category", "code"}, {"inv-unit", "code"},
   };
   return table;
 }
 
-void refuseTakenKey(Service &s, const QString &school, const QString &kind, const QString &ownId, const Json &data) {
+void refuseTakenKey(Service &s, const QString &school, const QString &kind, const QString &ownId,
+                    const Json &data) {
   for (const auto &[keyed, key] : keyedKinds()) {
     if (kind != QLatin1StringView(keyed)) continue;
     const QString code = record_rules::member(data, key).trimmed();
     if (code.isEmpty()) return;
-    QSqlQuery q = s.db.run(u"SELECT 1 FROM records WHERE school_id = ? AND kind = ? AND id <> COALESCE(?, '') "
-                           "AND lower(trim(json_extract(data, '$.' || ?))) = lower(?) LIMIT 1"_s,
-                           {school, kind, ownId, QString::fromLatin1(key), code});
+    QSqlQuery q =
+        s.db.run(u"SELECT 1 FROM records WHERE school_id = ? AND kind = ? AND id <> COALESCE(?, '') "
+                 "AND lower(trim(json_extract(data, '$.' || ?))) = lower(?) LIMIT 1"_s,
+                 {school, kind, ownId, QString::fromLatin1(key), code});
     if (q.next())
-      invalid(409, code + u" is already the code of another entry here."_s, u"duplicate"_s, Json{{"field", key}});
+      invalid(409, code + u" is already the code of another entry here."_s, u"duplicate"_s,
+              Json{{"field", key}});
   }
 }
 

@@ -71,7 +71,8 @@ const std::vector<BodyEntry> &entries() {
 bool names(const BodyEntry &e, const QByteArray &method, const QString &pattern) {
   if (method != e.method) return false;
   const QLatin1StringView entry(e.pattern);
-  if (entry.endsWith("/*"_L1)) return pattern.startsWith(entry.chopped(1)) && pattern.size() > entry.size() - 1;
+  if (entry.endsWith("/*"_L1))
+    return pattern.startsWith(entry.chopped(1)) && pattern.size() > entry.size() - 1;
   return pattern == entry;
 }
 
@@ -86,7 +87,8 @@ qint64 bodyLimitOf(const QByteArray &method, const QString &pattern) {
 QStringList strayBodyLimits(const std::vector<std::pair<QByteArray, QString>> &registered) {
   QStringList stray;
   for (const BodyEntry &e : entries())
-    if (std::none_of(registered.begin(), registered.end(), [&e](const auto &r) { return names(e, r.first, r.second); }))
+    if (std::none_of(registered.begin(), registered.end(),
+                     [&e](const auto &r) { return names(e, r.first, r.second); }))
       stray.append(QString::fromLatin1(e.method) + u' ' + QString::fromLatin1(e.pattern));
   return stray;
 }

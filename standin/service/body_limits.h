@@ -14,7 +14,9 @@ namespace kavrel::standin {
 inline constexpr qint64 formBodyBytes = 2LL * 1024 * 1024;
 
 // What `count` files of at most `each` bytes weigh sent as base64, with room for the fields.
-constexpr qint64 filesBody(qint64 each, qint64 count = 1) { return count * ((each + 2) / 3 * 4) + 256LL * 1024; }
+constexpr qint64 filesBody(qint64 each, qint64 count = 1) {
+  return count * ((each + 2) / 3 * 4) + 256LL * 1024;
+}
 
 // What the rows read from a file of at most `file` bytes weigh as JSON: each row repeats its
 // column names, so up to four times the file.

@@ -62,7 +62,8 @@ void addMarkRoutes(Router &router, Service &service);
 void addProfileRoutes(Router &router, Service &service);
 // A student's marks in every exam paper, one row a paper: what the profile, the report card
 // and the family's results read. For a `family` the results not yet published are left out.
-std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId, bool family);
+std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId,
+                                    bool family);
 // Who teaches a class, teacher ratings, the library and conversations of the portals.
 void addFamilyRoutes(Router &router, Service &service);
 // Hall tickets, result sheets and assignment grades of families; the marks import, merit

@@ -153,11 +153,14 @@ std::optional<Json> multipartJson(const QByteArray &type, const QByteArray &body
 std::string sizeText(qint64 bytes) {
   if (bytes < 1024 * 1024) return QByteArray::number((bytes + 1023) / 1024).toStdString() + " KB";
   const double mb = double(bytes) / (1024.0 * 1024.0);
-  return (mb == double(qint64(mb)) ? QByteArray::number(qint64(mb)) : QByteArray::number(mb, 'f', 1)).toStdString() + " MB";
+  return (mb == double(qint64(mb)) ? QByteArray::number(qint64(mb)) : QByteArray::number(mb, 'f', 1))
+             .toStdString() +
+         " MB";
 }
 
 Reply tooLarge(qint64 limit) {
-  return {413, Json{{"detail", "This is too large to send: this request takes at most " + sizeText(limit) + "."}}};
+  return {413,
+          Json{{"detail", "This is too large to send: this request takes at most " + sizeText(limit) + "."}}};
 }
 
 // The head of a request: its method, path and the body's length as its headers give it.
@@ -177,8 +180,10 @@ std::optional<Head> readHead(const QByteArray &text) {
     const qsizetype colon = line.indexOf(':');
     if (colon < 0) continue;
     const QByteArray name = line.left(colon).trimmed().toLower(), value = line.mid(colon + 1).trimmed();
-    if (name == "content-length") head.length = value.toLongLong();
-    else if (name == "transfer-encoding" && value.toLower().contains("chunked")) return Head{head.method, head.path, std::nullopt};
+    if (name == "content-length")
+      head.length = value.toLongLong();
+    else if (name == "transfer-encoding" && value.toLower().contains("chunked"))
+      return Head{head.method, head.path, std::nullopt};
   }
   return head;
 }
@@ -243,7 +248,8 @@ private:
     QObject::disconnect(&socket, &QTcpSocket::readyRead, nullptr, nullptr);
     socket.readAll();
     const QByteArray body = QByteArray::fromStdString(replyJson(tooLarge(limit)));
-    socket.write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+    socket.write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nConnection: "
+                 "close\r\nContent-Length: " +
                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
     socket.disconnectFromHost();
   }

@@ -33,14 +33,18 @@ protected:
 
   // The next answer on `socket`, whole.
   static Answer answerOn(QTcpSocket &socket, QByteArray &buffer) {
-    while (!buffer.contains("\r\n\r\n") && socket.waitForReadyRead(30'000)) buffer += socket.readAll();
+    while (!buffer.contains("\r\n\r\n") && socket.waitForReadyRead(30'000))
+      buffer += socket.readAll();
     const qsizetype split = buffer.indexOf("\r\n\r\n");
     if (split < 0) return {};
     const QByteArray headers = buffer.left(split).toLower();
     const qsizetype at = headers.indexOf("content-length:");
-    const qint64 length = at < 0 ? 0 : headers.mid(at + 15, headers.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-    while (buffer.size() < split + 4 + length && socket.waitForReadyRead(30'000)) buffer += socket.readAll();
-    Answer a{buffer.mid(9, 3).toInt(), Json::parse(buffer.mid(split + 4, length).toStdString(), nullptr, false)};
+    const qint64 length =
+        at < 0 ? 0 : headers.mid(at + 15, headers.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+    while (buffer.size() < split + 4 + length && socket.waitForReadyRead(30'000))
+      buffer += socket.readAll();
+    Answer a{buffer.mid(9, 3).toInt(),
+             Json::parse(buffer.mid(split + 4, length).toStdString(), nullptr, false)};
     buffer.remove(0, split + 4 + length);
     return a;
   }
@@ -67,7 +71,8 @@ TEST_F(BodyWeightE2e, ABodyPastItsRoutesLimitIsRefusedFromItsHead) {
   const QByteArray path = "/api/erp/preferences/ai_tutor";
   const Answer refused = send(head("PUT", path, "Content-Length: " + QByteArray::number(60 * MB) + "\r\n"));
   ASSERT_EQ(refused.status, 413) << "the answer came before any of the body was sent";
-  EXPECT_EQ(refused.body.value("detail", ""), "This is too large to send: this request takes at most 256 KB.");
+  EXPECT_EQ(refused.body.value("detail", ""),
+            "This is too large to send: this request takes at most 256 KB.");
   // the same route still takes a preference of its size, on a new connection
   const Answer kept = json("PUT", path, R"({"value":{"voice":"calm"}})");
   EXPECT_EQ(kept.status, 200) << kept.body.dump();
@@ -84,11 +89,13 @@ TEST_F(BodyWeightE2e, EachRouteTakesWhatItsScreenSends) {
   const Case cases[] = {
       {"a form", "POST", "/api/erp/student-leave/mine", 2 * MB},
       {"a preference", "PUT", "/api/erp/preferences/ai_tutor", 256 * 1024},
-      {"a message with its files", "POST", "/api/comm/conversations/x1/messages", 8 * ((5 * MB + 2) / 3 * 4) + 256 * 1024},
+      {"a message with its files", "POST", "/api/comm/conversations/x1/messages",
+       8 * ((5 * MB + 2) / 3 * 4) + 256 * 1024},
   };
   for (const Case &c : cases) {
     SCOPED_TRACE(c.what);
-    const Answer over = send(head(c.method, c.path, "Content-Length: " + QByteArray::number(c.limit + 1) + "\r\n"));
+    const Answer over =
+        send(head(c.method, c.path, "Content-Length: " + QByteArray::number(c.limit + 1) + "\r\n"));
     EXPECT_EQ(over.status, 413);
     // at the limit the body goes to the route, which answers it for itself
     const QByteArray body = R"({"pad":")" + QByteArray(c.limit - 10, 'a') + R"("})";
@@ -104,9 +111,11 @@ TEST_F(BodyWeightE2e, AChunkedBodyIsWeighedOnceRead) {
   QByteArray chunked;
   const QByteArray piece = QByteArray(64 * 1024, 'a');
   chunked += QByteArray::number(1, 16) + "\r\n{\r\n";
-  for (int i = 0; i < 5; ++i) chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+  for (int i = 0; i < 5; ++i)
+    chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
   chunked += "0\r\n\r\n";
-  const Answer a = send(head("PUT", "/api/erp/preferences/ai_tutor", "Transfer-Encoding: chunked\r\n") + chunked);
+  const Answer a =
+      send(head("PUT", "/api/erp/preferences/ai_tutor", "Transfer-Encoding: chunked\r\n") + chunked);
   EXPECT_EQ(a.status, 413) << a.body.dump();
 }
 
@@ -119,12 +128,15 @@ TEST_F(BodyWeightE2e, RequestsOnOneConnectionStayApart) {
   const QByteArray lookalike = "PUT /api/erp/preferences/x HTTP/1.1 Content-Length: 99999999 ";
   const QByteArray body = R"({"value":{"pad":")" + lookalike.repeated(3000) + R"("}})";
   ASSERT_LT(body.size(), 256 * 1024);
-  socket.write(head("PUT", "/api/erp/preferences/ai_tutor", "Content-Length: " + QByteArray::number(body.size()) + "\r\n") + body);
+  socket.write(head("PUT", "/api/erp/preferences/ai_tutor",
+                    "Content-Length: " + QByteArray::number(body.size()) + "\r\n") +
+               body);
   QByteArray buffer;
   const Answer one = answerOn(socket, buffer);
   EXPECT_EQ(one.status, 200) << one.body.dump();
   // the next request on the same connection is weighed from its own head
-  socket.write(head("PUT", "/api/erp/preferences/ai_tutor", "Content-Length: " + QByteArray::number(MB) + "\r\n"));
+  socket.write(
+      head("PUT", "/api/erp/preferences/ai_tutor", "Content-Length: " + QByteArray::number(MB) + "\r\n"));
   const Answer two = answerOn(socket, buffer);
   EXPECT_EQ(two.status, 413) << two.body.dump();
 }

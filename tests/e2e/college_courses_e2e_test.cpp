@@ -92,8 +92,9 @@ TEST_F(CollegeCoursesE2e, ACourseCodeHeldAlreadyIsRefusedAndTheSheetKeepsItsFiel
   form->numberField(u"credits"_s)->setText(u"4"_s);
   form->submitButton()->click();
   const QString sentence = u"BC101 is already a course of this programme."_s;
-  EXPECT_TRUE(waitUntil([&] { return lastSnack().contains(sentence) || shownTexts(form).join(u" "_s).contains(sentence); }))
-      << lastSnack().toStdString();
+  EXPECT_TRUE(waitUntil([&] {
+    return lastSnack().contains(sentence) || shownTexts(form).join(u" "_s).contains(sentence);
+  })) << lastSnack().toStdString();
   ASSERT_TRUE(waitUntil([&] { return !form->busy(); }));
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->codeField()->text().toUpper(), u"BC101"_s);

@@ -20,23 +20,27 @@ protected:
   QSet<QString> heldBackExams(const QString &student) {
     enterDemoSchool("principal");
     QSet<QString> out;
-    for (const Json &row : ApiClient::items(test::run(client->fresh().get(u"/api/lms/results/by-student/"_s + student))))
+    for (const Json &row :
+         ApiClient::items(test::run(client->fresh().get(u"/api/lms/results/by-student/"_s + student))))
       if (row.value("published", Json(true)) == Json(false)) out << textOf(row["exam"]);
     return out;
   }
   // Every exam name a family's reply of result rows, portfolio or exam result names.
   static QStringList examsIn(const Json &reply) {
     QStringList out;
-    for (const Json &row : ApiClient::items(reply)) out << textOf(row.value("exam", row.value("name", Json(""))));
+    for (const Json &row : ApiClient::items(reply))
+      out << textOf(row.value("exam", row.value("name", Json(""))));
     if (reply.is_object() && reply.contains("exams"))
-      for (const Json &e : reply["exams"]) out << textOf(e["name"]);
+      for (const Json &e : reply["exams"])
+        out << textOf(e["name"]);
     return out;
   }
 };
 
 TEST_F(HeldResultsE2e, NoFamilyRouteCarriesAMarkOfAResultHeldBack) {
   enterDemoSchool("parent");
-  const std::vector<Json> kids = ApiClient::items(test::run(client->get(u"/api/erp/guardians/me/children"_s)));
+  const std::vector<Json> kids =
+      ApiClient::items(test::run(client->get(u"/api/erp/guardians/me/children"_s)));
   ASSERT_FALSE(kids.empty());
   const QString child = textOf(kids[0]["id"]);
   enterDemoSchool("student");
@@ -49,7 +53,8 @@ TEST_F(HeldResultsE2e, NoFamilyRouteCarriesAMarkOfAResultHeldBack) {
     QStringList paths;
   };
   const Family families[] = {
-      {"parent", child,
+      {"parent",
+       child,
        {u"/api/erp/guardians/me/children/%1/grades"_s, u"/api/erp/guardians/me/children/%1/portfolio"_s,
         u"/api/erp/students/%1/portfolio"_s, u"/api/lms/results/by-student/%1"_s}},
       {"student", own, {u"/api/erp/students/%1/portfolio"_s, u"/api/lms/results/by-student/%1"_s}},
@@ -63,8 +68,10 @@ TEST_F(HeldResultsE2e, NoFamilyRouteCarriesAMarkOfAResultHeldBack) {
       const Json reply = test::run(client->fresh().get(path.arg(f.student)));
       const QStringList exams = examsIn(reply);
       EXPECT_FALSE(exams.isEmpty()) << path.toStdString() << ": the published results are still there";
-      for (const QString &exam : exams) EXPECT_FALSE(held.contains(exam)) << path.toStdString() << " carries " << exam.toStdString();
-      for (const Json &row : ApiClient::items(reply)) EXPECT_NE(row.value("published", Json(true)), Json(false)) << row.dump();
+      for (const QString &exam : exams)
+        EXPECT_FALSE(held.contains(exam)) << path.toStdString() << " carries " << exam.toStdString();
+      for (const Json &row : ApiClient::items(reply))
+        EXPECT_NE(row.value("published", Json(true)), Json(false)) << row.dump();
     }
   }
 
@@ -73,10 +80,12 @@ TEST_F(HeldResultsE2e, NoFamilyRouteCarriesAMarkOfAResultHeldBack) {
   const QSet<QString> held = heldBackExams(child);
   enterDemoSchool("parent");
   bool asked = false;
-  for (const Json &exam : ApiClient::items(test::run(client->get(u"/api/erp/guardians/me/children/"_s + child + u"/exams"_s)))) {
+  for (const Json &exam :
+       ApiClient::items(test::run(client->get(u"/api/erp/guardians/me/children/"_s + child + u"/exams"_s)))) {
     if (!held.contains(textOf(exam["name"]))) continue;
     EXPECT_EQ(exam.value("results_published", Json(true)), Json(false));
-    const Json result = test::run(client->get(u"/api/erp/guardians/me/children/"_s + child + u"/exam-results/"_s + textOf(exam["id"])));
+    const Json result = test::run(
+        client->get(u"/api/erp/guardians/me/children/"_s + child + u"/exam-results/"_s + textOf(exam["id"])));
     EXPECT_EQ(result.value("published", Json(true)), Json(false)) << result.dump();
     EXPECT_TRUE(result.value("subjects", Json::array()).empty()) << result.dump();
     asked = true;
@@ -95,7 +104,8 @@ TEST_F(HeldResultsE2e, TheParentsPortfolioShowsOnlyPublishedResults) {
   ASSERT_FALSE(held.isEmpty());
   ASSERT_FALSE((*screen->portfolio())["exams"].empty());
   const QString shown = shownTexts(screen).join(u" | "_s);
-  for (const QString &exam : held) EXPECT_FALSE(shown.contains(exam)) << shown.toStdString();
+  for (const QString &exam : held)
+    EXPECT_FALSE(shown.contains(exam)) << shown.toStdString();
 }
 
 } // namespace

@@ -43,14 +43,19 @@ struct ParentPortfolioResults : kavrel::test::WithFakePlugins {
     sw.fake().handler = [this](const HttpRequest &r) -> kavrel::test::Scripted {
       const QString path = kavrel::test::FakeTransport::pathOf(r).section(u'?', 0, 0);
       const auto exam = [](const char *name, double pct, std::optional<bool> published) {
-        Json e{{"name", name}, {"percentage", pct}, {"subjects", Json::array({Json{{"subject", "Maths"}, {"marks", 10}, {"max", 20}}})}};
+        Json e{{"name", name},
+               {"percentage", pct},
+               {"subjects", Json::array({Json{{"subject", "Maths"}, {"marks", 10}, {"max", 20}}})}};
         if (published) e["published"] = *published;
         return e;
       };
       if (path == u"/api/erp/guardians/me/children/a1/portfolio")
         return sw.json(200, {{"student", {{"name", "Zoya"}}},
-                             {"exams", {exam("Unit Test 1", 92, true), exam("Half Yearly", 49.4, false), exam("Unit Test 2", 88, std::nullopt)}}});
-      if (path == u"/api/erp/guardians/me/children/a1/documents") return sw.json(200, {{"items", Json::array()}});
+                             {"exams",
+                              {exam("Unit Test 1", 92, true), exam("Half Yearly", 49.4, false),
+                               exam("Unit Test 2", 88, std::nullopt)}}});
+      if (path == u"/api/erp/guardians/me/children/a1/documents")
+        return sw.json(200, {{"items", Json::array()}});
       return sw.answer(r);
     };
     sw.signIn();
@@ -62,10 +67,12 @@ TEST_F(ParentPortfolioResults, LeavesOutTheResultsFlaggedUnpublished) {
   kavrel::test::settle(200);
   ASSERT_TRUE(!screen->busy() && screen->portfolio().has_value());
   QStringList names;
-  for (const Json &e : (*screen->portfolio())["exams"]) names << QString::fromStdString(e.value("name", ""));
+  for (const Json &e : (*screen->portfolio())["exams"])
+    names << QString::fromStdString(e.value("name", ""));
   EXPECT_EQ(names, (QStringList{u"Unit Test 1"_s, u"Unit Test 2"_s}));
   QStringList shown;
-  for (const QLabel *l : screen->findChildren<QLabel *>()) shown << l->text();
+  for (const QLabel *l : screen->findChildren<QLabel *>())
+    shown << l->text();
   EXPECT_FALSE(shown.join(u' ').contains(u"Half Yearly"_s));
   EXPECT_FALSE(shown.join(u' ').contains(u"49.4"_s));
   EXPECT_TRUE(shown.join(u' ').contains(u"Unit Test 2"_s));
