@@ -9,6 +9,7 @@
 #include "features/common/snack.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -90,13 +91,13 @@ TEST_F(CollegeCoursesE2e, ACourseCodeHeldAlreadyIsRefusedAndTheSheetKeepsItsFiel
   QTest::keyClicks(form->codeField(), u"bc101"_s);
   QTest::keyClicks(form->titleField(), u"Financial Accounting II"_s);
   form->numberField(u"credits"_s)->setText(u"4"_s);
+  const QPointer<college_core::CourseSheet> sheet(form);
   form->submitButton()->click();
   const QString sentence = u"BC101 is already a course of this programme."_s;
-  EXPECT_TRUE(waitUntil([&] {
-    return lastSnack().contains(sentence) || shownTexts(form).join(u" "_s).contains(sentence);
-  })) << lastSnack().toStdString();
-  ASSERT_TRUE(waitUntil([&] { return !form->busy(); }));
-  EXPECT_TRUE(form->isVisible());
+  EXPECT_TRUE(waitUntil([&] { return lastSnack().contains(sentence) || (sheet && shownTexts(sheet).join(u" "_s).contains(sentence)); }))
+      << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->busy(); }));
+  ASSERT_TRUE(sheet && sheet->isVisible()) << "the sheet stays open";
   EXPECT_EQ(form->codeField()->text().toUpper(), u"BC101"_s);
   EXPECT_EQ(form->titleField()->text(), u"Financial Accounting II"_s);
   EXPECT_EQ(form->numberField(u"credits"_s)->text(), u"4"_s);
