@@ -345,28 +345,30 @@ Reply one(Service &s, const Request &r) {
 }
 
 // The codes an office keys its rows by: a second row of one code would make the books,
-// payslips and stock that name it ambiguous. A blank code keys nothing.
-const std::vector<std::pair<const char *, const char *>> &keyedKinds() {
-  static const std::vector<std::pair<const char *, const char *>> table{
-      {"hr-salary-head", "code"},    {"fin-head", "code"},     {"inv-product", "code"},
-      {"inv-store-product", "code"}, {"inv-category", "code"}, {"inv-unit", "code"},
+// payslips, stock and bus rolls that name it ambiguous. A blank code keys nothing.
+struct KeyedKind {
+  const char *kind, *member, *called;
+};
+const std::vector<KeyedKind> &keyedKinds() {
+  static const std::vector<KeyedKind> table{
+      {"hr-salary-head", "code", "code"},    {"fin-head", "code", "code"},     {"inv-product", "code", "code"},
+      {"inv-store-product", "code", "code"}, {"inv-category", "code", "code"}, {"inv-unit", "code", "code"},
+      {"transport-vehicle", "number", "number"},
   };
   return table;
 }
 
-void refuseTakenKey(Service &s, const QString &school, const QString &kind, const QString &ownId,
-                    const Json &data) {
-  for (const auto &[keyed, key] : keyedKinds()) {
-    if (kind != QLatin1StringView(keyed)) continue;
-    const QString code = record_rules::member(data, key).trimmed();
+void refuseTakenKey(Service &s, const QString &school, const QString &kind, const QString &ownId, const Json &data) {
+  for (const KeyedKind &k : keyedKinds()) {
+    if (kind != QLatin1StringView(k.kind)) continue;
+    const QString code = record_rules::member(data, k.member).trimmed();
     if (code.isEmpty()) return;
-    QSqlQuery q =
-        s.db.run(u"SELECT 1 FROM records WHERE school_id = ? AND kind = ? AND id <> COALESCE(?, '') "
-                 "AND lower(trim(json_extract(data, '$.' || ?))) = lower(?) LIMIT 1"_s,
-                 {school, kind, ownId, QString::fromLatin1(key), code});
+    QSqlQuery q = s.db.run(u"SELECT 1 FROM records WHERE school_id = ? AND kind = ? AND id <> COALESCE(?, '') "
+                           "AND lower(trim(json_extract(data, '$.' || ?))) = lower(?) LIMIT 1"_s,
+                           {school, kind, ownId, QString::fromLatin1(k.member), code});
     if (q.next())
-      invalid(409, code + u" is already the code of another entry here."_s, u"duplicate"_s,
-              Json{{"field", key}});
+      invalid(409, code + u" is already the "_s + QString::fromLatin1(k.called) + u" of another entry here."_s, u"duplicate"_s,
+              Json{{"field", k.member}});
   }
 }
 

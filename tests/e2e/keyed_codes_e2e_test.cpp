@@ -1,6 +1,6 @@
 // The codes a school keys its records by stay one row's each: a second course, programme, branch,
-// department, subject, concession, salary or finance head, product, category or unit of a code
-// already held is refused 409 with a sentence and nothing is added; the row that holds it may
+// department, subject, concession, salary or finance head, product, category, unit or vehicle of a
+// code already held is refused 409 with a sentence and nothing is added; the row that holds it may
 // keep it, and a blank code keys nothing.
 #include "core/values/field_read.h"
 #include "e2e/standin_fixture.h"
@@ -122,18 +122,18 @@ TEST_F(KeyedCodesE2e, ASchoolCodeHeldAlreadyIsRefused) {
   EXPECT_EQ(refusalOf(client->post(u"/api/payments/fee-concessions"_s, concession)).first, 409);
 
   // the office's coded rows: one of a code each, a blank code as often as wanted, and a row keeps its own
-  for (const char *kind :
-       {"hr-salary-head", "fin-head", "inv-product", "inv-store-product", "inv-category", "inv-unit"}) {
+  const std::pair<const char *, const char *> kinds[] = {
+      {"hr-salary-head", "code"}, {"fin-head", "code"}, {"inv-product", "code"},         {"inv-store-product", "code"},
+      {"inv-category", "code"},   {"inv-unit", "code"}, {"transport-vehicle", "number"}};
+  for (const auto &[kind, key] : kinds) {
     SCOPED_TRACE(kind);
     const QString list = u"/api/erp/records/"_s + QString::fromLatin1(kind);
-    const Json made = test::run(client->post(list, Json{{"data", {{"name", "Sweep"}, {"code", "ZZ9"}}}}));
-    EXPECT_EQ(refusalOf(client->post(list, Json{{"data", {{"name", "Again"}, {"code", " zz9 "}}}})),
-              std::pair(409, u"zz9 is already the code of another entry here."_s));
-    const Json other = test::run(client->post(list, Json{{"data", {{"name", "Other"}, {"code", ""}}}}));
-    EXPECT_EQ(refusalOf(client->post(list, Json{{"data", {{"name", "Other too"}, {"code", ""}}}})).first, 0);
-    EXPECT_EQ(
-        refusalOf(client->patch(list + u'/' + textOf(other["id"]), Json{{"data", {{"code", "ZZ9"}}}})).first,
-        409);
+    const Json made = test::run(client->post(list, Json{{"data", {{"name", "Sweep"}, {key, "ZZ9"}}}}));
+    EXPECT_EQ(refusalOf(client->post(list, Json{{"data", {{"name", "Again"}, {key, " zz9 "}}}})),
+              std::pair(409, QString(u"zz9 is already the "_s + QString::fromLatin1(key) + u" of another entry here."_s)));
+    const Json other = test::run(client->post(list, Json{{"data", {{"name", "Other"}, {key, ""}}}}));
+    EXPECT_EQ(refusalOf(client->post(list, Json{{"data", {{"name", "Other too"}, {key, ""}}}})).first, 0);
+    EXPECT_EQ(refusalOf(client->patch(list + u'/' + textOf(other["id"]), Json{{"data", {{key, "ZZ9"}}}})).first, 409);
     EXPECT_EQ(
         refusalOf(client->patch(list + u'/' + textOf(made["id"]), Json{{"data", {{"name", "Renamed"}}}}))
             .first,
