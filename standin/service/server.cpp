@@ -8,6 +8,7 @@
 #include <QHttpServerResponse>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <limits>
 #include <memory>
 
 namespace kavrel::standin {
@@ -180,8 +181,12 @@ std::optional<Head> readHead(const QByteArray &text) {
     const qsizetype colon = line.indexOf(':');
     if (colon < 0) continue;
     const QByteArray name = line.left(colon).trimmed().toLower(), value = line.mid(colon + 1).trimmed();
-    if (name == "content-length")
-      head.length = value.toLongLong();
+    if (name == "content-length") {
+      // a length that is no number of bytes is weighed as past every limit
+      bool whole = false;
+      const qint64 n = value.toLongLong(&whole);
+      head.length = whole && n >= 0 ? n : std::numeric_limits<qint64>::max();
+    }
     else if (name == "transfer-encoding" && value.toLower().contains("chunked"))
       return Head{head.method, head.path, std::nullopt};
   }

@@ -73,6 +73,8 @@ TEST_F(BodyWeightE2e, ABodyPastItsRoutesLimitIsRefusedFromItsHead) {
   ASSERT_EQ(refused.status, 413) << "the answer came before any of the body was sent";
   EXPECT_EQ(refused.body.value("detail", ""),
             "This is too large to send: this request takes at most 256 KB.");
+  // a length past any number is past every limit too
+  EXPECT_EQ(send(head("PUT", path, "Content-Length: 99999999999999999999999\r\n")).status, 413);
   // the same route still takes a preference of its size, on a new connection
   const Answer kept = json("PUT", path, R"({"value":{"voice":"calm"}})");
   EXPECT_EQ(kept.status, 200) << kept.body.dump();
