@@ -380,10 +380,7 @@ Reply portfolio(Service &s, const Request &r) {
     const double pct = max > 0 ? std::round(e["obtained"].get<double>() / max * 1000) / 10 : 0;
     exams.push_back(Json{{"name", e["name"]},
                          {"percentage", pct},
-                         {"grade", pct >= 80   ? "A"
-                                   : pct >= 60 ? "B"
-                                   : pct >= 40 ? "C"
-                                               : "D"},
+                         {"grade", pct >= 80 ? "A" : pct >= 60 ? "B" : pct >= 40 ? "C" : "D"},
                          {"rank", nullptr},
                          {"of", nullptr},
                          {"subjects", e["subjects"]},
@@ -478,9 +475,8 @@ bool readsPupilDocuments(Service &s, const Claims &who, bool fromRecords) {
 void mayReadPupilDocuments(Service &s, const Request &r, const QString &studentId, bool fromRecords) {
   if (isFamily(r.who())) return mayReadStudent(s, r, studentId);
   if (!readsPupilDocuments(s, r.who(), fromRecords))
-    fail(
-        403,
-        u"A pupil's documents are kept by the admission office: only the principal and the staff given its pages may see them."_s);
+    fail(403, u"A pupil's documents are kept by the admission office: only the principal and the staff given its pages "
+              "may see them."_s);
 }
 
 std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId,

@@ -125,10 +125,9 @@ const Narrowing narrowings[] = {
     {"PATG",
      {"GET /api/erp/attendance/mine", "GET /api/erp/student-ratings/mine", "GET /api/erp/students/me/profile",
       "GET /api/erp/report-cards/mine", "GET /api/erp/report-cards/mine/card", "GET /api/erp/timetable/mine",
-      "GET /api/erp/exams/mine", "GET /api/lms/my-grades", "GET /api/erp/homework/mine",
-      "GET /api/erp/students/me/teachers", "GET /api/erp/lib/mine", "GET /api/erp/online-exams/mine",
-      "GET /api/erp/course-materials/mine", "GET /api/erp/certificates/mine",
-      "GET /api/erp/online-exams/{}/take", "POST /api/erp/online-exams/{}/attempts",
+      "GET /api/erp/exams/mine", "GET /api/lms/my-grades", "GET /api/erp/homework/mine", "GET /api/erp/students/me/teachers",
+      "GET /api/erp/lib/mine", "GET /api/erp/online-exams/mine", "GET /api/erp/course-materials/mine",
+      "GET /api/erp/certificates/mine", "GET /api/erp/online-exams/{}/take", "POST /api/erp/online-exams/{}/attempts",
       "POST /api/erp/homework/{}/submissions"}},
     // a pupil's own, of an exam or an attempt that is not the demo student's
     {"PATSG",
@@ -136,29 +135,17 @@ const Narrowing narrowings[] = {
       "PATCH /api/erp/online-exams/attempts/{}/answers", "POST /api/erp/online-exams/attempts/{}/submit"}},
     // a family's child: the principal's first student is nobody's here
     {"PATSG",
-     {"GET /api/erp/guardians/me/children/{}/attendance/days",
-      "GET /api/erp/guardians/me/children/{}/ratings",
-      "GET /api/erp/guardians/me/children/{}/attendance",
-      "GET /api/erp/guardians/me/children/{}/timetable",
-      "GET /api/erp/guardians/me/children/{}/exams",
-      "GET /api/erp/guardians/me/children/{}/grades",
-      "GET /api/erp/guardians/me/children/{}/fees",
-      "GET /api/erp/guardians/me/children/{}/homework",
-      "GET /api/erp/guardians/me/children/{}/portfolio",
-      "GET /api/erp/guardians/me/children/{}/documents",
-      "GET /api/erp/guardians/me/children/{}/documents/{}/file",
-      "GET /api/erp/guardians/me/children/{}/teachers",
-      "GET /api/erp/guardians/me/children/{}/assignment-grades",
-      "GET /api/erp/guardians/me/children/{}/materials",
-      "GET /api/erp/guardians/me/children/{}/certificates",
-      "GET /api/erp/guardians/me/children/{}/certificates/{}/document",
-      "GET /api/erp/guardians/me/children/{}/exam-results/{}",
-      "GET /api/erp/guardians/me/children/{}/bus",
-      "POST /api/erp/guardians/me/children/{}/certificates/request",
-      "GET /api/erp/period-attendance/child/{}",
-      "GET /api/erp/report-cards/child/{}",
-      "GET /api/erp/report-cards/child/{}/card",
-      "POST /api/erp/transport/requests/mine",
+     {"GET /api/erp/guardians/me/children/{}/attendance/days", "GET /api/erp/guardians/me/children/{}/ratings",
+      "GET /api/erp/guardians/me/children/{}/attendance", "GET /api/erp/guardians/me/children/{}/timetable",
+      "GET /api/erp/guardians/me/children/{}/exams", "GET /api/erp/guardians/me/children/{}/grades",
+      "GET /api/erp/guardians/me/children/{}/fees", "GET /api/erp/guardians/me/children/{}/homework",
+      "GET /api/erp/guardians/me/children/{}/portfolio", "GET /api/erp/guardians/me/children/{}/documents",
+      "GET /api/erp/guardians/me/children/{}/documents/{}/file", "GET /api/erp/guardians/me/children/{}/teachers",
+      "GET /api/erp/guardians/me/children/{}/assignment-grades", "GET /api/erp/guardians/me/children/{}/materials",
+      "GET /api/erp/guardians/me/children/{}/certificates", "GET /api/erp/guardians/me/children/{}/certificates/{}/document",
+      "GET /api/erp/guardians/me/children/{}/exam-results/{}", "GET /api/erp/guardians/me/children/{}/bus",
+      "POST /api/erp/guardians/me/children/{}/certificates/request", "GET /api/erp/period-attendance/child/{}",
+      "GET /api/erp/report-cards/child/{}", "GET /api/erp/report-cards/child/{}/card", "POST /api/erp/transport/requests/mine",
       "GET /api/erp/certificates/mine/{}/document"}},
     // a pupil's papers: of the staff only the admission office's (the accountant holds none of its pages)
     {"AT", {"GET /api/erp/students/{}/documents", "GET /api/erp/student-documents/{}/file"}},
@@ -173,29 +160,23 @@ const Narrowing narrowings[] = {
     {"PATSG", {"GET /api/erp/settings/print_header_footer", "GET /api/erp/settings/virtual_zoom_links"}},
     // the principal's alone, whatever the page
     {"AT",
-     {"GET /api/comm/message-reports", "GET /api/comm/teacher-feedback",
-      "GET /api/comm/teacher-feedback/summary", "PUT /api/erp/content-context/board",
-      "PUT /api/erp/content-context/subjects"}},
+     {"GET /api/comm/message-reports", "GET /api/comm/teacher-feedback", "GET /api/comm/teacher-feedback/summary",
+      "PUT /api/erp/content-context/board", "PUT /api/erp/content-context/subjects"}},
     {"A", {"POST /api/erp/capex/{}/decide"}},
     // the principal's first conversation is the teacher's and the principal's
     {"ASG",
-     {"GET /api/comm/conversations/{}/messages", "POST /api/comm/conversations/{}/messages",
-      "PATCH /api/comm/conversations/{}/read", "PATCH /api/comm/conversations/{}/prefs",
-      "POST /api/comm/conversations/{}/report", "DELETE /api/comm/conversations/{}"}},
+     {"GET /api/comm/conversations/{}/messages", "POST /api/comm/conversations/{}/messages", "PATCH /api/comm/conversations/{}/read",
+      "PATCH /api/comm/conversations/{}/prefs", "POST /api/comm/conversations/{}/report", "DELETE /api/comm/conversations/{}"}},
     // a message is changed by its sender; a notification read by whom it was sent to
-    {"ATSG",
-     {"PATCH /api/comm/messages/{}", "DELETE /api/comm/messages/{}",
-      "PATCH /api/comm/notifications/{}/read"}},
+    {"ATSG", {"PATCH /api/comm/messages/{}", "DELETE /api/comm/messages/{}", "PATCH /api/comm/notifications/{}/read"}},
     // a teacher changes their own meetings, and removes only the exams they coordinate
     {"T", {"PATCH /api/erp/ptm/meetings/{}", "DELETE /api/erp/exams/{}"}},
     // the principal's first student, invoice and pass are not the student's or the parent's child's
     {"SG",
-     {"GET /api/erp/students/{}", "GET /api/erp/students/{}/guardians",
-      "GET /api/erp/students/{}/enrollments", "GET /api/erp/students/{}/portfolio",
-      "GET /api/erp/students/{}/documents", "GET /api/erp/student-documents/{}/file",
-      "GET /api/lms/results/by-student/{}", "GET /api/payments/invoices/{}/document",
-      "GET /api/payments/invoices/{}/payments", "POST /api/payments/invoices/{}/create-order",
-      "POST /api/payments/invoices/{}/verify", "POST /api/erp/hostel/passes",
+     {"GET /api/erp/students/{}", "GET /api/erp/students/{}/guardians", "GET /api/erp/students/{}/enrollments",
+      "GET /api/erp/students/{}/portfolio", "GET /api/erp/students/{}/documents", "GET /api/erp/student-documents/{}/file",
+      "GET /api/lms/results/by-student/{}", "GET /api/payments/invoices/{}/document", "GET /api/payments/invoices/{}/payments",
+      "POST /api/payments/invoices/{}/create-order", "POST /api/payments/invoices/{}/verify", "POST /api/erp/hostel/passes",
       "POST /api/erp/hostel/passes/{}/cancel", "GET /api/payments/receipts/{}/document"}},
 };
 
@@ -610,10 +591,7 @@ TEST_P(RouteSweep, EveryRecordKindAnswersOnlyTheRolesItsPageLetsIn) {
       const bool write = method != "GET";
       const bool onRow = path == row;
       if (onRow && narrowed && !narrowed->rows) continue;
-      const char *refused = !narrowed          ? nullptr
-                            : onRow            ? narrowed->rows
-                            : method == "POST" ? narrowed->create
-                                               : narrowed->list;
+      const char *refused = !narrowed ? nullptr : onRow ? narrowed->rows : method == "POST" ? narrowed->create : narrowed->list;
       const bool expected = write ? expects(writers, page, refused) : expects(readers, readPage, refused);
       if (write && !expected)
         for (const QString &p : watched) read(p);
