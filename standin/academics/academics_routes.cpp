@@ -81,6 +81,24 @@ void keepExtras(Service &s, const QString &schoolId, const QString &id, const Js
   else insertDeskRow(s.db, schoolId, "subject_extra", id, data);
 }
 
+// A class's subjects are told apart by their codes on mark sheets and timetables: a second
+// subject of one code in one class is refused. A blank code keys nothing.
+void refuseTakenSubjectCode(Service &s, const QString &school, const std::optional<QString> &classId,
+                            const std::optional<QString> &code, const QString &ownId) {
+  const QString wanted = code.value_or(QString()).trimmed();
+  if (wanted.isEmpty()) return;
+  const QString inClass = classId.value_or(QString());
+  if (s.db.scalar(u"SELECT 1 FROM subjects WHERE school_id = ? AND COALESCE(class_id, '') = COALESCE(?, '') "
+                  u"AND id <> COALESCE(?, '') "
+                  "AND lower(trim(code)) = lower(?) LIMIT 1"_s,
+                  {school, inClass, ownId, wanted})
+          .isValid())
+    invalid(409,
+            wanted + (inClass.isEmpty() ? u" is already the code of another subject."_s
+                                        : u" is already the code of another subject of this class."_s),
+            u"duplicate"_s, Json{{"field", "code"}});
+}
+
 Reply createSubject(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -89,6 +107,7 @@ Reply createSubject(Service &s, const Request &r) {
   const std::optional<QString> classId = optionalText(body, "class_id");
   if (classId && !s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {r.school(), *classId}).isValid())
     fail(404, u"Class not found."_s);
+  refuseTakenSubjectCode(s, r.school(), classId, optionalText(body, "code"), {});
   const QString id = newId();
   s.db.run(u"INSERT INTO subjects (id, school_id, class_id, name, code) VALUES (?, ?, ?, ?, ?)"_s,
            {id, r.school(), nullable(classId), name, nullable(optionalText(body, "code"))});
@@ -104,6 +123,8 @@ Reply updateSubject(Service &s, const Request &r) {
   const std::optional<QString> code = body.contains("code") ? optionalText(body, "code") : std::optional<QString>(textAt(current, "code"));
   const std::optional<QString> classId =
       body.contains("class_id") ? optionalText(body, "class_id") : std::optional<QString>(textAt(current, "class_id"));
+  refuseTakenSubjectCode(s, r.school(), classId && !classId->isEmpty() ? classId : std::nullopt, code,
+                         r.params[0]);
   s.db.run(u"UPDATE subjects SET name = ?, code = ?, class_id = ? WHERE school_id = ? AND id = ?"_s,
            {name, nullable(code && !code->isEmpty() ? code : std::nullopt),
             nullable(classId && !classId->isEmpty() ? classId : std::nullopt), r.school(), r.params[0]});

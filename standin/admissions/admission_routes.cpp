@@ -249,8 +249,9 @@ Reply uploadDocument(Service &s, const Request &r) {
 }
 
 Reply documentFile(Service &s, const Request &r) {
+  // of the staff, those who keep pupils' papers; a family only its own child's (another's is not there for it)
+  if (!isFamily(r.who())) mayReadPupilDocuments(s, r, {}, true);
   const Json doc = oneOf(s, *r.who().schoolId, documentKind, r.params[0], u"Document not found."_s);
-  // a family reads only its own child's papers; another child's is not there for it
   if (isFamily(r.who())) {
     const QString owner = valueText(doc.value("student_id", Json()));
     if (owner.isEmpty()) fail(404, u"Document not found."_s);

@@ -336,11 +336,19 @@ Json departmentOf(const Json &body) {
               {"active", optionalFlag(body, "active", true)}};
 }
 
+// A code the college keys its records by names one row among `rows` (those of one programme, or
+// of the college): a second would make the marks, registrations and cards it keys ambiguous.
+void refuseTakenCode(const Json &rows, const Json &row, const QString &ownId, const QString &sentence) {
+  for (const Json &other : rows)
+    if (text(other, "id") != ownId &&
+        text(other, "code").compare(text(row, "code"), Qt::CaseInsensitive) == 0)
+      invalid(409, text(row, "code") + sentence, u"duplicate"_s, Json{{"field", "code"}});
+}
+
 Reply addDepartment(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
   Json row = departmentOf(requiredObject(r.body));
-  for (const Json &d : doc["departments"])
-    if (text(d, "code") == text(row, "code")) invalid(409, u"Another department has this code."_s, u"duplicate"_s);
+  refuseTakenCode(doc["departments"], row, {}, u" is already the code of another department."_s);
   row["id"] = str(nextIdCollege(doc, "dep-"));
   doc["departments"].push_back(row);
   college::save(s.db, schoolCollege(r), doc);
@@ -352,6 +360,7 @@ Reply saveDepartment(Service &s, const Request &r) {
   Json *d = findById(doc["departments"], r.params[0]);
   if (!d) fail(404, u"No such department."_s);
   const Json row = departmentOf(requiredObject(r.body));
+  refuseTakenCode(doc["departments"], row, r.params[0], u" is already the code of another department."_s);
   for (auto it = row.begin(); it != row.end(); ++it) (*d)[it.key()] = it.value();
   const Json out = *d;
   college::save(s.db, schoolCollege(r), doc);
@@ -412,6 +421,7 @@ Json branchOf(const Json &body) {
 Reply addProgramme(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
   Json row = programmeOf(requiredObject(r.body));
+  refuseTakenCode(doc["programmes"], row, {}, u" is already the code of another programme."_s);
   row["id"] = str(nextIdCollege(doc, "prg-"));
   row["branches"] = Json::array();
   doc["programmes"].push_back(row);
@@ -424,6 +434,7 @@ Reply saveProgramme(Service &s, const Request &r) {
   Json *p = findById(doc["programmes"], r.params[0]);
   if (!p) fail(404, u"No such programme."_s);
   const Json row = programmeOf(requiredObject(r.body));
+  refuseTakenCode(doc["programmes"], row, r.params[0], u" is already the code of another programme."_s);
   for (auto it = row.begin(); it != row.end(); ++it) (*p)[it.key()] = it.value();
   const Json out = *p;
   college::save(s.db, schoolCollege(r), doc);
@@ -436,6 +447,7 @@ Reply addBranch(Service &s, const Request &r) {
   Json *p = findById(doc["programmes"], r.params[0]);
   if (!p) fail(404, u"No such programme."_s);
   Json row = branchOf(requiredObject(r.body));
+  refuseTakenCode((*p)["branches"], row, {}, u" is already the code of another branch of this programme."_s);
   row["id"] = str(id);
   (*p)["branches"].push_back(row);
   college::save(s.db, schoolCollege(r), doc);
@@ -447,6 +459,8 @@ Reply saveBranch(Service &s, const Request &r) {
   const Json row = branchOf(requiredObject(r.body));
   for (Json &p : doc["programmes"])
     if (Json *b = findById(p["branches"], r.params[0])) {
+      refuseTakenCode(p["branches"], row, r.params[0],
+                      u" is already the code of another branch of this programme."_s);
       for (auto it = row.begin(); it != row.end(); ++it) (*b)[it.key()] = it.value();
       const Json out = *b;
       college::save(s.db, schoolCollege(r), doc);
@@ -535,9 +549,19 @@ Json courseOfBody(const Json &doc, const Json &body) {
   return row;
 }
 
+// A course code is one course of its programme, whichever semester holds it: a student's
+// registrations, marks and grade card are keyed by it.
+void refuseTakenCourseCode(const Json &doc, const Json &row, const QString &ownId) {
+  Json same = Json::array();
+  for (const Json &c : doc["courses"])
+    if (text(c, "programme_id") == text(row, "programme_id")) same.push_back(c);
+  refuseTakenCode(same, row, ownId, u" is already a course of this programme."_s);
+}
+
 Reply addCourse(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
   Json row = courseOfBody(doc, requiredObject(r.body));
+  refuseTakenCourseCode(doc, row, {});
   const QString id = nextIdCollege(doc, "crs-");
   row["id"] = str(id);
   // a new course starts with one internal and one end-semester component
@@ -555,6 +579,7 @@ Reply saveCourse(Service &s, const Request &r) {
   Json *c = findById(doc["courses"], r.params[0]);
   if (!c) fail(404, u"No such course."_s);
   const Json row = courseOfBody(doc, requiredObject(r.body));
+  refuseTakenCourseCode(doc, row, r.params[0]);
   for (auto it = row.begin(); it != row.end(); ++it) (*c)[it.key()] = it.value();
   const Json out = courseRow(*c);
   college::save(s.db, schoolCollege(r), doc);

@@ -445,6 +445,11 @@ Reply createConcession(Service &s, const Request &r) {
   if (type != u"percent" && type != u"fixed") invalid(422, u"value_type must be percent or fixed."_s, u"invalid_field"_s);
   const double value = numberIn(body, "value");
   if (value <= 0 || (type == u"percent" && value > 100)) invalid(422, u"value is out of range."_s, u"invalid_field"_s, Json{{"field", "value"}});
+  // the concessions a student holds are told apart by their codes on the fee books
+  if (s.db.scalar(u"SELECT 1 FROM fee_concessions WHERE school_id = ? AND upper(code) = ?"_s, {school, code})
+          .isValid())
+    invalid(409, u"A concession with the code "_s + code + u" exists already."_s, u"duplicate"_s,
+            Json{{"field", "code"}});
   const QString id = newId();
   s.db.run(u"INSERT INTO fee_concessions (id, school_id, name, code, kind, value_type, value, max_amount, component_id, needs_approval, "
            "is_active) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"_s,

@@ -163,7 +163,9 @@ Reply enrollments(Service &s, const Request &r) {
 
 // ---- progress ------------------------------------------------------------------------------
 
-std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString &studentId) {
+// A pupil's marks paper by paper, each flagged with whether its exam's result is out. A family
+// gets no mark of a result the school holds back: those rows are left out, not only flagged.
+std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString &studentId, bool family) {
   QSqlQuery q = s.db.run(u"SELECT e.data, p.data, m.marks_obtained, m.is_absent, m.remarks FROM paper_marks m "
                          "JOIN exam_papers p ON p.id = m.paper_id JOIN exams e ON e.id = p.exam_id "
                          "WHERE m.school_id = ? AND m.student_id = ? ORDER BY e.created_at, p.position"_s,
@@ -171,6 +173,8 @@ std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString 
   std::vector<Json> rows;
   while (q.next()) {
     const Json exam = jsonColumn(q.value(0));
+    const bool published = exam.value("result_status", Json()) == Json("published");
+    if (family && !published) continue;
     const Json paper = jsonColumn(q.value(1));
     const bool absent = q.value(3).toInt() != 0;
     const double max = paper.value("max_marks", 0.0);
@@ -184,7 +188,7 @@ std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString 
     row["marks_obtained"] = q.value(2).isNull() ? Json(nullptr) : marks == std::floor(marks) ? Json(qint64(marks)) : Json(marks);
     row["max_marks"] = max == std::floor(max) ? Json(qint64(max)) : Json(max);
     row["is_absent"] = absent;
-    row["published"] = exam.value("results_published", false);
+    row["published"] = published;
     const double pct = q.value(2).isNull() || max <= 0 ? -1 : q.value(2).toDouble() / max * 100;
     row["grade_letter"] = pct < 0 ? Json(nullptr) : Json(pct >= 90 ? "A1" : pct >= 80 ? "A2" : pct >= 70 ? "B1" : pct >= 60 ? "B2" : pct >= 50 ? "C1" : pct >= 40 ? "C2" : "D");
     row["remarks"] = textOrNull(q.value(4));
@@ -195,7 +199,7 @@ std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString 
 
 Reply results(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
-  return {200, listOf(resultRows(s, schoolProfile(r), r.params[0]))};
+  return {200, listOf(resultRows(s, schoolProfile(r), r.params[0], isFamily(r.who())))};
 }
 
 Json totalsOf(Service &s, const QString &schoolId, const QString &studentId, const QString &from, const QString &to) {
@@ -303,7 +307,7 @@ Json vaultRow(Json row) {
 }
 
 Reply studentDocuments(Service &s, const Request &r) {
-  mayReadStudent(s, r, r.params[0]);
+  mayReadPupilDocuments(s, r, r.params[0], false);
   studentOf(s, schoolProfile(r), r.params[0]);
   std::vector<Json> rows;
   for (Json &row : docsOf(s, schoolProfile(r), documentKind))
@@ -353,13 +357,18 @@ Reply portfolio(Service &s, const Request &r) {
   Json exams = Json::array();
   std::vector<QString> order;
   std::map<QString, Json> byExam;
-  for (const Json &row : resultRows(s, schoolId, id)) {
+  for (const Json &row : resultRows(s, schoolId, id, isFamily(r.who()))) {
     const QString name = textOf(row, "exam");
     if (!byExam.count(name)) {
       order.push_back(name);
-      byExam[name] = Json{{"name", str(name)}, {"obtained", 0.0}, {"max", 0.0}, {"subjects", Json::array()}};
+      byExam[name] = Json{{"name", str(name)},
+                          {"obtained", 0.0},
+                          {"max", 0.0},
+                          {"subjects", Json::array()},
+                          {"published", true}};
     }
     Json &e = byExam[name];
+    if (row.value("published", true) != true) e["published"] = false;
     const bool absent = row.value("is_absent", false);
     e["subjects"].push_back(Json{{"subject", row["subject"]}, {"absent", absent}, {"marks", row["marks_obtained"]}, {"max", row["max_marks"]}});
     e["max"] = e["max"].get<double>() + row.value("max_marks", 0.0);
@@ -374,7 +383,8 @@ Reply portfolio(Service &s, const Request &r) {
                          {"grade", pct >= 80 ? "A" : pct >= 60 ? "B" : pct >= 40 ? "C" : "D"},
                          {"rank", nullptr},
                          {"of", nullptr},
-                         {"subjects", e["subjects"]}});
+                         {"subjects", e["subjects"]},
+                         {"published", e["published"]}});
   }
 
   Json attendance = Json::array();
@@ -453,8 +463,25 @@ Reply portfolio(Service &s, const Request &r) {
 
 } // namespace
 
-std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId) {
-  return resultRows(s, schoolId, studentId);
+bool readsPupilDocuments(Service &s, const Claims &who, bool fromRecords) {
+  if (isFamily(who)) return false;
+  if (actsAsPrincipal(who)) return true;
+  // the students' list opens the profile whose Documents tab shows them; the register lists them
+  for (const QString &page : {u"/students"_s, u"/students/documents"_s})
+    if (grantedTree(s, who, u"admission"_s, page)) return true;
+  return fromRecords && grantedTree(s, who, u"discipline,health"_s);
+}
+
+void mayReadPupilDocuments(Service &s, const Request &r, const QString &studentId, bool fromRecords) {
+  if (isFamily(r.who())) return mayReadStudent(s, r, studentId);
+  if (!readsPupilDocuments(s, r.who(), fromRecords))
+    fail(403, u"A pupil's documents are kept by the admission office: only the principal and the staff given its pages "
+              "may see them."_s);
+}
+
+std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId,
+                                    bool family) {
+  return resultRows(s, schoolId, studentId, family);
 }
 
 void addProfileRoutes(Router &router, Service &s) {

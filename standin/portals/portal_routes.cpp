@@ -124,7 +124,8 @@ Reply exams(Service &s, const Request &r, const Child &c) {
 Reply grades(Service &s, const Request &r, const Child &c) {
   if (auto college = college::studentGrades(s.db, *r.who().schoolId, c.id)) return {200, *college};
   Json items = Json::array();
-  for (const Json &row : studentResultRows(s, *r.who().schoolId, c.id)) items.push_back(row);
+  for (const Json &row : studentResultRows(s, *r.who().schoolId, c.id, isFamily(r.who())))
+    items.push_back(row);
   return {200, Json{{"items", items}}};
 }
 

@@ -208,6 +208,8 @@ void mayUseKind(Service &s, const Request &r, const QString &kind, bool writing)
   if (!rule) fail(403, u"Records of this kind are not kept for the school."_s);
   requireRoles(writing ? rule->write : rule->read, r.who(),
                [&s](const Claims &who, const QString &tree, const QString &path) { return grantedTree(s, who, tree, path); });
+  // a pupil's papers reach the family and, of the staff, only those who keep them
+  if (rule->reach == Reach::student && !isFamily(r.who())) mayReadPupilDocuments(s, r, {}, false);
 }
 
 // Whether the kind's rows are narrowed row by row (a list is cut from the rows the caller sees).
@@ -365,12 +367,41 @@ Reply one(Service &s, const Request &r) {
   return {200, r.who().schoolId ? seenRow(s, r, school, kind, r.params[1]) : readRow(s, school, kind, r.params[1])};
 }
 
+// The codes an office keys its rows by: a second row of one code would make the books,
+// payslips, stock and bus rolls that name it ambiguous. A blank code keys nothing.
+struct KeyedKind {
+  const char *kind, *member, *called;
+};
+const std::vector<KeyedKind> &keyedKinds() {
+  static const std::vector<KeyedKind> table{
+      {"hr-salary-head", "code", "code"},    {"fin-head", "code", "code"},     {"inv-product", "code", "code"},
+      {"inv-store-product", "code", "code"}, {"inv-category", "code", "code"}, {"inv-unit", "code", "code"},
+      {"transport-vehicle", "number", "number"},
+  };
+  return table;
+}
+
+void refuseTakenKey(Service &s, const QString &school, const QString &kind, const QString &ownId, const Json &data) {
+  for (const KeyedKind &k : keyedKinds()) {
+    if (kind != QLatin1StringView(k.kind)) continue;
+    const QString code = record_rules::member(data, k.member).trimmed();
+    if (code.isEmpty()) return;
+    QSqlQuery q = s.db.run(u"SELECT 1 FROM records WHERE school_id = ? AND kind = ? AND id <> COALESCE(?, '') "
+                           "AND lower(trim(json_extract(data, '$.' || ?))) = lower(?) LIMIT 1"_s,
+                           {school, kind, ownId, QString::fromLatin1(k.member), code});
+    if (q.next())
+      invalid(409, code + u" is already the "_s + QString::fromLatin1(k.called) + u" of another entry here."_s, u"duplicate"_s,
+              Json{{"field", k.member}});
+  }
+}
+
 Reply create(Service &s, const Request &r) {
   const QString kind = kindFor(s, r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::create(s, r);
   const QString school = scopeOf(s, r, kind);
   Json data = requiredData(r.body);
   if (r.who().schoolId) record_rules::mayWrite(s, r, kind, Json(), data, Step::create);
+  refuseTakenKey(s, school, kind, {}, data);
   const QString id = newId();
   const QString now = stampRecord();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
@@ -390,6 +421,7 @@ Reply update(Service &s, const Request &r) {
     // members not sent keep their values; a member sent as null is removed
     row["data"].merge_patch(patch);
     if (r.who().schoolId) record_rules::mayWrite(s, r, kind, stored, row["data"], Step::change);
+    refuseTakenKey(s, school, kind, r.params[1], row["data"]);
     s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
              {jsonText(row["data"]), stampRecord(), school, kind, r.params[1]});
     postedToBooks(s, school, kind, r.params[1]);

@@ -93,7 +93,7 @@ int main(int argc, char **argv) {
 
     QHttpServer server;
     serve(server, router);
-    const quint16 bound = server.listen(QHostAddress::LocalHost, portNumber);
+    const quint16 bound = listenGuarded(server, router, portNumber);
     if (bound == 0) quit(u"cannot listen on 127.0.0.1:"_s + QString::number(portNumber));
     std::printf("PORT %u\n", unsigned(bound));
     std::fflush(stdout);

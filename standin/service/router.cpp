@@ -2,6 +2,7 @@
 
 #include "auth/school_status.h"
 #include "service/row_rules.h"
+#include "service/body_limits.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -70,7 +71,8 @@ void Router::add(const QByteArray &method, const QString &pattern, Rule rule, Ha
   if (rule.access == Access::open && rule.roles != Roles::anyone)
     qFatal("stand-in: %s %s has a role rule but needs no token", method.constData(), qPrintable(pattern));
   std::optional<RowRule> rows = rowRule(method, pattern);
-  routes_.push_back({method, std::move(segments), std::move(rule), std::move(handler), rows ? std::move(*rows) : RowRule()});
+  const qint64 maxBody = bodyLimitOf(method, pattern);
+  routes_.push_back({method, std::move(segments), std::move(rule), std::move(handler), rows ? std::move(*rows) : RowRule(), maxBody});
 }
 
 Json Router::table() const {
@@ -91,6 +93,16 @@ void Router::checkPages() const {
     qFatal("stand-in: the route table names routes that are not served: %s", qPrintable(stray.join(u", "_s)));
   if (const QStringList stray = strayRowRules(registered); !stray.isEmpty())
     qFatal("stand-in: the row table names routes that are not served: %s", qPrintable(stray.join(u", "_s)));
+  if (const QStringList stray = strayBodyLimits(registered); !stray.isEmpty())
+    qFatal("stand-in: the body table names routes that are not served: %s", qPrintable(stray.join(u", "_s)));
+}
+
+qint64 Router::bodyLimit(const QByteArray &method, const QString &encodedPath) const {
+  const QStringList segments = splitPath(encodedPath);
+  QStringList params;
+  for (const Route &route : routes_)
+    if (route.method == method && matches(route, segments, params)) return route.maxBody;
+  return formBodyBytes;
 }
 
 namespace {

@@ -108,6 +108,9 @@ public:
   Json table() const;
   // Refuses (qFatal) a route table entry that names no route: called once every route is added.
   void checkPages() const;
+  // The largest body the route of `method` on `encodedPath` takes (see body_limits.h); a form's
+  // when no route answers it.
+  qint64 bodyLimit(const QByteArray &method, const QString &encodedPath) const;
   // `request.params` and `request.auth` are filled here. The handler's writes are kept only
   // with a 2xx answer; an error answer or a throw undoes all of them. A write that carries an
   // "Idempotency-Key" already answered 2xx for the same user gets that answer again and runs
@@ -121,6 +124,7 @@ private:
     Rule rule;
     Handler handler;
     std::function<void(Db &, const Request &, const Granted &)> rows; // its row rule, if the row table names one
+    qint64 maxBody;
   };
   static bool matches(const Route &route, const QStringList &segments, QStringList &params);
   Reply once(const Route &route, const Request &request) const;

@@ -61,8 +61,9 @@ void addHomeworkRoutes(Router &router, Service &service);
 void addMarkRoutes(Router &router, Service &service);
 void addProfileRoutes(Router &router, Service &service);
 // A student's marks in every exam paper, one row a paper: what the profile, the report card
-// and the family's results read.
-std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId);
+// and the family's results read. For a `family` the results not yet published are left out.
+std::vector<Json> studentResultRows(Service &s, const QString &schoolId, const QString &studentId,
+                                    bool family);
 // Who teaches a class, teacher ratings, the library and conversations of the portals.
 void addFamilyRoutes(Router &router, Service &service);
 // Hall tickets, result sheets and assignment grades of families; the marks import, merit
@@ -281,6 +282,12 @@ QString ownChild(Service &s, const Request &r, const QString &child);
 // Staff read any student of their school, a student only their own record, a guardian only
 // their children; anyone else is told there is no such student (404).
 void mayReadStudent(Service &s, const Request &r, const QString &studentId);
+// Whether a member of the staff reads pupils' identity documents: the principal's office and the
+// admission office whose students' pages show them; with `fromRecords`, also the health and
+// conduct offices, whose record entries open the paper they point to.
+bool readsPupilDocuments(Service &s, const Claims &who, bool fromRecords);
+// A pupil's documents: a family its own child's (else 404), the staff as readsPupilDocuments says (else 403).
+void mayReadPupilDocuments(Service &s, const Request &r, const QString &studentId, bool fromRecords);
 
 // The students the caller reaches: a student their own record, a guardian their children;
 // nothing for staff, who reach the whole school.

@@ -1,10 +1,15 @@
 #include "service/server.h"
 
+#include "service/body_limits.h"
 #include "service/held_streams.h"
 
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <limits>
+#include <memory>
 
 namespace kavrel::standin {
 
@@ -145,6 +150,118 @@ std::optional<Json> multipartJson(const QByteArray &type, const QByteArray &body
   return out;
 }
 
+// "256 KB", "2 MB", "13.6 MB"
+std::string sizeText(qint64 bytes) {
+  if (bytes < 1024 * 1024) return QByteArray::number((bytes + 1023) / 1024).toStdString() + " KB";
+  const double mb = double(bytes) / (1024.0 * 1024.0);
+  return (mb == double(qint64(mb)) ? QByteArray::number(qint64(mb)) : QByteArray::number(mb, 'f', 1))
+             .toStdString() +
+         " MB";
+}
+
+Reply tooLarge(qint64 limit) {
+  return {413,
+          Json{{"detail", "This is too large to send: this request takes at most " + sizeText(limit) + "."}}};
+}
+
+// The head of a request: its method, path and the body's length as its headers give it.
+struct Head {
+  QByteArray method;
+  QString path;
+  std::optional<qint64> length; // none: sent in chunks, weighed once read
+};
+
+std::optional<Head> readHead(const QByteArray &text) {
+  const QList<QByteArray> lines = text.split('\n');
+  const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+  if (first.size() < 2) return std::nullopt;
+  Head head{first[0], QUrl(QString::fromLatin1(first[1])).path(QUrl::FullyEncoded), qint64(0)};
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray line = lines[i].trimmed();
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0) continue;
+    const QByteArray name = line.left(colon).trimmed().toLower(), value = line.mid(colon + 1).trimmed();
+    if (name == "content-length") {
+      // a length that is no number of bytes is weighed as past every limit
+      bool whole = false;
+      const qint64 n = value.toLongLong(&whole);
+      head.length = whole && n >= 0 ? n : std::numeric_limits<qint64>::max();
+    }
+    else if (name == "transfer-encoding" && value.toLower().contains("chunked"))
+      return Head{head.method, head.path, std::nullopt};
+  }
+  return head;
+}
+
+// Watches a connection's bytes as they come, ahead of the HTTP server's own reading of them, so
+// that a body past its route's limit is refused on its head alone: the service neither reads
+// nor holds the rest.
+struct BodyWatch {
+  QByteArray head;     // the current request's head so far
+  qint64 bodyLeft = 0; // bytes of the current body still to come
+  bool blind = false;  // a chunked body: weighed once read, as every body is
+};
+
+class GuardedListener : public QTcpServer {
+public:
+  GuardedListener(const Router &router, QObject *parent) : QTcpServer(parent), router_(router) {}
+
+protected:
+  void incomingConnection(qintptr descriptor) override {
+    auto *socket = new QTcpSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+      delete socket;
+      return;
+    }
+    // connected before the HTTP server's own reader, so it sees each byte first
+    auto watch = std::make_shared<BodyWatch>();
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, watch] { look(*socket, *watch); });
+    addPendingConnection(socket);
+  }
+
+private:
+  void look(QTcpSocket &socket, BodyWatch &watch) {
+    if (watch.blind) return;
+    const QByteArray fresh = socket.peek(socket.bytesAvailable());
+    qsizetype at = 0;
+    while (at < fresh.size()) {
+      if (watch.bodyLeft > 0) {
+        const qint64 taken = std::min<qint64>(watch.bodyLeft, fresh.size() - at);
+        watch.bodyLeft -= taken;
+        at += taken;
+        continue;
+      }
+      watch.head += fresh.mid(at);
+      const qsizetype end = watch.head.indexOf("\r\n\r\n");
+      if (end < 0) return;
+      const qsizetype rest = watch.head.size() - (end + 4);
+      const std::optional<Head> head = readHead(watch.head.left(end));
+      watch.head.clear();
+      if (!head || !head->length) {
+        watch.blind = true;
+        return;
+      }
+      if (const qint64 limit = router_.bodyLimit(head->method, head->path); *head->length > limit)
+        return refuse(socket, limit);
+      watch.bodyLeft = *head->length;
+      at = fresh.size() - rest;
+    }
+  }
+
+  // Answers 413 in place of the HTTP server and closes the connection, reading no more of it.
+  static void refuse(QTcpSocket &socket, qint64 limit) {
+    QObject::disconnect(&socket, &QTcpSocket::readyRead, nullptr, nullptr);
+    socket.readAll();
+    const QByteArray body = QByteArray::fromStdString(replyJson(tooLarge(limit)));
+    socket.write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nConnection: "
+                 "close\r\nContent-Length: " +
+                 QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    socket.disconnectFromHost();
+  }
+
+  const Router &router_;
+};
+
 Reply handle(const Router &router, const QHttpServerRequest &qr) {
   if (!loopbackHost(hostOf(qr)))
     return {421, Json{{"detail", "This service answers only to requests addressed to this machine."}}};
@@ -154,6 +271,8 @@ Reply handle(const Router &router, const QHttpServerRequest &qr) {
   r.query = qr.query();
   r.headers = qr.headers();
   const QByteArray body = qr.body();
+  // a body sent in chunks is weighed here, once read
+  if (const qint64 limit = router.bodyLimit(r.method, r.path); body.size() > limit) return tooLarge(limit);
   QByteArray type;
   for (const auto &h : qr.headers())
     if (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0) type = h.second;
@@ -173,6 +292,13 @@ Reply handle(const Router &router, const QHttpServerRequest &qr) {
 }
 
 } // namespace
+
+quint16 listenGuarded(QHttpServer &server, const Router &router, quint16 port) {
+  auto *listener = new GuardedListener(router, &server);
+  if (!listener->listen(QHostAddress::LocalHost, port)) return 0;
+  server.bind(listener);
+  return listener->serverPort();
+}
 
 void serve(QHttpServer &server, const Router &router) {
   server.route(u"/<arg>"_s, [&router](const QUrl &, const QHttpServerRequest &request, QHttpServerResponder &&responder) {

@@ -9,6 +9,7 @@
 #include "features/common/snack.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -73,4 +74,33 @@ TEST_F(CollegeCoursesE2e, AnElectiveChosenForAStudentShowsOnTheirCard) {
   Q_EMIT picker->combo()->activated(0);
   EXPECT_TRUE(waitUntil([] { return lastSnack() == u"Elective chosen"_s; })) << lastSnack().toStdString();
   EXPECT_TRUE(waitUntil([&] { return s->findChildren<QPushButton *>(u"changeElective"_s).size() == 1; }));
+}
+
+// A code the programme holds already: the sheet says so and keeps what was typed.
+TEST_F(CollegeCoursesE2e, ACourseCodeHeldAlreadyIsRefusedAndTheSheetKeepsItsFields) {
+  auto *s = open<college_core::CollegeCoursesScreen>("/college/courses");
+  ASSERT_TRUE(s);
+  s->chooseSemester(1);
+  EXPECT_TRUE(waitUntil([&] { return s->semester() == 1 && settled(s); }));
+  const auto cards = [&] { return s->findChildren<QWidget *>(u"courseCard"_s).size(); };
+  ASSERT_TRUE(waitUntil([&] { return cards() > 0; }));
+  const qsizetype before = cards();
+  s->addButton()->click();
+  college_core::CourseSheet *form = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (form = window.findChild<college_core::CourseSheet *>()) != nullptr; }));
+  QTest::keyClicks(form->codeField(), u"bc101"_s);
+  QTest::keyClicks(form->titleField(), u"Financial Accounting II"_s);
+  form->numberField(u"credits"_s)->setText(u"4"_s);
+  const QPointer<college_core::CourseSheet> sheet(form);
+  form->submitButton()->click();
+  const QString sentence = u"BC101 is already a course of this programme."_s;
+  EXPECT_TRUE(waitUntil([&] { return lastSnack().contains(sentence) || (sheet && shownTexts(sheet).join(u" "_s).contains(sentence)); }))
+      << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !sheet || !sheet->busy(); }));
+  ASSERT_TRUE(sheet && sheet->isVisible()) << "the sheet stays open";
+  EXPECT_EQ(form->codeField()->text().toUpper(), u"BC101"_s);
+  EXPECT_EQ(form->titleField()->text(), u"Financial Accounting II"_s);
+  EXPECT_EQ(form->numberField(u"credits"_s)->text(), u"4"_s);
+  EXPECT_NE(lastSnack(), u"BC101 added"_s);
+  EXPECT_EQ(cards(), before) << "the semester is as it was";
 }

@@ -149,6 +149,8 @@ const Narrowing narrowings[] = {
       "POST /api/erp/guardians/me/children/{}/certificates/request", "GET /api/erp/period-attendance/child/{}",
       "GET /api/erp/report-cards/child/{}", "GET /api/erp/report-cards/child/{}/card", "POST /api/erp/transport/requests/mine",
       "GET /api/erp/certificates/mine/{}/document"}},
+    // a pupil's papers: of the staff only the admission office's (the accountant holds none of its pages)
+    {"AT", {"GET /api/erp/students/{}/documents", "GET /api/erp/student-documents/{}/file"}},
     // a guardian's own record
     {"PATS", {"GET /api/erp/guardians/me"}},
     // what only the families send: a rating of a teacher, a parent's meeting request
@@ -388,13 +390,15 @@ struct KindNarrowing {
   const char *kind;
   const char *rows; // nullptr: whose row the principal's first is differs from run to run; not tried
   const char *create;
+  const char *list = nullptr; // refused the list as well
 };
 const KindNarrowing kindNarrowings[] = {
     // a conversation and its messages are their two people's alone; a body naming neither is refused to all
     {"conversation", nullptr, "PATSG"},
     {"message", nullptr, "PATSG"},
-    // the principal's first student's papers are neither the student's nor the parent's child's
-    {"student-document", "SG", ""},
+    // the principal's first student's papers are neither the student's nor the parent's child's; of
+    // the staff only the admission office's keep pupils' papers
+    {"student-document", "ATSG", "", "AT"},
 };
 
 QString lettersRefused(const QString &name) {
@@ -593,7 +597,7 @@ TEST_P(RouteSweep, EveryRecordKindAnswersOnlyTheRolesItsPageLetsIn) {
       const bool write = method != "GET";
       const bool onRow = path == row;
       if (onRow && narrowed && !narrowed->rows) continue;
-      const char *refused = !narrowed ? nullptr : onRow ? narrowed->rows : method == "POST" ? narrowed->create : nullptr;
+      const char *refused = !narrowed ? nullptr : onRow ? narrowed->rows : method == "POST" ? narrowed->create : narrowed->list;
       const bool expected = write ? expects(writers, page, refused) : expects(readers, readPage, refused);
       if (write && !expected)
         for (const QString &p : watched) read(p);

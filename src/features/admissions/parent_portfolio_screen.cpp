@@ -110,7 +110,7 @@ QCoro::Task<Json> ParentPortfolioScreen::fetch() {
   if (unreadable || !portfolio.is_object()) throw std::runtime_error("Couldn't load the portfolio.");
   std::function<QCoro::Task<Json>()> docsRead = [&client, base]() { return client.get(base + u"/documents"_s); };
   const std::optional<Json> docs = co_await tryLoad<Json>(docsRead);
-  Read read{*child, portfolio, {}};
+  Read read{*child, students::publishedPortfolio(std::move(portfolio)), {}};
   if (docs) read.documents = ApiClient::items(*docs);
   if (self) self->read_ = std::move(read);
   co_return Json::object();

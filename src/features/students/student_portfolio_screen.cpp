@@ -1,5 +1,6 @@
 #include "features/students/student_portfolio_screen.h"
 
+#include "core/academic/json_read.h"
 #include "core/api/shapes.h"
 #include "core/net/api_client.h"
 #include "core/session/session.h"
@@ -96,6 +97,16 @@ std::vector<Json> portfolioList(const Json &portfolio, const char *key) {
     for (const Json &j : portfolio[key])
       if (j.is_object()) out.push_back(j);
   return out;
+}
+
+Json publishedPortfolio(Json portfolio) {
+  if (!portfolio.is_object() || !has(portfolio, "exams") || !portfolio["exams"].is_array()) return portfolio;
+  Json &exams = portfolio["exams"];
+  Json kept = Json::array();
+  for (Json &exam : exams)
+    if (!academic::isFalseAt(exam, "published")) kept.push_back(std::move(exam));
+  exams = std::move(kept);
+  return portfolio;
 }
 
 QString portfolioRecordLine(const Json &record, bool points) {

@@ -21,6 +21,9 @@ struct PortfolioSummary {
 };
 PortfolioSummary portfolioSummary(const Json &portfolio);
 std::vector<Json> portfolioList(const Json &portfolio, const char *key);
+// The portfolio with its exams whose result is flagged unpublished left out (an exam without
+// the flag stays): what a family is shown.
+Json publishedPortfolio(Json portfolio);
 QString portfolioRecordLine(const Json &record, bool points);
 QString portfolioSubjects(const Json &exam);
 QString portfolioStudentLine(const Json &student);
