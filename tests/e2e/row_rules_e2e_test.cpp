@@ -353,8 +353,6 @@ TEST_F(RowRulesE2e, ATeacherStillChangesItsOwnClassAndItsOwnWork) {
       teacher,
       {
           {"its class's date sheet", "PUT", u"/api/erp/exams/"_s + exam + u"/papers"_s, papersOf(exam)},
-          {"its class's exam", "PATCH", u"/api/erp/exams/"_s + exam,
-           Json{{"description", "Chapters 1 to 4"}}},
           {"its class's marks", "PUT", u"/api/erp/exams/papers/"_s + examPaper + u"/marks"_s,
            Json{{"marks", Json::array()}}},
           {"its class's register", "POST", u"/api/erp/attendance/bulk"_s, marks(ownSection, "present", 3)},

@@ -168,7 +168,10 @@ const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"},
                             // staff given one page at a time: each draws the pages its hub offers
                             {"accountant", "accountant"},
                             {"budget", "grant-budget", nullptr, nullptr, "accountant", "payments::/finance/budget"},
-                            {"staff-exits", "grant-staff-exits", nullptr, nullptr, "accountant", "employee::/staff/exits"}};
+                            {"staff-exits", "grant-staff-exits", nullptr, nullptr, "accountant", "employee::/staff/exits"},
+                            {"transport-fees", "grant-transport-fees", nullptr, nullptr, "accountant",
+                             "fees::/fees/transport-fee-manage"},
+                            {"group-fees", "grant-group-fees", nullptr, nullptr, "accountant", "payments::/finance/group"}};
 
 // What the buttons the atlas presses may ask of the platform: nothing leaves the run. A file is
 // never picked, saved, printed, shared or opened elsewhere; documents still convert to PDF and
