@@ -9,6 +9,7 @@
 #include "service/paging.h"
 #include "service/routes.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -507,12 +508,7 @@ const Json &listIn(const Json &doc, const char *key) {
 }
 
 // One page of rows that are all there are.
-Reply pageOfDeskRows(const Request &r, const Json &rows) {
-  const Page page = pageOf(r);
-  Json slice = Json::array();
-  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
-  return {200, pagedReply(slice, qint64(rows.size()), page)};
-}
+Reply pageOfDeskRows(const Request &r, const Json &rows) { return {200, pageOfAll(rows, pageOf(r))}; }
 
 const Json *runningBatchOf(const Json &doc, const QString &batchId) {
   const Json *b = findById(doc["batches"], batchId);
@@ -661,35 +657,97 @@ std::optional<Reply> deskCourses(Db &db, const Request &r) {
   return desk::pageOfDeskRows(r, rows);
 }
 
+namespace desk {
+
+// A semester invoice as a school's invoice row reads; its status from what has been paid.
+Json invoiceRow(const Json &doc, const Json &inv, const QDate &today) {
+  const double amount = number(inv, "amount"), paid = number(inv, "paid");
+  const QString stored = paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
+  const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
+  const Json *st = studentOf(doc, text(inv, "student_id"));
+  return Json{{"id", inv["id"]},
+              {"title", str(u"Semester "_s + text(inv, "semester_no") + u" fees"_s)},
+              {"amount", rupees(amount)},
+              {"amount_paid", rupees(paid)},
+              {"status", str(shownInvoiceStatus(stored, text(inv, "due_date"), today))},
+              {"student_name", st ? Json(str(text(*st, "name"))) : Json()},
+              {"due_date", inv.value("due_date", Json())},
+              {"student_id", str(text(inv, "student_id"))},
+              {"discount", 0},
+              {"fine", 0},
+              {"refunded", 0},
+              {"created_at", inv.value("created_at", inv.value("due_date", Json()))},
+              {"invoice_no", inv.value("invoice_no", Json())}};
+}
+
+} // namespace desk
+
+std::optional<Json> semesterInvoices(Db &db, const QString &schoolId, const std::optional<QString> &studentId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  const QDate today = QDate::currentDate();
+  Json rows = Json::array();
+  for (const Json &inv : desk::listIn(doc, "invoices"))
+    if (!studentId || text(inv, "student_id") == *studentId) rows.push_back(desk::invoiceRow(doc, inv, today));
+  return rows;
+}
+
+std::optional<Json> studentFees(Db &db, const QString &schoolId, const QString &studentId) {
+  const std::optional<Json> rows = semesterInvoices(db, schoolId, studentId);
+  if (!rows) return std::nullopt;
+  double billed = 0, paid = 0;
+  Json invoices = Json::array();
+  for (const Json &row : *rows) {
+    billed += number(row, "amount");
+    paid += number(row, "amount_paid");
+    invoices.push_back(Json{{"id", row["id"]}, {"title", row["title"]}, {"amount", row["amount"]}, {"amount_paid", row["amount_paid"]},
+                            {"status", row["status"]}, {"due_date", row["due_date"]}});
+  }
+  const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
+  return Json{{"billed", rupees(billed)}, {"paid", rupees(paid)}, {"outstanding", rupees(billed - paid)}, {"invoices", invoices}};
+}
+
+std::optional<Reply> deskPayInvoice(Db &db, const Request &r, qint64 paise, const QString &method, const std::optional<QString> &reference) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  Json doc = load(db, school);
+  Json *inv = findById(doc["invoices"], r.params[0]);
+  if (!inv) return std::nullopt; // one raised through the school's own billing
+  const qint64 owed = std::llround(number(*inv, "amount") * 100) - std::llround(number(*inv, "paid") * 100);
+  if (paise > owed)
+    invalid(422, u"The amount is more than what is still owed on this invoice."_s, u"overpayment"_s,
+            Json{{"outstanding", rupeesJson(std::max<qint64>(0, owed))}});
+  const qint64 n = qint64(desk::listIn(doc, "payments").size()) + 1;
+  const Json payment{{"id", str(u"CP-"_s + QString::number(n))},
+                     {"invoice_id", (*inv)["id"]},
+                     {"student_id", (*inv)["student_id"]},
+                     {"receipt_no", str(u"CRC/2026/"_s + QString::number(n).rightJustified(5, u'0'))},
+                     {"amount", rupeesJson(paise)},
+                     {"method", str(method)},
+                     {"reference", reference && !reference->isEmpty() ? Json(str(*reference)) : Json()},
+                     {"status", "success"},
+                     {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
+  (*inv)["paid"] = double(std::llround(number(*inv, "paid") * 100) + paise) / 100.0;
+  doc["payments"].push_back(payment);
+  save(db, school, doc);
+  return Reply{201, payment};
+}
+
 std::optional<Reply> deskMyInvoices(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;
   const Json doc = load(db, school);
   const Json me = str(r.who().userId);
-  QHash<QString, QString> mine; // student id -> name
+  QSet<QString> mine;
   for (const Json &st : desk::listIn(doc, "students")) {
     const Json guardians = st.value("guardian_user_ids", Json::array());
     if (text(st, "user_id") == r.who().userId || std::find(guardians.begin(), guardians.end(), me) != guardians.end())
-      mine.insert(text(st, "id"), text(st, "name"));
+      mine.insert(text(st, "id"));
   }
   const QDate today = QDate::currentDate();
   Json rows = Json::array();
-  for (const Json &inv : desk::listIn(doc, "invoices")) {
-    const QString student = text(inv, "student_id");
-    if (!mine.contains(student)) continue;
-    const double amount = number(inv, "amount"), paid = number(inv, "paid");
-    const QString stored = paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
-    const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
-    rows.push_back(Json{{"id", inv["id"]},
-                        {"title", str(u"Semester "_s + text(inv, "semester_no") + u" fees"_s)},
-                        {"amount", rupees(amount)},
-                        {"amount_paid", rupees(paid)},
-                        {"status", str(shownInvoiceStatus(stored, text(inv, "due_date"), today))},
-                        {"student_name", str(mine.value(student))},
-                        {"due_date", inv.value("due_date", Json())},
-                        {"student_id", str(student)},
-                        {"invoice_no", inv.value("invoice_no", Json())}});
-  }
+  for (const Json &inv : desk::listIn(doc, "invoices"))
+    if (mine.contains(text(inv, "student_id"))) rows.push_back(desk::invoiceRow(doc, inv, today));
   return desk::pageOfDeskRows(r, rows);
 }
 

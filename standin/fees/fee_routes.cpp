@@ -3,6 +3,7 @@
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
 #include "service/list_query.h"
+#include "service/paging.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -209,6 +210,15 @@ Reply invoices(Service &s, const Request &r) {
   if (!r.who().schoolId) return platformInvoices(s, r);
   requireStaff(r.who());
   const QVariant student = nullable(r.arg(u"student_id"_s));
+  // a college's billing lists its semester invoices after any raised here, the ones its summary counts
+  if (auto semesters = college::semesterInvoices(s.db, *r.who().schoolId, r.arg(u"student_id"_s))) {
+    Json rows = Json::array();
+    QSqlQuery q = s.db.run(u"SELECT "_s + invoiceColumns + u" FROM invoices WHERE school_id = ? AND (? IS NULL OR student_id = ?) ORDER BY seq"_s,
+                           {*r.who().schoolId, student, student});
+    while (q.next()) rows.push_back(invoiceJson(q));
+    for (Json &row : *semesters) rows.push_back(std::move(row));
+    return {200, pageOfAll(rows, pageOf(r))};
+  }
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM invoices WHERE school_id = ? AND (? IS NULL OR student_id = ?)"_s,
                           u"SELECT "_s + invoiceColumns +
@@ -273,6 +283,7 @@ Reply payInvoice(Service &s, const Request &r) {
     invalid(422, u"method must be one of cash, cheque, upi, card, bank."_s, u"invalid_field"_s, Json{{"field", "method"}});
   const auto reference = optionalText(body, "reference");
   return s.db.atomically([&]() -> Reply {
+    if (auto college = college::deskPayInvoice(s.db, r, amount, method, reference)) return *college;
     QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status, student_id FROM invoices WHERE school_id = ? AND id = ?"_s,
                            {school, r.params[0]});
     if (!q.next()) fail(404, u"Invoice not found."_s);

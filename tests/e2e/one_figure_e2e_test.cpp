@@ -4,6 +4,7 @@
 // student one invoice, one lateness, one next due date and one average score of the same child.
 #include "core/api/erp_api.h"
 #include "core/api/payments_api.h"
+#include "core/api/tenancy_api.h"
 #include "core/api/teacher_ops.h"
 #include "core/finance/money_text.h"
 #include "core/app_state.h"
@@ -124,6 +125,9 @@ TEST_F(OneFigureE2e, BillingReportsAndThePlatformCountTheSameInvoices) {
   ASSERT_GT(college["invoices"].get<qint64>(), 0);
   const QString every = QString::number(live.toLongLong() + college["invoices"].get<qint64>());
   EXPECT_TRUE(line.endsWith(u"across all "_s + every + u" invoices"_s)) << line.toStdString() << " vs " << every.toStdString();
+  // the list above it is the latest of those same invoices
+  const QString intro = all->findChild<QLabel *>(u"billingIntro"_s)->text();
+  EXPECT_TRUE(intro.contains(u" of "_s + every + u";"_s)) << intro.toStdString() << " vs " << every.toStdString();
 
   // the money the platform tells is the two tenants' money
   const Json school = test::run(office.client().get(u"/api/payments/summary"_s));
@@ -725,6 +729,137 @@ TEST_F(OneFigureE2e, TheDashboardsExamFiguresAreTheMarkSheets) {
     }
     EXPECT_EQ(paise(row["finance"]["outstanding"]), overdue) << id.toStdString();
   }
+}
+
+// Amounts of invoice rows in paise: billed, paid and what is still owed.
+struct RowSums {
+  qint64 billed = 0, paid = 0, owed = 0, count = 0;
+};
+RowSums sumsOf(const std::vector<Json> &rows, bool leaveCancelled) {
+  RowSums out;
+  for (const Json &row : rows) {
+    if (leaveCancelled && row["status"] == "cancelled") continue;
+    const qint64 amount = paise(row["amount"]), paid = paise(row["amount_paid"]);
+    out.billed += amount;
+    out.paid += paid;
+    out.owed += std::max<qint64>(0, amount - paid);
+    ++out.count;
+  }
+  return out;
+}
+
+// Every page of a list read with a limit of 500.
+std::vector<Json> everyRow(ApiClient &api, const QString &path) {
+  std::vector<Json> out;
+  for (int offset = 0;; offset += 500) {
+    const Json reply = test::run(api.fresh().get(path + (path.contains(u'?') ? u"&"_s : u"?"_s) + u"limit=500&offset="_s + QString::number(offset)));
+    const std::vector<Json> page = ApiClient::items(reply);
+    out.insert(out.end(), page.begin(), page.end());
+    if (page.size() < 500) break;
+  }
+  return out;
+}
+
+// The college's billing lists the semester invoices its figures count, and a payment taken at
+// its counter moves the list and the figures together.
+TEST_F(OneFigureE2e, TheCollegesBillingListsTheInvoicesItsFiguresCount) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  const auto agree = [&](const char *when) {
+    const std::vector<Json> rows = everyRow(api, u"/api/payments/invoices"_s);
+    const Json summary = test::run(api.fresh().get(u"/api/payments/summary"_s));
+    const RowSums sums = sumsOf(rows, true);
+    EXPECT_GT(sums.count, 0) << when;
+    EXPECT_EQ(summary["invoices"].get<qint64>(), sums.count) << when;
+    EXPECT_EQ(paise(summary["total_billed"]), sums.billed) << when;
+    EXPECT_EQ(paise(summary["total_collected"]), sums.paid) << when;
+    EXPECT_EQ(paise(summary["outstanding"]), sums.owed) << when;
+    return rows;
+  };
+  const std::vector<Json> rows = agree("as seeded");
+
+  auto *billing = office.open(new fees::BillingScreen);
+  ASSERT_TRUE(waitUntil([&] { return (billing->model().rowCount() > 0 && !tileValue(billing, u"Invoices Issued"_s).isEmpty()) || billing->error(); }));
+  ASSERT_FALSE(billing->error());
+  EXPECT_EQ(tileValue(billing, u"Invoices Issued"_s), QString::number(rows.size()));
+  EXPECT_EQ(billing->model().rowCount(), int(rows.size()));
+  EXPECT_EQ(tileValue(billing, u"Total Fee Collection"_s), fees::compactMoney(double(sumsOf(rows, true).paid) / 100));
+
+  // ₹100 in cash at the counter on a semester invoice still owed
+  const auto owing = std::find_if(rows.begin(), rows.end(), [](const Json &r) { return paise(r["amount"]) - paise(r["amount_paid"]) >= 10000; });
+  ASSERT_NE(owing, rows.end());
+  const Json paid = test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s, Json{{"amount", 100}, {"method", "cash"}}));
+  EXPECT_EQ(paise(paid["amount"]), 10000);
+  const std::vector<Json> after = agree("after a payment at the counter");
+  const auto same = std::find_if(after.begin(), after.end(), [&](const Json &r) { return r["id"] == (*owing)["id"]; });
+  ASSERT_NE(same, after.end());
+  EXPECT_EQ(paise((*same)["amount_paid"]), paise((*owing)["amount_paid"]) + 10000);
+  // more than is owed is refused, and nothing moves
+  const qint64 left = paise((*same)["amount"]) - paise((*same)["amount_paid"]);
+  int refused = 0;
+  try {
+    test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s, Json{{"amount", double(left + 100) / 100}, {"method", "cash"}}));
+  } catch (const ApiError &e) {
+    refused = e.status;
+  }
+  EXPECT_EQ(refused, 422);
+  agree("after a payment refused");
+}
+
+// The college parent's figures of a child are the child's own invoices, as the child reads them.
+TEST_F(OneFigureE2e, TheCollegeParentSeesTheChildsOwnInvoices) {
+  Desk &student = desk("college-student");
+  std::vector<Json> own;
+  for (const Invoice &i : test::run(PaymentsApi(student.client()).myInvoices()))
+    own.push_back(Json{{"amount", ss(i.amount)}, {"amount_paid", ss(i.amountPaid)}, {"status", ss(i.status)}});
+  const RowSums mine = sumsOf(own, true);
+  ASSERT_GT(mine.count, 0);
+  const QString childId = qs(test::run(ErpApi(student.client()).myStudentProfile())["student"]["id"]);
+  Desk &parent = desk("college-parent");
+  const Json fees = test::run(parent.client().get(u"/api/erp/guardians/me/children/"_s + childId + u"/fees"_s));
+  EXPECT_EQ(qint64(fees["invoices"].size()), mine.count);
+  EXPECT_EQ(paise(fees["billed"]), mine.billed);
+  EXPECT_EQ(paise(fees["paid"]), mine.paid);
+  EXPECT_EQ(paise(fees["outstanding"]), mine.billed - mine.paid);
+  // and the family's own invoice list holds the same ones
+  const std::vector<Invoice> family = test::run(PaymentsApi(parent.client()).myInvoices());
+  qint64 theirs = 0;
+  for (const Invoice &i : family) theirs += i.studentId == childId;
+  EXPECT_EQ(theirs, mine.count);
+}
+
+// The platform's invoice list counts the invoices its totals cover, by payment too; its console
+// counts each school's roll as the school's home does; a school's members are the ones its page lists.
+TEST_F(OneFigureE2e, ThePlatformsFiguresAreItsListsRows) {
+  Desk &platform = desk("superadmin");
+  ApiClient &api = platform.client();
+  const Json summary = test::run(api.get(u"/api/payments/summary"_s));
+  const std::vector<Json> rows = everyRow(api, u"/api/payments/invoices"_s);
+  const RowSums sums = sumsOf(rows, false);
+  EXPECT_EQ(sums.count, summary["invoices"].get<qint64>());
+  EXPECT_EQ(sums.billed, paise(summary["total_billed"]));
+  EXPECT_EQ(sums.owed, paise(summary["outstanding"]));
+  for (const auto &[filter, key] : {std::pair{"paid", "paid_count"}, {"partial", "partial_count"}, {"unpaid", "unpaid_count"}}) {
+    const Json page = test::run(api.get(u"/api/payments/invoices?limit=1&status_filter="_s + QString::fromLatin1(filter)));
+    EXPECT_EQ(page["meta"]["total"], summary[key]) << filter;
+  }
+
+  const Json console = test::run(api.get(u"/api/analytics/platform"_s));
+  qint64 roll = 0;
+  for (const char *role : {"principal", "college"}) roll += test::run(desk(role).client().get(u"/api/analytics/overview"_s))["students"].get<qint64>();
+  EXPECT_EQ(console["students"], Json(roll));
+  // its money tiles open the billing, which tells the same
+  EXPECT_EQ(paise(console["revenue"]), paise(summary["total_collected"]));
+  EXPECT_EQ(paise(console["outstanding"]), paise(summary["outstanding"]));
+
+  TenancyApi tenancy(api);
+  bool differs = false; // a school holds a membership that is not active
+  for (const Json &school : test::run(tenancy.schools())) {
+    const std::vector<Json> members = test::run(tenancy.schoolMembers(qs(school["id"])));
+    for (const Json &m : members) differs = differs || m["status"] != "active";
+    EXPECT_EQ(school["members"], Json(qint64(members.size()))) << qs(school["name"]).toStdString();
+  }
+  EXPECT_TRUE(differs);
 }
 
 } // namespace
