@@ -707,6 +707,22 @@ std::optional<Json> studentFees(Db &db, const QString &schoolId, const QString &
   return Json{{"billed", rupees(billed)}, {"paid", rupees(paid)}, {"outstanding", rupees(billed - paid)}, {"invoices", invoices}};
 }
 
+std::optional<Json> semesterPayments(Db &db, const QString &schoolId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  Json rows = Json::array();
+  for (const Json &p : desk::listIn(doc, "payments")) {
+    Json row = p;
+    row["amount"] = rupeesJson(std::llround(number(p, "amount") * 100));
+    const Json *inv = findById(doc["invoices"], text(p, "invoice_id"));
+    const Json *st = desk::studentOf(doc, text(p, "student_id"));
+    row["student_name"] = st ? Json(str(text(*st, "name"))) : Json();
+    row["invoice_title"] = inv ? Json(str(u"Semester "_s + text(*inv, "semester_no") + u" fees"_s)) : Json();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
 std::optional<Reply> deskPayInvoice(Db &db, const Request &r, qint64 paise, const QString &method, const std::optional<QString> &reference) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;

@@ -1,5 +1,6 @@
 // Fee items, invoices, payments, reminders and the collection summary under /api/payments.
 #include "college/college_desk.h"
+#include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
 #include "service/list_query.h"
@@ -7,6 +8,7 @@
 #include "service/routes.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <QRegularExpression>
 #include <cmath>
 
@@ -384,18 +386,36 @@ Reply payments(Service &s, const Request &r) {
   const QString where = u" FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id WHERE p.school_id = ? "
                         "AND (? IS NULL OR p.student_id = ?) AND (? IS NULL OR p.status = ?) "
                         "AND (? IS NULL OR substr(p.created_at, 1, 10) >= ?) AND (? IS NULL OR substr(p.created_at, 1, 10) <= ?)"_s;
+  const QString columns = u"SELECT p.id, p.invoice_id, p.receipt_no, p.amount, p.method, p.reference, p.status, p.created_at, "
+                          "p.student_id, i.student_name, i.title"_s;
+  const QVariantList binds{school, student, student, status, status, start, start, end, end};
+  const auto rowOf = [](QSqlQuery &q) {
+    Json row = paymentJson(q);
+    row["student_name"] = textOrNull(q.value(9));
+    row["invoice_title"] = textOrNull(q.value(10));
+    return row;
+  };
+  // a college's receipts are those of its semester invoices too, the money its billing says came in
+  if (auto semesters = college::semesterPayments(s.db, school)) {
+    const auto keep = [&](const Json &p) {
+      const QString day = college::text(p, "created_at").left(10);
+      return (student.isNull() || college::text(p, "student_id") == student.toString()) &&
+             (status.isNull() || college::text(p, "status") == status.toString()) && (start.isNull() || day >= start.toString()) &&
+             (end.isNull() || day <= end.toString());
+    };
+    std::vector<Json> rows;
+    for (QSqlQuery q = s.db.run(columns + where, binds); q.next();) rows.push_back(rowOf(q));
+    for (Json &p : *semesters)
+      if (keep(p)) rows.push_back(std::move(p));
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Json &a, const Json &b) { return college::text(a, "created_at") > college::text(b, "created_at"); });
+    Json all = Json::array();
+    for (Json &row : rows) all.push_back(std::move(row));
+    return {200, pageOfAll(all, pageOf(r))};
+  }
   return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*)"_s + where,
-                          u"SELECT p.id, p.invoice_id, p.receipt_no, p.amount, p.method, p.reference, p.status, p.created_at, "
-                          "p.student_id, i.student_name, i.title"_s +
-                              where + u" ORDER BY p.created_at DESC, p.rowid DESC LIMIT ? OFFSET ?"_s,
-                          {school, student, student, status, status, start, start, end, end}},
-                         [](QSqlQuery &q) {
-                           Json row = paymentJson(q);
-                           row["student_name"] = textOrNull(q.value(9));
-                           row["invoice_title"] = textOrNull(q.value(10));
-                           return row;
-                         })};
+                         {u"SELECT COUNT(*)"_s + where, columns + where + u" ORDER BY p.created_at DESC, p.rowid DESC LIMIT ? OFFSET ?"_s, binds},
+                         rowOf)};
 }
 
 // A reverted payment no longer counts towards its invoice.

@@ -774,6 +774,10 @@ TEST_F(OneFigureE2e, TheCollegesBillingListsTheInvoicesItsFiguresCount) {
     EXPECT_EQ(paise(summary["total_billed"]), sums.billed) << when;
     EXPECT_EQ(paise(summary["total_collected"]), sums.paid) << when;
     EXPECT_EQ(paise(summary["outstanding"]), sums.owed) << when;
+    // the receipts add up to the collection
+    qint64 received = 0;
+    for (const Json &p : everyRow(api, u"/api/payments/payments"_s)) received += p["status"] == "success" ? paise(p["amount"]) : 0;
+    EXPECT_EQ(received, sums.paid) << when;
     return rows;
   };
   const std::vector<Json> rows = agree("as seeded");
@@ -790,6 +794,8 @@ TEST_F(OneFigureE2e, TheCollegesBillingListsTheInvoicesItsFiguresCount) {
   ASSERT_NE(owing, rows.end());
   const Json paid = test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s, Json{{"amount", 100}, {"method", "cash"}}));
   EXPECT_EQ(paise(paid["amount"]), 10000);
+  const std::vector<Json> receipts = everyRow(api, u"/api/payments/payments?student_id="_s + qs((*owing)["student_id"]));
+  EXPECT_TRUE(std::any_of(receipts.begin(), receipts.end(), [&](const Json &p) { return p["receipt_no"] == paid["receipt_no"]; }));
   const std::vector<Json> after = agree("after a payment at the counter");
   const auto same = std::find_if(after.begin(), after.end(), [&](const Json &r) { return r["id"] == (*owing)["id"]; });
   ASSERT_NE(same, after.end());
