@@ -579,19 +579,27 @@ std::optional<Reply> deskSubjects(Db &db, const Request &r) {
 std::optional<Reply> deskStudents(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   const std::optional<QString> batchId = r.arg(u"section_id"_s);
-  if (!batchId || !isCollegeSchool(db, school)) return std::nullopt;
+  // a family's reach is the students table's; the office's roll is the students of the running
+  // batches, the ones its dashboard counts
+  const bool family = r.who().role == u"student" || r.who().role == u"parent";
+  if ((!batchId && family) || !isCollegeSchool(db, school)) return std::nullopt;
   const Json doc = load(db, school);
-  if (!desk::runningBatchOf(doc, *batchId)) return std::nullopt;
+  if (batchId && !desk::runningBatchOf(doc, *batchId)) return std::nullopt;
+  const QString typed = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
   Json rows = Json::array();
   for (const Json &st : desk::listIn(doc, "students")) {
-    if (text(st, "batch_id") != *batchId || text(st, "status") == u"left") continue;
+    if (batchId ? text(st, "batch_id") != *batchId : !desk::runningBatchOf(doc, text(st, "batch_id"))) continue;
+    if (text(st, "status") == u"left") continue;
     const QString name = text(st, "name");
+    if (!typed.isEmpty() && !name.toLower().contains(typed) && !text(st, "admission_no").toLower().contains(typed)) continue;
     rows.push_back(Json{{"id", st["id"]},
                         {"admission_no", st["admission_no"]},
                         {"first_name", str(name.section(u' ', 0, 0))},
                         {"last_name", str(name.section(u' ', 1))},
                         {"roll_no", nullptr},
-                        {"section_id", str(*batchId)},
+                        {"section_id", st["batch_id"]},
+                        {"class_label", (*desk::runningBatchOf(doc, text(st, "batch_id")))["name"]},
+                        {"user_id", text(st, "user_id").isEmpty() ? Json() : st["user_id"]},
                         {"status", "active"},
                         {"profile", Json::object()}});
   }

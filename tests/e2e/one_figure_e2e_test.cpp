@@ -315,6 +315,8 @@ TEST_F(OneFigureE2e, TheCollegesHomeCountsItsBatchesCoursesAndFees) {
   }
   ASSERT_EQ(students, 24);
   EXPECT_EQ(overview["students"], Json(students));
+  // the students screen its figure opens lists those same students
+  EXPECT_EQ(qint64(test::run(ErpApi(api).allStudents()).size()), students);
   EXPECT_EQ(overview["classes"], Json(qint64(batches.size())));
   ASSERT_GT(collected, 0);
   for (const Json *fees : {&overview["fees"], &finance}) {
