@@ -588,10 +588,13 @@ std::optional<Reply> deskStudents(Db &db, const Request &r) {
   const QString typed = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
   Json rows = Json::array();
   for (const Json &st : desk::listIn(doc, "students")) {
-    if (batchId ? text(st, "batch_id") != *batchId : !desk::runningBatchOf(doc, text(st, "batch_id"))) continue;
+    if (batchId ? text(st, "batch_id") != *batchId : !desk::runningBatchOf(doc, text(st, "batch_id")))
+      continue;
     if (text(st, "status") == u"left") continue;
     const QString name = text(st, "name");
-    if (!typed.isEmpty() && !name.toLower().contains(typed) && !text(st, "admission_no").toLower().contains(typed)) continue;
+    if (!typed.isEmpty() && !name.toLower().contains(typed) &&
+        !text(st, "admission_no").toLower().contains(typed))
+      continue;
     rows.push_back(Json{{"id", st["id"]},
                         {"admission_no", st["admission_no"]},
                         {"first_name", str(name.section(u' ', 0, 0))},
@@ -690,13 +693,15 @@ Json invoiceRow(const Json &doc, const Json &inv, const QDate &today) {
 
 } // namespace desk
 
-std::optional<Json> semesterInvoices(Db &db, const QString &schoolId, const std::optional<QString> &studentId) {
+std::optional<Json> semesterInvoices(Db &db, const QString &schoolId,
+                                     const std::optional<QString> &studentId) {
   if (!isCollegeSchool(db, schoolId)) return std::nullopt;
   const Json doc = load(db, schoolId);
   const QDate today = QDate::currentDate();
   Json rows = Json::array();
   for (const Json &inv : desk::listIn(doc, "invoices"))
-    if (!studentId || text(inv, "student_id") == *studentId) rows.push_back(desk::invoiceRow(doc, inv, today));
+    if (!studentId || text(inv, "student_id") == *studentId)
+      rows.push_back(desk::invoiceRow(doc, inv, today));
   return rows;
 }
 
@@ -708,11 +713,18 @@ std::optional<Json> studentFees(Db &db, const QString &schoolId, const QString &
   for (const Json &row : *rows) {
     billed += number(row, "amount");
     paid += number(row, "amount_paid");
-    invoices.push_back(Json{{"id", row["id"]}, {"title", row["title"]}, {"amount", row["amount"]}, {"amount_paid", row["amount_paid"]},
-                            {"status", row["status"]}, {"due_date", row["due_date"]}});
+    invoices.push_back(Json{{"id", row["id"]},
+                            {"title", row["title"]},
+                            {"amount", row["amount"]},
+                            {"amount_paid", row["amount_paid"]},
+                            {"status", row["status"]},
+                            {"due_date", row["due_date"]}});
   }
   const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
-  return Json{{"billed", rupees(billed)}, {"paid", rupees(paid)}, {"outstanding", rupees(billed - paid)}, {"invoices", invoices}};
+  return Json{{"billed", rupees(billed)},
+              {"paid", rupees(paid)},
+              {"outstanding", rupees(billed - paid)},
+              {"invoices", invoices}};
 }
 
 std::optional<Json> semesterPayments(Db &db, const QString &schoolId) {
@@ -731,7 +743,8 @@ std::optional<Json> semesterPayments(Db &db, const QString &schoolId) {
   return rows;
 }
 
-std::optional<Reply> deskPayInvoice(Db &db, const Request &r, qint64 paise, const QString &method, const std::optional<QString> &reference) {
+std::optional<Reply> deskPayInvoice(Db &db, const Request &r, qint64 paise, const QString &method,
+                                    const std::optional<QString> &reference) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;
   Json doc = load(db, school);

@@ -8,8 +8,8 @@
 #include "service/routes.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace kavrel::standin {
@@ -215,10 +215,14 @@ Reply invoices(Service &s, const Request &r) {
   // a college's billing lists its semester invoices after any raised here, the ones its summary counts
   if (auto semesters = college::semesterInvoices(s.db, *r.who().schoolId, r.arg(u"student_id"_s))) {
     Json rows = Json::array();
-    QSqlQuery q = s.db.run(u"SELECT "_s + invoiceColumns + u" FROM invoices WHERE school_id = ? AND (? IS NULL OR student_id = ?) ORDER BY seq"_s,
-                           {*r.who().schoolId, student, student});
-    while (q.next()) rows.push_back(invoiceJson(q));
-    for (Json &row : *semesters) rows.push_back(std::move(row));
+    QSqlQuery q =
+        s.db.run(u"SELECT "_s + invoiceColumns +
+                     u" FROM invoices WHERE school_id = ? AND (? IS NULL OR student_id = ?) ORDER BY seq"_s,
+                 {*r.who().schoolId, student, student});
+    while (q.next())
+      rows.push_back(invoiceJson(q));
+    for (Json &row : *semesters)
+      rows.push_back(std::move(row));
     return {200, pageOfAll(rows, pageOf(r))};
   }
   return {200, pagedRows(s.db, r,
@@ -386,8 +390,9 @@ Reply payments(Service &s, const Request &r) {
   const QString where = u" FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id WHERE p.school_id = ? "
                         "AND (? IS NULL OR p.student_id = ?) AND (? IS NULL OR p.status = ?) "
                         "AND (? IS NULL OR substr(p.created_at, 1, 10) >= ?) AND (? IS NULL OR substr(p.created_at, 1, 10) <= ?)"_s;
-  const QString columns = u"SELECT p.id, p.invoice_id, p.receipt_no, p.amount, p.method, p.reference, p.status, p.created_at, "
-                          "p.student_id, i.student_name, i.title"_s;
+  const QString columns =
+      u"SELECT p.id, p.invoice_id, p.receipt_no, p.amount, p.method, p.reference, p.status, p.created_at, "
+      "p.student_id, i.student_name, i.title"_s;
   const QVariantList binds{school, student, student, status, status, start, start, end, end};
   const auto rowOf = [](QSqlQuery &q) {
     Json row = paymentJson(q);
@@ -400,21 +405,26 @@ Reply payments(Service &s, const Request &r) {
     const auto keep = [&](const Json &p) {
       const QString day = college::text(p, "created_at").left(10);
       return (student.isNull() || college::text(p, "student_id") == student.toString()) &&
-             (status.isNull() || college::text(p, "status") == status.toString()) && (start.isNull() || day >= start.toString()) &&
-             (end.isNull() || day <= end.toString());
+             (status.isNull() || college::text(p, "status") == status.toString()) &&
+             (start.isNull() || day >= start.toString()) && (end.isNull() || day <= end.toString());
     };
     std::vector<Json> rows;
-    for (QSqlQuery q = s.db.run(columns + where, binds); q.next();) rows.push_back(rowOf(q));
+    for (QSqlQuery q = s.db.run(columns + where, binds); q.next();)
+      rows.push_back(rowOf(q));
     for (Json &p : *semesters)
       if (keep(p)) rows.push_back(std::move(p));
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const Json &a, const Json &b) { return college::text(a, "created_at") > college::text(b, "created_at"); });
+    std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+      return college::text(a, "created_at") > college::text(b, "created_at");
+    });
     Json all = Json::array();
-    for (Json &row : rows) all.push_back(std::move(row));
+    for (Json &row : rows)
+      all.push_back(std::move(row));
     return {200, pageOfAll(all, pageOf(r))};
   }
   return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*)"_s + where, columns + where + u" ORDER BY p.created_at DESC, p.rowid DESC LIMIT ? OFFSET ?"_s, binds},
+                         {u"SELECT COUNT(*)"_s + where,
+                          columns + where + u" ORDER BY p.created_at DESC, p.rowid DESC LIMIT ? OFFSET ?"_s,
+                          binds},
                          rowOf)};
 }
 

@@ -165,10 +165,14 @@ std::optional<Json> collegeFigures(Db &db, const QString &school) {
   if (db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {school}).toString() != u"college") return std::nullopt;
   const Json doc = college::load(db, school);
   qint64 running = 0;
-  for (const Json &b : doc.value("batches", Json::array())) running += college::text(b, "status") == u"active";
+  for (const Json &b : doc.value("batches", Json::array()))
+    running += college::text(b, "status") == u"active";
   const college::CollegeFees f = college::collegeFees(doc);
-  Json fees{{"total_billed", str(money(f.billed / 100.0))}, {"total_collected", str(money(f.collected / 100.0))},
-            {"outstanding", str(money(f.outstanding / 100.0))}, {"paid_count", f.paid}, {"pending_count", f.invoices - f.paid}};
+  Json fees{{"total_billed", str(money(f.billed / 100.0))},
+            {"total_collected", str(money(f.collected / 100.0))},
+            {"outstanding", str(money(f.outstanding / 100.0))},
+            {"paid_count", f.paid},
+            {"pending_count", f.invoices - f.paid}};
   return Json{{"students", college::collegeStudents(doc)}, {"classes", running}, {"fees", fees}};
 }
 

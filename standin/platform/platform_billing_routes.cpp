@@ -59,15 +59,18 @@ Reply platformInvoices(Service &s, const Request &r) {
   requirePlatformAdmin(s, r);
   const Page page = pageOf(r);
   const QString filter = r.arg(u"status_filter"_s).value_or(QString()).trimmed();
-  const auto shown = [](const QString &status) { return status == u"pending" || status == u"overdue" ? u"unpaid"_s : status; };
+  const auto shown = [](const QString &status) {
+    return status == u"pending" || status == u"overdue" ? u"unpaid"_s : status;
+  };
   struct Row {
     QString at;
     qint64 seq;
     Json json;
   };
   std::vector<Row> rows;
-  QSqlQuery q = s.db.run(u"SELECT id, title, student_name, due_date, amount, amount_paid, status, created_at, seq FROM invoices "
-                         "WHERE status <> 'cancelled'"_s);
+  QSqlQuery q = s.db.run(
+      u"SELECT id, title, student_name, due_date, amount, amount_paid, status, created_at, seq FROM invoices "
+      "WHERE status <> 'cancelled'"_s);
   while (q.next()) {
     const QString status = shown(q.value(6).toString());
     if (!filter.isEmpty() && status != filter) continue;
@@ -82,20 +85,24 @@ Reply platformInvoices(Service &s, const Request &r) {
     rows.push_back({q.value(7).toString(), q.value(8).toLongLong(), std::move(row)});
   }
   for (QSqlQuery c = s.db.run(u"SELECT id FROM schools WHERE institution_type = 'college'"_s); c.next();)
-    for (const Json &inv : college::semesterInvoices(s.db, c.value(0).toString(), std::nullopt).value_or(Json::array())) {
-      // its stored status, before a due date passed made it overdue
+    for (const Json &inv :
+         college::semesterInvoices(s.db, c.value(0).toString(), std::nullopt).value_or(Json::array())) {
+      // an overdue one reads unpaid, as a school's does
       const QString status = shown(college::text(inv, "status"));
       if (!filter.isEmpty() && status != filter) continue;
       Json row = Json::object();
-      for (const char *key : {"id", "title", "student_name", "due_date"}) row[key] = inv[key];
+      for (const char *key : {"id", "title", "student_name", "due_date"})
+        row[key] = inv[key];
       row["amount"] = rupeesJson(std::llround(college::number(inv, "amount") * 100));
       row["amount_paid"] = rupeesJson(std::llround(college::number(inv, "amount_paid") * 100));
       row["status"] = str(status);
       rows.push_back({college::text(inv, "created_at"), 0, std::move(row)});
     }
-  std::stable_sort(rows.begin(), rows.end(), [](const Row &a, const Row &b) { return a.at != b.at ? a.at > b.at : a.seq > b.seq; });
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row &a, const Row &b) { return a.at != b.at ? a.at > b.at : a.seq > b.seq; });
   Json all = Json::array();
-  for (Row &row : rows) all.push_back(std::move(row.json));
+  for (Row &row : rows)
+    all.push_back(std::move(row.json));
   return {200, pageOfAll(all, page)};
 }
 

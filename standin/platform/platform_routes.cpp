@@ -1,9 +1,9 @@
 // The platform console's tenancy routes: each school's plan and owner, provisioning a school
 // with its first principal, and the look-up of an administrator's e-mail.
+#include "auth/passwords.h"
 #include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "service/paging.h"
-#include "auth/passwords.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -239,9 +239,10 @@ Reply platformOverview(Service &s, const Request &r) {
   reply["active_schools"] = s.db.scalar(u"SELECT COUNT(*) FROM schools WHERE status = 'active'"_s).toLongLong();
   reply["users"] = s.db.scalar(u"SELECT COUNT(*) FROM users WHERE is_active = 1"_s).toLongLong();
   // each school's roll as its own home counts it: a college's is the students of its batches
-  qint64 students = s.db.scalar(u"SELECT COUNT(*) FROM students st JOIN schools sc ON sc.id = st.school_id "
-                                "WHERE st.status = 'active' AND COALESCE(sc.institution_type, '') <> 'college'"_s)
-                        .toLongLong();
+  qint64 students =
+      s.db.scalar(u"SELECT COUNT(*) FROM students st JOIN schools sc ON sc.id = st.school_id "
+                  "WHERE st.status = 'active' AND COALESCE(sc.institution_type, '') <> 'college'"_s)
+          .toLongLong();
   for (QSqlQuery c = s.db.run(u"SELECT id FROM schools WHERE institution_type = 'college'"_s); c.next();)
     students += college::collegeStudents(college::load(s.db, c.value(0).toString()));
   reply["students"] = students;
@@ -394,7 +395,10 @@ Reply resetAdminPassword(Service &s, const Request &r) {
 
 // The memberships a school's page lists, whatever their status: the figure the schools list shows.
 qint64 platformMemberCount(Service &s, const QString &school) {
-  return s.db.scalar(u"SELECT COUNT(*) FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.school_id = ?"_s, {school}).toLongLong();
+  return s.db
+      .scalar(u"SELECT COUNT(*) FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.school_id = ?"_s,
+              {school})
+      .toLongLong();
 }
 
 Reply schoolMemberships(Service &s, const Request &r) {

@@ -4,10 +4,10 @@
 // student one invoice, one lateness, one next due date and one average score of the same child.
 #include "core/api/erp_api.h"
 #include "core/api/payments_api.h"
-#include "core/api/tenancy_api.h"
 #include "core/api/teacher_ops.h"
-#include "core/finance/money_text.h"
+#include "core/api/tenancy_api.h"
 #include "core/app_state.h"
+#include "core/finance/money_text.h"
 #include "core/records/student_profile_data.h"
 #include "core/session/secure_storage.h"
 #include "core/values/clock.h"
@@ -18,11 +18,11 @@
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/loading_panel.h"
+#include "features/fee_administration/fee_reports.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/billing_screen.h"
 #include "features/fees/parent_invoice_screen.h"
 #include "features/fees/student_fees_screen.h"
-#include "features/fee_administration/fee_reports.h"
 #include "features/home/dashboard_panels.h"
 #include "features/home/family_panels.h"
 #include "features/home/quick_exports.h"
@@ -127,7 +127,8 @@ TEST_F(OneFigureE2e, BillingReportsAndThePlatformCountTheSameInvoices) {
   EXPECT_TRUE(line.endsWith(u"across all "_s + every + u" invoices"_s)) << line.toStdString() << " vs " << every.toStdString();
   // the list above it is the latest of those same invoices
   const QString intro = all->findChild<QLabel *>(u"billingIntro"_s)->text();
-  EXPECT_TRUE(intro.contains(u" of "_s + every + u";"_s)) << intro.toStdString() << " vs " << every.toStdString();
+  EXPECT_TRUE(intro.contains(u" of "_s + every + u";"_s))
+      << intro.toStdString() << " vs " << every.toStdString();
 
   // the money the platform tells is the two tenants' money
   const Json school = test::run(office.client().get(u"/api/payments/summary"_s));
@@ -754,7 +755,8 @@ RowSums sumsOf(const std::vector<Json> &rows, bool leaveCancelled) {
 std::vector<Json> everyRow(ApiClient &api, const QString &path) {
   std::vector<Json> out;
   for (int offset = 0;; offset += 500) {
-    const Json reply = test::run(api.fresh().get(path + (path.contains(u'?') ? u"&"_s : u"?"_s) + u"limit=500&offset="_s + QString::number(offset)));
+    const Json reply = test::run(api.fresh().get(path + (path.contains(u'?') ? u"&"_s : u"?"_s) +
+                                                 u"limit=500&offset="_s + QString::number(offset)));
     const std::vector<Json> page = ApiClient::items(reply);
     out.insert(out.end(), page.begin(), page.end());
     if (page.size() < 500) break;
@@ -778,35 +780,47 @@ TEST_F(OneFigureE2e, TheCollegesBillingListsTheInvoicesItsFiguresCount) {
     EXPECT_EQ(paise(summary["outstanding"]), sums.owed) << when;
     // the receipts add up to the collection
     qint64 received = 0;
-    for (const Json &p : everyRow(api, u"/api/payments/payments"_s)) received += p["status"] == "success" ? paise(p["amount"]) : 0;
+    for (const Json &p : everyRow(api, u"/api/payments/payments"_s))
+      received += p["status"] == "success" ? paise(p["amount"]) : 0;
     EXPECT_EQ(received, sums.paid) << when;
     return rows;
   };
   const std::vector<Json> rows = agree("as seeded");
 
   auto *billing = office.open(new fees::BillingScreen);
-  ASSERT_TRUE(waitUntil([&] { return (billing->model().rowCount() > 0 && !tileValue(billing, u"Invoices Issued"_s).isEmpty()) || billing->error(); }));
+  ASSERT_TRUE(waitUntil([&] {
+    return (billing->model().rowCount() > 0 && !tileValue(billing, u"Invoices Issued"_s).isEmpty()) ||
+           billing->error();
+  }));
   ASSERT_FALSE(billing->error());
   EXPECT_EQ(tileValue(billing, u"Invoices Issued"_s), QString::number(rows.size()));
   EXPECT_EQ(billing->model().rowCount(), int(rows.size()));
-  EXPECT_EQ(tileValue(billing, u"Total Fee Collection"_s), fees::compactMoney(double(sumsOf(rows, true).paid) / 100));
+  EXPECT_EQ(tileValue(billing, u"Total Fee Collection"_s),
+            fees::compactMoney(double(sumsOf(rows, true).paid) / 100));
 
   // ₹100 in cash at the counter on a semester invoice still owed
-  const auto owing = std::find_if(rows.begin(), rows.end(), [](const Json &r) { return paise(r["amount"]) - paise(r["amount_paid"]) >= 10000; });
+  const auto owing = std::find_if(rows.begin(), rows.end(), [](const Json &r) {
+    return paise(r["amount"]) - paise(r["amount_paid"]) >= 10000;
+  });
   ASSERT_NE(owing, rows.end());
-  const Json paid = test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s, Json{{"amount", 100}, {"method", "cash"}}));
+  const Json paid = test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s,
+                                       Json{{"amount", 100}, {"method", "cash"}}));
   EXPECT_EQ(paise(paid["amount"]), 10000);
-  const std::vector<Json> receipts = everyRow(api, u"/api/payments/payments?student_id="_s + qs((*owing)["student_id"]));
-  EXPECT_TRUE(std::any_of(receipts.begin(), receipts.end(), [&](const Json &p) { return p["receipt_no"] == paid["receipt_no"]; }));
+  const std::vector<Json> receipts =
+      everyRow(api, u"/api/payments/payments?student_id="_s + qs((*owing)["student_id"]));
+  EXPECT_TRUE(std::any_of(receipts.begin(), receipts.end(),
+                          [&](const Json &p) { return p["receipt_no"] == paid["receipt_no"]; }));
   const std::vector<Json> after = agree("after a payment at the counter");
-  const auto same = std::find_if(after.begin(), after.end(), [&](const Json &r) { return r["id"] == (*owing)["id"]; });
+  const auto same =
+      std::find_if(after.begin(), after.end(), [&](const Json &r) { return r["id"] == (*owing)["id"]; });
   ASSERT_NE(same, after.end());
   EXPECT_EQ(paise((*same)["amount_paid"]), paise((*owing)["amount_paid"]) + 10000);
   // more than is owed is refused, and nothing moves
   const qint64 left = paise((*same)["amount"]) - paise((*same)["amount_paid"]);
   int refused = 0;
   try {
-    test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s, Json{{"amount", double(left + 100) / 100}, {"method", "cash"}}));
+    test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s,
+                       Json{{"amount", double(left + 100) / 100}, {"method", "cash"}}));
   } catch (const ApiError &e) {
     refused = e.status;
   }
@@ -819,12 +833,14 @@ TEST_F(OneFigureE2e, TheCollegeParentSeesTheChildsOwnInvoices) {
   Desk &student = desk("college-student");
   std::vector<Json> own;
   for (const Invoice &i : test::run(PaymentsApi(student.client()).myInvoices()))
-    own.push_back(Json{{"amount", ss(i.amount)}, {"amount_paid", ss(i.amountPaid)}, {"status", ss(i.status)}});
+    own.push_back(
+        Json{{"amount", ss(i.amount)}, {"amount_paid", ss(i.amountPaid)}, {"status", ss(i.status)}});
   const RowSums mine = sumsOf(own, true);
   ASSERT_GT(mine.count, 0);
   const QString childId = qs(test::run(ErpApi(student.client()).myStudentProfile())["student"]["id"]);
   Desk &parent = desk("college-parent");
-  const Json fees = test::run(parent.client().get(u"/api/erp/guardians/me/children/"_s + childId + u"/fees"_s));
+  const Json fees =
+      test::run(parent.client().get(u"/api/erp/guardians/me/children/"_s + childId + u"/fees"_s));
   EXPECT_EQ(qint64(fees["invoices"].size()), mine.count);
   EXPECT_EQ(paise(fees["billed"]), mine.billed);
   EXPECT_EQ(paise(fees["paid"]), mine.paid);
@@ -832,7 +848,8 @@ TEST_F(OneFigureE2e, TheCollegeParentSeesTheChildsOwnInvoices) {
   // and the family's own invoice list holds the same ones
   const std::vector<Invoice> family = test::run(PaymentsApi(parent.client()).myInvoices());
   qint64 theirs = 0;
-  for (const Invoice &i : family) theirs += i.studentId == childId;
+  for (const Invoice &i : family)
+    theirs += i.studentId == childId;
   EXPECT_EQ(theirs, mine.count);
 }
 
@@ -847,14 +864,17 @@ TEST_F(OneFigureE2e, ThePlatformsFiguresAreItsListsRows) {
   EXPECT_EQ(sums.count, summary["invoices"].get<qint64>());
   EXPECT_EQ(sums.billed, paise(summary["total_billed"]));
   EXPECT_EQ(sums.owed, paise(summary["outstanding"]));
-  for (const auto &[filter, key] : {std::pair{"paid", "paid_count"}, {"partial", "partial_count"}, {"unpaid", "unpaid_count"}}) {
-    const Json page = test::run(api.get(u"/api/payments/invoices?limit=1&status_filter="_s + QString::fromLatin1(filter)));
+  for (const auto &[filter, key] :
+       {std::pair{"paid", "paid_count"}, {"partial", "partial_count"}, {"unpaid", "unpaid_count"}}) {
+    const Json page =
+        test::run(api.get(u"/api/payments/invoices?limit=1&status_filter="_s + QString::fromLatin1(filter)));
     EXPECT_EQ(page["meta"]["total"], summary[key]) << filter;
   }
 
   const Json console = test::run(api.get(u"/api/analytics/platform"_s));
   qint64 roll = 0;
-  for (const char *role : {"principal", "college"}) roll += test::run(desk(role).client().get(u"/api/analytics/overview"_s))["students"].get<qint64>();
+  for (const char *role : {"principal", "college"})
+    roll += test::run(desk(role).client().get(u"/api/analytics/overview"_s))["students"].get<qint64>();
   EXPECT_EQ(console["students"], Json(roll));
   // its money tiles open the billing, which tells the same
   EXPECT_EQ(paise(console["revenue"]), paise(summary["total_collected"]));
@@ -864,7 +884,8 @@ TEST_F(OneFigureE2e, ThePlatformsFiguresAreItsListsRows) {
   bool differs = false; // a school holds a membership that is not active
   for (const Json &school : test::run(tenancy.schools())) {
     const std::vector<Json> members = test::run(tenancy.schoolMembers(qs(school["id"])));
-    for (const Json &m : members) differs = differs || m["status"] != "active";
+    for (const Json &m : members)
+      differs = differs || m["status"] != "active";
     EXPECT_EQ(school["members"], Json(qint64(members.size()))) << qs(school["name"]).toStdString();
   }
   EXPECT_TRUE(differs);
