@@ -530,6 +530,28 @@ std::vector<const Json *> currentCoursesOf(const Json &doc, const Json &batch) {
 
 const Json *studentOf(const Json &doc, const QString &studentId) { return findById(doc["students"], studentId); }
 
+// A college student as a school's student row reads: the batch stands for the section, and
+// one still on the roll is active.
+Json studentRow(const Json &doc, const Json &st) {
+  const QString name = text(st, "name"), status = text(st, "status");
+  const Json *batch = findById(doc["batches"], text(st, "batch_id"));
+  const auto kept = [&](const char *key) { return st.value(key, Json()); };
+  return Json{{"id", st["id"]},
+              {"admission_no", st["admission_no"]},
+              {"first_name", str(name.section(u' ', 0, 0))},
+              {"last_name", str(name.section(u' ', 1))},
+              {"gender", kept("gender")},
+              {"date_of_birth", kept("date_of_birth")},
+              {"roll_no", kept("roll_no")},
+              {"section_id", text(st, "batch_id").isEmpty() ? Json() : st["batch_id"]},
+              {"class_label", batch ? (*batch)["name"] : Json()},
+              {"class_name", batch ? (*batch)["name"] : Json()},
+              {"section_name", nullptr},
+              {"user_id", text(st, "user_id").isEmpty() ? Json() : st["user_id"]},
+              {"status", status == u"left" ? "inactive" : status == u"graduated" ? "graduated" : "active"},
+              {"profile", st.value("profile", Json::object())}};
+}
+
 QHash<QString, QString> staffNamesOf(Db &db, const QString &schoolId) {
   QHash<QString, QString> out;
   for (QSqlQuery q = db.run(u"SELECT id, first_name, last_name FROM staff WHERE school_id = ?"_s, {schoolId}); q.next();)
@@ -591,22 +613,53 @@ std::optional<Reply> deskStudents(Db &db, const Request &r) {
     if (batchId ? text(st, "batch_id") != *batchId : !desk::runningBatchOf(doc, text(st, "batch_id")))
       continue;
     if (text(st, "status") == u"left") continue;
-    const QString name = text(st, "name");
-    if (!typed.isEmpty() && !name.toLower().contains(typed) &&
+    if (!typed.isEmpty() && !text(st, "name").toLower().contains(typed) &&
         !text(st, "admission_no").toLower().contains(typed))
       continue;
-    rows.push_back(Json{{"id", st["id"]},
-                        {"admission_no", st["admission_no"]},
-                        {"first_name", str(name.section(u' ', 0, 0))},
-                        {"last_name", str(name.section(u' ', 1))},
-                        {"roll_no", nullptr},
-                        {"section_id", st["batch_id"]},
-                        {"class_label", (*desk::runningBatchOf(doc, text(st, "batch_id")))["name"]},
-                        {"user_id", text(st, "user_id").isEmpty() ? Json() : st["user_id"]},
-                        {"status", "active"},
-                        {"profile", Json::object()}});
+    rows.push_back(desk::studentRow(doc, st));
   }
   return desk::pageOfDeskRows(r, rows);
+}
+
+std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  const Json *st = desk::studentOf(doc, studentId);
+  if (!st) return std::nullopt;
+  return desk::studentRow(doc, *st);
+}
+
+std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId, const Json &body) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  Json doc = load(db, schoolId);
+  Json *st = findById(doc["students"], studentId);
+  if (!st) return std::nullopt;
+  // the batch and the standing are the batch page's to change, where the college keeps them
+  if (body.contains("section_id") && text(body, "section_id") != text(*st, "batch_id"))
+    invalid(422, u"A college student moves to another batch from the batch's page."_s, u"invalid_field"_s,
+            Json{{"field", "section_id"}});
+  if (body.contains("status") && text(body, "status") != text(desk::studentRow(doc, *st), "status"))
+    invalid(409, u"A college student's status is changed on their batch's page."_s, u"not_here"_s,
+            Json{{"field", "status"}});
+  const QString name = text(*st, "name");
+  const QString first = body.contains("first_name") ? requiredText(body, "first_name").trimmed()
+                                                    : name.section(u' ', 0, 0);
+  if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
+  const QString last = body.contains("last_name") ? text(body, "last_name").trimmed() : name.section(u' ', 1);
+  (*st)["name"] = str(QString(first + u' ' + last).trimmed());
+  for (const char *key : {"gender", "date_of_birth", "roll_no"})
+    if (body.contains(key)) (*st)[key] = text(body, key).trimmed().isEmpty() ? Json() : Json(str(text(body, key).trimmed()));
+  if (body.contains("profile") && body["profile"].is_object()) (*st)["profile"] = body["profile"];
+  const Json row = desk::studentRow(doc, *st);
+  save(db, schoolId, doc);
+  // the login's own row tells the same name
+  const auto held = [&](const char *key) {
+    return (*st)[key].is_null() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text(*st, key));
+  };
+  db.run(u"UPDATE students SET first_name = ?, last_name = ?, gender = ?, date_of_birth = ?, roll_no = ? "
+         "WHERE school_id = ? AND id = ?"_s,
+         {first, last, held("gender"), held("date_of_birth"), held("roll_no"), schoolId, studentId});
+  return row;
 }
 
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r) {

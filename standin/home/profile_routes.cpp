@@ -1,5 +1,6 @@
 // The staff view of one student: the student itself, its class history, progress figures,
 // the portfolio, the document vault, bus rides and custom fields; and quick admissions.
+#include "college/college_desk.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -80,6 +81,8 @@ Json listOf(const std::vector<Json> &rows) {
 
 Reply oneStudent(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
+  // a college keeps its students with their batches, the roll its office lists
+  if (auto college = college::deskStudent(s.db, schoolProfile(r), r.params[0])) return {200, *college};
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
@@ -116,6 +119,7 @@ Reply createStudent(Service &s, const Request &r) {
 Reply updateStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
+  if (auto college = college::deskUpdateStudent(s.db, schoolProfile(r), r.params[0], body)) return {200, *college};
   studentOf(s, schoolProfile(r), r.params[0]);
   knownSection(s, schoolProfile(r), body); // checked before anything is written
   for (const char *key : {"roll_no", "section_id", "status", "first_name", "last_name", "gender", "date_of_birth"}) {

@@ -28,6 +28,7 @@
 #include "features/home/quick_exports.h"
 #include "features/portals/parent_data.h"
 #include "features/portals/student_home_screen.h"
+#include "features/students/student_profile_screen.h"
 #include "features/superadmin/platform_billing_screen.h"
 #include "features/teacher/teacher_home_screen.h"
 #include "support/rebased_transport.h"
@@ -853,6 +854,72 @@ TEST_F(OneFigureE2e, TheCollegeParentSeesTheChildsOwnInvoices) {
   EXPECT_EQ(theirs, mine.count);
 }
 
+// Every student the college office lists opens, as the record and as the profile page, and an
+// edit from the list saves and reads back in the list, the record and the student's own login.
+TEST_F(OneFigureE2e, EveryStudentTheCollegeListsOpensAndAnEditReadsBack) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  const std::vector<Json> rows = everyRow(api, u"/api/erp/students"_s);
+  ASSERT_EQ(Json(qint64(rows.size())), test::run(api.get(u"/api/analytics/overview"_s))["students"]);
+  for (const Json &row : rows) {
+    const QString id = qs(row["id"]);
+    const Json record = test::run(api.get(u"/api/erp/students/"_s + id));
+    for (const char *key : {"first_name", "last_name", "admission_no", "section_id", "status"})
+      EXPECT_EQ(record[key], row[key]) << id.toStdString() << ' ' << key;
+    auto *page = office.open(new students::StudentProfileScreen(id));
+    ASSERT_TRUE(waitUntil([&] { return page->state() == LoadingScreen::State::filled || page->error(); }));
+    EXPECT_FALSE(page->error()) << id.toStdString();
+    delete page;
+  }
+
+  // the student who signs in, so the login's own record is seen to follow
+  Desk &student = desk("college-student");
+  const QString own = qs(test::run(ErpApi(student.client()).myStudentProfile())["student"]["id"]);
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const Json &r) { return qs(r["id"]) == own; });
+  ASSERT_NE(row, rows.end());
+  const QString path = u"/api/erp/students/"_s + own;
+  // what the edit form sends: names, gender, birth date, roll number, its own batch and the profile
+  const Json edit{{"first_name", "Aditi"},       {"last_name", "Rao Menon"}, {"gender", "female"},
+                  {"date_of_birth", "2006-02-11"}, {"roll_no", "7"},         {"section_id", (*row)["section_id"]},
+                  {"profile", Json{{"fatherName", "Mohan Rao"}, {"contact", "9800000011"}}}};
+  test::run(api.patch(path, edit));
+  const auto expectEdited = [&](const char *when) {
+    const Json record = test::run(api.fresh().get(path));
+    const std::vector<Json> listed = everyRow(api, u"/api/erp/students"_s);
+    const auto line = std::find_if(listed.begin(), listed.end(), [&](const Json &r) { return qs(r["id"]) == own; });
+    ASSERT_NE(line, listed.end()) << when;
+    for (const Json *r : {&record, &*line}) {
+      for (const char *key : {"last_name", "gender", "date_of_birth", "roll_no", "section_id"})
+        EXPECT_EQ((*r)[key], edit[key]) << when << ' ' << key;
+      EXPECT_EQ((*r)["profile"]["fatherName"], "Mohan Rao") << when;
+    }
+    EXPECT_EQ(test::run(ErpApi(student.client().fresh()).myStudentProfile())["student"]["last_name"], "Rao Menon")
+        << when;
+  };
+  expectEdited("after the edit");
+
+  // a batch or a standing is the batch page's to change: refused with a sentence, nothing moves
+  QString otherBatch;
+  for (const Json &r : rows)
+    if (r["section_id"] != (*row)["section_id"]) otherBatch = qs(r["section_id"]);
+  ASSERT_FALSE(otherBatch.isEmpty());
+  const std::vector<std::pair<Json, int>> refusals{
+      {Json{{"section_id", ss(otherBatch)}, {"last_name", "Moved"}}, 422},
+      {Json{{"status", "inactive"}, {"last_name", "Moved"}}, 409},
+      {Json{{"first_name", " "}}, 422}};
+  for (const auto &[body, status] : refusals) {
+    int refused = 0;
+    try {
+      test::run(api.patch(path, body));
+    } catch (const ApiError &e) {
+      refused = e.status;
+      EXPECT_FALSE(e.message.isEmpty());
+    }
+    EXPECT_EQ(refused, status) << body.dump();
+  }
+  expectEdited("after the refusals");
+}
+
 // The platform's invoice list counts the invoices its totals cover, by payment too; its console
 // counts each school's roll as the school's home does; a school's members are the ones its page lists.
 TEST_F(OneFigureE2e, ThePlatformsFiguresAreItsListsRows) {
@@ -882,13 +949,20 @@ TEST_F(OneFigureE2e, ThePlatformsFiguresAreItsListsRows) {
 
   TenancyApi tenancy(api);
   bool differs = false; // a school holds a membership that is not active
+  qint64 everyMember = 0;
   for (const Json &school : test::run(tenancy.schools())) {
     const std::vector<Json> members = test::run(tenancy.schoolMembers(qs(school["id"])));
     for (const Json &m : members)
       differs = differs || m["status"] != "active";
     EXPECT_EQ(school["members"], Json(qint64(members.size()))) << qs(school["name"]).toStdString();
+    everyMember += qint64(members.size());
   }
   EXPECT_TRUE(differs);
+  // the platform report's members by role are those same members
+  const Json report = test::run(api.post(u"/api/reports/generate"_s, Json{{"reportKey", "members_by_role"}}));
+  qint64 byRole = 0;
+  for (const Json &line : report["rows"]) byRole += line["members"].get<qint64>();
+  EXPECT_EQ(byRole, everyMember);
 }
 
 } // namespace
