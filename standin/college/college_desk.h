@@ -19,7 +19,8 @@ std::optional<Reply> deskStudents(Db &db, const Request &r);
 // One college student as that list's row reads, and an office edit of the record: its name,
 // gender, birth date, roll number and profile; the batch and status stay the batch page's.
 std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId);
-std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId, const Json &body);
+std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId,
+                                      const Json &body);
 // The marks of the classes held on the asked day, one row per student and class.
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r);
 // Courses: a student's of this semester, a batch's (section_id) or a teacher's (teacher_id).

@@ -548,7 +548,9 @@ Json studentRow(const Json &doc, const Json &st) {
               {"class_name", batch ? (*batch)["name"] : Json()},
               {"section_name", nullptr},
               {"user_id", text(st, "user_id").isEmpty() ? Json() : st["user_id"]},
-              {"status", status == u"left" ? "inactive" : status == u"graduated" ? "graduated" : "active"},
+              {"status", status == u"left"        ? "inactive"
+                         : status == u"graduated" ? "graduated"
+                                                  : "active"},
               {"profile", st.value("profile", Json::object())}};
 }
 
@@ -629,7 +631,8 @@ std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &
   return desk::studentRow(doc, *st);
 }
 
-std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId, const Json &body) {
+std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId,
+                                      const Json &body) {
   if (!isCollegeSchool(db, schoolId)) return std::nullopt;
   Json doc = load(db, schoolId);
   Json *st = findById(doc["students"], studentId);
@@ -642,13 +645,15 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
     invalid(409, u"A college student's status is changed on their batch's page."_s, u"not_here"_s,
             Json{{"field", "status"}});
   const QString name = text(*st, "name");
-  const QString first = body.contains("first_name") ? requiredText(body, "first_name").trimmed()
-                                                    : name.section(u' ', 0, 0);
-  if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
+  const QString first =
+      body.contains("first_name") ? requiredText(body, "first_name").trimmed() : name.section(u' ', 0, 0);
+  if (first.isEmpty())
+    invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
   const QString last = body.contains("last_name") ? text(body, "last_name").trimmed() : name.section(u' ', 1);
   (*st)["name"] = str(QString(first + u' ' + last).trimmed());
   for (const char *key : {"gender", "date_of_birth", "roll_no"})
-    if (body.contains(key)) (*st)[key] = text(body, key).trimmed().isEmpty() ? Json() : Json(str(text(body, key).trimmed()));
+    if (body.contains(key))
+      (*st)[key] = text(body, key).trimmed().isEmpty() ? Json() : Json(str(text(body, key).trimmed()));
   if (body.contains("profile") && body["profile"].is_object()) (*st)["profile"] = body["profile"];
   const Json row = desk::studentRow(doc, *st);
   save(db, schoolId, doc);

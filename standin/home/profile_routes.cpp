@@ -119,7 +119,8 @@ Reply createStudent(Service &s, const Request &r) {
 Reply updateStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  if (auto college = college::deskUpdateStudent(s.db, schoolProfile(r), r.params[0], body)) return {200, *college};
+  if (auto college = college::deskUpdateStudent(s.db, schoolProfile(r), r.params[0], body))
+    return {200, *college};
   studentOf(s, schoolProfile(r), r.params[0]);
   knownSection(s, schoolProfile(r), body); // checked before anything is written
   for (const char *key : {"roll_no", "section_id", "status", "first_name", "last_name", "gender", "date_of_birth"}) {

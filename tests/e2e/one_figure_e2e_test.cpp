@@ -879,21 +879,27 @@ TEST_F(OneFigureE2e, EveryStudentTheCollegeListsOpensAndAnEditReadsBack) {
   ASSERT_NE(row, rows.end());
   const QString path = u"/api/erp/students/"_s + own;
   // what the edit form sends: names, gender, birth date, roll number, its own batch and the profile
-  const Json edit{{"first_name", "Aditi"},       {"last_name", "Rao Menon"}, {"gender", "female"},
-                  {"date_of_birth", "2006-02-11"}, {"roll_no", "7"},         {"section_id", (*row)["section_id"]},
+  const Json edit{{"first_name", "Aditi"},
+                  {"last_name", "Rao Menon"},
+                  {"gender", "female"},
+                  {"date_of_birth", "2006-02-11"},
+                  {"roll_no", "7"},
+                  {"section_id", (*row)["section_id"]},
                   {"profile", Json{{"fatherName", "Mohan Rao"}, {"contact", "9800000011"}}}};
   test::run(api.patch(path, edit));
   const auto expectEdited = [&](const char *when) {
     const Json record = test::run(api.fresh().get(path));
     const std::vector<Json> listed = everyRow(api, u"/api/erp/students"_s);
-    const auto line = std::find_if(listed.begin(), listed.end(), [&](const Json &r) { return qs(r["id"]) == own; });
+    const auto line =
+        std::find_if(listed.begin(), listed.end(), [&](const Json &r) { return qs(r["id"]) == own; });
     ASSERT_NE(line, listed.end()) << when;
     for (const Json *r : {&record, &*line}) {
       for (const char *key : {"last_name", "gender", "date_of_birth", "roll_no", "section_id"})
         EXPECT_EQ((*r)[key], edit[key]) << when << ' ' << key;
       EXPECT_EQ((*r)["profile"]["fatherName"], "Mohan Rao") << when;
     }
-    EXPECT_EQ(test::run(ErpApi(student.client().fresh()).myStudentProfile())["student"]["last_name"], "Rao Menon")
+    EXPECT_EQ(test::run(ErpApi(student.client().fresh()).myStudentProfile())["student"]["last_name"],
+              "Rao Menon")
         << when;
   };
   expectEdited("after the edit");
@@ -961,7 +967,8 @@ TEST_F(OneFigureE2e, ThePlatformsFiguresAreItsListsRows) {
   // the platform report's members by role are those same members
   const Json report = test::run(api.post(u"/api/reports/generate"_s, Json{{"reportKey", "members_by_role"}}));
   qint64 byRole = 0;
-  for (const Json &line : report["rows"]) byRole += line["members"].get<qint64>();
+  for (const Json &line : report["rows"])
+    byRole += line["members"].get<qint64>();
   EXPECT_EQ(byRole, everyMember);
 }
 
