@@ -854,8 +854,9 @@ TEST_F(OneFigureE2e, TheCollegeParentSeesTheChildsOwnInvoices) {
   EXPECT_EQ(theirs, mine.count);
 }
 
-// Every student the college office lists opens, as the record and as the profile page, and an
-// edit from the list saves and reads back in the list, the record and the student's own login.
+// Every student the college's office or teacher lists opens, as the record and as the profile
+// page, and an edit from the list saves and reads back in the list, the record and the student's
+// own login.
 TEST_F(OneFigureE2e, EveryStudentTheCollegeListsOpensAndAnEditReadsBack) {
   Desk &office = desk("college");
   ApiClient &api = office.client();
@@ -871,6 +872,10 @@ TEST_F(OneFigureE2e, EveryStudentTheCollegeListsOpensAndAnEditReadsBack) {
     EXPECT_FALSE(page->error()) << id.toStdString();
     delete page;
   }
+  // the teacher's list of the same students opens each one too
+  Desk &teacher = desk("college-teacher");
+  for (const Json &row : everyRow(teacher.client(), u"/api/erp/students"_s))
+    EXPECT_EQ(test::run(ErpApi(teacher.client()).student(qs(row["id"])))["first_name"], row["first_name"]);
 
   // the student who signs in, so the login's own record is seen to follow
   Desk &student = desk("college-student");
