@@ -424,11 +424,12 @@ TEST_F(StudentRowsE2e, TheEditFormsProfileReadsBackAndKeepsWhatItDoesNotShow) {
            if (qs(st["id"]) == id) return st;
          return Json::object();
        }()}) {
-    EXPECT_EQ(row["first_name"], "Meera");
-    EXPECT_EQ(row["profile"]["fatherName"], "Ravi Kumar");
-    EXPECT_EQ(row["profile"]["contact"], "9876543210");
-    EXPECT_EQ(row["profile"]["city"], "Pune");
-    EXPECT_EQ(qs(row["profile"]["loginEmail"]), login); // not on the form, kept
+    const Json profile = row.value("profile", Json::object());
+    EXPECT_EQ(row.value("first_name", Json()), "Meera");
+    EXPECT_EQ(profile.value("fatherName", Json()), "Ravi Kumar");
+    EXPECT_EQ(profile.value("contact", Json()), "9876543210");
+    EXPECT_EQ(profile.value("city", Json()), "Pune");
+    EXPECT_EQ(profile.value("loginEmail", Json()), ss(login)); // not on the form, kept
   }
   const ApiError notAMap = failureOf(office.patch(u"/api/erp/students/"_s + id, Json{{"profile", "Ravi"}}));
   EXPECT_EQ(notAMap.status, 422);
