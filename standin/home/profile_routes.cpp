@@ -138,8 +138,10 @@ Reply updateStudent(Service &s, const Request &r) {
     // admission's facts) stays as stored
     Json stored = studentOf(s, schoolProfile(r), r.params[0])["profile"];
     if (!stored.is_object()) stored = Json::object();
-    for (auto it = profile->begin(); it != profile->end(); ++it) stored[it.key()] = it.value();
-    s.db.run(u"UPDATE students SET profile = ? WHERE school_id = ? AND id = ?"_s, {jsonText(stored), schoolProfile(r), r.params[0]});
+    for (auto it = profile->begin(); it != profile->end(); ++it)
+      stored[it.key()] = it.value();
+    s.db.run(u"UPDATE students SET profile = ? WHERE school_id = ? AND id = ?"_s,
+             {jsonText(stored), schoolProfile(r), r.params[0]});
   }
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
@@ -149,7 +151,8 @@ Reply updateStudent(Service &s, const Request &r) {
 Reply deleteStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json st = studentOf(s, schoolProfile(r), r.params[0]);
-  if (st["user_id"].is_string()) releaseStudentLogin(s, schoolProfile(r), qstr(st["user_id"].get<std::string>()));
+  if (st["user_id"].is_string())
+    releaseStudentLogin(s, schoolProfile(r), qstr(st["user_id"].get<std::string>()));
   s.db.run(u"UPDATE students SET status = 'inactive', user_id = NULL WHERE school_id = ? AND id = ?"_s,
            {schoolProfile(r), r.params[0]});
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
