@@ -273,7 +273,105 @@ Reply toggleParentLogin(Service &s, const Request &r) {
   return {200, Json{{"guardian_id", str(r.params[0])}, {"is_active", on->get<bool>()}}};
 }
 
+// ---- the students' own logins ----------------------------------------------------------------
+
+struct LoginStudent {
+  QString userId, admissionNo, firstName, lastName;
+  Json profile;
+};
+
+LoginStudent loginStudent(Service &s, const QString &school, const QString &id) {
+  QSqlQuery q = s.db.run(
+      u"SELECT user_id, admission_no, first_name, last_name, profile FROM students WHERE school_id = ? AND id = ?"_s,
+      {school, id});
+  if (!q.next()) fail(404, u"Student not found."_s);
+  Json profile = jsonColumn(q.value(4));
+  if (!profile.is_object()) profile = Json::object();
+  return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+          std::move(profile)};
+}
+
+// The student's e-mail when the school has one; otherwise an address made from the admission
+// number and the school's code, so that one school's numbers never meet another's.
+QString studentLoginAddress(Service &s, const QString &school, const LoginStudent &st) {
+  const Json mail = st.profile.value("email", Json());
+  const QString given = mail.is_string() ? qstr(mail.get<std::string>()).trimmed() : QString();
+  static const QRegularExpression address(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
+  if (address.match(given).hasMatch()) return given;
+  static const QRegularExpression unsafe(u"[^a-z0-9]+"_s);
+  const QString number = st.admissionNo.toLower().replace(unsafe, u"-"_s);
+  const QString code = s.db.scalar(u"SELECT code FROM schools WHERE id = ?"_s, {school})
+                           .toString()
+                           .toLower()
+                           .replace(unsafe, u"-"_s);
+  return number + u'.' + code + u"@students.kavrel.in"_s;
+}
+
+Reply createStudentLogin(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const QString school = *r.who().schoolId;
+  const QString studentId = requiredText(requiredObject(r.body), "student_id").trimmed();
+  LoginStudent st = loginStudent(s, school, studentId);
+  if (!st.userId.isEmpty())
+    fail(409, u"This student already has a login. Use \"Generate new password\" to issue a new password."_s);
+  const QString login = studentLoginAddress(s, school, st);
+  // an address whose login was removed (no membership left) may be used again; one in use may not
+  QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {login}).toString();
+  if (!userId.isEmpty() && s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ?"_s, {userId}).isValid())
+    invalid(409,
+            u"The address "_s + login +
+                u" already signs in to another account. Give the student another e-mail first."_s,
+            u"duplicate"_s);
+  const QString password = temporaryPassword();
+  const QString name = QString(st.firstName + u' ' + st.lastName).trimmed();
+  if (userId.isEmpty()) {
+    userId = newId();
+    const auto digest = digestPassword(password);
+    s.db.run(
+        u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
+        {userId, login, name, QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash)});
+  } else {
+    setUserPassword(s, userId, password);
+    s.db.run(u"UPDATE users SET is_active = 1, full_name = ? WHERE id = ?"_s, {name, userId});
+  }
+  // the admission number signs in too, where no other member of the school holds it
+  const bool numberFree = !s.db.scalar(u"SELECT 1 FROM memberships WHERE school_id = ? AND login_id = ?"_s,
+                                       {school, st.admissionNo})
+                               .isValid();
+  s.db.run(
+      u"INSERT INTO memberships (id, user_id, school_id, role, status, login_id) VALUES (?, ?, ?, 'student', 'active', ?)"_s,
+      {newId(), userId, school,
+       numberFree ? QVariant(st.admissionNo) : QVariant(QMetaType::fromType<QString>())});
+  st.profile["loginEmail"] = str(login);
+  s.db.run(u"UPDATE students SET user_id = ?, profile = ? WHERE school_id = ? AND id = ?"_s,
+           {userId, qstr(st.profile.dump()), school, studentId});
+  return {201, Json{{"student_id", str(studentId)},
+                    {"user_id", str(userId)},
+                    {"username", str(login)},
+                    {"password", str(password)}}};
+}
+
+Reply resetStudentPassword(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const LoginStudent st = loginStudent(s, *r.who().schoolId, r.params[0]);
+  if (st.userId.isEmpty()) fail(404, u"This student has no login yet. Use \"Create login\" to make one."_s);
+  const QString password = temporaryPassword();
+  setUserPassword(s, st.userId, password);
+  return {200, Json{{"username",
+                     str(s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {st.userId}).toString())},
+                    {"password", str(password)}}};
+}
+
 } // namespace
+
+void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId) {
+  s.db.run(u"DELETE FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s,
+           {userId, schoolId});
+  // a login left with no school signs in nowhere, and its address is free for a new login
+  if (s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ?"_s, {userId}).isValid()) return;
+  s.db.run(u"UPDATE users SET is_active = 0 WHERE id = ? AND is_superadmin = 0"_s, {userId});
+  s.db.run(u"UPDATE refresh_tokens SET revoked = 1 WHERE user_id = ?"_s, {userId});
+}
 
 void addAccessRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/parent-logins"_s, office(), [&s](const Request &r) { return searchParentLogins(s, r); });
@@ -281,6 +379,10 @@ void addAccessRoutes(Router &router, Service &s) {
   router.add("POST", u"/api/erp/parent-logins/{}/reset-password"_s, office(),
              [&s](const Request &r) { return resetParentPassword(s, r); });
   router.add("PATCH", u"/api/erp/parent-logins/{}"_s, office(), [&s](const Request &r) { return toggleParentLogin(s, r); });
+  router.add("POST", u"/api/erp/student-logins"_s, Access::school,
+             [&s](const Request &r) { return createStudentLogin(s, r); });
+  router.add("POST", u"/api/erp/student-logins/{}/reset-password"_s, Access::school,
+             [&s](const Request &r) { return resetStudentPassword(s, r); });
   router.add("GET", u"/api/tenancy/schools/{}/rbac/members"_s, Access::account, [&s](const Request &r) { return listMembers(s, r); });
   router.add("POST", u"/api/tenancy/schools/{}/rbac/members"_s, Access::account, [&s](const Request &r) { return createMember(s, r); });
   router.add("PATCH", u"/api/tenancy/memberships/{}"_s, Access::account, [&s](const Request &r) { return updateMember(s, r); });

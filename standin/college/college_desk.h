@@ -16,12 +16,28 @@ bool isCollegeSchool(Db &db, const QString &schoolId);
 std::optional<Reply> deskSections(Db &db, const Request &r);
 std::optional<Reply> deskSubjects(Db &db, const Request &r);
 std::optional<Reply> deskStudents(Db &db, const Request &r);
+// One college student as that list's row reads, and an office edit of the record: its name,
+// gender, birth date, roll number and profile; the batch and status stay the batch page's.
+std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId);
+std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId,
+                                      const Json &body);
 // The marks of the classes held on the asked day, one row per student and class.
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r);
 // Courses: a student's of this semester, a batch's (section_id) or a teacher's (teacher_id).
 std::optional<Reply> deskCourses(Db &db, const Request &r);
 // The signed-in family's semester invoices (the student's own, or a guardian's children's).
 std::optional<Reply> deskMyInvoices(Db &db, const Request &r);
+// The college's semester invoices as a school's invoice rows read, one student's when named;
+// the totals of one student's as a family's fee figures read them.
+std::optional<Json> semesterInvoices(Db &db, const QString &schoolId,
+                                     const std::optional<QString> &studentId);
+std::optional<Json> studentFees(Db &db, const QString &schoolId, const QString &studentId);
+// Every payment on its semester invoices as a school's payment rows read, with the student's
+// name and the invoice's title.
+std::optional<Json> semesterPayments(Db &db, const QString &schoolId);
+// A payment taken at the fee counter on a semester invoice (params[0]), in paise: the payment.
+std::optional<Reply> deskPayInvoice(Db &db, const Request &r, qint64 paise, const QString &method,
+                                    const std::optional<QString> &reference);
 // A semester invoice's payments (params[0]: the invoice), and one payment's receipt (params[0]:
 // the payment), read as the school's are; a family reaches only its own.
 std::optional<Reply> deskInvoicePayments(Db &db, const Request &r);

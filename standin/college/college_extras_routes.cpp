@@ -9,6 +9,7 @@
 #include "service/paging.h"
 #include "service/routes.h"
 
+#include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -507,12 +508,7 @@ const Json &listIn(const Json &doc, const char *key) {
 }
 
 // One page of rows that are all there are.
-Reply pageOfDeskRows(const Request &r, const Json &rows) {
-  const Page page = pageOf(r);
-  Json slice = Json::array();
-  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
-  return {200, pagedReply(slice, qint64(rows.size()), page)};
-}
+Reply pageOfDeskRows(const Request &r, const Json &rows) { return {200, pageOfAll(rows, pageOf(r))}; }
 
 const Json *runningBatchOf(const Json &doc, const QString &batchId) {
   const Json *b = findById(doc["batches"], batchId);
@@ -533,6 +529,30 @@ std::vector<const Json *> currentCoursesOf(const Json &doc, const Json &batch) {
 }
 
 const Json *studentOf(const Json &doc, const QString &studentId) { return findById(doc["students"], studentId); }
+
+// A college student as a school's student row reads: the batch stands for the section, and
+// one still on the roll is active.
+Json studentRow(const Json &doc, const Json &st) {
+  const QString name = text(st, "name"), status = text(st, "status");
+  const Json *batch = findById(doc["batches"], text(st, "batch_id"));
+  const auto kept = [&](const char *key) { return st.value(key, Json()); };
+  return Json{{"id", st["id"]},
+              {"admission_no", st["admission_no"]},
+              {"first_name", str(name.section(u' ', 0, 0))},
+              {"last_name", str(name.section(u' ', 1))},
+              {"gender", kept("gender")},
+              {"date_of_birth", kept("date_of_birth")},
+              {"roll_no", kept("roll_no")},
+              {"section_id", text(st, "batch_id").isEmpty() ? Json() : st["batch_id"]},
+              {"class_label", batch ? (*batch)["name"] : Json()},
+              {"class_name", batch ? (*batch)["name"] : Json()},
+              {"section_name", nullptr},
+              {"user_id", text(st, "user_id").isEmpty() ? Json() : st["user_id"]},
+              {"status", status == u"left"        ? "inactive"
+                         : status == u"graduated" ? "graduated"
+                                                  : "active"},
+              {"profile", st.value("profile", Json::object())}};
+}
 
 QHash<QString, QString> staffNamesOf(Db &db, const QString &schoolId) {
   QHash<QString, QString> out;
@@ -583,23 +603,68 @@ std::optional<Reply> deskSubjects(Db &db, const Request &r) {
 std::optional<Reply> deskStudents(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   const std::optional<QString> batchId = r.arg(u"section_id"_s);
-  if (!batchId || !isCollegeSchool(db, school)) return std::nullopt;
+  // a family's reach is the students table's; the office's roll is the students of the running
+  // batches, the ones its dashboard counts
+  const bool family = r.who().role == u"student" || r.who().role == u"parent";
+  if ((!batchId && family) || !isCollegeSchool(db, school)) return std::nullopt;
   const Json doc = load(db, school);
-  if (!desk::runningBatchOf(doc, *batchId)) return std::nullopt;
+  if (batchId && !desk::runningBatchOf(doc, *batchId)) return std::nullopt;
+  const QString typed = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
   Json rows = Json::array();
   for (const Json &st : desk::listIn(doc, "students")) {
-    if (text(st, "batch_id") != *batchId || text(st, "status") == u"left") continue;
-    const QString name = text(st, "name");
-    rows.push_back(Json{{"id", st["id"]},
-                        {"admission_no", st["admission_no"]},
-                        {"first_name", str(name.section(u' ', 0, 0))},
-                        {"last_name", str(name.section(u' ', 1))},
-                        {"roll_no", nullptr},
-                        {"section_id", str(*batchId)},
-                        {"status", "active"},
-                        {"profile", Json::object()}});
+    if (batchId ? text(st, "batch_id") != *batchId : !desk::runningBatchOf(doc, text(st, "batch_id")))
+      continue;
+    if (text(st, "status") == u"left") continue;
+    if (!typed.isEmpty() && !text(st, "name").toLower().contains(typed) &&
+        !text(st, "admission_no").toLower().contains(typed))
+      continue;
+    rows.push_back(desk::studentRow(doc, st));
   }
   return desk::pageOfDeskRows(r, rows);
+}
+
+std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  const Json *st = desk::studentOf(doc, studentId);
+  if (!st) return std::nullopt;
+  return desk::studentRow(doc, *st);
+}
+
+std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId,
+                                      const Json &body) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  Json doc = load(db, schoolId);
+  Json *st = findById(doc["students"], studentId);
+  if (!st) return std::nullopt;
+  // the batch and the standing are the batch page's to change, where the college keeps them
+  if (body.contains("section_id") && text(body, "section_id") != text(*st, "batch_id"))
+    invalid(422, u"A college student moves to another batch from the batch's page."_s, u"invalid_field"_s,
+            Json{{"field", "section_id"}});
+  if (body.contains("status") && text(body, "status") != text(desk::studentRow(doc, *st), "status"))
+    invalid(409, u"A college student's status is changed on their batch's page."_s, u"not_here"_s,
+            Json{{"field", "status"}});
+  const QString name = text(*st, "name");
+  const QString first =
+      body.contains("first_name") ? requiredText(body, "first_name").trimmed() : name.section(u' ', 0, 0);
+  if (first.isEmpty())
+    invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
+  const QString last = body.contains("last_name") ? text(body, "last_name").trimmed() : name.section(u' ', 1);
+  (*st)["name"] = str(QString(first + u' ' + last).trimmed());
+  for (const char *key : {"gender", "date_of_birth", "roll_no"})
+    if (body.contains(key))
+      (*st)[key] = text(body, key).trimmed().isEmpty() ? Json() : Json(str(text(body, key).trimmed()));
+  if (body.contains("profile") && body["profile"].is_object()) (*st)["profile"] = body["profile"];
+  const Json row = desk::studentRow(doc, *st);
+  save(db, schoolId, doc);
+  // the login's own row tells the same name
+  const auto held = [&](const char *key) {
+    return (*st)[key].is_null() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text(*st, key));
+  };
+  db.run(u"UPDATE students SET first_name = ?, last_name = ?, gender = ?, date_of_birth = ?, roll_no = ? "
+         "WHERE school_id = ? AND id = ?"_s,
+         {first, last, held("gender"), held("date_of_birth"), held("roll_no"), schoolId, studentId});
+  return row;
 }
 
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r) {
@@ -661,35 +726,123 @@ std::optional<Reply> deskCourses(Db &db, const Request &r) {
   return desk::pageOfDeskRows(r, rows);
 }
 
+namespace desk {
+
+// A semester invoice as a school's invoice row reads; its status from what has been paid.
+Json invoiceRow(const Json &doc, const Json &inv, const QDate &today) {
+  const double amount = number(inv, "amount"), paid = number(inv, "paid");
+  const QString stored = paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
+  const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
+  const Json *st = studentOf(doc, text(inv, "student_id"));
+  return Json{{"id", inv["id"]},
+              {"title", str(u"Semester "_s + text(inv, "semester_no") + u" fees"_s)},
+              {"amount", rupees(amount)},
+              {"amount_paid", rupees(paid)},
+              {"status", str(shownInvoiceStatus(stored, text(inv, "due_date"), today))},
+              {"student_name", st ? Json(str(text(*st, "name"))) : Json()},
+              {"due_date", inv.value("due_date", Json())},
+              {"student_id", str(text(inv, "student_id"))},
+              {"discount", 0},
+              {"fine", 0},
+              {"refunded", 0},
+              {"created_at", inv.value("created_at", inv.value("due_date", Json()))},
+              {"invoice_no", inv.value("invoice_no", Json())}};
+}
+
+} // namespace desk
+
+std::optional<Json> semesterInvoices(Db &db, const QString &schoolId,
+                                     const std::optional<QString> &studentId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  const QDate today = QDate::currentDate();
+  Json rows = Json::array();
+  for (const Json &inv : desk::listIn(doc, "invoices"))
+    if (!studentId || text(inv, "student_id") == *studentId)
+      rows.push_back(desk::invoiceRow(doc, inv, today));
+  return rows;
+}
+
+std::optional<Json> studentFees(Db &db, const QString &schoolId, const QString &studentId) {
+  const std::optional<Json> rows = semesterInvoices(db, schoolId, studentId);
+  if (!rows) return std::nullopt;
+  double billed = 0, paid = 0;
+  Json invoices = Json::array();
+  for (const Json &row : *rows) {
+    billed += number(row, "amount");
+    paid += number(row, "amount_paid");
+    invoices.push_back(Json{{"id", row["id"]},
+                            {"title", row["title"]},
+                            {"amount", row["amount"]},
+                            {"amount_paid", row["amount_paid"]},
+                            {"status", row["status"]},
+                            {"due_date", row["due_date"]}});
+  }
+  const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
+  return Json{{"billed", rupees(billed)},
+              {"paid", rupees(paid)},
+              {"outstanding", rupees(billed - paid)},
+              {"invoices", invoices}};
+}
+
+std::optional<Json> semesterPayments(Db &db, const QString &schoolId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  Json rows = Json::array();
+  for (const Json &p : desk::listIn(doc, "payments")) {
+    Json row = p;
+    row["amount"] = rupeesJson(std::llround(number(p, "amount") * 100));
+    const Json *inv = findById(doc["invoices"], text(p, "invoice_id"));
+    const Json *st = desk::studentOf(doc, text(p, "student_id"));
+    row["student_name"] = st ? Json(str(text(*st, "name"))) : Json();
+    row["invoice_title"] = inv ? Json(str(u"Semester "_s + text(*inv, "semester_no") + u" fees"_s)) : Json();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+std::optional<Reply> deskPayInvoice(Db &db, const Request &r, qint64 paise, const QString &method,
+                                    const std::optional<QString> &reference) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  Json doc = load(db, school);
+  Json *inv = findById(doc["invoices"], r.params[0]);
+  if (!inv) return std::nullopt; // one raised through the school's own billing
+  const qint64 owed = std::llround(number(*inv, "amount") * 100) - std::llround(number(*inv, "paid") * 100);
+  if (paise > owed)
+    invalid(422, u"The amount is more than what is still owed on this invoice."_s, u"overpayment"_s,
+            Json{{"outstanding", rupeesJson(std::max<qint64>(0, owed))}});
+  const qint64 n = qint64(desk::listIn(doc, "payments").size()) + 1;
+  const Json payment{{"id", str(u"CP-"_s + QString::number(n))},
+                     {"invoice_id", (*inv)["id"]},
+                     {"student_id", (*inv)["student_id"]},
+                     {"receipt_no", str(u"CRC/2026/"_s + QString::number(n).rightJustified(5, u'0'))},
+                     {"amount", rupeesJson(paise)},
+                     {"method", str(method)},
+                     {"reference", reference && !reference->isEmpty() ? Json(str(*reference)) : Json()},
+                     {"status", "success"},
+                     {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
+  (*inv)["paid"] = double(std::llround(number(*inv, "paid") * 100) + paise) / 100.0;
+  doc["payments"].push_back(payment);
+  save(db, school, doc);
+  return Reply{201, payment};
+}
+
 std::optional<Reply> deskMyInvoices(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;
   const Json doc = load(db, school);
   const Json me = str(r.who().userId);
-  QHash<QString, QString> mine; // student id -> name
+  QSet<QString> mine;
   for (const Json &st : desk::listIn(doc, "students")) {
     const Json guardians = st.value("guardian_user_ids", Json::array());
     if (text(st, "user_id") == r.who().userId || std::find(guardians.begin(), guardians.end(), me) != guardians.end())
-      mine.insert(text(st, "id"), text(st, "name"));
+      mine.insert(text(st, "id"));
   }
   const QDate today = QDate::currentDate();
   Json rows = Json::array();
-  for (const Json &inv : desk::listIn(doc, "invoices")) {
-    const QString student = text(inv, "student_id");
-    if (!mine.contains(student)) continue;
-    const double amount = number(inv, "amount"), paid = number(inv, "paid");
-    const QString stored = paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
-    const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
-    rows.push_back(Json{{"id", inv["id"]},
-                        {"title", str(u"Semester "_s + text(inv, "semester_no") + u" fees"_s)},
-                        {"amount", rupees(amount)},
-                        {"amount_paid", rupees(paid)},
-                        {"status", str(shownInvoiceStatus(stored, text(inv, "due_date"), today))},
-                        {"student_name", str(mine.value(student))},
-                        {"due_date", inv.value("due_date", Json())},
-                        {"student_id", str(student)},
-                        {"invoice_no", inv.value("invoice_no", Json())}});
-  }
+  for (const Json &inv : desk::listIn(doc, "invoices"))
+    if (mine.contains(text(inv, "student_id"))) rows.push_back(desk::invoiceRow(doc, inv, today));
   return desk::pageOfDeskRows(r, rows);
 }
 

@@ -4,6 +4,7 @@
 #include "service/routes.h"
 
 #include <QDate>
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,16 @@ CollegeFees collegeFees(const Json &doc) {
     else if (paid > 0) ++f.partial;
   }
   return f;
+}
+
+qint64 collegeStudents(const Json &doc) {
+  QSet<QString> running;
+  for (const Json &b : doc.value("batches", Json::array()))
+    if (text(b, "status") == u"active") running.insert(text(b, "id"));
+  qint64 n = 0;
+  for (const Json &st : doc.value("students", Json::array()))
+    if (running.contains(text(st, "batch_id")) && text(st, "status") != u"left") ++n;
+  return n;
 }
 
 Json *findById(Json &list, const QString &id) {

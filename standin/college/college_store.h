@@ -31,6 +31,8 @@ struct CollegeFees {
   qint64 invoices = 0, paid = 0, partial = 0; // paid in full, part-paid; the rest unpaid
 };
 CollegeFees collegeFees(const Json &doc);
+// The students of its running batches who have not left: the college's roll.
+qint64 collegeStudents(const Json &doc);
 
 // One student's grade card: identity, CGPA, credits earned, backlogs and every semester.
 Json studentRecord(const Json &doc, const Json &student);

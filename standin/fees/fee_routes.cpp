@@ -1,12 +1,15 @@
 // Fee items, invoices, payments, reminders and the collection summary under /api/payments.
 #include "college/college_desk.h"
+#include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
 #include "service/list_query.h"
+#include "service/paging.h"
 #include "service/routes.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace kavrel::standin {
@@ -209,6 +212,19 @@ Reply invoices(Service &s, const Request &r) {
   if (!r.who().schoolId) return platformInvoices(s, r);
   requireStaff(r.who());
   const QVariant student = nullable(r.arg(u"student_id"_s));
+  // a college's billing lists its semester invoices after any raised here, the ones its summary counts
+  if (auto semesters = college::semesterInvoices(s.db, *r.who().schoolId, r.arg(u"student_id"_s))) {
+    Json rows = Json::array();
+    QSqlQuery q =
+        s.db.run(u"SELECT "_s + invoiceColumns +
+                     u" FROM invoices WHERE school_id = ? AND (? IS NULL OR student_id = ?) ORDER BY seq"_s,
+                 {*r.who().schoolId, student, student});
+    while (q.next())
+      rows.push_back(invoiceJson(q));
+    for (Json &row : *semesters)
+      rows.push_back(std::move(row));
+    return {200, pageOfAll(rows, pageOf(r))};
+  }
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM invoices WHERE school_id = ? AND (? IS NULL OR student_id = ?)"_s,
                           u"SELECT "_s + invoiceColumns +
@@ -273,6 +289,7 @@ Reply payInvoice(Service &s, const Request &r) {
     invalid(422, u"method must be one of cash, cheque, upi, card, bank."_s, u"invalid_field"_s, Json{{"field", "method"}});
   const auto reference = optionalText(body, "reference");
   return s.db.atomically([&]() -> Reply {
+    if (auto college = college::deskPayInvoice(s.db, r, amount, method, reference)) return *college;
     QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status, student_id FROM invoices WHERE school_id = ? AND id = ?"_s,
                            {school, r.params[0]});
     if (!q.next()) fail(404, u"Invoice not found."_s);
@@ -373,18 +390,42 @@ Reply payments(Service &s, const Request &r) {
   const QString where = u" FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id WHERE p.school_id = ? "
                         "AND (? IS NULL OR p.student_id = ?) AND (? IS NULL OR p.status = ?) "
                         "AND (? IS NULL OR substr(p.created_at, 1, 10) >= ?) AND (? IS NULL OR substr(p.created_at, 1, 10) <= ?)"_s;
+  const QString columns =
+      u"SELECT p.id, p.invoice_id, p.receipt_no, p.amount, p.method, p.reference, p.status, p.created_at, "
+      "p.student_id, i.student_name, i.title"_s;
+  const QVariantList binds{school, student, student, status, status, start, start, end, end};
+  const auto rowOf = [](QSqlQuery &q) {
+    Json row = paymentJson(q);
+    row["student_name"] = textOrNull(q.value(9));
+    row["invoice_title"] = textOrNull(q.value(10));
+    return row;
+  };
+  // a college's receipts are those of its semester invoices too, the money its billing says came in
+  if (auto semesters = college::semesterPayments(s.db, school)) {
+    const auto keep = [&](const Json &p) {
+      const QString day = college::text(p, "created_at").left(10);
+      return (student.isNull() || college::text(p, "student_id") == student.toString()) &&
+             (status.isNull() || college::text(p, "status") == status.toString()) &&
+             (start.isNull() || day >= start.toString()) && (end.isNull() || day <= end.toString());
+    };
+    std::vector<Json> rows;
+    for (QSqlQuery q = s.db.run(columns + where, binds); q.next();)
+      rows.push_back(rowOf(q));
+    for (Json &p : *semesters)
+      if (keep(p)) rows.push_back(std::move(p));
+    std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+      return college::text(a, "created_at") > college::text(b, "created_at");
+    });
+    Json all = Json::array();
+    for (Json &row : rows)
+      all.push_back(std::move(row));
+    return {200, pageOfAll(all, pageOf(r))};
+  }
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*)"_s + where,
-                          u"SELECT p.id, p.invoice_id, p.receipt_no, p.amount, p.method, p.reference, p.status, p.created_at, "
-                          "p.student_id, i.student_name, i.title"_s +
-                              where + u" ORDER BY p.created_at DESC, p.rowid DESC LIMIT ? OFFSET ?"_s,
-                          {school, student, student, status, status, start, start, end, end}},
-                         [](QSqlQuery &q) {
-                           Json row = paymentJson(q);
-                           row["student_name"] = textOrNull(q.value(9));
-                           row["invoice_title"] = textOrNull(q.value(10));
-                           return row;
-                         })};
+                          columns + where + u" ORDER BY p.created_at DESC, p.rowid DESC LIMIT ? OFFSET ?"_s,
+                          binds},
+                         rowOf)};
 }
 
 // A reverted payment no longer counts towards its invoice.

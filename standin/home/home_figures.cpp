@@ -164,23 +164,16 @@ QString money(double v) { return QString::number(v, 'f', 2); }
 std::optional<Json> collegeFigures(Db &db, const QString &school) {
   if (db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {school}).toString() != u"college") return std::nullopt;
   const Json doc = college::load(db, school);
-  QSet<QString> running;
+  qint64 running = 0;
   for (const Json &b : doc.value("batches", Json::array()))
-    if (college::text(b, "status") == u"active") running.insert(college::text(b, "id"));
-  qint64 students = 0;
-  for (const Json &st : doc.value("students", Json::array()))
-    if (running.contains(college::text(st, "batch_id")) && college::text(st, "status") != u"left") ++students;
-  double billed = 0, collected = 0;
-  qint64 paid = 0, pending = 0;
-  for (const Json &inv : doc.value("invoices", Json::array())) {
-    const double amount = college::number(inv, "amount"), in = college::number(inv, "paid");
-    billed += amount;
-    collected += in;
-    ++(in >= amount ? paid : pending);
-  }
-  Json fees{{"total_billed", str(money(billed))}, {"total_collected", str(money(collected))},
-            {"outstanding", str(money(billed - collected))}, {"paid_count", paid}, {"pending_count", pending}};
-  return Json{{"students", students}, {"classes", qint64(running.size())}, {"fees", fees}};
+    running += college::text(b, "status") == u"active";
+  const college::CollegeFees f = college::collegeFees(doc);
+  Json fees{{"total_billed", str(money(f.billed / 100.0))},
+            {"total_collected", str(money(f.collected / 100.0))},
+            {"outstanding", str(money(f.outstanding / 100.0))},
+            {"paid_count", f.paid},
+            {"pending_count", f.invoices - f.paid}};
+  return Json{{"students", college::collegeStudents(doc)}, {"classes", running}, {"fees", fees}};
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The staff view of one student: the student itself, its class history, progress figures,
 // the portfolio, the document vault, bus rides and custom fields; and quick admissions.
+#include "college/college_desk.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -80,6 +81,8 @@ Json listOf(const std::vector<Json> &rows) {
 
 Reply oneStudent(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
+  // a college keeps its students with their batches, the roll its office lists
+  if (auto college = college::deskStudent(s.db, schoolProfile(r), r.params[0])) return {200, *college};
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
@@ -116,8 +119,13 @@ Reply createStudent(Service &s, const Request &r) {
 Reply updateStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
+  if (auto college = college::deskUpdateStudent(s.db, schoolProfile(r), r.params[0], body))
+    return {200, *college};
   studentOf(s, schoolProfile(r), r.params[0]);
   knownSection(s, schoolProfile(r), body); // checked before anything is written
+  const auto profile = body.find("profile");
+  if (profile != body.end() && !profile->is_object())
+    invalid(422, u"profile must be an object."_s, u"invalid_field"_s, Json{{"field", "profile"}});
   for (const char *key : {"roll_no", "section_id", "status", "first_name", "last_name", "gender", "date_of_birth"}) {
     if (!body.contains(key)) continue;
     // a student always has a first name and a status: those may be changed, not cleared
@@ -125,6 +133,28 @@ Reply updateStudent(Service &s, const Request &r) {
     s.db.run(u"UPDATE students SET "_s + QString::fromLatin1(key) + u" = ? WHERE school_id = ? AND id = ?"_s,
              {kept ? QVariant(requiredText(body, key).trimmed()) : nullable(optionalText(body, key)), schoolProfile(r), r.params[0]});
   }
+  if (profile != body.end()) {
+    // the edit form sends the details it shows; what it does not show (the login's address, the
+    // admission's facts) stays as stored
+    Json stored = studentOf(s, schoolProfile(r), r.params[0])["profile"];
+    if (!stored.is_object()) stored = Json::object();
+    for (auto it = profile->begin(); it != profile->end(); ++it)
+      stored[it.key()] = it.value();
+    s.db.run(u"UPDATE students SET profile = ? WHERE school_id = ? AND id = ?"_s,
+             {jsonText(stored), schoolProfile(r), r.params[0]});
+  }
+  return {200, studentOf(s, schoolProfile(r), r.params[0])};
+}
+
+// "Delete student": the login goes and the record is marked inactive; the record and all its
+// history stay.
+Reply deleteStudent(Service &s, const Request &r) {
+  requireStaff(r.who());
+  const Json st = studentOf(s, schoolProfile(r), r.params[0]);
+  if (st["user_id"].is_string())
+    releaseStudentLogin(s, schoolProfile(r), qstr(st["user_id"].get<std::string>()));
+  s.db.run(u"UPDATE students SET status = 'inactive', user_id = NULL WHERE school_id = ? AND id = ?"_s,
+           {schoolProfile(r), r.params[0]});
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
@@ -491,6 +521,7 @@ void addProfileRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/students", createStudent);
   on("GET", "/api/erp/students/{}", oneStudent, members);
   on("PATCH", "/api/erp/students/{}", updateStudent);
+  on("DELETE", "/api/erp/students/{}", deleteStudent);
   on("GET", "/api/erp/students/{}/enrollments", enrollments, members);
   on("GET", "/api/erp/students/{}/portfolio", portfolio, members);
   // the family's own view of a child's portfolio and papers

@@ -1,9 +1,13 @@
 // The platform administrator's view of the school fee invoices raised on every school: the
-// summary across them and the latest invoices, filtered by how far each is paid.
+// summary across them and the latest of those same invoices, filtered by how far each is paid.
+#include "college/college_desk.h"
 #include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "service/paging.h"
 #include "service/routes.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace kavrel::standin {
 
@@ -49,19 +53,27 @@ Reply platformFeeSummary(Service &s, const Request &r) {
   return {200, reply};
 }
 
+// The invoices the summary counts: every school's live ones and the colleges' semester invoices,
+// the latest first, so the list's total and the summary's count are one figure.
 Reply platformInvoices(Service &s, const Request &r) {
   requirePlatformAdmin(s, r);
   const Page page = pageOf(r);
   const QString filter = r.arg(u"status_filter"_s).value_or(QString()).trimmed();
-  const QVariant wanted = filter.isEmpty() ? QVariant() : QVariant(filter);
-  // every invoice issued is listed, a cancelled one under its own status; the filters pick by payment
-  const QString where = u" FROM invoices WHERE (? IS NULL OR "_s + kShown + u" = ?)"_s;
-  const qint64 total = s.db.scalar(u"SELECT COUNT(*)"_s + where, {wanted, wanted}).toLongLong();
-  QSqlQuery q = s.db.run(u"SELECT id, title, student_name, due_date, amount, amount_paid, "_s + kShown + where +
-                             u" ORDER BY created_at DESC, seq DESC LIMIT ? OFFSET ?"_s,
-                         {wanted, wanted, page.limit, page.offset});
-  Json rows = Json::array();
+  const auto shown = [](const QString &status) {
+    return status == u"pending" || status == u"overdue" ? u"unpaid"_s : status;
+  };
+  struct Row {
+    QString at;
+    qint64 seq;
+    Json json;
+  };
+  std::vector<Row> rows;
+  QSqlQuery q = s.db.run(
+      u"SELECT id, title, student_name, due_date, amount, amount_paid, status, created_at, seq FROM invoices "
+      "WHERE status <> 'cancelled'"_s);
   while (q.next()) {
+    const QString status = shown(q.value(6).toString());
+    if (!filter.isEmpty() && status != filter) continue;
     Json row = Json::object();
     row["id"] = str(q.value(0).toString());
     row["title"] = str(q.value(1).toString());
@@ -69,10 +81,29 @@ Reply platformInvoices(Service &s, const Request &r) {
     row["due_date"] = q.value(3).isNull() ? Json() : Json(str(q.value(3).toString()));
     row["amount"] = rupeesJson(q.value(4).toLongLong());
     row["amount_paid"] = rupeesJson(q.value(5).toLongLong());
-    row["status"] = str(q.value(6).toString());
-    rows.push_back(std::move(row));
+    row["status"] = str(status);
+    rows.push_back({q.value(7).toString(), q.value(8).toLongLong(), std::move(row)});
   }
-  return {200, pagedReply(std::move(rows), total, page)};
+  for (QSqlQuery c = s.db.run(u"SELECT id FROM schools WHERE institution_type = 'college'"_s); c.next();)
+    for (const Json &inv :
+         college::semesterInvoices(s.db, c.value(0).toString(), std::nullopt).value_or(Json::array())) {
+      // an overdue one reads unpaid, as a school's does
+      const QString status = shown(college::text(inv, "status"));
+      if (!filter.isEmpty() && status != filter) continue;
+      Json row = Json::object();
+      for (const char *key : {"id", "title", "student_name", "due_date"})
+        row[key] = inv[key];
+      row["amount"] = rupeesJson(std::llround(college::number(inv, "amount") * 100));
+      row["amount_paid"] = rupeesJson(std::llround(college::number(inv, "amount_paid") * 100));
+      row["status"] = str(status);
+      rows.push_back({college::text(inv, "created_at"), 0, std::move(row)});
+    }
+  std::stable_sort(rows.begin(), rows.end(),
+                   [](const Row &a, const Row &b) { return a.at != b.at ? a.at > b.at : a.seq > b.seq; });
+  Json all = Json::array();
+  for (Row &row : rows)
+    all.push_back(std::move(row.json));
+  return {200, pageOfAll(all, page)};
 }
 
 } // namespace kavrel::standin

@@ -1,8 +1,9 @@
 // The platform console's tenancy routes: each school's plan and owner, provisioning a school
 // with its first principal, and the look-up of an administrator's e-mail.
+#include "auth/passwords.h"
+#include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "service/paging.h"
-#include "auth/passwords.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -237,7 +238,14 @@ Reply platformOverview(Service &s, const Request &r) {
   reply["schools"] = s.db.scalar(u"SELECT COUNT(*) FROM schools WHERE status <> 'archived'"_s).toLongLong();
   reply["active_schools"] = s.db.scalar(u"SELECT COUNT(*) FROM schools WHERE status = 'active'"_s).toLongLong();
   reply["users"] = s.db.scalar(u"SELECT COUNT(*) FROM users WHERE is_active = 1"_s).toLongLong();
-  reply["students"] = s.db.scalar(u"SELECT COUNT(*) FROM students WHERE status = 'active'"_s).toLongLong();
+  // each school's roll as its own home counts it: a college's is the students of its batches
+  qint64 students =
+      s.db.scalar(u"SELECT COUNT(*) FROM students st JOIN schools sc ON sc.id = st.school_id "
+                  "WHERE st.status = 'active' AND COALESCE(sc.institution_type, '') <> 'college'"_s)
+          .toLongLong();
+  for (QSqlQuery c = s.db.run(u"SELECT id FROM schools WHERE institution_type = 'college'"_s); c.next();)
+    students += college::collegeStudents(college::load(s.db, c.value(0).toString()));
+  reply["students"] = students;
   // the schools' own fee totals added up, as the billing pages tell them
   const FeeTotals fees = feeTotals(s.db, QString());
   reply["revenue"] = rupeesJson(fees.collected);
@@ -385,12 +393,18 @@ Reply resetAdminPassword(Service &s, const Request &r) {
   return {200, Json{{"email", str(email)}, {"emailed", false}}};
 }
 
+// The memberships a school's page lists, whatever their status: the figure the schools list shows.
+qint64 platformMemberCount(Service &s, const QString &school) {
+  return s.db
+      .scalar(u"SELECT COUNT(*) FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.school_id = ?"_s,
+              {school})
+      .toLongLong();
+}
+
 Reply schoolMemberships(Service &s, const Request &r) {
   requireSuperadmin(s, r);
   const Page page = pageOf(r);
-  const qint64 total = s.db.scalar(u"SELECT COUNT(*) FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.school_id = ?"_s,
-                                   {r.params[0]})
-                           .toLongLong();
+  const qint64 total = platformMemberCount(s, r.params[0]);
   QSqlQuery q = s.db.run(u"SELECT m.id, m.user_id, u.full_name, u.email, m.role, m.status FROM memberships m "
                          "JOIN users u ON u.id = m.user_id WHERE m.school_id = ? ORDER BY m.role, u.full_name, m.id LIMIT ? OFFSET ?"_s,
                          {r.params[0], page.limit, page.offset});
@@ -483,8 +497,7 @@ void addPlatformFacts(Service &s, Json &school) {
   const bool known = q.next();
   school["plan"] = known && !q.value(0).isNull() ? Json(str(q.value(0).toString())) : Json();
   school["owner_email"] = known && !q.value(1).isNull() ? Json(str(q.value(1).toString())) : Json();
-  school["members"] =
-      s.db.scalar(u"SELECT COUNT(*) FROM memberships WHERE school_id = ? AND status = 'active'"_s, {id}).toLongLong();
+  school["members"] = platformMemberCount(s, id);
 }
 
 void addPlatformRoutes(Router &router, Service &s) {

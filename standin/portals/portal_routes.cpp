@@ -132,6 +132,8 @@ Reply grades(Service &s, const Request &r, const Child &c) {
 // The child's own invoices, the ones the fee pages list, so the home's figures and the fee
 // pages tell one amount and one status.
 Reply fees(Service &s, const Request &r, const Child &c) {
+  // a college's child is billed by semester, the invoices the child's own fee pages list
+  if (auto college = college::studentFees(s.db, *r.who().schoolId, c.id)) return {200, *college};
   QSqlQuery q = s.db.run(u"SELECT id, title, amount, amount_paid, status, due_date FROM invoices "
                          "WHERE school_id = ? AND student_id = ? AND status <> 'cancelled' ORDER BY seq"_s,
                          {*r.who().schoolId, c.id});

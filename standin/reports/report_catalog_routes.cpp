@@ -426,8 +426,10 @@ Made platformReport(Service &s, const QString &key, const Json &filters) {
   if (key == u"members_by_role"_s) {
     Made m{u"Members by role"_s, u"Platform Overview"_s};
     const QString role = filterOf(filters, "user_role");
-    QSqlQuery q = s.db.run(u"SELECT role, COUNT(*), COUNT(DISTINCT school_id) FROM memberships WHERE status = 'active' "
-                           "AND (COALESCE(?, '') = '' OR role = ?) GROUP BY role ORDER BY COUNT(*) DESC"_s,
+    // every membership a school's page lists, whatever its status, so the two add up alike
+    QSqlQuery q = s.db.run(u"SELECT m.role, COUNT(*), COUNT(DISTINCT m.school_id) FROM memberships m "
+                           "JOIN users u ON u.id = m.user_id WHERE (COALESCE(?, '') = '' OR m.role = ?) "
+                           "GROUP BY m.role ORDER BY COUNT(*) DESC"_s,
                            {role, role});
     Json points = Json::array();
     while (q.next()) {

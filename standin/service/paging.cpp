@@ -34,4 +34,11 @@ Json pagedReply(Json rows, qint64 total, const Page &page) {
   return reply;
 }
 
+Json pageOfAll(const Json &rows, const Page &page) {
+  Json slice = Json::array();
+  for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i)
+    slice.push_back(rows[size_t(i)]);
+  return pagedReply(std::move(slice), qint64(rows.size()), page);
+}
+
 } // namespace kavrel::standin

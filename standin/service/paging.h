@@ -13,5 +13,7 @@ struct Page {
 Page pageOf(const Request &request);
 // {"items": rows, "meta": {total, offset, limit, has_next, pages}}
 Json pagedReply(Json rows, qint64 total, const Page &page);
+// The page of rows held whole, as pagedReply answers it.
+Json pageOfAll(const Json &rows, const Page &page);
 
 } // namespace kavrel::standin

@@ -93,6 +93,9 @@ const std::vector<PageEntry> &entries() {
       // the admission office's student files and certificates
       {"POST", "/api/erp/students", office("admission", "/students")},
       {"PATCH", "/api/erp/students/{}", office("admission", "/students")},
+      {"DELETE", "/api/erp/students/{}", office("admission", "/students")},
+      {"POST", "/api/erp/student-logins", office("admission", "/students")},
+      {"POST", "/api/erp/student-logins/{}/reset-password", office("admission", "/students")},
       {"PATCH", "/api/erp/guardians/{}", office("admission", "/students")},
       {"POST", "/api/erp/students/{}/guardians", office("admission", "/students")},
       {"POST", "/api/erp/students/{}/documents", office("admission", "/students/documents")},

@@ -169,6 +169,9 @@ void addSiteRoutes(Router &router, Service &service);
 
 // members console and parent logins: the school's members, invitations, role and status changes, and the parents' logins (see access_routes.cpp)
 void addAccessRoutes(Router &router, Service &service);
+// A student's login leaves the school: its membership goes, and a login left with no school is
+// switched off, its address free for a new login.
+void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId);
 void seedMemberDetails(Db &db, const QString &schoolId);
 
 // admissions office: the student document register (see admissions_records_routes.cpp)

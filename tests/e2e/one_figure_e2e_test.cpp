@@ -5,8 +5,9 @@
 #include "core/api/erp_api.h"
 #include "core/api/payments_api.h"
 #include "core/api/teacher_ops.h"
-#include "core/finance/money_text.h"
+#include "core/api/tenancy_api.h"
 #include "core/app_state.h"
+#include "core/finance/money_text.h"
 #include "core/records/student_profile_data.h"
 #include "core/session/secure_storage.h"
 #include "core/values/clock.h"
@@ -17,16 +18,17 @@
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/loading_panel.h"
+#include "features/fee_administration/fee_reports.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/billing_screen.h"
 #include "features/fees/parent_invoice_screen.h"
 #include "features/fees/student_fees_screen.h"
-#include "features/fee_administration/fee_reports.h"
 #include "features/home/dashboard_panels.h"
 #include "features/home/family_panels.h"
 #include "features/home/quick_exports.h"
 #include "features/portals/parent_data.h"
 #include "features/portals/student_home_screen.h"
+#include "features/students/student_profile_screen.h"
 #include "features/superadmin/platform_billing_screen.h"
 #include "features/teacher/teacher_home_screen.h"
 #include "support/rebased_transport.h"
@@ -124,6 +126,10 @@ TEST_F(OneFigureE2e, BillingReportsAndThePlatformCountTheSameInvoices) {
   ASSERT_GT(college["invoices"].get<qint64>(), 0);
   const QString every = QString::number(live.toLongLong() + college["invoices"].get<qint64>());
   EXPECT_TRUE(line.endsWith(u"across all "_s + every + u" invoices"_s)) << line.toStdString() << " vs " << every.toStdString();
+  // the list above it is the latest of those same invoices
+  const QString intro = all->findChild<QLabel *>(u"billingIntro"_s)->text();
+  EXPECT_TRUE(intro.contains(u" of "_s + every + u";"_s))
+      << intro.toStdString() << " vs " << every.toStdString();
 
   // the money the platform tells is the two tenants' money
   const Json school = test::run(office.client().get(u"/api/payments/summary"_s));
@@ -311,6 +317,8 @@ TEST_F(OneFigureE2e, TheCollegesHomeCountsItsBatchesCoursesAndFees) {
   }
   ASSERT_EQ(students, 24);
   EXPECT_EQ(overview["students"], Json(students));
+  // the students screen its figure opens lists those same students
+  EXPECT_EQ(qint64(test::run(ErpApi(api).allStudents()).size()), students);
   EXPECT_EQ(overview["classes"], Json(qint64(batches.size())));
   ASSERT_GT(collected, 0);
   for (const Json *fees : {&overview["fees"], &finance}) {
@@ -725,6 +733,248 @@ TEST_F(OneFigureE2e, TheDashboardsExamFiguresAreTheMarkSheets) {
     }
     EXPECT_EQ(paise(row["finance"]["outstanding"]), overdue) << id.toStdString();
   }
+}
+
+// Amounts of invoice rows in paise: billed, paid and what is still owed.
+struct RowSums {
+  qint64 billed = 0, paid = 0, owed = 0, count = 0;
+};
+RowSums sumsOf(const std::vector<Json> &rows, bool leaveCancelled) {
+  RowSums out;
+  for (const Json &row : rows) {
+    if (leaveCancelled && row["status"] == "cancelled") continue;
+    const qint64 amount = paise(row["amount"]), paid = paise(row["amount_paid"]);
+    out.billed += amount;
+    out.paid += paid;
+    out.owed += std::max<qint64>(0, amount - paid);
+    ++out.count;
+  }
+  return out;
+}
+
+// Every page of a list read with a limit of 500.
+std::vector<Json> everyRow(ApiClient &api, const QString &path) {
+  std::vector<Json> out;
+  for (int offset = 0;; offset += 500) {
+    const Json reply = test::run(api.fresh().get(path + (path.contains(u'?') ? u"&"_s : u"?"_s) +
+                                                 u"limit=500&offset="_s + QString::number(offset)));
+    const std::vector<Json> page = ApiClient::items(reply);
+    out.insert(out.end(), page.begin(), page.end());
+    if (page.size() < 500) break;
+  }
+  return out;
+}
+
+// The college's billing lists the semester invoices its figures count, and a payment taken at
+// its counter moves the list and the figures together.
+TEST_F(OneFigureE2e, TheCollegesBillingListsTheInvoicesItsFiguresCount) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  const auto agree = [&](const char *when) {
+    const std::vector<Json> rows = everyRow(api, u"/api/payments/invoices"_s);
+    const Json summary = test::run(api.fresh().get(u"/api/payments/summary"_s));
+    const RowSums sums = sumsOf(rows, true);
+    EXPECT_GT(sums.count, 0) << when;
+    EXPECT_EQ(summary["invoices"].get<qint64>(), sums.count) << when;
+    EXPECT_EQ(paise(summary["total_billed"]), sums.billed) << when;
+    EXPECT_EQ(paise(summary["total_collected"]), sums.paid) << when;
+    EXPECT_EQ(paise(summary["outstanding"]), sums.owed) << when;
+    // the receipts add up to the collection
+    qint64 received = 0;
+    for (const Json &p : everyRow(api, u"/api/payments/payments"_s))
+      received += p["status"] == "success" ? paise(p["amount"]) : 0;
+    EXPECT_EQ(received, sums.paid) << when;
+    return rows;
+  };
+  const std::vector<Json> rows = agree("as seeded");
+
+  auto *billing = office.open(new fees::BillingScreen);
+  ASSERT_TRUE(waitUntil([&] {
+    return (billing->model().rowCount() > 0 && !tileValue(billing, u"Invoices Issued"_s).isEmpty()) ||
+           billing->error();
+  }));
+  ASSERT_FALSE(billing->error());
+  EXPECT_EQ(tileValue(billing, u"Invoices Issued"_s), QString::number(rows.size()));
+  EXPECT_EQ(billing->model().rowCount(), int(rows.size()));
+  EXPECT_EQ(tileValue(billing, u"Total Fee Collection"_s),
+            fees::compactMoney(double(sumsOf(rows, true).paid) / 100));
+
+  // ₹100 in cash at the counter on a semester invoice still owed
+  const auto owing = std::find_if(rows.begin(), rows.end(), [](const Json &r) {
+    return paise(r["amount"]) - paise(r["amount_paid"]) >= 10000;
+  });
+  ASSERT_NE(owing, rows.end());
+  const Json paid = test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s,
+                                       Json{{"amount", 100}, {"method", "cash"}}));
+  EXPECT_EQ(paise(paid["amount"]), 10000);
+  const std::vector<Json> receipts =
+      everyRow(api, u"/api/payments/payments?student_id="_s + qs((*owing)["student_id"]));
+  EXPECT_TRUE(std::any_of(receipts.begin(), receipts.end(),
+                          [&](const Json &p) { return p["receipt_no"] == paid["receipt_no"]; }));
+  const std::vector<Json> after = agree("after a payment at the counter");
+  const auto same =
+      std::find_if(after.begin(), after.end(), [&](const Json &r) { return r["id"] == (*owing)["id"]; });
+  ASSERT_NE(same, after.end());
+  EXPECT_EQ(paise((*same)["amount_paid"]), paise((*owing)["amount_paid"]) + 10000);
+  // more than is owed is refused, and nothing moves
+  const qint64 left = paise((*same)["amount"]) - paise((*same)["amount_paid"]);
+  int refused = 0;
+  try {
+    test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s,
+                       Json{{"amount", double(left + 100) / 100}, {"method", "cash"}}));
+  } catch (const ApiError &e) {
+    refused = e.status;
+  }
+  EXPECT_EQ(refused, 422);
+  agree("after a payment refused");
+}
+
+// The college parent's figures of a child are the child's own invoices, as the child reads them.
+TEST_F(OneFigureE2e, TheCollegeParentSeesTheChildsOwnInvoices) {
+  Desk &student = desk("college-student");
+  std::vector<Json> own;
+  for (const Invoice &i : test::run(PaymentsApi(student.client()).myInvoices()))
+    own.push_back(
+        Json{{"amount", ss(i.amount)}, {"amount_paid", ss(i.amountPaid)}, {"status", ss(i.status)}});
+  const RowSums mine = sumsOf(own, true);
+  ASSERT_GT(mine.count, 0);
+  const QString childId = qs(test::run(ErpApi(student.client()).myStudentProfile())["student"]["id"]);
+  Desk &parent = desk("college-parent");
+  const Json fees =
+      test::run(parent.client().get(u"/api/erp/guardians/me/children/"_s + childId + u"/fees"_s));
+  EXPECT_EQ(qint64(fees["invoices"].size()), mine.count);
+  EXPECT_EQ(paise(fees["billed"]), mine.billed);
+  EXPECT_EQ(paise(fees["paid"]), mine.paid);
+  EXPECT_EQ(paise(fees["outstanding"]), mine.billed - mine.paid);
+  // and the family's own invoice list holds the same ones
+  const std::vector<Invoice> family = test::run(PaymentsApi(parent.client()).myInvoices());
+  qint64 theirs = 0;
+  for (const Invoice &i : family)
+    theirs += i.studentId == childId;
+  EXPECT_EQ(theirs, mine.count);
+}
+
+// Every student the college's office or teacher lists opens, as the record and as the profile
+// page, and an edit from the list saves and reads back in the list, the record and the student's
+// own login.
+TEST_F(OneFigureE2e, EveryStudentTheCollegeListsOpensAndAnEditReadsBack) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  const std::vector<Json> rows = everyRow(api, u"/api/erp/students"_s);
+  ASSERT_EQ(Json(qint64(rows.size())), test::run(api.get(u"/api/analytics/overview"_s))["students"]);
+  for (const Json &row : rows) {
+    const QString id = qs(row["id"]);
+    const Json record = test::run(api.get(u"/api/erp/students/"_s + id));
+    for (const char *key : {"first_name", "last_name", "admission_no", "section_id", "status"})
+      EXPECT_EQ(record[key], row[key]) << id.toStdString() << ' ' << key;
+    auto *page = office.open(new students::StudentProfileScreen(id));
+    ASSERT_TRUE(waitUntil([&] { return page->state() == LoadingScreen::State::filled || page->error(); }));
+    EXPECT_FALSE(page->error()) << id.toStdString();
+    delete page;
+  }
+  // the teacher's list of the same students opens each one too
+  Desk &teacher = desk("college-teacher");
+  for (const Json &row : everyRow(teacher.client(), u"/api/erp/students"_s))
+    EXPECT_EQ(test::run(ErpApi(teacher.client()).student(qs(row["id"])))["first_name"], row["first_name"]);
+
+  // the student who signs in, so the login's own record is seen to follow
+  Desk &student = desk("college-student");
+  const QString own = qs(test::run(ErpApi(student.client()).myStudentProfile())["student"]["id"]);
+  const auto row = std::find_if(rows.begin(), rows.end(), [&](const Json &r) { return qs(r["id"]) == own; });
+  ASSERT_NE(row, rows.end());
+  const QString path = u"/api/erp/students/"_s + own;
+  // what the edit form sends: names, gender, birth date, roll number, its own batch and the profile
+  const Json edit{{"first_name", "Aditi"},
+                  {"last_name", "Rao Menon"},
+                  {"gender", "female"},
+                  {"date_of_birth", "2006-02-11"},
+                  {"roll_no", "7"},
+                  {"section_id", (*row)["section_id"]},
+                  {"profile", Json{{"fatherName", "Mohan Rao"}, {"contact", "9800000011"}}}};
+  test::run(api.patch(path, edit));
+  const auto expectEdited = [&](const char *when) {
+    const Json record = test::run(api.fresh().get(path));
+    const std::vector<Json> listed = everyRow(api, u"/api/erp/students"_s);
+    const auto line =
+        std::find_if(listed.begin(), listed.end(), [&](const Json &r) { return qs(r["id"]) == own; });
+    ASSERT_NE(line, listed.end()) << when;
+    for (const Json *r : {&record, &*line}) {
+      for (const char *key : {"last_name", "gender", "date_of_birth", "roll_no", "section_id"})
+        EXPECT_EQ((*r)[key], edit[key]) << when << ' ' << key;
+      EXPECT_EQ((*r)["profile"]["fatherName"], "Mohan Rao") << when;
+    }
+    EXPECT_EQ(test::run(ErpApi(student.client().fresh()).myStudentProfile())["student"]["last_name"],
+              "Rao Menon")
+        << when;
+  };
+  expectEdited("after the edit");
+
+  // a batch or a standing is the batch page's to change: refused with a sentence, nothing moves
+  QString otherBatch;
+  for (const Json &r : rows)
+    if (r["section_id"] != (*row)["section_id"]) otherBatch = qs(r["section_id"]);
+  ASSERT_FALSE(otherBatch.isEmpty());
+  const std::vector<std::pair<Json, int>> refusals{
+      {Json{{"section_id", ss(otherBatch)}, {"last_name", "Moved"}}, 422},
+      {Json{{"status", "inactive"}, {"last_name", "Moved"}}, 409},
+      {Json{{"first_name", " "}}, 422}};
+  for (const auto &[body, status] : refusals) {
+    int refused = 0;
+    try {
+      test::run(api.patch(path, body));
+    } catch (const ApiError &e) {
+      refused = e.status;
+      EXPECT_FALSE(e.message.isEmpty());
+    }
+    EXPECT_EQ(refused, status) << body.dump();
+  }
+  expectEdited("after the refusals");
+}
+
+// The platform's invoice list counts the invoices its totals cover, by payment too; its console
+// counts each school's roll as the school's home does; a school's members are the ones its page lists.
+TEST_F(OneFigureE2e, ThePlatformsFiguresAreItsListsRows) {
+  Desk &platform = desk("superadmin");
+  ApiClient &api = platform.client();
+  const Json summary = test::run(api.get(u"/api/payments/summary"_s));
+  const std::vector<Json> rows = everyRow(api, u"/api/payments/invoices"_s);
+  const RowSums sums = sumsOf(rows, false);
+  EXPECT_EQ(sums.count, summary["invoices"].get<qint64>());
+  EXPECT_EQ(sums.billed, paise(summary["total_billed"]));
+  EXPECT_EQ(sums.owed, paise(summary["outstanding"]));
+  for (const auto &[filter, key] :
+       {std::pair{"paid", "paid_count"}, {"partial", "partial_count"}, {"unpaid", "unpaid_count"}}) {
+    const Json page =
+        test::run(api.get(u"/api/payments/invoices?limit=1&status_filter="_s + QString::fromLatin1(filter)));
+    EXPECT_EQ(page["meta"]["total"], summary[key]) << filter;
+  }
+
+  const Json console = test::run(api.get(u"/api/analytics/platform"_s));
+  qint64 roll = 0;
+  for (const char *role : {"principal", "college"})
+    roll += test::run(desk(role).client().get(u"/api/analytics/overview"_s))["students"].get<qint64>();
+  EXPECT_EQ(console["students"], Json(roll));
+  // its money tiles open the billing, which tells the same
+  EXPECT_EQ(paise(console["revenue"]), paise(summary["total_collected"]));
+  EXPECT_EQ(paise(console["outstanding"]), paise(summary["outstanding"]));
+
+  TenancyApi tenancy(api);
+  bool differs = false; // a school holds a membership that is not active
+  qint64 everyMember = 0;
+  for (const Json &school : test::run(tenancy.schools())) {
+    const std::vector<Json> members = test::run(tenancy.schoolMembers(qs(school["id"])));
+    for (const Json &m : members)
+      differs = differs || m["status"] != "active";
+    EXPECT_EQ(school["members"], Json(qint64(members.size()))) << qs(school["name"]).toStdString();
+    everyMember += qint64(members.size());
+  }
+  EXPECT_TRUE(differs);
+  // the platform report's members by role are those same members
+  const Json report = test::run(api.post(u"/api/reports/generate"_s, Json{{"reportKey", "members_by_role"}}));
+  qint64 byRole = 0;
+  for (const Json &line : report["rows"])
+    byRole += line["members"].get<qint64>();
+  EXPECT_EQ(byRole, everyMember);
 }
 
 } // namespace

@@ -81,6 +81,8 @@ const IdSource idSources[] = {
     {"/api/erp/hostel/rooms", "/api/erp/hostel/rooms"},
     {"/api/erp/parent-logins", "/api/erp/parent-logins?class_id={}", "guardian_id", "has_login", "false"},
     {"/api/erp/parent-logins?class_id=", "/api/erp/classes"},
+    // a student who has a login, for a new password to be given
+    {"/api/erp/student-logins", "/api/erp/students?limit=100", "id", "user_id", "null"},
 };
 
 // Routes the sweep of the demo school leaves to others, and why.

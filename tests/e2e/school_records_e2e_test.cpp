@@ -312,4 +312,142 @@ TEST_F(SchoolRecordsE2e, AParentsLeaveForAChildOverDaysAlreadyAskedForIsRefused)
   EXPECT_EQ(count(), before + 1);
 }
 
+// The principal's student roll: a student's own login, handed over once and renewed; "Delete
+// student" takes the login away and keeps the record; the edit form's profile is kept whole.
+class StudentRowsE2e : public SchoolRecordsE2e {
+protected:
+  // A student of the roll who has no login yet.
+  Json loginless(ApiClient &office) {
+    for (const Json &st : ApiClient::items(test::run(office.fresh().get(u"/api/erp/students?limit=100"_s))))
+      if (st["user_id"].is_null() && st["status"] == "active") return st;
+    ADD_FAILURE() << "no student without a login";
+    return Json::object();
+  }
+  Json student(ApiClient &office, const QString &id) {
+    return test::run(office.fresh().get(u"/api/erp/students/"_s + id));
+  }
+  ApiError signInFails(const QString &email, const QString &password) {
+    return failureOf(
+        client->post(u"/api/auth/login"_s, Json{{"email", ss(email)}, {"password", ss(password)}}));
+  }
+  QString roleAfterSignIn(const QString &email, const QString &password) {
+    client->setToken(qs(login(email, password)["access_token"]));
+    const auto memberships =
+        ApiClient::items(test::run(client->fresh().get(u"/api/tenancy/memberships/me"_s)));
+    return memberships.size() == 1 ? qs(memberships[0]["role"]) : QString();
+  }
+};
+
+TEST_F(StudentRowsE2e, ALoginIsHandedOverOnceRenewedAndTakenAwayWithTheRecordKept) {
+  ApiClient &office = as("principal");
+  const Json st = loginless(office);
+  const QString id = qs(st["id"]);
+
+  // no e-mail on file: an address made from the admission number
+  const Json made = test::run(office.post(u"/api/erp/student-logins"_s, Json{{"student_id", ss(id)}}));
+  const QString username = qs(made["username"]), password = qs(made["password"]);
+  EXPECT_TRUE(username.startsWith(qs(st["admission_no"]).toLower() + u'.')) << username.toStdString();
+  EXPECT_GE(password.size(), 10);
+  EXPECT_EQ(roleAfterSignIn(username, password), u"student"_s);
+  const Json linked = student(office, id);
+  EXPECT_EQ(linked["user_id"], made["user_id"]);
+  EXPECT_EQ(qs(linked["profile"]["loginEmail"]), username);
+
+  // a second login for the same student is refused, and the first one stands
+  const ApiError twice = failureOf(office.post(u"/api/erp/student-logins"_s, Json{{"student_id", ss(id)}}));
+  EXPECT_EQ(twice.status, 409);
+  EXPECT_EQ(twice.message,
+            u"This student already has a login. Use \"Generate new password\" to issue a new password."_s);
+
+  // a new password ends the old one
+  const Json renewed = test::run(office.post(u"/api/erp/student-logins/"_s + id + u"/reset-password"_s));
+  EXPECT_EQ(qs(renewed["username"]), username);
+  EXPECT_NE(qs(renewed["password"]), password);
+  EXPECT_EQ(signInFails(username, password).status, 401);
+  EXPECT_EQ(roleAfterSignIn(username, qs(renewed["password"])), u"student"_s);
+
+  // deleted: no sign-in, the record marked inactive and still on the roll with its history
+  test::run(office.del(u"/api/erp/students/"_s + id));
+  const Json removed = student(office, id);
+  EXPECT_EQ(removed["status"], "inactive");
+  EXPECT_TRUE(removed["user_id"].is_null());
+  EXPECT_EQ(removed["admission_no"], st["admission_no"]);
+  EXPECT_EQ(signInFails(username, qs(renewed["password"])).status, 401);
+  const ApiError noLogin = failureOf(office.post(u"/api/erp/student-logins/"_s + id + u"/reset-password"_s));
+  EXPECT_EQ(noLogin.status, 404);
+  EXPECT_EQ(noLogin.message, u"This student has no login yet. Use \"Create login\" to make one."_s);
+
+  // the address is free again: a new login for the student takes it
+  const Json again = test::run(office.post(u"/api/erp/student-logins"_s, Json{{"student_id", ss(id)}}));
+  EXPECT_EQ(qs(again["username"]), username);
+  EXPECT_EQ(roleAfterSignIn(username, qs(again["password"])), u"student"_s);
+}
+
+TEST_F(StudentRowsE2e, TheSchoolsEmailOfAStudentIsTheirLogin) {
+  ApiClient &office = as("principal");
+  const QString id = qs(loginless(office)["id"]);
+  test::run(
+      office.patch(u"/api/erp/students/"_s + id, Json{{"profile", {{"email", " meera.k@example.org "}}}}));
+  const Json made = test::run(office.post(u"/api/erp/student-logins"_s, Json{{"student_id", ss(id)}}));
+  EXPECT_EQ(qs(made["username"]), u"meera.k@example.org"_s);
+  EXPECT_EQ(roleAfterSignIn(u"meera.k@example.org"_s, qs(made["password"])), u"student"_s);
+}
+
+TEST_F(StudentRowsE2e, TeachersAndParentsAreRefusedTheRollsWritesAndNothingChanges) {
+  ApiClient &office = as("principal");
+  ApiClient &teacher = as("teacher");
+  ApiClient &parent = as("parent");
+  const QString bare = qs(loginless(office)["id"]);
+  const QString withLogin =
+      qs(test::run(office.post(u"/api/erp/student-logins"_s, Json{{"student_id", ss(bare)}}))["student_id"]);
+  const QString other = qs(loginless(office)["id"]);
+  const Json before = student(office, withLogin), otherBefore = student(office, other);
+  for (ApiClient *who : {&teacher, &parent}) {
+    const std::vector<std::pair<const char *, ApiError>> refusals{
+        {"create login", failureOf(who->post(u"/api/erp/student-logins"_s, Json{{"student_id", ss(other)}}))},
+        {"new password",
+         failureOf(who->post(u"/api/erp/student-logins/"_s + withLogin + u"/reset-password"_s))},
+        {"delete", failureOf(who->del(u"/api/erp/students/"_s + withLogin))},
+        {"edit", failureOf(who->patch(u"/api/erp/students/"_s + withLogin,
+                                      Json{{"profile", {{"fatherName", "X"}}}}))},
+    };
+    for (const auto &[what, e] : refusals) {
+      EXPECT_EQ(e.status, 403) << (who == &teacher ? "teacher " : "parent ") << what;
+      EXPECT_TRUE(e.message.endsWith(u'.') && e.message.size() > 10)
+          << what << ": " << e.message.toStdString();
+    }
+  }
+  EXPECT_EQ(student(office, withLogin), before);
+  EXPECT_EQ(student(office, other), otherBefore);
+}
+
+TEST_F(StudentRowsE2e, TheEditFormsProfileReadsBackAndKeepsWhatItDoesNotShow) {
+  ApiClient &office = as("principal");
+  const QString id = qs(loginless(office)["id"]);
+  const QString login =
+      qs(test::run(office.post(u"/api/erp/student-logins"_s, Json{{"student_id", ss(id)}}))["username"]);
+  test::run(office.patch(u"/api/erp/students/"_s + id, Json{{"first_name", "Meera"},
+                                                            {"profile",
+                                                             {{"fatherName", "Ravi Kumar"},
+                                                              {"contact", "9876543210"},
+                                                              {"phone", "9876543210"},
+                                                              {"city", "Pune"}}}}));
+  for (const Json &row : {student(office, id), [&] {
+                            for (const Json &st : ApiClient::items(
+                                     test::run(office.fresh().get(u"/api/erp/students?limit=100"_s))))
+                              if (qs(st["id"]) == id) return st;
+                            return Json::object();
+                          }()}) {
+    const Json profile = row.value("profile", Json::object());
+    EXPECT_EQ(row.value("first_name", Json()), "Meera");
+    EXPECT_EQ(profile.value("fatherName", Json()), "Ravi Kumar");
+    EXPECT_EQ(profile.value("contact", Json()), "9876543210");
+    EXPECT_EQ(profile.value("city", Json()), "Pune");
+    EXPECT_EQ(profile.value("loginEmail", Json()), ss(login)); // not on the form, kept
+  }
+  const ApiError notAMap = failureOf(office.patch(u"/api/erp/students/"_s + id, Json{{"profile", "Ravi"}}));
+  EXPECT_EQ(notAMap.status, 422);
+  EXPECT_EQ(student(office, id)["profile"]["fatherName"], "Ravi Kumar");
+}
+
 } // namespace
