@@ -63,6 +63,20 @@ bool BottomSheet::eventFilter(QObject *watched, QEvent *e) {
   return QDialog::eventFilter(watched, e);
 }
 
+void BottomSheet::keepRoomAbove(int px) {
+  if (px == roomAbove_) return;
+  roomAbove_ = px;
+  if (isVisible()) place();
+}
+
+void BottomSheet::holdBodyStill() {
+  auto *scroll = findChild<QScrollArea *>(u"sheetScroll"_s, Qt::FindDirectChildrenOnly);
+  if (!scroll) return;
+  scroll->takeWidget();
+  layout()->addWidget(body_);
+  delete scroll;
+}
+
 void BottomSheet::placeSoon() {
   if (placing_ || !isVisible()) return;
   placing_ = true;
@@ -92,7 +106,8 @@ void BottomSheet::place() {
   // the body's own height at this width, not the scroll area's capped hint
   const int wants = body_->hasHeightForWidth() ? std::max(body_->heightForWidth(width), body_->sizeHint().height())
                                                 : body_->sizeHint().height();
-  const int height = std::min(wants + layout()->contentsMargins().top(), static_cast<int>(area.height() * maxHeightRatio_));
+  const int height = std::min({wants + layout()->contentsMargins().top(), static_cast<int>(area.height() * maxHeightRatio_),
+                               area.height() - roomAbove_});
   resize(width, height);
   move(area.x() + (area.width() - this->width()) / 2, area.y() + area.height() - this->height());
 }

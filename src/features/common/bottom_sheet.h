@@ -24,10 +24,15 @@ public:
   // Closes the sheet with a value (accepted); reject() closes it with none.
   void finishWith(QVariant value);
   std::optional<QVariant> value() const { return value_; }
+  // Keeps `px` of the window free above the sheet (for a message shown there); 0 gives it back.
+  void keepRoomAbove(int px);
   // The sheet that holds `w`, if any.
   static BottomSheet *of(QWidget *w);
 
 protected:
+  // The body is laid out at the sheet's height rather than scrolled: for a body that scrolls a
+  // part of itself and keeps the rest (its buttons, its sentence) in view.
+  void holdBodyStill();
   void showEvent(QShowEvent *e) override;
   bool eventFilter(QObject *watched, QEvent *e) override;
   void paintEvent(QPaintEvent *) override;
@@ -38,6 +43,7 @@ private:
   void placeSoon();
   QWidget *body_;
   bool placing_ = false;
+  int roomAbove_ = 0;
   double maxHeightRatio_;
   std::optional<QVariant> value_;
 };
