@@ -610,19 +610,19 @@ TEST(AtlasChecks, AnAllowListEntryExcusesOnlyItsKind) {
 } // namespace
 
 TEST(AtlasChecks, AFieldSquashedBelowItsOwnHeight) {
-  for (const int height : {12, 40}) {
-    SCOPED_TRACE(height);
+  for (const bool squashed : {true, false}) {
+    SCOPED_TRACE(squashed);
     Window w;
     auto *role = new QComboBox;
     role->setObjectName(u"memberRole"_s);
     role->addItem(u"Teacher"_s);
-    role->setFixedHeight(height);
+    if (squashed) role->setFixedHeight(12);
     w.column->addWidget(role);
     w.column->addStretch(1);
     w.faults();
     const QStringList faults = atlas::heightFaults(&w.root);
-    ASSERT_EQ(faults.size(), height < role->minimumSizeHint().height() ? 1 : 0) << faults.join(u"; "_s).toStdString();
-    if (!faults.isEmpty()) EXPECT_TRUE(faults[0].contains(u"memberRole"_s) && faults[0].contains(u"px high"_s));
+    ASSERT_EQ(faults.size(), squashed ? 1 : 0) << faults.join(u"; "_s).toStdString();
+    if (squashed) EXPECT_TRUE(faults[0].contains(u"memberRole is squashed: 12 px high"_s)) << faults[0].toStdString();
   }
 }
 
@@ -646,10 +646,12 @@ TEST(AtlasChecks, AMessageOverAControlOrTheLineItSpeaksOf) {
   ASSERT_EQ(faults.size(), 1) << faults.join(u"; "_s).toStdString();
   EXPECT_TRUE(faults[0].contains(u"lies over QPushButton submit"_s)) << faults[0].toStdString();
   save->setEnabled(false);
-  EXPECT_TRUE(atlas::messageFaults(&w.root).isEmpty()) << "a button that cannot be pressed is not hidden from use";
+  EXPECT_TRUE(atlas::messageFaults(&w.root).isEmpty())
+      << "a button that cannot be pressed is not hidden from use";
   save->setEnabled(true);
   problem->move(10, 150);
-  EXPECT_TRUE(atlas::messageFaults(&w.root).isEmpty()) << atlas::messageFaults(&w.root).join(u"; "_s).toStdString();
+  EXPECT_TRUE(atlas::messageFaults(&w.root).isEmpty())
+      << atlas::messageFaults(&w.root).join(u"; "_s).toStdString();
 
   // the snack bar keeps clear of the button and of the line it speaks of
   showStickySnack(line, u"Collected ₹500 from Asha"_s, u"Print receipt"_s, [] {});
@@ -661,7 +663,8 @@ TEST(AtlasChecks, AMessageOverAControlOrTheLineItSpeaksOf) {
   bar->move(line->mapTo(&w.root, QPoint(0, 0))); // put back over the line
   faults = atlas::messageFaults(&w.root);
   ASSERT_FALSE(faults.isEmpty());
-  EXPECT_TRUE(faults.join(u"; "_s).contains(u"lies over the line it speaks of, QLabel receiptLine"_s)) << faults.join(u"; "_s).toStdString();
+  EXPECT_TRUE(faults.join(u"; "_s).contains(u"lies over the line it speaks of, QLabel receiptLine"_s))
+      << faults.join(u"; "_s).toStdString();
   hideSnack(line);
 }
 

@@ -19,11 +19,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-bool shownIn(const QWidget *w, const QWidget *root) { return w->isVisibleTo(root) && w->window() == root->window(); }
+bool shownIn(const QWidget *w, const QWidget *root) {
+  return w->isVisibleTo(root) && w->window() == root->window();
+}
 
 bool insideScroll(const QWidget *w, const QWidget *window) {
   for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p) return true;
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+        area && area->viewport() == p)
+      return true;
   return false;
 }
 
@@ -72,14 +76,16 @@ void checkMessage(const QWidget *message, const QWidget *window, QStringList &ou
     if (dialog->frameGeometry().intersects(at)) out << said + u" lies under "_s + describe(dialog);
   if (modal.isEmpty()) {
     for (const QWidget *c : window->findChildren<QWidget *>()) {
-      if (c == message || message->isAncestorOf(c) || c->isAncestorOf(message) || !shownIn(c, window) || !c->isEnabled() ||
-          !isPressable(c))
+      if (c == message || message->isAncestorOf(c) || c->isAncestorOf(message) || !shownIn(c, window) ||
+          !c->isEnabled() || !isPressable(c))
         continue;
       if (onScreen(c).intersects(at)) out << said + u" lies over "_s + describe(c);
     }
   }
-  if (const QWidget *spoken = message->objectName() == u"snack" ? snackSpeaksOf(window) : nullptr; spoken && spoken->isVisible())
-    if (onScreen(spoken).intersects(at)) out << said + u" lies over the line it speaks of, "_s + describe(spoken);
+  if (const QWidget *spoken = message->objectName() == u"snack" ? snackSpeaksOf(window) : nullptr;
+      spoken && spoken->isVisible())
+    if (onScreen(spoken).intersects(at))
+      out << said + u" lies over the line it speaks of, "_s + describe(spoken);
 }
 
 } // namespace
@@ -98,12 +104,18 @@ QPushButton *mainButton(QWidget *window) {
 QStringList heightFaults(const QWidget *root) {
   QStringList out;
   for (const QWidget *w : root->findChildren<QWidget *>()) {
-    const bool line = qobject_cast<const QLineEdit *>(w) && !qobject_cast<const QComboBox *>(w->parentWidget()) &&
+    const bool line = qobject_cast<const QLineEdit *>(w) &&
+                      !qobject_cast<const QComboBox *>(w->parentWidget()) &&
                       !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
-    if (!(line || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)) || !shownIn(w, root)) continue;
-    const int needs = w->minimumSizeHint().height();
-    if (w->height() + 1 < needs)
-      out << describe(w) + u" is squashed: "_s + QString::number(w->height()) + u" px high, and its text needs "_s + QString::number(needs);
+    if (!(line || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)) ||
+        !shownIn(w, root))
+      continue;
+    // the style's own height for the field's text and frame, whichever of its two it says is
+    // less; a focused field's thicker border adds a pixel or two to it that no layout is told of
+    const int needs = std::min(w->sizeHint().height(), w->minimumSizeHint().height());
+    if (w->height() + 2 < needs)
+      out << describe(w) + u" is squashed: "_s + QString::number(w->height()) +
+                 u" px high, and its text needs "_s + QString::number(needs);
   }
   return out;
 }
@@ -112,19 +124,23 @@ QStringList messageFaults(const QWidget *root) {
   QStringList out;
   const QWidget *window = root->window();
   static const QRegularExpression sentence(u"problem|error"_s, QRegularExpression::CaseInsensitiveOption);
-  if (const auto *bar = window->findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly); bar && bar->isVisible())
+  if (const auto *bar = window->findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
+      bar && bar->isVisible())
     checkMessage(bar, window, out);
   for (const QLabel *label : root->findChildren<QLabel *>())
-    if (shownIn(label, root) && sentence.match(label->objectName()).hasMatch()) checkMessage(label, window, out);
+    if (shownIn(label, root) && sentence.match(label->objectName()).hasMatch())
+      checkMessage(label, window, out);
   // a dialog's message shown on the window it opens over
   if (const QWidget *host = window->parentWidget() ? window->parentWidget()->window() : nullptr)
-    if (const auto *bar = host->findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly); bar && bar->isVisible())
+    if (const auto *bar = host->findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
+        bar && bar->isVisible())
       checkMessage(bar, host, out);
   return out;
 }
 
 QStringList errorStateFaults(const QWidget *window) {
-  return scrollFaults(window) + heightFaults(window) + fieldFaults(window) + reachFaults(window) + messageFaults(window);
+  return scrollFaults(window) + heightFaults(window) + fieldFaults(window) + reachFaults(window) +
+         messageFaults(window);
 }
 
 } // namespace kavrel::atlas

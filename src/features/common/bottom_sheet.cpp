@@ -106,8 +106,9 @@ void BottomSheet::place() {
   // the body's own height at this width, not the scroll area's capped hint
   const int wants = body_->hasHeightForWidth() ? std::max(body_->heightForWidth(width), body_->sizeHint().height())
                                                 : body_->sizeHint().height();
-  const int height = std::min({wants + layout()->contentsMargins().top(), static_cast<int>(area.height() * maxHeightRatio_),
-                               area.height() - roomAbove_});
+  const int height =
+      std::min({wants + layout()->contentsMargins().top(), static_cast<int>(area.height() * maxHeightRatio_),
+                area.height() - roomAbove_});
   resize(width, height);
   move(area.x() + (area.width() - this->width()) / 2, area.y() + area.height() - this->height());
 }

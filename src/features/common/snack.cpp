@@ -13,17 +13,17 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QTextEdit>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -41,7 +41,8 @@ constexpr int shownMs = 4000;
 
 bool isPressable(const QWidget *w) {
   if (qobject_cast<const QLineEdit *>(w))
-    return !qobject_cast<const QComboBox *>(w->parentWidget()) && !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
+    return !qobject_cast<const QComboBox *>(w->parentWidget()) &&
+           !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
   if (const auto *edit = qobject_cast<const QPlainTextEdit *>(w)) return !edit->isReadOnly();
   if (const auto *edit = qobject_cast<const QTextEdit *>(w)) return !edit->isReadOnly();
   return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
@@ -54,7 +55,8 @@ namespace {
 // Whether `w` sits on a page that scrolls, which can be moved out from under a message.
 bool scrolls(const QWidget *w, const QWidget *window) {
   for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p)
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+        area && area->viewport() == p)
       return true;
   return false;
 }
@@ -130,7 +132,8 @@ protected:
         (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show))
       place();
     // the dialog it shows above moved, grew or closed
-    if (watched == over_ && isVisible() && (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Hide))
+    if (watched == over_ && isVisible() &&
+        (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Hide))
       place();
     // once the events of the change are through: a screen taken off its stack (gone back from)
     // hands the message to the screen now shown; one covered by another takes it away
@@ -199,7 +202,8 @@ public:
     if (over_ && over_->isVisible()) {
       const auto topOver = [&] { return w->mapFromGlobal(over_->frameGeometry().topLeft()).y(); };
       // a sheet that fills the window makes way for its message
-      if (auto *sheet = qobject_cast<BottomSheet *>(over_.data()); sheet && topOver() < height + 16) sheet->keepRoomAbove(height + 16);
+      if (auto *sheet = qobject_cast<BottomSheet *>(over_.data()); sheet && topOver() < height + 16)
+        sheet->keepRoomAbove(height + 16);
       at.moveTop(topOver() - height - 8);
       fitsAbove = at.top() >= 0;
       setGeometry(at);
@@ -210,7 +214,9 @@ public:
     // clear of the controls that stay where they are (a bar of buttons, not a page that scrolls)
     QList<QRect> fixed, all;
     for (const QWidget *c : w->findChildren<QWidget *>()) {
-      if (c == this || isAncestorOf(c) || c->window() != w || !c->isVisibleTo(w) || !c->isEnabled() || !isPressable(c)) continue;
+      if (c == this || isAncestorOf(c) || c->window() != w || !c->isVisibleTo(w) || !c->isEnabled() ||
+          !isPressable(c))
+        continue;
       const QRect r = shownPart(c, w);
       if (r.isEmpty()) continue;
       all << r;
@@ -246,7 +252,8 @@ public:
 // The window a dialog or sheet that holds `near` opens over, when it has one.
 QWidget *hostOf(QWidget *near) {
   QWidget *window = near ? near->window() : nullptr;
-  return qobject_cast<QDialog *>(window) && window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  return qobject_cast<QDialog *>(window) && window->parentWidget() ? window->parentWidget()->window()
+                                                                   : nullptr;
 }
 
 SnackBar *barOf(QWidget *window, bool create) {
@@ -258,7 +265,8 @@ SnackBar *barOf(QWidget *window, bool create) {
 
 // A message raised in a dialog or sheet shows on the window it opens over, above it, where it
 // covers none of its buttons; only when there is no room there does it show in the dialog.
-void say(QWidget *near, const QString &text, const QString &actionLabel = {}, std::function<void()> run = nullptr, int ms = 0) {
+void say(QWidget *near, const QString &text, const QString &actionLabel = {},
+         std::function<void()> run = nullptr, int ms = 0) {
   last = text;
   if (!near) return;
   if (QWidget *host = hostOf(near)) {

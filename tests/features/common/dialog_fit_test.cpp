@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QVBoxLayout>

@@ -375,7 +375,8 @@ TEST(FormSheet, ItsSentenceTakesItsOwnRoomAndItsFailureShowsAboveIt) {
   window.show();
   auto *sheet = new NameSheet(&window);
   QList<QLineEdit *> fields;
-  for (int i = 0; i < 8; ++i) fields << sheet->addTextField(u"line"_s + QString::number(i), u"Address line"_s);
+  for (int i = 0; i < 8; ++i)
+    fields << sheet->addTextField(u"line"_s + QString::number(i), u"Address line"_s);
   sheet->open();
   settle();
   const auto scrollBarsShown = [&] {
@@ -397,8 +398,10 @@ TEST(FormSheet, ItsSentenceTakesItsOwnRoomAndItsFailureShowsAboveIt) {
   EXPECT_EQ(scrollBarsShown(), 1) << "the sentence grows no second scroll bar";
   EXPECT_TRUE(inView(sheet->problemLabel()));
   EXPECT_TRUE(inView(sheet->submitButton())) << "the main button stays in view";
-  EXPECT_GE(sheet->problemLabel()->height(), sheet->problemLabel()->heightForWidth(sheet->problemLabel()->width()));
-  for (const QLineEdit *f : fields) EXPECT_GE(f->height(), f->minimumSizeHint().height()) << "the fields keep their height";
+  EXPECT_GE(sheet->problemLabel()->height(),
+            sheet->problemLabel()->heightForWidth(sheet->problemLabel()->width()));
+  for (const QLineEdit *f : fields)
+    EXPECT_GE(f->height(), f->minimumSizeHint().height()) << "the fields keep their height";
 
   // a failed send: the snack bar lies above the sheet, over none of its buttons
   sheet->name->setText(u"Tagore"_s);
