@@ -23,14 +23,6 @@ bool shownIn(const QWidget *w, const QWidget *root) {
   return w->isVisibleTo(root) && w->window() == root->window();
 }
 
-bool insideScroll(const QWidget *w, const QWidget *window) {
-  for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
-        area && area->viewport() == p)
-      return true;
-  return false;
-}
-
 // Where `w` shows on the screen: the part of it its parents do not cut off.
 QRect onScreen(const QWidget *w) {
   QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
@@ -96,7 +88,7 @@ QPushButton *mainButton(QWidget *window) {
     if (!shownIn(b, window) || !b->isEnabled() || b->width() <= 0) continue;
     if (b->isDefault() || b->objectName() == u"submit") return b;
     // a filled button in a list is a row's, not the dialog's
-    if (!filled && b->property("kind").toString() == u"filled" && !insideScroll(b, window)) filled = b;
+    if (!filled && b->property("kind").toString() == u"filled" && !onScrollingPage(b, window)) filled = b;
   }
   return filled;
 }

@@ -14,51 +14,14 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace kavrel {
 
-namespace {
-
-// The fields' scroll asks for all its fields' height at its width; the sheet gives what its
-// share of the window allows, and the fields scroll in the rest.
-class FieldScroll : public QScrollArea {
-public:
-  using QScrollArea::QScrollArea;
-  void hold(QWidget *inner) {
-    setWidget(inner);
-    inner->installEventFilter(this);
-  }
-  QSize sizeHint() const override {
-    const QWidget *inner = widget();
-    const int frame = 2 * frameWidth();
-    if (!inner) return QScrollArea::sizeHint();
-    const int at = width() - frame;
-    const int wants = inner->hasHeightForWidth() ? inner->heightForWidth(at) : inner->sizeHint().height();
-    return {inner->sizeHint().width() + frame, std::max(wants, inner->minimumSizeHint().height()) + frame};
-  }
-
-protected:
-  bool eventFilter(QObject *watched, QEvent *e) override {
-    if (watched == widget() && e->type() == QEvent::LayoutRequest) updateGeometry();
-    return QScrollArea::eventFilter(watched, e);
-  }
-  void resizeEvent(QResizeEvent *e) override {
-    QScrollArea::resizeEvent(e);
-    // the fields' height at the new width
-    if (e->oldSize().width() != width()) updateGeometry();
-  }
-};
-
-} // namespace
-
 FormSheet::FormSheet(const QString &title, const QString &submitLabel, QWidget *parent)
     : BottomSheet(parent) {
   setObjectName(u"formSheet"_s);
-  // only the fields scroll: the title, the sentence of a problem and the buttons stay in view
-  holdBodyStill();
   auto *box = new QVBoxLayout(body());
   box->setContentsMargins(sheetMargins(12, 16));
   box->setSpacing(12);
@@ -70,7 +33,8 @@ FormSheet::FormSheet(const QString &title, const QString &submitLabel, QWidget *
   applyHead(heading, Kv::head(17));
   box->addWidget(heading);
 
-  auto *scroll = new FieldScroll(body());
+  // only the fields scroll: the title, the sentence of a problem and the buttons stay in view
+  auto *scroll = new QScrollArea(body());
   scroll->setObjectName(u"sheetFields"_s);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -82,7 +46,7 @@ FormSheet::FormSheet(const QString &title, const QString &submitLabel, QWidget *
   fieldBox_->setContentsMargins(0, 0, 0, 0);
   fieldBox_->setSpacing(12);
   fieldBox_->addStretch(1);
-  scroll->hold(inner);
+  scroll->setWidget(inner);
   box->addWidget(scroll, 1);
 
   problemLabel_ = new QLabel(body());

@@ -50,16 +50,14 @@ bool isPressable(const QWidget *w) {
          (qobject_cast<const QAbstractSlider *>(w) && !qobject_cast<const QScrollBar *>(w));
 }
 
-namespace {
-
-// Whether `w` sits on a page that scrolls, which can be moved out from under a message.
-bool scrolls(const QWidget *w, const QWidget *window) {
-  for (const QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
-    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
-        area && area->viewport() == p)
+bool onScrollingPage(const QWidget *w, const QWidget *within) {
+  for (const QWidget *p = w->parentWidget(); p && p != within; p = p->parentWidget())
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p)
       return true;
   return false;
 }
+
+namespace {
 
 // The part of `w` shown in `window`: what its parents do not cut off.
 QRect shownPart(const QWidget *w, const QWidget *window) {
@@ -220,7 +218,7 @@ public:
       const QRect r = shownPart(c, w);
       if (r.isEmpty()) continue;
       all << r;
-      if (!scrolls(c, w)) fixed << r;
+      if (!onScrollingPage(c, w)) fixed << r;
     }
     if (spokenOf_ && spokenOf_->isVisible()) {
       const QRect spoken = shownPart(spokenOf_, w);

@@ -25,6 +25,9 @@ QWidget *snackRaisedOn(const QWidget *window);
 // What the user presses or types into, enabled or not: a button, a field, a tappable row. A
 // message keeps clear of those that are enabled.
 bool isPressable(const QWidget *w);
+// Whether `w` sits on a page that scrolls inside `within`, which can move it out from under a
+// message; a bar of buttons below the page stays where it is.
+bool onScrollingPage(const QWidget *w, const QWidget *within);
 // The control or line the message shown in `window` speaks of, or nothing.
 QWidget *snackSpeaksOf(const QWidget *window);
 // The text of the last snack shown anywhere (tests read it).

@@ -86,11 +86,11 @@ TEST(DialogFit, ADialogIsAsTallAsItsWrappedRowOfButtonsNeeds) {
 TEST(DialogFit, ASentenceShownAfterItOpenedGetsItsOwnRoom) {
   installDialogFit(*qApp);
   QWidget window;
-  window.resize(390, 844);
+  window.setGeometry(0, 0, 390, 844);
   window.show();
+  auto *email = new QLineEdit;
   auto *dialog = new QDialog(&window);
   auto *column = new QVBoxLayout(dialog);
-  auto *email = new QLineEdit;
   column->addWidget(email);
   auto *error = new QLabel(u"Enter a valid email address, one that already signs in to the school."_s);
   error->setWordWrap(true);
