@@ -622,7 +622,8 @@ TEST(AtlasChecks, AFieldSquashedBelowItsOwnHeight) {
     w.faults();
     const QStringList faults = atlas::heightFaults(&w.root);
     ASSERT_EQ(faults.size(), squashed ? 1 : 0) << faults.join(u"; "_s).toStdString();
-    if (squashed) EXPECT_TRUE(faults[0].contains(u"memberRole is squashed: 12 px high"_s)) << faults[0].toStdString();
+    if (squashed)
+      EXPECT_TRUE(faults[0].contains(u"memberRole is squashed: 12 px high"_s)) << faults[0].toStdString();
   }
 }
 

@@ -123,14 +123,16 @@ void BottomSheet::place() {
   const int width = std::min(area.width(), 720);
   // the body's own height at this width, not the scroll area's capped hint
   int wants = body_->hasHeightForWidth() ? std::max(body_->heightForWidth(width), body_->sizeHint().height())
-                                          : body_->sizeHint().height();
+                                         : body_->sizeHint().height();
   // the body's own scroll asks for a capped height: the sheet wants all of its content's
   if (fieldScroll_ && fieldScroll_->isVisibleTo(this)) {
     const QWidget *inner = fieldScroll_->widget();
-    const int at = fieldScroll_->width() > 0 && fieldScroll_->width() <= width ? fieldScroll_->viewport()->width()
-                                                                               : width - 2 * 16;
-    const int content = std::max(inner->hasHeightForWidth() ? inner->heightForWidth(at) : inner->sizeHint().height(),
-                                 inner->minimumSizeHint().height());
+    const int at = fieldScroll_->width() > 0 && fieldScroll_->width() <= width
+                       ? fieldScroll_->viewport()->width()
+                       : width - 2 * 16;
+    const int content =
+        std::max(inner->hasHeightForWidth() ? inner->heightForWidth(at) : inner->sizeHint().height(),
+                 inner->minimumSizeHint().height());
     wants += std::max(0, content + 2 * fieldScroll_->frameWidth() - fieldScroll_->sizeHint().height());
   }
   const int height =

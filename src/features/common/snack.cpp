@@ -52,7 +52,8 @@ bool isPressable(const QWidget *w) {
 
 bool onScrollingPage(const QWidget *w, const QWidget *within) {
   for (const QWidget *p = w->parentWidget(); p && p != within; p = p->parentWidget())
-    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p)
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+        area && area->viewport() == p)
       return true;
   return false;
 }
