@@ -1,5 +1,6 @@
 // The atlas's checks on small windows: each must find its fault, and only that.
 #include "atlas_checks.h"
+#include "error_states.h"
 
 #include "features/common/bottom_sheet.h"
 #include "features/common/kv_controls.h"
@@ -607,3 +608,100 @@ TEST(AtlasChecks, AnAllowListEntryExcusesOnlyItsKind) {
 }
 
 } // namespace
+
+TEST(AtlasChecks, AFieldSquashedBelowItsOwnHeight) {
+  for (const bool squashed : {true, false}) {
+    SCOPED_TRACE(squashed);
+    Window w;
+    auto *role = new QComboBox;
+    role->setObjectName(u"memberRole"_s);
+    role->addItem(u"Teacher"_s);
+    if (squashed) role->setFixedHeight(12);
+    w.column->addWidget(role);
+    w.column->addStretch(1);
+    w.faults();
+    const QStringList faults = atlas::heightFaults(&w.root);
+    ASSERT_EQ(faults.size(), squashed ? 1 : 0) << faults.join(u"; "_s).toStdString();
+    if (squashed)
+      EXPECT_TRUE(faults[0].contains(u"memberRole is squashed: 12 px high"_s)) << faults[0].toStdString();
+  }
+}
+
+TEST(AtlasChecks, AMessageOverAControlOrTheLineItSpeaksOf) {
+  // a form whose sentence is placed by hand over its button, then beside it
+  Window w;
+  auto *form = new QWidget;
+  form->setFixedHeight(300);
+  auto *save = new QPushButton(u"Save"_s, form);
+  save->setObjectName(u"submit"_s);
+  save->setGeometry(10, 200, 120, 40);
+  auto *problem = new QLabel(u"Enter a valid email address."_s, form);
+  problem->setObjectName(u"problem"_s);
+  problem->setGeometry(10, 190, 300, 30);
+  auto *line = new QLabel(u"Receipt RCP/2026/000009 · ₹500"_s, form);
+  line->setObjectName(u"receiptLine"_s);
+  line->setGeometry(10, 20, 300, 30);
+  w.column->addWidget(form);
+  w.faults();
+  QStringList faults = atlas::messageFaults(&w.root);
+  ASSERT_EQ(faults.size(), 1) << faults.join(u"; "_s).toStdString();
+  EXPECT_TRUE(faults[0].contains(u"lies over QPushButton submit"_s)) << faults[0].toStdString();
+  save->setEnabled(false);
+  EXPECT_TRUE(atlas::messageFaults(&w.root).isEmpty())
+      << "a button that cannot be pressed is not hidden from use";
+  save->setEnabled(true);
+  problem->move(10, 150);
+  EXPECT_TRUE(atlas::messageFaults(&w.root).isEmpty())
+      << atlas::messageFaults(&w.root).join(u"; "_s).toStdString();
+
+  // the snack bar keeps clear of the button and of the line it speaks of
+  showStickySnack(line, u"Collected ₹500 from Asha"_s, u"Print receipt"_s, [] {});
+  QCoreApplication::processEvents();
+  faults = atlas::messageFaults(&w.root);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(u"; "_s).toStdString();
+  auto *bar = w.root.findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(bar);
+  bar->move(line->mapTo(&w.root, QPoint(0, 0))); // put back over the line
+  faults = atlas::messageFaults(&w.root);
+  ASSERT_FALSE(faults.isEmpty());
+  EXPECT_TRUE(faults.join(u"; "_s).contains(u"lies over the line it speaks of, QLabel receiptLine"_s))
+      << faults.join(u"; "_s).toStdString();
+  hideSnack(line);
+}
+
+TEST(AtlasChecks, ASheetsMessageShowsAboveItAndTheErrorStateStaysWhole) {
+  Window w;
+  w.faults();
+  BottomSheet sheet(&w.root, 0.6);
+  auto *col = new QVBoxLayout(sheet.body());
+  auto *days = new QLabel(u"2 days"_s);
+  days->setObjectName(u"dayCount"_s);
+  col->addWidget(days);
+  auto *submit = new QPushButton(u"Submit"_s);
+  submit->setObjectName(u"submit"_s);
+  col->addWidget(submit);
+  sheet.show();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(atlas::mainButton(&sheet), submit);
+  showSnack(&sheet, u"These dates overlap a leave you already applied for."_s);
+  QCoreApplication::processEvents();
+  QStringList faults = atlas::errorStateFaults(&sheet);
+  EXPECT_TRUE(faults.isEmpty()) << faults.join(u"; "_s).toStdString();
+  auto *above = w.root.findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(above && above->isVisible()) << "the message shows on the window beneath, above the sheet";
+  EXPECT_LE(above->mapToGlobal(QPoint(0, above->height())).y(), sheet.frameGeometry().top());
+
+  // a message left under the sheet, or inside it over its button, is a fault
+  above->move(above->x(), w.root.height() - above->height());
+  faults = atlas::messageFaults(&sheet);
+  ASSERT_EQ(faults.size(), 1) << faults.join(u"; "_s).toStdString();
+  EXPECT_TRUE(faults[0].contains(u"lies under"_s)) << faults[0].toStdString();
+  hideSnack(&sheet);
+  auto *inside = new QLabel(u"Could not save: held"_s, sheet.body());
+  inside->setObjectName(u"problem"_s);
+  inside->setGeometry(submit->geometry());
+  inside->show();
+  faults = atlas::errorStateFaults(&sheet);
+  ASSERT_EQ(faults.size(), 1) << faults.join(u"; "_s).toStdString();
+  EXPECT_TRUE(faults[0].contains(u"lies over QPushButton submit"_s));
+}

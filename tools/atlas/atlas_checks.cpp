@@ -68,13 +68,6 @@ QString shownText(const QWidget *w) {
   return text.size() > 48 ? text.left(47) + u"…"_s : text;
 }
 
-// "QLabel dueDate "29 Dec 2026"", enough to find the widget.
-QString describe(const QWidget *w) {
-  QString out = QString::fromLatin1(w->metaObject()->className());
-  if (!w->objectName().isEmpty()) out += u" "_s + w->objectName();
-  if (const QString text = shownText(w); !text.isEmpty()) out += u" \""_s + text + u"\""_s;
-  return out;
-}
 
 // Inside a table, a list or a strip that scrolls sideways by design.
 bool insideSideways(const QWidget *w, const QWidget *root) {
@@ -325,6 +318,13 @@ QStringList Allowed::unused() const {
   // cannot reach answers sooner or later), so a passing run does not make it stale
   for (const auto &[key, entry] : entries_)
     if (!used_.contains(key) && entry.stales) out << key;
+  return out;
+}
+
+QString describe(const QWidget *w) {
+  QString out = QString::fromLatin1(w->metaObject()->className());
+  if (!w->objectName().isEmpty()) out += u" "_s + w->objectName();
+  if (const QString text = shownText(w); !text.isEmpty()) out += u" \""_s + text + u"\""_s;
   return out;
 }
 

@@ -84,6 +84,9 @@ private:
   QSet<QString> used_;
 };
 
+// "QLabel dueDate "29 Dec 2026"", enough to find the widget.
+QString describe(const QWidget *w);
+
 // The sentence of each failure state visible in `root` (error with Retry, the not-built pages,
 // a feature group that did not load); empty when there is none.
 QStringList failureStates(const QWidget *root);

@@ -16,6 +16,7 @@
 // button out of reach, black corners.
 //   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE] [--dialogs]
 #include "atlas_checks.h"
+#include "error_states.h"
 #include "request_log.h"
 #include "support/standin_pages.h"
 #include "platform/lazy_plugins.h"
@@ -1573,14 +1574,7 @@ private:
     QTest::qWait(0);
     QCoreApplication::processEvents();
     if (!window) return;
-    QPixmap picture = app.grab();
-    {
-      QPainter paint(&picture);
-      for (QWidget *w : sheetsOver(app)) paint.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), w->grab());
-      if (!qobject_cast<QDialog *>(window.data())) paint.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), window->grab());
-    }
-    const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
-    if (!picture.save(file)) fail(what, u"could not write "_s + file);
+    drawOver(app, window, folder, name, size);
     using atlas::FaultKind;
     std::map<FaultKind, QStringList> found;
     const auto check = [&](FaultKind kind, const QStringList &faults) {
@@ -1608,6 +1602,45 @@ private:
     }
     for (const QString &message : atlas::Messages::take())
       if (atlas::Messages::isFault(message)) fail(what, at + u"Qt warned: "_s + message);
+    checkErrorState(app, folder, name, size, window, at);
+  }
+
+  // The window a press opened, drawn over the screen beneath it, as the picture `name`.
+  void drawOver(KavrelApp &app, QWidget *window, const QString &folder, const QString &name, QSize size) {
+    QPixmap picture = app.grab();
+    {
+      QPainter paint(&picture);
+      for (QWidget *w : sheetsOver(app)) paint.drawPixmap(w->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), w->grab());
+      if (!qobject_cast<QDialog *>(window)) paint.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), window->grab());
+    }
+    const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
+    if (!picture.save(file)) fail(folder + u"/"_s + name, u"could not write "_s + file);
+  }
+
+  // The dialog's main button pressed once with its fields as they opened (writes held back):
+  // its error state is drawn as "…-error" and must keep the dialog whole and its message clear.
+  void checkErrorState(KavrelApp &app, const QString &folder, const QString &name, QSize size, QPointer<QWidget> window, const QString &at) {
+    QPushButton *main = window ? atlas::mainButton(window) : nullptr;
+    if (!main || leftAlone(main, labelOf(main))) return;
+    const QString label = labelOf(main);
+    auto *shell = app.findChild<AppShell *>();
+    const QList<QPointer<QWidget>> before = windowsNow(app);
+    const int depth = shell ? shell->depth() : 0;
+    // a question it asks first, or a page it opens, is closed unanswered
+    const Pressed got = press(app, shell, main, [&](QWidget *) { closeAgain(app, shell, before, depth); });
+    if (got.window || got.pushed) closeAgain(app, shell, before, depth);
+    int quiet = 0;
+    (void)QTest::qWaitFor([&] { return !window || (atlas::stillLoading(window) ? (quiet = 0, false) : ++quiet >= 3); }, dialogSettleMs);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    // a dialog that closed on its main button has no error state
+    if (!window || !window->isVisible()) return;
+    drawOver(app, window, folder, name + u"-error"_s, size);
+    const QString what = folder + u"/"_s + name + u"-error"_s;
+    const QStringList faults = atlas::errorStateFaults(window);
+    for (qsizetype i = 0; i < std::min<qsizetype>(faults.size(), 4); ++i)
+      fail(what, at + u"after \""_s + label + u"\": "_s + faults[i], atlas::FaultKind::layout);
+    if (faults.size() > 4) fail(what, at + QString::number(faults.size() - 4) + u" more faults of the error state"_s, atlas::FaultKind::layout);
   }
 
   // The sheets and dialogs shown over the window of `app`.

@@ -57,10 +57,42 @@ BottomSheet::BottomSheet(QWidget *parent, double maxHeightRatio, bool dragHandle
 
 bool BottomSheet::eventFilter(QObject *watched, QEvent *e) {
   // the content grew or shrank, or the window changed its size
+  // the fields in the body's own scroll grew or shrank, or the scroll took a new width
+  if (fieldScroll_ && ((watched == fieldScroll_->widget() && e->type() == QEvent::LayoutRequest) ||
+                       (watched == fieldScroll_ && e->type() == QEvent::Resize)))
+    placeSoon();
   if ((watched == body_ && e->type() == QEvent::LayoutRequest) ||
       (watched == parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::Move)))
     placeSoon();
   return QDialog::eventFilter(watched, e);
+}
+
+void BottomSheet::keepRoomAbove(int px) {
+  if (px == roomAbove_) return;
+  roomAbove_ = px;
+  if (isVisible()) place();
+}
+
+void BottomSheet::holdBodyStill() {
+  if (fieldScroll_) return;
+  // the body's own scroll: a direct child stretched in its column
+  auto *column = qobject_cast<QBoxLayout *>(body_->layout());
+  if (!column) return;
+  for (int i = 0; i < column->count(); ++i) {
+    auto *area = qobject_cast<QScrollArea *>(column->itemAt(i)->widget());
+    if (area && area->widget() && area->widgetResizable() && column->stretch(i) > 0) {
+      fieldScroll_ = area;
+      break;
+    }
+  }
+  if (!fieldScroll_) return;
+  auto *scroll = findChild<QScrollArea *>(u"sheetScroll"_s, Qt::FindDirectChildrenOnly);
+  scroll->takeWidget();
+  layout()->addWidget(body_);
+  body_->show();
+  delete scroll;
+  fieldScroll_->widget()->installEventFilter(this);
+  fieldScroll_->installEventFilter(this);
 }
 
 void BottomSheet::placeSoon() {
@@ -90,9 +122,22 @@ void BottomSheet::place() {
   const QRect area = host->geometry();
   const int width = std::min(area.width(), 720);
   // the body's own height at this width, not the scroll area's capped hint
-  const int wants = body_->hasHeightForWidth() ? std::max(body_->heightForWidth(width), body_->sizeHint().height())
-                                                : body_->sizeHint().height();
-  const int height = std::min(wants + layout()->contentsMargins().top(), static_cast<int>(area.height() * maxHeightRatio_));
+  int wants = body_->hasHeightForWidth() ? std::max(body_->heightForWidth(width), body_->sizeHint().height())
+                                         : body_->sizeHint().height();
+  // the body's own scroll asks for a capped height: the sheet wants all of its content's
+  if (fieldScroll_ && fieldScroll_->isVisibleTo(this)) {
+    const QWidget *inner = fieldScroll_->widget();
+    const int at = fieldScroll_->width() > 0 && fieldScroll_->width() <= width
+                       ? fieldScroll_->viewport()->width()
+                       : width - 2 * 16;
+    const int content =
+        std::max(inner->hasHeightForWidth() ? inner->heightForWidth(at) : inner->sizeHint().height(),
+                 inner->minimumSizeHint().height());
+    wants += std::max(0, content + 2 * fieldScroll_->frameWidth() - fieldScroll_->sizeHint().height());
+  }
+  const int height =
+      std::min({wants + layout()->contentsMargins().top(), static_cast<int>(area.height() * maxHeightRatio_),
+                area.height() - roomAbove_});
   resize(width, height);
   move(area.x() + (area.width() - this->width()) / 2, area.y() + area.height() - this->height());
 }
@@ -107,6 +152,7 @@ void BottomSheet::resizeEvent(QResizeEvent *e) {
 }
 
 void BottomSheet::showEvent(QShowEvent *e) {
+  holdBodyStill();
   place();
   QDialog::showEvent(e);
 }

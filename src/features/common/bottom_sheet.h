@@ -3,11 +3,16 @@
 // A modal sheet rising from the bottom of its window, and awaiting a dialog without a nested
 // event loop: open() it, then co_await its `finished`. The sheet keeps to its content's height
 // within its share of the window, sitting on the window's bottom edge as either changes; what
-// does not fit scrolls, so no button of it ever lies out of reach.
+// does not fit scrolls, so no button of it ever lies out of reach. A body that holds a scroll of
+// its own (its fields, stretched, between a title and buttons that stay) is not scrolled again:
+// the sheet grows to all of that scroll's content and only the scroll gives way, so a sentence
+// shown below it takes room from the fields and never pushes the buttons off.
 #include <QDialog>
 #include <QVariant>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
+
+class QScrollArea;
 
 namespace kavrel {
 
@@ -24,6 +29,8 @@ public:
   // Closes the sheet with a value (accepted); reject() closes it with none.
   void finishWith(QVariant value);
   std::optional<QVariant> value() const { return value_; }
+  // Keeps `px` of the window free above the sheet (for a message shown there); 0 gives it back.
+  void keepRoomAbove(int px);
   // The sheet that holds `w`, if any.
   static BottomSheet *of(QWidget *w);
 
@@ -36,8 +43,11 @@ protected:
 private:
   void place();
   void placeSoon();
+  void holdBodyStill();
+  QScrollArea *fieldScroll_ = nullptr;
   QWidget *body_;
   bool placing_ = false;
+  int roomAbove_ = 0;
   double maxHeightRatio_;
   std::optional<QVariant> value_;
 };

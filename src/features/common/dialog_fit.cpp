@@ -59,7 +59,12 @@ protected:
     if (e->type() == QEvent::Show && fitted(watched)) {
       auto *dialog = static_cast<QDialog *>(watched);
       fit(dialog);
-    } else if (e->type() == QEvent::Resize && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()) {
+    } else if (e->type() == QEvent::LayoutRequest && fitted(watched) &&
+               static_cast<QWidget *>(watched)->isVisible()) {
+      // a row shown after it opened (a sentence under a field) gets its room, not the fields'
+      fit(static_cast<QDialog *>(watched));
+    } else if (e->type() == QEvent::Resize && watched->isWidgetType() &&
+               static_cast<QWidget *>(watched)->isWindow()) {
       // the window a dialog is open over changed its size
       for (QDialog *dialog : watched->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
         if (dialog->isVisible() && fitted(dialog)) fit(dialog);

@@ -1,8 +1,8 @@
 #pragma once
 // A dialog never outgrows the window it opens over: as it shows, and whenever that window
-// changes its size, a dialog wider than the window (less a margin either side) is narrowed to
-// it, and a dialog is kept inside the window's edges, as tall as its wrapping rows need at that
-// width. Sheets place themselves and are left be.
+// changes its size or the dialog's content grows, a dialog wider than the window (less a margin either side)
+// is narrowed to it, and a dialog is kept inside the window's edges, as tall as its wrapping rows need at
+// that width. Sheets place themselves and are left be.
 class QApplication;
 
 namespace kavrel {

@@ -33,7 +33,9 @@ FormSheet::FormSheet(const QString &title, const QString &submitLabel, QWidget *
   applyHead(heading, Kv::head(17));
   box->addWidget(heading);
 
+  // only the fields scroll: the title, the sentence of a problem and the buttons stay in view
   auto *scroll = new QScrollArea(body());
+  scroll->setObjectName(u"sheetFields"_s);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   // the fields are laid out at the sheet's width, never wider: the sheet scrolls down only

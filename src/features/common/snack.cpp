@@ -1,19 +1,32 @@
 #include "features/common/snack.h"
 
 #include "core/values/kv.h"
+#include "features/common/bottom_sheet.h"
 #include "features/common/kv_theme.h"
 #include "features/common/plain_text.h"
+#include "features/common/tap_frame.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -23,6 +36,37 @@ namespace {
 
 QString last;
 constexpr int shownMs = 4000;
+
+} // namespace
+
+bool isPressable(const QWidget *w) {
+  if (qobject_cast<const QLineEdit *>(w))
+    return !qobject_cast<const QComboBox *>(w->parentWidget()) &&
+           !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
+  if (const auto *edit = qobject_cast<const QPlainTextEdit *>(w)) return !edit->isReadOnly();
+  if (const auto *edit = qobject_cast<const QTextEdit *>(w)) return !edit->isReadOnly();
+  return qobject_cast<const QAbstractButton *>(w) || qobject_cast<const QComboBox *>(w) ||
+         qobject_cast<const QAbstractSpinBox *>(w) || qobject_cast<const TapFrame *>(w) ||
+         (qobject_cast<const QAbstractSlider *>(w) && !qobject_cast<const QScrollBar *>(w));
+}
+
+bool onScrollingPage(const QWidget *w, const QWidget *within) {
+  for (const QWidget *p = w->parentWidget(); p && p != within; p = p->parentWidget())
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget());
+        area && area->viewport() == p)
+      return true;
+  return false;
+}
+
+namespace {
+
+// The part of `w` shown in `window`: what its parents do not cut off.
+QRect shownPart(const QWidget *w, const QWidget *window) {
+  QRect r(w->mapTo(window, QPoint()), w->size());
+  for (const QWidget *p = w->parentWidget(); p && p != window && !r.isEmpty(); p = p->parentWidget())
+    r &= QRect(p->mapTo(window, QPoint()), p->size());
+  return r;
+}
 
 class SnackBar : public QWidget {
 public:
@@ -86,6 +130,10 @@ protected:
     if (watched == spokenOf_ && isVisible() &&
         (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show))
       place();
+    // the dialog it shows above moved, grew or closed
+    if (watched == over_ && isVisible() &&
+        (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Hide))
+      place();
     // once the events of the change are through: a screen taken off its stack (gone back from)
     // hands the message to the screen now shown; one covered by another takes it away
     if (watched == screen_ && e->type() == QEvent::Hide && isVisible())
@@ -95,10 +143,14 @@ protected:
       });
     return false;
   }
+  void giveRoomBack() {
+    if (auto *sheet = qobject_cast<BottomSheet *>(over_.data())) sheet->keepRoomAbove(0);
+  }
   void mousePressEvent(QMouseEvent *e) override {
     if (stays) hide();
     else e->ignore();
   }
+  void hideEvent(QHideEvent *) override { giveRoomBack(); }
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
     paintRoundedBox(p, rect(), 10, Kv::ink, Kv::ink, 0);
@@ -130,6 +182,11 @@ public:
   QPointer<QStackedWidget> stack_;
   QPointer<QWidget> spokenOf_;
 
+  // The dialog or sheet the message was raised in, when it shows above it on this window.
+  QPointer<QWidget> over_;
+  // Whether the message found room above the dialog it was raised in.
+  bool fitsAbove = true;
+
   void place() {
     const QWidget *w = parentWidget();
     const int width = std::min(w->width() - 32, 560);
@@ -140,57 +197,121 @@ public:
     const int height =
         layout()->heightForWidth(width) > 0 ? layout()->heightForWidth(width) : sizeHint().height();
     QRect at((w->width() - width) / 2, w->height() - height - 16, width, height);
+    // raised in a dialog or sheet: above it, on the window it covers, clear of all its buttons
+    if (over_ && over_->isVisible()) {
+      const auto topOver = [&] { return w->mapFromGlobal(over_->frameGeometry().topLeft()).y(); };
+      // a sheet that fills the window makes way for its message
+      if (auto *sheet = qobject_cast<BottomSheet *>(over_.data()); sheet && topOver() < height + 16)
+        sheet->keepRoomAbove(height + 16);
+      at.moveTop(topOver() - height - 8);
+      fitsAbove = at.top() >= 0;
+      setGeometry(at);
+      return;
+    }
+    fitsAbove = true;
+    // the lowest place where no control lies under it, nor the line it speaks of; failing that,
+    // clear of the controls that stay where they are (a bar of buttons, not a page that scrolls)
+    QList<QRect> fixed, all;
+    for (const QWidget *c : w->findChildren<QWidget *>()) {
+      if (c == this || isAncestorOf(c) || c->window() != w || !c->isVisibleTo(w) || !c->isEnabled() ||
+          !isPressable(c))
+        continue;
+      const QRect r = shownPart(c, w);
+      if (r.isEmpty()) continue;
+      all << r;
+      if (!onScrollingPage(c, w)) fixed << r;
+    }
     if (spokenOf_ && spokenOf_->isVisible()) {
-      const QRect spoken(spokenOf_->mapTo(w, QPoint()), spokenOf_->size());
+      const QRect spoken = shownPart(spokenOf_, w);
       // a whole page or panel given as the speaker is no control to keep clear of
-      if (spoken.height() < w->height() / 2 && at.intersects(spoken)) {
-        // above what it speaks of when there is room, else below it
-        const int above = spoken.top() - height - 8;
-        at.moveTop(above >= 0 ? above : std::min(spoken.bottom() + 8, w->height() - height));
+      if (spoken.height() < w->height() / 2) all << spoken, fixed << spoken;
+    }
+    for (const QList<QRect> *clear : {&all, &fixed}) {
+      for (int top = w->height() - height - 16; top >= 0; top -= 4) {
+        at.moveTop(top);
+        if (std::none_of(clear->cbegin(), clear->cend(), [&](const QRect &r) { return r.intersects(at); })) {
+          setGeometry(at);
+          return;
+        }
       }
     }
+    at.moveTop(w->height() - height - 16);
     setGeometry(at);
+  }
+
+  void watchOver(QWidget *dialog) {
+    if (over_ == dialog) return;
+    giveRoomBack();
+    if (over_) over_->removeEventFilter(this);
+    over_ = dialog;
+    if (dialog) dialog->installEventFilter(this);
   }
 };
 
-SnackBar *barOf(QWidget *near, bool create) {
-  if (!near) return nullptr;
-  QWidget *window = near->window();
+// The window a dialog or sheet that holds `near` opens over, when it has one.
+QWidget *hostOf(QWidget *near) {
+  QWidget *window = near ? near->window() : nullptr;
+  return qobject_cast<QDialog *>(window) && window->parentWidget() ? window->parentWidget()->window()
+                                                                   : nullptr;
+}
+
+SnackBar *barOf(QWidget *window, bool create) {
+  if (!window) return nullptr;
   auto *bar = window->findChild<SnackBar *>(u"snack"_s, Qt::FindDirectChildrenOnly);
   if (!bar && create) bar = new SnackBar(window);
   return bar;
 }
 
+// A message raised in a dialog or sheet shows on the window it opens over, above it, where it
+// covers none of its buttons; only when there is no room there does it show in the dialog.
+void say(QWidget *near, const QString &text, const QString &actionLabel = {},
+         std::function<void()> run = nullptr, int ms = 0) {
+  last = text;
+  if (!near) return;
+  if (QWidget *host = hostOf(near)) {
+    SnackBar *above = barOf(host, true);
+    above->watchOver(near->window());
+    above->say(near, text, actionLabel, run, ms);
+    if (above->fitsAbove) {
+      if (SnackBar *inside = barOf(near->window(), false)) inside->hide();
+      return;
+    }
+    above->hide();
+  }
+  SnackBar *bar = barOf(near->window(), true);
+  bar->watchOver(nullptr);
+  bar->say(near, text, actionLabel, std::move(run), ms);
+}
+
 } // namespace
 
-void showSnack(QWidget *near, const QString &text) {
-  last = text;
-  if (SnackBar *bar = barOf(near, true)) bar->say(near, text);
-}
+void showSnack(QWidget *near, const QString &text) { say(near, text); }
 
-void showSnackFor(QWidget *near, const QString &text, int shownMs) {
-  last = text;
-  if (SnackBar *bar = barOf(near, true)) bar->say(near, text, {}, nullptr, shownMs);
-}
+void showSnackFor(QWidget *near, const QString &text, int shownMs) { say(near, text, {}, nullptr, shownMs); }
 
 void showSnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action) {
-  last = text;
-  if (SnackBar *bar = barOf(near, true)) bar->say(near, text, actionLabel, std::move(action));
+  say(near, text, actionLabel, std::move(action));
 }
 
 void showStickySnack(QWidget *near, const QString &text, const QString &actionLabel, std::function<void()> action) {
-  last = text;
-  if (SnackBar *bar = barOf(near, true)) bar->say(near, text, actionLabel, std::move(action), -1);
+  say(near, text, actionLabel, std::move(action), -1);
 }
 
 void hideSnack(QWidget *near) {
-  if (SnackBar *bar = barOf(near, false)) bar->hide();
+  if (!near) return;
+  if (SnackBar *bar = barOf(near->window(), false)) bar->hide();
+  if (SnackBar *above = barOf(hostOf(near), false); above && above->over_ == near->window()) above->hide();
 }
 
 QWidget *snackRaisedOn(const QWidget *window) {
   auto *bar = window ? window->findChild<SnackBar *>(u"snack"_s, Qt::FindDirectChildrenOnly) : nullptr;
   if (!bar || !bar->isVisible()) return nullptr;
   return bar->screen_ ? bar->screen_.data() : bar->parentWidget();
+}
+
+QWidget *snackSpeaksOf(const QWidget *window) {
+  auto *bar = window ? window->findChild<SnackBar *>(u"snack"_s, Qt::FindDirectChildrenOnly) : nullptr;
+  return bar && bar->isVisible() ? bar->spokenOf_.data() : nullptr;
 }
 
 QString lastSnack() { return last; }

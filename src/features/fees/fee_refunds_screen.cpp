@@ -322,6 +322,8 @@ std::vector<Json> FeeRefundsScreen::shownRefunds() const {
 }
 
 void FeeRefundsScreen::redrawList() {
+  // the list lays itself out as the page switches to it: it must read no row of the old count
+  model_->reset(0, {});
   shown_ = shownRefunds();
   heading_->setText(u"Refunds · "_s + QString::number(shown_.size()) + u" of "_s + QString::number(refunds_.size()));
   const int set = int(!statusFilter_.isEmpty()) + int(from_.has_value()) + int(to_.has_value());

@@ -189,7 +189,7 @@ HtSheet::HtSheet(QWidget *context, const QString &title, const QString &subtitle
     : BottomSheet(context ? context->window() : nullptr, 0.9) {
   setAttribute(Qt::WA_DeleteOnClose);
   setAccessibleName(title);
-  auto *box = scrollingSheetPage(body(), {20, 14, 20, 16}, 10);
+  auto *box = scrollingSheetPage(body(), sheetMargins(14, 16), 10);
   auto *head = new QHBoxLayout;
   QLabel *t = plainLine(title, nullptr, Kv::ink, 18, 700);
   t->setObjectName(u"htSheetTitle"_s);

@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -87,6 +89,35 @@ TEST(DialogFit, ADialogIsAsTallAsItsWrappedRowOfButtonsNeeds) {
     EXPECT_EQ(b->size(), b->sizeHint()) << b->text().toStdString();
   }
   EXPECT_EQ(buttons[2]->geometry().right(), row->geometry().right()) << "its lines keep to the right";
+  dialog->reject();
+  delete dialog;
+}
+
+TEST(DialogFit, ASentenceShownAfterItOpenedGetsItsOwnRoom) {
+  installDialogFit(*qApp);
+  QWidget window;
+  window.setGeometry(0, 0, 390, 844);
+  window.show();
+  auto *email = new QLineEdit;
+  auto *dialog = new QDialog(&window);
+  auto *column = new QVBoxLayout(dialog);
+  column->addWidget(email);
+  auto *error = new QLabel(u"Enter a valid email address, one that already signs in to the school."_s);
+  error->setWordWrap(true);
+  error->hide();
+  column->addWidget(error);
+  auto *role = new QComboBox;
+  role->addItem(u"Teacher"_s);
+  column->addWidget(role);
+  column->addWidget(new QPushButton(u"Add"_s));
+  dialog->open();
+  settle();
+  error->show();
+  settle();
+  EXPECT_GE(error->height(), error->heightForWidth(error->width()));
+  EXPECT_GE(email->height(), email->minimumSizeHint().height()) << "the fields keep their height";
+  EXPECT_GE(role->height(), role->minimumSizeHint().height());
+  EXPECT_TRUE(onScreen(&window).contains(dialog->frameGeometry()));
   dialog->reject();
   delete dialog;
 }

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <deque>
@@ -365,6 +366,54 @@ TEST(FormSheet, ChecksFirstThenSubmits) {
   sheet->submitButton()->click();
   settle();
   EXPECT_EQ(finished, QDialog::Accepted);
+  delete sheet;
+}
+
+TEST(FormSheet, ItsSentenceTakesItsOwnRoomAndItsFailureShowsAboveIt) {
+  QWidget window;
+  window.resize(390, 560);
+  window.show();
+  auto *sheet = new NameSheet(&window);
+  QList<QLineEdit *> fields;
+  for (int i = 0; i < 8; ++i)
+    fields << sheet->addTextField(u"line"_s + QString::number(i), u"Address line"_s);
+  sheet->open();
+  settle();
+  const auto scrollBarsShown = [&] {
+    int shown = 0;
+    for (const QScrollBar *bar : sheet->findChildren<QScrollBar *>())
+      if (bar->orientation() == Qt::Vertical && bar->isVisible() && bar->maximum() > bar->minimum()) ++shown;
+    return shown;
+  };
+  const QRect windowRect(window.mapToGlobal(QPoint(0, 0)), window.size());
+  const auto inView = [&](const QWidget *w) {
+    return windowRect.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size())) &&
+           sheet->rect().contains(QRect(w->mapTo(sheet, QPoint(0, 0)), w->size()));
+  };
+  EXPECT_EQ(scrollBarsShown(), 1) << "the fields scroll, in the sheet's one scroll area";
+
+  sheet->submitButton()->click();
+  settle();
+  ASSERT_TRUE(sheet->problemLabel()->isVisible());
+  EXPECT_EQ(scrollBarsShown(), 1) << "the sentence grows no second scroll bar";
+  EXPECT_TRUE(inView(sheet->problemLabel()));
+  EXPECT_TRUE(inView(sheet->submitButton())) << "the main button stays in view";
+  EXPECT_GE(sheet->problemLabel()->height(),
+            sheet->problemLabel()->heightForWidth(sheet->problemLabel()->width()));
+  for (const QLineEdit *f : fields)
+    EXPECT_GE(f->height(), f->minimumSizeHint().height()) << "the fields keep their height";
+
+  // a failed send: the snack bar lies above the sheet, over none of its buttons
+  sheet->name->setText(u"Tagore"_s);
+  sheet->failing = true;
+  sheet->submitButton()->click();
+  settle();
+  auto *bar = window.findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
+  ASSERT_TRUE(bar && bar->isVisible());
+  EXPECT_LE(bar->mapToGlobal(QPoint(0, bar->height())).y(), sheet->frameGeometry().top());
+  EXPECT_GE(bar->y(), 0);
+  hideSnack(sheet);
+  EXPECT_FALSE(bar->isVisible());
   delete sheet;
 }
 

@@ -131,8 +131,9 @@ TEST_F(DocLists, AFailedSaveKeepsTheFormAndWhatWasTyped) {
   ASSERT_EQ(sw.window.findChild<RecordFormSheet *>(), sheet);
   EXPECT_TRUE(sheet->isVisible());
   EXPECT_EQ(sheet->findChild<QLineEdit *>(u"name"_s)->text(), u"Arts"_s);
+  // told above the sheet, on the window it rises over, where it covers none of the sheet's buttons
   bool told = false;
-  for (QLabel *l : sheet->findChildren<QLabel *>())
+  for (QLabel *l : sw.window.findChildren<QLabel *>())
     if (l->isVisible() && l->text() == u"Could not save: Settings are resting."_s) told = true;
   EXPECT_TRUE(told);
   EXPECT_EQ(s->itemsOf(0).size(), 2u);

@@ -3,12 +3,14 @@
 // the dates that are set, and the members' questions name the person.
 #include "e2e/screen_waits.h"
 #include "features/common/common_fixture.h"
+#include "features/common/dialog_fit.h"
 #include "features/common/snack.h"
 #include "features/superadmin/school_detail_screen.h"
 #include "features/superadmin/schools_screen.h"
 #include "features/superadmin/servers_screen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,6 +135,7 @@ TEST_F(Detail, AMissingTermSaysWhyAndMembersAreNamed) {
   ask->reject();
   run(std::move(remove));
 
+  installDialogFit(*qApp);
   auto add = page->addMember();
   QDialog *dialog = waitFor(u"addMemberDialog"_s);
   ASSERT_TRUE(dialog);
@@ -140,6 +143,11 @@ TEST_F(Detail, AMissingTermSaysWhyAndMembersAreNamed) {
   dialog->findChild<QPushButton *>(u"add"_s)->click();
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(dialog->findChild<QLabel *>(u"memberError"_s)->text(), u"Enter a valid email address."_s);
+  settle(4);
+  // the sentence takes its own room: the boxes keep their height
+  for (const QWidget *box : {static_cast<QWidget *>(dialog->findChild<QLineEdit *>(u"memberEmail"_s)),
+                             static_cast<QWidget *>(dialog->findChild<QComboBox *>(u"memberRole"_s))})
+    EXPECT_GE(box->height(), box->sizeHint().height()) << box->objectName().toStdString();
   dialog->reject();
   run(std::move(add));
   EXPECT_TRUE(sent("POST", u"/api/tenancy/schools/7/memberships"_s).isEmpty());

@@ -1,0 +1,138 @@
+#include "error_states.h"
+
+#include "atlas_checks.h"
+#include "features/common/snack.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+namespace kavrel::atlas {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+bool shownIn(const QWidget *w, const QWidget *root) {
+  return w->isVisibleTo(root) && w->window() == root->window();
+}
+
+// Where `w` shows on the screen: the part of it its parents do not cut off.
+QRect onScreen(const QWidget *w) {
+  QRect r(w->mapToGlobal(QPoint(0, 0)), w->size());
+  for (const QWidget *p = w->parentWidget(); p && !r.isEmpty(); p = p->parentWidget()) {
+    r &= QRect(p->mapToGlobal(QPoint(0, 0)), p->size());
+    if (p->isWindow()) break;
+  }
+  return r;
+}
+
+// The modal dialogs shown over `window`, which keep the user from its controls.
+QList<const QWidget *> modalOver(const QWidget *window) {
+  QList<const QWidget *> out;
+  for (const QWidget *w : QApplication::topLevelWidgets()) {
+    const auto *dialog = qobject_cast<const QDialog *>(w);
+    if (!dialog || dialog == window || !dialog->isVisible() || !dialog->isModal()) continue;
+    for (const QWidget *p = dialog->parentWidget(); p; p = p->parentWidget()) {
+      p = p->window();
+      if (p == window) {
+        out << dialog;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+QString textOf(const QWidget *message) {
+  if (const auto *label = qobject_cast<const QLabel *>(message)) return label->text();
+  const auto *text = message->findChild<QLabel *>(u"snackText"_s);
+  return text ? text->text() : QString();
+}
+
+// The faults of one message shown in `window`.
+void checkMessage(const QWidget *message, const QWidget *window, QStringList &out) {
+  const QString text = textOf(message).simplified();
+  if (text.isEmpty()) return;
+  const QRect at = onScreen(message);
+  if (at.isEmpty()) return;
+  const QString said = u"the message \""_s + (text.size() > 60 ? text.left(59) + u"…"_s : text) + u"\""_s;
+  const QList<const QWidget *> modal = modalOver(window);
+  for (const QWidget *dialog : modal)
+    if (dialog->frameGeometry().intersects(at)) out << said + u" lies under "_s + describe(dialog);
+  if (modal.isEmpty()) {
+    for (const QWidget *c : window->findChildren<QWidget *>()) {
+      if (c == message || message->isAncestorOf(c) || c->isAncestorOf(message) || !shownIn(c, window) ||
+          !c->isEnabled() || !isPressable(c))
+        continue;
+      if (onScreen(c).intersects(at)) out << said + u" lies over "_s + describe(c);
+    }
+  }
+  if (const QWidget *spoken = message->objectName() == u"snack" ? snackSpeaksOf(window) : nullptr;
+      spoken && spoken->isVisible())
+    if (onScreen(spoken).intersects(at))
+      out << said + u" lies over the line it speaks of, "_s + describe(spoken);
+}
+
+} // namespace
+
+QPushButton *mainButton(QWidget *window) {
+  QPushButton *filled = nullptr;
+  for (QPushButton *b : window->findChildren<QPushButton *>()) {
+    if (!shownIn(b, window) || !b->isEnabled() || b->width() <= 0) continue;
+    if (b->isDefault() || b->objectName() == u"submit") return b;
+    // a filled button in a list is a row's, not the dialog's
+    if (!filled && b->property("kind").toString() == u"filled" && !onScrollingPage(b, window)) filled = b;
+  }
+  return filled;
+}
+
+QStringList heightFaults(const QWidget *root) {
+  QStringList out;
+  for (const QWidget *w : root->findChildren<QWidget *>()) {
+    const bool line = qobject_cast<const QLineEdit *>(w) &&
+                      !qobject_cast<const QComboBox *>(w->parentWidget()) &&
+                      !qobject_cast<const QAbstractSpinBox *>(w->parentWidget());
+    if (!(line || qobject_cast<const QComboBox *>(w) || qobject_cast<const QAbstractSpinBox *>(w)) ||
+        !shownIn(w, root))
+      continue;
+    // the style's own height for the field's text and frame, whichever of its two it says is
+    // less; a focused field's thicker border adds a pixel or two to it that no layout is told of
+    const int needs = std::min(w->sizeHint().height(), w->minimumSizeHint().height());
+    if (w->height() + 2 < needs)
+      out << describe(w) + u" is squashed: "_s + QString::number(w->height()) +
+                 u" px high, and its text needs "_s + QString::number(needs);
+  }
+  return out;
+}
+
+QStringList messageFaults(const QWidget *root) {
+  QStringList out;
+  const QWidget *window = root->window();
+  static const QRegularExpression sentence(u"problem|error"_s, QRegularExpression::CaseInsensitiveOption);
+  if (const auto *bar = window->findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
+      bar && bar->isVisible())
+    checkMessage(bar, window, out);
+  for (const QLabel *label : root->findChildren<QLabel *>())
+    if (shownIn(label, root) && sentence.match(label->objectName()).hasMatch())
+      checkMessage(label, window, out);
+  // a dialog's message shown on the window it opens over
+  if (const QWidget *host = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+    if (const auto *bar = host->findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
+        bar && bar->isVisible())
+      checkMessage(bar, host, out);
+  return out;
+}
+
+QStringList errorStateFaults(const QWidget *window) {
+  return scrollFaults(window) + heightFaults(window) + fieldFaults(window) + reachFaults(window) +
+         messageFaults(window);
+}
+
+} // namespace kavrel::atlas

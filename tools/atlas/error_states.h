@@ -1,0 +1,32 @@
+#pragma once
+// What the atlas looks for once a dialog's or sheet's main button has been pressed with its
+// fields as they opened: the error state must keep the dialog whole and its message clear of
+// what it speaks of.
+#include <QStringList>
+
+class QPushButton;
+class QWidget;
+
+namespace kavrel::atlas {
+
+// The main button of the dialog or sheet `window`: its default or filled button, or the one
+// named "submit", shown and enabled; nothing when it has none.
+QPushButton *mainButton(QWidget *window);
+
+// The fields in `root` squashed below their own height: a line, number or choice field lower
+// than its text and frame need, so that its text is cut or runs into its caption.
+QStringList heightFaults(const QWidget *root);
+
+// The messages in the window of `root` that lie over what the user presses or reads, one
+// sentence each: the snack bar, or a sentence a form shows (a label named for a problem or an
+// error), over an enabled control that is not its own, or over the line it speaks of. While a
+// modal dialog is open over the window, its controls cannot be pressed: a message there must
+// only keep clear of the dialog. A snack bar shown for a dialog on the window beneath it counts
+// as the dialog's.
+QStringList messageFaults(const QWidget *root);
+
+// All that is wrong with the error state of `window`: a second scroll bar, a field squashed, a
+// main button out of reach, a message over what it speaks of.
+QStringList errorStateFaults(const QWidget *window);
+
+} // namespace kavrel::atlas
