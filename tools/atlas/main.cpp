@@ -353,9 +353,14 @@ public:
     rendered_ << folder + u": "_s + QString::number(modules) + u" hub module(s), "_s + QString::number(passed) + u" passed"_s;
 
     if (part_ == 0) reachable(*shell, folder, key, routes, all, office);
+    // a module of the role that its hub does not show this account (a non-librarian's catalogue)
+    // is drawn all the same, but what it sends is not what the account is offered
+    QSet<QString> hidden;
+    for (const ModuleEntry &entry : all) hidden.insert(canonicalModuleHref(key, entry.href));
+    for (const ModuleEntry &entry : listed) hidden.remove(canonicalModuleHref(key, entry.href));
     for (const auto &[href, builder] : routes) {
       if (!mine()) continue;
-      atlas::RequestLog::onPage(href);
+      atlas::RequestLog::onPage(hidden.contains(href) ? u"hidden:"_s + href : href);
       QWidget *screen = builder ? builder(shell) : nullptr;
       if (!screen) {
         fail(folder + href, u"its route builds no screen"_s);

@@ -173,6 +173,7 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
     const QStringList f = line.split(u'\t');
     if (f.value(0) != u"request" || f.size() < 6) continue;
     const QString &account = f[1], &page = f[2], &method = f[3], &route = f[4], &answer = f[5];
+    if (page.startsWith(u"hidden:"_s)) continue; // a page the account's hub does not offer it
     const auto a = accountsOf.find(account);
     const QString at = account + u" on "_s + page + u": "_s + method + u' ' + route;
     if (a == accountsOf.end()) {
