@@ -94,9 +94,11 @@ void KavrelApp::useSystemTextScale(double systemScale) {
 }
 
 KavrelApp::~KavrelApp() {
-  // The screens go before the state they read: the calls still under way end with the state's
-  // client, and no screen is left waiting on them then.
+  // What the screens still wait for ends first, while they and the facades they call through
+  // stand, and what they ask after that is refused at once; then the screens go before the
+  // state they read, and no screen is left waiting on it.
   disconnect(&state_->session(), nullptr, this, nullptr);
+  state_->client().close();
   qDeleteAll(findChildren<QWidget *>(Qt::FindDirectChildrenOnly));
 }
 

@@ -356,6 +356,12 @@ bool sameOwner(const std::optional<QString> &renewed, const std::optional<QStrin
 }
 } // namespace
 
+void ApiClient::close() {
+  ApiClient &r = root();
+  r.closed_ = true;
+  r.exchanges_.reset(); // its end lets every exchange under way go, as when the client goes
+}
+
 HttpRequest ApiClient::build(const Call &call, const std::optional<QString> &bearer) const {
   HttpRequest r;
   r.method = call.method;
@@ -364,7 +370,9 @@ HttpRequest ApiClient::build(const Call &call, const std::optional<QString> &bea
   r.url = QUrl(AppConfig::apiBase() + call.path);
   r.limit = call.limit;
   r.maxBytes = call.maxBytes;
-  r.owner = &root().exchanges_;
+  // once closed, nothing more is sent: a waiter that resumes then asks no further
+  if (root().closed_) throw ApiError(0, ApiError::noAnswer);
+  r.owner = root().exchanges_.get();
   r.headers.append({"Accept", call.accept});
   if (call.body) {
     r.headers.append({"Content-Type", call.contentType});

@@ -88,6 +88,9 @@ public:
   const std::shared_ptr<HttpTransport> &inner() const { return root().inner_; }
 
   void clearCache();
+  // Ends every exchange still under way and refuses any new one, while the client and what
+  // waits on it still stand: the root calls it before its screens go.
+  void close();
   int cachedCount() const { return int(root().cacheOrder_.size()); }
 
   // A view of this client whose GETs skip the cache lookup (their replies still refresh it):
@@ -201,9 +204,10 @@ private:
   // table of reads in flight, the cache, the token), so it goes before them: closing it ends
   // what it still carries while the client stands.
   std::shared_ptr<HttpTransport> inner_;
+  bool closed_ = false;
   // Owner of this client's exchanges. Declared last, so it goes first: the exchanges still
   // under way end while the rest of the client stands, and their waiters finish.
-  QObject exchanges_;
+  std::unique_ptr<QObject> exchanges_ = std::make_unique<QObject>();
 };
 
 } // namespace kavrel
