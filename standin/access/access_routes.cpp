@@ -151,6 +151,8 @@ Reply resetInvite(Service &s, const Request &r) {
   const auto digest = digestPassword(password);
   s.db.run(u"UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?"_s,
            {QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash), userId});
+  // whoever held the old password is signed out everywhere
+  s.tokens.endSessions(userId);
   Json reply = memberById(s, id);
   reply["temp_password"] = str(password);
   return {200, reply};
@@ -202,10 +204,12 @@ Reply searchParentLogins(Service &s, const Request &r) {
   return {200, Json{{"items", std::move(items)}}};
 }
 
+// The office's new password for someone else's login: whoever held the old one is signed out everywhere.
 void setUserPassword(Service &s, const QString &userId, const QString &password) {
   const auto digest = digestPassword(password);
   s.db.run(u"UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?"_s,
            {QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash), userId});
+  s.tokens.endSessions(userId);
 }
 
 Reply createParentLogin(Service &s, const Request &r) {
@@ -370,7 +374,7 @@ void releaseStudentLogin(Service &s, const QString &schoolId, const QString &use
   // a login left with no school signs in nowhere, and its address is free for a new login
   if (s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ?"_s, {userId}).isValid()) return;
   s.db.run(u"UPDATE users SET is_active = 0 WHERE id = ? AND is_superadmin = 0"_s, {userId});
-  s.db.run(u"UPDATE refresh_tokens SET revoked = 1 WHERE user_id = ?"_s, {userId});
+  s.tokens.endSessions(userId);
 }
 
 void addAccessRoutes(Router &router, Service &s) {

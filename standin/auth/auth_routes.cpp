@@ -9,10 +9,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-Json tokenPair(Service &s, const QString &userId) {
+Json tokenPair(Service &s, const QString &userId, const QString &session) {
   Json reply = Json::object();
-  reply["access_token"] = str(s.tokens.access(userId));
-  reply["refresh_token"] = str(s.tokens.refresh(userId));
+  reply["access_token"] = str(s.tokens.access(userId, session));
+  reply["refresh_token"] = str(s.tokens.refresh(userId, session));
   reply["token_type"] = "bearer";
   reply["expires_in"] = s.tokens.accessTtl();
   return reply;
@@ -34,7 +34,8 @@ Reply login(Service &s, const Request &r) {
   const QString password = requiredText(r.body, "password");
   QSqlQuery row = s.db.run(u"SELECT id, password_salt, password_hash FROM users WHERE email = ? AND is_active = 1"_s, {email});
   if (!checkPassword(row, password)) fail(401, u"Incorrect email or password."_s);
-  return {200, tokenPair(s, row.value(0).toString())};
+  const QString userId = row.value(0).toString();
+  return {200, tokenPair(s, userId, s.tokens.startSession(userId))};
 }
 
 Reply loginById(Service &s, const Request &r) {
@@ -48,15 +49,16 @@ Reply loginById(Service &s, const Request &r) {
                            "AND u.is_active = 1"_s,
                            {code, loginId});
   if (!checkPassword(row, password)) fail(401, u"Incorrect school code, ID number or password."_s);
-  return {200, tokenPair(s, row.value(0).toString())};
+  const QString userId = row.value(0).toString();
+  return {200, tokenPair(s, userId, s.tokens.startSession(userId))};
 }
 
 Reply refresh(Service &s, const Request &r) {
   const QString token = requiredText(r.body, "refresh_token");
-  const auto userId = s.tokens.redeem(token);
-  if (!userId || !s.db.scalar(u"SELECT 1 FROM users WHERE id = ? AND is_active = 1"_s, {*userId}).isValid())
+  const auto holder = s.tokens.redeem(token);
+  if (!holder || !s.db.scalar(u"SELECT 1 FROM users WHERE id = ? AND is_active = 1"_s, {holder->userId}).isValid())
     fail(401, u"The refresh token is invalid or has expired."_s);
-  return {200, tokenPair(s, *userId)};
+  return {200, tokenPair(s, holder->userId, holder->session)};
 }
 
 Reply logout(Service &s, const Request &r) {
@@ -88,8 +90,8 @@ Reply changePassword(Service &s, const Request &r) {
   s.db.atomically([&] {
     s.db.run(u"UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?"_s,
              {QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash), r.who().userId});
-    // other devices sign in again with the new password
-    s.db.run(u"UPDATE refresh_tokens SET revoked = 1 WHERE user_id = ?"_s, {r.who().userId});
+    // other devices sign in again with the new password; this one stays signed in
+    s.tokens.endSessions(r.who().userId, r.who().session);
   });
   return {200, Json{{"ok", true}}};
 }

@@ -79,7 +79,7 @@ Reply contextSwitch(Service &s, const Request &r) {
     role = u"superadmin"_s;
   if (role.isEmpty()) fail(403, u"This account is not a member of that school in that role."_s);
   Json reply = Json::object();
-  reply["access_token"] = str(s.tokens.access(userId, schoolId, role));
+  reply["access_token"] = str(s.tokens.access(userId, r.who().session, schoolId, role));
   reply["role"] = str(role);
   reply["school_id"] = str(schoolId);
   reply["expires_in"] = s.tokens.accessTtl();

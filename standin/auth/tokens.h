@@ -14,12 +14,20 @@ class Tokens {
 public:
   Tokens(Db &db, Jwt jwt, TokenPolicy policy) : db_(db), jwt_(std::move(jwt)), policy_(policy) {}
 
-  QString access(const QString &userId, const std::optional<QString> &schoolId = std::nullopt,
+  // A new sign-in of the user; its tokens name it.
+  QString startSession(const QString &userId);
+  QString access(const QString &userId, const QString &session, const std::optional<QString> &schoolId = std::nullopt,
                  const QString &role = {}) const;
-  QString refresh(const QString &userId);
-  // The user id of a live refresh token, which is spent by the call; nothing otherwise.
-  std::optional<QString> redeem(const QString &refreshToken);
+  QString refresh(const QString &userId, const QString &session);
+  struct Holder {
+    QString userId, session;
+  };
+  // Who holds a live refresh token, which is spent by the call; nothing otherwise.
+  std::optional<Holder> redeem(const QString &refreshToken);
   void revoke(const QString &refreshToken);
+  // Ends every session of the user but `keep`: their refresh tokens are spent and their access
+  // tokens refused from now on.
+  void endSessions(const QString &userId, const QString &keep = {});
   std::optional<Claims> verify(const QByteArray &accessToken) const;
 
   qint64 accessTtl() const { return policy_.accessTtl; }

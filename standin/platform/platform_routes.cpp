@@ -151,6 +151,7 @@ Reply provision(Service &s, const Request &r) {
       if (existed) {
         s.db.run(u"UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?"_s,
                  {QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash), userId});
+        s.tokens.endSessions(userId);
       } else {
         userId = newId();
         s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
@@ -390,6 +391,8 @@ Reply resetAdminPassword(Service &s, const Request &r) {
   const auto digest = digestPassword(password);
   s.db.run(u"UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?"_s,
            {QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash), userId});
+  // whoever held the old password is signed out everywhere
+  s.tokens.endSessions(userId);
   return {200, Json{{"email", str(email)}, {"emailed", false}}};
 }
 

@@ -218,7 +218,13 @@ Reply readPreference(Service &s, const Request &r) {
   return {200, Json{{"key", str(r.params[0])}, {"value", jsonColumn(q.value(0))}}};
 }
 
+// The documents the app keeps per member; any other key would let one member fill the store.
+const QStringList kPreferenceKeys{u"notifications"_s, u"parent-portal"_s, u"language"_s};
+
 Reply writePreference(Service &s, const Request &r) {
+  if (!kPreferenceKeys.contains(r.params[0]))
+    invalid(422, u"This app keeps no preference by that name: it keeps notifications, parent-portal and language."_s,
+            u"unknown_preference"_s);
   const Json &body = requiredObject(r.body);
   const auto value = body.find("value");
   if (value == body.end() || !value->is_object())

@@ -24,8 +24,12 @@ const char *const schema[] = {
          school_id TEXT NOT NULL REFERENCES schools(id), role TEXT NOT NULL,
          status TEXT NOT NULL DEFAULT 'active', login_id TEXT COLLATE NOCASE,
          UNIQUE (school_id, login_id)))",
+    // one row per sign-in: its tokens carry its id, so ending it refuses them all
+    R"(CREATE TABLE IF NOT EXISTS sessions (
+         id TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id), ended INTEGER NOT NULL DEFAULT 0))",
     R"(CREATE TABLE IF NOT EXISTS refresh_tokens (
          token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id),
+         session_id TEXT NOT NULL REFERENCES sessions(id),
          expires_at INTEGER NOT NULL, revoked INTEGER NOT NULL DEFAULT 0))",
     R"(CREATE TABLE IF NOT EXISTS classes (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, name TEXT NOT NULL, sort_order INTEGER NOT NULL))",

@@ -23,6 +23,7 @@ struct Claims {
   QString userId;
   std::optional<QString> schoolId;
   QString role; // empty on an account token
+  QString session; // the sign-in the token belongs to
 };
 
 // A student or a parent: a family that reaches only its own records.

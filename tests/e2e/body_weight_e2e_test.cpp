@@ -68,7 +68,7 @@ protected:
 
 // A parent stored a 60 MB preference: its head alone is answered, and nothing of it is kept.
 TEST_F(BodyWeightE2e, ABodyPastItsRoutesLimitIsRefusedFromItsHead) {
-  const QByteArray path = "/api/erp/preferences/ai_tutor";
+  const QByteArray path = "/api/erp/preferences/notifications";
   const Answer refused = send(head("PUT", path, "Content-Length: " + QByteArray::number(60 * MB) + "\r\n"));
   ASSERT_EQ(refused.status, 413) << "the answer came before any of the body was sent";
   EXPECT_EQ(refused.body.value("detail", ""),
@@ -130,7 +130,7 @@ TEST_F(BodyWeightE2e, RequestsOnOneConnectionStayApart) {
   const QByteArray lookalike = "PUT /api/erp/preferences/x HTTP/1.1 Content-Length: 99999999 ";
   const QByteArray body = R"({"value":{"pad":")" + lookalike.repeated(3000) + R"("}})";
   ASSERT_LT(body.size(), 256 * 1024);
-  socket.write(head("PUT", "/api/erp/preferences/ai_tutor",
+  socket.write(head("PUT", "/api/erp/preferences/notifications",
                     "Content-Length: " + QByteArray::number(body.size()) + "\r\n") +
                body);
   QByteArray buffer;

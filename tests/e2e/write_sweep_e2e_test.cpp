@@ -30,7 +30,7 @@ const std::pair<const char *, const char *> kIdSources[] = {
     {"/api/erp/settings", "=general"},
     {"/api/erp/library", "=settings"},
     {"/api/erp/records", "=message"},
-    {"/api/erp/preferences", "/api/erp/students"},
+    {"/api/erp/preferences", "=notifications"},
     {"/api/erp/report-cards/section", "/api/erp/sections"},
     {"/api/erp/report-cards", "/api/erp/sections"},
     {"/api/erp/student-ratings/section", "/api/erp/sections"},
