@@ -72,7 +72,7 @@ TEST_F(PreferenceKeysE2e, KeysTheAppDoesNotKeepAreRefusedAndNothingIsStored) {
     QByteArray answer;
     while (!answer.contains("\r\n") && socket.waitForReadyRead(30'000)) answer += socket.readAll();
     const int status = answer.mid(9, 3).toInt();
-    EXPECT_TRUE(status >= 400 && status < 500) << answer.left(400).toStdString();
+    EXPECT_EQ(status, 422) << answer.left(400).toStdString();
   }
   for (const QString &kept : {u"notifications"_s, u"parent-portal"_s, u"language"_s}) EXPECT_EQ(readStatus(kept), 404);
 }
