@@ -3,6 +3,7 @@
 // results worked out from them, the semester fee plan and its invoices. Its principal signs in
 // as college@demo.kavrel.example with the principal's demo password.
 #include "college/college_store.h"
+#include "finance_ledger/ledger_store.h"
 #include "auth/passwords.h"
 
 #include <QDateTime>
@@ -236,6 +237,9 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
                                    {"created_at", str(on)}});
   }
   save(db, schoolId, doc);
+  // its own books, with no money brought forward: the fee counter's receipts are all they hold
+  ledger::seedChart(db, schoolId, today, false);
+  ledger::postFeePayments(db, schoolId);
 }
 
 } // namespace kavrel::standin::college
