@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QDate>
+#include <algorithm>
 
 namespace kavrel::standin::college {
 
@@ -224,7 +225,8 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
     if (paid <= 0) continue;
     const QString method = QString::fromLatin1(methods[receipt % 4]);
     const QDate due = QDate::fromString(text(inv, "due_date"), Qt::ISODate);
-    const QString on = QDateTime(due.addDays(-(receipt % 6)), QTime(11, 30), Qt::UTC).toString(Qt::ISODateWithMs);
+    // one paid ahead of a due date still to come was paid by yesterday, not on a day not yet here
+    const QString on = QDateTime(std::min(due.addDays(-(receipt % 6)), today.addDays(-1)), QTime(11, 30), Qt::UTC).toString(Qt::ISODateWithMs);
     ++receipt;
     doc["payments"].push_back(Json{{"id", str(u"CP-"_s + QString::number(receipt))},
                                    {"invoice_id", inv["id"]},
