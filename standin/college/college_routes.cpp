@@ -74,11 +74,14 @@ qint64 collegeStudents(const Json &doc) {
 }
 
 std::optional<qint64> collegeRoll(Db &db, const QString &schoolId) {
-  if (db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {schoolId}).toString() != u"college") return std::nullopt;
+  if (db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {schoolId}).toString() != u"college")
+    return std::nullopt;
   return collegeStudents(load(db, schoolId));
 }
 
-QString semesterTitle(const Json &invoice) { return u"Semester "_s + text(invoice, "semester_no") + u" fees"_s; }
+QString semesterTitle(const Json &invoice) {
+  return u"Semester "_s + text(invoice, "semester_no") + u" fees"_s;
+}
 
 Json *findById(Json &list, const QString &id) {
   for (Json &e : list)

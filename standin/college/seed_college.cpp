@@ -2,12 +2,12 @@
 // courses and registrations, the classes held these weeks, marks of the semesters so far, the
 // results worked out from them, the semester fee plan and its invoices. Its principal signs in
 // as college@demo.kavrel.example with the principal's demo password.
+#include "auth/passwords.h"
 #include "college/college_store.h"
 #include "finance_ledger/ledger_store.h"
-#include "auth/passwords.h"
 
-#include <QDateTime>
 #include <QDate>
+#include <QDateTime>
 #include <algorithm>
 
 namespace kavrel::standin::college {
@@ -226,7 +226,9 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
     const QString method = QString::fromLatin1(methods[receipt % 4]);
     const QDate due = QDate::fromString(text(inv, "due_date"), Qt::ISODate);
     // one paid ahead of a due date still to come was paid by yesterday, not on a day not yet here
-    const QString on = QDateTime(std::min(due.addDays(-(receipt % 6)), today.addDays(-1)), QTime(11, 30), Qt::UTC).toString(Qt::ISODateWithMs);
+    const QString on =
+        QDateTime(std::min(due.addDays(-(receipt % 6)), today.addDays(-1)), QTime(11, 30), Qt::UTC)
+            .toString(Qt::ISODateWithMs);
     ++receipt;
     doc["payments"].push_back(Json{{"id", str(u"CP-"_s + QString::number(receipt))},
                                    {"invoice_id", inv["id"]},

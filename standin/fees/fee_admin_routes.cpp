@@ -787,8 +787,13 @@ Reply dayBook(Service &s, const Request &r) {
   const auto orNull = [](const QString &t) { return t.isEmpty() ? Json() : Json(str(t)); };
   for (const FeePayment &p : feePayments(s.db, school, {{}, {}, from, to}))
     receipt(p.day(),
-            Json{{"receipt_no", str(p.receiptNo)}, {"student", orNull(p.studentName)}, {"for", orNull(p.title)},
-                 {"source", "fee"}, {"method", str(p.method)}, {"reference", orNull(p.reference)}, {"amount", rupeesJson(p.amount)}},
+            Json{{"receipt_no", str(p.receiptNo)},
+                 {"student", orNull(p.studentName)},
+                 {"for", orNull(p.title)},
+                 {"source", "fee"},
+                 {"method", str(p.method)},
+                 {"reference", orNull(p.reference)},
+                 {"amount", rupeesJson(p.amount)}},
             p.method, p.amount);
   QSqlQuery d = s.db.run(u"SELECT e.entry_date, e.receipt_no, TRIM(st.first_name || ' ' || COALESCE(st.last_name, '')), e.method, e.reference, e.amount "
                          "FROM imprest_entries e JOIN students st ON st.id = e.student_id WHERE e.school_id = ? AND e.kind = 'deposit' "
@@ -911,8 +916,10 @@ Reply groupFees(Service &s, const Request &r) {
   std::vector<qint64> byMonth(size_t(months.size()), 0);
   while (m.next()) {
     const QString school = m.value(0).toString();
-    const qint64 n = college::collegeRoll(s.db, school).value_or(
-        s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school}).toLongLong());
+    const auto roll = college::collegeRoll(s.db, school);
+    const qint64 n = roll ? *roll
+                          : s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school})
+                                .toLongLong();
     // the campus's invoices of the period, a college's semester ones too, and what came in on any
     qint64 b = 0, paid = 0, concession = 0, overdueAmount = 0, overdueCount = 0;
     const QString today = todayFeeAdmin();
@@ -932,9 +939,16 @@ Reply groupFees(Service &s, const Request &r) {
       const qsizetype at = months.indexOf(p.day().left(7) + u"-01"_s);
       if (at >= 0) byMonth[size_t(at)] += p.amount;
     }
-    Json campus{{"name", str(m.value(1).toString())}, {"kind", str(m.value(2).toString())}, {"role", str(m.value(3).toString())},
-                {"students", n}, {"billed", rupeesJson(b)}, {"collected", rupeesJson(got)}, {"concession", rupeesJson(concession)},
-                {"outstanding", rupeesJson(b - paid)}, {"overdue", rupeesJson(overdueAmount)}, {"overdue_invoices", overdueCount}};
+    Json campus{{"name", str(m.value(1).toString())},
+                {"kind", str(m.value(2).toString())},
+                {"role", str(m.value(3).toString())},
+                {"students", n},
+                {"billed", rupeesJson(b)},
+                {"collected", rupeesJson(got)},
+                {"concession", rupeesJson(concession)},
+                {"outstanding", rupeesJson(b - paid)},
+                {"overdue", rupeesJson(overdueAmount)},
+                {"overdue_invoices", overdueCount}};
     if (b > 0) campus["collection_rate"] = numberJson(std::round(double(paid) * 1000.0 / double(b)) / 10.0);
     campuses.push_back(campus);
     students += n;

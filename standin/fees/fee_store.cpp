@@ -80,10 +80,13 @@ FeeTotals feeTotals(Db &db, const QString &schoolId) {
 namespace {
 
 bool keepsCollegeRecords(Db &db, const QString &schoolId) {
-  return db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {schoolId}).toString() == u"college";
+  return db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {schoolId}).toString() ==
+         u"college";
 }
 
-qint64 paiseOfRupees(const Json &row, const char *key) { return std::llround(college::number(row, key) * 100); }
+qint64 paiseOfRupees(const Json &row, const char *key) {
+  return std::llround(college::number(row, key) * 100);
+}
 
 QString studentNameIn(const Json &doc, const QString &studentId) {
   const Json *st = college::findById(doc["students"], studentId);
@@ -94,12 +97,14 @@ QString studentNameIn(const Json &doc, const QString &studentId) {
 
 std::vector<FeeInvoice> feeInvoices(Db &db, const QString &schoolId) {
   std::vector<FeeInvoice> out;
-  QSqlQuery q = db.run(u"SELECT id, COALESCE(student_id, ''), COALESCE(student_name, ''), title, status, COALESCE(due_date, ''), created_at, "
+  QSqlQuery q = db.run(u"SELECT id, COALESCE(student_id, ''), COALESCE(student_name, ''), title, status, "
+                       u"COALESCE(due_date, ''), created_at, "
                        "amount, amount_paid, discount FROM invoices WHERE school_id = ? ORDER BY seq"_s,
                        {schoolId});
   while (q.next())
-    out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
-                   q.value(5).toString(), q.value(6).toString(), q.value(7).toLongLong(), q.value(8).toLongLong(), q.value(9).toLongLong()});
+    out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                   q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
+                   q.value(7).toLongLong(), q.value(8).toLongLong(), q.value(9).toLongLong()});
   if (!keepsCollegeRecords(db, schoolId)) return out;
   const Json doc = college::load(db, schoolId);
   for (const Json &inv : doc["invoices"]) {
@@ -124,18 +129,23 @@ std::vector<FeePayment> feePayments(Db &db, const QString &schoolId, const FeePa
            (f.from.isEmpty() || p.day() >= f.from) && (f.to.isEmpty() || p.day() <= f.to);
   };
   std::vector<FeePayment> out;
-  QSqlQuery q = db.run(u"SELECT p.id, p.invoice_id, COALESCE(p.student_id, ''), COALESCE(i.student_name, ''), COALESCE(i.title, ''), p.receipt_no, "
-                       "p.method, COALESCE(p.reference, ''), p.created_at, COALESCE(NULLIF(i.due_date, ''), ''), "
-                       "COALESCE(substr(i.created_at, 1, 10), ''), p.amount FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id "
-                       "WHERE p.school_id = ? AND p.status = 'success' AND (COALESCE(?, '') = '' OR p.id = ?) "
-                       "AND (COALESCE(?, '') = '' OR p.student_id = ?) AND (COALESCE(?, '') = '' OR substr(p.created_at, 1, 10) >= ?) "
-                       "AND (COALESCE(?, '') = '' OR substr(p.created_at, 1, 10) <= ?) "
-                       "ORDER BY p.created_at, p.rowid"_s,
-                       {schoolId, f.id, f.id, f.studentId, f.studentId, f.from, f.from, f.to, f.to});
+  QSqlQuery q =
+      db.run(u"SELECT p.id, p.invoice_id, COALESCE(p.student_id, ''), COALESCE(i.student_name, ''), "
+             u"COALESCE(i.title, ''), p.receipt_no, "
+             "p.method, COALESCE(p.reference, ''), p.created_at, COALESCE(NULLIF(i.due_date, ''), ''), "
+             "COALESCE(substr(i.created_at, 1, 10), ''), p.amount FROM payments p LEFT JOIN invoices i ON "
+             "i.id = p.invoice_id "
+             "WHERE p.school_id = ? AND p.status = 'success' AND (COALESCE(?, '') = '' OR p.id = ?) "
+             "AND (COALESCE(?, '') = '' OR p.student_id = ?) AND (COALESCE(?, '') = '' OR "
+             "substr(p.created_at, 1, 10) >= ?) "
+             "AND (COALESCE(?, '') = '' OR substr(p.created_at, 1, 10) <= ?) "
+             "ORDER BY p.created_at, p.rowid"_s,
+             {schoolId, f.id, f.id, f.studentId, f.studentId, f.from, f.from, f.to, f.to});
   while (q.next())
-    out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
-                   q.value(5).toString(), q.value(6).toString(), q.value(7).toString(), q.value(8).toString(), q.value(9).toString(),
-                   q.value(10).toString(), q.value(11).toLongLong()});
+    out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                   q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
+                   q.value(8).toString(), q.value(9).toString(), q.value(10).toString(),
+                   q.value(11).toLongLong()});
   if (!keepsCollegeRecords(db, schoolId)) return out;
   const Json doc = college::load(db, schoolId);
   const size_t desk = out.size();
@@ -158,7 +168,8 @@ std::vector<FeePayment> feePayments(Db &db, const QString &schoolId, const FeePa
     }
     if (kept(p)) out.push_back(std::move(p));
   }
-  std::stable_sort(out.begin() + std::ptrdiff_t(desk), out.end(), [](const FeePayment &a, const FeePayment &b) { return a.createdAt < b.createdAt; });
+  std::stable_sort(out.begin() + std::ptrdiff_t(desk), out.end(),
+                   [](const FeePayment &a, const FeePayment &b) { return a.createdAt < b.createdAt; });
   std::inplace_merge(out.begin(), out.begin() + std::ptrdiff_t(desk), out.end(),
                      [](const FeePayment &a, const FeePayment &b) { return a.createdAt < b.createdAt; });
   return out;

@@ -416,7 +416,8 @@ Json collections(Db &db, const QString &schoolId, const Period &p) {
     if (i.day() < p.from || i.day() > p.to) continue;
     if (!i.cancelled()) billed += i.amount;
     collected += i.paid;
-    if (!i.cancelled() && !i.dueDate.isEmpty() && i.dueDate < today && i.amount > i.paid) overdue += i.amount - i.paid;
+    if (!i.cancelled() && !i.dueDate.isEmpty() && i.dueDate < today && i.amount > i.paid)
+      overdue += i.amount - i.paid;
   }
   qint64 count = 0, onTime = 0, days = 0, dated = 0;
   for (const FeePayment &pay : feePayments(db, schoolId, {{}, {}, p.from, p.to})) {

@@ -458,10 +458,13 @@ void postFeeRows(Db &db, const QString &schoolId, const std::vector<FeeRecord> &
 void postFeePayments(Db &db, const QString &schoolId, const QString &paymentId) {
   QSet<QString> posted;
   QSqlQuery done = db.run(u"SELECT source_id FROM ledger_fee_postings WHERE school_id = ?"_s, {schoolId});
-  while (done.next()) posted.insert(done.value(0).toString());
+  while (done.next())
+    posted.insert(done.value(0).toString());
   std::vector<FeeRecord> rows;
   for (const FeePayment &p : feePayments(db, schoolId, {paymentId, {}, {}, {}}))
-    if (!posted.contains(p.id)) rows.push_back({p.id, p.receiptNo, p.amount, p.method, p.reference, p.createdAt, p.studentName, p.title});
+    if (!posted.contains(p.id))
+      rows.push_back(
+          {p.id, p.receiptNo, p.amount, p.method, p.reference, p.createdAt, p.studentName, p.title});
   postFeeRows(db, schoolId, rows, false);
 }
 
@@ -470,15 +473,18 @@ void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId
 }
 
 void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId) {
-  QSqlQuery q = db.run(u"SELECT f.id, COALESCE(f.refund_no, ''), f.amount, f.method, COALESCE(f.reference, ''), f.paid_on, "
-                       "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM refunds f LEFT JOIN invoices i ON i.id = f.invoice_id "
-                       "WHERE f.school_id = ? AND f.status = 'paid' AND (COALESCE(?, '') = '' OR f.id = ?) AND "_s +
-                           kUnposted + u"f.id) ORDER BY f.paid_on, f.rowid"_s,
-                       {schoolId, refundId, refundId, schoolId});
+  QSqlQuery q = db.run(
+      u"SELECT f.id, COALESCE(f.refund_no, ''), f.amount, f.method, COALESCE(f.reference, ''), f.paid_on, "
+      "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM refunds f LEFT JOIN invoices i ON i.id = "
+      "f.invoice_id "
+      "WHERE f.school_id = ? AND f.status = 'paid' AND (COALESCE(?, '') = '' OR f.id = ?) AND "_s +
+          kUnposted + u"f.id) ORDER BY f.paid_on, f.rowid"_s,
+      {schoolId, refundId, refundId, schoolId});
   std::vector<FeeRecord> rows;
   while (q.next())
-    rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(), q.value(3).toString(), q.value(4).toString(),
-                    q.value(5).toString(), q.value(6).toString(), q.value(7).toString()});
+    rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(),
+                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                    q.value(6).toString(), q.value(7).toString()});
   postFeeRows(db, schoolId, rows, true);
 }
 

@@ -17,9 +17,11 @@ namespace {
 Reply transactions(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
-  const std::vector<FeePayment> paid =
-      feePayments(s.db, school, {{}, r.arg(u"student_id"_s).value_or(QString()), r.arg(u"date_from"_s).value_or(QString()),
-                                 r.arg(u"date_to"_s).value_or(QString())});
+  const std::vector<FeePayment> paid = feePayments(s.db, school,
+                                                   {{},
+                                                    r.arg(u"student_id"_s).value_or(QString()),
+                                                    r.arg(u"date_from"_s).value_or(QString()),
+                                                    r.arg(u"date_to"_s).value_or(QString())});
   const auto orNull = [](const QString &t) { return t.isEmpty() ? Json() : Json(str(t)); };
   Json rows = Json::array();
   for (auto it = paid.rbegin(); it != paid.rend(); ++it)

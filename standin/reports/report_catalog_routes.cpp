@@ -241,14 +241,17 @@ Made feeReceipts(Service &s, const QString &school, const Json &filters) {
       ++byMode[p.method].first;
       byMode[p.method].second += p.amount;
     }
-  std::vector<std::pair<QString, std::pair<qint64, qint64>>> modes(byMode.keyValueBegin(), byMode.keyValueEnd());
-  std::stable_sort(modes.begin(), modes.end(), [](const auto &a, const auto &b) { return a.second.second > b.second.second; });
+  std::vector<std::pair<QString, std::pair<qint64, qint64>>> modes(byMode.keyValueBegin(),
+                                                                   byMode.keyValueEnd());
+  std::stable_sort(modes.begin(), modes.end(),
+                   [](const auto &a, const auto &b) { return a.second.second > b.second.second; });
   qint64 count = 0, paise = 0;
   Json segments = Json::array();
   for (const auto &[method, sums] : modes) {
     count += sums.first;
     paise += sums.second;
-    m.rows.push_back(Json{{"mode", str(method)}, {"receipts", sums.first}, {"amount", double(sums.second) / 100.0}});
+    m.rows.push_back(
+        Json{{"mode", str(method)}, {"receipts", sums.first}, {"amount", double(sums.second) / 100.0}});
     segments.push_back(Json{{"label", str(method)}, {"value", double(sums.second) / 100.0}});
   }
   m.summary = Json::array({fact("Receipts", count), fact("Collected", rupeesJson(paise))});

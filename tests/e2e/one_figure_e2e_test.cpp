@@ -20,10 +20,10 @@
 #include "features/common/loading_panel.h"
 #include "features/fee_administration/fee_reports.h"
 #include "features/fees/billing_rules.h"
-#include "features/finance_ledger/owner_dashboard_screen.h"
 #include "features/fees/billing_screen.h"
 #include "features/fees/parent_invoice_screen.h"
 #include "features/fees/student_fees_screen.h"
+#include "features/finance_ledger/owner_dashboard_screen.h"
 #include "features/home/dashboard_panels.h"
 #include "features/home/family_panels.h"
 #include "features/home/quick_exports.h"
@@ -837,8 +837,9 @@ TEST_F(OneFigureE2e, TheCollegesCounterPaymentReachesItsBooksAndEveryFigure) {
   Desk &office = desk("college");
   ApiClient &api = office.client();
   const std::vector<Json> before = everyRow(api, u"/api/payments/invoices"_s);
-  const auto owing = std::find_if(before.begin(), before.end(),
-                                  [](const Json &r) { return paise(r["amount"]) - paise(r["amount_paid"]) >= 10000; });
+  const auto owing = std::find_if(before.begin(), before.end(), [](const Json &r) {
+    return paise(r["amount"]) - paise(r["amount_paid"]) >= 10000;
+  });
   ASSERT_NE(owing, before.end());
   const Json paid = test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s,
                                        Json{{"amount", 100}, {"method", "cash"}}));
@@ -896,7 +897,8 @@ TEST_F(OneFigureE2e, TheCollegesCounterPaymentReachesItsBooksAndEveryFigure) {
   const qint64 roll = test::run(api.fresh().get(u"/api/analytics/overview"_s))["students"].get<qint64>();
   EXPECT_GT(roll, 2);
 
-  // what the billing's rows and receipts say of a period: the invoices of its days and the payments taken in it
+  // what the billing's rows and receipts say of a period: the invoices of its days and the payments taken in
+  // it
   struct Period {
     qint64 billed = 0, paid = 0, owed = 0, received = 0;
   };
@@ -936,7 +938,8 @@ TEST_F(OneFigureE2e, TheCollegesCounterPaymentReachesItsBooksAndEveryFigure) {
   EXPECT_EQ(paise(o["collections"]["billed"]), op.billed);
   EXPECT_EQ(paise(o["collections"]["collected"]), op.paid);
   EXPECT_EQ(o["active_students"].get<qint64>(), roll);
-  EXPECT_TRUE(shownTexts(owner).contains(inrPaise(double(op.paid) / 100) + u" of "_s + inrPaise(double(op.billed) / 100)))
+  EXPECT_TRUE(shownTexts(owner).contains(inrPaise(double(op.paid) / 100) + u" of "_s +
+                                         inrPaise(double(op.billed) / 100)))
       << shownTexts(owner).join(u" / "_s).toStdString();
 }
 
