@@ -916,10 +916,10 @@ Reply groupFees(Service &s, const Request &r) {
   std::vector<qint64> byMonth(size_t(months.size()), 0);
   while (m.next()) {
     const QString school = m.value(0).toString();
-    const auto roll = college::collegeRoll(s.db, school);
-    const qint64 n = roll ? *roll
-                          : s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school})
-                                .toLongLong();
+    qint64 n =
+        s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school})
+            .toLongLong();
+    if (const auto roll = college::collegeRoll(s.db, school)) n = *roll; // a college's roll is its batches'
     // the campus's invoices of the period, a college's semester ones too, and what came in on any
     qint64 b = 0, paid = 0, concession = 0, overdueAmount = 0, overdueCount = 0;
     const QString today = todayFeeAdmin();
