@@ -871,12 +871,14 @@ TEST_F(OneFigureE2e, TheCollegesCounterPaymentReachesItsBooksAndEveryFigure) {
     typeOf[a["id"].get<std::string>()] = a.value("acc_type", "");
   const Json ledgerDay = test::run(api.fresh().get(u"/api/erp/ledger/day-book"_s + onDay));
   int posted = 0;
+  QString cashAccount;
   for (const Json &e : ledgerDay["entries"]) {
     if (e["reference"] != paid["receipt_no"]) continue;
     ++posted;
     ASSERT_EQ(e["lines"].size(), 2u);
     for (const Json &l : e["lines"]) {
       if (paise(l["debit"]) > 0) {
+        cashAccount = qs(l["account_id"]);
         EXPECT_EQ(l["account_name"], "Cash in Hand");
         EXPECT_EQ(paise(l["debit"]), 10000);
       } else {
@@ -886,6 +888,19 @@ TEST_F(OneFigureE2e, TheCollegesCounterPaymentReachesItsBooksAndEveryFigure) {
     }
   }
   EXPECT_EQ(posted, 1);
+  // the cash book of that day takes in that day's cash receipts, and the receipt reports list that day's
+  // receipts
+  qint64 cashThatDay = 0;
+  for (const Json &p : receipts)
+    if (p["status"] == "success" && p["method"] == "cash" && qs(p["created_at"]).startsWith(day))
+      cashThatDay += paise(p["amount"]);
+  const Json cashBook =
+      test::run(api.fresh().get(u"/api/erp/ledger/accounts/"_s + cashAccount + u"/ledger"_s + onDay));
+  EXPECT_EQ(paise(cashBook["total_debit"]), cashThatDay);
+  qint64 reported = 0;
+  for (const Json &t : everyRow(api, u"/api/payments/transactions?date_from="_s + day + u"&date_to="_s + day))
+    reported += paise(t["amount"]);
+  EXPECT_EQ(reported, thatDay);
 
   // the collection figures: the billing's list after the payment, its summary and its receipts agree
   const std::vector<Json> rows = everyRow(api, u"/api/payments/invoices"_s);
