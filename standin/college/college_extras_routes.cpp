@@ -735,7 +735,7 @@ Json invoiceRow(const Json &doc, const Json &inv, const QDate &today) {
   const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
   const Json *st = studentOf(doc, text(inv, "student_id"));
   return Json{{"id", inv["id"]},
-              {"title", str(u"Semester "_s + text(inv, "semester_no") + u" fees"_s)},
+              {"title", str(semesterTitle(inv))},
               {"amount", rupees(amount)},
               {"amount_paid", rupees(paid)},
               {"status", str(shownInvoiceStatus(stored, text(inv, "due_date"), today))},
@@ -795,7 +795,7 @@ std::optional<Json> semesterPayments(Db &db, const QString &schoolId) {
     const Json *inv = findById(doc["invoices"], text(p, "invoice_id"));
     const Json *st = desk::studentOf(doc, text(p, "student_id"));
     row["student_name"] = st ? Json(str(text(*st, "name"))) : Json();
-    row["invoice_title"] = inv ? Json(str(u"Semester "_s + text(*inv, "semester_no") + u" fees"_s)) : Json();
+    row["invoice_title"] = inv ? Json(str(semesterTitle(*inv))) : Json();
     rows.push_back(std::move(row));
   }
   return rows;
@@ -896,7 +896,7 @@ std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r) {
   const Json doc = load(db, school);
   const Json &inv = readableInvoice(doc, r, r.params[0]);
   const double amount = number(inv, "amount"), paid = number(inv, "paid");
-  const QString due = text(inv, "due_date").left(10), title = u"Semester "_s + text(inv, "semester_no") + u" fees"_s;
+  const QString due = text(inv, "due_date").left(10), title = semesterTitle(inv);
   const QDate dueDay = QDate::fromString(due, Qt::ISODate);
   Json payments = Json::array();
   for (const Json &p : doc["payments"]) {
@@ -947,7 +947,7 @@ std::optional<Reply> deskReceipt(Db &db, const Request &r) {
   const QDate due = QDate::fromString(text(inv, "due_date").left(10), Qt::ISODate), on = QDate::fromString(at.left(10), Qt::ISODate);
   const QString name = db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString();
   Json out{{"invoice",
-            {{"title", str(u"Semester "_s + text(inv, "semester_no") + u" fees"_s)},
+            {{"title", str(semesterTitle(inv))},
              {"invoice_no", inv.value("invoice_no", Json())},
              {"student_name", str(studentName(doc, text(inv, "student_id")))},
              {"amount", paise(total)}}},

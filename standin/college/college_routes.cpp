@@ -73,6 +73,16 @@ qint64 collegeStudents(const Json &doc) {
   return n;
 }
 
+std::optional<qint64> collegeRoll(Db &db, const QString &schoolId) {
+  if (db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {schoolId}).toString() != u"college")
+    return std::nullopt;
+  return collegeStudents(load(db, schoolId));
+}
+
+QString semesterTitle(const Json &invoice) {
+  return u"Semester "_s + text(invoice, "semester_no") + u" fees"_s;
+}
+
 Json *findById(Json &list, const QString &id) {
   for (Json &e : list)
     if (text(e, "id") == id) return &e;

@@ -6,6 +6,7 @@
 #include "service/http.h"
 
 #include <QDate>
+#include <optional>
 
 namespace kavrel::standin::college {
 
@@ -33,6 +34,10 @@ struct CollegeFees {
 CollegeFees collegeFees(const Json &doc);
 // The students of its running batches who have not left: the college's roll.
 qint64 collegeStudents(const Json &doc);
+// The same of a school that keeps college records; nothing for any other.
+std::optional<qint64> collegeRoll(Db &db, const QString &schoolId);
+// A semester invoice's title, as its billing lists it.
+QString semesterTitle(const Json &invoice);
 
 // One student's grade card: identity, CGPA, credits earned, backlogs and every semester.
 Json studentRecord(const Json &doc, const Json &student);

@@ -2,11 +2,13 @@
 // courses and registrations, the classes held these weeks, marks of the semesters so far, the
 // results worked out from them, the semester fee plan and its invoices. Its principal signs in
 // as college@demo.kavrel.example with the principal's demo password.
-#include "college/college_store.h"
 #include "auth/passwords.h"
+#include "college/college_store.h"
+#include "finance_ledger/ledger_store.h"
 
-#include <QDateTime>
 #include <QDate>
+#include <QDateTime>
+#include <algorithm>
 
 namespace kavrel::standin::college {
 
@@ -223,7 +225,10 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
     if (paid <= 0) continue;
     const QString method = QString::fromLatin1(methods[receipt % 4]);
     const QDate due = QDate::fromString(text(inv, "due_date"), Qt::ISODate);
-    const QString on = QDateTime(due.addDays(-(receipt % 6)), QTime(11, 30), Qt::UTC).toString(Qt::ISODateWithMs);
+    // one paid ahead of a due date still to come was paid by yesterday, not on a day not yet here
+    const QString on =
+        QDateTime(std::min(due.addDays(-(receipt % 6)), today.addDays(-1)), QTime(11, 30), Qt::UTC)
+            .toString(Qt::ISODateWithMs);
     ++receipt;
     doc["payments"].push_back(Json{{"id", str(u"CP-"_s + QString::number(receipt))},
                                    {"invoice_id", inv["id"]},
@@ -236,6 +241,9 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
                                    {"created_at", str(on)}});
   }
   save(db, schoolId, doc);
+  // its own books, with no money brought forward: the fee counter's receipts are all they hold
+  ledger::seedChart(db, schoolId, today, false);
+  ledger::postFeePayments(db, schoolId);
 }
 
 } // namespace kavrel::standin::college

@@ -1,6 +1,7 @@
 // Fee administration under /api/payments: fee components and their prices (structures), the
 // fee run and the late-fee run with their trials, concession types and a student's awards,
 // cheques, advance deposits (imprest), and the day book, GST and group reports.
+#include "college/college_store.h"
 #include "fees/fee_run.h"
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
@@ -772,10 +773,6 @@ Reply dayBook(Service &s, const Request &r) {
   };
   QMap<QString, qint64> byMethod;
   qint64 collected = 0, refunded = 0, cash = 0, count = 0;
-  QSqlQuery p = s.db.run(u"SELECT substr(p.created_at, 1, 10), p.receipt_no, i.student_name, i.title, p.method, p.reference, p.amount "
-                         "FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id WHERE p.school_id = ? AND p.status = 'success' "
-                         "AND substr(p.created_at, 1, 10) BETWEEN ? AND ? ORDER BY p.created_at"_s,
-                         {school, from, to});
   const auto receipt = [&](const QString &d, Json row, const QString &method, qint64 amount) {
     Json &e = day(d);
     e["receipts"].push_back(std::move(row));
@@ -787,12 +784,17 @@ Reply dayBook(Service &s, const Request &r) {
     if (method == u"cash") cash += amount;
     ++count;
   };
-  while (p.next())
-    receipt(p.value(0).toString(),
-            Json{{"receipt_no", str(p.value(1).toString())}, {"student", textOrNull(p.value(2))}, {"for", textOrNull(p.value(3))},
-                 {"source", "fee"}, {"method", str(p.value(4).toString())}, {"reference", textOrNull(p.value(5))},
-                 {"amount", rupeesJson(p.value(6).toLongLong())}},
-            p.value(4).toString(), p.value(6).toLongLong());
+  const auto orNull = [](const QString &t) { return t.isEmpty() ? Json() : Json(str(t)); };
+  for (const FeePayment &p : feePayments(s.db, school, {{}, {}, from, to}))
+    receipt(p.day(),
+            Json{{"receipt_no", str(p.receiptNo)},
+                 {"student", orNull(p.studentName)},
+                 {"for", orNull(p.title)},
+                 {"source", "fee"},
+                 {"method", str(p.method)},
+                 {"reference", orNull(p.reference)},
+                 {"amount", rupeesJson(p.amount)}},
+            p.method, p.amount);
   QSqlQuery d = s.db.run(u"SELECT e.entry_date, e.receipt_no, TRIM(st.first_name || ' ' || COALESCE(st.last_name, '')), e.method, e.reference, e.amount "
                          "FROM imprest_entries e JOIN students st ON st.id = e.student_id WHERE e.school_id = ? AND e.kind = 'deposit' "
                          "AND e.status != 'cancelled' AND e.entry_date BETWEEN ? AND ? ORDER BY e.seq"_s,
@@ -914,34 +916,46 @@ Reply groupFees(Service &s, const Request &r) {
   std::vector<qint64> byMonth(size_t(months.size()), 0);
   while (m.next()) {
     const QString school = m.value(0).toString();
-    const qint64 n = s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school}).toLongLong();
-    QSqlQuery i = s.db.run(u"SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(amount_paid), 0), COALESCE(SUM(discount), 0), "
-                           "COALESCE(SUM(CASE WHEN due_date < ? THEN amount - amount_paid ELSE 0 END), 0), "
-                           "COUNT(CASE WHEN due_date < ? AND amount > amount_paid THEN 1 END) FROM invoices WHERE school_id = ? "
-                           "AND status != 'cancelled' AND COALESCE(due_date, substr(created_at, 1, 10)) BETWEEN ? AND ?"_s,
-                           {todayFeeAdmin(), todayFeeAdmin(), school, from, to});
-    i.next();
-    const qint64 b = i.value(0).toLongLong(), paid = i.value(1).toLongLong();
-    QSqlQuery p = s.db.run(u"SELECT substr(created_at, 1, 7), SUM(amount) FROM payments WHERE school_id = ? AND status = 'success' "
-                           "AND substr(created_at, 1, 10) BETWEEN ? AND ? GROUP BY 1"_s,
-                           {school, from, to});
-    qint64 got = 0;
-    while (p.next()) {
-      got += p.value(1).toLongLong();
-      const qsizetype at = months.indexOf(p.value(0).toString() + u"-01"_s);
-      if (at >= 0) byMonth[size_t(at)] += p.value(1).toLongLong();
+    qint64 n =
+        s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school})
+            .toLongLong();
+    if (const auto roll = college::collegeRoll(s.db, school)) n = *roll; // a college's roll is its batches'
+    // the campus's invoices of the period, a college's semester ones too, and what came in on any
+    qint64 b = 0, paid = 0, concession = 0, overdueAmount = 0, overdueCount = 0;
+    const QString today = todayFeeAdmin();
+    for (const FeeInvoice &inv : feeInvoices(s.db, school)) {
+      if (inv.cancelled() || inv.day() < from || inv.day() > to) continue;
+      b += inv.amount;
+      paid += inv.paid;
+      concession += inv.discount;
+      if (!inv.dueDate.isEmpty() && inv.dueDate < today) {
+        overdueAmount += inv.amount - inv.paid;
+        overdueCount += inv.amount > inv.paid;
+      }
     }
-    Json campus{{"name", str(m.value(1).toString())}, {"kind", str(m.value(2).toString())}, {"role", str(m.value(3).toString())},
-                {"students", n}, {"billed", rupeesJson(b)}, {"collected", rupeesJson(got)}, {"concession", rupeesJson(i.value(2).toLongLong())},
-                {"outstanding", rupeesJson(b - paid)}, {"overdue", rupeesJson(i.value(3).toLongLong())},
-                {"overdue_invoices", i.value(4).toLongLong()}};
+    qint64 got = 0;
+    for (const FeePayment &p : feePayments(s.db, school, {{}, {}, from, to})) {
+      got += p.amount;
+      const qsizetype at = months.indexOf(p.day().left(7) + u"-01"_s);
+      if (at >= 0) byMonth[size_t(at)] += p.amount;
+    }
+    Json campus{{"name", str(m.value(1).toString())},
+                {"kind", str(m.value(2).toString())},
+                {"role", str(m.value(3).toString())},
+                {"students", n},
+                {"billed", rupeesJson(b)},
+                {"collected", rupeesJson(got)},
+                {"concession", rupeesJson(concession)},
+                {"outstanding", rupeesJson(b - paid)},
+                {"overdue", rupeesJson(overdueAmount)},
+                {"overdue_invoices", overdueCount}};
     if (b > 0) campus["collection_rate"] = numberJson(std::round(double(paid) * 1000.0 / double(b)) / 10.0);
     campuses.push_back(campus);
     students += n;
     billed += b;
     collected += got;
     outstanding += b - paid;
-    overdue += i.value(3).toLongLong();
+    overdue += overdueAmount;
   }
   Json total{{"students", students}, {"billed", rupeesJson(billed)}, {"collected", rupeesJson(collected)},
              {"outstanding", rupeesJson(outstanding)}, {"overdue", rupeesJson(overdue)}};

@@ -289,7 +289,11 @@ Reply payInvoice(Service &s, const Request &r) {
     invalid(422, u"method must be one of cash, cheque, upi, card, bank."_s, u"invalid_field"_s, Json{{"field", "method"}});
   const auto reference = optionalText(body, "reference");
   return s.db.atomically([&]() -> Reply {
-    if (auto college = college::deskPayInvoice(s.db, r, amount, method, reference)) return *college;
+    // a college's semester invoice keeps its payment in the college's records; both reach the books one way
+    if (auto college = college::deskPayInvoice(s.db, r, amount, method, reference)) {
+      ledger::postFeePayments(s.db, school, qstr(college->body.at("id").get<std::string>()));
+      return *college;
+    }
     QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status, student_id FROM invoices WHERE school_id = ? AND id = ?"_s,
                            {school, r.params[0]});
     if (!q.next()) fail(404, u"Invoice not found."_s);

@@ -3,6 +3,8 @@
 #include "college/college_store.h"
 
 #include <QSqlQuery>
+#include <algorithm>
+#include <cmath>
 
 namespace kavrel::standin {
 
@@ -73,6 +75,104 @@ FeeTotals feeTotals(Db &db, const QString &schoolId) {
     t.pending += c.invoices - c.paid;
   }
   return t;
+}
+
+namespace {
+
+bool keepsCollegeRecords(Db &db, const QString &schoolId) {
+  return db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {schoolId}).toString() ==
+         u"college";
+}
+
+qint64 paiseOfRupees(const Json &row, const char *key) {
+  return std::llround(college::number(row, key) * 100);
+}
+
+QString studentNameIn(const Json &doc, const QString &studentId) {
+  const Json *st = college::findById(doc["students"], studentId);
+  return st ? college::text(*st, "name") : QString();
+}
+
+} // namespace
+
+std::vector<FeeInvoice> feeInvoices(Db &db, const QString &schoolId) {
+  std::vector<FeeInvoice> out;
+  QSqlQuery q = db.run(u"SELECT id, COALESCE(student_id, ''), COALESCE(student_name, ''), title, status, "
+                       u"COALESCE(due_date, ''), created_at, "
+                       "amount, amount_paid, discount FROM invoices WHERE school_id = ? ORDER BY seq"_s,
+                       {schoolId});
+  while (q.next())
+    out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                   q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
+                   q.value(7).toLongLong(), q.value(8).toLongLong(), q.value(9).toLongLong()});
+  if (!keepsCollegeRecords(db, schoolId)) return out;
+  const Json doc = college::load(db, schoolId);
+  for (const Json &inv : doc["invoices"]) {
+    FeeInvoice i;
+    i.id = college::text(inv, "id");
+    i.studentId = college::text(inv, "student_id");
+    i.studentName = studentNameIn(doc, i.studentId);
+    i.title = college::semesterTitle(inv);
+    i.amount = paiseOfRupees(inv, "amount");
+    i.paid = paiseOfRupees(inv, "paid");
+    i.status = i.paid >= i.amount ? u"paid"_s : i.paid > 0 ? u"partial"_s : u"pending"_s;
+    i.dueDate = college::text(inv, "due_date");
+    i.createdAt = college::text(inv, "created_at");
+    out.push_back(std::move(i));
+  }
+  return out;
+}
+
+std::vector<FeePayment> feePayments(Db &db, const QString &schoolId, const FeePaymentFilter &f) {
+  const auto kept = [&f](const FeePayment &p) {
+    return (f.id.isEmpty() || p.id == f.id) && (f.studentId.isEmpty() || p.studentId == f.studentId) &&
+           (f.from.isEmpty() || p.day() >= f.from) && (f.to.isEmpty() || p.day() <= f.to);
+  };
+  std::vector<FeePayment> out;
+  QSqlQuery q =
+      db.run(u"SELECT p.id, p.invoice_id, COALESCE(p.student_id, ''), COALESCE(i.student_name, ''), "
+             u"COALESCE(i.title, ''), p.receipt_no, "
+             "p.method, COALESCE(p.reference, ''), p.created_at, COALESCE(NULLIF(i.due_date, ''), ''), "
+             "COALESCE(substr(i.created_at, 1, 10), ''), p.amount FROM payments p LEFT JOIN invoices i ON "
+             "i.id = p.invoice_id "
+             "WHERE p.school_id = ? AND p.status = 'success' AND (COALESCE(?, '') = '' OR p.id = ?) "
+             "AND (COALESCE(?, '') = '' OR p.student_id = ?) AND (COALESCE(?, '') = '' OR "
+             "substr(p.created_at, 1, 10) >= ?) "
+             "AND (COALESCE(?, '') = '' OR substr(p.created_at, 1, 10) <= ?) "
+             "ORDER BY p.created_at, p.rowid"_s,
+             {schoolId, f.id, f.id, f.studentId, f.studentId, f.from, f.from, f.to, f.to});
+  while (q.next())
+    out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                   q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
+                   q.value(8).toString(), q.value(9).toString(), q.value(10).toString(),
+                   q.value(11).toLongLong()});
+  if (!keepsCollegeRecords(db, schoolId)) return out;
+  const Json doc = college::load(db, schoolId);
+  const size_t desk = out.size();
+  for (const Json &row : doc["payments"]) {
+    if (college::text(row, "status") != u"success") continue;
+    FeePayment p;
+    p.id = college::text(row, "id");
+    p.invoiceId = college::text(row, "invoice_id");
+    p.studentId = college::text(row, "student_id");
+    p.studentName = studentNameIn(doc, p.studentId);
+    p.receiptNo = college::text(row, "receipt_no");
+    p.method = college::text(row, "method");
+    p.reference = college::text(row, "reference");
+    p.createdAt = college::text(row, "created_at");
+    p.amount = paiseOfRupees(row, "amount");
+    if (const Json *inv = college::findById(doc["invoices"], p.invoiceId)) {
+      p.title = college::semesterTitle(*inv);
+      p.invoiceDue = college::text(*inv, "due_date");
+      p.invoiceRaised = college::text(*inv, "created_at").left(10);
+    }
+    if (kept(p)) out.push_back(std::move(p));
+  }
+  std::stable_sort(out.begin() + std::ptrdiff_t(desk), out.end(),
+                   [](const FeePayment &a, const FeePayment &b) { return a.createdAt < b.createdAt; });
+  std::inplace_merge(out.begin(), out.begin() + std::ptrdiff_t(desk), out.end(),
+                     [](const FeePayment &a, const FeePayment &b) { return a.createdAt < b.createdAt; });
+  return out;
 }
 
 QString shownInvoiceStatus(const QString &stored, const QString &dueDate, const QDate &today) {

@@ -4,6 +4,7 @@
 #include "service/db.h"
 
 #include <QDate>
+#include <vector>
 
 namespace kavrel::standin {
 
@@ -28,6 +29,29 @@ FeeTotals feeTotals(Db &db, const QString &schoolId);
 // The status an invoice reads with: an unpaid bill ("pending") is "overdue" from the day after
 // its due date, as the service's daily sweep marks it; every other status as stored.
 QString shownInvoiceStatus(const QString &stored, const QString &dueDate, const QDate &today);
+// A school's fee rows as every figure of its money reads them, in paise: the invoices raised at
+// its desk and, for a college, its semester invoices, with the successful payments on them. One
+// reader, so the day book, the books, the collection figures and the reports count one set.
+struct FeeInvoice {
+  QString id, studentId, studentName, title, status, dueDate, createdAt;
+  qint64 amount = 0, paid = 0, discount = 0;
+  // its day in a period: its due date, else the day it was raised
+  QString day() const { return dueDate.isEmpty() ? createdAt.left(10) : dueDate.left(10); }
+  bool cancelled() const { return status == u"cancelled"; }
+};
+struct FeePayment {
+  QString id, invoiceId, studentId, studentName, title, receiptNo, method, reference, createdAt;
+  QString invoiceDue, invoiceRaised; // empty when its invoice is not found
+  qint64 amount = 0;
+  QString day() const { return createdAt.left(10); }
+};
+// Each bound is left out when empty; the days are inclusive.
+struct FeePaymentFilter {
+  QString id, studentId, from, to;
+};
+std::vector<FeeInvoice> feeInvoices(Db &db, const QString &schoolId);
+// Oldest first.
+std::vector<FeePayment> feePayments(Db &db, const QString &schoolId, const FeePaymentFilter &filter = {});
 // "receipt_no" of the next payment of the school.
 QString nextReceiptNo(Db &db, const QString &schoolId);
 

@@ -1,13 +1,16 @@
 // The books' bank and owner side under /api/erp/ledger: a cash or bank account reconciled
 // against the bank's statement, lines ticked off, the exchange with Tally (a dry run, the
 // import and the export), and the management dashboard with one class's students.
+#include "college/college_store.h"
 #include "core/finance/tally_exchange.h"
+#include "fees/fee_store.h"
 #include "finance_ledger/ledger_bank.h"
 #include "finance_ledger/ledger_store.h"
 #include "service/routes.h"
 
 #include <QDate>
 #include <QRegularExpression>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
 #include <cmath>
@@ -322,6 +325,7 @@ const QString invoiceDay = u"COALESCE(NULLIF(i.due_date, ''), substr(i.created_a
 const QString billedSum = u"COALESCE(SUM(CASE WHEN i.status = 'cancelled' THEN 0 ELSE i.amount END), 0)"_s;
 
 qint64 activeStudents(Db &db, const QString &schoolId) {
+  if (const auto roll = college::collegeRoll(db, schoolId)) return *roll;
   return db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active' AND section_id IS NOT NULL"_s, {schoolId})
       .toLongLong();
 }
@@ -403,31 +407,37 @@ Json cashFlow(Db &db, const QString &schoolId, const Period &p) {
 }
 
 Json collections(Db &db, const QString &schoolId, const Period &p) {
-  QSqlQuery q = db.run(u"SELECT "_s + billedSum + u", COALESCE(SUM(i.amount_paid), 0), COALESCE(SUM(CASE WHEN NULLIF(i.due_date, '') < ? "
-                       u"AND i.status <> 'cancelled' AND i.amount > i.amount_paid THEN i.amount - i.amount_paid ELSE 0 END), 0) "
-                       u"FROM invoices i WHERE i.school_id = ? AND "_s + invoiceDay + u" BETWEEN ? AND ?"_s,
-                       {todayLedgerBank(), schoolId, p.from, p.to});
-  q.next();
-  const qint64 billed = q.value(0).toLongLong(), collected = q.value(1).toLongLong(), overdue = q.value(2).toLongLong();
-  QSqlQuery pay = db.run(u"SELECT substr(p.created_at, 1, 10), NULLIF(i.due_date, ''), substr(i.created_at, 1, 10) FROM payments p "
-                         u"JOIN invoices i ON i.id = p.invoice_id WHERE p.school_id = ? AND p.status = 'success' "
-                         u"AND substr(p.created_at, 1, 10) BETWEEN ? AND ?"_s,
-                         {schoolId, p.from, p.to});
-  qint64 count = 0, onTime = 0, days = 0;
-  while (pay.next()) {
+  // a college's semester invoices and their payments count as the desk's own
+  const QString today = todayLedgerBank();
+  qint64 billed = 0, collected = 0, overdue = 0;
+  QSet<QString> invoiceIds;
+  for (const FeeInvoice &i : feeInvoices(db, schoolId)) {
+    invoiceIds.insert(i.id);
+    if (i.day() < p.from || i.day() > p.to) continue;
+    if (!i.cancelled()) billed += i.amount;
+    collected += i.paid;
+    if (!i.cancelled() && !i.dueDate.isEmpty() && i.dueDate < today && i.amount > i.paid)
+      overdue += i.amount - i.paid;
+  }
+  qint64 count = 0, onTime = 0, days = 0, dated = 0;
+  for (const FeePayment &pay : feePayments(db, schoolId, {{}, {}, p.from, p.to})) {
+    if (!invoiceIds.contains(pay.invoiceId)) continue;
     ++count;
-    const QDate paid = QDate::fromString(pay.value(0).toString(), Qt::ISODate);
-    const QDate raised = QDate::fromString(pay.value(2).toString(), Qt::ISODate);
-    const QString due = pay.value(1).toString();
-    if (due.isEmpty() || pay.value(0).toString() <= due) ++onTime;
-    if (paid.isValid() && raised.isValid()) days += std::max<qint64>(0, raised.daysTo(paid));
+    const QDate paid = QDate::fromString(pay.day(), Qt::ISODate);
+    const QDate raised = QDate::fromString(pay.invoiceRaised, Qt::ISODate);
+    if (pay.invoiceDue.isEmpty() || pay.day() <= pay.invoiceDue.left(10)) ++onTime;
+    // a semester invoice keeps no day it was raised
+    if (paid.isValid() && raised.isValid()) {
+      days += std::max<qint64>(0, raised.daysTo(paid));
+      ++dated;
+    }
   }
   Json out = Json::object();
   out["collection_rate"] = percent(collected, billed);
   out["collected"] = ledger::rupees(collected);
   out["billed"] = ledger::rupees(billed);
   out["overdue"] = ledger::rupees(overdue);
-  out["avg_days_to_pay"] = count ? Json(qint64(std::llround(double(days) / double(count)))) : Json();
+  out["avg_days_to_pay"] = dated ? Json(qint64(std::llround(double(days) / double(dated)))) : Json();
   out["paid_on_time_pct"] = count ? percent(onTime, count) : Json();
   out["payments_counted"] = count;
   return out;
@@ -480,9 +490,9 @@ Reply owner(Service &s, const Request &r) {
   static const QRegularExpression marketing(u"advertis|marketing|admission"_s, QRegularExpression::CaseInsensitiveOption);
   const qint64 spend = expenditure(s.db, id, p, &marketing);
   const QString yearAgo = QDate::fromString(p.to, Qt::ISODate).addYears(-1).addDays(1).toString(Qt::ISODate);
-  const qint64 yearBilled =
-      s.db.scalar(u"SELECT "_s + billedSum + u" FROM invoices i WHERE i.school_id = ? AND "_s + invoiceDay + u" BETWEEN ? AND ?"_s, {id, yearAgo, p.to})
-          .toLongLong();
+  qint64 yearBilled = 0;
+  for (const FeeInvoice &i : feeInvoices(s.db, id))
+    if (!i.cancelled() && i.day() >= yearAgo && i.day() <= p.to) yearBilled += i.amount;
   const auto value = perStudentCost(yearBilled, students);
   Json adm = Json::object();
   adm["enquiries"] = enquiries;

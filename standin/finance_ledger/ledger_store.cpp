@@ -1,6 +1,9 @@
 #include "finance_ledger/ledger_store.h"
 
+#include "fees/fee_store.h"
+
 #include <QDateTime>
+#include <QSet>
 #include <cmath>
 
 namespace kavrel::standin::ledger {
@@ -419,26 +422,31 @@ void reversePosting(Db &db, const QString &schoolId, const QString &sourceId, co
 
 const QString kUnposted = u"NOT EXISTS (SELECT 1 FROM ledger_fee_postings f WHERE f.school_id = ? AND f.source_id = "_s;
 
-// Fee records as both reads give them: id, number, amount, method, reference, when, student, title.
-void postFeeRows(Db &db, const QString &schoolId, QSqlQuery q, bool refunds) {
+// A fee payment or refund on its way to the books.
+struct FeeRecord {
+  QString id, number;
+  qint64 paise = 0;
+  QString method, reference, when, student, title;
+};
+
+void postFeeRows(Db &db, const QString &schoolId, const std::vector<FeeRecord> &rows, bool refunds) {
   FeePostings books(db, schoolId);
-  while (q.next()) {
-    const QString number = q.value(1).toString(), method = q.value(3).toString(), title = q.value(7).toString();
-    const QString payer = payerOf(q.value(6).toString(), title), memo = feeMemo(method, q.value(4).toString());
+  for (const FeeRecord &r : rows) {
+    const QString payer = payerOf(r.student, r.title), memo = feeMemo(r.method, r.reference);
     Entry e;
-    e.date = q.value(5).toString().left(10);
-    e.reference = number;
+    e.date = r.when.left(10);
+    e.reference = r.number;
     if (refunds) {
       e.type = u"payment"_s;
       e.narration = u"Fee refunded to "_s + payer;
-      e.sourceLabel = u"Fee refund · "_s + number;
-      books.add(q.value(0).toString(), e, books.id(kFeeRefunds), books.id(moneyAccount(method)), q.value(2).toLongLong(), title, memo);
+      e.sourceLabel = u"Fee refund · "_s + r.number;
+      books.add(r.id, e, books.id(kFeeRefunds), books.id(moneyAccount(r.method)), r.paise, r.title, memo);
     } else {
       e.type = u"receipt"_s;
       e.narration = u"Fee received from "_s + payer;
-      e.sourceLabel = u"Fee payment · receipt "_s + number;
-      e.createdAt = q.value(5).toString();
-      books.add(q.value(0).toString(), e, books.id(moneyAccount(method)), books.incomeOf(title), q.value(2).toLongLong(), memo, title);
+      e.sourceLabel = u"Fee payment · receipt "_s + r.number;
+      e.createdAt = r.when;
+      books.add(r.id, e, books.id(moneyAccount(r.method)), books.incomeOf(r.title), r.paise, memo, r.title);
     }
   }
   books.post();
@@ -446,14 +454,18 @@ void postFeeRows(Db &db, const QString &schoolId, QSqlQuery q, bool refunds) {
 
 } // namespace
 
+// Every payment the school's figures count, its desk's and a college's semester ones alike.
 void postFeePayments(Db &db, const QString &schoolId, const QString &paymentId) {
-  postFeeRows(db, schoolId,
-              db.run(u"SELECT p.id, p.receipt_no, p.amount, p.method, COALESCE(p.reference, ''), p.created_at, "
-                     "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id "
-                     "WHERE p.school_id = ? AND p.status = 'success' AND (COALESCE(?, '') = '' OR p.id = ?) AND "_s +
-                         kUnposted + u"p.id) ORDER BY p.created_at, p.rowid"_s,
-                     {schoolId, paymentId, paymentId, schoolId}),
-              false);
+  QSet<QString> posted;
+  QSqlQuery done = db.run(u"SELECT source_id FROM ledger_fee_postings WHERE school_id = ?"_s, {schoolId});
+  while (done.next())
+    posted.insert(done.value(0).toString());
+  std::vector<FeeRecord> rows;
+  for (const FeePayment &p : feePayments(db, schoolId, {paymentId, {}, {}, {}}))
+    if (!posted.contains(p.id))
+      rows.push_back(
+          {p.id, p.receiptNo, p.amount, p.method, p.reference, p.createdAt, p.studentName, p.title});
+  postFeeRows(db, schoolId, rows, false);
 }
 
 void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId, const QDate &day) {
@@ -461,13 +473,19 @@ void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId
 }
 
 void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId) {
-  postFeeRows(db, schoolId,
-              db.run(u"SELECT f.id, COALESCE(f.refund_no, ''), f.amount, f.method, COALESCE(f.reference, ''), f.paid_on, "
-                     "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM refunds f LEFT JOIN invoices i ON i.id = f.invoice_id "
-                     "WHERE f.school_id = ? AND f.status = 'paid' AND (COALESCE(?, '') = '' OR f.id = ?) AND "_s +
-                         kUnposted + u"f.id) ORDER BY f.paid_on, f.rowid"_s,
-                     {schoolId, refundId, refundId, schoolId}),
-              true);
+  QSqlQuery q = db.run(
+      u"SELECT f.id, COALESCE(f.refund_no, ''), f.amount, f.method, COALESCE(f.reference, ''), f.paid_on, "
+      "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM refunds f LEFT JOIN invoices i ON i.id = "
+      "f.invoice_id "
+      "WHERE f.school_id = ? AND f.status = 'paid' AND (COALESCE(?, '') = '' OR f.id = ?) AND "_s +
+          kUnposted + u"f.id) ORDER BY f.paid_on, f.rowid"_s,
+      {schoolId, refundId, refundId, schoolId});
+  std::vector<FeeRecord> rows;
+  while (q.next())
+    rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(),
+                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
+                    q.value(6).toString(), q.value(7).toString()});
+  postFeeRows(db, schoolId, rows, true);
 }
 
 namespace {

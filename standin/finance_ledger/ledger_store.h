@@ -101,6 +101,9 @@ Json entryJson(const Entry &e, const QHash<QString, Account> &byId);
 
 // The first day of the financial year holding `day`.
 QDate financialYearStart(const QDate &day);
+// The chart of accounts the demo's schools keep, with the demo school's opening balances as on the
+// first day of the financial year holding `today` when `openings`.
+void seedChart(Db &db, const QString &schoolId, const QDate &today, bool openings);
 // The demo school's chart of accounts, opening balances and a year of entries up to `today`.
 void seedLedger(Db &db, const QString &schoolId, const QDate &today);
 // `count` more balanced entries spread over first..last, for measuring long books.

@@ -121,7 +121,7 @@ QString monthName(const QDate &d) { return d.toString(u"MMMM yyyy"_s); }
 
 } // namespace
 
-void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
+void seedChart(Db &db, const QString &schoolId, const QDate &today, bool openings) {
   ensureLedgerTables(db);
   const QDate start = financialYearStart(today);
   for (const Seed &s : chart) {
@@ -134,11 +134,16 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
     a.system = s.system;
     a.fromFinance = s.fromFinance;
     a.active = s.active;
-    if (s.openingRupees > 0) a.openingDebit = s.openingRupees * 100;
-    if (s.openingRupees < 0) a.openingCredit = -s.openingRupees * 100;
-    if (s.openingRupees != 0) a.openingDate = start.toString(Qt::ISODate);
+    if (openings && s.openingRupees > 0) a.openingDebit = s.openingRupees * 100;
+    if (openings && s.openingRupees < 0) a.openingCredit = -s.openingRupees * 100;
+    if (openings && s.openingRupees != 0) a.openingDate = start.toString(Qt::ISODate);
     saveAccount(db, schoolId, a);
   }
+}
+
+void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
+  const QDate start = financialYearStart(today);
+  seedChart(db, schoolId, today, true);
   Books b(db, schoolId);
   // this year's fee collections and refunds are the fee desk's own, posted as it took them
   postFeePayments(db, schoolId);

@@ -238,10 +238,11 @@ QHash<QString, double> markShares(Db &db, const QString &school) {
 // What each student owes on invoices past their due date, in paise.
 QHash<QString, qint64> overdueOf(Db &db, const QString &school) {
   QHash<QString, qint64> out;
-  QSqlQuery q = db.run(u"SELECT student_id, SUM(amount - amount_paid) FROM invoices WHERE school_id = ? AND status NOT IN ('paid', 'cancelled') "
-                       "AND amount > amount_paid AND due_date IS NOT NULL AND substr(due_date, 1, 10) < ? GROUP BY student_id"_s,
-                       {school, QDate::currentDate().toString(Qt::ISODate)});
-  while (q.next()) out.insert(q.value(0).toString(), q.value(1).toLongLong());
+  const QString today = QDate::currentDate().toString(Qt::ISODate);
+  for (const FeeInvoice &i : feeInvoices(db, school))
+    if (!i.cancelled() && i.status != u"paid" && i.amount > i.paid && !i.dueDate.isEmpty() &&
+        i.dueDate.left(10) < today)
+      out[i.studentId] += i.amount - i.paid;
   return out;
 }
 

@@ -4,6 +4,7 @@
 #include "fees/fee_store.h"
 #include "service/db.h"
 #include "service/list_query.h"
+#include "service/paging.h"
 #include "service/routes.h"
 
 namespace kavrel::standin {
@@ -12,36 +13,30 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Newest first; a college's semester receipts with the desk's.
 Reply transactions(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
-  const QVariant student = nullable(r.arg(u"student_id"_s));
-  const QVariant from = nullable(r.arg(u"date_from"_s));
-  const QVariant to = nullable(r.arg(u"date_to"_s));
-  const QString where = u" FROM payments p LEFT JOIN invoices i ON i.id = p.invoice_id WHERE p.school_id = ? AND p.status = 'success' "
-                        "AND (? IS NULL OR p.student_id = ?) "
-                        "AND (? IS NULL OR substr(p.created_at, 1, 10) >= ?) AND (? IS NULL OR substr(p.created_at, 1, 10) <= ?)"_s;
-  return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*)"_s + where,
-                          u"SELECT p.id, p.invoice_id, p.receipt_no, p.amount, p.method, p.reference, p.created_at, p.student_id, "
-                          "i.student_name, i.title"_s +
-                              where + u" ORDER BY p.created_at DESC, p.rowid DESC LIMIT ? OFFSET ?"_s,
-                          {school, student, student, from, from, to, to}},
-                         [](QSqlQuery &q) {
-                           Json row = Json::object();
-                           row["id"] = str(q.value(0).toString());
-                           row["invoice_id"] = str(q.value(1).toString());
-                           row["receipt_no"] = str(q.value(2).toString());
-                           row["amount"] = rupeesJson(q.value(3).toLongLong());
-                           row["method"] = str(q.value(4).toString());
-                           row["reference"] = textOrNull(q.value(5));
-                           row["status"] = "success";
-                           row["created_at"] = str(q.value(6).toString());
-                           row["student_id"] = textOrNull(q.value(7));
-                           row["student_name"] = textOrNull(q.value(8));
-                           row["invoice_title"] = textOrNull(q.value(9));
-                           return row;
-                         })};
+  const std::vector<FeePayment> paid = feePayments(s.db, school,
+                                                   {{},
+                                                    r.arg(u"student_id"_s).value_or(QString()),
+                                                    r.arg(u"date_from"_s).value_or(QString()),
+                                                    r.arg(u"date_to"_s).value_or(QString())});
+  const auto orNull = [](const QString &t) { return t.isEmpty() ? Json() : Json(str(t)); };
+  Json rows = Json::array();
+  for (auto it = paid.rbegin(); it != paid.rend(); ++it)
+    rows.push_back(Json{{"id", str(it->id)},
+                        {"invoice_id", str(it->invoiceId)},
+                        {"receipt_no", str(it->receiptNo)},
+                        {"amount", rupeesJson(it->amount)},
+                        {"method", str(it->method)},
+                        {"reference", orNull(it->reference)},
+                        {"status", "success"},
+                        {"created_at", str(it->createdAt)},
+                        {"student_id", orNull(it->studentId)},
+                        {"student_name", orNull(it->studentName)},
+                        {"invoice_title", orNull(it->title)}});
+  return {200, pageOfAll(rows, pageOf(r))};
 }
 
 // One employee; the employee code is the school's own, so a second one with the same code is refused.

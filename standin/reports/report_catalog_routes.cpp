@@ -8,6 +8,8 @@
 #include "service/routes.h"
 
 #include <QHash>
+#include <QMap>
+#include <algorithm>
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -232,18 +234,25 @@ Made attendanceByClass(Service &s, const QString &school, const Json &filters) {
 Made feeReceipts(Service &s, const QString &school, const Json &filters) {
   Made m{u"Receipts by payment mode"_s, u"Fees & Billing"_s};
   const QString from = filterOf(filters, "date_from"), to = filterOf(filters, "date_to"), mode = filterOf(filters, "payment_mode");
-  QSqlQuery q = s.db.run(u"SELECT method, COUNT(*), SUM(amount) FROM payments WHERE school_id = ? AND status = 'success' "
-                         "AND (COALESCE(?, '') = '' OR substr(created_at, 1, 10) >= ?) AND (COALESCE(?, '') = '' OR substr(created_at, 1, 10) <= ?) "
-                         "AND (COALESCE(?, '') = '' OR method = ?) GROUP BY method ORDER BY SUM(amount) DESC"_s,
-                         {school, from, from, to, to, mode, mode});
+  // by mode, the largest first; a college's semester receipts with the desk's
+  QMap<QString, std::pair<qint64, qint64>> byMode; // receipts, paise
+  for (const FeePayment &p : feePayments(s.db, school, {{}, {}, from, to}))
+    if (mode.isEmpty() || p.method == mode) {
+      ++byMode[p.method].first;
+      byMode[p.method].second += p.amount;
+    }
+  std::vector<std::pair<QString, std::pair<qint64, qint64>>> modes(byMode.keyValueBegin(),
+                                                                   byMode.keyValueEnd());
+  std::stable_sort(modes.begin(), modes.end(),
+                   [](const auto &a, const auto &b) { return a.second.second > b.second.second; });
   qint64 count = 0, paise = 0;
   Json segments = Json::array();
-  while (q.next()) {
-    count += q.value(1).toLongLong();
-    paise += q.value(2).toLongLong();
-    m.rows.push_back(Json{{"mode", str(q.value(0).toString())}, {"receipts", q.value(1).toLongLong()},
-                          {"amount", q.value(2).toLongLong() / 100.0}});
-    segments.push_back(Json{{"label", str(q.value(0).toString())}, {"value", q.value(2).toLongLong() / 100.0}});
+  for (const auto &[method, sums] : modes) {
+    count += sums.first;
+    paise += sums.second;
+    m.rows.push_back(
+        Json{{"mode", str(method)}, {"receipts", sums.first}, {"amount", double(sums.second) / 100.0}});
+    segments.push_back(Json{{"label", str(method)}, {"value", double(sums.second) / 100.0}});
   }
   m.summary = Json::array({fact("Receipts", count), fact("Collected", rupeesJson(paise))});
   m.columns = Json::array({column("mode", "Payment mode"), column("receipts", "Receipts"), column("amount", "Amount (₹)")});

@@ -23,6 +23,7 @@
 #include "features/fees/billing_screen.h"
 #include "features/fees/parent_invoice_screen.h"
 #include "features/fees/student_fees_screen.h"
+#include "features/finance_ledger/owner_dashboard_screen.h"
 #include "features/home/dashboard_panels.h"
 #include "features/home/family_panels.h"
 #include "features/home/quick_exports.h"
@@ -827,6 +828,134 @@ TEST_F(OneFigureE2e, TheCollegesBillingListsTheInvoicesItsFiguresCount) {
   }
   EXPECT_EQ(refused, 422);
   agree("after a payment refused");
+}
+
+// A payment at the college's counter reaches that day's book, the college's books (cash against
+// the fee head) and its collection figures; its Group Fee Analytics and Owner Dashboard count the
+// semester invoices and payments its billing lists, for the period each shows.
+TEST_F(OneFigureE2e, TheCollegesCounterPaymentReachesItsBooksAndEveryFigure) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  const std::vector<Json> before = everyRow(api, u"/api/payments/invoices"_s);
+  const auto owing = std::find_if(before.begin(), before.end(), [](const Json &r) {
+    return paise(r["amount"]) - paise(r["amount_paid"]) >= 10000;
+  });
+  ASSERT_NE(owing, before.end());
+  const Json paid = test::run(api.post(u"/api/payments/invoices/"_s + qs((*owing)["id"]) + u"/pay"_s,
+                                       Json{{"amount", 100}, {"method", "cash"}}));
+  const QString day = qs(paid["created_at"]).left(10), onDay = u"?from="_s + day + u"&to="_s + day;
+  const std::vector<Json> receipts = everyRow(api, u"/api/payments/payments"_s);
+
+  // the day book holds that day's receipts as the receipts list has them, this one with its payer and head
+  qint64 thatDay = 0, thatDayCount = 0;
+  for (const Json &p : receipts)
+    if (p["status"] == "success" && qs(p["created_at"]).startsWith(day)) {
+      thatDay += paise(p["amount"]);
+      ++thatDayCount;
+    }
+  const Json book = test::run(api.fresh().get(u"/api/payments/day-book"_s + onDay));
+  EXPECT_EQ(book["receipt_count"].get<qint64>(), thatDayCount);
+  EXPECT_EQ(paise(book["collected"]), thatDay);
+  const Json *listed = nullptr;
+  for (const Json &d : book["days"])
+    for (const Json &r : d["receipts"])
+      if (r["receipt_no"] == paid["receipt_no"]) listed = &r;
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(paise((*listed)["amount"]), 10000);
+  EXPECT_EQ((*listed)["student"], (*owing)["student_name"]);
+  EXPECT_EQ((*listed)["for"], (*owing)["title"]);
+
+  // the books: one receipt, cash in hand debited and the fee head's income credited
+  std::map<std::string, std::string> typeOf;
+  for (const Json &a : ApiClient::items(test::run(api.fresh().get(u"/api/erp/ledger/accounts"_s))))
+    typeOf[a["id"].get<std::string>()] = a.value("acc_type", "");
+  const Json ledgerDay = test::run(api.fresh().get(u"/api/erp/ledger/day-book"_s + onDay));
+  int posted = 0;
+  QString cashAccount;
+  for (const Json &e : ledgerDay["entries"]) {
+    if (e["reference"] != paid["receipt_no"]) continue;
+    ++posted;
+    ASSERT_EQ(e["lines"].size(), 2u);
+    for (const Json &l : e["lines"]) {
+      if (paise(l["debit"]) > 0) {
+        cashAccount = qs(l["account_id"]);
+        EXPECT_EQ(l["account_name"], "Cash in Hand");
+        EXPECT_EQ(paise(l["debit"]), 10000);
+      } else {
+        EXPECT_EQ(typeOf[l["account_id"].get<std::string>()], "income") << l.dump();
+        EXPECT_EQ(paise(l["credit"]), 10000);
+      }
+    }
+  }
+  EXPECT_EQ(posted, 1);
+  // the cash book of that day takes in that day's cash receipts, and the receipt reports list that day's
+  // receipts
+  qint64 cashThatDay = 0;
+  for (const Json &p : receipts)
+    if (p["status"] == "success" && p["method"] == "cash" && qs(p["created_at"]).startsWith(day))
+      cashThatDay += paise(p["amount"]);
+  const Json cashBook =
+      test::run(api.fresh().get(u"/api/erp/ledger/accounts/"_s + cashAccount + u"/ledger"_s + onDay));
+  EXPECT_EQ(paise(cashBook["total_debit"]), cashThatDay);
+  qint64 reported = 0;
+  for (const Json &t : everyRow(api, u"/api/payments/transactions?date_from="_s + day + u"&date_to="_s + day))
+    reported += paise(t["amount"]);
+  EXPECT_EQ(reported, thatDay);
+
+  // the collection figures: the billing's list after the payment, its summary and its receipts agree
+  const std::vector<Json> rows = everyRow(api, u"/api/payments/invoices"_s);
+  const RowSums all = sumsOf(rows, true);
+  const Json summary = test::run(api.fresh().get(u"/api/payments/summary"_s));
+  EXPECT_EQ(paise(summary["total_collected"]), all.paid);
+  EXPECT_EQ(paise(summary["outstanding"]), all.owed);
+  EXPECT_EQ(all.paid, sumsOf(before, true).paid + 10000);
+  const qint64 roll = test::run(api.fresh().get(u"/api/analytics/overview"_s))["students"].get<qint64>();
+  EXPECT_GT(roll, 2);
+
+  // what the billing's rows and receipts say of a period: the invoices of its days and the payments taken in
+  // it
+  struct Period {
+    qint64 billed = 0, paid = 0, owed = 0, received = 0;
+  };
+  const auto periodOf = [&](const QString &from, const QString &to) {
+    Period p;
+    for (const Json &r : rows) {
+      const QString on = (r["due_date"].is_string() ? qs(r["due_date"]) : qs(r["created_at"])).left(10);
+      if (r["status"] == "cancelled" || on < from || on > to) continue;
+      p.billed += paise(r["amount"]);
+      p.paid += paise(r["amount_paid"]);
+    }
+    p.owed = p.billed - p.paid;
+    for (const Json &r : receipts) {
+      const QString on = qs(r["created_at"]).left(10);
+      if (r["status"] == "success" && on >= from && on <= to) p.received += paise(r["amount"]);
+    }
+    return p;
+  };
+
+  auto *group = office.open(new fees_extra::GroupFeesScreen);
+  ASSERT_TRUE(waitUntil([&] { return !group->busy() && group->reply(); }));
+  const Json &g = *group->reply();
+  const Period gp = periodOf(qs(g["from"]), qs(g["to"]));
+  EXPECT_GT(gp.billed, 0);
+  EXPECT_EQ(paise(g["total"]["billed"]), gp.billed);
+  EXPECT_EQ(paise(g["total"]["collected"]), gp.received);
+  EXPECT_EQ(paise(g["total"]["outstanding"]), gp.owed);
+  EXPECT_EQ(g["total"]["students"].get<qint64>(), roll);
+  EXPECT_EQ(tileValue(group, u"Billed"_s), inrExact(double(gp.billed) / 100));
+  EXPECT_EQ(tileValue(group, u"Students"_s), QString::number(roll));
+
+  auto *owner = office.open(new finance_ledger::OwnerDashboardScreen);
+  ASSERT_TRUE(waitUntil([&] { return owner->reply() && !owner->ledgerBusy(); }));
+  const Json &o = *owner->reply();
+  const Period op = periodOf(qs(o["from"]), qs(o["to"]));
+  EXPECT_GT(op.billed, 0);
+  EXPECT_EQ(paise(o["collections"]["billed"]), op.billed);
+  EXPECT_EQ(paise(o["collections"]["collected"]), op.paid);
+  EXPECT_EQ(o["active_students"].get<qint64>(), roll);
+  EXPECT_TRUE(shownTexts(owner).contains(inrPaise(double(op.paid) / 100) + u" of "_s +
+                                         inrPaise(double(op.billed) / 100)))
+      << shownTexts(owner).join(u" / "_s).toStdString();
 }
 
 // The college parent's figures of a child are the child's own invoices, as the child reads them.
