@@ -80,6 +80,11 @@ void BodyMeter::take(QByteArrayView bytes) {
       continue;
     }
     if (stage_ == Stage::head) {
+      // blank lines between requests are passed over, as the HTTP server does
+      if (line_.isEmpty() && (bytes.front() == '\r' || bytes.front() == '\n')) {
+        bytes = bytes.sliced(1);
+        continue;
+      }
       // only as much as a head may be is looked at: the rest is the body's
       const qsizetype before = line_.size();
       const qsizetype from = std::max<qsizetype>(0, before - 3);

@@ -215,9 +215,10 @@ TEST_F(BodyWeightE2e, RequestsOnOneConnectionStayApart) {
   QByteArray buffer;
   const Answer one = answerOn(socket, buffer);
   EXPECT_EQ(one.status, 200) << one.body.dump();
-  // the next request on the same connection is weighed from its own head
-  socket.write(
-      head("PUT", "/api/erp/preferences/ai_tutor", "Content-Length: " + QByteArray::number(MB) + "\r\n"));
+  // the next request on the same connection is weighed from its own head, a blank line before it
+  // passed over
+  socket.write("\r\n" +
+               head("PUT", "/api/erp/preferences/ai_tutor", "Content-Length: " + QByteArray::number(MB) + "\r\n"));
   const Answer two = answerOn(socket, buffer);
   EXPECT_EQ(two.status, 413) << two.body.dump();
 }
