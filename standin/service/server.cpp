@@ -4,6 +4,7 @@
 #include "service/body_meter.h"
 #include "service/held_streams.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
@@ -160,9 +161,9 @@ std::string sizeText(qint64 bytes) {
          " MB";
 }
 
-// How long the rest of a refused body is awaited in silence, and the most of it read.
+// How long the rest of a refused body is awaited in silence, and in all.
 constexpr std::chrono::milliseconds drainQuiet{5000};
-constexpr qint64 drainMost = 128LL * 1024 * 1024;
+constexpr std::chrono::milliseconds drainLongest{60'000};
 
 Reply tooLarge(qint64 limit) {
   return {413,
@@ -214,21 +215,20 @@ private:
                  "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
     if (meter->unreadable() || meter->ended()) return socket.disconnectFromHost();
-    // a sender that goes quiet, or sends far more than any of our screens would, is let go
+    // a sender that goes quiet, or goes on past any body our screens send, is let go
     auto *quiet = new QTimer(&socket);
     quiet->setSingleShot(true);
-    QObject::connect(quiet, &QTimer::timeout, &socket, [&socket] { socket.disconnectFromHost(); });
+    auto letGo = [&socket, quiet] {
+      QObject::disconnect(&socket, &QTcpSocket::readyRead, nullptr, nullptr);
+      quiet->stop();
+      socket.disconnectFromHost();
+    };
+    QObject::connect(quiet, &QTimer::timeout, &socket, letGo);
     quiet->start(drainQuiet);
-    auto dropped = std::make_shared<qint64>(0);
-    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&socket, meter, quiet, dropped] {
-      const QByteArray bytes = socket.read(socket.bytesAvailable());
-      *dropped += bytes.size();
-      meter->take(bytes);
-      if (meter->ended() || meter->unreadable() || *dropped > drainMost) {
-        QObject::disconnect(&socket, &QTcpSocket::readyRead, nullptr, nullptr);
-        quiet->stop();
-        return socket.disconnectFromHost();
-      }
+    const QDeadlineTimer deadline(drainLongest);
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&socket, meter, quiet, deadline, letGo] {
+      meter->take(socket.read(socket.bytesAvailable()));
+      if (meter->ended() || meter->unreadable() || deadline.hasExpired()) return letGo();
       quiet->start(drainQuiet);
     });
   }
