@@ -226,10 +226,26 @@ TEST_F(BodyWeightE2e, RequestsOnOneConnectionStayApart) {
 // Sent by the client, a body past its route's limit is refused with the service's own sentence,
 // not as a lost connection, and the outbox keeps no such write for later.
 TEST_F(BodyWeightE2e, TheClientShowsTheRefusalAndQueuesNothing) {
-  const ApiError put = failureOf(client->put(u"/api/erp/preferences/ai_tutor"_s,
-                                             Json{{"value", {{"pad", std::string(300 * 1024, 'a')}}}}));
-  EXPECT_EQ(put.status, 413);
-  EXPECT_EQ(put.message, u"This is too large to send: this request takes at most 256 KB."_s);
+  struct Case {
+    const char *what;
+    bool put;
+    QString path;
+    qint64 size;
+    QString sentence;
+  };
+  const Case cases[] = {
+      {"a preference, sent before the answer", true, u"/api/erp/preferences/ai_tutor"_s, 300 * 1024,
+       u"This is too large to send: this request takes at most 256 KB."_s},
+      {"a homework, still sending when the answer comes", false, u"/api/erp/homework"_s, 64 * MB,
+       u"This is too large to send: this request takes at most 53.6 MB."_s},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Json body{{"value", {{"pad", std::string(c.size, 'a')}}}};
+    const ApiError e = failureOf(c.put ? client->put(c.path, body) : client->post(c.path, body));
+    EXPECT_EQ(e.status, 413);
+    EXPECT_EQ(e.message, c.sentence);
+  }
 
   QTemporaryDir dir;
   Outbox outbox(*client, dir.path(), [] { return OutboxScope{u"u1"_s, u"s1"_s, u"parent"_s}; });
