@@ -1,14 +1,16 @@
 #include "service/server.h"
 
 #include "service/body_limits.h"
+#include "service/body_meter.h"
 #include "service/held_streams.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QHttpServerResponse>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <limits>
+#include <QTimer>
 #include <memory>
 
 namespace kavrel::standin {
@@ -159,49 +161,17 @@ std::string sizeText(qint64 bytes) {
          " MB";
 }
 
+// How long the rest of a refused body is awaited in silence, and in all.
+constexpr std::chrono::milliseconds drainQuiet{5000};
+constexpr std::chrono::milliseconds drainLongest{60'000};
+
 Reply tooLarge(qint64 limit) {
   return {413,
           Json{{"detail", "This is too large to send: this request takes at most " + sizeText(limit) + "."}}};
 }
 
-// The head of a request: its method, path and the body's length as its headers give it.
-struct Head {
-  QByteArray method;
-  QString path;
-  std::optional<qint64> length; // none: sent in chunks, weighed once read
-};
-
-std::optional<Head> readHead(const QByteArray &text) {
-  const QList<QByteArray> lines = text.split('\n');
-  const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-  if (first.size() < 2) return std::nullopt;
-  Head head{first[0], QUrl(QString::fromLatin1(first[1])).path(QUrl::FullyEncoded), qint64(0)};
-  for (qsizetype i = 1; i < lines.size(); ++i) {
-    const QByteArray line = lines[i].trimmed();
-    const qsizetype colon = line.indexOf(':');
-    if (colon < 0) continue;
-    const QByteArray name = line.left(colon).trimmed().toLower(), value = line.mid(colon + 1).trimmed();
-    if (name == "content-length") {
-      // a length that is no number of bytes is weighed as past every limit
-      bool whole = false;
-      const qint64 n = value.toLongLong(&whole);
-      head.length = whole && n >= 0 ? n : std::numeric_limits<qint64>::max();
-    }
-    else if (name == "transfer-encoding" && value.toLower().contains("chunked"))
-      return Head{head.method, head.path, std::nullopt};
-  }
-  return head;
-}
-
-// Watches a connection's bytes as they come, ahead of the HTTP server's own reading of them, so
-// that a body past its route's limit is refused on its head alone: the service neither reads
-// nor holds the rest.
-struct BodyWatch {
-  QByteArray head;     // the current request's head so far
-  qint64 bodyLeft = 0; // bytes of the current body still to come
-  bool blind = false;  // a chunked body: weighed once read, as every body is
-};
-
+// Answers a connection's requests in place of the HTTP server when the meter stops them: a
+// body past its route's limit, or bytes that are no request.
 class GuardedListener : public QTcpServer {
 public:
   GuardedListener(const Router &router, QObject *parent) : QTcpServer(parent), router_(router) {}
@@ -214,49 +184,53 @@ protected:
       return;
     }
     // connected before the HTTP server's own reader, so it sees each byte first
-    auto watch = std::make_shared<BodyWatch>();
-    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, watch] { look(*socket, *watch); });
+    auto meter = std::make_shared<BodyMeter>(
+        [this](const QByteArray &method, const QString &path) { return router_.bodyLimit(method, path); });
+    connect(socket, &QTcpSocket::readyRead, socket, [socket, meter] { look(*socket, meter); });
     addPendingConnection(socket);
   }
 
 private:
-  void look(QTcpSocket &socket, BodyWatch &watch) {
-    if (watch.blind) return;
-    const QByteArray fresh = socket.peek(socket.bytesAvailable());
-    qsizetype at = 0;
-    while (at < fresh.size()) {
-      if (watch.bodyLeft > 0) {
-        const qint64 taken = std::min<qint64>(watch.bodyLeft, fresh.size() - at);
-        watch.bodyLeft -= taken;
-        at += taken;
-        continue;
-      }
-      watch.head += fresh.mid(at);
-      const qsizetype end = watch.head.indexOf("\r\n\r\n");
-      if (end < 0) return;
-      const qsizetype rest = watch.head.size() - (end + 4);
-      const std::optional<Head> head = readHead(watch.head.left(end));
-      watch.head.clear();
-      if (!head || !head->length) {
-        watch.blind = true;
-        return;
-      }
-      if (const qint64 limit = router_.bodyLimit(head->method, head->path); *head->length > limit)
-        return refuse(socket, limit);
-      watch.bodyLeft = *head->length;
-      at = fresh.size() - rest;
-    }
+  // The bytes the HTTP server has not read yet are the new ones.
+  static void look(QTcpSocket &socket, const std::shared_ptr<BodyMeter> &meter) {
+    meter->take(socket.peek(socket.bytesAvailable()));
+    if (meter->unreadable())
+      return answerInstead(socket, meter,
+                           refused("The request could not be read as HTTP.", "unreadable_request"));
+    if (meter->refused()) return answerInstead(socket, meter, tooLarge(meter->limit()));
   }
 
-  // Answers 413 in place of the HTTP server and closes the connection, reading no more of it.
-  static void refuse(QTcpSocket &socket, qint64 limit) {
+  // Answers in place of the HTTP server, which reads no more of this connection. A client
+  // still sending reads no answer before it has sent the whole body, and a close with its
+  // bytes unread would drop the answer it has not read, so the rest of a refused body is read
+  // and dropped, kept nowhere, before the connection closes.
+  static void answerInstead(QTcpSocket &socket, const std::shared_ptr<BodyMeter> &meter, const Reply &reply) {
     QObject::disconnect(&socket, &QTcpSocket::readyRead, nullptr, nullptr);
-    socket.readAll();
-    const QByteArray body = QByteArray::fromStdString(replyJson(tooLarge(limit)));
-    socket.write("HTTP/1.1 413 Payload Too Large\r\nContent-Type: application/json\r\nConnection: "
-                 "close\r\nContent-Length: " +
+    // the HTTP server holds what it reads of a request until it is whole: end that, dropping it
+    if (socket.isTransactionStarted()) socket.commitTransaction();
+    socket.skip(socket.bytesAvailable());
+    const QByteArray body = QByteArray::fromStdString(replyJson(reply));
+    socket.write("HTTP/1.1 " + QByteArray::number(reply.status) +
+                 (reply.status == 413 ? " Payload Too Large" : " Bad Request") +
+                 "\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                  QByteArray::number(body.size()) + "\r\n\r\n" + body);
-    socket.disconnectFromHost();
+    if (meter->unreadable() || meter->ended()) return socket.disconnectFromHost();
+    // a sender that goes quiet, or goes on past any body our screens send, is let go
+    auto *quiet = new QTimer(&socket);
+    quiet->setSingleShot(true);
+    auto letGo = [&socket, quiet] {
+      QObject::disconnect(&socket, &QTcpSocket::readyRead, nullptr, nullptr);
+      quiet->stop();
+      socket.disconnectFromHost();
+    };
+    QObject::connect(quiet, &QTimer::timeout, &socket, letGo);
+    quiet->start(drainQuiet);
+    const QDeadlineTimer deadline(drainLongest);
+    QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [&socket, meter, quiet, deadline, letGo] {
+      meter->take(socket.read(socket.bytesAvailable()));
+      if (meter->ended() || meter->unreadable() || deadline.hasExpired()) return letGo();
+      quiet->start(drainQuiet);
+    });
   }
 
   const Router &router_;
@@ -270,9 +244,8 @@ Reply handle(const Router &router, const QHttpServerRequest &qr) {
   r.path = qr.url().path(QUrl::FullyEncoded);
   r.query = qr.query();
   r.headers = qr.headers();
+  // weighed as it came, by the meter
   const QByteArray body = qr.body();
-  // a body sent in chunks is weighed here, once read
-  if (const qint64 limit = router.bodyLimit(r.method, r.path); body.size() > limit) return tooLarge(limit);
   QByteArray type;
   for (const auto &h : qr.headers())
     if (h.first.compare("Content-Type", Qt::CaseInsensitive) == 0) type = h.second;

@@ -303,6 +303,22 @@ TEST_F(AdmissionFormActionsE2e, AttachedFilesAreTypedByExtensionAndTheOversizedO
   EXPECT_EQ(form->documents()[1].name, u"limit.docx"_s);
 }
 
+// A new pupil's request carries ten documents of 1 MB: more are refused with a sentence as they
+// are picked, and a full list opens no picker.
+TEST_F(AdmissionFormActionsE2e, NoMoreDocumentsThanTheRequestCarries) {
+  AdmissionFormScreen *form = newForm();
+  std::vector<PickedFile> twelve;
+  for (int i = 0; i < 12; ++i) twelve.push_back(fileOf(u"doc%1.pdf"_s.arg(i), 1048576));
+  attach(form, twelve);
+  EXPECT_EQ(form->documents().size(), 10u);
+  EXPECT_EQ(lastSnack(), u"Up to 10 documents an admission."_s);
+  fakes.filePicker->lastManyLimit = -1;
+  attach(form, {fileOf(u"more.pdf"_s, 10)});
+  EXPECT_EQ(fakes.filePicker->lastManyLimit, -1) << "no picker for a full list";
+  EXPECT_EQ(form->documents().size(), 10u);
+  EXPECT_EQ(lastSnack(), u"Up to 10 documents an admission."_s);
+}
+
 TEST_F(AdmissionFormActionsE2e, LeavingAsksOnlyWhenSomethingWouldBeLost) {
   AdmissionFormScreen *form = newForm();
   QPointer<AdmissionFormScreen> alive(form);

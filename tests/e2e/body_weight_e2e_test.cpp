@@ -1,10 +1,14 @@
 // What a request body may weigh: a body past what its route's screen sends is refused 413 with a
-// sentence, from its head alone (the stand-in reads no more of it) or, sent in chunks, once read;
-// a file route takes its screen's file; a connection that sends several requests keeps its
-// requests apart.
+// sentence, from its head alone or, sent in chunks, at the chunk that passes the limit, while the
+// rest still comes and with nothing of it kept; a file route takes its screen's file; a
+// connection that sends several requests keeps its requests apart; the client reads the
+// refusal as the service's sentence, and queues nothing for it.
+#include "core/net/outbox.h"
 #include "e2e/standin_fixture.h"
 
+#include <QFile>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -63,6 +67,51 @@ protected:
     return send(head(method, path, "Content-Length: " + QByteArray::number(body.size()) + "\r\n") + body);
   }
 
+  // Sends `start`, then `piece` up to `most` times, until an answer comes; the answer, and how
+  // much of the body went before it.
+  struct Race {
+    Answer answer;
+    qint64 sent = 0;
+  };
+  static Race sendUntilAnswered(QTcpSocket &socket, QByteArray &buffer, const QByteArray &start,
+                                const QByteArray &piece, int most) {
+    Race race;
+    socket.write(start);
+    for (int i = 0; i < most && socket.state() == QAbstractSocket::ConnectedState; ++i) {
+      if (socket.bytesAvailable() > 0 || socket.waitForReadyRead(0)) break;
+      socket.write(piece);
+      race.sent += piece.size();
+      // a few pieces at most wait here, so what was sent is what the stand-in could read
+      while (socket.bytesToWrite() > 2 * piece.size() && socket.waitForBytesWritten(30'000)) {
+      }
+    }
+    buffer += socket.readAll();
+    race.answer = answerOn(socket, buffer);
+    return race;
+  }
+
+  // The stand-in's peak memory so far, in bytes.
+  qint64 peakMemory() const {
+    QFile status(u"/proc/%1/status"_s.arg(standin.pid()));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+      if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+  }
+
+  int health() const {
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, standin.port());
+    if (!socket.waitForConnected(5000)) return 0;
+    socket.write("GET /health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    QByteArray buffer;
+    return answerOn(socket, buffer).status;
+  }
+
+  static QByteArray chunk(const QByteArray &bytes) {
+    return QByteArray::number(bytes.size(), 16) + "\r\n" + bytes + "\r\n";
+  }
+
   QByteArray token;
 };
 
@@ -108,17 +157,47 @@ TEST_F(BodyWeightE2e, EachRouteTakesWhatItsScreenSends) {
   }
 }
 
-// A body sent in chunks names no length: it is weighed once read.
-TEST_F(BodyWeightE2e, AChunkedBodyIsWeighedOnceRead) {
-  QByteArray chunked;
-  const QByteArray piece = QByteArray(64 * 1024, 'a');
-  chunked += QByteArray::number(1, 16) + "\r\n{\r\n";
-  for (int i = 0; i < 5; ++i)
-    chunked += QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
-  chunked += "0\r\n\r\n";
-  const Answer a =
-      send(head("PUT", "/api/erp/preferences/ai_tutor", "Transfer-Encoding: chunked\r\n") + chunked);
-  EXPECT_EQ(a.status, 413) << a.body.dump();
+// A body sent in chunks names no length: it is counted as it comes and refused at the chunk that
+// passes the limit, while the rest is still on its way; nothing of it is kept, the next request
+// on a connection is weighed from its head, and the service goes on answering.
+TEST_F(BodyWeightE2e, AChunkedBodyIsRefusedAsItComes) {
+  const QByteArray path = "/api/erp/preferences/ai_tutor";
+  const QByteArray sentence = "This is too large to send: this request takes at most 256 KB.";
+  const QByteArray megabyte(MB, 'a');
+  const qint64 before = peakMemory();
+  ASSERT_GT(before, 0);
+  {
+    SCOPED_TRACE("200 MB in chunks");
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, standin.port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    QByteArray buffer;
+    const Race race = sendUntilAnswered(socket, buffer, head("PUT", path, "Transfer-Encoding: chunked\r\n"),
+                                        chunk(megabyte), 200);
+    ASSERT_EQ(race.answer.status, 413);
+    EXPECT_EQ(race.answer.body.value("detail", ""), sentence.toStdString());
+    EXPECT_LT(race.sent, 200 * MB) << "refused while the body still came";
+  }
+  {
+    SCOPED_TRACE("a chunked request within its limit, then a long one on the same connection");
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, standin.port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write(head("PUT", path, "Transfer-Encoding: chunked\r\n") + chunk(R"({"value":)") +
+                 chunk(R"({"voice":"calm"}})") + "0\r\n\r\n");
+    QByteArray buffer;
+    const Answer small = answerOn(socket, buffer);
+    EXPECT_EQ(small.status, 200) << small.body.dump();
+    const Race race = sendUntilAnswered(
+        socket, buffer, head("PUT", path, "Content-Length: " + QByteArray::number(100 * MB) + "\r\n"), megabyte, 100);
+    ASSERT_EQ(race.answer.status, 413);
+    EXPECT_EQ(race.answer.body.value("detail", ""), sentence.toStdString());
+    EXPECT_LT(race.sent, 100 * MB);
+  }
+  // chunks the meter cannot follow are answered, never passed on unweighed
+  EXPECT_EQ(send(head("PUT", path, "Transfer-Encoding: chunked\r\n") + "zz\r\n{}\r\n0\r\n\r\n").status, 400);
+  EXPECT_LT(peakMemory() - before, 64 * MB);
+  EXPECT_EQ(health(), 200);
 }
 
 // One connection, several requests, a body read in pieces that holds what reads like a request
@@ -136,11 +215,46 @@ TEST_F(BodyWeightE2e, RequestsOnOneConnectionStayApart) {
   QByteArray buffer;
   const Answer one = answerOn(socket, buffer);
   EXPECT_EQ(one.status, 200) << one.body.dump();
-  // the next request on the same connection is weighed from its own head
-  socket.write(
-      head("PUT", "/api/erp/preferences/ai_tutor", "Content-Length: " + QByteArray::number(MB) + "\r\n"));
+  // the next request on the same connection is weighed from its own head, a blank line before it
+  // passed over
+  socket.write("\r\n" +
+               head("PUT", "/api/erp/preferences/ai_tutor", "Content-Length: " + QByteArray::number(MB) + "\r\n"));
   const Answer two = answerOn(socket, buffer);
   EXPECT_EQ(two.status, 413) << two.body.dump();
+}
+
+// Sent by the client, a body past its route's limit is refused with the service's own sentence,
+// not as a lost connection, and the outbox keeps no such write for later.
+TEST_F(BodyWeightE2e, TheClientShowsTheRefusalAndQueuesNothing) {
+  struct Case {
+    const char *what;
+    bool put;
+    QString path;
+    qint64 size;
+    QString sentence;
+  };
+  const Case cases[] = {
+      {"a preference, sent before the answer", true, u"/api/erp/preferences/ai_tutor"_s, 300 * 1024,
+       u"This is too large to send: this request takes at most 256 KB."_s},
+      {"a homework, still sending when the answer comes", false, u"/api/erp/homework"_s, 64 * MB,
+       u"This is too large to send: this request takes at most 53.6 MB."_s},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    const Json body{{"value", {{"pad", std::string(c.size, 'a')}}}};
+    const ApiError e = failureOf(c.put ? client->put(c.path, body) : client->post(c.path, body));
+    EXPECT_EQ(e.status, 413);
+    EXPECT_EQ(e.message, c.sentence);
+  }
+
+  QTemporaryDir dir;
+  Outbox outbox(*client, dir.path(), [] { return OutboxScope{u"u1"_s, u"s1"_s, u"parent"_s}; });
+  outbox.load();
+  const ApiError sent = failureOf(outbox.send(u"/api/erp/student-leave/mine"_s,
+                                              Json{{"reason", std::string(3 * MB, 'a')}}, u"Leave"_s));
+  EXPECT_EQ(sent.status, 413);
+  EXPECT_EQ(sent.message, u"This is too large to send: this request takes at most 2 MB."_s);
+  EXPECT_TRUE(outbox.queue().empty());
 }
 
 } // namespace

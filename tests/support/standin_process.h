@@ -17,6 +17,7 @@ public:
   StandinProcess &operator=(const StandinProcess &) = delete;
 
   quint16 port() const { return port_; }
+  qint64 pid() const { return process_.processId(); }
   const QString &failure() const { return failure_; }
   void stop();
 

@@ -53,8 +53,10 @@ namespace kavrel::admissions {
 
 namespace {
 
-// The most one admission document may weigh.
+// The most one admission document may weigh, and how many a new pupil's request carries.
 constexpr qint64 kMaxDocumentBytes = 1048576;
+constexpr int kMaxDocuments = 10;
+const QString tooManyDocuments = u"Up to %1 documents an admission."_s.arg(kMaxDocuments);
 
 constexpr int gap = 12;
 const QStringList kFields{u"course"_s, u"passingYear"_s, u"marks"_s, u"institution"_s};
@@ -889,6 +891,10 @@ QCoro::Task<void> AdmissionFormScreen::pickPhoto() {
 }
 
 QCoro::Task<void> AdmissionFormScreen::pickDocuments() {
+  if (documents_.size() >= size_t(kMaxDocuments)) {
+    showSnack(this, tooManyDocuments);
+    co_return;
+  }
   QPointer self(this);
   const QStringList allowed{u"pdf"_s, u"doc"_s, u"docx"_s, u"jpg"_s, u"jpeg"_s};
   std::vector<PickedFile> files;
@@ -903,15 +909,21 @@ QCoro::Task<void> AdmissionFormScreen::pickDocuments() {
     showSnack(this, *failure);
     co_return;
   }
+  bool leftOut = false;
   for (const PickedFile &f : files) {
     const qint64 size = f.skippedSize.value_or(f.bytes.size());
     if (size > kMaxDocumentBytes) {
       showSnack(this, u"Skipped "_s + f.name + u" — over 1MB"_s);
       continue;
     }
+    if (documents_.size() >= size_t(kMaxDocuments)) {
+      leftOut = true;
+      continue;
+    }
     const QString type = admissionDocumentType(f.name);
     documents_.push_back({f.name, type, dataUrl(type, f.bytes)});
   }
+  if (leftOut) showSnack(this, tooManyDocuments);
   redrawDocuments();
 }
 

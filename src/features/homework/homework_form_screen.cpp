@@ -33,6 +33,8 @@ namespace kavrel::homework {
 
 namespace {
 
+const QString tooManyFiles = u"Up to %1 files a homework."_s.arg(kMaxHomeworkFiles);
+
 QString idOf(const Json &row) { return textAt(row, "id"); }
 
 QString nameOf(const std::vector<Json> &rows, const std::optional<QString> &id) {
@@ -564,7 +566,8 @@ QCoro::Task<void> HomeworkFormScreen::addFiles() {
   QString tooBig = u" is over 5 MB — skipped."_s;
   if (principal) tooBig = u" is larger than 2MB"_s;
   QPointer self(this);
-  auto picking = pickAttachments(this, extensions, limit, tooBig, formFileType);
+  auto picking = pickAttachments(this, extensions, limit, tooBig, formFileType,
+                                 kMaxHomeworkFiles - int(st_.attachments.size()), tooManyFiles);
   const std::vector<Json> picked = co_await std::move(picking);
   if (!self) co_return;
   for (const Json &a : picked) st_.attachments.push_back(a);
@@ -603,6 +606,11 @@ QCoro::Task<void> HomeworkFormScreen::save() {
                 : validateHomework(st_.assignedDate, isEdit(), st_.dueDate, marks_->text(), st_.sectionId, title_->text());
   if (problem) {
     showSnack(this, *problem);
+    co_return;
+  }
+  // a homework kept with more files than it may carry now is refused before it is sent
+  if (st_.attachments.size() > size_t(kMaxHomeworkFiles)) {
+    showSnack(this, tooManyFiles);
     co_return;
   }
   KavrelApi *api = apiOf(this);

@@ -100,18 +100,28 @@ void addFileLines(QVBoxLayout *column, const std::vector<Json> &files, std::func
 }
 
 QCoro::Task<std::vector<Json>> pickAttachments(QWidget *context, QStringList extensions, qint64 limit, QString tooBig,
-                                               QString (*typeOf)(const QString &)) {
+                                               QString (*typeOf)(const QString &), int room, QString tooMany) {
+  if (room <= 0) {
+    showSnack(context, tooMany);
+    co_return {};
+  }
   QPointer<QWidget> self(context);
   // a file past the limit comes back unread
   const std::vector<PickedFile> picked = co_await pickFiles(extensions, limit);
   std::vector<Json> out;
+  bool leftOut = false;
   for (const PickedFile &f : picked) {
     if (f.skippedSize || f.bytes.size() > limit) {
       if (self) showSnack(self, f.name + tooBig);
       continue;
     }
+    if (int(out.size()) >= room) {
+      leftOut = true;
+      continue;
+    }
     out.push_back(attachmentOf(f.name, typeOf(f.name), f.bytes));
   }
+  if (leftOut && self) showSnack(self, tooMany);
   co_return out;
 }
 

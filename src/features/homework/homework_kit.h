@@ -61,10 +61,14 @@ CheckingPage checkingPage(QWidget *parent, QVBoxLayout *&column, std::function<v
 void addFileLines(QVBoxLayout *column, const std::vector<Json> &files, std::function<void(int)> onRemove,
                   QWidget *parent);
 
+// The most files one homework, or one hand-in, carries: what their requests are sized for.
+inline constexpr int kMaxHomeworkFiles = 8;
+
 // Lets the user pick files with these extensions; each over `limit` bytes is refused with a
-// snack bar of its name and `tooBig`; the rest come back as attachment objects typed by `typeOf`.
+// snack bar of its name and `tooBig`; the rest come back as attachment objects typed by `typeOf`,
+// at most `room` of them: past that, or with no room at all, the snack bar says `tooMany`.
 QCoro::Task<std::vector<Json>> pickAttachments(QWidget *context, QStringList extensions, qint64 limit, QString tooBig,
-                                               QString (*typeOf)(const QString &));
+                                               QString (*typeOf)(const QString &), int room, QString tooMany);
 
 // A teacher's comment in italics between curly quotes.
 QLabel *quotedFeedback(const QString &text, QWidget *parent);

@@ -123,7 +123,8 @@ void HandInSheet::removeFile(int index) {
 QCoro::Task<void> HandInSheet::addFiles() {
   QPointer self(this);
   const QStringList extensions{u"jpg"_s, u"jpeg"_s, u"png"_s, u"pdf"_s};
-  auto picking = pickAttachments(this, extensions, 2097152, u" is larger than 2MB"_s, handInFileType);
+  auto picking = pickAttachments(this, extensions, 2097152, u" is larger than 2MB"_s, handInFileType,
+                                 kMaxHomeworkFiles - int(files_.size()), u"Up to %1 files a hand-in."_s.arg(kMaxHomeworkFiles));
   const std::vector<Json> picked = co_await std::move(picking);
   if (!self) co_return;
   for (const Json &a : picked) files_.push_back(a);

@@ -172,6 +172,43 @@ TEST_F(HomeworkDesk, TeacherFormRefusesAFilePastItsLimitUnread) {
   EXPECT_EQ(form->state().attachments[0]["name"], "sheet.pdf");
 }
 
+// A homework carries at most 8 files, what its request is sized for: the ninth is refused with
+// a sentence before anything is sent, and a full form opens no picker.
+TEST_F(HomeworkDesk, FormsTakeNoMoreFilesThanTheirRequestCarries) {
+  std::vector<PickedFile> ten;
+  for (int i = 0; i < 10; ++i) ten.push_back(PickedFile{u"p%1.pdf"_s.arg(i), QByteArray("%PDF-1.4"), {}});
+  sw.signIn(1, "teacher");
+  auto *form = show(new HomeworkFormScreen);
+  settle(60);
+  fakes.filePicker->nextMany = ten;
+  test::run(form->addFiles());
+  EXPECT_EQ(form->state().attachments.size(), 8u);
+  EXPECT_EQ(lastSnack(), u"Up to 8 files a homework."_s);
+  clearLastSnack();
+  fakes.filePicker->lastManyLimit = -1;
+  test::run(form->addFiles());
+  EXPECT_EQ(fakes.filePicker->lastManyLimit, -1) << "no picker for a full form";
+  EXPECT_EQ(lastSnack(), u"Up to 8 files a homework."_s);
+
+  // a homework kept with more files than that is refused on save, nothing sent
+  Json nine = Json::array();
+  for (int i = 0; i < 9; ++i) nine.push_back(Json{{"name", "a.pdf"}, {"type", "application/pdf"}, {"url", "data:application/pdf;base64,AA=="}});
+  auto *edit = show(new HomeworkFormScreen(HomeworkFormArgs{.task = Json{{"id", "h1"}, {"title", "Old"}, {"section_id", 11}, {"attachments", nine}}}));
+  settle(60);
+  clearLastSnack();
+  test::run(edit->save());
+  settle(20);
+  EXPECT_EQ(lastSnack(), u"Up to 8 files a homework."_s);
+  EXPECT_TRUE(sent("PATCH", u"/api/erp/homework/h1"_s).isEmpty());
+
+  sw.signIn(1, "student");
+  auto *sheet = new HandInSheet(Json{{"id", "h1"}}, &sw.window);
+  fakes.filePicker->nextMany = ten;
+  test::run(sheet->addFiles());
+  EXPECT_EQ(sheet->files().size(), 8u);
+  EXPECT_EQ(lastSnack(), u"Up to 8 files a hand-in."_s);
+}
+
 TEST_F(HomeworkDesk, EditKeepsAClosedHomeworkClosedAndAFailedSaveKeepsTheForm) {
   sw.signIn(1, "teacher");
   const Json task{{"id", "h1"}, {"title", "Old"}, {"section_id", 11}, {"publish_status", "closed"}, {"max_marks", 10}};
