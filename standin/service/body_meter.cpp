@@ -91,7 +91,7 @@ void BodyMeter::take(QByteArrayView bytes) {
       line_ += bytes.first(std::min<qsizetype>(bytes.size(), longestHead + 4 - before));
       const qsizetype end = line_.indexOf("\r\n\r\n", from);
       if (end < 0) {
-        if (line_.size() > longestHead) unreadable_ = true;
+        if (line_.size() > longestHead) headTooLong_ = true;
         return;
       }
       bytes = bytes.sliced(end + 4 - before);

@@ -23,6 +23,7 @@ public:
   bool refused() const { return refused_; }        // a body passed its limit (`limit()`)
   bool ended() const { return ended_; }            // ... and has all come since
   bool unreadable() const { return unreadable_; }  // bytes that are no request it can follow
+  bool headTooLong() const { return headTooLong_; } // a head past the longest it reads (an address of 100,000 characters)
   qint64 limit() const { return limit_; }
 
 private:
@@ -31,7 +32,7 @@ private:
   void takeLine(QByteArrayView text); // a whole line of a chunked body's framing
   void headDone();
   void bodyDone();
-  bool stopped() const { return ended_ || unreadable_; }
+  bool stopped() const { return ended_ || unreadable_ || headTooLong_; }
 
   LimitOf limitOf_;
   Stage stage_ = Stage::head;
@@ -39,7 +40,7 @@ private:
   qint64 left_ = 0;  // bytes still to come of the body or of the chunk
   qint64 taken_ = 0; // a chunked body's bytes so far, its framing's trailer among them
   qint64 limit_ = 0; // the current request's limit
-  bool refused_ = false, ended_ = false, unreadable_ = false;
+  bool refused_ = false, ended_ = false, unreadable_ = false, headTooLong_ = false;
 };
 
 } // namespace kavrel::standin

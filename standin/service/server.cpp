@@ -197,6 +197,11 @@ private:
     if (meter->unreadable())
       return answerInstead(socket, meter,
                            refused("The request could not be read as HTTP.", "unreadable_request"));
+    if (meter->headTooLong()) {
+      Reply reply = refused("This request's address and headers are too long to send.", "head_too_large");
+      reply.status = 413;
+      return answerInstead(socket, meter, std::move(reply));
+    }
     if (meter->refused()) return answerInstead(socket, meter, tooLarge(meter->limit()));
   }
 

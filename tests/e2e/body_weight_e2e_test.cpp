@@ -161,7 +161,7 @@ TEST_F(BodyWeightE2e, EachRouteTakesWhatItsScreenSends) {
 // passes the limit, while the rest is still on its way; nothing of it is kept, the next request
 // on a connection is weighed from its head, and the service goes on answering.
 TEST_F(BodyWeightE2e, AChunkedBodyIsRefusedAsItComes) {
-  const QByteArray path = "/api/erp/preferences/ai_tutor";
+  const QByteArray path = "/api/erp/preferences/notifications";
   const QByteArray sentence = "This is too large to send: this request takes at most 256 KB.";
   const QByteArray megabyte(MB, 'a');
   const qint64 before = peakMemory();

@@ -55,7 +55,9 @@ TEST_F(PreferenceKeysE2e, KeysTheAppDoesNotKeepAreRefusedAndNothingIsStored) {
     const ApiError e = refusedPut(key, Json{{"voice", "calm"}});
     EXPECT_TRUE(e.status == 413 || e.status == 422) << e.status << " " << e.message.toStdString();
     EXPECT_TRUE(e.message.endsWith(u'.') && e.message.size() > 20) << e.message.toStdString();
-    EXPECT_EQ(readStatus(key), 404);
+    // an address past the longest head the service reads is refused as it comes, for a read too
+    const int read = readStatus(key);
+    EXPECT_TRUE(read == 404 || (read == 413 && key.size() > 96 * 1024)) << read;
   }
   // the client sends no dot segment, so the service is asked directly
   for (const QByteArray key : {QByteArray(".."), QByteArray("%2E%2E")}) {
