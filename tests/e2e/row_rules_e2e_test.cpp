@@ -65,7 +65,6 @@ protected:
         run(client->fresh().del(w.path));
       return 200;
     } catch (const ApiError &e) {
-      lastRefusal = e.message;
       return e.status;
     }
   }
@@ -84,6 +83,21 @@ protected:
     for (const Json &p : listAs(principal, u"/api/erp/exams/"_s + exam + u"/papers"_s))
       out.push_back(p);
     return out;
+  }
+  // How many marks are entered against an exam's papers, as the principal reads them.
+  qint64 marksOf(const QString &exam) {
+    qint64 n = 0;
+    for (const Json &paper : papersOf(exam)) {
+      client->setToken(principal);
+      const Json sheet = run(client->fresh().get(u"/api/erp/exams/papers/"_s + qs(paper["id"]) + u"/marks"_s));
+      for (const Json &row : sheet.value("rows", Json()))
+        if (!row.value("marks_obtained", Json()).is_null()) ++n;
+    }
+    return n;
+  }
+  // The first exam of a section with marks entered.
+  QString markedExamOf(const QString &section) {
+    return firstOf(u"/api/erp/exams?limit=500&section_id="_s + section, [&](const Json &e) { return marksOf(qs(e["id"])) > 0; });
   }
   Json marks(const QString &section, const char *status, int count) {
     Json records = Json::array();
@@ -108,7 +122,7 @@ protected:
       for (const QString &p : w.watched)
         before.push_back(readAs(principal, p));
       const int status = send(token, w);
-      EXPECT_TRUE(status == 403 || status == 409 || status == 422) << status << ' ' << lastRefusal.toStdString();
+      EXPECT_TRUE(status == 403 || status == 409 || status == 422) << status;
       for (qsizetype i = 0; i < w.watched.size(); ++i)
         EXPECT_EQ(readAs(principal, w.watched[i]), before[size_t(i)]) << w.watched[i].toStdString();
     }
@@ -120,14 +134,18 @@ protected:
     }
   }
 
-  // A write's status and the sentence it was refused with.
+  // A write's status and the sentence the service refused it with, as the service sent it.
   std::pair<int, QString> refusalOf(const QString &token, const Write &w) {
-    lastRefusal.clear();
-    const int status = send(token, w);
-    return {status, lastRefusal};
+    HttpRequest request{.method = w.method, .url = QUrl(u"http://127.0.0.1"_s + w.path)};
+    request.headers = {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/json"}};
+    if (!w.body.is_null()) request.body = QByteArray::fromStdString(w.body.dump());
+    test::RebasedTransport transport(makeNetworkTransport(), standin.port());
+    const HttpReply reply = run(transport.send(std::move(request)));
+    const Json body = Json::parse(reply.body.toStdString(), nullptr, false);
+    return {reply.status, body.is_object() ? textOf(body.value("detail", Json())) : QString()};
   }
 
-  QString otherSection, ownSection, lastRefusal;
+  QString otherSection, ownSection;
 };
 
 TEST_F(RowRulesE2e, ATeacherChangesNoOtherClassesRowsNorAColleaguesWorkNorThePrincipalsPages) {
@@ -340,7 +358,7 @@ TEST_F(RowRulesE2e, ATeacherChangesNoOtherClassesRowsNorAColleaguesWorkNorThePri
   const std::vector<Json> listed = listAs(teacher, u"/api/erp/homework?limit=100"_s);
   EXPECT_FALSE(listed.empty());
   for (const Json &h : listed)
-    EXPECT_TRUE(qs(h.value("teacher_id", Json())) == teacherStaff || qs(h.value("looked_after_by", Json())) == teacherStaff)
+    EXPECT_TRUE(textOf(h.value("teacher_id", Json())) == teacherStaff || textOf(h.value("looked_after_by", Json())) == teacherStaff)
         << h.dump();
   client->setToken(teacher);
   EXPECT_EQ(failureOf(client->fresh().get(hwRows)).status, 403);
@@ -384,9 +402,9 @@ TEST_F(RowRulesE2e, ATeacherStillChangesItsOwnClassAndItsOwnWork) {
           {"its own test, removed", "DELETE", u"/api/erp/online-exams/"_s + paper, Json()},
       });
   // its class's date sheet keeps every paper that holds marks
-  const QString marked = examOf(ownSection, "Half Yearly Examination");
+  const QString marked = markedExamOf(ownSection);
+  ASSERT_FALSE(marked.isEmpty());
   const QString markedPaper = qs(papersOf(marked).at(0)["id"]);
-  ASSERT_FALSE(listAs(principal, u"/api/erp/exams/papers/"_s + markedPaper + u"/marks"_s).empty());
   expectRefused(teacher, {{"emptying its class's date sheet",
                            "PUT",
                            u"/api/erp/exams/"_s + marked + u"/papers"_s,
@@ -403,11 +421,13 @@ TEST_F(RowRulesE2e, ATeacherStillChangesItsOwnClassAndItsOwnWork) {
 // record: they are held to their own rows as the teacher is, so they change none of another
 // class's, another teacher's or the principal's.
 TEST_F(RowRulesE2e, EveryMemberOfTheDeskIsHeldToItsOwnRows) {
-  const QString draft = examOf(otherSection, "Half Yearly Examination");
+  const QString draft = markedExamOf(otherSection);
+  ASSERT_FALSE(draft.isEmpty());
   const QString draftPaper = qs(papersOf(draft).at(0)["id"]);
-  ASSERT_FALSE(listAs(principal, u"/api/erp/exams/papers/"_s + draftPaper + u"/marks"_s).empty());
   const QString schedule = firstOf(u"/api/reports/schedules"_s, [](const Json &) { return true; });
-  const QString route = firstOf(u"/api/erp/transport/routes"_s, [](const Json &) { return true; });
+  // a bus standing still, so its place reads the same until a ping moves it
+  const QString route = firstOf(u"/api/erp/transport/routes"_s,
+                                [&](const Json &r) { return textOf(r.value("driver_staff_id", Json())) == teacherStaff; });
   client->setToken(principal);
   const QString lesson = qs(run(client->fresh().post(
       u"/api/erp/online-classes"_s, Json{{"title", "Revision"}, {"class_id", "c"}, {"section_id", ss(otherSection)},
@@ -430,14 +450,23 @@ TEST_F(RowRulesE2e, EveryMemberOfTheDeskIsHeldToItsOwnRows) {
       {"deleting it", "DELETE", u"/api/erp/online-classes/"_s + lesson, Json(), {u"/api/erp/online-classes"_s}},
       {"the principal's report schedule", "DELETE", u"/api/reports/schedules/"_s + schedule, Json(), {u"/api/reports/schedules"_s}},
       {"placing a bus it does not drive", "POST", u"/api/erp/transport/routes/"_s + route + u"/ping"_s,
-       Json{{"lat", 12.9}, {"lng", 77.6}}, {u"/api/erp/transport/tracking"_s}},
+       Json{{"lat", 12.9}, {"lng", 77.6}}, {}},
   };
+  // where the families' tracker shows that bus (the tracker moves the others at each read)
+  const auto placed = [&] {
+    for (const Json &bus : listAs(principal, u"/api/erp/transport/tracking"_s))
+      if (textOf(bus.value("route_id", Json())) == route) return bus.value("last", Json()).dump();
+    return std::string();
+  };
+  const std::string before = placed();
+  ASSERT_FALSE(before.empty());
   for (const QString role : {u"staff"_s, u"hr"_s, u"accountant"_s}) {
     SCOPED_TRACE(role.toStdString());
     const QString member = addedMemberToken(*client, role);
     ASSERT_FALSE(member.isEmpty());
     expectRefused(member, others);
   }
+  EXPECT_EQ(placed(), before);
   // the same writes still land for the principal
   expectDone(principal, {{"the class test", "PATCH", u"/api/lms/exams/"_s + sheet, Json{{"title", "Dictation"}}},
                          {"the online class", "PATCH", u"/api/erp/online-classes/"_s + lesson, Json{{"title", "Revision 2"}}}});
@@ -471,8 +500,8 @@ TEST_F(RowRulesE2e, WhatIsATeachersOwnIsWhatItsDeskOffers) {
   const QString elsewhere = examOf(otherSection, "Unit Test 3");
   const QString lookedAfter = qs(run(client->fresh().post(
       u"/api/erp/homework"_s, Json{{"section_id", ss(ownSection)}, {"title", "Map work"}, {"teacher_id", ss(colleague)}}))["id"]);
-  const QString mine = firstOf(u"/api/erp/transport/routes"_s, [&](const Json &r) { return qs(r.value("driver_staff_id", Json())) == teacherStaff; });
-  const QString notMine = firstOf(u"/api/erp/transport/routes"_s, [&](const Json &r) { return qs(r.value("driver_staff_id", Json())) != teacherStaff; });
+  const QString mine = firstOf(u"/api/erp/transport/routes"_s, [&](const Json &r) { return textOf(r.value("driver_staff_id", Json())) == teacherStaff; });
+  const QString notMine = firstOf(u"/api/erp/transport/routes"_s, [&](const Json &r) { return textOf(r.value("driver_staff_id", Json())) != teacherStaff; });
   ASSERT_FALSE(mine.isEmpty());
   const auto pupilOf = [&](const QString &section) {
     return qs(listAs(principal, u"/api/erp/students?limit=1&section_id="_s + section).at(0)["id"]);
