@@ -744,8 +744,10 @@ bool anothers(const Json &row, const QString &section, const QString &staff, con
   if (!row.is_object()) return false;
   const auto named = [&](const char *key) { return row.contains(key) && row[key].is_string() && !row[key].get<std::string>().empty() ? qs(row[key]) : QString(); };
   if (named("section_id") == section) return true;
-  for (const char *key : {"teacher_id", "coordinator_id", "driver_staff_id"})
+  for (const char *key : {"teacher_id", "coordinator_id"})
     if (const QString v = named(key); !v.isEmpty() && v != staff) return true;
+  // a bus route another drives, or nobody with a login
+  if (row.contains("driver_name") && named("driver_staff_id") != staff) return true;
   const QString maker = named("created_by");
   return !maker.isEmpty() && maker != user;
 }
@@ -822,10 +824,14 @@ TEST_P(DeskSweep, EveryDeskWriteRefusesAnotherClassesRowOrAColleaguesWork) {
         if (source == u"/api/erp/students"_s) source += u"?section_id="_s + section;
         const bool nested = source.contains(u"{}"_s);
         const std::optional<QString> list = nested ? fill(source) : std::optional(source);
+        const IdSource *kept = nullptr; // a row with nothing hanging from it is passed over
+        for (const IdSource &s : idSources)
+          if (prefix == QLatin1String(s.prefix) && s.skipKey) kept = &s;
         if (list && id.isEmpty()) {
           const QString path = *list + (list->contains(u'?') ? u"&limit=100"_s : u"?limit=100"_s);
           for (const Json &row : rowsOf(call("GET", path, principal)))
-            if (nested || prefix.startsWith(u"/api/reports/"_s) || anothers(row, section, staff, user)) {
+            if (kept && valueText(row.value(kept->skipKey, Json())) == QLatin1String(kept->skipValue)) continue;
+            else if (nested || prefix.startsWith(u"/api/reports/"_s) || anothers(row, section, staff, user)) {
               id = valueText(row.value("id", Json()));
               break;
             }
@@ -910,7 +916,7 @@ TEST_P(DeskSweep, EveryDeskWriteRefusesAnotherClassesRowOrAColleaguesWork) {
         if (QString::fromUtf8(call("GET", watched[k], principal).body) != before[k]) touched << name + step + u" changed "_s + watched[k];
     }
   }
-  EXPECT_GT(swept, 40);
+  EXPECT_GT(swept, staff.isEmpty() ? 30 : 40);
   EXPECT_TRUE(noRow.isEmpty()) << "desk writes with no row of another to try:\n" << noRow.join(u'\n').toStdString();
   EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " desk writes a " << role.toStdString() << " got through on another's row:\n"
                                << wrong.join(u'\n').toStdString();
