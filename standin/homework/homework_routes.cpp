@@ -224,11 +224,13 @@ Reply update(Service &s, const Request &r) {
     const QString ps = text(body, "publish_status");
     if (ps != u"draft" && ps != u"published" && ps != u"closed") fail(422, u"Unknown homework status."_s);
   }
+  const QString section = text(row.data, "section_id"), setter = text(row.data, "teacher_id");
   for (auto it = body.begin(); it != body.end(); ++it) {
-    if (it.key() == "id") continue;
+    if (it.key() == "id" || it.key() == "looked_after_by") continue;
     row.data[it.key()] = it.key() == "attachments" ? keptAttachments(it.value(), 5 << 20) : it.value();
   }
-  lookAfter(s, r, row.data);
+  // handed to another class or teacher: who looks after it follows
+  if (text(row.data, "section_id") != section || text(row.data, "teacher_id") != setter) lookAfter(s, r, row.data);
   save(s, r, row.id, row.data);
   return {200, forStaff(s, r, row.data)};
 }
