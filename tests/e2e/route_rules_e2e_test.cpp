@@ -187,6 +187,14 @@ const Narrowing narrowings[] = {
       "POST /api/erp/online-classes", "PATCH /api/erp/online-classes/{}", "POST /api/erp/online-classes/go-live"}},
     // a boarder's gate pass is withdrawn by its family or the hostel office
     {"AT", {"POST /api/erp/hostel/passes/{}/cancel"}},
+    // the accountant works the teacher's desk as well, held to its own rows: the principal's
+    // first homework, online class and report schedule are another's
+    {"A",
+     {"GET /api/erp/homework/{}/submissions", "PATCH /api/erp/online-classes/{}", "PUT /api/erp/online-classes/{}/board",
+      "DELETE /api/erp/online-classes/{}", "DELETE /api/reports/schedules/{}", "POST /api/reports/schedules/{}/run"}},
+    // a bus is placed by its route's driver; a meeting is booked about a pupil of one's own sections
+    {"AT", {"POST /api/erp/transport/routes/{}/ping"}},
+    {"T", {"POST /api/erp/ptm/meetings"}},
     // the principal's first student, invoice and pass are not the student's or the parent's child's
     {"SG",
      {"GET /api/erp/students/{}", "GET /api/erp/students/{}/guardians", "GET /api/erp/students/{}/enrollments",
