@@ -95,9 +95,13 @@ protected:
     }
     return n;
   }
-  // The first exam of a section with marks entered.
+  // The first exam of a section with marks entered and not locked by publication, so that only
+  // the date sheet's own rule keeps its papers.
   QString markedExamOf(const QString &section) {
-    return firstOf(u"/api/erp/exams?limit=500&section_id="_s + section, [&](const Json &e) { return marksOf(qs(e["id"])) > 0; });
+    return firstOf(u"/api/erp/exams?limit=500&section_id="_s + section, [&](const Json &e) {
+      return e.value("marks_locked_at", Json()).is_null() && e.value("result_status", Json()) != Json("published") &&
+             marksOf(qs(e["id"])) > 0;
+    });
   }
   Json marks(const QString &section, const char *status, int count) {
     Json records = Json::array();
