@@ -132,18 +132,24 @@ void requireTeaches(const Ask &a, const QString &section, const QString &refused
 Check bodySection(const char *key = "section_id") {
   return [key](const Ask &a) { requireTaught(a, textAt(a.r.body, key)); };
 }
+// The same, for a page that offers only the sections the member teaches (the diary).
+const Check taughtBodySection = [](const Ask &a) {
+  requireTeaches(a, textAt(a.r.body, "section_id"), u"You can write the diary only for sections you teach."_s);
+};
 
-// An exam's section, from the exam the path (`param` >= 0) or the body's "exam_id" names.
-QString examSection(const Ask &a, const QString &examId) {
-  const std::optional<Json> exam = a.exam(examId);
-  return exam ? textAt(*exam, "section_id") : QString();
-}
 const QString notYourExam =
     u"This exam is not of one of your classes: its sittings and marks are kept by the teachers of its section."_s;
 
+// An exam's sittings and marks, from the exam the path (`param` >= 0) or the body's "exam_id"
+// names: a class-wide exam (no section) goes to the teachers of its class.
 Check examSectionAt(int param) {
   return [param](const Ask &a) {
-    requireTeaches(a, examSection(a, param >= 0 ? a.param(param) : textAt(a.r.body, "exam_id")), notYourExam);
+    if (!a.teacher()) return;
+    const std::optional<Json> exam = a.exam(param >= 0 ? a.param(param) : textAt(a.r.body, "exam_id"));
+    if (!exam) return;
+    const QString section = textAt(*exam, "section_id"), klass = textAt(*exam, "class_id");
+    if (!section.isEmpty()) requireTeaches(a, section, notYourExam);
+    else if (!klass.isEmpty() && !a.sections().classes.contains(klass)) fail(403, notYourExam);
   };
 }
 
@@ -461,7 +467,7 @@ const std::vector<RowEntry> &entries() {
       {"POST", "/api/erp/attendance/bulk", {dailyRegister}},
       {"PUT", "/api/erp/period-attendance/sheet", {bodySection()}},
       // the diary and the materials of a section
-      {"POST", "/api/erp/diary", {bodySection()}},
+      {"POST", "/api/erp/diary", {taughtBodySection}},
       {"PATCH", "/api/erp/diary/{}", {ownRecord("diary", "author_id", "this diary")}},
       {"DELETE", "/api/erp/diary/{}", {ownRecord("diary", "author_id", "this diary")}},
       {"POST", "/api/erp/course-materials", {bodySection()}},

@@ -763,7 +763,6 @@ bool anothers(const Json &row, const QString &section, const QString &staff, con
 // New rows a member that teaches no section may make in any section, as its section chooser
 // offers every section then: no row of another's is touched.
 const std::pair<const char *, const char *> anySection[] = {
-    {"POST /api/erp/diary", "the diary's section chooser"},
     {"POST /api/lms/courses", "the course form's section chooser"},
     {"POST /api/erp/exams", "a new exam, coordinated by nobody else"},
     {"POST /api/erp/homework", "the homework form's class choice"},
