@@ -3,6 +3,7 @@
 // child's subject figures. Each period's marks are one row of the desk store, kept per section.
 #include "service/list_query.h"
 #include "service/routes.h"
+#include "service/row_rules.h"
 
 #include <QDate>
 #include <QRegularExpression>
@@ -191,7 +192,7 @@ Reply writeSheet(Service &s, const Request &r) {
   const int no = body["period_no"].get<int>();
   const Json period = periodOf(s, school, section, day, no);
   // a teacher marks the periods they teach, or any period of a section they lead
-  if (r.who().role == u"teacher"_s) {
+  if (heldToOwnWork(s, r.who())) {
     const auto me = ownStaffId(s, r);
     const QString lead = s.db.scalar(u"SELECT class_teacher_id FROM sections WHERE id = ?"_s, {section}).toString();
     if (!me || (textPeriod(period, "teacher_id") != *me && lead != *me)) fail(403, u"This period is not one of yours."_s);

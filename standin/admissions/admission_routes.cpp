@@ -3,6 +3,7 @@
 // Each document lives in the generic records table under its own kind.
 #include "service/list_query.h"
 #include "service/routes.h"
+#include "service/row_rules.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -756,15 +757,15 @@ void addAdmissionRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/students/{}/guardians", addGuardian);
   on("GET", "/api/erp/student-ratings/mine", myRatings, members);
 
-  // a teacher keeps their own meetings; the office sees the school's
+  // a member of the teacher's desk keeps their own meetings; the office sees the school's
   on("GET", "/api/erp/ptm/meetings", [](Service &s, const Request &r) {
-    return r.who().role == u"teacher" ? teacherMeetings(s, r) : listMeetings(s, r);
+    return heldToOwnWork(s, r.who()) ? teacherMeetings(s, r) : listMeetings(s, r);
   });
   on("POST", "/api/erp/ptm/meetings", [](Service &s, const Request &r) {
-    return r.who().role == u"teacher" ? teacherCreateMeeting(s, r) : createMeeting(s, r);
+    return heldToOwnWork(s, r.who()) ? teacherCreateMeeting(s, r) : createMeeting(s, r);
   });
   on("PATCH", "/api/erp/ptm/meetings/{}", [](Service &s, const Request &r) {
-    return r.who().role == u"teacher" ? teacherUpdateMeeting(s, r) : updateMeeting(s, r);
+    return heldToOwnWork(s, r.who()) ? teacherUpdateMeeting(s, r) : updateMeeting(s, r);
   });
 }
 

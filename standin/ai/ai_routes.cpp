@@ -211,6 +211,7 @@ Reply createClass(Service &s, const Request &r) {
   data["platform"] = "builtin";
   data["zoom_status"] = "none";
   data["created_at"] = str(nowIso());
+  data["created_by"] = str(r.who().userId);
   insertDeskRow(s.db, school(r), "online_class", r.who().userId, data);
   return {201, data};
 }

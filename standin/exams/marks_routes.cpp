@@ -103,6 +103,8 @@ Reply createSheet(Service &s, const Request &r) {
   Json sheet{{"id", str(newId())}, {"title", nullptr}, {"subject_id", nullptr}, {"exam_type", "unit"},
              {"exam_date", nullptr}, {"max_marks", 100}, {"section_id", nullptr}, {"class_id", nullptr}};
   applySheet(s, r, sheet, body);
+  // its maker keeps it whatever section it names
+  sheet["created_by"] = str(r.who().userId);
   put(s, r, kSheet, textIn(sheet, "section_id"), sheet);
   return {201, sheet};
 }

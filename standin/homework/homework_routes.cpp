@@ -5,6 +5,7 @@
 #include "service/paging.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
+#include "service/row_rules.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -130,12 +131,14 @@ QHash<QString, QString> teacherNames(Service &s, const Request &r) {
 Reply list(Service &s, const Request &r) {
   requireStaff(r.who());
   const auto section = r.arg(u"section_id"_s), subject = r.arg(u"subject_id"_s), year = r.arg(u"academic_year_id"_s);
-  // a teacher's list is the work it set; the principal's office reads every teacher's
-  const std::optional<QString> setBy =
-      r.who().role == u"teacher"_s ? std::optional(ownStaffId(s, r).value_or(QString())) : std::nullopt;
+  // a teacher's list is the work it set or looks after (a member with no staff record has none);
+  // the principal's office reads every teacher's
+  const std::optional<QString> mine =
+      heldToOwnWork(s, r.who()) ? std::optional(ownStaffId(s, r).value_or(QString())) : std::nullopt;
   Json rows = Json::array();
   for (const Row &row : rowsOf(s, r, "homework")) {
-    if (setBy && text(row.data, "teacher_id") != *setBy) continue;
+    if (mine && (mine->isEmpty() || (text(row.data, "teacher_id") != *mine && text(row.data, "looked_after_by") != *mine)))
+      continue;
     if (section && text(row.data, "section_id") != *section) continue;
     if (subject && text(row.data, "subject_id") != *subject) continue;
     if (year && text(row.data, "academic_year_id") != *year) continue;
@@ -179,6 +182,15 @@ Json keptAttachments(const Json &list, qint64 maxBytes) {
   return out;
 }
 
+// The section's class teacher looks after the homework another sets there; no body sets it.
+void lookAfter(Service &s, const Request &r, Json &hw) {
+  hw.erase("looked_after_by");
+  const QString lead = s.db.scalar(u"SELECT COALESCE(class_teacher_id, '') FROM sections WHERE school_id = ? AND id = ?"_s,
+                                   {schoolHomework(r), text(hw, "section_id")})
+                           .toString();
+  if (!lead.isEmpty() && lead != text(hw, "teacher_id")) hw["looked_after_by"] = str(lead);
+}
+
 Reply create(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -197,6 +209,7 @@ Reply create(Service &s, const Request &r) {
   if (!hw.contains("publish_status")) hw["publish_status"] = "published";
   hw["attachments"] = keptAttachments(body.value("attachments", Json::array()), 5 << 20);
   hw["created_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  lookAfter(s, r, hw);
   insert(s, r, "homework", text(hw, "teacher_id"), hw);
   return {201, forStaff(s, r, hw)};
 }
@@ -211,10 +224,13 @@ Reply update(Service &s, const Request &r) {
     const QString ps = text(body, "publish_status");
     if (ps != u"draft" && ps != u"published" && ps != u"closed") fail(422, u"Unknown homework status."_s);
   }
+  const QString section = text(row.data, "section_id"), setter = text(row.data, "teacher_id");
   for (auto it = body.begin(); it != body.end(); ++it) {
-    if (it.key() == "id") continue;
+    if (it.key() == "id" || it.key() == "looked_after_by") continue;
     row.data[it.key()] = it.key() == "attachments" ? keptAttachments(it.value(), 5 << 20) : it.value();
   }
+  // handed to another class or teacher: who looks after it follows
+  if (text(row.data, "section_id") != section || text(row.data, "teacher_id") != setter) lookAfter(s, r, row.data);
   save(s, r, row.id, row.data);
   return {200, forStaff(s, r, row.data)};
 }

@@ -549,14 +549,14 @@ Json scheduleRow(QSqlQuery &q) {
               {"report_key", str(q.value(2).toString())}, {"frequency", str(q.value(3).toString())},
               {"next_run_at", textOrNull(q.value(4))},   {"last_run_at", textOrNull(q.value(5))},
               {"last_status", textOrNull(q.value(6))},   {"status", str(q.value(7).toString())},
-              {"recipients", jsonColumn(q.value(8))}};
+              {"recipients", jsonColumn(q.value(8))},     {"created_by", textOrNull(q.value(9))}};
 }
 
 Reply schedules(Service &s, const Request &r) {
   const QString scope = scopeOf(s, r);
   Json rows = Json::array();
-  QSqlQuery q = s.db.run(u"SELECT id, name, report_key, frequency, next_run_at, last_run_at, last_status, status, recipients "
-                         "FROM report_schedules WHERE scope = ? ORDER BY created_at DESC, rowid DESC"_s,
+  QSqlQuery q = s.db.run(u"SELECT id, name, report_key, frequency, next_run_at, last_run_at, last_status, status, recipients, "
+                         "created_by FROM report_schedules WHERE scope = ? ORDER BY created_at DESC, rowid DESC"_s,
                          {scope});
   while (q.next()) rows.push_back(scheduleRow(q));
   return {200, rows};

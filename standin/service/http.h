@@ -32,6 +32,9 @@ inline bool isFamily(const Claims &who) { return who.role == u"student" || who.r
 inline bool actsAsPrincipal(const Claims &who) {
   return who.role == u"principal" || who.role == u"admin" || who.role == u"superadmin";
 }
+// Every role of the staff but the principal's office works the teacher's desk (a member the
+// principal adds as staff, HR or accountant as much as a teacher).
+inline bool countsAsTeacher(const Claims &who) { return !isFamily(who) && !actsAsPrincipal(who); }
 
 struct Request {
   QByteArray method;

@@ -2,6 +2,8 @@
 // router asks it after the page rule, before the handler; a refusal changes nothing.
 #include "service/row_rules.h"
 
+#include "service/routes.h"
+
 #include <QHash>
 #include <QSqlQuery>
 
@@ -16,10 +18,12 @@ TeacherSections teacherSections(Db &db, const QString &school, const QString &us
   if (!staff.isValid()) return out;
   out.staffId = staff.toString();
   QSqlQuery kept = db.run(
-      u"SELECT id FROM sections WHERE school_id = ? AND (class_teacher_id = ? OR assistant_teacher_id = ?)"_s,
-      {school, *out.staffId, *out.staffId});
-  while (kept.next())
+      u"SELECT id, class_teacher_id = ? FROM sections WHERE school_id = ? AND (class_teacher_id = ? OR assistant_teacher_id = ?)"_s,
+      {*out.staffId, school, *out.staffId, *out.staffId});
+  while (kept.next()) {
     out.keeps.insert(kept.value(0).toString());
+    if (kept.value(1).toBool()) out.examDesk.insert(kept.value(0).toString());
+  }
   // the assignments are kept under their teacher; a period names its teacher in its row
   QSqlQuery rows = db.run(
       u"SELECT kind, owner, data FROM desk_rows WHERE school_id = ? AND kind IN ('assignment', 'timetable')"_s,
@@ -30,15 +34,21 @@ TeacherSections teacherSections(Db &db, const QString &school, const QString &us
                           ? rows.value(1).toString() == *out.staffId
                           : data.value("teacher_id", Json()) == Json(out.staffId->toStdString());
     const Json section = data.value("section_id", Json());
-    if (mine && section.is_string() && !section.get<std::string>().empty())
+    if (mine && section.is_string() && !section.get<std::string>().empty()) {
       out.taught.insert(qstr(section.get<std::string>()));
+      if (rows.value(0).toString() == u"timetable"_s) out.examDesk.insert(qstr(section.get<std::string>()));
+    }
   }
   out.taught.unite(out.keeps);
   QSqlQuery classes = db.run(u"SELECT id, class_id FROM sections WHERE school_id = ?"_s, {school});
-  while (classes.next())
+  while (classes.next()) {
     if (out.taught.contains(classes.value(0).toString())) out.classes.insert(classes.value(1).toString());
+    if (out.examDesk.contains(classes.value(0).toString())) out.examDeskClasses.insert(classes.value(1).toString());
+  }
   return out;
 }
+
+bool heldToOwnWork(Service &s, const Claims &who) { return countsAsTeacher(who) && !grantedTree(s, who, {}); }
 
 namespace {
 
@@ -58,9 +68,9 @@ public:
   Db &db;
   const Request &r;
   QString school() const { return *r.who().schoolId; }
-  // The rules narrow the teacher's role: the principal's office and the office staff the page
-  // let in keep what the page gives them.
-  bool teacher() const { return r.who().role == u"teacher"_s && !actsAsPrincipal(r.who()); }
+  // Held to its own sections and work: every role that works the teacher's desk; the principal's
+  // office and the office staff given everything keep what the page gives them.
+  bool teacher() const { return countsAsTeacher(r.who()) && !granted({}, {}); }
   const TeacherSections &sections() const {
     if (!sections_) sections_ = teacherSections(db, school(), r.who().userId);
     return *sections_;
@@ -107,42 +117,62 @@ using Check = std::function<void(const Ask &)>;
 const QString notYourClass =
     u"That class is not one of yours: a teacher changes only the classes it teaches."_s;
 
+// A new row, or a row moved, in a section: one the member may pick.
 void requireTaught(const Ask &a, const QString &section) {
   if (a.teacher() && !section.isEmpty() && !a.sections().picks(section)) fail(403, notYourClass);
+}
+
+// A row already kept under a section: changed only by who teaches the section (a member who
+// teaches nothing changes none of what others entered).
+void requireTeaches(const Ask &a, const QString &section, const QString &refused) {
+  if (a.teacher() && !section.isEmpty() && !a.sections().teaches(section)) fail(403, refused);
 }
 
 // The section a body names under `key`, when it names one.
 Check bodySection(const char *key = "section_id") {
   return [key](const Ask &a) { requireTaught(a, textAt(a.r.body, key)); };
 }
+// The same, for a page that offers only the sections the member teaches (the diary).
+const Check taughtBodySection = [](const Ask &a) {
+  requireTeaches(a, textAt(a.r.body, "section_id"), u"You can write the diary only for sections you teach."_s);
+};
 
-// An exam's section, from the exam the path (`param` >= 0) or the body's "exam_id" names.
-QString examSection(const Ask &a, const QString &examId) {
-  const std::optional<Json> exam = a.exam(examId);
-  return exam ? textAt(*exam, "section_id") : QString();
-}
+const QString notYourExam =
+    u"This exam is not of one of your classes: its sittings and marks are kept by the teachers of its section."_s;
+
+// An exam's sittings and marks, from the exam the path (`param` >= 0) or the body's "exam_id"
+// names: a class-wide exam (no section) goes to the teachers of its class.
 Check examSectionAt(int param) {
   return [param](const Ask &a) {
-    requireTaught(a, examSection(a, param >= 0 ? a.param(param) : textAt(a.r.body, "exam_id")));
+    if (!a.teacher()) return;
+    const std::optional<Json> exam = a.exam(param >= 0 ? a.param(param) : textAt(a.r.body, "exam_id"));
+    if (!exam) return;
+    const QString section = textAt(*exam, "section_id"), klass = textAt(*exam, "class_id");
+    if (!section.isEmpty()) requireTeaches(a, section, notYourExam);
+    else if (!klass.isEmpty() && !a.sections().classes.contains(klass)) fail(403, notYourExam);
   };
 }
 
 // A paper's exam: its marks are entered by the teachers of its class, as the marks desk offers
 // the exams of every class whose sections a teacher teaches.
 const Check paperClass = [](const Ask &a) {
-  if (!a.teacher() || a.sections().taught.isEmpty()) return;
+  if (!a.teacher()) return;
   const auto examId =
       a.value(u"SELECT exam_id FROM exam_papers WHERE school_id = ? AND id = ?"_s, {a.school(), a.param(0)});
   const std::optional<Json> exam = examId ? a.exam(*examId) : std::nullopt;
   if (!exam) return;
   if (!a.sections().taught.contains(textAt(*exam, "section_id")) &&
       !a.sections().classes.contains(textAt(*exam, "class_id")))
-    fail(403, notYourClass);
+    fail(403, u"This paper is not of one of your classes: its marks are entered by the teachers of its class."_s);
 };
 
-// A class-test mark sheet is kept under its section.
+// A class-test mark sheet is kept under its section; the member who made it keeps it too.
 const Check sheetSection = [](const Ask &a) {
-  if (const auto section = a.deskOwner("class_test", a.param(0))) requireTaught(a, *section);
+  if (const std::optional<Json> sheet = a.desk("class_test", a.param(0));
+      sheet && textAt(*sheet, "created_by") != a.r.who().userId)
+    if (const auto section = a.deskOwner("class_test", a.param(0)))
+      requireTeaches(a, *section,
+                     u"This class test is not of one of your classes: its marks are kept by the teachers of its section."_s);
   requireTaught(a, textAt(a.r.body, "section_id"));
 };
 
@@ -155,7 +185,8 @@ Check pupilsOfList(const char *list, const char *key) {
       if (const auto section =
               a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
                       {a.school(), textAt(e, key)}))
-        requireTaught(a, *section);
+        requireTeaches(a, *section,
+                       u"This pupil is not in one of your classes: its ratings are given by the teachers of its section."_s);
   };
 }
 
@@ -195,7 +226,7 @@ const Check dailyRegister = [](const Ask &a) {
 Check officePage(const char *tree, const char *what) {
   return [tree, what](const Ask &a) {
     if (isFamily(a.r.who()) || actsAsPrincipal(a.r.who())) return;
-    if (!a.teacher() && a.granted(QString::fromLatin1(tree), {})) return;
+    if (a.granted(QString::fromLatin1(tree), {})) return;
     fail(403, QString::fromUtf8(what) + u" belong to the office that keeps them."_s);
   };
 }
@@ -217,15 +248,6 @@ Check ownDeskRow(const char *kind, const char *key, const char *what, bool byUse
   };
 }
 
-// A desk row kept under the user who made it.
-Check ownedByMaker(const char *kind, const char *what) {
-  return [=](const Ask &a) {
-    if (!a.teacher()) return;
-    if (const auto owner = a.deskOwner(kind, a.param(0)); owner && *owner != a.r.who().userId)
-      fail(403, notYours(what));
-  };
-}
-
 // A row of the records engine whose member `key` names the user who wrote it.
 Check ownRecord(const char *kind, const char *key, const char *what) {
   return [=](const Ask &a) {
@@ -240,23 +262,40 @@ Check ownRecord(const char *kind, const char *key, const char *what) {
 }
 
 // A row whose teacher is named in `key`, or none: then the teachers of its section.
-void requireOwnOrSections(const Ask &a, const Json &row, const char *key, const char *what) {
+void requireOwnOrSections(const Ask &a, const Json &row, const char *key, const QString &anothers,
+                          const QString &notOfYours) {
   const QString owner = textAt(row, key);
-  if (owner.isEmpty() ? !a.sections().picks(textAt(row, "section_id")) : !a.ownStaff(owner))
-    fail(403, notYours(what));
+  if (owner.isEmpty() ? !a.sections().teaches(textAt(row, "section_id")) : !a.ownStaff(owner))
+    fail(403, owner.isEmpty() ? notOfYours : anothers);
 }
 
 // An exam: its coordinator's, or with none, its section's teachers'.
 const Check ownExam = [](const Ask &a) {
   if (!a.teacher()) return;
   if (const std::optional<Json> exam = a.exam(a.param(0)))
-    requireOwnOrSections(a, *exam, "coordinator_id", "this exam");
+    requireOwnOrSections(a, *exam, "coordinator_id",
+                         u"This exam is coordinated by another teacher: only its coordinator or the principal may change it."_s,
+                         u"This exam is not of one of your classes: only the teachers of its section or the principal may change it."_s);
+};
+
+// An exam's date sheet: every teacher's of the exam's section, or of its class for a class-wide
+// exam, as the exam desk lists them; a member the desk gives no section sees every exam.
+const Check examOfMyClasses = [](const Ask &a) {
+  if (!a.teacher() || a.sections().examDesk.isEmpty()) return;
+  const std::optional<Json> exam = a.exam(a.param(0));
+  if (!exam) return;
+  const QString section = textAt(*exam, "section_id"), klass = textAt(*exam, "class_id");
+  if (section.isEmpty() ? !klass.isEmpty() && a.sections().examDeskClasses.contains(klass)
+                        : a.sections().examDesk.contains(section))
+    return;
+  fail(403, u"This exam is not of one of your classes: its date sheet is kept by the teachers of its class."_s);
 };
 
 // A course of the learning desk, and what hangs from it.
 void requireOwnCourse(const Ask &a, const QString &courseId) {
   if (const std::optional<Json> course = a.desk("course", courseId))
-    requireOwnOrSections(a, *course, "teacher_id", "this course");
+    requireOwnOrSections(a, *course, "teacher_id", notYours("this course"),
+                         u"This course is not of one of your classes: only the teachers of its section or the principal may change it."_s);
 }
 const Check ownCourse = [](const Ask &a) {
   if (a.teacher()) requireOwnCourse(a, a.param(0));
@@ -269,13 +308,56 @@ const Check ownCourseSubmission = [](const Ask &a) {
     requireOwnCourse(a, *course);
 };
 
+// A homework: its setter edits and removes it; its setter and the teacher who looks after it
+// mark its hand-ins.
+const QString notYourHomework =
+    u"This homework was set by another teacher: only its setter, the teacher who looks after it or the principal may see or mark its hand-ins."_s;
+void requireHomework(const Ask &a, const QString &id, bool lookedAfter) {
+  const std::optional<Json> row = a.desk("homework", id);
+  if (!row || a.ownStaff(textAt(*row, "teacher_id"))) return;
+  if (lookedAfter && a.ownStaff(textAt(*row, "looked_after_by"))) return;
+  fail(403, lookedAfter ? notYourHomework
+                        : u"This homework was set by another teacher: only its setter or the principal may change it."_s);
+}
+Check ownHomework(bool lookedAfter) {
+  return [lookedAfter](const Ask &a) {
+    if (a.teacher()) requireHomework(a, a.param(0), lookedAfter);
+  };
+}
+
 // A hand-in: the homework it hangs from.
 const Check ownHomeworkOfSubmission = [](const Ask &a) {
   if (!a.teacher()) return;
-  const auto homework = a.deskOwner("hw_submission", a.param(0));
-  if (!homework) return;
-  if (const auto row = a.desk("homework", *homework); row && !a.ownStaff(textAt(*row, "teacher_id")))
-    fail(403, notYours("this homework"));
+  if (const auto homework = a.deskOwner("hw_submission", a.param(0))) requireHomework(a, *homework, true);
+};
+
+// An online class: who scheduled it, and the teacher it was scheduled for.
+const Check ownOnlineClass = [](const Ask &a) {
+  if (!a.teacher()) return;
+  const std::optional<Json> row = a.desk("online_class", a.param(0));
+  if (!row) return;
+  if (a.deskOwner("online_class", a.param(0)) == a.r.who().userId || a.ownStaff(textAt(*row, "teacher_id"))) return;
+  fail(403,
+       u"This online class is another teacher's: only the teacher it is for, who scheduled it, or the principal may change it."_s);
+};
+
+// A bus is placed on the families' tracker by its route's driver.
+const Check routesDriver = [](const Ask &a) {
+  if (!a.teacher()) return;
+  const std::optional<Json> route = a.desk("transport_route", a.param(0));
+  if (route && !a.ownStaff(textAt(*route, "driver_staff_id")))
+    fail(403, u"This bus is not on your route: only the route's driver places it on the tracker."_s);
+};
+
+// A meeting about a pupil: a pupil of the member's own sections.
+const Check meetingsPupil = [](const Ask &a) {
+  if (!a.teacher()) return;
+  const QString pupil = textAt(a.r.body, "student_id");
+  if (pupil.isEmpty()) return;
+  const auto section = a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
+                               {a.school(), pupil});
+  if (section && !a.sections().teaches(*section))
+    fail(403, u"This pupil is not in one of your classes: a meeting is booked about a pupil you teach."_s);
 };
 
 // An online paper's question: the paper it belongs to.
@@ -350,27 +432,23 @@ Check heldOnDesk(const char *kind, const char *key, const char *sentence, bool e
 
 // ---- the date sheet ------------------------------------------------------------------------------
 
-// A teacher's date sheet keeps the papers of subjects another teacher teaches in the section.
-const Check keepsOthersPapers = [](const Ask &a) {
+// A date sheet saved off the principal's pages keeps every paper that holds marks: the save
+// replaces the whole list, and a paper left out would take its marks with it.
+const Check keepsMarkedPapers = [](const Ask &a) {
   if (!a.teacher() || !a.r.body.is_array()) return;
-  const QString section = examSection(a, a.param(0));
   QSet<QString> sent;
   for (const Json &p : a.r.body)
     sent.insert(textAt(p, "subject_id"));
-  QSqlQuery papers = a.db.run(u"SELECT data FROM exam_papers WHERE school_id = ? AND exam_id = ?"_s,
-                              {a.school(), a.param(0)});
+  QSqlQuery papers = a.db.run(
+      u"SELECT p.data FROM exam_papers p WHERE p.school_id = ? AND p.exam_id = ? AND EXISTS "
+      "(SELECT 1 FROM paper_marks m WHERE m.school_id = p.school_id AND m.paper_id = p.id) ORDER BY p.position, p.id"_s,
+      {a.school(), a.param(0)});
   while (papers.next()) {
-    const QString subject = textAt(jsonColumn(papers.value(0)), "subject_id");
-    if (subject.isEmpty() || sent.contains(subject)) continue;
-    QSqlQuery teachers = a.db.run(
-        u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'assignment'"_s, {a.school()});
-    while (teachers.next()) {
-      const Json cell = jsonColumn(teachers.value(1));
-      if (textAt(cell, "section_id") == section && textAt(cell, "subject_id") == subject &&
-          !a.ownStaff(teachers.value(0).toString()))
-        fail(
-            403,
-            u"The date sheet keeps the papers of subjects another teacher teaches; only their teacher or the principal removes them."_s);
+    const Json paper = jsonColumn(papers.value(0));
+    if (const QString subject = textAt(paper, "subject_id"); subject.isEmpty() || !sent.contains(subject)) {
+      const QString name = textAt(paper, "subject_name");
+      fail(409, (name.isEmpty() ? u"A paper"_s : name) +
+                    u" holds marks already: its paper stays on the date sheet. Only the principal's office removes it."_s);
     }
   }
 };
@@ -389,7 +467,7 @@ const std::vector<RowEntry> &entries() {
       {"POST", "/api/erp/attendance/bulk", {dailyRegister}},
       {"PUT", "/api/erp/period-attendance/sheet", {bodySection()}},
       // the diary and the materials of a section
-      {"POST", "/api/erp/diary", {bodySection()}},
+      {"POST", "/api/erp/diary", {taughtBodySection}},
       {"PATCH", "/api/erp/diary/{}", {ownRecord("diary", "author_id", "this diary")}},
       {"DELETE", "/api/erp/diary/{}", {ownRecord("diary", "author_id", "this diary")}},
       {"POST", "/api/erp/course-materials", {bodySection()}},
@@ -412,7 +490,7 @@ const std::vector<RowEntry> &entries() {
        {principalsPage("/result-management/publish-exam-result", "Publishing results")}},
       {"PATCH", "/api/erp/exams/{}", {ownExam, examHeld, bodySection()}},
       {"DELETE", "/api/erp/exams/{}", {ownExam}},
-      {"PUT", "/api/erp/exams/{}/papers", {ownExam, keepsOthersPapers}},
+      {"PUT", "/api/erp/exams/{}/papers", {examOfMyClasses, keepsMarkedPapers}},
       {"POST",
        "/api/erp/exams/{}/schedule/publish",
        {principalsPage("/exam-management/publish-schedule", "Releasing a date sheet")}},
@@ -456,16 +534,14 @@ const std::vector<RowEntry> &entries() {
        {bodySection(), heldOnNew("teacher_id", "teacher_id: a teacher sets homework in its own name.")}},
       {"PATCH",
        "/api/erp/homework/{}",
-       {ownDeskRow("homework", "teacher_id", "this homework"),
+       {ownHomework(false),
         heldOnDesk("homework", "teacher_id",
                    "teacher_id: only the principal's office hands homework to another teacher.", false),
         bodySection()}},
-      {"DELETE", "/api/erp/homework/{}", {ownDeskRow("homework", "teacher_id", "this homework")}},
-      {"GET", "/api/erp/homework/{}/submissions", {ownDeskRow("homework", "teacher_id", "this homework")}},
-      {"POST",
-       "/api/erp/homework/{}/submissions/{}",
-       {ownDeskRow("homework", "teacher_id", "this homework")}},
-      {"POST", "/api/erp/homework/{}/ai-check", {ownDeskRow("homework", "teacher_id", "this homework")}},
+      {"DELETE", "/api/erp/homework/{}", {ownHomework(false)}},
+      {"GET", "/api/erp/homework/{}/submissions", {ownHomework(true)}},
+      {"POST", "/api/erp/homework/{}/submissions/{}", {ownHomework(true)}},
+      {"POST", "/api/erp/homework/{}/ai-check", {ownHomework(true)}},
       {"POST", "/api/erp/homework/submissions/{}/review", {ownHomeworkOfSubmission}},
       {"POST", "/api/erp/homework/submissions/{}/ai-grade", {ownHomeworkOfSubmission}},
       // courses: their teacher's
@@ -475,20 +551,29 @@ const std::vector<RowEntry> &entries() {
       {"POST", "/api/lms/courses/{}/lessons", {ownCourse}},
       {"POST", "/api/lms/courses/{}/assignments", {ownCourse}},
       {"POST", "/api/lms/submissions/{}/grade", {ownCourseSubmission}},
-      // online classes: kept under who scheduled them
-      {"POST", "/api/erp/online-classes", {bodySection()}},
+      // online classes: who scheduled them and the teacher they are for
+      {"POST",
+       "/api/erp/online-classes",
+       {bodySection(), heldOnNew("teacher_id", "teacher_id: a teacher schedules online classes in its own name.")}},
       {"POST", "/api/erp/online-classes/go-live", {bodySection()}},
       {"PATCH",
        "/api/erp/online-classes/{}",
-       {ownedByMaker("online_class", "this online class"), bodySection()}},
-      {"DELETE", "/api/erp/online-classes/{}", {ownedByMaker("online_class", "this online class")}},
-      {"PUT", "/api/erp/online-classes/{}/board", {ownedByMaker("online_class", "this online class")}},
+       {ownOnlineClass,
+        heldOnDesk("online_class", "teacher_id",
+                   "teacher_id: only the principal's office gives an online class to another teacher.", false),
+        bodySection()}},
+      {"DELETE", "/api/erp/online-classes/{}", {ownOnlineClass}},
+      {"PUT", "/api/erp/online-classes/{}/board", {ownOnlineClass}},
       // reports kept for later: who saved them
       {"DELETE", "/api/reports/templates/{}", {ownReportRow("report_templates", "this report template")}},
       {"DELETE", "/api/reports/schedules/{}", {ownReportRow("report_schedules", "this report schedule")}},
       {"POST", "/api/reports/schedules/{}/run", {ownReportRow("report_schedules", "this report schedule")}},
       // a boarder's gate pass: its family withdraws it, the hostel office decides it
       {"POST", "/api/erp/hostel/passes/{}/cancel", {officePage("operations", "Gate passes")}},
+      // a bus on the families' tracker, a meeting about a pupil
+      {"POST", "/api/erp/transport/routes/{}/ping", {routesDriver}},
+      {"POST", "/api/erp/ptm/meetings", {meetingsPupil}},
+      {"PATCH", "/api/erp/ptm/meetings/{}", {meetingsPupil}},
   };
   return table;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Whose row each write of the teacher's desk touches: one table beside the page table. The page
-// rule lets a role onto a page; the row rule keeps a teacher to the sections it teaches and the
-// work it set, keeps the principal's pages (publication, report cards, staff attendance) to the
-// principal's office, and keeps the members that only their own page changes (an owner, a lock,
-// a release) out of every other edit. The principal and the office staff the page rule let in
-// keep what they have.
+// rule lets a role onto a page; the row rule keeps every member that works the teacher's desk
+// (every staff role but the principal's office) to the sections it teaches and the work it set,
+// keeps the principal's pages (publication, report cards, staff attendance) to the principal's
+// office, and keeps the members that only their own page changes (an owner, a lock, a release)
+// out of every other edit. The principal and the office staff given everything keep what they have.
 #include "service/router.h"
 
 #include <QSet>
@@ -19,10 +19,20 @@ struct TeacherSections {
   QSet<QString> taught;
   QSet<QString> keeps;
   QSet<QString> classes; // the classes of the sections it teaches
-  // A teacher who teaches nothing yet may pick every section, as its section chooser offers.
+  // The exam desk's own sections (timetable periods, class teacher) and their classes.
+  QSet<QString> examDesk;
+  QSet<QString> examDeskClasses;
+  // A new row: a member who teaches nothing yet may pick every section, as its section chooser
+  // offers; a row already there is changed only in a section it teaches.
   bool picks(const QString &section) const { return taught.isEmpty() || taught.contains(section); }
+  bool teaches(const QString &section) const { return taught.contains(section); }
 };
 TeacherSections teacherSections(Db &db, const QString &school, const QString &userId);
+
+struct Service;
+// Whether a member is held to its own sections and work: every staff role but the principal's
+// office and the office staff given everything.
+bool heldToOwnWork(Service &s, const Claims &who);
 
 // Refuses (403, or 422 naming a held member) a request its route's row rule does not let through.
 using RowRule = std::function<void(Db &db, const Request &request, const Granted &granted)>;

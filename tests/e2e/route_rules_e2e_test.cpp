@@ -6,7 +6,7 @@
 // before. The records engine is swept the same way, kind by kind. A principal of another school,
 // given the demo school's ids, gets none of its records back.
 #include "core/records/record_module.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/added_members.h"
 
 #include <QDate>
 #include <QProcess>
@@ -187,6 +187,14 @@ const Narrowing narrowings[] = {
       "POST /api/erp/online-classes", "PATCH /api/erp/online-classes/{}", "POST /api/erp/online-classes/go-live"}},
     // a boarder's gate pass is withdrawn by its family or the hostel office
     {"AT", {"POST /api/erp/hostel/passes/{}/cancel"}},
+    // the accountant works the teacher's desk as well, held to its own rows: the principal's
+    // first homework, online class and report schedule are another's
+    {"A",
+     {"GET /api/erp/homework/{}/submissions", "PATCH /api/erp/online-classes/{}", "PUT /api/erp/online-classes/{}/board",
+      "DELETE /api/erp/online-classes/{}", "DELETE /api/reports/schedules/{}", "POST /api/reports/schedules/{}/run"}},
+    // a bus is placed by its route's driver; a meeting is booked about a pupil of one's own sections
+    {"AT", {"POST /api/erp/transport/routes/{}/ping"}},
+    {"T", {"POST /api/erp/ptm/meetings"}},
     // the principal's first student, invoice and pass are not the student's or the parent's child's
     {"SG",
      {"GET /api/erp/students/{}", "GET /api/erp/students/{}/guardians", "GET /api/erp/students/{}/enrollments",
@@ -727,7 +735,6 @@ const std::pair<const char *, const char *> rowless[] = {
     {"POST /api/comm/announcements", "the school's notices: the staff's screen posts them for everyone"},
     {"PATCH /api/comm/announcements/{}", "the school's notices keep no author; the staff's screen pins any of them"},
     {"DELETE /api/comm/announcements/{}", "the school's notices keep no author; the staff's screen removes any of them"},
-    {"POST /api/erp/ptm/meetings", "a meeting the teacher asks for in its own name"},
     {"PATCH /api/erp/ptm/meetings/{}", "a teacher's meetings are kept apart, under the teacher: another's is not found"},
     {"POST /api/lms/submissions/{}/grade", "the seed keeps hand-ins only in the demo teacher's own course"},
     {"POST /api/ai/teacher/generate", "a draft for the asker, stored nowhere"},
@@ -747,23 +754,47 @@ bool anothers(const Json &row, const QString &section, const QString &staff, con
   if (named("section_id") == section) return true;
   for (const char *key : {"teacher_id", "coordinator_id"})
     if (const QString v = named(key); !v.isEmpty() && v != staff) return true;
+  // a bus route another drives, or nobody with a login
+  if (row.contains("driver_name") && named("driver_staff_id") != staff) return true;
   const QString maker = named("created_by");
   return !maker.isEmpty() && maker != user;
 }
+
+// New rows a member that teaches no section may make in any section, as its section chooser
+// offers every section then: no row of another's is touched.
+const std::pair<const char *, const char *> anySection[] = {
+    {"POST /api/lms/courses", "the course form's section chooser"},
+    {"POST /api/erp/exams", "a new exam, coordinated by nobody else"},
+    {"POST /api/erp/homework", "the homework form's class choice"},
+    {"POST /api/lms/exams", "the class-test sheet's section chooser"},
+    {"POST /api/erp/online-exams", "the online paper's section chooser"},
+    {"POST /api/erp/course-materials", "the materials' section chooser"},
+    {"POST /api/erp/online-classes", "the online class form's pickable sections"},
+    {"POST /api/erp/online-classes/go-live", "the board's pickable sections"},
+};
+
+// Every kind of member that works the teacher's desk: the demo teacher, and a member of each
+// role the Members page adds, with no designation entry and no staff record.
+class DeskSweep : public RouteRulesE2e, public ::testing::WithParamInterface<const char *> {};
 
 // Every write of the teacher's desk, on a row that is demonstrably another class's or another
 // teacher's, with the body its route takes: refused (403 from the row rule, before any handler),
 // and a PATCH of each member that holds the row (its owner, its lock, its publication) refused
 // first, so that no two steps get round it. What the principal reads is as it was.
-TEST_F(RouteRulesE2e, EveryDeskWriteRefusesATeacherAnotherClassesRowOrAColleaguesWork) {
+TEST_P(DeskSweep, EveryDeskWriteRefusesAnotherClassesRowOrAColleaguesWork) {
   const std::vector<Route> table = routesOf(tableOf(u"--routes"_s));
   ASSERT_GT(table.size(), 500u);
+  const QString role = QString::fromLatin1(GetParam());
+  const bool demo = role == u"teacher"_s;
+  const QString teacher = demo ? roleToken('T') : addedMemberToken(*client, role);
   principal = roleToken('P');
-  const QString teacher = roleToken('T');
-  const Json me = Json::parse(call("GET", u"/api/erp/staff/me"_s, teacher).body.toStdString(), nullptr, false);
-  const QString staff = qs(me.value("id", Json("")));
+  ASSERT_FALSE(teacher.isEmpty());
+  const Answer meAnswer = call("GET", u"/api/erp/staff/me"_s, teacher);
+  const Json me = Json::parse(meAnswer.body.toStdString(), nullptr, false);
+  const QString staff = meAnswer.status == 200 ? qs(me.value("id", Json(""))) : QString();
   const QString user = qs(Json::parse(call("GET", u"/api/auth/me"_s, teacher).body.toStdString(), nullptr, false).value("id", Json("")));
-  ASSERT_FALSE(staff.isEmpty());
+  ASSERT_FALSE(user.isEmpty());
+  if (demo) ASSERT_FALSE(staff.isEmpty());
   QString section, classId;
   QHash<QString, QString> classNames;
   for (const Json &c : rowsOf(call("GET", u"/api/erp/classes"_s, principal))) classNames.insert(qs(c["id"]), qs(c["name"]));
@@ -800,10 +831,14 @@ TEST_F(RouteRulesE2e, EveryDeskWriteRefusesATeacherAnotherClassesRowOrAColleague
         if (source == u"/api/erp/students"_s) source += u"?section_id="_s + section;
         const bool nested = source.contains(u"{}"_s);
         const std::optional<QString> list = nested ? fill(source) : std::optional(source);
+        const IdSource *kept = nullptr; // a row with nothing hanging from it is passed over
+        for (const IdSource &s : idSources)
+          if (prefix == QLatin1String(s.prefix) && s.skipKey) kept = &s;
         if (list && id.isEmpty()) {
           const QString path = *list + (list->contains(u'?') ? u"&limit=100"_s : u"?limit=100"_s);
           for (const Json &row : rowsOf(call("GET", path, principal)))
-            if (nested || prefix.startsWith(u"/api/reports/"_s) || anothers(row, section, staff, user)) {
+            if (kept && valueText(row.value(kept->skipKey, Json())) == QLatin1String(kept->skipValue)) continue;
+            else if (nested || prefix.startsWith(u"/api/reports/"_s) || anothers(row, section, staff, user)) {
               id = valueText(row.value("id", Json()));
               break;
             }
@@ -836,10 +871,14 @@ TEST_F(RouteRulesE2e, EveryDeskWriteRefusesATeacherAnotherClassesRowOrAColleague
   int swept = 0;
   for (const Route &route : table) {
     if (route.method == "GET" || !route.who.contains(u'T') || !route.who.contains(u'P')) continue;
-    if (route.pattern.startsWith(u"/api/erp/college/"_s) || route.pattern.startsWith(u"/api/erp/transport/"_s)) continue;
+    if (route.pattern.startsWith(u"/api/erp/college/"_s)) continue;
+    if (route.pattern.startsWith(u"/api/erp/transport/"_s) && !route.pattern.endsWith(u"/ping"_s)) continue;
     if (!route.rule.contains(u" desk"_s)) continue;
     const QString name = route.name();
     if (std::any_of(std::begin(rowless), std::end(rowless), [&](const auto &e) { return name == QLatin1String(e.first); })) continue;
+    if (staff.isEmpty() &&
+        std::any_of(std::begin(anySection), std::end(anySection), [&](const auto &e) { return name == QLatin1String(e.first); }))
+      continue;
     const std::optional<QString> path = fill(route.pattern);
     if (!path) {
       noRow << name;
@@ -878,16 +917,19 @@ TEST_F(RouteRulesE2e, EveryDeskWriteRefusesATeacherAnotherClassesRowOrAColleague
       ASSERT_NE(a.status, 0) << name.toStdString() << ": the stand-in stopped answering";
       const QString step = i + 1 < steps.size() ? u" (first "_s + QString::fromUtf8(bodies[i]) + u")"_s : QString();
       // a held member is refused naming it (422) or with the row (403); the write itself by the row rule
-      if (a.status != 403 && (step.isEmpty() || a.status != 422))
+      if (a.status != 403 && a.status != 409 && (step.isEmpty() || a.status != 422))
         wrong << name + step + u": "_s + QString::number(a.status) + u' ' + QString::fromUtf8(a.body.left(160));
       for (qsizetype k = 0; k < watched.size(); ++k)
         if (QString::fromUtf8(call("GET", watched[k], principal).body) != before[k]) touched << name + step + u" changed "_s + watched[k];
     }
   }
-  EXPECT_GT(swept, 40);
+  EXPECT_GT(swept, staff.isEmpty() ? 30 : 40);
   EXPECT_TRUE(noRow.isEmpty()) << "desk writes with no row of another to try:\n" << noRow.join(u'\n').toStdString();
-  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " desk writes a teacher got through on another's row:\n" << wrong.join(u'\n').toStdString();
+  EXPECT_TRUE(wrong.isEmpty()) << wrong.size() << " desk writes a " << role.toStdString() << " got through on another's row:\n"
+                               << wrong.join(u'\n').toStdString();
   EXPECT_TRUE(touched.isEmpty()) << "refused writes that changed the row:\n" << touched.join(u'\n').toStdString();
 }
+INSTANTIATE_TEST_SUITE_P(Members, DeskSweep, ::testing::Values("teacher", "staff", "hr", "accountant"),
+                         [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 } // namespace

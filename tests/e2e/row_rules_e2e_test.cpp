@@ -4,7 +4,7 @@
 // teacher on its own class and its own work. A member only its own page changes (an exam's lock
 // and publication, a row's owner) is refused in an edit, so changing it first opens nothing.
 #include "core/net/api_error.h"
-#include "e2e/standin_fixture.h"
+#include "e2e/added_members.h"
 
 #include <QDate>
 
@@ -59,6 +59,8 @@ protected:
         run(client->fresh().put(w.path, w.body));
       else if (w.method == "PATCH")
         run(client->fresh().patch(w.path, w.body));
+      else if (w.method == "GET")
+        run(client->fresh().get(w.path));
       else
         run(client->fresh().del(w.path));
       return 200;
@@ -81,6 +83,25 @@ protected:
     for (const Json &p : listAs(principal, u"/api/erp/exams/"_s + exam + u"/papers"_s))
       out.push_back(p);
     return out;
+  }
+  // How many marks are entered against an exam's papers, as the principal reads them.
+  qint64 marksOf(const QString &exam) {
+    qint64 n = 0;
+    for (const Json &paper : papersOf(exam)) {
+      client->setToken(principal);
+      const Json sheet = run(client->fresh().get(u"/api/erp/exams/papers/"_s + qs(paper["id"]) + u"/marks"_s));
+      for (const Json &row : sheet.value("rows", Json()))
+        if (!row.value("marks_obtained", Json()).is_null()) ++n;
+    }
+    return n;
+  }
+  // The first exam of a section with marks entered and not locked by publication, so that only
+  // the date sheet's own rule keeps its papers.
+  QString markedExamOf(const QString &section) {
+    return firstOf(u"/api/erp/exams?limit=500&section_id="_s + section, [&](const Json &e) {
+      return e.value("marks_locked_at", Json()).is_null() && e.value("result_status", Json()) != Json("published") &&
+             marksOf(qs(e["id"])) > 0;
+    });
   }
   Json marks(const QString &section, const char *status, int count) {
     Json records = Json::array();
@@ -115,6 +136,17 @@ protected:
       SCOPED_TRACE(w.name);
       EXPECT_EQ(send(token, w), 200);
     }
+  }
+
+  // A write's status and the sentence the service refused it with, as the service sent it.
+  std::pair<int, QString> refusalOf(const QString &token, const Write &w) {
+    HttpRequest request{.method = w.method, .url = QUrl(u"http://127.0.0.1"_s + w.path)};
+    request.headers = {{"Authorization", "Bearer " + token.toUtf8()}, {"Content-Type", "application/json"}};
+    if (!w.body.is_null()) request.body = QByteArray::fromStdString(w.body.dump());
+    test::RebasedTransport transport(makeNetworkTransport(), standin.port());
+    const HttpReply reply = run(transport.send(std::move(request)));
+    const Json body = Json::parse(reply.body.toStdString(), nullptr, false);
+    return {reply.status, body.is_object() ? textOf(body.value("detail", Json())) : QString()};
   }
 
   QString otherSection, ownSection;
@@ -330,7 +362,8 @@ TEST_F(RowRulesE2e, ATeacherChangesNoOtherClassesRowsNorAColleaguesWorkNorThePri
   const std::vector<Json> listed = listAs(teacher, u"/api/erp/homework?limit=100"_s);
   EXPECT_FALSE(listed.empty());
   for (const Json &h : listed)
-    EXPECT_EQ(qs(h.value("teacher_id", Json())), teacherStaff);
+    EXPECT_TRUE(textOf(h.value("teacher_id", Json())) == teacherStaff || textOf(h.value("looked_after_by", Json())) == teacherStaff)
+        << h.dump();
   client->setToken(teacher);
   EXPECT_EQ(failureOf(client->fresh().get(hwRows)).status, 403);
 }
@@ -372,12 +405,150 @@ TEST_F(RowRulesE2e, ATeacherStillChangesItsOwnClassAndItsOwnWork) {
            Json{{"title", "Extra"}}},
           {"its own test, removed", "DELETE", u"/api/erp/online-exams/"_s + paper, Json()},
       });
-  // its class's date sheet keeps the papers of the subjects its colleagues teach there
+  // its class's date sheet keeps every paper that holds marks
+  const QString marked = markedExamOf(ownSection);
+  ASSERT_FALSE(marked.isEmpty());
+  const QString markedPaper = qs(papersOf(marked).at(0)["id"]);
   expectRefused(teacher, {{"emptying its class's date sheet",
                            "PUT",
-                           u"/api/erp/exams/"_s + exam + u"/papers"_s,
+                           u"/api/erp/exams/"_s + marked + u"/papers"_s,
                            Json::array(),
-                           {u"/api/erp/exams/"_s + exam + u"/papers"_s}}});
+                           {u"/api/erp/exams/"_s + marked + u"/papers"_s,
+                            u"/api/erp/exams/papers/"_s + markedPaper + u"/marks"_s}}});
+  const auto [status, sentence] =
+      refusalOf(teacher, {"", "PUT", u"/api/erp/exams/"_s + marked + u"/papers"_s, Json::array(), {}});
+  EXPECT_EQ(status, 409);
+  EXPECT_TRUE(sentence.contains(u"holds marks already"_s)) << sentence.toStdString();
+}
+
+// Members the principal adds as staff, HR or accountant work the teacher's desk with no staff
+// record: they are held to their own rows as the teacher is, so they change none of another
+// class's, another teacher's or the principal's.
+TEST_F(RowRulesE2e, EveryMemberOfTheDeskIsHeldToItsOwnRows) {
+  const QString draft = markedExamOf(otherSection);
+  ASSERT_FALSE(draft.isEmpty());
+  const QString draftPaper = qs(papersOf(draft).at(0)["id"]);
+  const QString schedule = firstOf(u"/api/reports/schedules"_s, [](const Json &) { return true; });
+  // a bus standing still, so its place reads the same until a ping moves it
+  const QString route = firstOf(u"/api/erp/transport/routes"_s,
+                                [&](const Json &r) { return textOf(r.value("driver_staff_id", Json())) == teacherStaff; });
+  client->setToken(principal);
+  const QString lesson = qs(run(client->fresh().post(
+      u"/api/erp/online-classes"_s, Json{{"title", "Revision"}, {"class_id", "c"}, {"section_id", ss(otherSection)},
+                                         {"class_date", ss(today())}, {"start_time", "10:00"}, {"end_time", "11:00"}}))["id"]);
+  const QString sheet = qs(run(client->fresh().post(
+      u"/api/lms/exams"_s,
+      Json{{"title", "Spelling"}, {"exam_type", "quiz"}, {"max_marks", 10}, {"section_id", ss(otherSection)}}))["id"]);
+  const QString papers = u"/api/erp/exams/"_s + draft + u"/papers"_s;
+  const QString draftMarks = u"/api/erp/exams/papers/"_s + draftPaper + u"/marks"_s;
+  const std::vector<Write> others{
+      {"emptying another class's date sheet", "PUT", papers, Json::array(), {papers, draftMarks}},
+      {"marks of another class's paper", "PUT", draftMarks, Json{{"marks", Json::array()}}, {draftMarks}},
+      {"another class's register", "POST", u"/api/erp/attendance/bulk"_s, marks(otherSection, "absent", 3),
+       {u"/api/erp/attendance?date="_s + today()}},
+      {"the principal's class test", "PATCH", u"/api/lms/exams/"_s + sheet, Json{{"title", "Mine now"}}, {u"/api/lms/exams"_s}},
+      {"its results", "POST", u"/api/lms/exams/"_s + sheet + u"/results"_s, Json{{"results", Json::array()}},
+       {u"/api/lms/exams/"_s + sheet + u"/results"_s}},
+      {"the principal's online class", "PATCH", u"/api/erp/online-classes/"_s + lesson, Json{{"title", "Mine now"}},
+       {u"/api/erp/online-classes"_s}},
+      {"deleting it", "DELETE", u"/api/erp/online-classes/"_s + lesson, Json(), {u"/api/erp/online-classes"_s}},
+      {"the principal's report schedule", "DELETE", u"/api/reports/schedules/"_s + schedule, Json(), {u"/api/reports/schedules"_s}},
+      {"placing a bus it does not drive", "POST", u"/api/erp/transport/routes/"_s + route + u"/ping"_s,
+       Json{{"lat", 12.9}, {"lng", 77.6}}, {}},
+  };
+  // where the families' tracker shows that bus (the tracker moves the others at each read)
+  const auto placed = [&] {
+    for (const Json &bus : listAs(principal, u"/api/erp/transport/tracking"_s))
+      if (textOf(bus.value("route_id", Json())) == route) return bus.value("last", Json()).dump();
+    return std::string();
+  };
+  const std::string before = placed();
+  ASSERT_FALSE(before.empty());
+  for (const QString role : {u"staff"_s, u"hr"_s, u"accountant"_s}) {
+    SCOPED_TRACE(role.toStdString());
+    const QString member = addedMemberToken(*client, role);
+    ASSERT_FALSE(member.isEmpty());
+    expectRefused(member, others);
+  }
+  EXPECT_EQ(placed(), before);
+  // the same writes still land for the principal
+  expectDone(principal, {{"the class test", "PATCH", u"/api/lms/exams/"_s + sheet, Json{{"title", "Dictation"}}},
+                         {"the online class", "PATCH", u"/api/erp/online-classes/"_s + lesson, Json{{"title", "Revision 2"}}}});
+}
+
+// What is a teacher's own, as its desk lists it: an online class scheduled for it, the date
+// sheet of every exam of its classes, the homework it looks after, its own route's bus, and
+// meetings about its own pupils; anything else is refused with a sentence naming what and why.
+TEST_F(RowRulesE2e, WhatIsATeachersOwnIsWhatItsDeskOffers) {
+  client->setToken(principal);
+  const Json colleagueRow = [&] {
+    for (const Json &s : listAs(principal, u"/api/erp/staff?limit=100"_s))
+      if (qs(s["id"]) != teacherStaff) return s;
+    return Json();
+  }();
+  const QString colleague = qs(colleagueRow.value("id", Json("")));
+  ASSERT_FALSE(colleague.isEmpty());
+  QString ownClass;
+  for (const Json &s : listAs(principal, u"/api/erp/sections?limit=200"_s))
+    if (qs(s["id"]) == ownSection) ownClass = qs(s["class_id"]);
+  client->setToken(principal);
+  const QString forTeacher = qs(run(client->fresh().post(
+      u"/api/erp/online-classes"_s,
+      Json{{"title", "For you"}, {"class_id", "c"}, {"section_id", ss(otherSection)}, {"class_date", ss(today())},
+           {"start_time", "10:00"}, {"end_time", "11:00"}, {"teacher_id", ss(teacherStaff)}}))["id"]);
+  const QString classWide = qs(run(client->fresh().post(
+      u"/api/erp/exams"_s, Json{{"name", "Class test week"}, {"class_id", ss(ownClass)}, {"exam_type", "other"}}))["id"]);
+  const QString colleagues = qs(run(client->fresh().post(
+      u"/api/erp/exams"_s, Json{{"name", "Colleague's quiz"}, {"class_id", ss(ownClass)}, {"section_id", ss(ownSection)},
+                                {"exam_type", "other"}, {"coordinator_id", ss(colleague)}}))["id"]);
+  const QString elsewhere = examOf(otherSection, "Unit Test 3");
+  const QString lookedAfter = qs(run(client->fresh().post(
+      u"/api/erp/homework"_s, Json{{"section_id", ss(ownSection)}, {"title", "Map work"}, {"teacher_id", ss(colleague)}}))["id"]);
+  const QString mine = firstOf(u"/api/erp/transport/routes"_s, [&](const Json &r) { return textOf(r.value("driver_staff_id", Json())) == teacherStaff; });
+  const QString notMine = firstOf(u"/api/erp/transport/routes"_s, [&](const Json &r) { return textOf(r.value("driver_staff_id", Json())) != teacherStaff; });
+  ASSERT_FALSE(mine.isEmpty());
+  const auto pupilOf = [&](const QString &section) {
+    return qs(listAs(principal, u"/api/erp/students?limit=1&section_id="_s + section).at(0)["id"]);
+  };
+  const auto meeting = [&](const QString &section) {
+    return Json{{"title", "Progress"}, {"student_id", ss(pupilOf(section))}, {"scheduled_at", "2030-01-10T10:00:00Z"}, {"mode", "in_person"}};
+  };
+
+  // the homework it looks after is listed to it
+  bool listed = false;
+  for (const Json &h : listAs(teacher, u"/api/erp/homework?limit=100"_s)) listed = listed || qs(h["id"]) == lookedAfter;
+  EXPECT_TRUE(listed);
+  expectDone(teacher, {
+                          {"the class scheduled for it", "PATCH", u"/api/erp/online-classes/"_s + forTeacher, Json{{"title", "Mine"}}},
+                          {"its board", "PUT", u"/api/erp/online-classes/"_s + forTeacher + u"/board"_s,
+                           Json{{"pages", Json::array({Json::object()})}}},
+                          {"a class-wide exam's date sheet", "PUT", u"/api/erp/exams/"_s + classWide + u"/papers"_s, Json::array()},
+                          {"a colleague's exam in its section", "PUT", u"/api/erp/exams/"_s + colleagues + u"/papers"_s, Json::array()},
+                          {"hand-ins it looks after", "GET", u"/api/erp/homework/"_s + lookedAfter + u"/submissions"_s, Json()},
+                          {"its own bus", "POST", u"/api/erp/transport/routes/"_s + mine + u"/ping"_s, Json{{"lat", 12.9}, {"lng", 77.6}}},
+                          {"a meeting about its pupil", "POST", u"/api/erp/ptm/meetings"_s, meeting(ownSection)},
+                          {"the class scheduled for it, removed", "DELETE", u"/api/erp/online-classes/"_s + forTeacher, Json()},
+                      });
+  const struct {
+    Write write;
+    int status;
+    const char *because;
+  } refused[] = {
+      {{"another class's date sheet", "PUT", u"/api/erp/exams/"_s + elsewhere + u"/papers"_s, Json::array(), {}}, 403,
+       "This exam is not of one of your classes"},
+      {{"editing homework it only looks after", "PATCH", u"/api/erp/homework/"_s + lookedAfter, Json{{"title", "Mine"}}, {}}, 403,
+       "set by another teacher"},
+      {{"a bus it does not drive", "POST", u"/api/erp/transport/routes/"_s + notMine + u"/ping"_s, Json{{"lat", 1}, {"lng", 1}}, {}},
+       403, "not on your route"},
+      {{"a meeting about another class's pupil", "POST", u"/api/erp/ptm/meetings"_s, meeting(otherSection), {}}, 403,
+       "not in one of your classes"},
+  };
+  for (const auto &r : refused) {
+    SCOPED_TRACE(r.write.name);
+    const auto [status, sentence] = refusalOf(teacher, r.write);
+    EXPECT_EQ(status, r.status);
+    EXPECT_TRUE(sentence.contains(QLatin1String(r.because))) << sentence.toStdString();
+  }
 }
 
 } // namespace

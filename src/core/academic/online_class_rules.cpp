@@ -112,6 +112,11 @@ std::vector<Json> sortClasses(const std::vector<Json> &rows, const QDateTime &no
   return out;
 }
 
+bool teacherChangesClass(const Json &row, const std::optional<QString> &staffId, const QString &userId) {
+  const QString teacher = textAt(row, "teacher_id"), maker = textAt(row, "created_by");
+  return (staffId && !staffId->isEmpty() && teacher == *staffId) || (!userId.isEmpty() && maker == userId);
+}
+
 std::optional<QString> validateOnlineClass(const OnlineClassForm &f) {
   if (!f.adminView && !f.hasStaffRecord) return u"Your login isn't linked to a staff record yet."_s;
   if (emptyText(f.title)) return u"Meeting title is required"_s;

@@ -43,6 +43,11 @@ struct OnlineClassForm {
 };
 std::optional<QString> validateOnlineClass(const OnlineClassForm &form);
 
+// Whether a teacher's list offers to edit and delete a class: the teacher it is for (`teacher_id`,
+// a staff id) and who scheduled it (`created_by`, a user id) change it; the school's other
+// classes are only joined from there.
+bool teacherChangesClass(const Json &row, const std::optional<QString> &staffId, const QString &userId);
+
 // The address of the shared video room of a section, or of one class without a section.
 QString builtInRoom(const QString &classId, const std::optional<QString> &sectionId = std::nullopt);
 // The address to join: the hand-entered link, else the Zoom link, else the built-in room.

@@ -120,6 +120,11 @@ QString catalogCell(const Json &value) {
 
 QString shownDate(const QString &timestamp) { return isoDayText(timestamp); }
 
+bool removesSchedule(const Json &schedule, const std::optional<QString> &role, const QString &userId) {
+  if (role && (*role == u"principal" || *role == u"superadmin" || *role == u"admin")) return true;
+  return !userId.isEmpty() && textOf(schedule.value("created_by", Json())) == userId;
+}
+
 QString scheduleLine(const Json &schedule) {
   const QString next = shownDate(memberText(schedule, "next_run_at"));
   QStringList parts{memberText(schedule, "report_key"), memberText(schedule, "frequency"),

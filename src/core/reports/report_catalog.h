@@ -39,6 +39,9 @@ QString shownDate(const QString &timestamp);
 // A schedule's second line: report, frequency, next run, last run with its status, status, as
 // the schedule names them ("fee_receipts · weekly · next 2026-05-01 · active").
 QString scheduleLine(const Json &schedule);
+// Whether the schedules card offers to delete a schedule: the principal removes any, everyone
+// else the ones it saved.
+bool removesSchedule(const Json &schedule, const std::optional<QString> &role, const QString &userId);
 // The action of an audit entry without its first "report.".
 QString auditBadge(const QString &action);
 

@@ -510,13 +510,17 @@ void OnlineClassesScreen::showActions(const Json &row) {
       {false, KvIcon::layers, u"Copy join link"_s, [self, link] {
          if (self) copyLink(self, link);
        }},
-      {false, KvIcon::document, u"Edit"_s, [self, row] {
-         if (self) self->editRow(row);
-       }},
-      {true, KvIcon::trash, u"Delete"_s, [self, row] {
-         if (self) self->remove(row);
-       }},
   };
+  const Session *session = sessionOfOnlineClasses(this);
+  const QString userId = session && session->user() ? session->user()->id : QString();
+  if (adminView_ || teacherChangesClass(row, staff_ ? std::optional(staff_->id) : std::nullopt, userId)) {
+    actions.push_back({false, KvIcon::document, u"Edit"_s, [self, row] {
+                         if (self) self->editRow(row);
+                       }});
+    actions.push_back({true, KvIcon::trash, u"Delete"_s, [self, row] {
+                         if (self) self->remove(row);
+                       }});
+  }
   const QString title = textAt(row, "title", u"Online class"_s);
   showPlatformActions(this, std::move(actions), title, classWhen(row));
 }

@@ -269,9 +269,10 @@ void MarkHomeworkScreen::setClassFilter(const QString &classId) {
   redraw();
 }
 
+// Only the setter edits and removes a homework: one the teacher looks after, or one no staff
+// record of its own can claim, is marked here, not changed.
 bool MarkHomeworkScreen::mayEdit(const Json &row) const {
-  const QString owner = textAt(row, "teacher_id");
-  return !(staffId_ && !owner.isEmpty() && owner != *staffId_);
+  return staffId_ && !staffId_->isEmpty() && textAt(row, "teacher_id") == *staffId_;
 }
 
 void MarkHomeworkScreen::redraw() {

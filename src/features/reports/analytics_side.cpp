@@ -2,9 +2,11 @@
 // the recent report activity, with the Save and Schedule actions of the result.
 #include "core/api/reports_api.h"
 #include "core/net/api_error.h"
+#include "core/session/session.h"
 #include "core/reports/report_catalog.h"
 #include "core/values/platform_format.h"
 #include "features/auth/ask_text_dialog.h"
+#include "features/common/app_scope.h"
 #include "features/common/clamp_text.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -113,6 +115,10 @@ QWidget *AnalyticsScreen::schedulesCard() {
   QVBoxLayout *box = nullptr;
   QWidget *body = listBody(box);
   if (schedules_.empty()) box->addWidget(plainLine(u"No scheduled reports yet."_s, body, Kv::muted, 13));
+  const AppScope *scope = AppScope::of(this);
+  const Session *session = scope ? scope->session : nullptr;
+  const std::optional<QString> role = session ? session->role() : std::nullopt;
+  const QString userId = session && session->user() ? session->user()->id : QString();
   for (const Json &entry : schedules_) {
     const QString id = memberAnalyticsSide(entry, "id");
     QList<QPushButton *> buttons;
@@ -122,10 +128,12 @@ QWidget *AnalyticsScreen::schedulesCard() {
       connect(run, &QPushButton::clicked, this, [this, entry] { runNow(entry); });
       buttons << run;
     }
-    auto *del = rowButton(u"Delete"_s, u"deleteSchedule:"_s + id, true);
-    del->setEnabled(!runningSchedule_);
-    connect(del, &QPushButton::clicked, this, [this, entry] { deleteSchedule(entry); });
-    buttons << del;
+    if (platformView_ || reports::removesSchedule(entry, role, userId)) {
+      auto *del = rowButton(u"Delete"_s, u"deleteSchedule:"_s + id, true);
+      del->setEnabled(!runningSchedule_);
+      connect(del, &QPushButton::clicked, this, [this, entry] { deleteSchedule(entry); });
+      buttons << del;
+    }
     const bool failed = memberAnalyticsSide(entry, "last_status") == u"failed"_s;
     box->addWidget(cardRow(memberAnalyticsSide(entry, "name"), reports::scheduleLine(entry), failed ? Kv::danger : Kv::muted, buttons));
   }

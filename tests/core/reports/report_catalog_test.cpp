@@ -71,6 +71,17 @@ TEST(ReportCatalog, ScheduleLinesLeaveOutWhatIsMissing) {
   for (const auto &[text, line] : cases) EXPECT_EQ(scheduleLine(Json::parse(text)), line) << text;
 }
 
+// Delete is offered on a schedule the service lets the user remove: the principal's any, anyone
+// else's only its own.
+TEST(ReportCatalog, ASchedulesDeleteIsOfferedToItsMakerAndThePrincipal) {
+  const Json byU1{{"id", "s1"}, {"created_by", "u1"}}, byNobody{{"id", "s2"}, {"created_by", nullptr}};
+  EXPECT_TRUE(removesSchedule(byU1, u"accountant"_s, u"u1"_s));
+  EXPECT_FALSE(removesSchedule(byU1, u"accountant"_s, u"u2"_s));
+  EXPECT_FALSE(removesSchedule(byNobody, u"teacher"_s, u"u2"_s));
+  EXPECT_FALSE(removesSchedule(byNobody, std::nullopt, QString()));
+  EXPECT_TRUE(removesSchedule(byNobody, u"principal"_s, u"u9"_s));
+}
+
 TEST(ReportCatalog, AuditBadgesRecipientsAndFrequencies) {
   EXPECT_EQ(auditBadge(u"report.export_csv"_s), u"export_csv"_s);
   EXPECT_EQ(auditBadge(u"report."_s), QString());

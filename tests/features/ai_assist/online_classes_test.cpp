@@ -51,6 +51,26 @@ TEST(OnlineClassPicks, OneSubjectPerNameSortedByName) {
   EXPECT_EQ(subjectChoices(subjects, std::nullopt).size(), 3u);
 }
 
+// A teacher's list offers Edit and Delete on the classes it is for or scheduled, not on the
+// school's other classes.
+TEST(OnlineClassRows, ATeacherChangesTheClassesForItOrByIt) {
+  const struct {
+    Json row;
+    std::optional<QString> staff;
+    bool changes;
+  } cases[] = {
+      {Json{{"teacher_id", "st1"}, {"created_by", "principal-user"}}, u"st1"_s, true},
+      {Json{{"teacher_id", "st9"}, {"created_by", "u1"}}, u"st1"_s, true},
+      {Json{{"teacher_id", "st9"}, {"created_by", "principal-user"}}, u"st1"_s, false},
+      {Json{{"teacher_id", "st9"}}, std::nullopt, false},
+      {Json{{"teacher_id", ""}}, u""_s, false},
+      {Json::object(), u"st1"_s, false},
+  };
+  for (const auto &c : cases)
+    EXPECT_EQ(academic::teacherChangesClass(c.row, c.staff, u"u1"_s), c.changes) << c.row.dump();
+  EXPECT_FALSE(academic::teacherChangesClass(Json{{"created_by", ""}}, std::nullopt, QString()));
+}
+
 TEST(OnlineClassRows, PlaceAndShortTime) {
   EXPECT_EQ(classPlace(Json{{"class_name", "Class 5"}, {"section_name", "Section A"}}), u"5-A"_s);
   EXPECT_EQ(classPlace(Json{{"class_name", "CLASS  10"}}), u"10"_s);

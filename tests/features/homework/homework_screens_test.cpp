@@ -412,7 +412,9 @@ TEST_F(HomeworkDesk, DeskShowsOwnHomeworkAndChecksEverythingWithProgress) {
   settle(80);
   ASSERT_EQ(desk->rows().size(), 2u) << "the teacher's own and the one looked after";
   EXPECT_EQ(desk->classChoices(), (QStringList{u"1"_s, u"2"_s}));
-  EXPECT_FALSE(desk->mayEdit(desk->rows()[1]));
+  EXPECT_TRUE(desk->mayEdit(desk->rows()[0])) << "its own";
+  EXPECT_FALSE(desk->mayEdit(desk->rows()[1])) << "only looked after";
+  EXPECT_FALSE(desk->mayEdit(Json{{"id", "h4"}, {"looked_after_by", "7"}})) << "set by nobody it can claim";
   EXPECT_EQ(desk->shownRows()[0]["id"], "h2"); // latest due date first
   desk->selectTile(HomeworkTile::active);
   EXPECT_EQ(desk->shownRows().size(), 1u);
