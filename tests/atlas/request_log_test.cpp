@@ -101,11 +101,17 @@ TEST(RequestLog, AWriteNoPageOfTheAccountSendsIsRefusedByTheStandin) {
                           probe("teacher", "POST", "/api/erp/exams", "404", ""),
                           probe("student", "POST", "/api/erp/exams", "401", ""),
                           // let through
-                          probe("teacher", "POST", "/api/erp/exams/publish", "422", ""),
+                          probe("teacher", "POST", "/api/erp/exams/publish", "200", ""),
                           probe("clerk", "PATCH", "/api/erp/exams/{}", "200", "e-9"),
                           probe("clerk", "POST", "/api/erp/audit/clear", "untried: no list at /api/erp/audit"),
                           probe("principal", "POST", "/api/erp/audit/clear", "200", ""),
-                          probe("student", "GET", "/api/erp/exams", "changed: the principal's list reads otherwise", "")};
+                          probe("student", "GET", "/api/erp/exams", "changed: the principal's list reads otherwise", ""),
+                          // an office's write its grants give (the tree whole) is offered; a page of no tree is not
+                          account("officer", 'O', "fees,home"),
+                          probe("officer", "POST", "/api/payments/refunds", "201", ""),
+                          probe("officer", "POST", "/api/erp/audit/clear", "200", ""),
+                          // a desk's write whose row is named in its body: an empty body tries none
+                          probe("teacher", "POST", "/api/erp/announcements", "422", "")};
   const auto faultsWith = [&](QStringList exceptions, QStringList *untried = nullptr) {
     return oracleFaults(table(), lines, exceptions, untried);
   };
@@ -113,15 +119,18 @@ TEST(RequestLog, AWriteNoPageOfTheAccountSendsIsRefusedByTheStandin) {
   QStringList faults = faultsWith({}, &untried);
   EXPECT_EQ(faults,
             (QStringList{
-                u"POST /api/erp/exams/publish is open to the teacher (school desk exam /exams), whose pages never send it: it answered 422"_s,
+                u"POST /api/erp/exams/publish is open to the teacher (school desk exam /exams), whose pages never send it: it answered 200"_s,
                 u"PATCH /api/erp/exams/{} is open to the clerk (school desk exam /exams), whose pages never send it: it answered 200 on row e-9"_s,
                 u"student: GET /api/erp/exams tried as a trial changed: the principal's list reads otherwise"_s,
+                u"POST /api/erp/audit/clear is open to the officer (school office /audit), whose pages never send it: it answered 200"_s,
             }))
       << faults.join(u'\n').toStdString();
-  EXPECT_EQ(untried, QStringList{u"clerk: POST /api/erp/audit/clear: untried: no list at /api/erp/audit"_s});
+  EXPECT_EQ(untried, (QStringList{u"clerk: POST /api/erp/audit/clear: untried: no list at /api/erp/audit"_s,
+                                  u"teacher: POST /api/erp/announcements: untried: its row is named in its body"_s}));
 
   const QStringList excused{u"teacher POST /api/erp/exams/publish the desk's Publish, once confirmed"_s,
                             u"clerk PATCH /api/erp/exams/{} the exam sheet's Save"_s,
+                            u"officer POST /api/erp/audit/clear the audit page's Clear"_s,
                             u"parent POST /api/erp/announcements a group these runs did not sign in: not asked"_s};
   EXPECT_EQ(faultsWith(excused).size(), 1);
   // an exception nothing needs (a page sends it, or the stand-in refuses it), and one without its reason

@@ -121,11 +121,26 @@ QString groupOf(QChar letter, const QString &account) {
 QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines, const QStringList &exceptions,
                          QStringList *untried) {
   QStringList faults;
-  std::map<QString, QChar> letterOf; // account → its role letter
+  std::map<QString, QChar> letterOf;                    // account → its role letter
+  std::map<QString, std::optional<QStringList>> grantsOf; // account → its office grants (none: everything)
   for (const QString &line : lines) {
     const QStringList f = line.split(u'\t');
-    if (f.value(0) == u"account" && f.size() >= 4 && f[2].size() == 1) letterOf[f[1]] = f[2][0];
+    if (f.value(0) != u"account" || f.size() < 4 || f[2].size() != 1) continue;
+    letterOf[f[1]] = f[2][0];
+    grantsOf[f[1]] = f[3] == u"*" ? std::nullopt : std::optional(f[3].split(u',', Qt::SkipEmptyParts));
   }
+  // an office's write is offered to whom the office's page that sends it is given: its tree whole,
+  // or that page of it (what the stand-in then answers is the judge)
+  const auto officeOffers = [&](const RouteRow &r, const QString &account) {
+    if (r.rule.section(u' ', 1, 1) != u"office") return false;
+    const std::optional<QStringList> &grants = grantsOf[account];
+    if (!grants) return true;
+    for (const QString &item : r.page.split(u',', Qt::SkipEmptyParts)) {
+      const QString tree = item.section(u"::"_s, 0, 0);
+      if (!item.startsWith(u'/') && (grants->contains(tree) || (item.contains(u"::"_s) && grants->contains(item)))) return true;
+    }
+    return false;
+  };
   QHash<QString, const RouteRow *> byName;
   for (const RouteRow &r : routes) byName.insert(r.name(), &r);
 
@@ -195,8 +210,13 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
       if (untried) *untried << account + u": "_s + name + u": "_s + answer;
       continue;
     }
-    if (sent[group].count(name) || refusal(answer) || excuses(group + u' ' + name)) continue;
     const RouteRow *r = byName.value(name);
+    // a desk's write that names its row in its body is not tried on one by an empty body
+    if (r && row.isEmpty() && r->rule.section(u' ', 1, 1) == u"desk" && (answer == u"400" || answer == u"422")) {
+      if (untried) *untried << account + u": "_s + name + u": untried: its row is named in its body"_s;
+      continue;
+    }
+    if (sent[group].count(name) || refusal(answer) || (r && officeOffers(*r, account)) || excuses(group + u' ' + name)) continue;
     faults << name + u" is open to the "_s + group + u" (" + (r ? r->rule : QString()) + u"), whose pages never send it: it answered "_s +
                   answer + on;
   }

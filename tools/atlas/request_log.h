@@ -62,9 +62,11 @@ bool refusal(const QString &answer);
 //  - a request a page offered to an account that the stand-in refused (401 or 403), unless
 //    `exceptions` names it as "GROUP refused METHOD pattern reason…" (where what the school is
 //    told says so); a path no route serves;
-//  - a write of a page (a desk's or an office's) that no page of the account's group sends,
-//    which the stand-in let it at when tried on a real row (anything but 401, 403 or 404), unless
-//    `exceptions` names it as "GROUP METHOD pattern reason…" (the screen that sends it); a trial
+//  - a write of a page (a desk's or an office's) that no page of the account's group sends, nor
+//    an office's page its grants give (the tree whole, or the page the route names), which the
+//    stand-in let it at when tried on a real row (anything but 401, 403 or 404), unless
+//    `exceptions` names it as "GROUP METHOD pattern reason…" (the screen that sends it); a desk's
+//    write of no "{}" turned away for its empty body names its row in the body, untried; a trial
 //    that changed what the principal reads. GROUP is "teacher", "student" or "parent" for those
 //    roles, otherwise the account's name; the principal is not asked.
 // An exception nothing needed is a fault too. `untried` gets the trials no real row was found for.
