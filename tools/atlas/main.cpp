@@ -13,8 +13,11 @@
 // fails. With --dialogs it presses each button of each drawn screen (writes held back) and draws
 // and checks every dialog, sheet and popup that opens, and the picker of its first date field:
 // one wider than the window or past its edge, a field squashed below its own text, a main
-// button out of reach, black corners.
+// button out of reach, black corners. With --trials the writes are sent marked as trials, which
+// the stand-in answers and undoes, and each menu entry of a screen's buttons is chosen too; with
+// --probe (and --trials) each account then tries every write of a page its pages did not send.
 //   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE] [--dialogs]
+//         [--trials | --probe] [--lean] [--office-pages K/N]
 #include "atlas_checks.h"
 #include "error_states.h"
 #include "request_log.h"
@@ -30,6 +33,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
+#include "features/common/platform_widgets.h"
 #include "features/exams/all_subjects_marks_screen.h"
 #include "features/migration/migration_template_screen.h"
 #include "features/exams/manage_exam_screen.h"
@@ -1515,6 +1519,10 @@ private:
   // A button that opens its menu or dialog with exec() returns only once it is closed: what it
   // opened is handed to `whileOpen` from inside that loop, which must close it.
   Pressed press(KavrelApp &app, AppShell *shell, QAbstractButton *button, const std::function<void(QWidget *)> &whileOpen) {
+    return pressWith(app, shell, [button] { button->click(); }, whileOpen);
+  }
+  Pressed pressWith(KavrelApp &app, AppShell *shell, const std::function<void()> &click,
+                    const std::function<void(QWidget *)> &whileOpen) {
     const QList<QPointer<QWidget>> before = windowsNow(app);
     const int depth = shell ? shell->depth() : 0;
     Pressed out;
@@ -1529,7 +1537,7 @@ private:
       whileOpen(opened);
     });
     watch.start();
-    button->click();
+    click();
     clicking = false;
     watch.stop();
     if (out.blocked) return out;
@@ -1628,6 +1636,99 @@ private:
     atlas::RefusalLog::holdWrites(false);
     app.resize(QSize(1280, 800));
     QTest::qWait(0);
+    if (trials_ && root) pressMenuActions(app, folder, name, root);
+    if (trials_ && root && !inDialog) pressRowActions(app, folder, name, root);
+  }
+
+  // A trial run taps the first row of the screen that opens something and presses each button
+  // of the sheet of actions it shows, the row tapped afresh for each: what a button opens is
+  // checked and its main button pressed (an Edit's Save, a Delete's confirmation).
+  void pressRowActions(KavrelApp &app, const QString &folder, const QString &name, QPointer<QWidget> root) {
+    auto *shell = app.findChild<AppShell *>();
+    // the rows of the kit that act on a tap
+    const auto firstRow = [&]() -> QPointer<QWidget> {
+      if (!root) return nullptr;
+      for (QWidget *row : root->findChildren<QWidget *>())
+        if ((qobject_cast<TapFrame *>(row) || qobject_cast<PlatformRow *>(row)) && row->isVisibleTo(root) &&
+            row->window() == root->window())
+          return row;
+      return nullptr;
+    };
+    const QList<QPointer<QWidget>> before = windowsNow(app);
+    const int depth = shell ? shell->depth() : 0;
+    const auto tapRow = [&](const std::function<void(QWidget *)> &inSheet) {
+      const QPointer<QWidget> row = firstRow();
+      if (!row) return;
+      const auto look = [&](QWidget *sheet) {
+        inSheet(sheet);
+        closeAgain(app, shell, before, depth);
+      };
+      const Pressed got = pressWith(app, shell, [row] {
+        if (auto *frame = qobject_cast<TapFrame *>(row.data())) frame->tap();
+        else if (auto *platform = qobject_cast<PlatformRow *>(row.data())) platform->click();
+      }, look);
+      if (got.window) look(got.window);
+      else closeAgain(app, shell, before, depth);
+    };
+    QStringList labels;
+    tapRow([&](QWidget *sheet) {
+      for (const auto &[button, label] : pressable(sheet, false)) labels << label;
+    });
+    for (const QString &label : labels) {
+      tapRow([&](QWidget *sheet) {
+        for (const auto &[button, named] : pressable(sheet, false)) {
+          if (named != label || !button) continue;
+          ++pressed_;
+          const QList<QPointer<QWidget>> open = windowsNow(app);
+          const int at = shell ? shell->depth() : 0;
+          const auto look = [&](QWidget *window) {
+            if (window != sheet) checkWindow(app, folder, name + u"-row-"_s + slug(label).mid(1), QSize(1280, 800), window, u"at 1280 wide: "_s);
+            closeAgain(app, shell, open, at);
+          };
+          const Pressed got = press(app, shell, button, look);
+          if (got.window) look(got.window);
+          else closeAgain(app, shell, open, at);
+          return;
+        }
+      });
+    }
+  }
+
+  // A trial run chooses each entry of the menus the screen's buttons carry (a row's More): what
+  // it opens is checked and its main button pressed, as a button's would be.
+  void pressMenuActions(KavrelApp &app, const QString &folder, const QString &name, QPointer<QWidget> root) {
+    auto *shell = app.findChild<AppShell *>();
+    QSet<QString> seen;
+    // what a chosen entry does may rebuild the screen's rows: each is held weakly
+    QList<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>()) buttons << b;
+    for (const QPointer<QAbstractButton> &b : buttons) {
+      if (!root) return;
+      if (!b || !b->isVisibleTo(root) || b->window() != root->window() || !b->isEnabled()) continue;
+      QPointer<QMenu> menu;
+      if (const auto *push = qobject_cast<QPushButton *>(b.data())) menu = push->menu();
+      if (const auto *tool = qobject_cast<QToolButton *>(b.data())) menu = tool->menu();
+      if (!menu) continue;
+      QList<QPointer<QAction>> actions;
+      for (QAction *a : menu->actions()) actions << a;
+      for (const QPointer<QAction> &action : actions) {
+        if (!action || action->isSeparator() || !action->isEnabled() || !action->isVisible() || action->menu()) continue;
+        const QString label = action->text().remove(u'&').simplified();
+        if (!b || label.isEmpty() || leftAlone(b, label) || seen.contains(label.toLower())) continue;
+        seen.insert(label.toLower());
+        const QList<QPointer<QWidget>> before = windowsNow(app);
+        const int depth = shell ? shell->depth() : 0;
+        ++pressed_;
+        const auto look = [&](QWidget *window) {
+          checkWindow(app, folder, name + u"-"_s + slug(label).mid(1), QSize(1280, 800), window, u"at 1280 wide: "_s);
+          closeAgain(app, shell, before, depth);
+        };
+        const Pressed got = pressWith(app, shell, [action] { if (action) action->trigger(); }, look);
+        if (got.window) look(got.window);
+        else closeAgain(app, shell, before, depth);
+        if (!root) return;
+      }
+    }
   }
 
   // Draws the window a press opened over the screen and checks it, and the picker of its first
