@@ -112,7 +112,8 @@ QCoro::Task<QString> addMember(ApiClient &principal, QString role, QString email
     // the Members page's own call
     const Json added =
         co_await principal.post(u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s, newMember(role, email));
-    const QString password = idText(added.value("temp_password", Json()));
+    const Json first = added.value("temp_password", Json());
+    const QString password = first.is_string() ? qs(first) : QString();
     if (password.isEmpty()) *trouble = email + u" was added without a first password"_s;
     co_return password;
   } catch (const ApiError &e) {
