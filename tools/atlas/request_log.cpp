@@ -142,7 +142,9 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
     return false;
   };
   QHash<QString, const RouteRow *> byName;
-  for (const RouteRow &r : routes) byName.insert(r.name(), &r);
+  // the first route of a name answers it (a platform route of the same path follows a school's)
+  for (const RouteRow &r : routes)
+    if (!byName.contains(r.name())) byName.insert(r.name(), &r);
 
   std::map<QString, QString> excused; // "group METHOD pattern" or "group refused METHOD pattern" → its line
   for (const QString &raw : exceptions) {
