@@ -471,8 +471,8 @@ public:
     if (key == u"superadmin" && mine()) platformSchoolPage(*app, *shell, folder);
     if (key == u"superadmin" && mine()) platformRollPages(*app, *shell, folder);
     // the writes its pages never sent, tried on real rows of the school: the service says who may
-    atlas::RequestLog::onPage(u"trials"_s);
     if (probing() && letter != u'P' && part_ == 0 && session.client.token()) {
+      atlas::RequestLog::onPage(u"trials"_s);
       // they hold `principal`: waited for to the end, which the test's own time limit bounds
       auto finished = std::make_shared<bool>(false);
       auto trying = [](QCoro::Task<void> t, std::shared_ptr<bool> done) -> QCoro::Task<void> {
