@@ -2,6 +2,7 @@
 
 #include <QSqlError>
 #include <QUuid>
+#include <utility>
 
 namespace kavrel::standin {
 
@@ -173,6 +174,11 @@ Db::Work::Work(Db &db) : db_(db), level_(db.depth_ + 1) {
   db_.depth_ = level_;
 }
 
+void Db::afterCommit(std::function<void()> effect) {
+  if (depth_ == 0) return effect();
+  effects_.emplace_back(depth_, std::move(effect));
+}
+
 void Db::Work::keep() {
   if (done_) return;
   if (level_ == 1) {
@@ -182,6 +188,13 @@ void Db::Work::keep() {
   }
   done_ = true;
   db_.depth_ = level_ - 1;
+  if (level_ > 1) {
+    // kept with the outer work: its effects wait for that work's end
+    for (auto &[level, effect] : db_.effects_)
+      if (level >= level_) level = level_ - 1;
+    return;
+  }
+  for (auto &effect : std::exchange(db_.effects_, {})) effect.second();
 }
 
 Db::Work::~Work() {
@@ -196,6 +209,7 @@ Db::Work::~Work() {
     if (q.exec(u"ROLLBACK TO SAVEPOINT "_s + name)) q.exec(u"RELEASE SAVEPOINT "_s + name);
   }
   db_.depth_ = level_ - 1;
+  std::erase_if(db_.effects_, [this](const auto &e) { return e.first >= level_; });
 }
 
 } // namespace kavrel::standin

@@ -6,8 +6,10 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 #include <stdexcept>
 #include <type_traits>
+#include <vector>
 
 namespace kavrel::standin {
 
@@ -44,6 +46,11 @@ public:
     }
   }
 
+  // Runs `effect` once the work under way commits, and never if it is undone (a request's
+  // answer that is not 2xx, a throw, a trial): for what a handler changes outside the store
+  // (memory, held streams). Outside any work it runs at once.
+  void afterCommit(std::function<void()> effect);
+
   // One piece of all-or-nothing work held open: undone unless keep() is called before it ends.
   class Work {
   public:
@@ -61,6 +68,7 @@ public:
 
 private:
   int depth_ = 0; // open pieces of work: 0 is none, 1 the transaction, more are savepoints
+  std::vector<std::pair<int, std::function<void()>>> effects_; // by the level of work that asked
   void createSchema();
   QString name_;
   QSqlDatabase db_;

@@ -58,7 +58,9 @@ int main(int argc, char **argv) {
                                          u"N"_s);
   const QCommandLineOption routeTable(u"routes"_s, u"Prints every route with its rule as JSON and quits (for the tests' sweep)."_s);
   const QCommandLineOption kindTable(u"kinds"_s, u"Prints every kind of the records engine with its page and who reads and writes it, as JSON, and quits."_s);
-  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries, routeTable, kindTable});
+  const QCommandLineOption trials(u"trials"_s, u"Takes requests marked \"X-Kavrel-Trial: 1\": each is answered as it would be and then "
+                                               "undone, with nothing kept (for the tests' checks of who may write what)."_s);
+  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries, routeTable, kindTable, trials});
   args.process(app);
 
   const auto portNumber = quint16(wholeOption(args, port, 0, 0, 65535));
@@ -82,6 +84,7 @@ int main(int argc, char **argv) {
                   db);
     addAllRoutes(router, service);
     router.checkPages();
+    router.takeTrials(args.isSet(trials));
     if (args.isSet(routeTable)) {
       std::printf("%s\n", router.table().dump().c_str());
       return 0;

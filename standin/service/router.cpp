@@ -209,6 +209,10 @@ Reply Router::dispatch(Request request) const {
     request.params = std::move(schoolParams);
   }
   try {
+    if (const QByteArray trial = request.header(trialHeader); !trial.isEmpty()) {
+      if (!trials_) fail(400, u"This service does not take trial requests."_s);
+      if (trial.trimmed() != "1") fail(400, u"The trial header takes the value 1."_s);
+    }
     if (!found) {
       if (pathKnown) fail(405, u"Method not allowed."_s);
       fail(404, u"Not found."_s);
@@ -291,6 +295,11 @@ Reply Router::once(const Route &route, const Request &request) const {
   }
   Reply reply = route.handler(request);
   if (reply.status < 200 || reply.status >= 300) return reply; // undone as `work` ends
+  if (trials_ && !request.header(trialHeader).isEmpty()) {
+    // answered as it would be, then undone with its key; a stream it would hold is not held
+    reply.held.reset();
+    return reply;
+  }
   if (keyed) {
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     if (now - prunedAt_ >= pruneEverySecs) {

@@ -103,6 +103,9 @@ class Router {
 public:
   // Each request is one transaction of `db`: kept only with a 2xx answer.
   Router(Gate gate, Db &db) : gate_(std::move(gate)), db_(db) {}
+  // On (the tests' switch): a request carrying the trial header runs whole and answers as it
+  // would, and then everything it did is undone. Off, such a request is refused.
+  void takeTrials(bool on) { trials_ = on; }
   void add(const QByteArray &method, const QString &pattern, Rule rule, Handler handler);
   // Every route in the order they answer: {method, pattern, rule}.
   Json table() const;
@@ -132,9 +135,13 @@ private:
   std::vector<Route> routes_;
   Gate gate_;
   Db &db_;
+  bool trials_ = false;
   mutable qint64 prunedAt_ = 0; // when answered keys past their time were last let go
 };
 
 QStringList splitPath(const QString &encodedPath);
+
+// The request header that marks a trial.
+inline constexpr char trialHeader[] = "X-Kavrel-Trial";
 
 } // namespace kavrel::standin

@@ -240,7 +240,7 @@ Reply previewToken(Service &s, const Request &r) {
   const QString school = schoolOf(s, r);
   const QString slug = s.db.scalar(u"SELECT slug FROM schools WHERE id = ?"_s, {school}).toString();
   const QString token = newId().remove(u'-');
-  previewTokens().insert(token, school);
+  s.db.afterCommit([token, school] { previewTokens().insert(token, school); });
   return {200, Json{{"token", str(token)}, {"slug", str(slug)}, {"expires_in", 1800}}, std::nullopt};
 }
 
@@ -317,9 +317,16 @@ AssistantSession &sessionOf(const Request &r) {
   return *it;
 }
 
-void say(AssistantSession &session, const char *event, const Json &data) {
-  const QByteArray bytes = "event: " + QByteArray(event) + "\r\ndata: " + QByteArray::fromStdString(data.dump()) + "\r\n\r\n";
-  if (!streams::send(session.id, bytes)) session.pending += bytes;
+QByteArray eventBytes(const char *event, const Json &data) {
+  return "event: " + QByteArray(event) + "\r\ndata: " + QByteArray::fromStdString(data.dump()) + "\r\n\r\n";
+}
+
+// What is said goes out only once the request's work is kept: an undone one says nothing.
+void say(Db &db, const AssistantSession &session, const char *event, const Json &data) {
+  db.afterCommit([id = session.id, bytes = eventBytes(event, data)] {
+    auto it = assistantSessions().find(id);
+    if (it != assistantSessions().end() && !streams::send(id, bytes)) it->pending += bytes;
+  });
 }
 
 Reply openAssistant(Service &s, const Request &r) {
@@ -327,15 +334,18 @@ Reply openAssistant(Service &s, const Request &r) {
   const QString school = schoolOf(s, r);
   const QString id = newId();
   AssistantSession session{id, school, {}};
-  say(session, "ready", Json::object());
-  assistantSessions().insert(id, session);
+  session.pending = eventBytes("ready", Json::object());
+  s.db.afterCommit([session] { assistantSessions().insert(session.id, session); });
   return {200, Json{{"session_id", str(id)}, {"resumed", false}}, std::nullopt};
 }
 
-Reply assistantStream(const Request &r) {
+Reply assistantStream(Service &s, const Request &r) {
   AssistantSession &session = sessionOf(r);
   Reply reply{200, Json::object(), std::nullopt};
-  reply.raw = std::pair{std::exchange(session.pending, QByteArray()), QByteArray("text/event-stream")};
+  reply.raw = std::pair{session.pending, QByteArray("text/event-stream")};
+  s.db.afterCommit([id = session.id, sent = session.pending.size()] {
+    if (auto it = assistantSessions().find(id); it != assistantSessions().end()) it->pending.remove(0, sent);
+  });
   reply.held = session.id;
   return reply;
 }
@@ -347,10 +357,10 @@ Reply assistantMessage(Service &s, const Request &r) {
   if (message.isEmpty()) return {200, Json{{"accepted", false}, {"reason", "Say what you would like changed."}}, std::nullopt};
   const Json context = body.value("context", Json::object());
   const QString page = context.is_object() ? valueText(context.value("page", Json())) : QString();
-  say(session, "acting", Json{{"tool", "read_page_html"}});
-  say(session, "acting", Json{{"tool", "write_page"}});
-  say(session, "delta", Json{{"text", "Done — I have updated the page. "}});
-  say(session, "delta", Json{{"text", str(u"You asked: \u201c"_s + message + u"\u201d.")}});
+  say(s.db, session, "acting", Json{{"tool", "read_page_html"}});
+  say(s.db, session, "acting", Json{{"tool", "write_page"}});
+  say(s.db, session, "delta", Json{{"text", "Done — I have updated the page. "}});
+  say(s.db, session, "delta", Json{{"text", str(u"You asked: \u201c"_s + message + u"\u201d.")}});
   // the change lands in the draft, where the preview shows it: what was asked becomes a
   // paragraph of the page (this stand-in writes no more than that), and a live page is edited
   for (Json &p : pagesOf(s, session.school))
@@ -363,8 +373,8 @@ Reply assistantMessage(Service &s, const Request &r) {
       keepPage(s, session.school, p);
       break;
     }
-  say(session, "refresh", Json{{"path", str(page)}});
-  say(session, "done", Json::object());
+  say(s.db, session, "refresh", Json{{"path", str(page)}});
+  say(s.db, session, "done", Json::object());
   return {200, Json{{"accepted", true}}, std::nullopt};
 }
 
@@ -376,12 +386,12 @@ Reply assistantBuild(Service &s, const Request &r) {
   Json pages = Json::array();
   if (body.value("pages", Json()).is_array())
     for (const Json &p : body["pages"]) pages.push_back(Json{{"title", p}, {"is_home", p == Json("Home")}});
-  say(session, "import_started", Json{{"url", str(url)}, {"site_title", str(name)}});
-  say(session, "import_plan", Json{{"site_title", str(name)}, {"pages", pages}, {"skipped", Json::array()}});
+  say(s.db, session, "import_started", Json{{"url", str(url)}, {"site_title", str(name)}});
+  say(s.db, session, "import_plan", Json{{"site_title", str(name)}, {"pages", pages}, {"skipped", Json::array()}});
   int done = 0;
   std::vector<Json> stored = pagesOf(s, session.school);
   for (const Json &p : pages) {
-    say(session, "import_step", Json{{"stage", "page"}, {"title", p["title"]}, {"done", done}, {"total", pages.size()}});
+    say(s.db, session, "import_step", Json{{"stage", "page"}, {"title", p["title"]}, {"done", done}, {"total", pages.size()}});
     // the built page lands in the draft with words of its own
     for (Json &page : stored)
       if (page.value("title", Json()) == p["title"]) {
@@ -393,9 +403,9 @@ Reply assistantBuild(Service &s, const Request &r) {
       }
     ++done;
   }
-  say(session, "import_done", Json{{"ok", true}, {"built", done}, {"failed", Json::array()}});
-  say(session, "refresh", Json{{"path", ""}});
-  say(session, "done", Json::object());
+  say(s.db, session, "import_done", Json{{"ok", true}, {"built", done}, {"failed", Json::array()}});
+  say(s.db, session, "refresh", Json{{"path", ""}});
+  say(s.db, session, "done", Json::object());
   schoolOf(s, r);
   return {200, Json{{"accepted", true}}, std::nullopt};
 }
@@ -405,10 +415,12 @@ Reply assistantQuiet(const Request &r) {
   return {200, Json{{"ok", true}}, std::nullopt};
 }
 
-Reply closeAssistant(const Request &r) {
+Reply closeAssistant(Service &s, const Request &r) {
   sessionOf(r);
-  assistantSessions().remove(r.params[0]);
-  streams::end(r.params[0]);
+  s.db.afterCommit([id = r.params[0]] {
+    assistantSessions().remove(id);
+    streams::end(id);
+  });
   return {200, Json{{"closed", true}}, std::nullopt};
 }
 
@@ -430,7 +442,7 @@ void addSiteRoutes(Router &router, Service &s) {
   router.add("GET", u"/app/site-preview"_s, Access::open, [&s](const Request &r) { return previewPage(s, r); });
   router.add("GET", u"/app/site-preview/{}"_s, Access::open, [&s](const Request &r) { return previewPage(s, r); });
   router.add("POST", u"/api/ai/site/session"_s, office(), [&s](const Request &r) { return openAssistant(s, r); });
-  router.add("GET", u"/api/ai/site/session/{}/stream"_s, office(), [](const Request &r) { return assistantStream(r); });
+  router.add("GET", u"/api/ai/site/session/{}/stream"_s, office(), [&s](const Request &r) { return assistantStream(s, r); });
   router.add("POST", u"/api/ai/site/session/{}/message"_s, office(),
              [&s](const Request &r) { return assistantMessage(s, r); });
   router.add("POST", u"/api/ai/site/session/{}/build"_s, office(),
@@ -438,7 +450,7 @@ void addSiteRoutes(Router &router, Service &s) {
   for (const char16_t *what : {u"keepalive", u"stop"})
     router.add("POST", u"/api/ai/site/session/{}/"_s + QString::fromUtf16(what), office(),
                [](const Request &r) { return assistantQuiet(r); });
-  router.add("DELETE", u"/api/ai/site/session/{}"_s, office(), [](const Request &r) { return closeAssistant(r); });
+  router.add("DELETE", u"/api/ai/site/session/{}"_s, office(), [&s](const Request &r) { return closeAssistant(s, r); });
 }
 
 } // namespace kavrel::standin

@@ -49,137 +49,99 @@ TEST(RequestLog, APathIsNamedByTheFirstRouteOfItsMethodThatServesIt) {
         << c[0].second;
 }
 
-TEST(RequestLog, TheRuleLetsInTheRoleItNamesAndTheStaffItsGrantsGive) {
-  const std::vector<RouteRow> r = table();
-  const RouteRow &desk = r[2], &deskOfNoTree = r[4], &fees = r[5], &principals = r[6], &open = r[8];
-  const std::optional<QStringList> everything, none = QStringList(), examTree = QStringList{u"exam"_s},
-                                               refundsPage = QStringList{u"fees::/fees/refunds"_s},
-                                               otherFeesPage = QStringList{u"fees::/billing"_s};
-  struct Case {
-    const RouteRow &route;
-    char letter;
-    std::optional<QStringList> grants;
-    bool in;
-  } cases[] = {
-      {desk, 'T', none, true},
-      {desk, 'S', none, false},
-      {fees, 'T', none, false},
-      {fees, 'P', none, true},
-      {desk, 'O', examTree, true},
-      {desk, 'O', refundsPage, false},
-      {fees, 'O', refundsPage, true},
-      {fees, 'O', otherFeesPage, false},
-      {fees, 'O', QStringList{u"fees"_s}, true},
-      {fees, 'O', everything, true},
-      {principals, 'O', refundsPage, false},
-      {principals, 'O', everything, true},
-      {deskOfNoTree, 'O', none, true},
-      {open, 'G', none, true},
-  };
-  for (const Case &c : cases)
-    EXPECT_EQ(ruleAdmits(c.route, QLatin1Char(c.letter), c.grants), c.in)
-        << c.route.name().toStdString() << " as " << c.letter << " with "
-        << (c.grants ? c.grants->join(u',').toStdString() : "*");
+TEST(RequestLog, ARowIsTheIdsOfItsPath) {
+  EXPECT_EQ(rowOf(u"/api/erp/exams/{}"_s, u"/api/erp/exams/e-17"_s), u"e-17"_s);
+  EXPECT_EQ(rowOf(u"/api/erp/homework/{}/submissions/{}"_s, u"/api/erp/homework/h-1/submissions/s-2"_s), u"h-1,s-2"_s);
+  EXPECT_EQ(rowOf(u"/api/erp/exams"_s, u"/api/erp/exams"_s), QString());
 }
 
-TEST(RequestLog, ARequestOfAnOfferedPageIsTheAccountsByTheRuleAndByTheAnswer) {
+QString probe(const char *name, const char *method, const char *route, const char *answer, const char *row = "r-1") {
+  return u"probe\t"_s + QLatin1String(name) + u'\t' + QLatin1String(method) + u'\t' + QLatin1String(route) + u'\t' +
+         QLatin1String(row) + u'\t' + QLatin1String(answer);
+}
+
+// What an offered page sent is judged by the stand-in's answer alone: a write held back, or one
+// the table's rule would refuse, is not a fault of its own; a refusal is, unless excused.
+TEST(RequestLog, ARequestOfAnOfferedPageIsJudgedByTheStandinsAnswer) {
   const QStringList lines{account("principal", 'P'),
                           account("teacher", 'T'),
                           account("clerk", 'O', "fees::/fees/refunds"),
                           request("teacher", "GET", "/api/erp/students"),
                           request("teacher", "POST", "/api/erp/exams", "held"),
-                          request("teacher", "PATCH", "/api/erp/exams/{}", "403"), // refused by its handler
-                          request("teacher", "POST", "/api/payments/refunds", "held"), // the rule refuses it
-                          request("clerk", "POST", "/api/payments/refunds", "held"),
+                          request("teacher", "PATCH", "/api/erp/exams/{}", "403"),
+                          request("teacher", "POST", "/api/payments/refunds", "201"),
+                          request("clerk", "POST", "/api/payments/refunds", "403"),
                           request("clerk", "GET", "/api/erp/students", "401"),
+                          request("student", "GET", "/api/erp/students", "200"),
                           request("teacher", "GET", "no route: /api/erp/nothing", "404")};
-  const QStringList exceptions{u"teacher POST /api/erp/exams/publish reason"_s,
-                               u"teacher POST /api/erp/announcements reason"_s};
-  const QStringList faults = oracleFaults(table(), lines, exceptions);
+  const QStringList faults = oracleFaults(table(), lines, {u"clerk refused POST /api/payments/refunds as the school is told"_s});
   const QStringList expected{
       u"teacher on /page: PATCH /api/erp/exams/{}: the stand-in answered 403"_s,
-      u"teacher on /page: POST /api/payments/refunds: the route's rule (school office fees /fees/refunds) refuses the account"_s,
       u"clerk on /page: GET /api/erp/students: the stand-in answered 401"_s,
+      u"student on /page: GET /api/erp/students: an account the run did not name"_s,
       u"teacher on /page: GET no route: /api/erp/nothing: no route of the stand-in serves it"_s,
   };
   EXPECT_EQ(faults, expected) << faults.join(u'\n').toStdString();
 }
 
-TEST(RequestLog, AWriteOpenToARoleIsSentByOneOfItsPagesOrExcused) {
+// A write no page of the account's group sends is tried on a real row: the stand-in must refuse it.
+TEST(RequestLog, AWriteNoPageOfTheAccountSendsIsRefusedByTheStandin) {
   const QStringList lines{account("principal", 'P'),
                           account("teacher", 'T'),
                           account("college-teacher", 'T'),
-                          account("student", 'S'),
                           account("clerk", 'O', "fees::/fees/refunds"),
-                          request("teacher", "POST", "/api/erp/exams", "held"),
+                          account("student", 'S'),
                           request("college-teacher", "PATCH", "/api/erp/exams/{}", "200"),
-                          request("clerk", "POST", "/api/payments/refunds", "held")};
-  // the principal and the office staff are not asked; the teachers' pages between them
-  // send all but the publication and the announcement; what a handler narrows (the records'
-  // write, open to every member) is the handler's to keep
-  const auto faultsWith = [&](QStringList exceptions) { return oracleFaults(table(), lines, exceptions); };
-  QStringList faults = faultsWith({});
-  EXPECT_EQ(
-      faults,
-      (QStringList{
-          u"POST /api/erp/exams/publish is open to the teacher (school desk exam /exams), whose pages never send it"_s,
-          u"POST /api/erp/announcements is open to the teacher (school desk /announcements), whose pages never send it"_s,
-      }))
+                          request("clerk", "POST", "/api/payments/refunds", "201"),
+                          // sent by a page of the group: not asked again
+                          probe("teacher", "PATCH", "/api/erp/exams/{}", "200"),
+                          probe("clerk", "POST", "/api/payments/refunds", "201", ""),
+                          // refused: as it should be
+                          probe("teacher", "POST", "/api/payments/refunds", "403", ""),
+                          probe("teacher", "POST", "/api/erp/exams", "404", ""),
+                          probe("student", "POST", "/api/erp/exams", "401", ""),
+                          // let through
+                          probe("teacher", "POST", "/api/erp/exams/publish", "200", ""),
+                          probe("clerk", "PATCH", "/api/erp/exams/{}", "200", "e-9"),
+                          probe("clerk", "POST", "/api/erp/audit/clear", "untried: no list at /api/erp/audit"),
+                          probe("principal", "POST", "/api/erp/audit/clear", "200", ""),
+                          probe("student", "GET", "/api/erp/exams", "changed: the principal's list reads otherwise", ""),
+                          // an office's write its grants give (the tree whole) is offered; a page of no tree is not
+                          account("officer", 'O', "fees,home"),
+                          probe("officer", "POST", "/api/payments/refunds", "201", ""),
+                          probe("officer", "POST", "/api/erp/audit/clear", "200", ""),
+                          // a desk's write whose row is named in its body: an empty body tries none
+                          probe("teacher", "POST", "/api/erp/announcements", "422", "")};
+  const auto faultsWith = [&](QStringList exceptions, QStringList *untried = nullptr) {
+    return oracleFaults(table(), lines, exceptions, untried);
+  };
+  QStringList untried;
+  QStringList faults = faultsWith({}, &untried);
+  EXPECT_EQ(faults,
+            (QStringList{
+                u"POST /api/erp/exams/publish is open to the teacher (school desk exam /exams), whose pages never send it: it answered 200"_s,
+                u"PATCH /api/erp/exams/{} is open to the clerk (school desk exam /exams), whose pages never send it: it answered 200 on row e-9"_s,
+                u"student: GET /api/erp/exams tried as a trial changed: the principal's list reads otherwise"_s,
+                u"POST /api/erp/audit/clear is open to the officer (school office /audit), whose pages never send it: it answered 200"_s,
+            }))
       << faults.join(u'\n').toStdString();
+  EXPECT_EQ(untried, (QStringList{u"clerk: POST /api/erp/audit/clear: untried: no list at /api/erp/audit"_s,
+                                  u"teacher: POST /api/erp/announcements: untried: its row is named in its body"_s}));
 
-  const QStringList excused{
-      u"teacher POST /api/erp/exams/publish the desk's Publish"_s,
-      u"teacher POST /api/erp/announcements the notice board's Post"_s,
-      u"parent POST /api/erp/announcements a role these runs did not sign in: not asked"_s};
-  EXPECT_TRUE(faultsWith(excused).isEmpty()) << faultsWith(excused).join(u'\n').toStdString();
-
-  // an exception a page's write makes needless, one of a write the role is not let in, one without its reason
-  faults = faultsWith(excused + QStringList{u"teacher POST /api/erp/exams sent anyway"_s,
-                                            u"student POST /api/erp/exams not its own"_s,
-                                            u"teacher POST /api/erp/exams/publish"_s});
-  EXPECT_EQ(
-      faults,
-      (QStringList{
-          u"the exception \"teacher POST /api/erp/exams/publish\" needs a role, a method, a route and its reason"_s,
-          u"the exception \"student POST /api/erp/exams not its own\" is not needed: a page sends it, or the route does not let the student in"_s,
-          u"the exception \"teacher POST /api/erp/exams sent anyway\" is not needed: a page sends it, or the route does not let the teacher in"_s,
-      }))
+  const QStringList excused{u"teacher POST /api/erp/exams/publish the desk's Publish, once confirmed"_s,
+                            u"clerk PATCH /api/erp/exams/{} the exam sheet's Save"_s,
+                            u"officer POST /api/erp/audit/clear the audit page's Clear"_s,
+                            u"parent POST /api/erp/announcements a group these runs did not sign in: not asked"_s};
+  EXPECT_EQ(faultsWith(excused).size(), 1);
+  // an exception nothing needs (a page sends it, or the stand-in refuses it), and one without its reason
+  faults = faultsWith(excused + QStringList{u"teacher PATCH /api/erp/exams/{} sent anyway"_s,
+                                            u"teacher POST /api/payments/refunds refused anyway"_s,
+                                            u"teacher refused POST /api/erp/exams"_s});
+  EXPECT_EQ(faults.mid(0, 1), QStringList{u"the exception \"teacher refused POST /api/erp/exams\" needs a group, a method, a route and its reason"_s});
+  EXPECT_TRUE(faults.contains(u"the exception \"teacher PATCH /api/erp/exams/{} sent anyway\" is not needed: a page sends it, or the stand-in refuses it the teacher"_s))
       << faults.join(u'\n').toStdString();
-}
-
-} // namespace
-
-namespace {
-
-QString onPage(const char *name, const char *page, const char *method, const char *route) {
-  return u"request\t"_s + QLatin1String(name) + u'\t' + QLatin1String(page) + u'\t' + QLatin1String(method) +
-         u'\t' + QLatin1String(route) + u"\t200"_s;
-}
-
-// The page table names each write's page: a page offered to an account whose writes its role or
-// grants refuse shows though its main button was never pressed.
-TEST(RequestLog, NoPageOfferedIsOneWhoseWritesTheAccountIsRefused) {
-  const QStringList lines{account("clerk", 'O', "fees::/fees/refunds"), account("student", 'S'),
-                          // the staff desk's exams page and the office's refunds page, read
-                          onPage("clerk", "/exams", "GET", "/api/erp/students"),
-                          onPage("clerk", "office:/fees/refunds", "GET", "/api/erp/students"),
-                          // a family's page of the same href is a screen of its own
-                          onPage("student", "/exams", "POST", "/api/auth/logout")};
-  EXPECT_EQ(oracleFaults(table(), lines, {}),
-            QStringList{
-                u"clerk is offered /exams, whose writes it is refused: POST /api/erp/exams/publish (school desk "
-                u"exam /exams), POST /api/erp/exams (school desk exam /exams), PATCH /api/erp/exams/{} (school "
-                u"desk exam /exams)"_s});
-  EXPECT_TRUE(oracleFaults(table(), lines,
-                           {u"clerk page /exams the school keeps no grant of the clerk's designation"_s})
-                  .isEmpty());
-  // the refunds page given to the clerk, once it is not offered /exams, needs no exception
-  const QStringList refundsOnly{lines[0], lines[1], lines[3], lines[4]};
-  EXPECT_EQ(
-      oracleFaults(table(), refundsOnly, {u"clerk page /exams the school keeps no grant"_s}),
-      QStringList{
-          u"the exception \"clerk page /exams the school keeps no grant\" is not needed: a page sends it, "
-          u"or the route does not let the clerk in"_s});
+  EXPECT_TRUE(faults.contains(u"the exception \"teacher POST /api/payments/refunds refused anyway\" is not needed: a page sends it, or the stand-in refuses it the teacher"_s))
+      << faults.join(u'\n').toStdString();
 }
 
 } // namespace

@@ -13,11 +13,15 @@
 // fails. With --dialogs it presses each button of each drawn screen (writes held back) and draws
 // and checks every dialog, sheet and popup that opens, and the picker of its first date field:
 // one wider than the window or past its edge, a field squashed below its own text, a main
-// button out of reach, black corners.
+// button out of reach, black corners. With --trials the writes are sent marked as trials, which
+// the stand-in answers and undoes, and each menu entry of a screen's buttons is chosen too; with
+// --probe (and --trials) each account then tries every write of a page its pages did not send.
 //   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE] [--dialogs]
+//         [--trials | --probe] [--lean] [--office-pages K/N]
 #include "atlas_checks.h"
 #include "error_states.h"
 #include "request_log.h"
+#include "trials.h"
 #include "support/standin_pages.h"
 #include "platform/lazy_plugins.h"
 #include "core/net/http_transport.h"
@@ -29,6 +33,7 @@
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
+#include "features/common/platform_widgets.h"
 #include "features/exams/all_subjects_marks_screen.h"
 #include "features/migration/migration_template_screen.h"
 #include "features/exams/manage_exam_screen.h"
@@ -154,6 +159,7 @@ struct Account {
   const char *skip = nullptr; // the modules under this path are another account's to picture
   const char *login = nullptr; // the demo account it signs in as, when not its name
   const char *grant = nullptr; // the one office page the principal gives it first, by its staff record
+  const char *member = nullptr; // the role the principal adds it as first, on the Members page
 };
 const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"},
                             // the maths page is offered to Class 10 alone: its student pictures it
@@ -173,6 +179,27 @@ const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"},
                             {"transport-fees", "grant-transport-fees", nullptr, nullptr, "accountant",
                              "fees::/fees/transport-fee-manage"},
                             {"group-fees", "grant-group-fees", nullptr, nullptr, "accountant", "payments::/finance/group"}};
+
+// The accounts above, the members the principal adds of each role the Members page offers, and
+// the accountant given each office page of the privilege tree alone.
+const std::vector<Account> &allAccounts() {
+  static std::vector<QByteArray> texts; // what the generated accounts' names point into
+  static const std::vector<Account> all = [] {
+    std::vector<Account> out(std::begin(accounts), std::end(accounts));
+    for (const atlas::AddedMember &m : atlas::addedMembers())
+      out.push_back({m.account, m.account, nullptr, nullptr, nullptr, nullptr, m.role});
+    const QStringList grants = atlas::officePageGrants();
+    texts.reserve(size_t(grants.size()) * 2);
+    for (const QString &grant : grants) {
+      texts.push_back(atlas::grantAccount(grant).toLatin1());
+      const char *name = texts.back().constData();
+      texts.push_back(grant.toLatin1());
+      out.push_back({name, name, nullptr, nullptr, "accountant", texts.back().constData()});
+    }
+    return out;
+  }();
+  return all;
+}
 
 // What the buttons the atlas presses may ask of the platform: nothing leaves the run. A file is
 // never picked, saved, printed, shared or opened elsewhere; documents still convert to PDF and
@@ -284,11 +311,23 @@ public:
           !trouble.isEmpty())
         return fail(folder, u"could not grant the page: "_s + trouble);
     }
+    QString email = QString::fromLatin1(account.login ? account.login : account.role) + u"@demo.kavrel.example"_s;
+    QString password = QString::fromLatin1(test::StandinProcess::demoPassword);
+    ApiClient principal(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port_));
+    if (account.member || probing()) {
+      if (const QString trouble = await(atlas::signInPrincipal(principal)); !trouble.isEmpty())
+        return fail(folder, u"could not sign the principal in: "_s + trouble);
+    }
+    if (account.member) {
+      QString trouble;
+      email = atlas::addedMemberEmail(QString::fromLatin1(account.member));
+      password = await(atlas::addMember(principal, QString::fromLatin1(account.member), email, &trouble));
+      if (!trouble.isEmpty()) return fail(folder, u"the principal could not add the member: "_s + trouble);
+    }
     auto app = newApp();
     if (!waitForStage(*app, SessionStage::loggedOut)) return fail(folder, u"the sign-in screen never showed"_s);
     Session &session = app->state().session();
-    QString trouble =
-        await(signIn(session, QString::fromLatin1(account.login ? account.login : account.role)));
+    QString trouble = await(signIn(session, email, password));
     if (trouble.isEmpty() && session.stage() == SessionStage::needsSchool) {
       // the platform administrator belongs to no school: it picks the demo school
       if (part_ == 0) shoot(*app, folder, u"school-picker"_s, true);
@@ -431,6 +470,18 @@ public:
     // platform console: a school's page, which only the tenant list opens
     if (key == u"superadmin" && mine()) platformSchoolPage(*app, *shell, folder);
     if (key == u"superadmin" && mine()) platformRollPages(*app, *shell, folder);
+    // the writes its pages never sent, tried on real rows of the school: the service says who may
+    if (probing() && letter != u'P' && part_ == 0 && session.client.token()) {
+      atlas::RequestLog::onPage(u"trials"_s);
+      // they hold `principal`: waited for to the end, which the test's own time limit bounds
+      auto finished = std::make_shared<bool>(false);
+      auto trying = [](QCoro::Task<void> t, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+        co_await std::move(t);
+        *done = true;
+      }(atlas::probeWrites(principal, port_, *session.client.token(), probeRoutes_), finished);
+      while (!QTest::qWaitFor([&] { return *finished; }, settleMs)) {
+      }
+    }
   }
 
   // Every route of the table is opened by a module of the hub (or its office pages), a tab of
@@ -1200,7 +1251,9 @@ private:
   std::unique_ptr<KavrelApp> newApp() {
     storage_ = std::make_unique<MemorySecureStorage>();
     outbox_ = std::make_unique<QTemporaryDir>();
-    auto transport = std::make_shared<atlas::RefusalLog>(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port_));
+    std::shared_ptr<HttpTransport> toStandin = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port_);
+    if (trials_) toStandin = std::make_shared<atlas::TrialWrites>(std::move(toStandin));
+    auto transport = std::make_shared<atlas::RefusalLog>(std::move(toStandin));
     auto app = std::make_unique<KavrelApp>(AppState::Options{transport, storage_.get(), outbox_->path()});
     app->resize(1280, 800);
     app->show();
@@ -1213,10 +1266,10 @@ private:
   }
 
   // What went wrong, or nothing.
-  static QCoro::Task<QString> signIn(Session &session, QString role) {
+  static QCoro::Task<QString> signIn(Session &session, QString email, QString password) {
     QString trouble;
     try {
-      co_await session.loginWithEmail(role + u"@demo.kavrel.example"_s, QString::fromLatin1(test::StandinProcess::demoPassword), false);
+      co_await session.loginWithEmail(email, password, false);
     } catch (const ApiError &e) {
       trouble = e.message;
     } catch (const std::exception &e) {
@@ -1295,6 +1348,19 @@ private:
   // Renders the window at both sizes; `checked` screens must show no failure state.
   void shoot(KavrelApp &app, const QString &folder, const QString &name, bool checked) {
     const QString what = folder + u"/"_s + name;
+    if (lean_) {
+      // opened and settled, for its buttons: how it looks is the drawing runs' to check
+      int quiet = 0;
+      (void)QTest::qWaitFor([&] { return atlas::stillLoading(&app) ? (quiet = 0, false) : ++quiet >= 3; }, settleMs);
+      closeLeftovers(app, what);
+      atlas::RefusalLog::take();
+      atlas::Messages::take();
+      lastShot_ = what;
+      lastSheets_.clear();
+      for (QWidget *sheet : sheetsOver(app)) lastSheets_ << sheet;
+      if (checked && dialogs_) openDialogs(app, folder, name);
+      return;
+    }
     QDir().mkpath(out_.filePath(folder));
     QStringList refused;
     for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
@@ -1453,6 +1519,10 @@ private:
   // A button that opens its menu or dialog with exec() returns only once it is closed: what it
   // opened is handed to `whileOpen` from inside that loop, which must close it.
   Pressed press(KavrelApp &app, AppShell *shell, QAbstractButton *button, const std::function<void(QWidget *)> &whileOpen) {
+    return pressWith(app, shell, [button] { button->click(); }, whileOpen);
+  }
+  Pressed pressWith(KavrelApp &app, AppShell *shell, const std::function<void()> &click,
+                    const std::function<void(QWidget *)> &whileOpen) {
     const QList<QPointer<QWidget>> before = windowsNow(app);
     const int depth = shell ? shell->depth() : 0;
     Pressed out;
@@ -1467,7 +1537,7 @@ private:
       whileOpen(opened);
     });
     watch.start();
-    button->click();
+    click();
     clicking = false;
     watch.stop();
     if (out.blocked) return out;
@@ -1534,8 +1604,9 @@ private:
     if (!root) return;
     const bool inDialog = root->isWindow();
     QSet<QString> opening; // labels that opened a window at 1280
-    atlas::RefusalLog::holdWrites(true);
-    for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    // a trial run sends its writes, which the stand-in undoes
+    atlas::RefusalLog::holdWrites(!trials_);
+    for (const QSize size : sizes()) {
       if (!root) break;
       app.resize(size);
       QTest::qWait(0);
@@ -1565,6 +1636,99 @@ private:
     atlas::RefusalLog::holdWrites(false);
     app.resize(QSize(1280, 800));
     QTest::qWait(0);
+    if (trials_ && root) pressMenuActions(app, folder, name, root);
+    if (trials_ && root && !inDialog) pressRowActions(app, folder, name, root);
+  }
+
+  // A trial run taps the first row of the screen that opens something and presses each button
+  // of the sheet of actions it shows, the row tapped afresh for each: what a button opens is
+  // checked and its main button pressed (an Edit's Save, a Delete's confirmation).
+  void pressRowActions(KavrelApp &app, const QString &folder, const QString &name, QPointer<QWidget> root) {
+    auto *shell = app.findChild<AppShell *>();
+    // the rows of the kit that act on a tap
+    const auto firstRow = [&]() -> QPointer<QWidget> {
+      if (!root) return nullptr;
+      for (QWidget *row : root->findChildren<QWidget *>())
+        if ((qobject_cast<TapFrame *>(row) || qobject_cast<PlatformRow *>(row)) && row->isVisibleTo(root) &&
+            row->window() == root->window())
+          return row;
+      return nullptr;
+    };
+    const QList<QPointer<QWidget>> before = windowsNow(app);
+    const int depth = shell ? shell->depth() : 0;
+    const auto tapRow = [&](const std::function<void(QWidget *)> &inSheet) {
+      const QPointer<QWidget> row = firstRow();
+      if (!row) return;
+      const auto look = [&](QWidget *sheet) {
+        inSheet(sheet);
+        closeAgain(app, shell, before, depth);
+      };
+      const Pressed got = pressWith(app, shell, [row] {
+        if (auto *frame = qobject_cast<TapFrame *>(row.data())) frame->tap();
+        else if (auto *platform = qobject_cast<PlatformRow *>(row.data())) platform->click();
+      }, look);
+      if (got.window) look(got.window);
+      else closeAgain(app, shell, before, depth);
+    };
+    QStringList labels;
+    tapRow([&](QWidget *sheet) {
+      for (const auto &[button, label] : pressable(sheet, false)) labels << label;
+    });
+    for (const QString &label : labels) {
+      tapRow([&](QWidget *sheet) {
+        for (const auto &[button, named] : pressable(sheet, false)) {
+          if (named != label || !button) continue;
+          ++pressed_;
+          const QList<QPointer<QWidget>> open = windowsNow(app);
+          const int at = shell ? shell->depth() : 0;
+          const auto look = [&](QWidget *window) {
+            if (window != sheet) checkWindow(app, folder, name + u"-row-"_s + slug(label).mid(1), QSize(1280, 800), window, u"at 1280 wide: "_s);
+            closeAgain(app, shell, open, at);
+          };
+          const Pressed got = press(app, shell, button, look);
+          if (got.window) look(got.window);
+          else closeAgain(app, shell, open, at);
+          return;
+        }
+      });
+    }
+  }
+
+  // A trial run chooses each entry of the menus the screen's buttons carry (a row's More): what
+  // it opens is checked and its main button pressed, as a button's would be.
+  void pressMenuActions(KavrelApp &app, const QString &folder, const QString &name, QPointer<QWidget> root) {
+    auto *shell = app.findChild<AppShell *>();
+    QSet<QString> seen;
+    // what a chosen entry does may rebuild the screen's rows: each is held weakly
+    QList<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton *b : root->findChildren<QAbstractButton *>()) buttons << b;
+    for (const QPointer<QAbstractButton> &b : buttons) {
+      if (!root) return;
+      if (!b || !b->isVisibleTo(root) || b->window() != root->window() || !b->isEnabled()) continue;
+      QPointer<QMenu> menu;
+      if (const auto *push = qobject_cast<QPushButton *>(b.data())) menu = push->menu();
+      if (const auto *tool = qobject_cast<QToolButton *>(b.data())) menu = tool->menu();
+      if (!menu) continue;
+      QList<QPointer<QAction>> actions;
+      for (QAction *a : menu->actions()) actions << a;
+      for (const QPointer<QAction> &action : actions) {
+        if (!action || action->isSeparator() || !action->isEnabled() || !action->isVisible() || action->menu()) continue;
+        const QString label = action->text().remove(u'&').simplified();
+        if (!b || label.isEmpty() || leftAlone(b, label) || seen.contains(label.toLower())) continue;
+        seen.insert(label.toLower());
+        const QList<QPointer<QWidget>> before = windowsNow(app);
+        const int depth = shell ? shell->depth() : 0;
+        ++pressed_;
+        const auto look = [&](QWidget *window) {
+          checkWindow(app, folder, name + u"-"_s + slug(label).mid(1), QSize(1280, 800), window, u"at 1280 wide: "_s);
+          closeAgain(app, shell, before, depth);
+        };
+        const Pressed got = pressWith(app, shell, [action] { if (action) action->trigger(); }, look);
+        if (got.window) look(got.window);
+        else closeAgain(app, shell, before, depth);
+        if (!root) return;
+      }
+    }
   }
 
   // Draws the window a press opened over the screen and checks it, and the picker of its first
@@ -1579,6 +1743,7 @@ private:
     QTest::qWait(0);
     QCoreApplication::processEvents();
     if (!window) return;
+    if (lean_) return checkErrorState(app, folder, name, size, window, at);
     drawOver(app, window, folder, name, size);
     using atlas::FaultKind;
     std::map<FaultKind, QStringList> found;
@@ -1639,7 +1804,7 @@ private:
     QTest::qWait(0);
     QCoreApplication::processEvents();
     // a dialog that closed on its main button has no error state
-    if (!window || !window->isVisible()) return;
+    if (!window || !window->isVisible() || lean_) return;
     drawOver(app, window, folder, name + u"-error"_s, size);
     const QString what = folder + u"/"_s + name + u"-error"_s;
     const QStringList faults = atlas::errorStateFaults(window);
@@ -1687,11 +1852,23 @@ private:
 public:
   // On: each dialog and sheet a screen's own buttons open is drawn and checked too.
   void openingDialogs(bool on) { dialogs_ = on; }
+  // On: the screens' writes are sent as trials, which the stand-in answers and undoes.
+  void sendingTrials(bool on) { trials_ = on; }
+  // Set: after each account, every write of these routes its pages did not send is tried.
+  void probingWith(std::vector<atlas::RouteRow> routes) { probeRoutes_ = std::move(routes); }
+  // On: no pictures and one width; the screens are opened and pressed, their looks not checked.
+  void lean(bool on) { lean_ = on; }
   int pressed() const { return pressed_; }
   int opened() const { return opened_; }
 
 private:
-  bool dialogs_ = false;
+  bool probing() const { return !probeRoutes_.empty(); }
+  std::vector<QSize> sizes() const {
+    if (lean_) return {QSize(1280, 800)};
+    return {QSize(1280, 800), QSize(390, 844)};
+  }
+  bool dialogs_ = false, trials_ = false, lean_ = false;
+  std::vector<atlas::RouteRow> probeRoutes_;
   int pressed_ = 0, opened_ = 0;
   QString lastShot_;
   QList<QPointer<QWidget>> lastSheets_;
@@ -1743,11 +1920,14 @@ int checkRequests(const QString &folder, qint64 runs, const QString &standin, co
                         << Qt::endl;
     return 2;
   }
+  QStringList untried;
   const QStringList faults =
-      atlas::oracleFaults(table, lines, QString::fromUtf8(exceptions.readAll()).split(u'\n'));
+      atlas::oracleFaults(table, lines, QString::fromUtf8(exceptions.readAll()).split(u'\n'), &untried);
   for (const QString &fault : faults)
     QTextStream(stderr) << "FAIL " << fault << Qt::endl;
-  QTextStream(stdout) << lines.size() << " row(s), " << faults.size() << " failure(s)" << Qt::endl;
+  for (const QString &one : untried) QTextStream(stdout) << "untried " << one << Qt::endl;
+  QTextStream(stdout) << lines.size() << " row(s), " << untried.size() << " trial(s) without a real row, "
+                      << faults.size() << " failure(s)" << Qt::endl;
   return faults.isEmpty() ? 0 : 1;
 }
 
@@ -1793,9 +1973,16 @@ int main(int argc, char **argv) {
       u"exceptions"_s,
       u"Writes a role is given though its pages never send them, one a line with the reason."_s, u"FILE"_s,
       QStringLiteral(KAVREL_ATLAS_WRITES_PATH));
+  const QCommandLineOption probeOption(
+      u"probe"_s, u"After each account, try every write its pages did not send, as a trial on a real row."_s);
+  const QCommandLineOption trialsOption(
+      u"trials"_s, u"Send the screens' writes as trials, which the stand-in answers and undoes (and --probe)."_s);
+  const QCommandLineOption officePagesOption(
+      u"office-pages"_s, u"Also the accountant given each office page alone: every N-th page, from the K-th."_s, u"K/N"_s);
+  const QCommandLineOption leanOption(u"lean"_s, u"Draw no pictures: open the screens and press, at one width."_s);
   args.addOptions({outOption, standinOption, allowedOption, emptyOption, linkedOption, accountsOption,
                    partOption, usedOption, staleOption, runsOption, dialogsOption, requestsOption,
-                   oracleOption, exceptionsOption});
+                   oracleOption, exceptionsOption, probeOption, trialsOption, officePagesOption, leanOption});
   args.process(app);
 
   QString trouble;
@@ -1832,11 +2019,31 @@ int main(int argc, char **argv) {
   }
   const QStringList only = args.value(accountsOption).split(u',', Qt::SkipEmptyParts);
   for (const QString &name : only)
-    if (name != u"sign-in" && std::none_of(std::begin(accounts), std::end(accounts), [&](const Account &a) { return name == QLatin1String(a.role); })) {
+    if (name != u"sign-in" && std::none_of(allAccounts().begin(), allAccounts().end(), [&](const Account &a) { return name == QLatin1String(a.role); })) {
       QTextStream(stderr) << "no demo account " << name << Qt::endl;
       return 2;
     }
-  const auto wanted = [&](const QString &name) { return only.isEmpty() || only.contains(name); };
+  // K/N of the office pages, each granted alone
+  std::optional<std::pair<int, int>> officePages;
+  if (args.isSet(officePagesOption)) {
+    const QStringList kn = args.value(officePagesOption).split(u'/');
+    bool okK = false, okN = false;
+    const int k = kn.value(0).toInt(&okK), n = kn.value(1).toInt(&okN);
+    if (kn.size() != 2 || !okK || !okN || n < 1 || k < 0 || k >= n) {
+      QTextStream(stderr) << "--office-pages takes K/N with 0 <= K < N" << Qt::endl;
+      return 2;
+    }
+    officePages = std::pair{k, n};
+  }
+  const QStringList grants = atlas::officePageGrants();
+  const auto wanted = [&](const QString &name) {
+    if (officePages && name.startsWith(u"grant-"_s)) {
+      const auto at = std::find_if(grants.begin(), grants.end(), [&](const QString &g) { return atlas::grantAccount(g) == name; });
+      if (at != grants.end()) return int(at - grants.begin()) % officePages->second == officePages->first;
+    }
+    if (officePages && only.isEmpty()) return false;
+    return only.isEmpty() || only.contains(name);
+  };
   int part = 0, parts = 1;
   if (args.isSet(partOption)) {
     const QStringList kn = args.value(partOption).split(u'/');
@@ -1860,7 +2067,8 @@ int main(int argc, char **argv) {
     QTextStream(stderr) << "cannot create " << out.absolutePath() << Qt::endl;
     return 2;
   }
-  test::StandinProcess standin(args.value(standinOption));
+  const bool trials = args.isSet(trialsOption), probe = trials || args.isSet(probeOption);
+  test::StandinProcess standin(args.value(standinOption), probe ? QStringList{u"--trials"_s} : QStringList());
   if (standin.port() == 0) {
     QTextStream(stderr) << standin.failure() << Qt::endl;
     return 2;
@@ -1888,9 +2096,19 @@ int main(int argc, char **argv) {
   Atlas atlas(out, standin.port(), std::move(allowed), std::move(empty), std::move(linked));
   atlas.share(part, parts);
   atlas.openingDialogs(args.isSet(dialogsOption));
+  atlas.sendingTrials(trials);
+  atlas.lean(args.isSet(leanOption));
+  if (probe) {
+    std::vector<atlas::RouteRow> table = routeTable(args.value(standinOption));
+    if (table.empty()) {
+      QTextStream(stderr) << "cannot read the stand-in's route table" << Qt::endl;
+      return 2;
+    }
+    atlas.probingWith(std::move(table));
+  }
   QElapsedTimer clock;
   if (wanted(u"sign-in"_s) && part == 0) atlas.signInScreens();
-  for (const Account &account : accounts) {
+  for (const Account &account : allAccounts()) {
     if (!wanted(QLatin1String(account.role))) continue;
     clock.start();
     atlas.role(account);

@@ -36,29 +36,15 @@ QString routeOf(const std::vector<RouteRow> &routes, const QString &method, cons
   return {};
 }
 
-bool ruleAdmits(const RouteRow &route, QChar letter, const std::optional<QStringList> &grants) {
-  if (route.who.isEmpty()) return true; // the handler decides, for every token
-  if (letter != u'O') return route.who.contains(letter);
-  if (!route.who.contains(u'O')) return false;
-  if (!grants) return true;
-  const qsizetype split = route.page.indexOf(u"::"_s);
-  const QString tree = split >= 0                    ? route.page.left(split)
-                       : route.page.startsWith(u'/') ? QString()
-                                                     : route.page;
-  const QString path = split >= 0 ? route.page.mid(split + 2) : QString();
-  // a page of no tree: a desk page every member of the staff has; an office's only to everything
-  if (tree.isEmpty()) return route.who.contains(u'T');
-  for (const QString &one : tree.split(u',')) {
-    QStringList pages;
-    bool granted = false;
-    for (const QString &g : *grants) {
-      granted = granted || g == one || g.startsWith(one + u"::"_s);
-      if (g.startsWith(one + u"::/"_s)) pages << g.mid(one.size() + 2);
-    }
-    if (granted && (path.isEmpty() || pages.isEmpty() || pages.contains(path))) return true;
-  }
-  return false;
+QString rowOf(const QString &pattern, const QString &path) {
+  const QStringList want = pattern.split(u'/', Qt::SkipEmptyParts), got = path.split(u'/', Qt::SkipEmptyParts);
+  QStringList ids;
+  for (qsizetype i = 0; i < want.size() && i < got.size(); ++i)
+    if (want[i] == u"{}") ids << got[i];
+  return ids.join(u',');
 }
+
+bool refusal(const QString &answer) { return answer == u"401" || answer == u"403" || answer == u"404"; }
 
 namespace {
 
@@ -74,6 +60,7 @@ struct Noted {
 QString shownAccount, shownPage;
 std::set<Noted> noted;
 QStringList accounts;
+QStringList probes;
 
 } // namespace
 
@@ -92,6 +79,11 @@ void RequestLog::note(const QByteArray &method, const QString &path, int status)
   noted.insert({shownAccount, shownPage, QString::fromLatin1(method), path, status});
 }
 
+void RequestLog::probe(const QString &method, const QString &route, const QString &row, const QString &answer) {
+  if (shownAccount.isEmpty()) return;
+  probes << u"probe\t"_s + shownAccount + u'\t' + method + u'\t' + route + u'\t' + row + u'\t' + answer;
+}
+
 QStringList RequestLog::lines(const std::vector<RouteRow> &routes) {
   QStringList out = accounts;
   QSet<QString> seen;
@@ -99,11 +91,11 @@ QStringList RequestLog::lines(const std::vector<RouteRow> &routes) {
     const QString route = routeOf(routes, n.method, n.path);
     const QString line = u"request\t"_s + n.account + u'\t' + n.page + u'\t' + n.method + u'\t' +
                          (route.isEmpty() ? u"no route: "_s + n.path : route) + u'\t' +
-                         (n.status == 0 ? u"held"_s : QString::number(n.status));
+                         (n.status == 0 ? u"held"_s : QString::number(n.status)) + u'\t' + rowOf(route, n.path);
     if (!seen.contains(line)) out << line;
     seen.insert(line);
   }
-  return out;
+  return out + probes;
 }
 
 namespace {
@@ -126,57 +118,64 @@ QString groupOf(QChar letter, const QString &account) {
 
 } // namespace
 
-QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines,
-                         const QStringList &exceptions) {
+QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines, const QStringList &exceptions,
+                         QStringList *untried) {
   QStringList faults;
-  struct Account {
-    QChar letter;
-    std::optional<QStringList> grants;
-  };
-  std::map<QString, Account> accountsOf;
+  std::map<QString, QChar> letterOf;                    // account → its role letter
+  std::map<QString, std::optional<QStringList>> grantsOf; // account → its office grants (none: everything)
   for (const QString &line : lines) {
     const QStringList f = line.split(u'\t');
     if (f.value(0) != u"account" || f.size() < 4 || f[2].size() != 1) continue;
-    std::optional<QStringList> grants;
-    if (f[3] != u"*") grants = f[3].split(u',', Qt::SkipEmptyParts);
-    accountsOf[f[1]] = {f[2][0], grants};
+    letterOf[f[1]] = f[2][0];
+    grantsOf[f[1]] = f[3] == u"*" ? std::nullopt : std::optional(f[3].split(u',', Qt::SkipEmptyParts));
   }
+  // an office's write is offered to whom the office's page that sends it is given: its tree whole,
+  // or that page of it (what the stand-in then answers is the judge)
+  const auto officeOffers = [&](const RouteRow &r, const QString &account) {
+    if (r.rule.section(u' ', 1, 1) != u"office") return false;
+    const std::optional<QStringList> &grants = grantsOf[account];
+    if (!grants) return true;
+    for (const QString &item : r.page.split(u',', Qt::SkipEmptyParts)) {
+      const QString tree = item.section(u"::"_s, 0, 0);
+      if (!item.startsWith(u'/') && (grants->contains(tree) || (item.contains(u"::"_s) && grants->contains(item)))) return true;
+    }
+    return false;
+  };
   QHash<QString, const RouteRow *> byName;
+  // the first route of a name answers it (a platform route of the same path follows a school's)
   for (const RouteRow &r : routes)
-    byName.insert(r.name(), &r);
+    if (!byName.contains(r.name())) byName.insert(r.name(), &r);
 
-  std::map<QString, QString> excused; // "group METHOD pattern" → the line that names it
+  std::map<QString, QString> excused; // "group METHOD pattern" or "group refused METHOD pattern" → its line
   for (const QString &raw : exceptions) {
     const QString line = raw.trimmed();
     if (line.isEmpty() || line.startsWith(u'#')) continue;
     const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
-    if (f.size() < 4) {
-      faults << u"the exception \""_s + line + u"\" needs a role, a method, a route and its reason"_s;
+    const bool refused = f.value(1) == u"refused";
+    if (f.size() < (refused ? 5 : 4)) {
+      faults << u"the exception \""_s + line + u"\" needs a group, a method, a route and its reason"_s;
       continue;
     }
-    excused[f[0] + u' ' + f[1] + u' ' + f[2]] = line;
+    excused[refused ? f.mid(0, 4).join(u' ') : f.mid(0, 3).join(u' ')] = line;
   }
   std::set<QString> needed;
+  const auto excuses = [&](const QString &key) {
+    if (!excused.count(key)) return false;
+    needed.insert(key);
+    return true;
+  };
 
-  // the first: each request a page sent is the account's by the table and was not refused it
-  std::map<QString, std::set<QString>> sent;          // group → "METHOD pattern" of its writes
-  std::map<QString, std::optional<QStringList>> open; // group → the grants the table is asked with
-  std::map<QString, QChar> letters;
-  for (const auto &[name, a] : accountsOf) {
-    const QString group = groupOf(a.letter, name);
-    letters[group] = a.letter;
-    open[group] = a.grants;
-  }
+  // the first: no request a page offered was refused the account
+  std::map<QString, std::set<QString>> sent; // group → "METHOD pattern" of the writes its pages sent
   std::set<QString> said;
-  std::map<QString, std::set<QString>> drawn; // account → the pages it was offered and drew
   for (const QString &line : lines) {
     const QStringList f = line.split(u'\t');
     if (f.value(0) != u"request" || f.size() < 6) continue;
     const QString &account = f[1], &page = f[2], &method = f[3], &route = f[4], &answer = f[5];
     if (page.startsWith(u"hidden:"_s)) continue; // a page the account's hub does not offer it
-    const auto a = accountsOf.find(account);
     const QString at = account + u" on "_s + page + u": "_s + method + u' ' + route;
-    if (a == accountsOf.end()) {
+    const auto letter = letterOf.find(account);
+    if (letter == letterOf.end()) {
       faults << at + u": an account the run did not name"_s;
       continue;
     }
@@ -185,65 +184,49 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
       if (said.insert(at).second) faults << at + u": no route of the stand-in serves it"_s;
       continue;
     }
-    if (page.startsWith(u'/') || page.startsWith(u"office:/"_s)) drawn[account].insert(page);
-    const QString name = row->name();
-    if (row->write()) sent[groupOf(a->second.letter, account)].insert(name);
+    const QString group = groupOf(letter->second, account);
+    if (row->write()) sent[group].insert(row->name());
     // an open route's refusal is of what was sent (a password), not of who sent it
-    if ((answer == u"401" || answer == u"403") && !row->rule.startsWith(u"open"_s))
-      faults << at + u": the stand-in answered "_s + answer;
-    else if (!ruleAdmits(*row, a->second.letter, a->second.grants))
-      faults << at + u": the route's rule (" + row->rule + u") refuses the account"_s;
+    if ((answer == u"401" || answer == u"403") && !row->rule.startsWith(u"open"_s) &&
+        !excuses(group + u" refused "_s + row->name()) && said.insert(at + answer).second)
+      faults << at + (f.size() > 6 && !f[6].isEmpty() ? u" on row "_s + f[6] : QString()) + u": the stand-in answered "_s + answer;
   }
 
-  // and no page offered is one whose writes the table refuses the account: the table names each
-  // write's page, so this shows even where the page's main button was never pressed
-  // (a desk's page is the staff's own screen of its href, an office's the principal's, drawn as
-  // "office:/path"; a family's pages are screens of their own)
-  for (const auto &[account, pages] : drawn) {
-    const auto &[letter, grants] = accountsOf[account];
-    if (letter != u'T' && letter != u'O') continue;
-    for (const QString &page : pages) {
-      const bool office = page.startsWith(u"office:"_s);
-      const QString href = office ? page.mid(7) : page;
-      QStringList refused;
-      for (const RouteRow &r : routes) {
-        const QString path = r.page.contains(u"::"_s) ? r.page.section(u"::"_s, 1) : r.page;
-        const bool ofPage = r.rule.section(u' ', 1, 1) == (office ? u"office" : u"desk");
-        if (r.write() && ofPage && path == href && !ruleAdmits(r, letter, grants))
-          refused << r.name() + u" (" + r.rule + u')';
-      }
-      if (refused.isEmpty()) continue;
-      const QString key = account + u" page "_s + page;
-      if (excused.count(key))
-        needed.insert(key);
-      else
-        faults << account + u" is offered "_s + page + u", whose writes it is refused: "_s +
-                      refused.join(u", "_s);
+  // the second: what no page of the group sends, the stand-in refuses it on a real row
+  std::set<QString> groups;
+  for (const auto &[account, letter] : letterOf)
+    if (letter != u'P') groups.insert(groupOf(letter, account));
+  for (const QString &line : lines) {
+    const QStringList f = line.split(u'\t');
+    if (f.value(0) != u"probe" || f.size() < 6) continue;
+    const QString &account = f[1], &method = f[2], &route = f[3], &row = f[4], &answer = f[5];
+    const auto letter = letterOf.find(account);
+    if (letter == letterOf.end() || letter->second == u'P') continue;
+    const QString group = groupOf(letter->second, account), name = method + u' ' + route;
+    const QString on = row.isEmpty() ? QString() : u" on row "_s + row;
+    if (answer.startsWith(u"changed"_s)) {
+      faults << account + u": "_s + name + on + u" tried as a trial "_s + answer;
+      continue;
     }
-  }
-
-  // the second: each write the table opens to a group is sent by one of its pages
-  for (const auto &[group, grants] : open) {
-    // the principal's office holds every write of the school; the office staff's are their grants'
-    const QChar letter = letters[group];
-    if (letter == u'P' || letter == u'O') continue;
-    for (const RouteRow &r : routes) {
-      if (!r.write() || !r.byPage() || !ruleAdmits(r, letter, grants)) continue;
-      const QString key = group + u' ' + r.name();
-      if (sent[group].count(r.name())) continue;
-      if (excused.count(key)) {
-        needed.insert(key);
-        continue;
-      }
-      faults << r.name() + u" is open to the "_s + group + u" (" + r.rule + u"), whose pages never send it"_s;
+    if (answer.startsWith(u"untried"_s)) {
+      if (untried) *untried << account + u": "_s + name + u": "_s + answer;
+      continue;
     }
+    const RouteRow *r = byName.value(name);
+    // a desk's write that names its row in its body is not tried on one by an empty body
+    if (r && row.isEmpty() && r->rule.section(u' ', 1, 1) == u"desk" && (answer == u"400" || answer == u"422")) {
+      if (untried) *untried << account + u": "_s + name + u": untried: its row is named in its body"_s;
+      continue;
+    }
+    if (sent[group].count(name) || refusal(answer) || (r && officeOffers(*r, account)) || excuses(group + u' ' + name)) continue;
+    faults << name + u" is open to the "_s + group + u" (" + (r ? r->rule : QString()) + u"), whose pages never send it: it answered "_s +
+                  answer + on;
   }
   for (const auto &[key, line] : excused) {
     if (needed.count(key)) continue;
     const QString group = key.section(u' ', 0, 0);
-    if (!open.count(group) && !accountsOf.count(group)) continue; // one these runs did not sign in
-    faults << u"the exception \""_s + line +
-                  u"\" is not needed: a page sends it, or the route does not let the "_s + group + u" in"_s;
+    if (!groups.count(group)) continue; // one these runs did not sign in
+    faults << u"the exception \""_s + line + u"\" is not needed: a page sends it, or the stand-in refuses it the "_s + group;
   }
   return faults;
 }

@@ -28,11 +28,6 @@ std::vector<RouteRow> routeRows(const Json &table);
 // as the stand-in's router picks it; empty when none does.
 QString routeOf(const std::vector<RouteRow> &routes, const QString &method, const QString &path);
 
-// Whether a school's member is let in by `route`'s rule: `letter` its role as the table writes it
-// (P principal, O office staff, T teacher, S student, G parent) and, for office staff, `grants`
-// (none: a grant of everything), as the stand-in asks them before any handler.
-bool ruleAdmits(const RouteRow &route, QChar letter, const std::optional<QStringList> &grants);
-
 // The requests noted during an atlas run, each under the account and page then shown.
 class RequestLog {
 public:
@@ -44,26 +39,38 @@ public:
   static void onPage(const QString &page);
   // A request sent, with the status it was answered (0: held back, never sent).
   static void note(const QByteArray &method, const QString &path, int status);
+  // A write tried as a trial by the account shown, off its pages, on the row `row` (the ids of
+  // its path, comma-separated): `answer` a status, "untried: why" or "changed: what".
+  static void probe(const QString &method, const QString &route, const QString &row, const QString &answer);
   // The run's lines, paths matched against `routes`:
   //   "account<TAB>name<TAB>letter<TAB>grants" (grants comma-separated, "*" for everything)
-  //   "request<TAB>account<TAB>page<TAB>method<TAB>route<TAB>answer" (answer a status or "held"; page
-  //   the href drawn, "office:" and the href for a page of the office the hub lists, "home" before
-  //   them, "tools" for the pages a screen opens)
+  //   "request<TAB>account<TAB>page<TAB>method<TAB>route<TAB>answer<TAB>row" (answer a status or
+  //   "held"; page the href drawn, "office:" and the href for a page of the office the hub lists,
+  //   "home" before them, "tools" for the pages a screen opens; row the ids of the path)
+  //   "probe<TAB>account<TAB>method<TAB>route<TAB>row<TAB>answer" (see probe())
   static QStringList lines(const std::vector<RouteRow> &routes);
 };
 
-// What the rows of the runs (`lines`, as RequestLog::lines writes them) show against `routes`:
-//  - a request a page sent that the stand-in refused (401 or 403), or that the table's rule
-//    refuses the account; a path no route serves; a page an account was offered whose writes (the
-//    writes the table names that page for) its role or grants refuse, unless `exceptions` names
-//    it: a line "ACCOUNT page /path reason…";
-//  - a write of a page (a desk's or an office's) the table opens to a role that no page of that
-//    role sends, unless `exceptions` names it: lines "ROLE METHOD pattern reason…", ROLE one of
-//    "teacher", "student", "parent". An exception nothing needed is a fault too, as is one whose
-//    write a page does send.
-// The principal's office is asked neither about its pages nor its writes, it holds them all; the
-// office staff are not asked the second: their writes are what their grants give.
-QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines,
-                         const QStringList &exceptions);
+// The ids a path fills into the "{}" of `pattern`, comma-separated.
+QString rowOf(const QString &pattern, const QString &path);
+
+// Whether a trial's answer refuses the account: not signed in, not let in, or no such row for it.
+bool refusal(const QString &answer);
+
+// What the rows of the runs (`lines`, as RequestLog::lines writes them) show against `routes`,
+// judged by what the stand-in answered, never by a copy of its rules:
+//  - a request a page offered to an account that the stand-in refused (401 or 403), unless
+//    `exceptions` names it as "GROUP refused METHOD pattern reason…" (where what the school is
+//    told says so); a path no route serves;
+//  - a write of a page (a desk's or an office's) that no page of the account's group sends, nor
+//    an office's page its grants give (the tree whole, or the page the route names), which the
+//    stand-in let it at when tried on a real row (anything but 401, 403 or 404), unless
+//    `exceptions` names it as "GROUP METHOD pattern reason…" (the screen that sends it); a desk's
+//    write of no "{}" turned away for its empty body names its row in the body, untried; a trial
+//    that changed what the principal reads. GROUP is "teacher", "student" or "parent" for those
+//    roles, otherwise the account's name; the principal is not asked.
+// An exception nothing needed is a fault too. `untried` gets the trials no real row was found for.
+QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList &lines, const QStringList &exceptions,
+                         QStringList *untried = nullptr);
 
 } // namespace kavrel::atlas

@@ -126,9 +126,11 @@ void HostelPassesScreen::setView(const QString &view) {
 }
 
 QCoro::Task<Json> HostelPassesScreen::load() {
-  const Json reply = co_await client().get(passesPath(view_));
+  // the screen may be gone when the read ends: nothing of it is read after the wait
+  const QString view = view_;
+  const Json reply = co_await client().get(passesPath(view));
   requireObject(reply);
-  co_return Json{{"view", ss(view_)}, {"reply", reply}};
+  co_return Json{{"view", ss(view)}, {"reply", reply}};
 }
 
 void HostelPassesScreen::present(const Json &data) {

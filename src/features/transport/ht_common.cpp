@@ -116,13 +116,15 @@ ApiClient &HtPage::client() {
 }
 
 QCoro::Task<Json> HtPage::fetch() {
+  // the page may be gone when the load ends: nothing of it is read after the wait
+  const QString fallback = fallback_;
   std::exception_ptr failure;
   try {
     co_return co_await load();
   } catch (...) {
     failure = std::current_exception();
   }
-  throw ApiError(0, htErr(failure, fallback_));
+  throw ApiError(0, htErr(failure, fallback));
 }
 
 std::vector<StudentRecord> htOffered(HtClassRead read, std::optional<QString> &error,

@@ -1,0 +1,133 @@
+// A request marked as a trial is answered as it would be and leaves nothing behind: its rows,
+// its idempotency key and what it would change outside the store. A stand-in started without
+// the switch refuses such a request.
+#include "e2e/standin_fixture.h"
+
+#include <QUrlQuery>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+struct Answer {
+  int status = 0;
+  Json body;
+};
+
+class TrialRequestsE2e : public ::testing::Test {
+protected:
+  void SetUp() override { ASSERT_NE(standin.port(), 0) << standin.failure().toStdString(); }
+
+  // One request through the client's own transport, with the headers given.
+  Answer send(const test::StandinProcess &to, const QByteArray &method, const QString &path, const QString &token,
+              const Json &body = Json(), QList<QPair<QByteArray, QByteArray>> headers = {}) {
+    auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), to.port());
+    HttpRequest request;
+    request.method = method;
+    request.url = QUrl(u"http://127.0.0.1"_s + path);
+    request.headers = std::move(headers);
+    if (!token.isEmpty()) request.headers.append({QByteArray("Authorization"), "Bearer " + token.toLatin1()});
+    if (!body.is_null()) {
+      request.headers.append({QByteArray("Content-Type"), QByteArray("application/json")});
+      request.body = QByteArray::fromStdString(body.dump());
+    }
+    const HttpReply reply = test::run(transport->send(std::move(request)));
+    return {reply.status, Json::parse(reply.body.toStdString(), nullptr, false)};
+  }
+  Answer trial(const QByteArray &method, const QString &path, const QString &token, const Json &body = Json(),
+               const QByteArray &key = {}) {
+    QList<QPair<QByteArray, QByteArray>> headers{{"X-Kavrel-Trial", "1"}};
+    if (!key.isEmpty()) headers.append({QByteArray("Idempotency-Key"), key});
+    return send(standin, method, path, token, body, headers);
+  }
+
+  // The school token of the demo account `role` on `to`.
+  QString tokenOf(const test::StandinProcess &to, const char *role) {
+    const Answer in = send(to, "POST", u"/api/auth/login"_s, {},
+                           Json{{"email", ss(demoEmail(role))}, {"password", ss(demoPassword())}});
+    const QString account = qs(in.body["access_token"]);
+    const Json memberships = send(to, "GET", u"/api/tenancy/memberships/me"_s, account).body;
+    const Json scoped = send(to, "POST", u"/api/tenancy/context/switch"_s, account,
+                             Json{{"school_id", memberships["items"][0]["school_id"]}, {"role", role}})
+                            .body;
+    return qs(scoped["access_token"]);
+  }
+
+  Json notices(const QString &token) { return send(standin, "GET", u"/api/comm/announcements"_s, token).body; }
+
+  test::StandinProcess standin{QStringLiteral(KAVREL_STANDIN_PATH), {u"--trials"_s}};
+};
+
+TEST_F(TrialRequestsE2e, ATrialWriteAnswersAsItWouldAndKeepsNothing) {
+  const QString principal = tokenOf(standin, "principal");
+  const Json before = notices(principal);
+  ASSERT_FALSE(ApiClient::items(before).empty());
+  const QString first = qs(ApiClient::items(before).front()["id"]);
+
+  const Json notice{{"title", "Trial notice"}, {"body", "Nothing of this stays."}};
+  const Answer made = trial("POST", u"/api/comm/announcements"_s, principal, notice, "trial-key-1");
+  EXPECT_EQ(made.status, 201) << made.body.dump();
+  EXPECT_EQ(made.body.value("title", Json()), Json("Trial notice"));
+  const Answer edited = trial("PATCH", u"/api/comm/announcements/"_s + first, principal, Json{{"title", "Renamed"}});
+  EXPECT_EQ(edited.status, 200) << edited.body.dump();
+  const Answer removed = trial("DELETE", u"/api/comm/announcements/"_s + first, principal);
+  EXPECT_LT(removed.status, 300) << removed.body.dump();
+  EXPECT_GE(removed.status, 200);
+  EXPECT_EQ(notices(principal), before);
+
+  // the trial's key was not kept: the same key on the real write runs it, once
+  const Answer real = send(standin, "POST", u"/api/comm/announcements"_s, principal, notice, {{"Idempotency-Key", "trial-key-1"}});
+  EXPECT_EQ(real.status, 201);
+  EXPECT_EQ(ApiClient::items(notices(principal)).size(), ApiClient::items(before).size() + 1);
+}
+
+TEST_F(TrialRequestsE2e, ARefusedTrialAnswersItsRefusal) {
+  const QString student = tokenOf(standin, "student");
+  const Json notice{{"title", "Not mine to post"}, {"body", "x"}};
+  const Answer tried = trial("POST", u"/api/comm/announcements"_s, student, notice);
+  const Answer real = send(standin, "POST", u"/api/comm/announcements"_s, student, notice);
+  EXPECT_EQ(tried.status, 403);
+  EXPECT_EQ(tried.status, real.status);
+  EXPECT_EQ(tried.body, real.body);
+  // a bad body is answered as it would be too
+  const QString principal = tokenOf(standin, "principal");
+  const Answer bad = trial("POST", u"/api/comm/announcements"_s, principal, Json{{"title", 5}});
+  EXPECT_EQ(bad.status, send(standin, "POST", u"/api/comm/announcements"_s, principal, Json{{"title", 5}}).status);
+  EXPECT_GE(bad.status, 400);
+}
+
+TEST_F(TrialRequestsE2e, WhatATrialWouldChangeOutsideTheStoreStaysUndone) {
+  const QString principal = tokenOf(standin, "principal");
+  // a preview token lives in memory: the trial's opens nothing
+  const Answer token = trial("POST", u"/api/erp/site/preview-token"_s, principal, Json::object());
+  ASSERT_EQ(token.status, 200) << token.body.dump();
+  EXPECT_EQ(send(standin, "GET", u"/app/site-preview?preview="_s + qs(token.body["token"]), {}).status, 404);
+  // an assistant session lives in memory with its held stream: the trial's is not there
+  const Answer session = trial("POST", u"/api/ai/site/session"_s, principal, Json::object());
+  ASSERT_EQ(session.status, 200) << session.body.dump();
+  const QString id = qs(session.body["session_id"]);
+  EXPECT_EQ(send(standin, "POST", u"/api/ai/site/session/"_s + id + u"/keepalive"_s, principal, Json::object()).status, 404);
+  // a real session closed as a trial stays open
+  const Answer real = send(standin, "POST", u"/api/ai/site/session"_s, principal, Json::object());
+  ASSERT_EQ(real.status, 200);
+  const QString kept = qs(real.body["session_id"]);
+  EXPECT_EQ(trial("DELETE", u"/api/ai/site/session/"_s + kept, principal).status, 200);
+  EXPECT_EQ(send(standin, "POST", u"/api/ai/site/session/"_s + kept + u"/keepalive"_s, principal, Json::object()).status, 200);
+}
+
+TEST_F(TrialRequestsE2e, WithoutTheSwitchATrialIsRefusedAndNothingRuns) {
+  test::StandinProcess plain(QStringLiteral(KAVREL_STANDIN_PATH));
+  ASSERT_NE(plain.port(), 0) << plain.failure().toStdString();
+  const QString principal = tokenOf(plain, "principal");
+  const Json before = send(plain, "GET", u"/api/comm/announcements"_s, principal).body;
+  const Answer refused = send(plain, "POST", u"/api/comm/announcements"_s, principal,
+                              Json{{"title", "Would stay"}, {"body", "x"}}, {{"X-Kavrel-Trial", "1"}});
+  EXPECT_EQ(refused.status, 400);
+  EXPECT_EQ(send(plain, "GET", u"/api/comm/announcements"_s, principal).body, before);
+  // and with it, only "1" marks a trial
+  EXPECT_EQ(send(standin, "GET", u"/api/comm/announcements"_s, tokenOf(standin, "principal"), Json(), {{"X-Kavrel-Trial", "yes"}}).status,
+            400);
+}
+
+} // namespace

@@ -1,0 +1,58 @@
+#pragma once
+// The atlas's trials: the members it adds to the demo school, the office pages it gives one at a
+// time, and the writes it tries as each account, marked so that the stand-in answers them and
+// then undoes them: what may be written is asked of the service itself.
+#include "request_log.h"
+
+#include "core/net/api_client.h"
+#include "core/net/http_transport.h"
+
+#include <qcoro6/qcoro/qcorotask.h>
+#include <vector>
+
+namespace kavrel::atlas {
+
+// A member the principal adds on the Members page, with no designation entry: the atlas's
+// account name for it and the role it is added as.
+struct AddedMember {
+  const char *account;
+  const char *role;
+};
+const std::vector<AddedMember> &addedMembers();
+QString addedMemberEmail(const QString &role);
+
+// Every page of the office's part of the privilege tree, as the grant of that page alone.
+QStringList officePageGrants();
+// The atlas's account name for the accountant given `grant` alone.
+QString grantAccount(const QString &grant);
+
+// Signs `client` in as the demo school's principal; what went wrong, or nothing.
+QCoro::Task<QString> signInPrincipal(ApiClient &client);
+// The principal adds an active member of `role` with the email `email`; its first password, or
+// nothing with the trouble in `trouble`.
+QCoro::Task<QString> addMember(ApiClient &principal, QString role, QString email, QString *trouble);
+
+// Every write of `routes` that the table puts on a page (a desk's or an office's), tried as a
+// trial with `token` (the account shown) on a real row of the school: the principal's list at
+// the path before each "{}", a row of it that the account's own read of that list does not show
+// when there is one. Each answer is noted (RequestLog::probe), as is a list the principal reads
+// otherwise afterwards.
+QCoro::Task<void> probeWrites(ApiClient &principal, quint16 port, QString token, std::vector<RouteRow> routes);
+
+} // namespace kavrel::atlas
+
+namespace kavrel::atlas {
+
+// Marks every write but the session's own (signing in and out, tokens, the school picked) as a
+// trial, so that a run presses Save and a row's actions and changes nothing.
+class TrialWrites : public HttpTransport {
+public:
+  explicit TrialWrites(std::shared_ptr<HttpTransport> inner) : inner_(std::move(inner)) {}
+  QCoro::Task<HttpReply> send(HttpRequest request) override;
+  QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override;
+
+private:
+  std::shared_ptr<HttpTransport> inner_;
+};
+
+} // namespace kavrel::atlas
