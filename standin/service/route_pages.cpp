@@ -19,6 +19,10 @@ struct PageEntry {
   Rule rule;
 };
 
+// the pages of the notes on a student's file, each kind on its own
+const Rule recordPages =
+    office("discipline::/discipline,discipline::/behaviour,health::/healthcare,health::/medical-room");
+
 const std::vector<PageEntry> &entries() {
   static const std::vector<PageEntry> table{
       // a member of the staff's own profile
@@ -62,7 +66,7 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/ptm/meetings", desk("communication", "/meetings")},
       {"PATCH", "/api/erp/ptm/meetings/{}", desk("communication", "/meetings")},
       // pictures of the records the offices keep (store products, the gallery)
-      {"POST", "/api/erp/site/media", office("operations")},
+      {"POST", "/api/erp/site/media", office("operations", "/product-inventory/product")},
       // the school's set-up: the principal's pages
       {"POST", "/api/erp/classes", office("", "/academics/class")},
       {"PATCH", "/api/erp/classes/{}", office("", "/academics/class")},
@@ -98,16 +102,18 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/student-logins/{}/reset-password", office("admission", "/students")},
       {"PATCH", "/api/erp/guardians/{}", office("admission", "/students")},
       {"POST", "/api/erp/students/{}/guardians", office("admission", "/students")},
-      {"POST", "/api/erp/students/{}/documents", office("admission", "/students/documents")},
+      // the health pages' visits and records carry documents, kept in the student's own
+      {"POST", "/api/erp/students/{}/documents",
+       office("admission::/students/documents,health::/healthcare,health::/medical-room")},
       {"PATCH", "/api/erp/student-documents/{}", office("admission", "/students/documents")},
       {"GET", "/api/erp/certificates", office("admission", "/certificates")},
       {"POST", "/api/erp/certificates", office("admission", "/certificates")},
       {"GET", "/api/erp/certificates/summary", office("admission", "/certificates")},
       {"POST", "/api/erp/certificates/{}/revoke", office("admission", "/certificates")},
       // conduct and health notes on a student's file: the handler asks the page of the note's kind
-      {"POST", "/api/erp/student-records", office("discipline,health")},
-      {"PATCH", "/api/erp/student-records/{}", office("discipline,health")},
-      {"DELETE", "/api/erp/student-records/{}", office("discipline,health")},
+      {"POST", "/api/erp/student-records", recordPages},
+      {"PATCH", "/api/erp/student-records/{}", recordPages},
+      {"DELETE", "/api/erp/student-records/{}", recordPages},
       {"POST", "/api/erp/documents/preview", office("configuration", "/setup/document-templates")},
       // the teacher's own leave
       {"POST", "/api/erp/hr/leave/mine", desk("leave", "/leave")},

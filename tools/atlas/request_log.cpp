@@ -55,7 +55,7 @@ bool ruleAdmits(const RouteRow &route, QChar letter, const std::optional<QString
       granted = granted || g == one || g.startsWith(one + u"::"_s);
       if (g.startsWith(one + u"::/"_s)) pages << g.mid(one.size() + 2);
     }
-    if (granted && (path.isEmpty() || pages.isEmpty() || pages.contains(path))) return true;
+    if (granted && (pages.isEmpty() || (!path.isEmpty() && pages.contains(path)))) return true;
   }
   return false;
 }
