@@ -102,10 +102,11 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/student-logins/{}/reset-password", office("admission", "/students")},
       {"PATCH", "/api/erp/guardians/{}", office("admission", "/students")},
       {"POST", "/api/erp/students/{}/guardians", office("admission", "/students")},
-      // the health pages' visits and records carry documents, kept in the student's own
+      // a student's documents are kept from the register and from the student's profile; the
+      // health pages' visits and records carry documents kept there too
       {"POST", "/api/erp/students/{}/documents",
-       office("admission::/students/documents,health::/healthcare,health::/medical-room")},
-      {"PATCH", "/api/erp/student-documents/{}", office("admission", "/students/documents")},
+       office("admission::/students/documents,admission::/students,health::/healthcare,health::/medical-room")},
+      {"PATCH", "/api/erp/student-documents/{}", officePages("admission", {"/students/documents", "/students"})},
       {"GET", "/api/erp/certificates", office("admission", "/certificates")},
       {"POST", "/api/erp/certificates", office("admission", "/certificates")},
       {"GET", "/api/erp/certificates/summary", office("admission", "/certificates")},
