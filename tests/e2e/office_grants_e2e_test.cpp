@@ -336,8 +336,8 @@ TEST_F(OfficeGrantsE2e, OneOfficePageOpensWholeAndNothingBesideIt) {
 // A page given alone reaches the routes its own screens send and no route the screens of the pages
 // beside it send, with real rows: the transport fees clerk takes no counter payment and raises no
 // refund, the library clerk decides no boarder's gate pass, and the rows read back unchanged; the
-// gate passes page decides the pass, the library page adds a book, the medical room adds a visit
-// with its document and opens it, and is refused a conduct note.
+// gate passes page decides the pass, the library page adds a book, the medical room and the health
+// records add an entry with its document and open it, and are refused a conduct note.
 TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesideIt) {
   enterDemoSchool("principal");
   QString invoiceId, studentId;
@@ -391,6 +391,8 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
   const Json refund{{"invoice_id", ss(invoiceId)}, {"amount", 1}, {"method", "cash"}, {"reason", "Paid twice"}};
   const Json visit{{"kind", "medical"}, {"student_id", ss(studentId)}, {"title", "Fever"}, {"category", "Illness"},
                    {"occurred_on", ss(day)}};
+  const Json checkup{{"kind", "healthcare"}, {"student_id", ss(studentId)}, {"title", "Eye test"},
+                     {"category", "Checkup"}, {"occurred_on", ss(day)}};
   const Json incident{{"kind", "discipline"}, {"student_id", ss(studentId)}, {"title", "Late"},
                       {"category", "Minor"}, {"occurred_on", ss(day)}};
   const Json document{{"doc_type", "medical"}, {"title", "Fever"}, {"file_name", "note.pdf"},
@@ -410,6 +412,7 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
         {"POST", documents, document, 200},
         {"POST", u"/api/erp/student-records"_s, incident, 403},
         {"POST", decide, Json{{"approve", true}}, 403}}},
+      {"health::/healthcare", {{"POST", u"/api/erp/student-records"_s, checkup, 200}, {"POST", documents, document, 200}}},
       {"operations::/hostel/passes", {{"POST", decide, Json{{"approve", true}}, 200}}},
       // last: the counter's payment lands
       {"fees::/payments/student-fee", {{"POST", pay, payment, 200}}},
