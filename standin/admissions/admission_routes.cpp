@@ -737,13 +737,20 @@ void addAdmissionRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/students/{}/documents", uploadDocument);
   on("GET", "/api/erp/student-documents/{}/file", documentFile, members);
 
-  on("GET", "/api/erp/admissions/summary", admissionsSummary, officePages("admission", {"/admissions", "/admissions/enquiry-report"}));
-  on("GET", "/api/erp/admissions", listAdmissions, officePages("admission", {"/admissions", "/enquiries", "/admissions/start"}));
-  on("POST", "/api/erp/admissions", createAdmission, officePages("admission", {"/admissions", "/enquiries", "/admissions/enquiry", "/admissions/start"}));
-  on("POST", "/api/erp/admissions/{}/enroll", enrolAdmission, officePages("admission", {"/admissions", "/enquiries"}));
-  on("GET", "/api/erp/admissions/{}", oneAdmission, officePages("admission", {"/admissions", "/enquiries", "/admissions/start"}));
-  on("PATCH", "/api/erp/admissions/{}", updateAdmission, officePages("admission", {"/admissions", "/enquiries", "/admissions/start"}));
-  on("DELETE", "/api/erp/admissions/{}", deleteAdmission, officePages("admission", {"/admissions", "/enquiries"}));
+  on("GET", "/api/erp/admissions/summary", admissionsSummary,
+     officePages("admission", {"/admissions", "/admissions/enquiry-report"}));
+  on("GET", "/api/erp/admissions", listAdmissions,
+     officePages("admission", {"/admissions", "/enquiries", "/admissions/start"}));
+  on("POST", "/api/erp/admissions", createAdmission,
+     officePages("admission", {"/admissions", "/enquiries", "/admissions/enquiry", "/admissions/start"}));
+  on("POST", "/api/erp/admissions/{}/enroll", enrolAdmission,
+     officePages("admission", {"/admissions", "/enquiries"}));
+  on("GET", "/api/erp/admissions/{}", oneAdmission,
+     officePages("admission", {"/admissions", "/enquiries", "/admissions/start"}));
+  on("PATCH", "/api/erp/admissions/{}", updateAdmission,
+     officePages("admission", {"/admissions", "/enquiries", "/admissions/start"}));
+  on("DELETE", "/api/erp/admissions/{}", deleteAdmission,
+     officePages("admission", {"/admissions", "/enquiries"}));
   // the admission pages read what an applicant paid before raising its fee
   on("GET", "/api/erp/admission-payments", seatPayments,
      officePages("admission", {"/admissions/payments", "/admissions", "/enquiries", "/admissions/start"}));

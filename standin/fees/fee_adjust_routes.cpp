@@ -290,7 +290,8 @@ void addFeeAdjustRoutes(Router &router, Service &s) {
   on("GET", "/api/payments/fee-concessions", concessionTypes, office("fees", "/setup/fee-structure"));
   on("GET", "/api/payments/student-concessions", awards, office("fees", "/setup/fee-structure"));
   on("POST", "/api/payments/student-concessions", createAward, office("fees", "/setup/fee-structure"));
-  on("POST", "/api/payments/students/{}/concessions", createStudentAward, office("fees", "/setup/fee-structure"));
+  on("POST", "/api/payments/students/{}/concessions", createStudentAward,
+     office("fees", "/setup/fee-structure"));
   on("PATCH", "/api/payments/student-concessions/{}", decideAward, office("fees", "/setup/fee-structure"));
   on("GET", "/api/payments/refunds", refunds, office("fees", "/fees/refunds"));
   on("POST", "/api/payments/refunds", createRefund, office("fees", "/fees/refunds"));

@@ -999,10 +999,14 @@ void addFeeAdminRoutes(Router &router, Service &s) {
   on("GET", "/api/payments/students/{}/concessions", studentAwards, office("fees", "/setup/fee-structure"));
   on("GET", "/api/payments/cheques", cheques, office("fees", "/fees/cheques"));
   on("POST", "/api/payments/cheques", receiveCheque, office("fees", "/fees/cheques"));
-  router.add("POST", u"/api/payments/cheques/{}/deposit"_s, office("fees", "/fees/cheques"), [&s](const Request &r) { return moveCheque(s, r, u"deposit"_s); });
-  router.add("POST", u"/api/payments/cheques/{}/clear"_s, office("fees", "/fees/cheques"), [&s](const Request &r) { return moveCheque(s, r, u"clear"_s); });
-  router.add("POST", u"/api/payments/cheques/{}/bounce"_s, office("fees", "/fees/cheques"), [&s](const Request &r) { return moveCheque(s, r, u"bounce"_s); });
-  router.add("POST", u"/api/payments/cheques/{}/return"_s, office("fees", "/fees/cheques"), [&s](const Request &r) { return moveCheque(s, r, u"return"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/deposit"_s, office("fees", "/fees/cheques"),
+             [&s](const Request &r) { return moveCheque(s, r, u"deposit"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/clear"_s, office("fees", "/fees/cheques"),
+             [&s](const Request &r) { return moveCheque(s, r, u"clear"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/bounce"_s, office("fees", "/fees/cheques"),
+             [&s](const Request &r) { return moveCheque(s, r, u"bounce"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/return"_s, office("fees", "/fees/cheques"),
+             [&s](const Request &r) { return moveCheque(s, r, u"return"_s); });
   on("GET", "/api/payments/imprest", imprestAccounts, office("fees", "/fees/imprest"));
   on("GET", "/api/payments/imprest/{}", imprestStatement, office("fees", "/fees/imprest"));
   on("POST", "/api/payments/imprest/{}", imprestEntry, office("fees", "/fees/imprest"));

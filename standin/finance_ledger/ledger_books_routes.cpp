@@ -255,7 +255,8 @@ void addLedgerBookRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/ledger/accounts/{}/ledger", accountLedger, office("payments", "/finance/ledger"));
   on("GET", "/api/erp/ledger/day-book", dayBookReply, office("payments", "/finance/day-book"));
   on("GET", "/api/erp/ledger/trial-balance", trialBalanceReply, office("payments", "/finance/trial-balance"));
-  on("GET", "/api/erp/ledger/income-expenditure", incomeExpenditureReply, office("payments", "/finance/income-expenditure"));
+  on("GET", "/api/erp/ledger/income-expenditure", incomeExpenditureReply,
+     office("payments", "/finance/income-expenditure"));
   on("GET", "/api/erp/ledger/balance-sheet", balanceSheetReply, office("payments", "/finance/balance-sheet"));
 }
 

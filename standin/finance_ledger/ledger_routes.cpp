@@ -155,7 +155,9 @@ void addLedgerRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/ledger/accounts", listAccounts, officePages("payments", {"/finance/chart-of-accounts", "/finance/ledger", "/finance/bank-reconciliation", "/finance/vouchers"}));
+  on("GET", "/api/erp/ledger/accounts", listAccounts,
+     officePages("payments", {"/finance/chart-of-accounts", "/finance/ledger", "/finance/bank-reconciliation",
+                              "/finance/vouchers"}));
   on("POST", "/api/erp/ledger/accounts", createAccount, office("payments", "/finance/chart-of-accounts"));
   on("PATCH", "/api/erp/ledger/accounts/{}", updateAccount, office("payments", "/finance/chart-of-accounts"));
   on("GET", "/api/erp/ledger/entries", listEntries, office("payments", "/finance/vouchers"));

@@ -935,10 +935,14 @@ void addHostelRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/hostel/registrations", registrations);
   on("GET", "/api/erp/hostel/registrations/candidates", candidates);
   on("POST", "/api/erp/hostel/registrations", registerStudent, office("operations", "/hostel/registrations"));
-  on("POST", "/api/erp/hostel/registrations/{}/cancel", cancelRegistration, office("operations", "/hostel/registrations"));
-  on("POST", "/api/erp/hostel/allocations", allocate, officePages("operations", {"/hostel/rooms", "/hostel"}));
-  on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay, officePages("operations", {"/hostel/rooms", "/hostel"}));
-  on("POST", "/api/erp/hostel/allocations/{}/end", endStay, officePages("operations", {"/hostel/rooms", "/hostel"}));
+  on("POST", "/api/erp/hostel/registrations/{}/cancel", cancelRegistration,
+     office("operations", "/hostel/registrations"));
+  on("POST", "/api/erp/hostel/allocations", allocate,
+     officePages("operations", {"/hostel/rooms", "/hostel"}));
+  on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay,
+     officePages("operations", {"/hostel/rooms", "/hostel"}));
+  on("POST", "/api/erp/hostel/allocations/{}/end", endStay,
+     officePages("operations", {"/hostel/rooms", "/hostel"}));
   on("GET", "/api/payments/hostel-billing", billingPreview, office("fees,operations::/hostel/billing"));
   on("GET", "/api/erp/hostel/menu", menu, members);
   on("PUT", "/api/erp/hostel/menu", saveMenu, office("operations", "/hostel/mess"));

@@ -348,10 +348,13 @@ void addLibraryRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/lib/books", books);
   on("POST", "/api/erp/lib/books", addBook, officePages("operations", {"/library", "/library/catalog"}));
   on("PATCH", "/api/erp/lib/books/{}", editBook, officePages("operations", {"/library", "/library/catalog"}));
-  on("DELETE", "/api/erp/lib/books/{}", removeBook, officePages("operations", {"/library", "/library/catalog"}));
+  on("DELETE", "/api/erp/lib/books/{}", removeBook,
+     officePages("operations", {"/library", "/library/catalog"}));
   on("GET", "/api/erp/lib/loans", loansLibrary);
-  on("POST", "/api/erp/lib/issue", issue, officePages("operations", {"/library", "/library/catalog", "/library/issue"}));
-  on("POST", "/api/erp/lib/return/{}", giveBack, officePages("operations", {"/library", "/library/catalog", "/library/issue"}));
+  on("POST", "/api/erp/lib/issue", issue,
+     officePages("operations", {"/library", "/library/catalog", "/library/issue"}));
+  on("POST", "/api/erp/lib/return/{}", giveBack,
+     officePages("operations", {"/library", "/library/catalog", "/library/issue"}));
 }
 
 } // namespace kavrel::standin

@@ -75,7 +75,8 @@ const std::vector<KindRule> &kindRules() {
       // fees
       // the fee types are set on a page of the principal's; the fee forms pick from them
       {"fee-class-fee-type",
-       officePages("fees", {"/payments/add-fee", "/payments/bulk-extra-fee", "/payments/bulk-discount"}), office("fees")},
+       officePages("fees", {"/payments/add-fee", "/payments/bulk-extra-fee", "/payments/bulk-discount"}),
+       office("fees")},
       kept("fee-structure", office("fees", "/fees/class-fee-structure")),
       kept("fee-transport-fee", office("fees", "/fees/transport-fee-manage")),
       // the slabs are set on their own page; the transport fees page picks from them
@@ -108,7 +109,8 @@ const std::vector<KindRule> &kindRules() {
       kept("hostel-room-type", office("operations", "/setup/hostel")),
       kept("hostel-warden", office("operations", "/setup/hostel")),
       kept("inventory", office("operations", "/inventory")),
-      shared("inv-category", "operations", "/setup/inventory", {"/product-inventory/product", "/product-inventory/stock"}),
+      shared("inv-category", "operations", "/setup/inventory",
+             {"/product-inventory/product", "/product-inventory/stock"}),
       kept("inv-field", office("operations", "/product-inventory/additional-fields")),
       shared("inv-product", "operations", "/product-inventory/product",
              {"/setup/inventory", "/product-inventory/stock"}),

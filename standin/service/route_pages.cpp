@@ -105,8 +105,10 @@ const std::vector<PageEntry> &entries() {
       // a student's documents are kept from the register and from the student's profile; the
       // health pages' visits and records carry documents kept there too
       {"POST", "/api/erp/students/{}/documents",
-       office("admission::/students/documents,admission::/students,health::/healthcare,health::/medical-room")},
-      {"PATCH", "/api/erp/student-documents/{}", officePages("admission", {"/students/documents", "/students"})},
+       office(
+           "admission::/students/documents,admission::/students,health::/healthcare,health::/medical-room")},
+      {"PATCH", "/api/erp/student-documents/{}",
+       officePages("admission", {"/students/documents", "/students"})},
       {"GET", "/api/erp/certificates", office("admission", "/certificates")},
       {"POST", "/api/erp/certificates", office("admission", "/certificates")},
       {"GET", "/api/erp/certificates/summary", office("admission", "/certificates")},

@@ -306,10 +306,10 @@ void addSettingsRoutes(Router &router, Service &s) {
                [&s, key](const Request &r) { return writeSetting(s, keyed(r, key), {}); });
   // the school's other documents are written by the settings pages and the driver alerts' rules;
   // the library's by its set-up and its catalogue
-  static const Rule settingsPages =
-      office("configuration::/configuration/notification,configuration::/setup/id-cards,configuration::/setup/print,"
-             "configuration::/setup/notifications,configuration::/configuration/dashboard,"
-             "configuration::/setup/custom-fields,transport::/transport/drivers");
+  static const Rule settingsPages = office(
+      "configuration::/configuration/notification,configuration::/setup/id-cards,configuration::/setup/print,"
+      "configuration::/setup/notifications,configuration::/configuration/dashboard,"
+      "configuration::/setup/custom-fields,transport::/transport/drivers");
   static const Rule libraryPages = officePages("operations", {"/setup/library", "/library/catalog"});
   for (const QString &scope : {QString(), u"library"_s}) {
     const QString path = scope.isEmpty() ? u"/api/erp/settings/{}"_s : u"/api/erp/library/{}"_s;

@@ -354,9 +354,12 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
       if (boarder.isEmpty() && bed["resident"].is_object()) boarder = textOf(bed["resident"]["student_id"]);
   ASSERT_FALSE(boarder.isEmpty());
   const QString day = QDate::currentDate().toString(Qt::ISODate);
-  const QString passId = textOf(run(client->post(
-      u"/api/erp/hostel/passes"_s, Json{{"student_id", ss(boarder)}, {"kind", "outing"}, {"reason", "Dentist"},
-                                        {"leave_from", ss(day + u"T10:00"_s)}, {"return_by", ss(day + u"T12:00"_s)}}))["id"]);
+  const QString passId = textOf(
+      run(client->post(u"/api/erp/hostel/passes"_s, Json{{"student_id", ss(boarder)},
+                                                         {"kind", "outing"},
+                                                         {"reason", "Dentist"},
+                                                         {"leave_from", ss(day + u"T10:00"_s)},
+                                                         {"return_by", ss(day + u"T12:00"_s)}}))["id"]);
   const auto invoiceRow = [&] {
     for (const Json &inv : ApiClient::items(
              run(client->fresh().get(u"/api/payments/invoices?limit=100&student_id="_s + studentId))))
@@ -372,9 +375,10 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
     return QString();
   };
   // a route no page of the tree names: the fee heads' usage is read on a page of the principal's
-  const QString usage = u"/api/payments/fee-items/"_s +
-                        textOf(ApiClient::items(run(client->get(u"/api/payments/fee-items?limit=100"_s))).at(0)["id"]) +
-                        u"/usage"_s;
+  const QString usage =
+      u"/api/payments/fee-items/"_s +
+      textOf(ApiClient::items(run(client->get(u"/api/payments/fee-items?limit=100"_s))).at(0)["id"]) +
+      u"/usage"_s;
   const std::string invoiceBefore = invoiceRow();
   const size_t refundsBefore = refundCount();
 
@@ -388,21 +392,36 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
   const QString decide = u"/api/erp/hostel/passes/"_s + passId + u"/decide"_s;
   const QString documents = u"/api/erp/students/"_s + studentId + u"/documents"_s;
   const Json payment{{"amount", 1}, {"method", "cash"}};
-  const Json refund{{"invoice_id", ss(invoiceId)}, {"amount", 1}, {"method", "cash"}, {"reason", "Paid twice"}};
-  const Json visit{{"kind", "medical"}, {"student_id", ss(studentId)}, {"title", "Fever"}, {"category", "Illness"},
+  const Json refund{
+      {"invoice_id", ss(invoiceId)}, {"amount", 1}, {"method", "cash"}, {"reason", "Paid twice"}};
+  const Json visit{{"kind", "medical"},
+                   {"student_id", ss(studentId)},
+                   {"title", "Fever"},
+                   {"category", "Illness"},
                    {"occurred_on", ss(day)}};
-  const Json checkup{{"kind", "healthcare"}, {"student_id", ss(studentId)}, {"title", "Eye test"},
-                     {"category", "Checkup"}, {"occurred_on", ss(day)}};
-  const Json incident{{"kind", "discipline"}, {"student_id", ss(studentId)}, {"title", "Late"},
-                      {"category", "Minor"}, {"occurred_on", ss(day)}};
-  const Json document{{"doc_type", "medical"}, {"title", "Fever"}, {"file_name", "note.pdf"},
-                      {"content_type", "application/pdf"}, {"file_data", "data:application/pdf;base64,JVBERg=="}};
+  const Json checkup{{"kind", "healthcare"},
+                     {"student_id", ss(studentId)},
+                     {"title", "Eye test"},
+                     {"category", "Checkup"},
+                     {"occurred_on", ss(day)}};
+  const Json incident{{"kind", "discipline"},
+                      {"student_id", ss(studentId)},
+                      {"title", "Late"},
+                      {"category", "Minor"},
+                      {"occurred_on", ss(day)}};
+  const Json document{{"doc_type", "medical"},
+                      {"title", "Fever"},
+                      {"file_name", "note.pdf"},
+                      {"content_type", "application/pdf"},
+                      {"file_data", "data:application/pdf;base64,JVBERg=="}};
   const struct {
     const char *page;
     std::vector<Write> writes;
   } cases[] = {
       {"fees::/fees/transport-fee-manage",
-       {{"POST", pay, payment, 403}, {"POST", u"/api/payments/refunds"_s, refund, 403}, {"GET", usage, {}, 403}}},
+       {{"POST", pay, payment, 403},
+        {"POST", u"/api/payments/refunds"_s, refund, 403},
+        {"GET", usage, {}, 403}}},
       {"fees::/fees/refunds", {{"POST", pay, payment, 403}}},
       {"operations::/library",
        {{"POST", decide, Json{{"approve", true}}, 403},
@@ -412,7 +431,8 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
         {"POST", documents, document, 200},
         {"POST", u"/api/erp/student-records"_s, incident, 403},
         {"POST", decide, Json{{"approve", true}}, 403}}},
-      {"health::/healthcare", {{"POST", u"/api/erp/student-records"_s, checkup, 200}, {"POST", documents, document, 200}}},
+      {"health::/healthcare",
+       {{"POST", u"/api/erp/student-records"_s, checkup, 200}, {"POST", documents, document, 200}}},
       {"operations::/hostel/passes", {{"POST", decide, Json{{"approve", true}}, 200}}},
       // last: the counter's payment lands
       {"fees::/payments/student-fee", {{"POST", pay, payment, 200}}},
@@ -430,7 +450,8 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
         const Json reply = run(w.method == "GET" ? mine.fresh().get(w.path) : mine.post(w.path, w.body));
         // the document the medical room keeps opens on the same page
         if (w.path == documents)
-          EXPECT_EQ(statusOf("GET", u"/api/erp/student-documents/"_s + textOf(reply["id"]) + u"/file"_s), 200);
+          EXPECT_EQ(statusOf("GET", u"/api/erp/student-documents/"_s + textOf(reply["id"]) + u"/file"_s),
+                    200);
       } catch (const ApiError &e) {
         status = e.status;
         sentence = e.message;

@@ -376,10 +376,12 @@ TEST_F(LedgerPlanScreens, AProposalFormStaysOpenWithTheServicesSentence) {
 // the capital plan, and an editor that knows no member yet, are offered none.
 TEST_F(LedgerPlanScreens, DecisionsAreOfferedToThePrincipalAlone) {
   replies.insert(u"GET /api/erp/budget"_s, {200, budgetReply(Json{{"id", "b1"}, {"status", "approved"}})});
-  replies.insert(u"GET /api/erp/capex"_s,
-                 {200, Json{{"items", Json::array({Json{{"id", "p1"}, {"title", "Smart boards"}, {"status", "proposed"},
-                                                        {"category", "it"}, {"est_cost", 450000}}})},
-                            {"fy_label", "2026-27"}}});
+  replies.insert(u"GET /api/erp/capex"_s, {200, Json{{"items", Json::array({Json{{"id", "p1"},
+                                                                                 {"title", "Smart boards"},
+                                                                                 {"status", "proposed"},
+                                                                                 {"category", "it"},
+                                                                                 {"est_cost", 450000}}})},
+                                                     {"fy_label", "2026-27"}}});
   for (const char *role : {"principal", "accountant"}) {
     SCOPED_TRACE(role);
     sw.signIn(1, role);
