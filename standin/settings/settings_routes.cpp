@@ -297,6 +297,14 @@ void addSettingsRoutes(Router &router, Service &s) {
                  {"certificate_templates", "admission", ""},
                  {"certificate_letterhead", "admission", ""},
                  {"admission_settings", "admission", "/setup/admission"},
+                 {"elective_mapping", "admission", "/students/elective-mapping"},
+                 {"custom_fields", "configuration", "/setup/custom-fields"},
+                 {"notification_templates", "configuration", "/setup/notifications"},
+                 {"notification-config", "configuration", "/configuration/notification"},
+                 {"dashboard-config", "configuration", "/configuration/dashboard"},
+                 {"id_card_template", "configuration", "/setup/id-cards"},
+                 {"print_header_footer", "configuration", "/setup/print"},
+                 {"transport_alerts", "transport", "/transport/drivers"},
                  {"designation_privileges", "", ""},
                  {"employee_privileges", "", ""},
                  {"general", "", ""},
@@ -304,17 +312,17 @@ void addSettingsRoutes(Router &router, Service &s) {
   for (const auto &[key, tree, page] : writers)
     router.add("PUT", u"/api/erp/settings/"_s + QLatin1String(key), office(tree, page),
                [&s, key](const Request &r) { return writeSetting(s, keyed(r, key), {}); });
-  // the school's other documents are written by the settings pages and the driver alerts' rules;
-  // the library's by its set-up and its catalogue
-  static const Rule settingsPages = office(
-      "configuration::/configuration/notification,configuration::/setup/id-cards,configuration::/setup/print,"
-      "configuration::/setup/notifications,configuration::/configuration/dashboard,"
-      "configuration::/setup/custom-fields,transport::/transport/drivers");
-  static const Rule libraryPages = officePages("operations", {"/setup/library", "/library/catalog"});
+  static const struct {
+    const char *key, *page;
+  } libraryWriters[] = {{"library_books", "/library/catalog"}, {"library_settings", "/setup/library"}};
+  for (const auto &[key, page] : libraryWriters)
+    router.add("PUT", u"/api/erp/library/"_s + QLatin1String(key), office("operations", page),
+               [&s, key](const Request &r) { return writeSetting(s, keyed(r, key), u"library"_s); });
+  // a document no office page writes: the principal's pages and the office granted whole
   for (const QString &scope : {QString(), u"library"_s}) {
     const QString path = scope.isEmpty() ? u"/api/erp/settings/{}"_s : u"/api/erp/library/{}"_s;
     router.add("GET", path, Access::school, [&s, scope](const Request &r) { return readSetting(s, r, scope); });
-    router.add("PUT", path, scope.isEmpty() ? settingsPages : libraryPages,
+    router.add("PUT", path, office(scope.isEmpty() ? "configuration" : "operations"),
                [&s, scope](const Request &r) { return writeSetting(s, r, scope); });
   }
   router.add("GET", u"/api/erp/school-hours"_s, members, [&s](const Request &r) { return schoolHours(s, r); });

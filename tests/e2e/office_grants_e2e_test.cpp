@@ -414,10 +414,16 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
                       {"file_name", "note.pdf"},
                       {"content_type", "application/pdf"},
                       {"file_data", "data:application/pdf;base64,JVBERg=="}};
+  // the letterhead page's document (the demo school keeps none), and another settings page's
+  const Json letterhead{{"value", Json::object()}};
+  const Json fields{{"value", Json::object()}};
   const struct {
     const char *page;
     std::vector<Write> writes;
   } cases[] = {
+      {"configuration::/setup/print",
+       {{"PUT", u"/api/erp/settings/print_header_footer"_s, letterhead, 200},
+        {"PUT", u"/api/erp/settings/custom_fields"_s, fields, 403}}},
       {"fees::/fees/transport-fee-manage",
        {{"POST", pay, payment, 403},
         {"POST", u"/api/payments/refunds"_s, refund, 403},
@@ -447,7 +453,9 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
       int status = 200;
       QString sentence;
       try {
-        const Json reply = run(w.method == "GET" ? mine.fresh().get(w.path) : mine.post(w.path, w.body));
+        const Json reply = run(w.method == "GET"   ? mine.fresh().get(w.path)
+                               : w.method == "PUT" ? mine.put(w.path, w.body)
+                                                   : mine.post(w.path, w.body));
         // the document the medical room keeps opens on the same page
         if (w.path == documents)
           EXPECT_EQ(statusOf("GET", u"/api/erp/student-documents/"_s + textOf(reply["id"]) + u"/file"_s),
