@@ -43,8 +43,11 @@ const std::vector<PageEntry> &entries() {
       {"GET", "/api/erp/audit", office("", "/audit")},
       // the offices' own lists, and the pages beside them that pick from them
       {"GET", "/api/erp/hostel/rooms",
-       officePages("operations", {"/hostel/rooms", "/setup/hostel", "/hostel"})},
-      {"GET", "/api/erp/hostel/registrations", office("operations", "/hostel/registrations")},
+       officePages("operations",
+                   {"/hostel/rooms", "/setup/hostel", "/hostel", "/hostel/registrations", "/hostel/complaints"})},
+      // the room board lists the applications waiting for a bed
+      {"GET", "/api/erp/hostel/registrations",
+       officePages("operations", {"/hostel/registrations", "/hostel/rooms", "/hostel"})},
       {"GET", "/api/erp/hostel/registrations/candidates", office("operations", "/hostel/registrations")},
       {"GET", "/api/erp/hostel/mess", office("operations", "/hostel/mess")},
       {"GET", "/api/erp/transport/assignments",
