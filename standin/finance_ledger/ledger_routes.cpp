@@ -157,7 +157,8 @@ void addLedgerRoutes(Router &router, Service &s) {
   };
   on("GET", "/api/erp/ledger/accounts", listAccounts,
      officePages("payments", {"/finance/chart-of-accounts", "/finance/ledger", "/finance/bank-reconciliation",
-                              "/finance/vouchers"}));
+                              "/finance/vouchers", "/finance/trial-balance", "/finance/income-expenditure",
+                              "/finance/balance-sheet"}));
   on("POST", "/api/erp/ledger/accounts", createAccount, office("payments", "/finance/chart-of-accounts"));
   on("PATCH", "/api/erp/ledger/accounts/{}", updateAccount, office("payments", "/finance/chart-of-accounts"));
   on("GET", "/api/erp/ledger/entries", listEntries, office("payments", "/finance/vouchers"));
