@@ -738,15 +738,24 @@ void addAdmissionRoutes(Router &router, Service &s) {
   on("POST", "/api/erp/students/{}/documents", uploadDocument);
   on("GET", "/api/erp/student-documents/{}/file", documentFile, members);
 
-  on("GET", "/api/erp/admissions/summary", admissionsSummary, office("admission"));
-  on("GET", "/api/erp/admissions", listAdmissions, office("admission"));
-  on("POST", "/api/erp/admissions", createAdmission, office("admission"));
-  on("POST", "/api/erp/admissions/{}/enroll", enrolAdmission, office("admission"));
-  on("GET", "/api/erp/admissions/{}", oneAdmission, office("admission"));
-  on("PATCH", "/api/erp/admissions/{}", updateAdmission, office("admission"));
-  on("DELETE", "/api/erp/admissions/{}", deleteAdmission, office("admission"));
-  on("GET", "/api/erp/admission-payments", seatPayments, office("admission"));
-  on("GET", "/api/erp/admission-payments/{}", onePayment, office("admission"));
+  on("GET", "/api/erp/admissions/summary", admissionsSummary,
+     officePages("admission", {"/admissions", "/admissions/enquiry-report"}));
+  on("GET", "/api/erp/admissions", listAdmissions,
+     officePages("admission", {"/admissions", "/enquiries", "/admissions/start"}));
+  on("POST", "/api/erp/admissions", createAdmission,
+     officePages("admission", {"/admissions", "/enquiries", "/admissions/enquiry", "/admissions/start"}));
+  on("POST", "/api/erp/admissions/{}/enroll", enrolAdmission,
+     officePages("admission", {"/admissions", "/enquiries"}));
+  on("GET", "/api/erp/admissions/{}", oneAdmission,
+     officePages("admission", {"/admissions", "/enquiries", "/admissions/start"}));
+  on("PATCH", "/api/erp/admissions/{}", updateAdmission,
+     officePages("admission", {"/admissions", "/enquiries", "/admissions/start"}));
+  on("DELETE", "/api/erp/admissions/{}", deleteAdmission,
+     officePages("admission", {"/admissions", "/enquiries"}));
+  // the admission pages read what an applicant paid before raising its fee
+  on("GET", "/api/erp/admission-payments", seatPayments,
+     officePages("admission", {"/admissions/payments", "/admissions", "/enquiries", "/admissions/start"}));
+  on("GET", "/api/erp/admission-payments/{}", onePayment, office("admission", "/admissions/payments"));
 
   on("GET", "/api/erp/guardians/me/children", myChildren, members);
   on("GET", "/api/erp/guardians/me/children/{}/ratings", childRatings, members);

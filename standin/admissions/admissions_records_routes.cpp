@@ -944,30 +944,47 @@ Reply geocode(Service &s, const Request &r) {
 } // namespace
 
 void addAdmissionsRecordRoutes(Router &router, Service &s) {
-  router.add("GET", u"/api/erp/student-documents/register"_s, office("admission"),
+  router.add("GET", u"/api/erp/student-documents/register"_s, office("admission", "/students/documents"),
              [&s](const Request &r) { return documentRegister(s, r); });
   router.add("GET", u"/api/erp/numbering"_s, Access::school, [&s](const Request &r) { return listSeries(s, r); });
-  router.add("PUT", u"/api/erp/numbering/{}"_s, office("configuration"), [&s](const Request &r) { return saveSeries(s, r); });
-  router.add("GET", u"/api/erp/apaar"_s, office("admission"), [&s](const Request &r) { return apaarRegister(s, r); });
-  router.add("PUT", u"/api/erp/apaar/students/{}"_s, office("admission"), [&s](const Request &r) { return saveApaar(s, r); });
-  router.add("POST", u"/api/erp/apaar/import"_s, office("admission"), [&s](const Request &r) { return importApaar(s, r); });
-  router.add("GET", u"/api/erp/admission-analytics"_s, office("admission"), [&s](const Request &r) { return admissionAnalytics(s, r); });
+  router.add("PUT", u"/api/erp/numbering/{}"_s, office("configuration", "/setup/numbering"),
+             [&s](const Request &r) { return saveSeries(s, r); });
+  router.add("GET", u"/api/erp/apaar"_s, office("admission", "/students/apaar"),
+             [&s](const Request &r) { return apaarRegister(s, r); });
+  router.add("PUT", u"/api/erp/apaar/students/{}"_s, office("admission", "/students/apaar"),
+             [&s](const Request &r) { return saveApaar(s, r); });
+  router.add("POST", u"/api/erp/apaar/import"_s, office("admission", "/students/apaar"),
+             [&s](const Request &r) { return importApaar(s, r); });
+  router.add("GET", u"/api/erp/admission-analytics"_s, office("admission", "/admissions/analytics"),
+             [&s](const Request &r) { return admissionAnalytics(s, r); });
   router.add("GET", u"/api/erp/document-types"_s, Access::school, [&s](const Request &r) { return listDocTypes(s, r); });
   router.add("GET", u"/api/erp/document-types/{}/variables"_s, Access::school, [&s](const Request &r) { return docVariablesOf(s, r); });
   router.add("GET", u"/api/erp/document-templates"_s, Access::school, [&s](const Request &r) { return listTemplates(s, r); });
-  router.add("POST", u"/api/erp/document-templates"_s, office("configuration"), [&s](const Request &r) { return createTemplate(s, r); });
-  router.add("PATCH", u"/api/erp/document-templates/{}"_s, office("configuration"), [&s](const Request &r) { return patchTemplate(s, r); });
-  router.add("DELETE", u"/api/erp/document-templates/{}"_s, office("configuration"), [&s](const Request &r) { return deleteTemplate(s, r); });
+  router.add("POST", u"/api/erp/document-templates"_s, office("configuration", "/setup/document-templates"),
+             [&s](const Request &r) { return createTemplate(s, r); });
+  router.add("PATCH", u"/api/erp/document-templates/{}"_s,
+             office("configuration", "/setup/document-templates"),
+             [&s](const Request &r) { return patchTemplate(s, r); });
+  router.add("DELETE", u"/api/erp/document-templates/{}"_s,
+             office("configuration", "/setup/document-templates"),
+             [&s](const Request &r) { return deleteTemplate(s, r); });
   router.add("GET", u"/api/erp/document-templates/{}/versions"_s, Access::school, [&s](const Request &r) { return listVersions(s, r); });
-  router.add("POST", u"/api/erp/document-templates/{}/versions"_s, office("configuration"), [&s](const Request &r) { return saveVersionRoute(s, r); });
+  router.add("POST", u"/api/erp/document-templates/{}/versions"_s,
+             office("configuration", "/setup/document-templates"),
+             [&s](const Request &r) { return saveVersionRoute(s, r); });
   router.add("POST", u"/api/erp/documents/preview"_s, Access::school, [&s](const Request &r) { return previewDocument(s, r); });
-  router.add("GET", u"/api/erp/admission-analytics/catchment"_s, office("admission"), [&s](const Request &r) { return catchment(s, r); });
-  router.add("POST", u"/api/erp/admission-analytics/catchment/geocode"_s, office("admission"), [&s](const Request &r) { return geocode(s, r); });
+  router.add("GET", u"/api/erp/admission-analytics/catchment"_s, office("admission", "/admissions/catchment"),
+             [&s](const Request &r) { return catchment(s, r); });
+  router.add("POST", u"/api/erp/admission-analytics/catchment/geocode"_s,
+             office("admission", "/admissions/catchment"), [&s](const Request &r) { return geocode(s, r); });
   router.add("GET", u"/api/ai/usage"_s, Access::school, [&s](const Request &r) { return aiUsage(s, r); });
   router.add("GET", u"/api/payments/fee-estimate"_s, Access::school, [&s](const Request &r) { return feeEstimate(s, r); });
-  router.add("GET", u"/api/erp/admission-campaigns"_s, office("admission"), [&s](const Request &r) { return listCampaigns(s, r); });
-  router.add("POST", u"/api/erp/admission-campaigns"_s, office("admission"), [&s](const Request &r) { return createCampaign(s, r); });
-  router.add("PUT", u"/api/erp/admission-campaigns/{}"_s, office("admission"), [&s](const Request &r) { return updateCampaign(s, r); });
+  router.add("GET", u"/api/erp/admission-campaigns"_s, office("admission", "/admissions/campaigns"),
+             [&s](const Request &r) { return listCampaigns(s, r); });
+  router.add("POST", u"/api/erp/admission-campaigns"_s, office("admission", "/admissions/campaigns"),
+             [&s](const Request &r) { return createCampaign(s, r); });
+  router.add("PUT", u"/api/erp/admission-campaigns/{}"_s, office("admission", "/admissions/campaigns"),
+             [&s](const Request &r) { return updateCampaign(s, r); });
 }
 
 } // namespace kavrel::standin

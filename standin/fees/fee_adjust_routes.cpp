@@ -287,14 +287,15 @@ void addFeeAdjustRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/payments/fee-concessions", concessionTypes, office("fees"));
-  on("GET", "/api/payments/student-concessions", awards, office("fees"));
-  on("POST", "/api/payments/student-concessions", createAward, office("fees"));
-  on("POST", "/api/payments/students/{}/concessions", createStudentAward, office("fees"));
-  on("PATCH", "/api/payments/student-concessions/{}", decideAward, office("fees"));
-  on("GET", "/api/payments/refunds", refunds, office("fees"));
-  on("POST", "/api/payments/refunds", createRefund, office("fees"));
-  on("PATCH", "/api/payments/refunds/{}", decideRefund, office("fees"));
+  on("GET", "/api/payments/fee-concessions", concessionTypes, office("fees", "/setup/fee-structure"));
+  on("GET", "/api/payments/student-concessions", awards, office("fees", "/setup/fee-structure"));
+  on("POST", "/api/payments/student-concessions", createAward, office("fees", "/setup/fee-structure"));
+  on("POST", "/api/payments/students/{}/concessions", createStudentAward,
+     office("fees", "/setup/fee-structure"));
+  on("PATCH", "/api/payments/student-concessions/{}", decideAward, office("fees", "/setup/fee-structure"));
+  on("GET", "/api/payments/refunds", refunds, office("fees", "/fees/refunds"));
+  on("POST", "/api/payments/refunds", createRefund, office("fees", "/fees/refunds"));
+  on("PATCH", "/api/payments/refunds/{}", decideRefund, office("fees", "/fees/refunds"));
 }
 
 } // namespace kavrel::standin

@@ -999,30 +999,34 @@ void addFeeAdminRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/payments/fee-components", components, office("fees"));
-  on("POST", "/api/payments/fee-components", createComponent, office("fees"));
-  on("PATCH", "/api/payments/fee-components/{}", switchComponent, office("fees"));
-  on("DELETE", "/api/payments/fee-components/{}", removeComponent, office("fees"));
-  on("GET", "/api/payments/fee-structures", structures, office("fees"));
-  on("POST", "/api/payments/fee-structures", createStructure, office("fees"));
-  on("DELETE", "/api/payments/fee-structures/{}", removeStructure, office("fees"));
-  on("POST", "/api/payments/fee-structures/generate", generate, office("fees"));
-  on("POST", "/api/payments/late-fees/apply", applyLateFees, office("fees"));
-  on("POST", "/api/payments/fee-concessions", createConcession, office("fees"));
-  on("PATCH", "/api/payments/fee-concessions/{}", switchConcession, office("fees"));
-  on("GET", "/api/payments/students/{}/concessions", studentAwards, office("fees"));
-  on("GET", "/api/payments/cheques", cheques, office("fees"));
-  on("POST", "/api/payments/cheques", receiveCheque, office("fees"));
-  router.add("POST", u"/api/payments/cheques/{}/deposit"_s, office("fees"), [&s](const Request &r) { return moveCheque(s, r, u"deposit"_s); });
-  router.add("POST", u"/api/payments/cheques/{}/clear"_s, office("fees"), [&s](const Request &r) { return moveCheque(s, r, u"clear"_s); });
-  router.add("POST", u"/api/payments/cheques/{}/bounce"_s, office("fees"), [&s](const Request &r) { return moveCheque(s, r, u"bounce"_s); });
-  router.add("POST", u"/api/payments/cheques/{}/return"_s, office("fees"), [&s](const Request &r) { return moveCheque(s, r, u"return"_s); });
-  on("GET", "/api/payments/imprest", imprestAccounts, office("fees"));
-  on("GET", "/api/payments/imprest/{}", imprestStatement, office("fees"));
-  on("POST", "/api/payments/imprest/{}", imprestEntry, office("fees"));
-  on("POST", "/api/payments/imprest/entries/{}/cancel", cancelImprestEntry, office("fees"));
-  on("GET", "/api/payments/day-book", dayBook, office("fees"));
-  on("GET", "/api/payments/gst-report", gstReport, office("fees"));
+  on("GET", "/api/payments/fee-components", components, office("fees", "/setup/fee-structure"));
+  on("POST", "/api/payments/fee-components", createComponent, office("fees", "/setup/fee-structure"));
+  on("PATCH", "/api/payments/fee-components/{}", switchComponent, office("fees", "/setup/fee-structure"));
+  on("DELETE", "/api/payments/fee-components/{}", removeComponent, office("fees", "/setup/fee-structure"));
+  on("GET", "/api/payments/fee-structures", structures, office("fees", "/setup/fee-structure"));
+  on("POST", "/api/payments/fee-structures", createStructure, office("fees", "/setup/fee-structure"));
+  on("DELETE", "/api/payments/fee-structures/{}", removeStructure, office("fees", "/setup/fee-structure"));
+  on("POST", "/api/payments/fee-structures/generate", generate, office("fees", "/setup/fee-structure"));
+  on("POST", "/api/payments/late-fees/apply", applyLateFees, office("fees", "/setup/fee-structure"));
+  on("POST", "/api/payments/fee-concessions", createConcession, office("fees", "/setup/fee-structure"));
+  on("PATCH", "/api/payments/fee-concessions/{}", switchConcession, office("fees", "/setup/fee-structure"));
+  on("GET", "/api/payments/students/{}/concessions", studentAwards, office("fees", "/setup/fee-structure"));
+  on("GET", "/api/payments/cheques", cheques, office("fees", "/fees/cheques"));
+  on("POST", "/api/payments/cheques", receiveCheque, office("fees", "/fees/cheques"));
+  router.add("POST", u"/api/payments/cheques/{}/deposit"_s, office("fees", "/fees/cheques"),
+             [&s](const Request &r) { return moveCheque(s, r, u"deposit"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/clear"_s, office("fees", "/fees/cheques"),
+             [&s](const Request &r) { return moveCheque(s, r, u"clear"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/bounce"_s, office("fees", "/fees/cheques"),
+             [&s](const Request &r) { return moveCheque(s, r, u"bounce"_s); });
+  router.add("POST", u"/api/payments/cheques/{}/return"_s, office("fees", "/fees/cheques"),
+             [&s](const Request &r) { return moveCheque(s, r, u"return"_s); });
+  on("GET", "/api/payments/imprest", imprestAccounts, office("fees", "/fees/imprest"));
+  on("GET", "/api/payments/imprest/{}", imprestStatement, office("fees", "/fees/imprest"));
+  on("POST", "/api/payments/imprest/{}", imprestEntry, office("fees", "/fees/imprest"));
+  on("POST", "/api/payments/imprest/entries/{}/cancel", cancelImprestEntry, office("fees", "/fees/imprest"));
+  on("GET", "/api/payments/day-book", dayBook, office("fees", "/fees/day-book"));
+  on("GET", "/api/payments/gst-report", gstReport, office("fees", "/fees/gst-report"));
   on("GET", "/api/payments/group/fees", groupFees, office("payments", "/finance/group"));
 }
 

@@ -503,25 +503,42 @@ void addFeeRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/payments/fee-items", feeItems, office("fees"));
-  on("POST", "/api/payments/fee-items", createFeeItem, office("fees"));
-  on("POST", "/api/payments/fee-items/{}/assign", assignFeeItem, office("fees"));
-  on("PATCH", "/api/payments/fee-items/{}", updateFeeItem, office("fees"));
-  on("DELETE", "/api/payments/fee-items/{}", deleteFeeItem, office("fees"));
+  on("GET", "/api/payments/fee-items", feeItems, officePages("fees", {"/billing", "/reports/due-payment"}));
+  on("POST", "/api/payments/fee-items", createFeeItem, office("fees", "/billing"));
+  on("POST", "/api/payments/fee-items/{}/assign", assignFeeItem, office("fees", "/billing"));
+  on("PATCH", "/api/payments/fee-items/{}", updateFeeItem, office("fees", "/fees/transport-fee-manage"));
+  on("DELETE", "/api/payments/fee-items/{}", deleteFeeItem, office("fees", "/fees/transport-fee-manage"));
   on("GET", "/api/payments/fee-items/{}/usage", feeItemUsage, office("fees"));
-  // a platform administrator reads these two across every school
-  router.add("GET", u"/api/payments/invoices"_s, Rule{Access::account, Roles::office, u"fees"_s}, [&s](const Request &r) { return invoices(s, r); });
+  // a platform administrator reads these two across every school; of a school's staff, the fee
+  // pages that list or pick a pupil's invoices, and the pupil's own profile
+  router.add(
+      "GET", u"/api/payments/invoices"_s,
+      Rule{Access::account, Roles::office,
+           u"fees::/billing,fees::/fees/refunds,fees::/payments/demand-receipt,fees::/payments/student-fee,"
+           "fees::/payments/add-fee,fees::/payments/bulk-extra-fee,fees::/payments/bulk-discount,"
+           "fees::/fees/cheques,fees::/reports/due-payment,admission::/students"_s},
+      [&s](const Request &r) { return invoices(s, r); });
   on("GET", "/api/payments/invoices/me", myInvoices, members);
-  on("POST", "/api/payments/invoices", issueInvoice, office("fees"));
-  on("POST", "/api/payments/invoices/{}/pay", payInvoice, office("fees"));
-  on("POST", "/api/payments/invoices/{}/fine", fineInvoice, office("fees"));
-  on("POST", "/api/payments/invoices/{}/discount", discountInvoice, office("fees"));
-  on("PATCH", "/api/payments/invoices/{}/cancel", cancelInvoice, office("fees"));
+  on("POST", "/api/payments/invoices", issueInvoice,
+     // an admission's fee is raised as it is enrolled
+     office("fees::/billing,fees::/payments/add-fee,fees::/payments/bulk-extra-fee,admission::/admissions,"
+            "admission::/enquiries,admission::/admissions/start"));
+  on("POST", "/api/payments/invoices/{}/pay", payInvoice,
+     officePages("fees", {"/billing", "/payments/student-fee", "/payments/add-fee"}));
+  on("POST", "/api/payments/invoices/{}/fine", fineInvoice, office("fees", "/payments/student-fee"));
+  on("POST", "/api/payments/invoices/{}/discount", discountInvoice,
+     office("fees", "/payments/bulk-discount"));
+  on("PATCH", "/api/payments/invoices/{}/cancel", cancelInvoice, office("fees", "/billing"));
   on("GET", "/api/payments/invoices/{}/payments", invoicePayments, members);
-  on("GET", "/api/payments/payments", payments, office("fees"));
-  on("POST", "/api/payments/payments/{}/revert", revertPayment, office("fees"));
-  on("POST", "/api/payments/reminders", reminders, office("fees"));
-  router.add("GET", u"/api/payments/summary"_s, Rule{Access::account, Roles::office, u"fees"_s}, [&s](const Request &r) { return summary(s, r); });
+  on("GET", "/api/payments/payments", payments,
+     officePages("fees",
+                 {"/billing", "/payments/receipts", "/reports/receipt-pdf", "/reports/receipt-revert"}));
+  on("POST", "/api/payments/payments/{}/revert", revertPayment,
+     officePages("fees", {"/billing", "/payments/receipts"}));
+  on("POST", "/api/payments/reminders", reminders, office("fees", "/billing"));
+  router.add("GET", u"/api/payments/summary"_s,
+             Rule{Access::account, Roles::office, u"fees"_s, u"/billing"_s},
+             [&s](const Request &r) { return summary(s, r); });
 }
 
 } // namespace kavrel::standin

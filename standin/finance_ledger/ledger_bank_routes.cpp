@@ -580,12 +580,14 @@ void addLedgerBankRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/ledger/accounts/{}/reconciliation", reconciliation, office("payments"));
-  on("PATCH", "/api/erp/ledger/lines/{}/clear", clearLine, office("payments"));
-  on("POST", "/api/erp/ledger/import/tally", importTally, office("payments"));
-  on("GET", "/api/erp/ledger/export/tally", exportTally, office("payments"));
-  on("GET", "/api/erp/ledger/owner", owner, office("payments"));
-  on("GET", "/api/erp/ledger/owner/class/{}", ownerClass, office("payments"));
+  on("GET", "/api/erp/ledger/accounts/{}/reconciliation", reconciliation,
+     office("payments", "/finance/bank-reconciliation"));
+  on("PATCH", "/api/erp/ledger/lines/{}/clear", clearLine,
+     office("payments", "/finance/bank-reconciliation"));
+  on("POST", "/api/erp/ledger/import/tally", importTally, office("payments", "/finance/tally-import"));
+  on("GET", "/api/erp/ledger/export/tally", exportTally, office("payments", "/finance/tally-export"));
+  on("GET", "/api/erp/ledger/owner", owner, office("payments", "/finance/owner-dashboard"));
+  on("GET", "/api/erp/ledger/owner/class/{}", ownerClass, office("payments", "/finance/owner-dashboard"));
 }
 
 } // namespace kavrel::standin

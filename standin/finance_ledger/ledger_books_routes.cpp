@@ -252,11 +252,15 @@ void addLedgerBookRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/ledger/accounts/{}/ledger", accountLedger, office("payments"));
-  on("GET", "/api/erp/ledger/day-book", dayBookReply, office("payments"));
-  on("GET", "/api/erp/ledger/trial-balance", trialBalanceReply, office("payments"));
-  on("GET", "/api/erp/ledger/income-expenditure", incomeExpenditureReply, office("payments"));
-  on("GET", "/api/erp/ledger/balance-sheet", balanceSheetReply, office("payments"));
+  // an account's ledger opens from the chart and from each statement's lines too
+  on("GET", "/api/erp/ledger/accounts/{}/ledger", accountLedger,
+     officePages("payments", {"/finance/ledger", "/finance/chart-of-accounts", "/finance/trial-balance",
+                              "/finance/income-expenditure", "/finance/balance-sheet"}));
+  on("GET", "/api/erp/ledger/day-book", dayBookReply, office("payments", "/finance/day-book"));
+  on("GET", "/api/erp/ledger/trial-balance", trialBalanceReply, office("payments", "/finance/trial-balance"));
+  on("GET", "/api/erp/ledger/income-expenditure", incomeExpenditureReply,
+     office("payments", "/finance/income-expenditure"));
+  on("GET", "/api/erp/ledger/balance-sheet", balanceSheetReply, office("payments", "/finance/balance-sheet"));
 }
 
 } // namespace kavrel::standin

@@ -504,17 +504,17 @@ void addLedgerPlanRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/budget", budgetReport, office("payments"));
-  on("PUT", "/api/erp/budget", saveBudget, office("payments"));
-  on("GET", "/api/erp/budget/suggest", suggestBudget, office("payments"));
+  on("GET", "/api/erp/budget", budgetReport, office("payments", "/finance/budget"));
+  on("PUT", "/api/erp/budget", saveBudget, office("payments", "/finance/budget"));
+  on("GET", "/api/erp/budget/suggest", suggestBudget, office("payments", "/finance/budget"));
   // the year's budget and the capital plan are decided by the principal alone
   on("POST", "/api/erp/budget/{}/approve", approveBudget, office("", "/finance/budget"));
   on("POST", "/api/erp/budget/{}/reopen", reopenBudget, office("", "/finance/budget"));
-  on("GET", "/api/erp/capex", capexList, office("payments"));
-  on("POST", "/api/erp/capex", createProposal, office("payments"));
-  on("PUT", "/api/erp/capex/{}", updateProposal, office("payments"));
+  on("GET", "/api/erp/capex", capexList, office("payments", "/finance/capex"));
+  on("POST", "/api/erp/capex", createProposal, office("payments", "/finance/capex"));
+  on("PUT", "/api/erp/capex/{}", updateProposal, office("payments", "/finance/capex"));
   on("POST", "/api/erp/capex/{}/decide", decideProposal, office("", "/finance/capex"));
-  on("POST", "/api/erp/capex/{}/progress", progressProposal, office("payments"));
+  on("POST", "/api/erp/capex/{}/progress", progressProposal, office("payments", "/finance/capex"));
 }
 
 } // namespace kavrel::standin

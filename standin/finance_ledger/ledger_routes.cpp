@@ -155,12 +155,15 @@ void addLedgerRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
-  on("GET", "/api/erp/ledger/accounts", listAccounts, office("payments"));
-  on("POST", "/api/erp/ledger/accounts", createAccount, office("payments"));
-  on("PATCH", "/api/erp/ledger/accounts/{}", updateAccount, office("payments"));
-  on("GET", "/api/erp/ledger/entries", listEntries, office("payments"));
-  on("POST", "/api/erp/ledger/entries", postEntry, office("payments"));
-  on("POST", "/api/erp/ledger/entries/{}/reverse", reverseEntry, office("payments"));
+  on("GET", "/api/erp/ledger/accounts", listAccounts,
+     officePages("payments", {"/finance/chart-of-accounts", "/finance/ledger", "/finance/bank-reconciliation",
+                              "/finance/vouchers", "/finance/trial-balance", "/finance/income-expenditure",
+                              "/finance/balance-sheet"}));
+  on("POST", "/api/erp/ledger/accounts", createAccount, office("payments", "/finance/chart-of-accounts"));
+  on("PATCH", "/api/erp/ledger/accounts/{}", updateAccount, office("payments", "/finance/chart-of-accounts"));
+  on("GET", "/api/erp/ledger/entries", listEntries, office("payments", "/finance/vouchers"));
+  on("POST", "/api/erp/ledger/entries", postEntry, office("payments", "/finance/vouchers"));
+  on("POST", "/api/erp/ledger/entries/{}/reverse", reverseEntry, office("payments", "/finance/vouchers"));
 }
 
 } // namespace kavrel::standin

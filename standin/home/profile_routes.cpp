@@ -499,7 +499,8 @@ bool readsPupilDocuments(Service &s, const Claims &who, bool fromRecords) {
   // the students' list opens the profile whose Documents tab shows them; the register lists them
   for (const QString &page : {u"/students"_s, u"/students/documents"_s})
     if (grantedTree(s, who, u"admission"_s, page)) return true;
-  return fromRecords && grantedTree(s, who, u"discipline,health"_s);
+  // the health pages' entries carry documents and open them
+  return fromRecords && grantedTree(s, who, u"health::/healthcare,health::/medical-room"_s);
 }
 
 void mayReadPupilDocuments(Service &s, const Request &r, const QString &studentId, bool fromRecords) {

@@ -929,30 +929,33 @@ void addHostelRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
+  // the room board is opened from the residents and the registrations as from its own page
+  const Rule roomBoard = officePages("operations", {"/hostel/rooms", "/hostel", "/hostel/registrations"});
   on("GET", "/api/erp/hostel/rooms", board);
-  on("POST", "/api/erp/hostel/rooms", addRoom, office("operations"));
-  on("PUT", "/api/erp/hostel/rooms/{}", saveRoom, office("operations"));
+  on("POST", "/api/erp/hostel/rooms", addRoom, roomBoard);
+  on("PUT", "/api/erp/hostel/rooms/{}", saveRoom, roomBoard);
   on("GET", "/api/erp/hostel/registrations", registrations);
   on("GET", "/api/erp/hostel/registrations/candidates", candidates);
-  on("POST", "/api/erp/hostel/registrations", registerStudent, office("operations"));
-  on("POST", "/api/erp/hostel/registrations/{}/cancel", cancelRegistration, office("operations"));
-  on("POST", "/api/erp/hostel/allocations", allocate, office("operations"));
-  on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay, office("operations"));
-  on("POST", "/api/erp/hostel/allocations/{}/end", endStay, office("operations"));
-  on("GET", "/api/payments/hostel-billing", billingPreview, office("fees,operations::/hostel/billing"));
+  on("POST", "/api/erp/hostel/registrations", registerStudent, office("operations", "/hostel/registrations"));
+  on("POST", "/api/erp/hostel/registrations/{}/cancel", cancelRegistration,
+     office("operations", "/hostel/registrations"));
+  on("POST", "/api/erp/hostel/allocations", allocate, roomBoard);
+  on("POST", "/api/erp/hostel/allocations/{}/shift", shiftStay, roomBoard);
+  on("POST", "/api/erp/hostel/allocations/{}/end", endStay, roomBoard);
+  on("GET", "/api/payments/hostel-billing", billingPreview, office("fees,operations::/hostel/billing,operations::/hostel/registrations"));
   on("GET", "/api/erp/hostel/menu", menu, members);
-  on("PUT", "/api/erp/hostel/menu", saveMenu, office("operations"));
+  on("PUT", "/api/erp/hostel/menu", saveMenu, office("operations", "/hostel/mess"));
   on("GET", "/api/erp/hostel/mess", headcount);
   on("GET", "/api/erp/hostel/passes", passes, members);
   on("POST", "/api/erp/hostel/passes", raisePass, members);
-  on("POST", "/api/erp/hostel/passes/{}/decide", decidePass, office("operations"));
-  on("POST", "/api/erp/hostel/passes/{}/out", passGoesOut, office("operations"));
-  on("POST", "/api/erp/hostel/passes/{}/in", passComesIn, office("operations"));
+  on("POST", "/api/erp/hostel/passes/{}/decide", decidePass, office("operations", "/hostel/passes"));
+  on("POST", "/api/erp/hostel/passes/{}/out", passGoesOut, office("operations", "/hostel/passes"));
+  on("POST", "/api/erp/hostel/passes/{}/in", passComesIn, office("operations", "/hostel/passes"));
   on("POST", "/api/erp/hostel/passes/{}/cancel", cancelPass, members);
   on("GET", "/api/erp/hostel/complaints", complaints, members);
   on("POST", "/api/erp/hostel/complaints", logComplaint, members);
-  on("PATCH", "/api/erp/hostel/complaints/{}", updateComplaint, office("operations"));
-  on("POST", "/api/payments/hostel-billing", billingRaise, office("fees,operations::/hostel/billing"));
+  on("PATCH", "/api/erp/hostel/complaints/{}", updateComplaint, office("operations", "/hostel/complaints"));
+  on("POST", "/api/payments/hostel-billing", billingRaise, office("fees,operations::/hostel/billing,operations::/hostel/registrations"));
 }
 
 } // namespace kavrel::standin

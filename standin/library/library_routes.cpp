@@ -346,12 +346,15 @@ void addLibraryRoutes(Router &router, Service &s) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/erp/lib/books", books);
-  on("POST", "/api/erp/lib/books", addBook, office("operations"));
-  on("PATCH", "/api/erp/lib/books/{}", editBook, office("operations"));
-  on("DELETE", "/api/erp/lib/books/{}", removeBook, office("operations"));
+  on("POST", "/api/erp/lib/books", addBook, officePages("operations", {"/library", "/library/catalog"}));
+  on("PATCH", "/api/erp/lib/books/{}", editBook, officePages("operations", {"/library", "/library/catalog"}));
+  on("DELETE", "/api/erp/lib/books/{}", removeBook,
+     officePages("operations", {"/library", "/library/catalog"}));
   on("GET", "/api/erp/lib/loans", loansLibrary);
-  on("POST", "/api/erp/lib/issue", issue, office("operations"));
-  on("POST", "/api/erp/lib/return/{}", giveBack, office("operations"));
+  on("POST", "/api/erp/lib/issue", issue,
+     officePages("operations", {"/library", "/library/catalog", "/library/issue"}));
+  on("POST", "/api/erp/lib/return/{}", giveBack,
+     officePages("operations", {"/library", "/library/catalog", "/library/issue"}));
 }
 
 } // namespace kavrel::standin

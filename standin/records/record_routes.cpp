@@ -73,12 +73,16 @@ const std::vector<KindRule> &kindRules() {
       reference("promotion-history", office("admission", "/students/promote")),
       kept("student-record", office("discipline,health")),
       // fees
-      kept("fee-class-fee-type", office("fees")),
+      // the fee types are set on a page of the principal's; the fee forms pick from them
+      {"fee-class-fee-type",
+       officePages("fees", {"/payments/add-fee", "/payments/bulk-extra-fee", "/payments/bulk-discount"}),
+       office("fees")},
       kept("fee-structure", office("fees", "/fees/class-fee-structure")),
       kept("fee-transport-fee", office("fees", "/fees/transport-fee-manage")),
       // the slabs are set on their own page; the transport fees page picks from them
       shared("fee-transport-fee-type", "fees", "/fees/transport-fee-type", {"/fees/transport-fee-manage"}),
-      kept("pay-late-fee-rule", office("fees")),
+      // the late fee rules are set on a page of the principal's; the fee counter reads them
+      {"pay-late-fee-rule", office("fees", "/payments/student-fee"), office("fees")},
       // accounts
       kept("accounting", office("payments", "/finance/vouchers")),
       // the books' pages read each other's rows (balances, heads, budget against actual) and
@@ -105,7 +109,8 @@ const std::vector<KindRule> &kindRules() {
       kept("hostel-room-type", office("operations", "/setup/hostel")),
       kept("hostel-warden", office("operations", "/setup/hostel")),
       kept("inventory", office("operations", "/inventory")),
-      kept("inv-category", office("operations")),
+      shared("inv-category", "operations", "/setup/inventory",
+             {"/product-inventory/product", "/product-inventory/stock"}),
       kept("inv-field", office("operations", "/product-inventory/additional-fields")),
       shared("inv-product", "operations", "/product-inventory/product",
              {"/setup/inventory", "/product-inventory/stock"}),
@@ -119,7 +124,7 @@ const std::vector<KindRule> &kindRules() {
       shared("inv-store-product", "operations", "/orders/products", {"/orders/stock"}),
       shared("inv-store-stock-in", "operations", "/orders/stock-in", {"/orders/products", "/orders/stock"}),
       shared("inv-store-stock-out", "operations", "/orders/stock-out", {"/orders/products", "/orders/stock"}),
-      kept("orders", office("operations")),
+      kept("orders", officePages("operations", {"/orders/add", "/orders/my", "/orders/all"})),
       kept("purchase-orders", office("operations", "/procurement")),
       kept("rate-plans", office("operations")),
       kept("tax-rules", office("operations", "/rate-plan-tax/tax-rule")),

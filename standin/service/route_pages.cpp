@@ -19,6 +19,10 @@ struct PageEntry {
   Rule rule;
 };
 
+// the pages of the notes on a student's file, each kind on its own
+const Rule recordPages =
+    office("discipline::/discipline,discipline::/behaviour,health::/healthcare,health::/medical-room");
+
 const std::vector<PageEntry> &entries() {
   static const std::vector<PageEntry> table{
       // a member of the staff's own profile
@@ -39,8 +43,11 @@ const std::vector<PageEntry> &entries() {
       {"GET", "/api/erp/audit", office("", "/audit")},
       // the offices' own lists, and the pages beside them that pick from them
       {"GET", "/api/erp/hostel/rooms",
-       officePages("operations", {"/hostel/rooms", "/setup/hostel", "/hostel"})},
-      {"GET", "/api/erp/hostel/registrations", office("operations", "/hostel/registrations")},
+       officePages("operations",
+                   {"/hostel/rooms", "/setup/hostel", "/hostel", "/hostel/registrations", "/hostel/complaints"})},
+      // the room board lists the applications waiting for a bed
+      {"GET", "/api/erp/hostel/registrations",
+       officePages("operations", {"/hostel/registrations", "/hostel/rooms", "/hostel"})},
       {"GET", "/api/erp/hostel/registrations/candidates", office("operations", "/hostel/registrations")},
       {"GET", "/api/erp/hostel/mess", office("operations", "/hostel/mess")},
       {"GET", "/api/erp/transport/assignments",
@@ -62,7 +69,7 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/ptm/meetings", desk("communication", "/meetings")},
       {"PATCH", "/api/erp/ptm/meetings/{}", desk("communication", "/meetings")},
       // pictures of the records the offices keep (store products, the gallery)
-      {"POST", "/api/erp/site/media", office("operations")},
+      {"POST", "/api/erp/site/media", office("operations", "/product-inventory/product")},
       // the school's set-up: the principal's pages
       {"POST", "/api/erp/classes", office("", "/academics/class")},
       {"PATCH", "/api/erp/classes/{}", office("", "/academics/class")},
@@ -98,16 +105,21 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/student-logins/{}/reset-password", office("admission", "/students")},
       {"PATCH", "/api/erp/guardians/{}", office("admission", "/students")},
       {"POST", "/api/erp/students/{}/guardians", office("admission", "/students")},
-      {"POST", "/api/erp/students/{}/documents", office("admission", "/students/documents")},
-      {"PATCH", "/api/erp/student-documents/{}", office("admission", "/students/documents")},
+      // a student's documents are kept from the register and from the student's profile; the
+      // health pages' visits and records carry documents kept there too
+      {"POST", "/api/erp/students/{}/documents",
+       office(
+           "admission::/students/documents,admission::/students,health::/healthcare,health::/medical-room")},
+      {"PATCH", "/api/erp/student-documents/{}",
+       officePages("admission", {"/students/documents", "/students"})},
       {"GET", "/api/erp/certificates", office("admission", "/certificates")},
       {"POST", "/api/erp/certificates", office("admission", "/certificates")},
       {"GET", "/api/erp/certificates/summary", office("admission", "/certificates")},
       {"POST", "/api/erp/certificates/{}/revoke", office("admission", "/certificates")},
       // conduct and health notes on a student's file: the handler asks the page of the note's kind
-      {"POST", "/api/erp/student-records", office("discipline,health")},
-      {"PATCH", "/api/erp/student-records/{}", office("discipline,health")},
-      {"DELETE", "/api/erp/student-records/{}", office("discipline,health")},
+      {"POST", "/api/erp/student-records", recordPages},
+      {"PATCH", "/api/erp/student-records/{}", recordPages},
+      {"DELETE", "/api/erp/student-records/{}", recordPages},
       {"POST", "/api/erp/documents/preview", office("configuration", "/setup/document-templates")},
       // the teacher's own leave
       {"POST", "/api/erp/hr/leave/mine", desk("leave", "/leave")},

@@ -225,8 +225,9 @@ Reply myOfficeAccess(Service &s, const Request &r) {
 } // namespace
 
 // An empty tree is opened only by a grant of everything (an "Admin" designation). Once a page of
-// a tree is granted alone, only the granted pages of it open; trees written "a,b" open with
-// either, and an item "tree::/page" names a page of its own in place of `path`.
+// a tree is granted alone, only the granted pages of it open, and a route of the tree that names
+// no page opens only to the tree granted whole; trees written "a,b" open with either, and an item
+// "tree::/page" names a page of its own in place of `path`.
 bool grantedTree(Service &s, const Claims &who, const QString &tree, const QString &path) {
   const OfficeGrants given = officeGrants(s, who);
   const std::optional<QStringList> &grants = given.list;
@@ -243,11 +244,11 @@ bool grantedTree(Service &s, const Claims &who, const QString &tree, const QStri
     const QString one = cut < 0 ? item : item.left(cut);
     const QString page = cut < 0 ? path : item.mid(cut + 2);
     if (!grantsTree(grants, one)) continue;
-    if (page.isEmpty()) return true;
     QStringList pages;
     for (const QString &g : *grants)
       if (g.startsWith(one + u"::/"_s)) pages.append(g.mid(one.size() + 2));
-    if (pages.isEmpty() || pages.contains(page)) return true;
+    // a route no page names is the whole tree's: a grant of some of its pages does not reach it
+    if (pages.isEmpty() || (!page.isEmpty() && pages.contains(page))) return true;
   }
   return false;
 }
@@ -283,11 +284,11 @@ void addSettingsRoutes(Router &router, Service &s) {
   // and the school's own name are the principal's
   static const struct {
     const char *key, *tree, *page;
-  } writers[] = {{"upi_settings", "fees", ""},
-                 {"advance_discount", "fees", ""},
-                 {"gst_settings", "fees", ""},
+  } writers[] = {{"upi_settings", "fees", "/fees/settings"},
+                 {"advance_discount", "fees", "/fees/settings"},
+                 {"gst_settings", "fees", "/fees/settings"},
                  {"payment_gateway_config", "fees", ""},
-                 {"fee_setup_config", "fees", ""},
+                 {"fee_setup_config", "fees", "/setup/fees"},
                  {"finance_budgets", "payments", "/finance/head"}, // the heads' budget against actual
                  {"payroll_rules", "employee", "/hr"},
                  {"leave_allotments", "employee", "/hr"},
@@ -295,7 +296,15 @@ void addSettingsRoutes(Router &router, Service &s) {
                  {"hr_setup", "employee", "/hr"},
                  {"certificate_templates", "admission", ""},
                  {"certificate_letterhead", "admission", ""},
-                 {"admission_settings", "admission", ""},
+                 {"admission_settings", "admission", "/setup/admission"},
+                 {"elective_mapping", "admission", "/students/elective-mapping"},
+                 {"custom_fields", "configuration", "/setup/custom-fields"},
+                 {"notification_templates", "configuration", "/setup/notifications"},
+                 {"notification-config", "configuration", "/configuration/notification"},
+                 {"dashboard-config", "configuration", "/configuration/dashboard"},
+                 {"id_card_template", "configuration", "/setup/id-cards"},
+                 {"print_header_footer", "configuration", "/setup/print"},
+                 {"transport_alerts", "transport", "/transport/drivers"},
                  {"designation_privileges", "", ""},
                  {"employee_privileges", "", ""},
                  {"general", "", ""},
@@ -303,6 +312,13 @@ void addSettingsRoutes(Router &router, Service &s) {
   for (const auto &[key, tree, page] : writers)
     router.add("PUT", u"/api/erp/settings/"_s + QLatin1String(key), office(tree, page),
                [&s, key](const Request &r) { return writeSetting(s, keyed(r, key), {}); });
+  static const struct {
+    const char *key, *page;
+  } libraryWriters[] = {{"library_books", "/library/catalog"}, {"library_settings", "/setup/library"}};
+  for (const auto &[key, page] : libraryWriters)
+    router.add("PUT", u"/api/erp/library/"_s + QLatin1String(key), office("operations", page),
+               [&s, key](const Request &r) { return writeSetting(s, keyed(r, key), u"library"_s); });
+  // a document no office page writes: the principal's pages and the office granted whole
   for (const QString &scope : {QString(), u"library"_s}) {
     const QString path = scope.isEmpty() ? u"/api/erp/settings/{}"_s : u"/api/erp/library/{}"_s;
     router.add("GET", path, Access::school, [&s, scope](const Request &r) { return readSetting(s, r, scope); });

@@ -390,9 +390,9 @@ void addSetupRoutes(Router &router, Service &s) {
   on("PATCH", "/api/erp/academic-years/{}", updateYear);
   on("DELETE", "/api/erp/academic-years/{}", deleteYear);
   on("GET", "/api/erp/houses", houses);
-  on("POST", "/api/erp/houses", createHouse, office("configuration"));
-  on("PATCH", "/api/erp/houses/{}", updateHouse, office("configuration"));
-  on("DELETE", "/api/erp/houses/{}", deleteHouse, office("configuration"));
+  on("POST", "/api/erp/houses", createHouse, office("configuration", "/setup/houses"));
+  on("PATCH", "/api/erp/houses/{}", updateHouse, office("configuration", "/setup/houses"));
+  on("DELETE", "/api/erp/houses/{}", deleteHouse, office("configuration", "/setup/houses"));
   on("GET", "/api/erp/setup/completeness", completeness);
 }
 

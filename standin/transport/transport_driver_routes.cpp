@@ -126,7 +126,7 @@ void addTransportDriverRoutes(Router &router, Service &s) {
   };
   on("GET", "/api/erp/transport/gps-status", gpsStatus);
   on("GET", "/api/erp/transport/drivers", drivers);
-  on("PUT", "/api/erp/transport/routes/{}/driver", setDriver, office("transport"));
+  on("PUT", "/api/erp/transport/routes/{}/driver", setDriver, office("transport", "/transport/drivers"));
   on("GET", "/api/erp/transport/alerts", alerts);
 }
 

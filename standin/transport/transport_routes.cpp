@@ -663,20 +663,25 @@ void addTransportRoutes(Router &router, Service &s) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   on("GET", "/api/erp/transport/routes", routes);
-  on("POST", "/api/erp/transport/routes", createRoute, office("transport"));
-  on("PATCH", "/api/erp/transport/routes/{}", updateRoute, office("transport"));
-  on("DELETE", "/api/erp/transport/routes/{}", deleteRoute, office("transport"));
+  on("POST", "/api/erp/transport/routes", createRoute,
+     officePages("transport", {"/transport/route", "/transport", "/transport-setup"}));
+  on("PATCH", "/api/erp/transport/routes/{}", updateRoute,
+     officePages("transport", {"/transport/route", "/transport", "/transport-setup"}));
+  on("DELETE", "/api/erp/transport/routes/{}", deleteRoute,
+     officePages("transport", {"/transport/route", "/transport", "/transport-setup"}));
   on("POST", "/api/erp/transport/routes/{}/ping", ping);
   on("GET", "/api/erp/transport/assignments", assignments);
-  on("POST", "/api/erp/transport/assignments", assign, office("transport"));
-  on("DELETE", "/api/erp/transport/assignments/{}", unassign, office("transport"));
+  on("POST", "/api/erp/transport/assignments", assign,
+     officePages("transport", {"/transport/assign-student", "/transport", "/transport-setup"}));
+  on("DELETE", "/api/erp/transport/assignments/{}", unassign,
+     officePages("transport", {"/transport/assign-student", "/transport", "/transport-setup"}));
   on("GET", "/api/erp/transport/tracking", tracking);
   on("GET", "/api/erp/transport/mine", mine, members);
   on("GET", "/api/erp/guardians/me/children/{}/bus", childBus, members);
   on("GET", "/api/erp/transport/requests/mine", myRequests, members);
   on("POST", "/api/erp/transport/requests/mine", askRequest, members);
   on("GET", "/api/erp/transport/requests", officeRequests);
-  on("PATCH", "/api/erp/transport/requests/{}", decideRequest, office("transport"));
+  on("PATCH", "/api/erp/transport/requests/{}", decideRequest, office("transport", "/transport/requests"));
   on("GET", "/api/erp/transport/driver/me", driverMe);
   on("POST", "/api/erp/transport/driver/trips", startTrip);
   on("POST", "/api/erp/transport/driver/trips/{}/end", endTrip);

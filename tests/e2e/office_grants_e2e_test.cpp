@@ -18,6 +18,7 @@
 #include "features/teacher/teacher_home_screen.h"
 #include "support/fake_plugins.h"
 
+#include <QDate>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -330,6 +331,150 @@ TEST_F(OfficeGrantsE2e, OneOfficePageOpensWholeAndNothingBesideIt) {
     for (const auto &[method, path] : c.besides)
       EXPECT_EQ(statusOf(method, path, body), 403) << method.toStdString() << ' ' << path.toStdString();
   }
+}
+
+// A page given alone reaches the routes its own screens send and no route the screens of the pages
+// beside it send, with real rows: the transport fees clerk takes no counter payment and raises no
+// refund, the library clerk decides no boarder's gate pass, and the rows read back unchanged; the
+// gate passes page decides the pass, the library page adds a book, the medical room and the health
+// records add an entry with its document and open it, and are refused a conduct note.
+TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesideIt) {
+  enterDemoSchool("principal");
+  QString invoiceId, studentId;
+  for (const Json &inv : ApiClient::items(run(client->get(u"/api/payments/invoices?limit=100"_s))))
+    if (invoiceId.isEmpty() && textOf(inv["status"]) != u"paid"_s && !inv["student_id"].is_null()) {
+      invoiceId = textOf(inv["id"]);
+      studentId = textOf(inv["student_id"]);
+    }
+  ASSERT_FALSE(invoiceId.isEmpty());
+  QString boarder;
+  const Json board = run(client->get(u"/api/erp/hostel/rooms"_s));
+  for (const Json &room : board.is_object() ? board.value("rooms", Json::array()) : board)
+    for (const Json &bed : room.value("bed_list", Json::array()))
+      if (boarder.isEmpty() && bed["resident"].is_object()) boarder = textOf(bed["resident"]["student_id"]);
+  ASSERT_FALSE(boarder.isEmpty());
+  const QString day = QDate::currentDate().toString(Qt::ISODate);
+  const QString passId = textOf(
+      run(client->post(u"/api/erp/hostel/passes"_s, Json{{"student_id", ss(boarder)},
+                                                         {"kind", "outing"},
+                                                         {"reason", "Dentist"},
+                                                         {"leave_from", ss(day + u"T10:00"_s)},
+                                                         {"return_by", ss(day + u"T12:00"_s)}}))["id"]);
+  const auto invoiceRow = [&] {
+    for (const Json &inv : ApiClient::items(
+             run(client->fresh().get(u"/api/payments/invoices?limit=100&student_id="_s + studentId))))
+      if (textOf(inv["id"]) == invoiceId) return inv.dump();
+    return std::string();
+  };
+  const auto refundCount = [&] {
+    return ApiClient::items(run(client->fresh().get(u"/api/payments/refunds?limit=100&offset=0"_s))).size();
+  };
+  const auto passStatus = [&] {
+    for (const Json &p : ApiClient::items(run(client->fresh().get(u"/api/erp/hostel/passes?view=all"_s))))
+      if (textOf(p["id"]) == passId) return textOf(p["status"]);
+    return QString();
+  };
+  // a route no page of the tree names: the fee heads' usage is read on a page of the principal's
+  const QString usage =
+      u"/api/payments/fee-items/"_s +
+      textOf(ApiClient::items(run(client->get(u"/api/payments/fee-items?limit=100"_s))).at(0)["id"]) +
+      u"/usage"_s;
+  const std::string invoiceBefore = invoiceRow();
+  const size_t refundsBefore = refundCount();
+
+  struct Write {
+    QByteArray method;
+    QString path;
+    Json body;
+    int status;
+  };
+  const QString pay = u"/api/payments/invoices/"_s + invoiceId + u"/pay"_s;
+  const QString decide = u"/api/erp/hostel/passes/"_s + passId + u"/decide"_s;
+  const QString documents = u"/api/erp/students/"_s + studentId + u"/documents"_s;
+  const Json payment{{"amount", 1}, {"method", "cash"}};
+  const Json refund{
+      {"invoice_id", ss(invoiceId)}, {"amount", 1}, {"method", "cash"}, {"reason", "Paid twice"}};
+  const Json visit{{"kind", "medical"},
+                   {"student_id", ss(studentId)},
+                   {"title", "Fever"},
+                   {"category", "Illness"},
+                   {"occurred_on", ss(day)}};
+  const Json checkup{{"kind", "healthcare"},
+                     {"student_id", ss(studentId)},
+                     {"title", "Eye test"},
+                     {"category", "Checkup"},
+                     {"occurred_on", ss(day)}};
+  const Json incident{{"kind", "discipline"},
+                      {"student_id", ss(studentId)},
+                      {"title", "Late"},
+                      {"category", "Minor"},
+                      {"occurred_on", ss(day)}};
+  const Json document{{"doc_type", "medical"},
+                      {"title", "Fever"},
+                      {"file_name", "note.pdf"},
+                      {"content_type", "application/pdf"},
+                      {"file_data", "data:application/pdf;base64,JVBERg=="}};
+  // the letterhead page's document (the demo school keeps none), and another settings page's
+  const Json letterhead{{"value", Json::object()}};
+  const Json fields{{"value", Json::object()}};
+  const struct {
+    const char *page;
+    std::vector<Write> writes;
+  } cases[] = {
+      {"configuration::/setup/print",
+       {{"PUT", u"/api/erp/settings/print_header_footer"_s, letterhead, 200},
+        {"PUT", u"/api/erp/settings/custom_fields"_s, fields, 403}}},
+      {"fees::/fees/transport-fee-manage",
+       {{"POST", pay, payment, 403},
+        {"POST", u"/api/payments/refunds"_s, refund, 403},
+        {"GET", usage, {}, 403}}},
+      {"fees::/fees/refunds", {{"POST", pay, payment, 403}}},
+      {"operations::/library",
+       {{"POST", decide, Json{{"approve", true}}, 403},
+        {"POST", u"/api/erp/lib/books"_s, Json{{"title", "A Tale of Two Cities"}}, 200}}},
+      {"health::/medical-room",
+       {{"POST", u"/api/erp/student-records"_s, visit, 200},
+        {"POST", documents, document, 200},
+        {"POST", u"/api/erp/student-records"_s, incident, 403},
+        {"POST", decide, Json{{"approve", true}}, 403}}},
+      {"health::/healthcare",
+       {{"POST", u"/api/erp/student-records"_s, checkup, 200}, {"POST", documents, document, 200}}},
+      {"operations::/hostel/passes", {{"POST", decide, Json{{"approve", true}}, 200}}},
+      // last: the counter's payment lands
+      {"fees::/payments/student-fee", {{"POST", pay, payment, 200}}},
+  };
+  signIn("accountant");
+  const QString staffId = staffIdOf(app->session().client);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_EQ(officeWithOnly(staffId, QString::fromLatin1(c.page)).size(), 1u);
+    for (const Write &w : c.writes) {
+      ApiClient &mine = app->session().client;
+      int status = 200;
+      QString sentence;
+      try {
+        const Json reply = run(w.method == "GET"   ? mine.fresh().get(w.path)
+                               : w.method == "PUT" ? mine.put(w.path, w.body)
+                                                   : mine.post(w.path, w.body));
+        // the document the medical room keeps opens on the same page
+        if (w.path == documents)
+          EXPECT_EQ(statusOf("GET", u"/api/erp/student-documents/"_s + textOf(reply["id"]) + u"/file"_s),
+                    200);
+      } catch (const ApiError &e) {
+        status = e.status;
+        sentence = e.message;
+      }
+      EXPECT_EQ(status, w.status) << w.method.toStdString() << ' ' << w.path.toStdString() << ": "
+                                  << sentence.toStdString();
+    }
+    const std::string page = c.page;
+    if (page != "operations::/hostel/passes" && page != "fees::/payments/student-fee")
+      EXPECT_EQ(passStatus(), u"requested"_s);
+    if (page != "fees::/payments/student-fee") EXPECT_EQ(invoiceRow(), invoiceBefore);
+  }
+  EXPECT_NE(invoiceRow(), invoiceBefore);
+  EXPECT_EQ(refundCount(), refundsBefore);
+  EXPECT_EQ(passStatus(), u"approved"_s);
 }
 
 // Every office page of the tree, given alone: the office menu offers it and its screen meets no

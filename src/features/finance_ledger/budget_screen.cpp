@@ -249,7 +249,8 @@ QWidget *LedgerBudgetScreen::body(const Json &reply) {
   if (!plan_) return report(reply);
   const int epoch = replyEpoch_;
   if (editor_ && editorEpoch_ == epoch) return editor_;
-  editor_ = new BudgetPlan(reply, [this](const QString &message) { saved(message); });
+  // placed in the screen at once, so that it finds the member its decisions are offered to
+  editor_ = new BudgetPlan(reply, [this](const QString &message) { saved(message); }, this);
   editorEpoch_ = epoch;
   return editor_;
 }

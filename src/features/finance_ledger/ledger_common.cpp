@@ -244,7 +244,7 @@ ApiClient &ledgerClient(const QWidget *w) {
 
 bool decidesForSchool(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
-  if (!scope || !scope->session || !scope->session->role()) return true;
+  if (!scope || !scope->session || !scope->session->role()) return false;
   const QString &role = *scope->session->role();
   return role == u"principal"_s || role == u"superadmin"_s;
 }

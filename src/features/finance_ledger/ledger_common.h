@@ -101,7 +101,8 @@ std::vector<Choice> accountChoices(const std::vector<Json> &accounts, std::funct
 ApiClient &ledgerClient(const QWidget *w);
 // Whether the signed-in member decides for the school (the principal, or a platform
 // administrator in it): the budget's approval and the capital plan's decisions are theirs, so
-// office staff given these pages are not offered them.
+// office staff given these pages are not offered them. Nobody is, until the member is known:
+// a widget not yet placed in a signed-in window finds no member.
 bool decidesForSchool(const QWidget *w);
 
 // ---- scaffolding ------------------------------------------------------------------------

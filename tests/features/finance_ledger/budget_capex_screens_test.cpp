@@ -372,6 +372,35 @@ TEST_F(LedgerPlanScreens, AProposalFormStaysOpenWithTheServicesSentence) {
   EXPECT_EQ(sent("GET", u"/api/erp/capex"_s).size(), 2u);
 }
 
+// The principal's decisions are offered to the principal alone: office staff given the budget and
+// the capital plan, and an editor that knows no member yet, are offered none.
+TEST_F(LedgerPlanScreens, DecisionsAreOfferedToThePrincipalAlone) {
+  replies.insert(u"GET /api/erp/budget"_s, {200, budgetReply(Json{{"id", "b1"}, {"status", "approved"}})});
+  replies.insert(u"GET /api/erp/capex"_s, {200, Json{{"items", Json::array({Json{{"id", "p1"},
+                                                                                 {"title", "Smart boards"},
+                                                                                 {"status", "proposed"},
+                                                                                 {"category", "it"},
+                                                                                 {"est_cost", 450000}}})},
+                                                     {"fy_label", "2026-27"}}});
+  for (const char *role : {"principal", "accountant"}) {
+    SCOPED_TRACE(role);
+    sw.signIn(1, role);
+    const bool principal = std::string(role) == "principal";
+    auto *budget = open<LedgerBudgetScreen>();
+    budget->setPlanMode(true);
+    settle(2);
+    EXPECT_EQ(visible<QPushButton>(budget, u"planReopen"_s) != nullptr, principal);
+    auto *capex = open<CapexScreen>();
+    EXPECT_EQ(visible<QPushButton>(capex, u"capexActionDecide"_s) != nullptr, principal);
+    EXPECT_TRUE(visible<QPushButton>(capex, u"capexActionEdit"_s));
+    delete budget;
+    delete capex;
+  }
+  // a draft's editor built before it is placed in a signed-in window
+  BudgetPlan loose(budgetReply(Json{{"id", "b1"}, {"status", "draft"}}), {});
+  EXPECT_TRUE(loose.findChildren<QPushButton *>(u"planApprove"_s).isEmpty());
+}
+
 TEST_F(LedgerPlanScreens, DecidingNeedsANoteToRejectOrDefer) {
   replies.insert(u"POST /api/erp/capex/p1/decide"_s, {200, Json{{"id", "p1"}, {"title", "Smart boards"}, {"status", "deferred"}}});
   auto *decide = new CapexDecideSheet(Json{{"id", "p1"}, {"title", "Smart boards"}, {"category", "drones"}, {"est_cost", 450000},
