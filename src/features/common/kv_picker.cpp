@@ -81,8 +81,9 @@ void KvComboBox::initStyleOption(QStyleOptionComboBox *option) const {
 
 QString KvComboBox::shownWhole() const { return currentIndex() >= 0 ? currentText() : placeholderText(); }
 
-QSize KvComboBox::withoutHint(QSize size) const {
-  // the base counts the hint's whole width in; a choice counts only its minimum contents length
+QSize KvComboBox::minimumSizeHint() const {
+  // the base counts the hint's whole width in; a choice counts only the minimum contents length
+  QSize size = QComboBox::minimumSizeHint();
   if (placeholderText().isEmpty()) return size;
   QStyleOptionComboBox option;
   QComboBox::initStyleOption(&option);
@@ -91,9 +92,6 @@ QSize KvComboBox::withoutHint(QSize size) const {
   size.setWidth(std::min(size.width(), std::max(least.width(), minimumWidth())));
   return size;
 }
-
-QSize KvComboBox::minimumSizeHint() const { return withoutHint(QComboBox::minimumSizeHint()); }
-QSize KvComboBox::sizeHint() const { return withoutHint(QComboBox::sizeHint()); }
 
 bool KvComboBox::event(QEvent *e) {
   if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {

@@ -29,9 +29,8 @@ public:
     if (openable) QComboBox::showPopup();
   }
   // A long hint ("No sessions — add one under Academic Sessions") is cut with "…" like a long
-  // choice, so it sets no width of its own either.
+  // choice, so it asks for its whole width only where there is room.
   QSize minimumSizeHint() const override;
-  QSize sizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *e) override;
@@ -44,7 +43,6 @@ private:
   // what the field shows (the choice, or the hint when none), whole
   QString shownWhole() const;
   QString elidedToRoom(const QString &text, const QStyleOptionComboBox &option) const;
-  QSize withoutHint(QSize size) const;
 };
 
 struct KvPickerArgs {

@@ -60,8 +60,8 @@ TEST(KvPicker, ALongHintSetsNoWidthOfItsOwn) {
     KvPicker shortHinted({.label = u"Class"_s, .emptyHint = u"—"_s, .labelAbove = above});
     KvPicker longHinted({.label = u"Class"_s, .emptyHint = longHint, .labelAbove = above});
     EXPECT_EQ(longHinted.combo()->minimumSizeHint().width(), shortHinted.combo()->minimumSizeHint().width()) << above;
-    EXPECT_EQ(longHinted.combo()->sizeHint().width(), shortHinted.combo()->sizeHint().width()) << above;
-    EXPECT_LT(longHinted.minimumSizeHint().width(), longHinted.fontMetrics().horizontalAdvance(longHint) / 2) << above;
+    EXPECT_GE(longHinted.combo()->sizeHint().width(), longHinted.combo()->fontMetrics().horizontalAdvance(longHint)) << above; // where there is room
+    EXPECT_LT(longHinted.minimumSizeHint().width(), longHinted.combo()->fontMetrics().horizontalAdvance(longHint) / 2) << above;
     EXPECT_EQ(longHinted.shownText(), longHint); // cut only where it is drawn
   }
   QWidget row;
