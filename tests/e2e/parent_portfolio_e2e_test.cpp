@@ -28,15 +28,16 @@ TEST_F(ParentPortfolioE2e, TheActiveChildsRecordAndPapersThenTheOtherChild) {
   screen->resize(window.size());
   screen->show();
   ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->portfolio().has_value(); }));
-  const portals::ChildInfo *first = screen->scope()->child();
-  ASSERT_TRUE(first);
-  const QString firstName = first->name();
-  EXPECT_EQ(fieldText((*screen->portfolio())["student"], "name"), first->name());
+  ASSERT_TRUE(screen->scope()->child());
+  // a copy: the screen may read its children again while the test waits
+  const portals::ChildInfo first = *screen->scope()->child();
+  const QString firstName = first.name();
+  EXPECT_EQ(fieldText((*screen->portfolio())["student"], "name"), first.name());
   EXPECT_TRUE(waitUntil([&] { return screen->printButton()->isVisibleTo(screen); }));
-  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(first->name()); })) << shownTexts(screen).join(u" | "_s).toStdString();
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(first.name()); })) << shownTexts(screen).join(u" | "_s).toStdString();
 
   // the child with a login has papers on file; they are listed with what the school made of them
-  const QString firstId = first->id();
+  const QString firstId = first.id();
   const size_t papers = screen->documents().size();
   if (papers > 0) {
     // the papers' list is drawn a turn after they arrive; a loaded machine takes longer

@@ -48,7 +48,8 @@ TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
   screen->show();
   ASSERT_TRUE(waitUntil([&] { return screen->children()->kidsLoaded() && !screen->busy() && !screen->property("loading").toBool(); }));
   ASSERT_FALSE(screen->children()->kidsError());
-  const auto &kids = screen->children()->kids();
+  // copies: the screen may read its children again while the test waits
+  const std::vector<portals::ChildInfo> kids = screen->children()->kids();
   ASSERT_EQ(kids.size(), 2u);
   QStringList names, labels;
   for (const auto &k : kids) names << k.name(), labels << k.label;
@@ -56,21 +57,21 @@ TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
   EXPECT_TRUE(names.contains(u"Diya Kumar"_s));
   EXPECT_TRUE(labels.contains(u"Class 8-A"_s));
   EXPECT_TRUE(labels.contains(u"Class 4-A"_s));
-  const portals::ChildInfo *active = screen->children()->child();
-  ASSERT_TRUE(active);
+  ASSERT_TRUE(screen->children()->child());
+  const portals::ChildInfo active = *screen->children()->child();
 
   // the home's panels fill after the children read, on a later turn of the event loop; the fee
   // panel counts the child's invoices the fee page lists (four a child in the demo school)
   ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(u"Across 4 invoices"_s); }));
   QStringList shown = texts(screen);
-  EXPECT_TRUE(shown.contains(u"Here's how "_s + active->firstName() + u" is doing"_s));
-  EXPECT_TRUE(shown.contains(active->firstName() + u"'s schedule today"_s));
+  EXPECT_TRUE(shown.contains(u"Here's how "_s + active.firstName() + u" is doing"_s));
+  EXPECT_TRUE(shown.contains(active.firstName() + u"'s schedule today"_s));
   EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [](const QString &t) { return t.endsWith(u'%') && t != u"\u2014"; }));
   EXPECT_TRUE(shown.contains(u"Across 4 invoices"_s));
   EXPECT_TRUE(shown.contains(u"Latest results"_s));
 
   // switching fills the other child's figures
-  const QString other = kids[0].id() == active->id() ? kids[1].id() : kids[0].id();
+  const QString other = kids[0].id() == active.id() ? kids[1].id() : kids[0].id();
   QPushButton *chip = nullptr;
   for (QPushButton *c : screen->findChild<ChildSwitcher *>()->chips())
     if (c->property("childId") == other) chip = c;

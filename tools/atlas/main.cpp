@@ -160,13 +160,17 @@ struct Account {
   const char *login = nullptr; // the demo account it signs in as, when not its name
   const char *grant = nullptr; // the one office page the principal gives it first, by its staff record
   const char *member = nullptr; // the role the principal adds it as first, on the Members page
+  const char *listsOf = nullptr; // the account of the same screens: its entries of the lists hold here
+  // the pages whose records its demo institution keeps, when not all: elsewhere an empty page is
+  // its data's, no fault
+  const char *holds = nullptr;
 };
 const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"},
                             // the maths page is offered to Class 10 alone: its student pictures it
                             {"student", "student", nullptr, "/maths-10"}, {"student10", "student-class10", "/maths-10"},
                             {"parent", "parent"},       {"superadmin", "platform-admin"},
-                            // the demo college's principal: its college screens
-                            {"college", "college", "/college"},
+                            // the demo college's principal: every route its hub offers, the school's pages too
+                            {"college", "college", nullptr, nullptr, nullptr, nullptr, nullptr, "principal", "/college"},
                             // its teacher and student: the teaching desk and the semester results
                             {"college-teacher", "college-teacher", "/college"},
                             {"college-student", "college-student", "/college"},
@@ -304,6 +308,9 @@ public:
 
   void role(const Account &account) {
     const QString folder = QString::fromLatin1(account.file);
+    listsOf_ = QString::fromLatin1(account.listsOf);
+    holds_ = QString::fromLatin1(account.holds);
+    pageHref_.clear();
     atlas::RequestLog::leave();
     if (account.grant) {
       if (const QString trouble = await(
@@ -379,6 +386,7 @@ public:
       const QString name = slug(entry.href).mid(1);
       atlas::RefusalLog::take(); // what earlier screens asked is not this one's
       atlas::RequestLog::onPage(entry.href);
+      pageHref_ = entry.href;
       openModuleByHref(shell, entry.href);
       ++modules;
       if (shell->depth() == 0) {
@@ -400,6 +408,7 @@ public:
     for (const auto &[href, builder] : routes) {
       if (!mine()) continue;
       atlas::RequestLog::onPage(hidden.contains(href) ? u"hidden:"_s + href : href);
+      pageHref_ = href;
       QWidget *screen = builder ? builder(shell) : nullptr;
       if (!screen) {
         fail(folder + href, u"its route builds no screen"_s);
@@ -416,6 +425,7 @@ public:
         if (!mine()) continue;
         // the principal's screen of the page, as the office's grants open it
         atlas::RequestLog::onPage(u"office:"_s + p.path);
+        pageHref_ = p.path;
         shell->openModules();
         auto *officeHub = app->findChild<ModuleHub *>();
         const int depth = shell->depth();
@@ -433,8 +443,10 @@ public:
         shell->popToRoot();
       }
     atlas::RequestLog::onPage(u"tools"_s);
+    pageHref_.clear();
     // pages that a record tool opens rather than a route
-    if (key == u"principal" && !account.only) {
+    // the school's own: the college's principal draws its routes, not the school's record tools
+    if (key == u"principal" && !account.only && !college) {
       if (mine()) {
         shell->push(new fees::FinanceBudgetScreen);
         shoot(*app, folder, u"tool-finance-budgets"_s, true);
@@ -459,7 +471,7 @@ public:
       }
     }
     // the college's batch page, which its batch list opens
-    if (key == u"principal" && account.only && QLatin1String(account.only) == u"/college" && mine()) collegeBatchPage(*app, *shell, folder, routes);
+    if (key == u"principal" && college && mine()) collegeBatchPage(*app, *shell, folder, routes);
     // the school's own desks: the college's accounts have none of them
     if (key == u"parent" && !account.only && mine()) familyFeeDocuments(*app, *shell, folder);
     if (letter == u'T' && !account.only && mine()) teacherExamDesk(*app, *shell, folder);
@@ -498,7 +510,9 @@ public:
     }
     for (const QString &href : atlas::unreachedRoutes(hrefs, reached)) {
       const QString what = folder + u"/route"_s + slug(href);
-      if (linked_.reasonFor(what)) continue;
+      const QStringList names = namesOf(what);
+      if (std::any_of(names.begin(), names.end(), [&](const QString &same) { return linked_.reasonFor(same).has_value(); }))
+        continue;
       fail(what, u"no hub, rail or link of the role reaches the route table's row \""_s + href + u"\""_s,
            atlas::FaultKind::unreached);
     }
@@ -1014,9 +1028,11 @@ public:
         Q_EMIT basis->combo()->activated(1);
       }
       auto filling = plan->suggest();
-      (void)QTest::qWaitFor([&] { return !plan->busy(); }, settleMs);
+      (void)QTest::qWaitFor([&] { return filling.isReady(); }, settleMs);
       QTest::qWait(50);
-      if (!plan->rowCards().empty()) plan->rowCards().front()->setMonthsShown(true);
+      // re-read: a reply that comes while it waits draws a new editor
+      if (finance_ledger::BudgetPlan *shown = budget->planEditor(); shown && !shown->rowCards().empty())
+        shown->rowCards().front()->setMonthsShown(true);
     }
     hideSnack(&shell);
     shoot(app, folder, u"ledger-budget-plan-draft"_s, true);
@@ -1322,7 +1338,9 @@ private:
     if (report.ready() && report.spec().runOnOpen) return;
     const QDate today = Clock::today();
     const QDate yearStart(today.month() >= 4 ? today.year() : today.year() - 1, 4, 1);
-    for (const reports::ReportFilter &f : report.spec().filters) {
+    // a copy: the screen's own option loads share and detach its list while the walk waits
+    const QList<reports::ReportFilter> filters = report.spec().filters;
+    for (const reports::ReportFilter &f : filters) {
       if (!f.required || !report.values().value(f.key).isEmpty()) continue;
       if (f.source == u"date"_s) {
         report.set(f.key, (f.key == u"to"_s ? today : yearStart).toString(Qt::ISODate));
@@ -1391,12 +1409,14 @@ private:
           fail(what, at + (refused.isEmpty() ? state : state + u" ("_s + refused.join(u"; "_s) + u")"_s));
         const QStringList emptyStates = atlas::emptyStates(&app);
         const auto emptyByDesign = [&] {
-          if (empty_.reasonFor(what)) return true;
-          for (const QString &same : sharedWith_.value(what))
+          for (const QString &same : namesOf(what))
             if (empty_.reasonFor(same)) return true;
           return false;
         };
-        if (!emptyStates.isEmpty() && !emptyByDesign())
+        const bool notItsData = !holds_.isEmpty() && !pageHref_.isEmpty() && !pageHref_.startsWith(holds_);
+        if (!emptyStates.isEmpty() && notItsData)
+          QTextStream(stderr) << "empty " << what << ": " << at << "its demo institution keeps no records of the page's kind" << Qt::endl;
+        else if (!emptyStates.isEmpty() && !emptyByDesign())
           for (const QString &state : emptyStates) fail(what, at + state + u", though the demo school has its data"_s);
       }
       // a row of like widgets is one fault; the first few of each kind name it
@@ -1833,14 +1853,24 @@ private:
   // A fault of `kind`, unless an entry of the allow-list for that kind excuses it.
   void fail(const QString &what, const QString &why, atlas::FaultKind kind = atlas::FaultKind::other) {
     troubled_.insert(what);
-    std::optional<QString> reason = allowed_.reasonFor(what, kind);
-    for (const QString &same : sharedWith_.value(what))
+    std::optional<QString> reason;
+    for (const QString &same : namesOf(what))
       if (!reason) reason = allowed_.reasonFor(same, kind);
     if (reason) {
       QTextStream(stderr) << "allowed " << what << ": " << why << " (" << *reason << ")" << Qt::endl;
       return;
     }
     failOutright(what, why);
+  }
+  // The names whose entries of the lists excuse the picture `what`: its own, those of the other
+  // account's pictures of the same screen.
+  QStringList namesOf(const QString &what) const {
+    QStringList out{what};
+    out << sharedWith_.value(what);
+    if (!listsOf_.isEmpty())
+      for (const QString &name : QStringList(out)) out << listsOf_ + u"/"_s + name.section(u'/', 1);
+    out.removeDuplicates();
+    return out;
   }
   void failOutright(const QString &what, const QString &why) {
     failures_ << what + u": "_s + why;
@@ -1882,6 +1912,9 @@ private:
   QStringList rendered_;
   QSet<QString> troubled_; // what failed, allowed or not
   QHash<QString, QStringList> sharedWith_; // a screen drawn for another account too: its names there
+  QString listsOf_; // the account whose pictures' entries excuse this account's too
+  QString holds_;   // the pages whose records the account's institution keeps; empty: all
+  QString pageHref_; // the page being drawn, when it is a module, route or office page
   std::unique_ptr<MemorySecureStorage> storage_;
   std::unique_ptr<QTemporaryDir> outbox_;
   QStringList failures_;

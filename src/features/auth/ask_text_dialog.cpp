@@ -22,6 +22,8 @@ QCoro::Task<std::optional<QString>> askText(QWidget *parent, AskText ask) {
     auto *layout = new QVBoxLayout(d);
     auto *title = plainLabel(ask.title);
     applyHead(title, Kv::head(18));
+    // it may name a section or batch ("Zoom link · Class · BCA 2025–28"): a long one wraps
+    title->setWordWrap(true);
     auto *text = plainLabel(ask.text);
     text->setWordWrap(true);
     auto *label = plainLabel(ask.label);

@@ -3,11 +3,15 @@
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 
 #include <QLabel>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QVBoxLayout>
 
 namespace kavrel {
@@ -64,15 +68,57 @@ void fill(QWidget *self, QWidget *field) {
 
 } // namespace
 
-void KvComboBox::initStyleOption(QStyleOptionComboBox *option) const {
-  QComboBox::initStyleOption(option);
+QString KvComboBox::elidedToRoom(const QString &text, const QStyleOptionComboBox &option) const {
   // room for the drop-down mark painted at the right
-  const int room = style()->subControlRect(QStyle::CC_ComboBox, option, QStyle::SC_ComboBoxEditField, this).width() - 28;
-  if (room > 0) option->currentText = option->fontMetrics.elidedText(option->currentText, Qt::ElideRight, room);
+  const int room = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this).width() - 28;
+  return room > 0 ? option.fontMetrics.elidedText(text, Qt::ElideRight, room) : text;
 }
 
-void KvComboBox::paintEvent(QPaintEvent *e) {
-  QComboBox::paintEvent(e);
+void KvComboBox::initStyleOption(QStyleOptionComboBox *option) const {
+  QComboBox::initStyleOption(option);
+  option->currentText = elidedToRoom(option->currentText, *option);
+}
+
+QString KvComboBox::shownWhole() const { return currentIndex() >= 0 ? currentText() : placeholderText(); }
+
+QSize KvComboBox::minimumSizeHint() const {
+  // the base counts the hint's whole width in; a choice counts only the minimum contents length
+  QSize size = QComboBox::minimumSizeHint();
+  if (placeholderText().isEmpty()) return size;
+  QStyleOptionComboBox option;
+  QComboBox::initStyleOption(&option);
+  const int text = minimumContentsLength() * fontMetrics().horizontalAdvance(u'X') + iconSize().width() + 4;
+  const QSize least = style()->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(text, size.height()), this);
+  size.setWidth(std::min(size.width(), std::max(least.width(), minimumWidth())));
+  return size;
+}
+
+bool KvComboBox::event(QEvent *e) {
+  if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    QStyleOptionComboBox option;
+    QComboBox::initStyleOption(&option);
+    const QString whole = shownWhole();
+    if (!whole.isEmpty() && elidedToRoom(whole, option) != whole)
+      QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), plainToolTip(whole), this);
+    else
+      QToolTip::hideText();
+    return true;
+  }
+  return QComboBox::event(e);
+}
+
+void KvComboBox::paintEvent(QPaintEvent *) {
+  // as the base draws it, with the hint cut to the room like a choice
+  QStylePainter painter(this);
+  painter.setPen(palette().color(QPalette::Text));
+  QStyleOptionComboBox option;
+  initStyleOption(&option);
+  painter.drawComplexControl(QStyle::CC_ComboBox, option);
+  if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+    option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+    option.currentText = elidedToRoom(placeholderText(), option);
+  }
+  painter.drawControl(QStyle::CE_ComboBoxLabel, option);
   QPainter p(this);
   const int size = 20;
   p.drawPixmap(width() - size - 8, (height() - size) / 2,

@@ -28,11 +28,21 @@ public:
   void showPopup() override {
     if (openable) QComboBox::showPopup();
   }
+  // A long hint ("No sessions — add one under Academic Sessions") is cut with "…" like a long
+  // choice, so it asks for its whole width only where there is room.
+  QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent *e) override;
+  // a shown text cut with "…" is told whole when the pointer rests on it
+  bool event(QEvent *e) override;
   // the shown choice ends in "…" where the field is narrower than it
   void initStyleOption(QStyleOptionComboBox *option) const override;
+
+private:
+  // what the field shows (the choice, or the hint when none), whole
+  QString shownWhole() const;
+  QString elidedToRoom(const QString &text, const QStyleOptionComboBox &option) const;
 };
 
 struct KvPickerArgs {

@@ -126,7 +126,8 @@ void ManageExamScreen::keyPressEvent(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
-// each read gives an empty list when it fails; only both empty is a failure
+// each read gives an empty list when it fails; only both failing is a failure (a new college
+// with no sessions and no classes yet has an empty screen, not a broken one)
 QCoro::Task<Json> ManageExamScreen::fetch() {
   AppScope *scope = AppScope::of(this);
   if (!scope || !scope->session) throw std::runtime_error("Not signed in.");
@@ -138,7 +139,7 @@ QCoro::Task<Json> ManageExamScreen::fetch() {
   const auto classes = co_await std::move(classesRead);
   const Json out{{"sessions", Json(sessions.value_or(ErpApi::List{}))},
                  {"classes", Json(classesInOrder(classes.value_or(ErpApi::List{})))}};
-  if (out["sessions"].empty() && out["classes"].empty()) throw std::runtime_error("no sessions and no classes");
+  if (!sessions && !classes) throw std::runtime_error("neither sessions nor classes could be read");
   co_return out;
 }
 

@@ -1,6 +1,7 @@
 #include "features/finance_ledger/budget_screen.h"
 
 #include "core/files/file_save.h"
+#include "features/common/clamp_text.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -271,6 +272,7 @@ QWidget *LedgerBudgetScreen::report(const Json &reply) {
     none->setObjectName(u"budgetNone"_s);
     c->addWidget(none);
     auto *draw = planButton(u"Draw it up, from scratch or from last year"_s, u"text"_s, u"budgetDrawUp"_s);
+    twoLineButton(draw);
     connect(draw, &QPushButton::clicked, this, [this] { setPlanMode(true); });
     c->addWidget(draw, 0, Qt::AlignLeft);
     col->addWidget(new KvCard(inner));

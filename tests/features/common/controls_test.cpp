@@ -53,6 +53,25 @@ TEST(KvPicker, HintRules) {
   EXPECT_EQ(offHinted.shownText(), u"Locked"_s);
 }
 
+// A long hint gives way as a long choice does: two pickers showing one still share a phone's row.
+TEST(KvPicker, ALongHintSetsNoWidthOfItsOwn) {
+  const QString longHint = u"No sessions — add one under Academic Sessions first"_s;
+  for (const bool above : {false, true}) {
+    KvPicker shortHinted({.label = u"Class"_s, .emptyHint = u"—"_s, .labelAbove = above});
+    KvPicker longHinted({.label = u"Class"_s, .emptyHint = longHint, .labelAbove = above});
+    EXPECT_EQ(longHinted.combo()->minimumSizeHint().width(), shortHinted.combo()->minimumSizeHint().width()) << above;
+    EXPECT_GE(longHinted.combo()->sizeHint().width(), longHinted.combo()->fontMetrics().horizontalAdvance(longHint)) << above; // where there is room
+    EXPECT_LT(longHinted.minimumSizeHint().width(), longHinted.combo()->fontMetrics().horizontalAdvance(longHint) / 2) << above;
+    EXPECT_EQ(longHinted.shownText(), longHint); // cut only where it is drawn
+  }
+  QWidget row;
+  auto *line = new QHBoxLayout(&row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->addWidget(new KvPicker({.label = u"Class"_s, .emptyHint = longHint}));
+  line->addWidget(new KvPicker({.label = u"Section"_s, .emptyHint = u"Pick a class first"_s}));
+  EXPECT_LE(row.minimumSizeHint().width(), 358);
+}
+
 TEST(KvPicker, ChoosingReportsTheId) {
   QString chosen;
   KvPicker picker({.label = u"Section *"_s,

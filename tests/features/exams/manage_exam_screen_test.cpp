@@ -83,9 +83,9 @@ TEST_F(ClassYearExams, AFailedExamReadSaysSoAndTheNextLoadClearsIt) {
   EXPECT_EQ(screen->footerText(), u"Showing 0 to 0 of 0 entries · 0/3 internal used"_s);
 }
 
-// With neither sessions nor classes nothing can be picked: the sentence stands alone with a
-// retry, which reads both again.
-TEST(ClassYearExamsBoot, NoSessionsAndNoClassesSaySoAndRetry) {
+// When neither sessions nor classes can be read the sentence stands alone with a retry, which
+// reads both again; both read and empty is no failure, only nothing to pick yet.
+TEST(ClassYearExamsBoot, NoSessionsAndNoClassesReadSaySoAndRetry) {
   ScopedWindow sw;
   sw.signIn(1);
   const auto base = sw.fake->handler;
@@ -112,6 +112,28 @@ TEST(ClassYearExamsBoot, NoSessionsAndNoClassesSaySoAndRetry) {
   settle(40);
   EXPECT_FALSE(text->isVisibleTo(screen));
   EXPECT_TRUE(screen->findChild<QWidget *>(u"classYearClass"_s)->isVisibleTo(screen));
+}
+
+TEST(ClassYearExamsBoot, NoSessionsAndNoClassesYetIsNoFailure) {
+  ScopedWindow sw;
+  sw.signIn(1);
+  const auto base = sw.fake->handler;
+  sw.fake->handler = [&](const HttpRequest &r) -> test::Scripted {
+    const QString path = r.url.path();
+    if (path == u"/api/erp/academic-years"_s || path == u"/api/erp/classes"_s) return {200, R"({"items": []})"};
+    return base(r);
+  };
+  auto *screen = new ManageExamScreen;
+  screen->setParent(&sw.window);
+  sw.window.show();
+  screen->show();
+  settle(40);
+  EXPECT_FALSE(screen->booting());
+  const auto *text = screen->findChild<QLabel *>(u"loadError"_s);
+  EXPECT_FALSE(text && text->isVisibleTo(screen));
+  const auto *classes = screen->findChild<QWidget *>(u"classYearClass"_s);
+  ASSERT_TRUE(classes);
+  EXPECT_TRUE(classes->isVisibleTo(screen));
 }
 
 } // namespace
