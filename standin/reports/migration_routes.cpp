@@ -430,19 +430,21 @@ Reply summary(Service &s, const Request &r) {
 
 void addMigrationRoutes(Router &router, Service &s) {
   const QString base = u"/api/erp/migration/batches"_s;
-  router.add("GET", u"/api/erp/migration/summary"_s, office("admission"), [&s](const Request &r) { return summary(s, r); });
-  router.add("GET", base, office("admission"), [&s](const Request &r) { return listBatches(s, r); });
-  router.add("POST", base, office("admission"), [&s](const Request &r) { return createBatch(s, r); });
-  router.add("PATCH", base + u"/{}"_s, office("admission"), [&s](const Request &r) { return rename(s, r); });
-  router.add("DELETE", base + u"/{}"_s, office("admission"), [&s](const Request &r) { return removeBatch(s, r); });
-  router.add("GET", base + u"/{}/rows"_s, office("admission"), [&s](const Request &r) { return listRows(s, r); });
-  router.add("POST", base + u"/{}/rows"_s, office("admission"), [&s](const Request &r) { return uploadRows(s, r); });
-  router.add("PATCH", base + u"/{}/rows/{}"_s, office("admission"), [&s](const Request &r) { return fixRow(s, r); });
-  router.add("PUT", base + u"/{}/file"_s, office("admission"), [&s](const Request &r) { return keepFile(s, r); });
-  router.add("GET", base + u"/{}/file"_s, office("admission"), [&s](const Request &r) { return fileOf(s, r); });
-  router.add("GET", base + u"/{}/activity"_s, office("admission"), [&s](const Request &r) { return activity(s, r); });
-  router.add("GET", base + u"/{}/impact"_s, office("admission"), [&s](const Request &r) { return impact(s, r); });
-  router.add("POST", base + u"/{}/{}"_s, office("admission"), [&s](const Request &r) { return runStep(s, r); });
+  // the student list's "Import students" opens the migration; no page of the tree is its own
+  const Rule pipeline = officePages("admission", {"/students"});
+  router.add("GET", u"/api/erp/migration/summary"_s, pipeline, [&s](const Request &r) { return summary(s, r); });
+  router.add("GET", base, pipeline, [&s](const Request &r) { return listBatches(s, r); });
+  router.add("POST", base, pipeline, [&s](const Request &r) { return createBatch(s, r); });
+  router.add("PATCH", base + u"/{}"_s, pipeline, [&s](const Request &r) { return rename(s, r); });
+  router.add("DELETE", base + u"/{}"_s, pipeline, [&s](const Request &r) { return removeBatch(s, r); });
+  router.add("GET", base + u"/{}/rows"_s, pipeline, [&s](const Request &r) { return listRows(s, r); });
+  router.add("POST", base + u"/{}/rows"_s, pipeline, [&s](const Request &r) { return uploadRows(s, r); });
+  router.add("PATCH", base + u"/{}/rows/{}"_s, pipeline, [&s](const Request &r) { return fixRow(s, r); });
+  router.add("PUT", base + u"/{}/file"_s, pipeline, [&s](const Request &r) { return keepFile(s, r); });
+  router.add("GET", base + u"/{}/file"_s, pipeline, [&s](const Request &r) { return fileOf(s, r); });
+  router.add("GET", base + u"/{}/activity"_s, pipeline, [&s](const Request &r) { return activity(s, r); });
+  router.add("GET", base + u"/{}/impact"_s, pipeline, [&s](const Request &r) { return impact(s, r); });
+  router.add("POST", base + u"/{}/{}"_s, pipeline, [&s](const Request &r) { return runStep(s, r); });
 }
 
 void seedMigrationBatches(Db &db, const QString &school, const QString &uploader, const QDateTime &now) {

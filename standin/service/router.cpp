@@ -133,14 +133,13 @@ void requireRoles(const Rule &rule, const Claims &who, const Granted &granted) {
     return;
   case Roles::desk:
     if (isFamily(who)) fail(403, u"Only the school's staff may see or change this."_s);
-    // a teacher's own desk: its handler keeps the teacher to their own classes and work
-    if (principal || who.role == u"teacher"_s || rule.tree.isEmpty()) return;
+    // a teacher's own desk: the row table keeps every member of the staff to its own classes and
+    // work; its grants, as the client reads them, say which desk pages it has, whatever its role
+    if (principal || rule.tree.isEmpty()) return;
     if (granted && granted(who, rule.tree, rule.path)) return;
     fail(403, u"Only the teachers and the staff given this page may see or change this."_s);
   case Roles::office:
     if (principal) return;
-    // the HR office's own role is given the HR tree
-    if (rule.tree == u"employee"_s && who.role == u"hr"_s) return;
     if (!isFamily(who) && granted && granted(who, rule.tree, rule.path)) return;
     if (rule.tree.isEmpty()) fail(403, u"Only the principal may see or change this."_s);
     fail(403, u"Only the principal and the office staff given "_s + treeTitle(rule.tree) + u" access may see or change this."_s);

@@ -254,7 +254,8 @@ bool grantedTree(Service &s, const Claims &who, const QString &tree, const QStri
 }
 
 bool isHrOffice(Service &s, const Claims &who, const QString &page) {
-  if (who.role == u"principal"_s || who.role == u"hr"_s || who.role == u"superadmin"_s) return true;
+  // the role "hr" is a role like any other staff: its grants, as the client reads them, open the HR office
+  if (who.role == u"principal"_s || who.role == u"superadmin"_s) return true;
   if (isFamily(who)) return false;
   return grantedTree(s, who, u"employee"_s, page);
 }
@@ -294,7 +295,7 @@ void addSettingsRoutes(Router &router, Service &s) {
                  {"leave_allotments", "employee", "/hr"},
                  {"leave_types", "employee", "/hr"},
                  {"hr_setup", "employee", "/hr"},
-                 {"certificate_templates", "admission", ""},
+                 {"certificate_templates", "admission", "/certificates"},
                  {"certificate_letterhead", "admission", ""},
                  {"admission_settings", "admission", "/setup/admission"},
                  {"elective_mapping", "admission", "/students/elective-mapping"},

@@ -120,8 +120,12 @@ Reply studentLeave(Service &s, const Request &r) {
 
 // ---- own attendance ----
 
+// A member with no staff record has kept no register, leave or pay: its own lists read empty,
+// as its home and pages read them; only a request of its own needs the record.
 Reply myStaffAttendance(Service &s, const Request &r) {
-  const QString staff = requireStaffRecord(s, r);
+  const auto own = ownStaffId(s, r);
+  if (!own) return {200, Json{{"days", Json::array()}, {"late_early", Json::array()}}};
+  const QString staff = *own;
   QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'staff' AND person_id = ? "
                          "ORDER BY date"_s,
                          {*r.who().schoolId, staff});
@@ -246,7 +250,9 @@ Reply updateMeeting(Service &s, const Request &r) {
 // ---- own leave ----
 
 Reply myLeave(Service &s, const Request &r) {
-  const QString staff = requireStaffRecord(s, r);
+  const auto own = ownStaffId(s, r);
+  if (!own) return {200, Json{{"items", Json::array()}}};
+  const QString staff = *own;
   Json rows = listOf(rowsOf(s, r, u"staff_leave"_s, staff));
   std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "from_date") > text(b, "from_date"); });
   return {200, Json{{"items", rows}}};

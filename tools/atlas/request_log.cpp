@@ -159,10 +159,15 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
     excused[refused ? f.mid(0, 4).join(u' ') : f.mid(0, 3).join(u' ')] = line;
   }
   std::set<QString> needed;
-  const auto excuses = [&](const QString &key) {
+  const auto excuse = [&](const QString &key) {
     if (!excused.count(key)) return false;
     needed.insert(key);
     return true;
+  };
+  // "staff" names every member of the staff: a page every staff role is offered, whoever its
+  // run draws it for
+  const auto excuses = [&](QChar letter, const QString &group, const QString &what) {
+    return excuse(group + u' ' + what) || ((letter == u'T' || letter == u'O') && excuse(u"staff "_s + what));
   };
 
   // the first: no request a page offered was refused the account
@@ -188,14 +193,16 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
     if (row->write()) sent[group].insert(row->name());
     // an open route's refusal is of what was sent (a password), not of who sent it
     if ((answer == u"401" || answer == u"403") && !row->rule.startsWith(u"open"_s) &&
-        !excuses(group + u" refused "_s + row->name()) && said.insert(at + answer).second)
+        !excuses(letter->second, group, u"refused "_s + row->name()) && said.insert(at + answer).second)
       faults << at + (f.size() > 6 && !f[6].isEmpty() ? u" on row "_s + f[6] : QString()) + u": the stand-in answered "_s + answer;
   }
 
   // the second: what no page of the group sends, the stand-in refuses it on a real row
   std::set<QString> groups;
-  for (const auto &[account, letter] : letterOf)
+  for (const auto &[account, letter] : letterOf) {
     if (letter != u'P') groups.insert(groupOf(letter, account));
+    if (letter == u'T' || letter == u'O') groups.insert(u"staff"_s);
+  }
   for (const QString &line : lines) {
     const QStringList f = line.split(u'\t');
     if (f.value(0) != u"probe" || f.size() < 6) continue;
@@ -218,7 +225,7 @@ QStringList oracleFaults(const std::vector<RouteRow> &routes, const QStringList 
       if (untried) *untried << account + u": "_s + name + u": untried: its row is named in its body"_s;
       continue;
     }
-    if (sent[group].count(name) || refusal(answer) || (r && officeOffers(*r, account)) || excuses(group + u' ' + name)) continue;
+    if (sent[group].count(name) || refusal(answer) || (r && officeOffers(*r, account)) || excuses(letter->second, group, name)) continue;
     faults << name + u" is open to the "_s + group + u" (" + (r ? r->rule : QString()) + u"), whose pages never send it: it answered "_s +
                   answer + on;
   }
