@@ -1,7 +1,9 @@
 #include "features/common/readable_scroll.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 
 namespace kavrel {
 
@@ -24,6 +26,20 @@ QScrollArea *readableScroll(QWidget *page, int maxWidth) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(readableBand(page, maxWidth));
   return scroll;
+}
+
+void keepInSight(QWidget *message, QWidget *button) {
+  if (!button) return;
+  QTimer::singleShot(0, button, [message = QPointer(message), button = QPointer(button)] {
+    if (!button) return;
+    for (QWidget *p = button->parentWidget(); p; p = p->parentWidget()) {
+      auto *area = qobject_cast<QScrollArea *>(p);
+      if (!area || !area->widget() || !area->widget()->isAncestorOf(button)) continue;
+      if (message && message->isVisible() && area->widget()->isAncestorOf(message)) area->ensureWidgetVisible(message, 0, 16);
+      area->ensureWidgetVisible(button, 0, 16);
+      return;
+    }
+  });
 }
 
 } // namespace kavrel
