@@ -104,8 +104,9 @@ void checkMessage(const QWidget *message, const QWidget *window, QStringList &ou
       if (onScreen(c).intersects(at)) out << said + u" lies over "_s + describe(c);
     }
   }
+  // as the bar places itself: a whole page or panel given as the speaker is no line to keep clear of
   if (const QWidget *spoken = message->objectName() == u"snack" ? snackSpeaksOf(window) : nullptr;
-      spoken && spoken->isVisible())
+      spoken && spoken->isVisible() && onScreen(spoken).height() < window->height() / 2)
     if (onScreen(spoken).intersects(at))
       out << said + u" lies over the line it speaks of, "_s + describe(spoken);
 }

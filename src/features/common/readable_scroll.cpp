@@ -1,7 +1,9 @@
 #include "features/common/readable_scroll.h"
 
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -28,7 +30,30 @@ QScrollArea *readableScroll(QWidget *page, int maxWidth) {
   return scroll;
 }
 
+namespace {
+
+// The first push button laid out after `message` in `layout`, once `passed` it.
+QPushButton *buttonAfter(QLayout *layout, const QWidget *message, bool &passed) {
+  for (int i = 0; layout && i < layout->count(); ++i) {
+    QLayoutItem *item = layout->itemAt(i);
+    if (QLayout *inner = item->layout()) {
+      if (QPushButton *b = buttonAfter(inner, message, passed)) return b;
+    } else if (QWidget *w = item->widget()) {
+      if (w == message) passed = true;
+      else if (auto *b = qobject_cast<QPushButton *>(w); b && passed && !b->isHidden()) return b;
+    }
+  }
+  return nullptr;
+}
+
+} // namespace
+
 void keepInSight(QWidget *message, QWidget *button) {
+  if (!button && message && message->parentWidget()) {
+    bool passed = false;
+    button = buttonAfter(message->parentWidget()->layout(), message, passed);
+  }
+  if (!button) button = message;
   if (!button) return;
   QTimer::singleShot(0, button, [message = QPointer(message), button = QPointer(button)] {
     if (!button) return;

@@ -12,7 +12,8 @@ QScrollArea *readableScroll(QWidget *page, int maxWidth);
 QWidget *readableBand(QWidget *page, int maxWidth);
 // Once the layout has taken in a message just shown, scrolls the page that holds `button` so
 // that the message and then the button are in sight: a form's error banner does not push the
-// button the user just pressed past the window's edge.
-void keepInSight(QWidget *message, QWidget *button);
+// button the user just pressed past the window's edge. Without a button given, the first push
+// button laid out after the message is the one kept in sight.
+void keepInSight(QWidget *message, QWidget *button = nullptr);
 
 } // namespace kavrel

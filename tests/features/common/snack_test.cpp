@@ -73,12 +73,16 @@ TEST_F(Snack, AButtonGivenBackAfterTheMessageIsNotCovered) {
     SCOPED_TRACE(laterShown);
     auto *save = new QPushButton(u"Save register · 32 marks"_s, &window);
     save->setGeometry(0, 540, 800, 60);
-    if (laterShown) save->hide();
-    else save->show();
+    if (laterShown)
+      save->hide();
+    else
+      save->show();
     save->setEnabled(laterShown);
     showSnack(&window, u"Attendance saved for 8-A"_s);
-    if (laterShown) save->show();
-    else save->setEnabled(true);
+    if (laterShown)
+      save->show();
+    else
+      save->setEnabled(true);
     test::settle();
     ASSERT_TRUE(bar()->isVisible());
     EXPECT_FALSE(bar()->geometry().intersects(save->geometry())) << "it moves off the button it now covers";
@@ -88,33 +92,38 @@ TEST_F(Snack, AButtonGivenBackAfterTheMessageIsNotCovered) {
 }
 
 TEST_F(Snack, AFormsBannerKeepsItsButtonInSight) {
-  // a long form scrolled to its end, whose error banner shows above its Save
-  auto *page = new QWidget;
-  auto *column = new QVBoxLayout(page);
-  auto *fields = new QLabel(u"Fields"_s);
-  fields->setFixedHeight(1500);
-  column->addWidget(fields);
-  auto *banner = new QLabel(u"Enter the student's date of birth."_s);
-  banner->setFixedHeight(80);
-  banner->hide();
-  column->addWidget(banner);
-  auto *save = new QPushButton(u"Save student"_s);
-  save->setFixedHeight(44);
-  column->addWidget(save);
-  QScrollArea *scroll = readableScroll(page, 1100);
-  scroll->setParent(&window);
-  scroll->setGeometry(0, 0, 800, 600);
-  scroll->show();
-  test::settle();
-  scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-  banner->show();
-  keepInSight(banner, save);
-  test::settle();
-  const QRect seen(save->mapTo(scroll->viewport(), QPoint()), save->size());
-  EXPECT_TRUE(scroll->viewport()->rect().contains(seen)) << "Save ends at " << seen.bottom() << " in a view 600 high";
-  const QRect message(banner->mapTo(scroll->viewport(), QPoint()), banner->size());
-  EXPECT_TRUE(scroll->viewport()->rect().contains(message));
-  delete scroll;
+  // a long form scrolled to its end, whose error banner shows above its Save; the button is
+  // named, or found as the one laid out after the banner
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *fields = new QLabel(u"Fields"_s);
+    fields->setFixedHeight(1500);
+    column->addWidget(fields);
+    auto *banner = new QLabel(u"Enter the student's date of birth."_s);
+    banner->setFixedHeight(80);
+    banner->hide();
+    column->addWidget(banner);
+    auto *save = new QPushButton(u"Save student"_s);
+    save->setFixedHeight(44);
+    column->addWidget(save);
+    QScrollArea *scroll = readableScroll(page, 1100);
+    scroll->setParent(&window);
+    scroll->setGeometry(0, 0, 800, 600);
+    scroll->show();
+    test::settle();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    banner->show();
+    keepInSight(banner, named ? save : nullptr);
+    test::settle();
+    const QRect seen(save->mapTo(scroll->viewport(), QPoint()), save->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(seen))
+        << "Save ends at " << seen.bottom() << " in a view 600 high";
+    const QRect message(banner->mapTo(scroll->viewport(), QPoint()), banner->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(message));
+    delete scroll;
+  }
 }
 
 TEST_F(Snack, ASheetThatFillsTheWindowMakesWayForItsMessage) {
