@@ -129,12 +129,18 @@ protected:
   bool eventFilter(QObject *watched, QEvent *e) override {
     if (watched == parent() && e->type() == QEvent::Resize && isVisible()) place();
     // a control of the window that comes to be enabled, shown or moved after the message was
-    // placed (the save button a finished save gives back) may now lie under it
+    // placed (the save button a finished save gives back), or a page scrolled under it, may now
+    // lie under it
     if (watchingControls_ && isVisible() && !placeDue_ && watched->isWidgetType() &&
         (e->type() == QEvent::EnabledChange || e->type() == QEvent::Show || e->type() == QEvent::Move ||
          e->type() == QEvent::Resize)) {
       const auto *c = static_cast<const QWidget *>(watched);
-      if (c != this && !isAncestorOf(c) && c->window() == parentWidget() && isPressable(c)) {
+      const auto scrolled = [c] {
+        const QWidget *view = c->parentWidget();
+        const auto *area = view ? qobject_cast<const QAbstractScrollArea *>(view->parentWidget()) : nullptr;
+        return area && area->viewport() == view;
+      };
+      if (c != this && !isAncestorOf(c) && c->window() == parentWidget() && (isPressable(c) || scrolled())) {
         placeDue_ = true;
         QTimer::singleShot(0, this, [self = QPointer(this)] {
           if (!self) return;

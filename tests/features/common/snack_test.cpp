@@ -91,6 +91,39 @@ TEST_F(Snack, AButtonGivenBackAfterTheMessageIsNotCovered) {
   }
 }
 
+TEST_F(Snack, APageScrolledUnderTheMessageMovesItOffItsControls) {
+  auto *page = new QWidget;
+  auto *column = new QVBoxLayout(page);
+  for (const int high : {1000, 0, 1000}) {
+    if (high == 0) {
+      auto *pay = new QPushButton(u"Pay"_s);
+      pay->setObjectName(u"pay"_s);
+      pay->setFixedHeight(40);
+      column->addWidget(pay);
+      continue;
+    }
+    auto *filler = new QLabel(u"Invoices"_s);
+    filler->setFixedHeight(high);
+    column->addWidget(filler);
+  }
+  auto *scroll = new QScrollArea(&window);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(page);
+  scroll->setGeometry(0, 0, 800, 600);
+  scroll->show();
+  test::settle();
+  showSnack(&window, u"Payment recorded"_s);
+  auto *pay = page->findChild<QPushButton *>(u"pay"_s);
+  // bring the button up under where the message sits
+  scroll->verticalScrollBar()->setValue(pay->y() - (bar()->y() - 4));
+  test::settle();
+  const QRect button(pay->mapTo(&window, QPoint()), pay->size());
+  ASSERT_TRUE(window.rect().contains(button));
+  EXPECT_FALSE(bar()->geometry().intersects(button));
+  hideSnack(&window);
+  delete scroll;
+}
+
 TEST_F(Snack, AFormsBannerKeepsItsButtonInSight) {
   // a long form scrolled to its end, whose error banner shows above its Save; the button is
   // named, or found as the one laid out after the banner
