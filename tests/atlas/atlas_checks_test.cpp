@@ -3,6 +3,7 @@
 #include "error_states.h"
 
 #include "features/common/bottom_sheet.h"
+#include "features/common/clamp_text.h"
 #include "features/common/kv_controls.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
@@ -820,5 +821,30 @@ TEST(AtlasChecks, ASuccessOrBannerCoveringOrCutAndAButtonPushedAway) {
           << faults[0].toStdString();
     }
     EXPECT_EQ(atlas::reachFaults(&window).isEmpty(), true) << "a page that scrolls keeps it in reach all the same";
+  }
+}
+
+TEST(AtlasChecks, AButtonWhoseOwnTextEndsInAnEllipsisIsStillCut) {
+  // the family's pay button names the invoice cut short by its own rule, then is squeezed on a phone
+  for (const bool twoLines : {false, true}) {
+    SCOPED_TRACE(twoLines);
+    Window w;
+    auto *pay = new QPushButton(u"Pay ₹30,000 · Tuition Fee — Ter…"_s);
+    pay->setObjectName(u"familyPay"_s);
+    pay->setMinimumWidth(1);
+    pay->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (twoLines) twoLineButton(pay);
+    auto *row = new QHBoxLayout;
+    row->addWidget(pay);
+    row->addSpacing(240);
+    w.column->addLayout(row);
+    w.column->addStretch(1);
+    const QStringList faults = w.faults();
+    if (twoLines) {
+      EXPECT_TRUE(faults.isEmpty()) << faults.join(u"; "_s).toStdString();
+    } else {
+      ASSERT_EQ(faults.size(), 1) << faults.join(u"; "_s).toStdString();
+      EXPECT_TRUE(faults[0].contains(u"familyPay"_s) && faults[0].contains(u"is cut"_s)) << faults[0].toStdString();
+    }
   }
 }
