@@ -1,5 +1,7 @@
 #include "features/common/readable_scroll.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLayout>
 #include <QPointer>
@@ -57,6 +59,9 @@ void keepInSight(QWidget *message, QWidget *button) {
   if (!button) return;
   QTimer::singleShot(0, button, [message = QPointer(message), button = QPointer(button)] {
     if (!button) return;
+    // the message's room reaches the page through a layout request at each level: take them all
+    // in before measuring
+    for (int round = 0; round < 4; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (QWidget *p = button->parentWidget(); p; p = p->parentWidget()) {
       auto *area = qobject_cast<QScrollArea *>(p);
       if (!area || !area->widget() || !area->widget()->isAncestorOf(button)) continue;
