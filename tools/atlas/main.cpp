@@ -112,6 +112,7 @@
 #include <QToolButton>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <QApplication>
 #include <QLineEdit>
@@ -1665,11 +1666,15 @@ private:
     if (faults.size() > 4) fail(what, at + QString::number(faults.size() - 4) + u" more faults of the error state"_s, atlas::FaultKind::layout);
   }
 
-  // Scrolls each page that holds `button` so that the button shows.
+  // Scrolls each page that holds `button` as a user scrolls down to it: the button shows at the
+  // page's lower edge, where a message that grows the page above it pushes it out of sight.
   static void intoSight(QWidget *button) {
     for (QWidget *p = button->parentWidget(); p; p = p->parentWidget())
-      if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(button))
-        area->ensureWidgetVisible(button, 0, 16);
+      if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(button)) {
+        QScrollBar *bar = area->verticalScrollBar();
+        const int bottom = button->mapTo(area->widget(), QPoint(0, button->height())).y();
+        bar->setValue(std::clamp(bottom + 16 - area->viewport()->height(), bar->minimum(), bar->maximum()));
+      }
     QTest::qWait(0);
   }
 
