@@ -3,7 +3,9 @@
 #include "error_states.h"
 
 #include "features/common/bottom_sheet.h"
+#include "features/common/clamp_text.h"
 #include "features/common/kv_controls.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -704,4 +707,144 @@ TEST(AtlasChecks, ASheetsMessageShowsAboveItAndTheErrorStateStaysWhole) {
   faults = atlas::errorStateFaults(&sheet);
   ASSERT_EQ(faults.size(), 1) << faults.join(u"; "_s).toStdString();
   EXPECT_TRUE(faults[0].contains(u"lies over QPushButton submit"_s));
+}
+
+TEST(AtlasChecks, ASuccessOrBannerCoveringOrCutAndAButtonPushedAway) {
+  // each case lays out a small window that shows one fault; `fault` is what the check says
+  struct Case {
+    const char *name;
+    std::function<void(QWidget &window)> build;
+    const char *fault; // nothing: no fault
+  };
+  const auto bottomButton = [](QWidget &window) {
+    auto *save = new QPushButton(u"Save register · 32 marks"_s, &window);
+    save->setObjectName(u"saveRegister"_s);
+    save->setGeometry(0, 540, 390, 60);
+    save->show();
+    return save;
+  };
+  const Case cases[] = {
+      {"a success snack over the page's enabled button",
+       [&](QWidget &window) {
+         QPushButton *save = bottomButton(window);
+         save->setEnabled(false); // as it is while saving
+         showSnack(&window, u"Attendance saved for 8-A"_s);
+         QCoreApplication::processEvents();
+         save->setEnabled(true);
+         // where the snack lay before it moved off the button given back
+         auto *bar = window.findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
+         bar->move(bar->x(), 550);
+       },
+       "the message \"Attendance saved for 8-A\" lies over QPushButton saveRegister"},
+      {"the same snack left where the bar placed it",
+       [&](QWidget &window) {
+         QPushButton *save = bottomButton(window);
+         save->setEnabled(false);
+         showSnack(&window, u"Attendance saved for 8-A"_s);
+         save->setEnabled(true);
+         QCoreApplication::processEvents();
+       },
+       nullptr},
+      {"a saved banner cut by the window's edge",
+       [](QWidget &window) {
+         auto *banner = new QLabel(u"Settings saved"_s, &window);
+         banner->setObjectName(u"savedBanner"_s);
+         banner->setGeometry(200, 20, 300, 30);
+         banner->show();
+       },
+       "the message \"Settings saved\" is cut: 190 × 30 px of its 300 × 30 show"},
+      {"a banner whose wrapped text needs more lines than it has",
+       [](QWidget &window) {
+         auto *banner = new QLabel(u"Fee reminders went to 42 families; 3 had no phone number and were left out of the run."_s, &window);
+         banner->setObjectName(u"successBanner"_s);
+         banner->setWordWrap(true);
+         banner->setGeometry(10, 20, 200, 20);
+         banner->show();
+       },
+       "px high and has 20"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget window;
+    window.resize(390, 600);
+    window.show();
+    c.build(window);
+    const QStringList faults = atlas::messageFaults(&window);
+    if (!c.fault) {
+      EXPECT_TRUE(faults.isEmpty()) << faults.join(u"; "_s).toStdString();
+    } else {
+      ASSERT_EQ(faults.size(), 1) << faults.join(u"; "_s).toStdString();
+      EXPECT_TRUE(faults[0].contains(QString::fromUtf8(c.fault))) << faults[0].toStdString();
+    }
+    hideSnack(&window);
+  }
+
+  // a long form at 1280 × 800 scrolled to its Save; the error banner shows above it
+  for (const bool keptInSight : {false, true}) {
+    SCOPED_TRACE(keptInSight);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *page = new QWidget;
+    auto *form = new QVBoxLayout(page);
+    auto *fields = new QLabel(u"Fields"_s);
+    fields->setFixedHeight(1600);
+    form->addWidget(fields);
+    auto *banner = new QLabel(u"Enter the student's date of birth."_s);
+    banner->setObjectName(u"admissionError"_s);
+    banner->setFixedHeight(60);
+    banner->hide();
+    form->addWidget(banner);
+    auto *save = new QPushButton(u"Save student"_s);
+    save->setObjectName(u"saveStudent"_s);
+    save->setProperty("kind", u"filled"_s);
+    save->setFixedHeight(44);
+    form->addWidget(save);
+    QScrollArea *scroll = readableScroll(page, 1100);
+    column->addWidget(scroll);
+    window.resize(1280, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(atlas::wholeInSight(save));
+    banner->show();
+    if (keptInSight) keepInSight(banner, save);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    const QStringList faults = atlas::pushedFaults(save);
+    if (keptInSight) {
+      EXPECT_TRUE(faults.isEmpty()) << faults.join(u"; "_s).toStdString();
+    } else {
+      ASSERT_EQ(faults.size(), 1);
+      EXPECT_TRUE(faults[0].contains(u"saveStudent \"Save student\", in sight when pressed, is pushed past the window's edge"_s))
+          << faults[0].toStdString();
+    }
+    EXPECT_EQ(atlas::reachFaults(&window).isEmpty(), true) << "a page that scrolls keeps it in reach all the same";
+  }
+}
+
+TEST(AtlasChecks, AButtonWhoseOwnTextEndsInAnEllipsisIsStillCut) {
+  // the family's pay button names the invoice cut short by its own rule, then is squeezed on a phone
+  for (const bool twoLines : {false, true}) {
+    SCOPED_TRACE(twoLines);
+    Window w;
+    auto *pay = new QPushButton(u"Pay ₹30,000 · Tuition Fee — Ter…"_s);
+    pay->setObjectName(u"familyPay"_s);
+    pay->setMinimumWidth(1);
+    pay->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (twoLines) twoLineButton(pay);
+    auto *row = new QHBoxLayout;
+    row->addWidget(pay);
+    row->addSpacing(240);
+    w.column->addLayout(row);
+    w.column->addStretch(1);
+    const QStringList faults = w.faults();
+    if (twoLines) {
+      EXPECT_TRUE(faults.isEmpty()) << faults.join(u"; "_s).toStdString();
+    } else {
+      ASSERT_EQ(faults.size(), 1) << faults.join(u"; "_s).toStdString();
+      EXPECT_TRUE(faults[0].contains(u"familyPay"_s) && faults[0].contains(u"is cut"_s)) << faults[0].toStdString();
+    }
+  }
 }

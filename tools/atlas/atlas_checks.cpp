@@ -91,7 +91,10 @@ std::optional<int> neededWidth(const QWidget *w) {
   } else {
     return std::nullopt;
   }
-  if (text.trimmed().isEmpty() || text.endsWith(u'…')) return std::nullopt;
+  if (text.trimmed().isEmpty()) return std::nullopt;
+  // a label that ends in "…" was cut to fit; a button's own text may end in one ("Pay ₹30,000 ·
+  // Tuition Fee — Ter…") and still be cut by a button too narrow for it
+  if (text.endsWith(u'…') && !qobject_cast<const QPushButton *>(w)) return std::nullopt;
   if (const auto *push = qobject_cast<const QPushButton *>(w)) {
     // a push button's size hint holds the style's least width and padding, and its text may run
     // into the padding unseen: it is cut when its text and icon need more than the button

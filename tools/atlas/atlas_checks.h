@@ -100,8 +100,9 @@ bool stillLoading(const QWidget *root);
 // widget at fault:
 //  - a widget reaching past the window's right edge; the insides of tables and lists, and of a
 //    widget whose "sideways" property is true (a strip that scrolls sideways by design), may;
-//  - a label or button whose text needs more room than it has, neither wrapped nor ending in
-//    "…"; a widget that cuts its own text with "…" as it paints says so with an "elides" property;
+//  - a label or button whose text needs more room than it has, neither wrapped nor (a label)
+//    ending in "…"; a widget that cuts its own text with "…" as it paints says so with an
+//    "elides" property;
 //  - a combo box whose chosen text needs more room than its field, cut without "…";
 //  - a widget reaching past the right edge of a scroll area it sits in that does not scroll
 //    sideways (the area cuts it, though the window has room).

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <optional>
 
 namespace kavrel::atlas {
 
@@ -56,6 +57,29 @@ QString textOf(const QWidget *message) {
   return text ? text->text() : QString();
 }
 
+// The window's edges as the user sees them: a sheet's are those of the window it rises over.
+QRect edgesOf(const QWidget *w) {
+  const QWidget *window = w->window();
+  const QWidget *host = qobject_cast<const QDialog *>(window) && window->parentWidget() ? window->parentWidget()->window() : window;
+  const QRect own(window->mapToGlobal(QPoint(0, 0)), window->size());
+  return host == window ? own : own & QRect(host->mapToGlobal(QPoint(0, 0)), host->size());
+}
+
+// How a message's text is cut: its label needs more lines, or more width, than it has.
+std::optional<QString> textCut(const QWidget *message) {
+  const auto *label = qobject_cast<const QLabel *>(message);
+  if (!label) label = message->findChild<QLabel *>(u"snackText"_s);
+  if (!label || label->text().isEmpty() || label->property("elides").toBool()) return std::nullopt;
+  if (label->wordWrap()) {
+    const int needs = label->heightForWidth(label->width());
+    if (needs > label->height() + 1)
+      return u"its text needs "_s + QString::number(needs) + u" px high and has "_s + QString::number(label->height());
+  } else if (const int needs = label->sizeHint().width(); needs > label->width() + 1 && !label->text().endsWith(u"…"_s)) {
+    return u"its text needs "_s + QString::number(needs) + u" px wide and has "_s + QString::number(label->width());
+  }
+  return std::nullopt;
+}
+
 // The faults of one message shown in `window`.
 void checkMessage(const QWidget *message, const QWidget *window, QStringList &out) {
   const QString text = textOf(message).simplified();
@@ -63,6 +87,12 @@ void checkMessage(const QWidget *message, const QWidget *window, QStringList &ou
   const QRect at = onScreen(message);
   if (at.isEmpty()) return;
   const QString said = u"the message \""_s + (text.size() > 60 ? text.left(59) + u"…"_s : text) + u"\""_s;
+  // a message on a page that scrolls may be scrolled away; one that stays must show whole
+  if (const QRect seen = at & edgesOf(message); seen.size() != message->size() && !onScrollingPage(message, window))
+    out << said + u" is cut: "_s + QString::number(seen.width()) + u" × "_s + QString::number(seen.height()) +
+               u" px of its "_s + QString::number(message->width()) + u" × "_s + QString::number(message->height()) +
+               u" show"_s;
+  else if (const std::optional<QString> cut = textCut(message)) out << said + u" is cut: "_s + *cut;
   const QList<const QWidget *> modal = modalOver(window);
   for (const QWidget *dialog : modal)
     if (dialog->frameGeometry().intersects(at)) out << said + u" lies under "_s + describe(dialog);
@@ -74,8 +104,9 @@ void checkMessage(const QWidget *message, const QWidget *window, QStringList &ou
       if (onScreen(c).intersects(at)) out << said + u" lies over "_s + describe(c);
     }
   }
+  // as the bar places itself: a whole page or panel given as the speaker is no line to keep clear of
   if (const QWidget *spoken = message->objectName() == u"snack" ? snackSpeaksOf(window) : nullptr;
-      spoken && spoken->isVisible())
+      spoken && spoken->isVisible() && onScreen(spoken).height() < window->height() / 2)
     if (onScreen(spoken).intersects(at))
       out << said + u" lies over the line it speaks of, "_s + describe(spoken);
 }
@@ -115,7 +146,7 @@ QStringList heightFaults(const QWidget *root) {
 QStringList messageFaults(const QWidget *root) {
   QStringList out;
   const QWidget *window = root->window();
-  static const QRegularExpression sentence(u"problem|error"_s, QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression sentence(u"problem|error|success|saved|banner"_s, QRegularExpression::CaseInsensitiveOption);
   if (const auto *bar = window->findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
       bar && bar->isVisible())
     checkMessage(bar, window, out);
@@ -128,6 +159,20 @@ QStringList messageFaults(const QWidget *root) {
         bar && bar->isVisible())
       checkMessage(bar, host, out);
   return out;
+}
+
+bool wholeInSight(const QWidget *w) {
+  return w->isVisible() && (onScreen(w) & edgesOf(w)).size() == w->size();
+}
+
+QStringList pushedFaults(const QPushButton *main) {
+  if (!main || !main->isVisible() || wholeInSight(main)) return {};
+  const QRect at(main->mapToGlobal(QPoint(0, 0)), main->size());
+  const QRect seen = onScreen(main) & edgesOf(main);
+  const QString where = at.bottom() > edgesOf(main).bottom() ? u" past the window's edge"_s : u" out of sight"_s;
+  return {describe(main) + u", in sight when pressed, is pushed"_s + where + u" once the error shows: "_s +
+          QString::number(seen.isEmpty() ? 0 : seen.height()) + u" of its "_s + QString::number(main->height()) +
+          u" px show"_s};
 }
 
 QStringList errorStateFaults(const QWidget *window) {

@@ -17,16 +17,27 @@ QPushButton *mainButton(QWidget *window);
 // than its text and frame need, so that its text is cut or runs into its caption.
 QStringList heightFaults(const QWidget *root);
 
-// The messages in the window of `root` that lie over what the user presses or reads, one
-// sentence each: the snack bar, or a sentence a form shows (a label named for a problem or an
-// error), over an enabled control that is not its own, or over the line it speaks of. While a
-// modal dialog is open over the window, its controls cannot be pressed: a message there must
-// only keep clear of the dialog. A snack bar shown for a dialog on the window beneath it counts
-// as the dialog's.
+// The messages in the window of `root` that lie over what the user presses or reads, or that
+// are cut, one sentence each: the snack bar, or a sentence a form or page shows (a label named
+// for a problem, an error, a success, a save or a banner), over an enabled control that is not
+// its own, or over the line it speaks of; or shown only in part, by the window's edge, a parent
+// that cuts it or a text that needs more lines than it has. A success says so as much as a
+// refusal. While a modal dialog is open over the window, its controls cannot be pressed: a
+// message there must only keep clear of the dialog. A snack bar shown for a dialog on the
+// window beneath it counts as the dialog's.
 QStringList messageFaults(const QWidget *root);
 
+// Whether `w` shows whole: no parent, scrolled page or edge of the window (of the window a
+// sheet rises over) cuts any of it.
+bool wholeInSight(const QWidget *w);
+
+// The main button `main`, whole in sight when it was pressed, no longer so now that the error
+// state shows: its message pushed it past the window's edge. One sentence, or none.
+QStringList pushedFaults(const QPushButton *main);
+
 // All that is wrong with the error state of `window`: a second scroll bar, a field squashed, a
-// main button out of reach, a message over what it speaks of.
+// main button out of reach, a message over what it speaks of or cut. (The main button pushed
+// out of sight needs what was in sight before the press: pushedFaults.)
 QStringList errorStateFaults(const QWidget *window);
 
 } // namespace kavrel::atlas

@@ -115,6 +115,9 @@
 #include <QMenu>
 #include <QRadioButton>
 #include <QToolButton>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 #include <QApplication>
 #include <QLineEdit>
@@ -1431,6 +1434,7 @@ private:
       check(FaultKind::other, atlas::pageFaults(&app));
       check(FaultKind::scroll, atlas::scrollFaults(&app));
       check(FaultKind::layout, atlas::reachFaults(&app));
+      check(FaultKind::layout, atlas::messageFaults(&app));
       for (QWidget *sheet : sheets) {
         const QString in = u"in the sheet: "_s;
         check(FaultKind::layout, atlas::layoutFaults(sheet), in);
@@ -1644,9 +1648,19 @@ private:
           checkWindow(app, folder, name + u"-"_s + slug(label).mid(1), size, window, at);
           closeAgain(app, shell, before, depth);
         };
+        // a page's own main button is pressed as the user would, once it is scrolled into sight
+        const auto *push = qobject_cast<QPushButton *>(button.data());
+        const bool mainOfPage = !inDialog && push &&
+                                (push->isDefault() || push->property("kind").toString() == u"filled" || push->objectName() == u"submit");
+        if (mainOfPage) intoSight(button);
+        const bool inSight = mainOfPage && atlas::wholeInSight(button);
         const Pressed got = press(app, shell, button, look);
         if (got.window) look(got.window);
-        else closeAgain(app, shell, before, depth);
+        else {
+          if (mainOfPage && !got.pushed && !got.blocked && root && button)
+            checkPageErrorState(app, folder, name + u"-"_s + slug(label).mid(1) + u"-error"_s, size, root, button, label, inSight, at);
+          closeAgain(app, shell, before, depth);
+        }
         if (took.elapsed() > 3'000)
           QTextStream(stderr) << "slow: \"" << label << "\" of " << folder << "/" << name << " took " << took.elapsed() << " ms" << Qt::endl;
         for (const QString &write : atlas::RefusalLog::takeHeld())
@@ -1774,6 +1788,7 @@ private:
     check(FaultKind::layout, atlas::layoutFaults(window));
     check(FaultKind::layout, atlas::fieldFaults(window));
     check(FaultKind::layout, atlas::reachFaults(window));
+    check(FaultKind::layout, atlas::messageFaults(window));
     // the first date field's picker, as wide as its window allows
     if (DateControl *date = window->findChild<DateControl *>(); date && date->isVisibleTo(window) && date->face() && date->face()->isEnabled()) {
       const QList<QPointer<QWidget>> before = windowsNow(app);
@@ -1816,6 +1831,8 @@ private:
     auto *shell = app.findChild<AppShell *>();
     const QList<QPointer<QWidget>> before = windowsNow(app);
     const int depth = shell ? shell->depth() : 0;
+    const QPointer<QPushButton> pressed(main);
+    const bool inSight = atlas::wholeInSight(main);
     // a question it asks first, or a page it opens, is closed unanswered
     const Pressed got = press(app, shell, main, [&](QWidget *) { closeAgain(app, shell, before, depth); });
     if (got.window || got.pushed) closeAgain(app, shell, before, depth);
@@ -1827,7 +1844,41 @@ private:
     if (!window || !window->isVisible() || lean_) return;
     drawOver(app, window, folder, name + u"-error"_s, size);
     const QString what = folder + u"/"_s + name + u"-error"_s;
-    const QStringList faults = atlas::errorStateFaults(window);
+    QStringList faults = atlas::errorStateFaults(window);
+    if (inSight) faults << atlas::pushedFaults(pressed);
+    for (qsizetype i = 0; i < std::min<qsizetype>(faults.size(), 4); ++i)
+      fail(what, at + u"after \""_s + label + u"\": "_s + faults[i], atlas::FaultKind::layout);
+    if (faults.size() > 4) fail(what, at + QString::number(faults.size() - 4) + u" more faults of the error state"_s, atlas::FaultKind::layout);
+  }
+
+  // Scrolls each page that holds `button` as a user scrolls down to it: the button shows at the
+  // page's lower edge, where a message that grows the page above it pushes it out of sight.
+  static void intoSight(QWidget *button) {
+    for (QWidget *p = button->parentWidget(); p; p = p->parentWidget())
+      if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget() && area->widget()->isAncestorOf(button)) {
+        QScrollBar *bar = area->verticalScrollBar();
+        const int bottom = button->mapTo(area->widget(), QPoint(0, button->height())).y();
+        bar->setValue(std::clamp(bottom + 16 - area->viewport()->height(), bar->minimum(), bar->maximum()));
+      }
+    QTest::qWait(0);
+  }
+
+  // A page's main button pressed with writes held and its fields as they were: the message it
+  // shows must be whole and clear of what the user presses, and a button that was in sight must
+  // stay so. Drawn as `name`.
+  void checkPageErrorState(KavrelApp &app, const QString &folder, const QString &name, QSize size, QPointer<QWidget> page,
+                           QPointer<QAbstractButton> button, const QString &label, bool inSight, const QString &at) {
+    int quiet = 0;
+    (void)QTest::qWaitFor([&] { return !page || (atlas::stillLoading(page) ? (quiet = 0, false) : ++quiet >= 3); }, dialogSettleMs);
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    if (!page || !page->isVisible()) return;
+    QStringList faults = atlas::messageFaults(page);
+    if (inSight) faults << atlas::pushedFaults(qobject_cast<QPushButton *>(button.data()));
+    if (faults.isEmpty()) return;
+    const QString what = folder + u"/"_s + name;
+    const QString file = out_.filePath(what + u"-"_s + QString::number(size.width()) + u".png"_s);
+    if (!app.grab().save(file)) fail(what, u"could not write "_s + file);
     for (qsizetype i = 0; i < std::min<qsizetype>(faults.size(), 4); ++i)
       fail(what, at + u"after \""_s + label + u"\": "_s + faults[i], atlas::FaultKind::layout);
     if (faults.size() > 4) fail(what, at + QString::number(faults.size() - 4) + u" more faults of the error state"_s, atlas::FaultKind::layout);

@@ -7,6 +7,7 @@
 #include "core/session/session.h"
 #include "core/values/platform_format.h"
 #include "features/account/password_rules.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
@@ -270,6 +271,7 @@ QCoro::Task<void> SchoolSettingsScreen::changePassword() {
   const auto problem = passwordChangeProblem(current_->text(), next_->text(), confirm_->text());
   passwordError_->setVisible(problem.has_value());
   passwordError_->setText(problem.value_or(QString()));
+  if (problem) keepInSight(passwordError_, changeButton_);
   passwordChanged_ = false;
   sync();
   AppScope *scope = AppScope::of(this);
@@ -291,6 +293,7 @@ QCoro::Task<void> SchoolSettingsScreen::changePassword() {
   if (failure) {
     passwordError_->setText(*failure);
     passwordError_->show();
+    keepInSight(passwordError_, changeButton_);
   } else {
     for (QLineEdit *f : {current_, next_, confirm_}) f->clear();
     passwordChanged_ = true;

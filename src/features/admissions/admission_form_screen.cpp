@@ -768,7 +768,9 @@ void AdmissionFormScreen::redrawDocuments() {
 void AdmissionFormScreen::redrawState() {
   if (!save_) return;
   errorBox_->setText(error_);
+  const bool appears = !error_.isEmpty() && errorBox_->isHidden();
   errorBox_->setVisible(!error_.isEmpty());
+  if (appears) keepInSight(errorBox_, save_);
   save_->setEnabled(!saving_);
   cancel_->setEnabled(!saving_);
   save_->setText(saving_ ? u"Saving…"_s : u"Save student"_s);

@@ -5,6 +5,7 @@
 #include "features/common/kv_theme.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -19,7 +20,17 @@ constexpr int kTileGap = 8;
 constexpr int kNarrowTile = 200;      // narrower tiles take the narrow layout
 constexpr int kNarrowTileHeight = 84; // icon and value, then two lines of label
 
-int tileHeight(double tileWidth) { return tileWidth < kNarrowTile ? kNarrowTileHeight : kTileHeight; }
+// The wide layout gives the label one line beside the icon; a label longer than that takes
+// the narrow layout's two lines under the value rather than being cut.
+bool wideFits(const QString &label, double tileWidth) {
+  return tileWidth >= kNarrowTile && QFontMetrics(kvFont(12)).horizontalAdvance(label) <= tileWidth - 66;
+}
+
+bool wideTiles(const QList<CountTile> &tiles, double tileWidth) {
+  return std::all_of(tiles.cbegin(), tiles.cend(), [&](const CountTile &t) { return wideFits(t.label, tileWidth); });
+}
+
+int tileHeight(bool wide) { return wide ? kTileHeight : kNarrowTileHeight; }
 
 class CountTileWidget : public QWidget {
 public:
@@ -38,7 +49,7 @@ protected:
     const double bw = ring ? 1.6 : 1;
     paintRoundedBox(p, QRectF(rect()).adjusted(bw / 2, bw / 2, -bw / 2, -bw / 2), 16, Kv::white,
                     ring ? tile_.color : Kv::rim, bw);
-    if (width() < kNarrowTile) return paintNarrow(p);
+    if (!wide) return paintNarrow(p);
     const QRectF square(12, (height() - 34) / 2.0, 34, 34);
     paintIcon(p, square, 18);
     const double left = square.right() + 10;
@@ -100,6 +111,10 @@ private:
                  fm.elidedText(rest, Qt::ElideRight, room));
   }
 
+public:
+  bool wide = true;
+
+private:
   CountTile tile_;
   bool selected_;
   std::function<void()> onTap_;
@@ -181,6 +196,7 @@ CountTiles::CountTiles(QList<CountTile> tiles, std::optional<int> selected, std:
     if (onSelect) tap = [onSelect, i] { onSelect(i); };
     tiles_.append(new CountTileWidget(tiles[i], selected && *selected == i, tap, this));
   }
+  entries_ = std::move(tiles);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -190,7 +206,7 @@ int CountTiles::heightForWidth(int width) const {
   if (tiles_.isEmpty()) return 0;
   const int perLine = countTilesPerLine(static_cast<int>(tiles_.size()), width);
   const int lines = static_cast<int>((tiles_.size() + perLine - 1) / perLine);
-  const int h = tileHeight((width - (perLine - 1) * kTileGap) / static_cast<double>(perLine));
+  const int h = tileHeight(wideTiles(entries_, (width - (perLine - 1) * kTileGap) / static_cast<double>(perLine)));
   return lines * h + (lines - 1) * kTileGap;
 }
 
@@ -198,11 +214,15 @@ void CountTiles::resizeEvent(QResizeEvent *) {
   if (tiles_.isEmpty()) return;
   const int perLine = countTilesPerLine(static_cast<int>(tiles_.size()), width());
   const double w = (width() - (perLine - 1) * kTileGap) / static_cast<double>(perLine);
+  // one layout for the row, so that the tiles stand as high as each other
+  const bool wide = wideTiles(entries_, w);
   for (int i = 0; i < tiles_.size(); ++i) {
+    static_cast<CountTileWidget *>(tiles_[i])->wide = wide;
     const int line = i / perLine, col = i % perLine;
     const int x = static_cast<int>(std::round(col * (w + kTileGap)));
     const int x2 = static_cast<int>(std::round(col * (w + kTileGap) + w));
-    tiles_[i]->setGeometry(x, line * (tileHeight(w) + kTileGap), x2 - x, tileHeight(w));
+    tiles_[i]->setGeometry(x, line * (tileHeight(wide) + kTileGap), x2 - x, tileHeight(wide));
+    tiles_[i]->update();
   }
 }
 

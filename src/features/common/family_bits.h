@@ -56,6 +56,7 @@ protected:
 
 private:
   QList<QWidget *> tiles_;
+  QList<CountTile> entries_;
 };
 
 } // namespace kavrel

@@ -10,6 +10,7 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDialog>
 #include <QEvent>
@@ -110,6 +111,7 @@ public:
     place();
     show();
     raise();
+    watchControls(true);
     // a snack with an action stays long enough to reach it; one that stays waits for its action,
     // a tap on it, or the next message
     stays = ms < 0;
@@ -126,6 +128,27 @@ public:
 protected:
   bool eventFilter(QObject *watched, QEvent *e) override {
     if (watched == parent() && e->type() == QEvent::Resize && isVisible()) place();
+    // a control of the window that comes to be enabled, shown or moved after the message was
+    // placed (the save button a finished save gives back), or a page scrolled under it, may now
+    // lie under it
+    if (watchingControls_ && isVisible() && !placeDue_ && watched->isWidgetType() &&
+        (e->type() == QEvent::EnabledChange || e->type() == QEvent::Show || e->type() == QEvent::Move ||
+         e->type() == QEvent::Resize)) {
+      const auto *c = static_cast<const QWidget *>(watched);
+      const auto scrolled = [c] {
+        const QWidget *view = c->parentWidget();
+        const auto *area = view ? qobject_cast<const QAbstractScrollArea *>(view->parentWidget()) : nullptr;
+        return area && area->viewport() == view;
+      };
+      if (c != this && !isAncestorOf(c) && c->window() == parentWidget() && (isPressable(c) || scrolled())) {
+        placeDue_ = true;
+        QTimer::singleShot(0, this, [self = QPointer(this)] {
+          if (!self) return;
+          self->placeDue_ = false;
+          if (self->isVisible()) self->place();
+        });
+      }
+    }
     // the control spoken of may be laid out after the message is raised, or move later
     if (watched == spokenOf_ && isVisible() &&
         (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show))
@@ -150,7 +173,10 @@ protected:
     if (stays) hide();
     else e->ignore();
   }
-  void hideEvent(QHideEvent *) override { giveRoomBack(); }
+  void hideEvent(QHideEvent *) override {
+    giveRoomBack();
+    watchControls(false);
+  }
   void paintEvent(QPaintEvent *) override {
     QPainter p(this);
     paintRoundedBox(p, rect(), 10, Kv::ink, Kv::ink, 0);
@@ -170,6 +196,16 @@ private:
     spokenOf_ = near && !near->isWindow() && near != screen_ ? near : nullptr;
     if (spokenOf_) spokenOf_->installEventFilter(this);
   }
+  // The controls are watched through the application only while a message shows.
+  void watchControls(bool on) {
+    if (on == watchingControls_ || !qApp) return;
+    watchingControls_ = on;
+    if (on) qApp->installEventFilter(this);
+    else qApp->removeEventFilter(this);
+  }
+  bool watchingControls_ = false;
+  bool placeDue_ = false;
+
   void follow(QWidget *screen) {
     if (screen_) screen_->removeEventFilter(this);
     screen_ = screen;

@@ -135,6 +135,7 @@ void FxFormSheet::setError(std::optional<QString> e) {
     auto *b = new FxBanner(*error_, FxTone::danger);
     b->setObjectName(u"formError"_s);
     errorBox_->addWidget(b);
+    keepInSight(b, button_);
   }
 }
 

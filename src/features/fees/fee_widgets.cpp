@@ -104,6 +104,11 @@ QLabel *problemLine(QWidget *parent, const QString &name) {
 
 void showProblem(QLabel *line, const std::optional<QString> &text) {
   line->setText(text.value_or(QString()));
+  // a line that appears above the form's button must not push it out of sight
+  if (text && line->isHidden()) {
+    line->setVisible(true);
+    keepInSight(line);
+  }
   line->setVisible(text.has_value());
   if (text) line->setAccessibleDescription(*text);
 }

@@ -9,6 +9,7 @@
 #include "core/values/clock.h"
 #include "core/values/invoice_due.h"
 #include "features/common/app_scope.h"
+#include "features/common/clamp_text.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_theme.h"
@@ -223,10 +224,8 @@ void ParentFeesScreen::redraw() {
   }
   if (toPay) {
     auto *payButton = filledButton(familyPayLabel(*toPay, int(open.size())), u"familyPay"_s, host);
-    // on a phone the label may not fit: the button gives way and the tooltip says it all
-    payButton->setToolTip(plainToolTip(payButton->text()));
-    payButton->setMinimumWidth(1);
-    payButton->setSizePolicy(QSizePolicy::Ignored, payButton->sizePolicy().verticalPolicy());
+    // on a phone the amount and the invoice's name take two lines rather than being cut
+    twoLineButton(payButton);
     connect(payButton, &QPushButton::clicked, this, payFirst);
     list_->addWidget(payButton);
   }

@@ -320,8 +320,9 @@ void TeacherHomeScreen::redraw() {
   if (session && session->user() && session->user()->fullName) name = session->user()->fullName->trimmed();
   if (session && session->membership() && !session->membership()->schoolName.isEmpty())
     school << session->membership()->schoolName;
-  // the member's own role: the desk serves the accountant and the other staff too
-  school << memberRoleLabel(session ? session->role().value_or(QString()) : QString());
+  // the member's own role, in lower case as the principal's home names its role: the desk
+  // serves the accountant and the other staff too
+  school << memberRoleLabel(session ? session->role().value_or(QString()) : QString()).toLower();
   refreshButton()->setIcon(kvIcon(KvIcon::refresh, Kv::white, 22));
   column_->addWidget(hero(name.isEmpty() ? u"Welcome"_s : u"Hello, "_s + name, school.join(u" · "_s), refreshButton()));
   refreshButton()->show();

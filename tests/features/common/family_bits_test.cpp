@@ -95,6 +95,24 @@ TEST_F(Family, CountTilesLayOutByWidth) {
   EXPECT_EQ(chosen, QList<int>{3});
 }
 
+TEST_F(Family, ALongTileLabelTakesTwoLinesRatherThanBeingCut) {
+  // four tiles in a row 900 wide: one long label sends the whole row to the taller layout
+  for (const bool longLabel : {false, true}) {
+    SCOPED_TRACE(longLabel);
+    CountTiles row({{u"Total fee"_s, 120000, KvIcon::wallet, opaque(0x0A55EB)},
+                    {longLabel ? u"Paid · 55% completed of the year's instalments"_s : u"Paid"_s, 66000,
+                     KvIcon::checkCircle, opaque(0x0A55EB)},
+                    {u"Outstanding"_s, 54000, KvIcon::warning, opaque(0x0A55EB)},
+                    {u"Next due date"_s, 5, KvIcon::document, opaque(0x0A55EB)}});
+    row.resize(900, row.heightForWidth(900));
+    row.show();
+    const int high = row.tileWidgets()[0]->height();
+    EXPECT_EQ(high, longLabel ? 84 : 66);
+    EXPECT_EQ(row.tileWidgets()[3]->height(), high) << "the row stands level";
+    EXPECT_EQ(row.heightForWidth(900), high);
+  }
+}
+
 TEST_F(Family, PrivacyRowsOpenTheTwoPages) {
   PrivacyRows rows;
   EXPECT_EQ(rows.policyRow()->titleLabel()->text(), u"Privacy policy"_s);

@@ -2,10 +2,13 @@
 #include "features/common/snack.h"
 
 #include "features/common/bottom_sheet.h"
+#include "features/common/readable_scroll.h"
 #include "support/run_task.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -62,6 +65,98 @@ TEST_F(Snack, AMessageKeepsClearOfTheButtonsBelowAPage) {
   EXPECT_FALSE(this->bar()->geometry().intersects(bar->geometry())) << "it rises above the button";
   EXPECT_GT(this->bar()->geometry().bottom(), 400) << "and no higher than it must";
   hideSnack(&window);
+}
+
+TEST_F(Snack, AButtonGivenBackAfterTheMessageIsNotCovered) {
+  // a save says it is done while its button still reads "Saving…", then gives the button back
+  for (const bool laterShown : {false, true}) {
+    SCOPED_TRACE(laterShown);
+    auto *save = new QPushButton(u"Save register · 32 marks"_s, &window);
+    save->setGeometry(0, 540, 800, 60);
+    if (laterShown)
+      save->hide();
+    else
+      save->show();
+    save->setEnabled(laterShown);
+    showSnack(&window, u"Attendance saved for 8-A"_s);
+    if (laterShown)
+      save->show();
+    else
+      save->setEnabled(true);
+    test::settle();
+    ASSERT_TRUE(bar()->isVisible());
+    EXPECT_FALSE(bar()->geometry().intersects(save->geometry())) << "it moves off the button it now covers";
+    hideSnack(&window);
+    delete save;
+  }
+}
+
+TEST_F(Snack, APageScrolledUnderTheMessageMovesItOffItsControls) {
+  auto *page = new QWidget;
+  auto *column = new QVBoxLayout(page);
+  for (const int high : {1000, 0, 1000}) {
+    if (high == 0) {
+      auto *pay = new QPushButton(u"Pay"_s);
+      pay->setObjectName(u"pay"_s);
+      pay->setFixedHeight(40);
+      column->addWidget(pay);
+      continue;
+    }
+    auto *filler = new QLabel(u"Invoices"_s);
+    filler->setFixedHeight(high);
+    column->addWidget(filler);
+  }
+  auto *scroll = new QScrollArea(&window);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(page);
+  scroll->setGeometry(0, 0, 800, 600);
+  scroll->show();
+  test::settle();
+  showSnack(&window, u"Payment recorded"_s);
+  auto *pay = page->findChild<QPushButton *>(u"pay"_s);
+  // bring the button up under where the message sits
+  scroll->verticalScrollBar()->setValue(pay->y() - (bar()->y() - 4));
+  test::settle();
+  const QRect button(pay->mapTo(&window, QPoint()), pay->size());
+  ASSERT_TRUE(window.rect().contains(button));
+  EXPECT_FALSE(bar()->geometry().intersects(button));
+  hideSnack(&window);
+  delete scroll;
+}
+
+TEST_F(Snack, AFormsBannerKeepsItsButtonInSight) {
+  // a long form scrolled to its end, whose error banner shows above its Save; the button is
+  // named, or found as the one laid out after the banner
+  for (const bool named : {true, false}) {
+    SCOPED_TRACE(named);
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    auto *fields = new QLabel(u"Fields"_s);
+    fields->setFixedHeight(1500);
+    column->addWidget(fields);
+    auto *banner = new QLabel(u"Enter the student's date of birth."_s);
+    banner->setFixedHeight(80);
+    banner->hide();
+    column->addWidget(banner);
+    auto *save = new QPushButton(u"Save student"_s);
+    save->setFixedHeight(44);
+    column->addWidget(save);
+    QScrollArea *scroll = readableScroll(page, 1100);
+    scroll->setParent(&window);
+    scroll->setGeometry(0, 0, 800, 600);
+    scroll->show();
+    test::settle();
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    banner->show();
+    keepInSight(banner, named ? save : nullptr);
+    test::settle();
+    const QRect seen(save->mapTo(scroll->viewport(), QPoint()), save->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(seen))
+        << "Save ends at " << seen.bottom() << " in a view 600 high";
+    const QRect message(banner->mapTo(scroll->viewport(), QPoint()), banner->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(message));
+    delete scroll;
+  }
 }
 
 TEST_F(Snack, ASheetThatFillsTheWindowMakesWayForItsMessage) {

@@ -124,7 +124,7 @@ TEST_F(TeacherDesk, HomeSendsItsReadsTogetherAndShowsTheDay) {
   EXPECT_EQ(s["next"]["title"], "Mathematics · 8-B");
   EXPECT_EQ(s["next"]["start"], "09:50");
   EXPECT_TRUE(labels(home, u"heroTitle"_s).value(0).startsWith(u"Hello, "_s) || labels(home, u"heroTitle"_s).value(0) == u"Welcome");
-  EXPECT_EQ(labels(home, u"heroSubtitle"_s), QStringList{u"School · Teacher"_s});
+  EXPECT_EQ(labels(home, u"heroSubtitle"_s), QStringList{u"School · teacher"_s});
   EXPECT_NE(home->findChild<QWidget *>(u"newChip"_s), nullptr);
 
   // opening the unread notice marks it read, and the "New" chip goes once that succeeded
