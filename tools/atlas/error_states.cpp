@@ -143,10 +143,26 @@ QStringList heightFaults(const QWidget *root) {
   return out;
 }
 
+namespace {
+// a label that a form or page shows its sentence in, by its name
+const QRegularExpression &messageName() {
+  static const QRegularExpression sentence(u"problem|error|success|saved|banner"_s, QRegularExpression::CaseInsensitiveOption);
+  return sentence;
+}
+} // namespace
+
+bool messageShown(const QWidget *root) {
+  if (const auto *bar = root->window()->findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly); bar && bar->isVisible())
+    return true;
+  for (const QLabel *label : root->findChildren<QLabel *>())
+    if (shownIn(label, root) && !label->text().isEmpty() && messageName().match(label->objectName()).hasMatch()) return true;
+  return false;
+}
+
 QStringList messageFaults(const QWidget *root) {
   QStringList out;
   const QWidget *window = root->window();
-  static const QRegularExpression sentence(u"problem|error|success|saved|banner"_s, QRegularExpression::CaseInsensitiveOption);
+  const QRegularExpression &sentence = messageName();
   if (const auto *bar = window->findChild<QWidget *>(u"snack"_s, Qt::FindDirectChildrenOnly);
       bar && bar->isVisible())
     checkMessage(bar, window, out);

@@ -27,6 +27,10 @@ QStringList heightFaults(const QWidget *root);
 // window beneath it counts as the dialog's.
 QStringList messageFaults(const QWidget *root);
 
+// Whether a message shows in the window of `root`: the snack bar, or a sentence in a label named
+// as messageFaults reads them.
+bool messageShown(const QWidget *root);
+
 // Whether `w` shows whole: no parent, scrolled page or edge of the window (of the window a
 // sheet rises over) cuts any of it.
 bool wholeInSight(const QWidget *w);

@@ -1874,11 +1874,13 @@ private:
     QCoreApplication::processEvents();
     if (!page || !page->isVisible()) return;
     QStringList faults = atlas::messageFaults(page);
-    if (inSight) faults << atlas::pushedFaults(qobject_cast<QPushButton *>(button.data()));
+    // a button that moves with no message shown moved with the page's own next step (a wizard's
+    // Next), not with an error
+    if (inSight && atlas::messageShown(page)) faults << atlas::pushedFaults(qobject_cast<QPushButton *>(button.data()));
     if (faults.isEmpty()) return;
     const QString what = folder + u"/"_s + name;
     const QString file = out_.filePath(what + u"-"_s + QString::number(size.width()) + u".png"_s);
-    if (!app.grab().save(file)) fail(what, u"could not write "_s + file);
+    if (!lean_ && !app.grab().save(file)) fail(what, u"could not write "_s + file);
     for (qsizetype i = 0; i < std::min<qsizetype>(faults.size(), 4); ++i)
       fail(what, at + u"after \""_s + label + u"\": "_s + faults[i], atlas::FaultKind::layout);
     if (faults.size() > 4) fail(what, at + QString::number(faults.size() - 4) + u" more faults of the error state"_s, atlas::FaultKind::layout);

@@ -57,7 +57,7 @@ void keepInSight(QWidget *message, QWidget *button) {
   }
   if (!button) button = message;
   if (!button) return;
-  QTimer::singleShot(0, button, [message = QPointer(message), button = QPointer(button)] {
+  const auto ensure = [message = QPointer(message), button = QPointer(button)] {
     if (!button) return;
     // the message's room reaches the page through a layout request at each level: take them all
     // in before measuring
@@ -69,6 +69,12 @@ void keepInSight(QWidget *message, QWidget *button) {
       area->ensureWidgetVisible(button, 0, 16);
       return;
     }
+  };
+  // once as the layout takes the message in, and once more after: a message above the scrolling
+  // page shrinks its view only when the page's own column is laid out again
+  QTimer::singleShot(0, button, [button = QPointer(button), ensure] {
+    ensure();
+    if (button) QTimer::singleShot(0, button, ensure);
   });
 }
 
