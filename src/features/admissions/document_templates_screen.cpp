@@ -378,13 +378,11 @@ void DocumentTemplatesScreen::redrawBanners() {
   banners_->addWidget(plainLine(u"Certificates, invoices, receipts, report cards and salary slips for "_s + school +
                                     u" — the wording, the paper and the layout, without a developer."_s,
                                 host));
-  if (!failed_.isEmpty()) {
-    QWidget *banner = statusBanner(failed_, false, host);
-    banners_->addWidget(banner);
-    // the banner stands above the editor: the Save just pressed stays in sight under it
-    keepInSight(banner, save_);
-  }
-  else if (!saved_.isEmpty()) banners_->addWidget(statusBanner(saved_, true, host));
+  if (failed_.isEmpty() && saved_.isEmpty()) return;
+  QWidget *banner = failed_.isEmpty() ? statusBanner(saved_, true, host) : statusBanner(failed_, false, host);
+  banners_->addWidget(banner);
+  // the banner stands above the editor: the Save just pressed stays in sight under it
+  keepInSight(banner, save_);
 }
 
 QCoro::Task<Json> DocumentTemplatesScreen::fetch() {
