@@ -37,6 +37,8 @@ void seedOnlineClasses(School &s) {
   };
   qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM desk_rows WHERE school_id = ?"_s, {s.id}).toLongLong();
   QList<QVariantList> rows;
+  // who scheduled the class: the teacher, or the principal for the teacher
+  QString maker = s.userOfRole.value(u"principal"_s);
   // `dayOffset` from today; `startMinutes` from now, rounded to a quarter hour
   const auto add = [&](const QString &sectionId, const char *title, const char *subject, int dayOffset, int startMinutes, int length,
                        const char *zoomStatus) {
@@ -73,10 +75,12 @@ void seedOnlineClasses(School &s) {
               {"zoom_status", zoomStatus}};
     if (QByteArray(zoomStatus) == "booked") data["zoom_join_url"] = "https://zoom.example/j/8143220917";
     if (QByteArray(zoomStatus) == "error") data["zoom_error"] = "The Zoom account needs to be connected again.";
-    rows.push_back({qstr(data["id"].get<std::string>()), s.id, u"online_class"_s, s.userOfRole.value(u"teacher"_s), jsonText(data), ++seq});
+    rows.push_back({qstr(data["id"].get<std::string>()), s.id, u"online_class"_s, maker, jsonText(data), ++seq});
   };
+  // the class running now and the next one the principal booked for the teacher; the rest are its own
   add(demoSection, "Fractions — adding unlike fractions", "Math", 0, -20, 60, "none");
   add(demoSection, "Photosynthesis recap", "Science", 0, 90, 45, "booked");
+  maker = s.userOfRole.value(u"teacher"_s);
   add(teacherSection, "Unit test revision", "English", 0, 180, 40, "error");
   add(demoSection, "Grammar: tenses", "English", 1, 0, 45, "none");
   add(teacherSection, "Chapter 5 revision — Trigonometry", "Math", 2, 60, 60, "booked");
