@@ -70,7 +70,11 @@ public:
   QString school() const { return *r.who().schoolId; }
   // Held to its own sections and work: every role that works the teacher's desk; the principal's
   // office and the office staff given everything keep what the page gives them.
-  bool teacher() const { return countsAsTeacher(r.who()) && !granted({}, {}); }
+  // asked by each check of the route: the grants are read once a request
+  bool teacher() const {
+    if (!teacher_) teacher_ = countsAsTeacher(r.who()) && !granted({}, {});
+    return *teacher_;
+  }
   const TeacherSections &sections() const {
     if (!sections_) sections_ = teacherSections(db, school(), r.who().userId);
     return *sections_;
@@ -108,6 +112,7 @@ public:
 private:
   const Granted &granted_;
   mutable std::optional<TeacherSections> sections_;
+  mutable std::optional<bool> teacher_;
 };
 
 using Check = std::function<void(const Ask &)>;
