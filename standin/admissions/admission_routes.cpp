@@ -225,6 +225,11 @@ Reply deleteRecord(Service &s, const Request &r) {
 
 // ---- student documents -------------------------------------------------------------------
 
+// The health pages file and open a visit's medical papers only: a pupil's other documents are
+// the admission office's, whatever page reaches the route.
+const QString healthDocumentKind = u"medical"_s;
+bool healthPagesOnly(Service &s, const Claims &who) { return !isFamily(who) && !readsPupilDocuments(s, who, false); }
+
 Reply uploadDocument(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
@@ -233,6 +238,9 @@ Reply uploadDocument(Service &s, const Request &r) {
   // the title may be left out: the file's name stands for it
   for (const char *key : {"doc_type", "file_name", "content_type", "file_data"})
     if (textAdmission(body, key).isEmpty()) invalid(422, QString::fromLatin1(key) + u" is required."_s, u"missing_field"_s, Json{{"field", key}});
+  if (textAdmission(body, "doc_type") != healthDocumentKind && healthPagesOnly(s, r.who()))
+    fail(403, u"The health pages file only a visit's medical documents: a pupil's other papers are filed by the "
+              "admission office."_s);
   if (!textAdmission(body, "file_data").startsWith(u"data:"_s))
     invalid(422, u"file_data must be a data URL."_s, u"invalid_field"_s, Json{{"field", "file_data"}});
   Json doc = body;
@@ -253,6 +261,9 @@ Reply documentFile(Service &s, const Request &r) {
   // of the staff, those who keep pupils' papers; a family only its own child's (another's is not there for it)
   if (!isFamily(r.who())) mayReadPupilDocuments(s, r, {}, true);
   const Json doc = oneOf(s, *r.who().schoolId, documentKind, r.params[0], u"Document not found."_s);
+  if (textAdmission(doc, "doc_type") != healthDocumentKind && healthPagesOnly(s, r.who()))
+    fail(403, u"The health pages open only the visits' medical documents: a pupil's other papers are kept by the "
+              "admission office."_s);
   if (isFamily(r.who())) {
     const QString owner = valueText(doc.value("student_id", Json()));
     if (owner.isEmpty()) fail(404, u"Document not found."_s);

@@ -227,14 +227,83 @@ std::vector<Json> papersOfExam(Service &s, const QString &schoolId, const QStrin
   return out;
 }
 
+// The best mark entered on each paper of the exam that holds marks (0 when only absences are).
+QHash<QString, double> bestMarks(Service &s, const QString &schoolId, const QString &examId) {
+  QSqlQuery q = s.db.run(u"SELECT m.paper_id, MAX(m.marks_obtained) FROM paper_marks m JOIN exam_papers p "
+                         "ON p.id = m.paper_id AND p.school_id = m.school_id WHERE m.school_id = ? AND p.exam_id = ? "
+                         "GROUP BY m.paper_id"_s,
+                         {schoolId, examId});
+  QHash<QString, double> out;
+  while (q.next()) out.insert(q.value(0).toString(), q.value(1).isNull() ? 0.0 : q.value(1).toDouble());
+  return out;
+}
+
+// The papers as the date sheet reads them: whether marks are entered on each, and the best one,
+// so the editor shows what stays.
+Json papersWithMarks(Service &s, const QString &schoolId, const QString &examId) {
+  const QHash<QString, double> best = bestMarks(s, schoolId, examId);
+  Json items = Json::array();
+  for (Json p : papersOfExam(s, schoolId, examId)) {
+    const auto it = best.constFind(textOf(p["id"]));
+    p["has_marks"] = it != best.cend();
+    p["highest_mark"] = it != best.cend() ? markAsSent(Json(), *it) : Json();
+    items.push_back(std::move(p));
+  }
+  return items;
+}
+
 Reply listPapers(Service &s, const Request &r) {
   examRow(s, schoolExam(r), r.params[0]);
-  return {200, Json{{"items", papersOfExam(s, schoolExam(r), r.params[0])}}};
+  return {200, Json{{"items", papersWithMarks(s, schoolExam(r), r.params[0])}}};
 }
 
 // The members an editor of the date sheet sets: one it leaves out is cleared. Every other
 // member of a stored paper (its subject's name, the reporting time) is kept when not sent.
 constexpr const char *kPaperEdits[] = {"paper_date", "start_time", "end_time", "room", "max_marks", "pass_marks", "position"};
+
+// A stored member and a sent one: a member left out reads as none, 25 as 25.0.
+bool sameMember(const Json &stored, const Json &sent) {
+  if (stored.is_null() || sent.is_null()) return stored.is_null() && sent.is_null();
+  return stored == sent;
+}
+
+// What a save may change. A published or locked exam's papers stay whole until the principal
+// holds its results back on the publication page: a card already released is read from them.
+// Once marks are entered on a paper, its maximum and pass marks are the principal's alone, and
+// never below the best mark entered.
+void refuseFixedPapers(Service &s, const Request &r, const Json &exam, const QHash<QString, Json> &storedById,
+                       const std::vector<std::pair<QString, Json>> &rows, const QHash<QString, double> &best) {
+  bool changed = rows.size() != size_t(storedById.size());
+  for (const auto &[id, p] : rows) {
+    const auto stored = storedById.constFind(id);
+    if (stored == storedById.cend()) {
+      changed = true;
+      continue;
+    }
+    for (const char *key : kPaperEdits)
+      if (std::string_view(key) != "position" && !sameMember(stored->value(key, Json()), p.value(key, Json())))
+        changed = true;
+  }
+  if (changed && marksLocked(exam))
+    fail(409, u"The results of "_s + textOf(exam.value("name", Json())) +
+                  u" are published or locked: its papers, their dates and marks stay as they are until the principal "
+                  "holds the results back on the Publish Results page."_s);
+  const bool principal = actsAsPrincipal(r.who());
+  for (const auto &[id, p] : rows) {
+    const auto top = best.constFind(id);
+    if (top == best.cend()) continue;
+    const Json &stored = storedById[id];
+    const QString name = textOf(p.value("subject_name", Json())).isEmpty() ? u"A paper"_s
+                                                                            : textOf(p.value("subject_name", Json()));
+    if (!principal && (!sameMember(stored.value("max_marks", Json()), p["max_marks"]) ||
+                       !sameMember(stored.value("pass_marks", Json()), p["pass_marks"])))
+      fail(409, name + u" holds marks already: its maximum and pass marks stay as they are. Only the principal "
+                       "changes them."_s);
+    if (p["max_marks"].get<double>() < *top)
+      invalid(422, name + u": the maximum can't be below the highest mark entered, "_s + QString::number(*top) + u"."_s,
+              u"invalid_field"_s, Json{{"field", "max_marks"}});
+  }
+}
 
 QString subjectNameOf(Service &s, const QString &schoolId, const QString &subjectId) {
   if (subjectId.isEmpty()) return {};
@@ -271,7 +340,8 @@ Reply savePapers(Service &s, const Request &r) {
       if (!p.contains(k) && std::find_if(std::begin(kPaperEdits), std::end(kPaperEdits),
                                          [&](const char *e) { return k == e; }) == std::end(kPaperEdits))
         p[k] = v;
-    p.erase("exam_id");
+    // read-only members of the list read: never stored
+    for (const char *k : {"exam_id", "has_marks", "highest_mark"}) p.erase(k);
     if (subject.isEmpty() && subjectName.isEmpty()) invalid(422, u"Every paper needs a subject."_s, u"invalid_field"_s);
     const QString key = subject.isEmpty() ? u"name:"_s + subjectName.toLower() : subject;
     if (seen.contains(key)) invalid(422, subjectName + u" is on the datesheet twice."_s, u"invalid_field"_s);
@@ -292,14 +362,11 @@ Reply savePapers(Service &s, const Request &r) {
     rows.emplace_back(idBySubject.value(subject, newId()), p);
     ++position;
   }
+  QHash<QString, Json> storedById;
+  for (const Json &p : storedBySubject) storedById.insert(textOf(p["id"]), p);
+  refuseFixedPapers(s, r, exam, storedById, rows, bestMarks(s, schoolId, examId));
   QStringList kept;
   for (const auto &[id, p] : rows) kept << id;
-  // a date sheet sent without a paper whose marks are locked leaves the paper and its marks
-  for (const auto &[subject, id] : idBySubject.asKeyValueRange())
-    if (!kept.contains(id) && marksLocked(exam) &&
-        s.db.scalar(u"SELECT 1 FROM paper_marks WHERE school_id = ? AND paper_id = ? LIMIT 1"_s, {schoolId, id}).isValid())
-      fail(409, u"The marks of "_s + textOf(storedBySubject.value(subject).value("subject_name", Json())) +
-                    u" are locked: its paper stays on the date sheet."_s);
   s.db.atomically([&] {
     for (const auto &[subject, id] : idBySubject.asKeyValueRange())
       if (!kept.contains(id)) {
@@ -313,7 +380,7 @@ Reply savePapers(Service &s, const Request &r) {
     exam["end_date"] = last.isEmpty() ? Json() : Json(str(last));
     storeExam(s, schoolId, examId, exam);
   });
-  return {200, Json{{"items", papersOfExam(s, schoolId, examId)}}};
+  return {200, Json{{"items", papersWithMarks(s, schoolId, examId)}}};
 }
 
 Reply scheduleSwitch(Service &s, const Request &r, bool publish) {

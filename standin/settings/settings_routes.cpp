@@ -75,6 +75,10 @@ Reply writeSetting(Service &s, const Request &r, const QString &scope) {
   const auto value = body.find("value");
   if (value == body.end())
     invalid(422, u"value is required."_s, u"missing_field"_s, Json{{"field", "value"}});
+  // every reader takes a document's members by name: a bare number or list in its place would
+  // leave the school's name and letterhead unread
+  if (!value->is_object())
+    invalid(422, u"value must be an object of the document's settings."_s, u"invalid_field"_s, Json{{"field", "value"}});
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
   const QString upsert = u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
                          "ON CONFLICT (school_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"_s;

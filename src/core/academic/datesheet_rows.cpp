@@ -88,4 +88,18 @@ Json datesheetBody(const std::vector<Json> &rows) {
   return body;
 }
 
+std::optional<QString> datesheetFixedReason(const Json &exam) {
+  const bool published = textAt(exam, "result_status") == u"published"_s;
+  if (!published && member(exam, "marks_locked_at").is_null()) return std::nullopt;
+  return published ? u"The results of this exam are published, so its papers stay as they are. The principal "
+                     "holds the results back on Publish Results before anything here changes."_s
+                   : u"The marks of this exam are locked, so its papers stay as they are."_s;
+}
+
+std::optional<QString> paperMarksFixedReason(const Json &paper, bool principal) {
+  if (principal || member(paper, "has_marks") != Json(true)) return std::nullopt;
+  return u"Marks are entered on this paper, so its maximum and pass marks stay as they are. Only the principal "
+         "changes them."_s;
+}
+
 } // namespace kavrel::academic

@@ -32,6 +32,12 @@ struct PaperMarks {
 PaperMarks paperMarks(const Json &max, const Json &pass, const QString &subject);
 // The first problem of one row before a save (`loadedDate` "" for a row added here).
 std::optional<QString> datesheetRowProblem(const Json &row, const QString &loadedDate, const QString &today);
+// Why the papers of an exam stay as they are for everyone: its results are published or its
+// marks locked (a released card is read from them); none while they may change.
+std::optional<QString> datesheetFixedReason(const Json &exam);
+// Why a paper's maximum and pass marks stay for this member: marks are entered on it (the
+// paper read says so) and only the principal changes them; none otherwise.
+std::optional<QString> paperMarksFixedReason(const Json &paper, bool principal);
 // The body of checked rows: every row with its marks read (empty pass marks as 0) and its position.
 Json datesheetBody(const std::vector<Json> &rows);
 

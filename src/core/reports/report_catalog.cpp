@@ -1,5 +1,7 @@
 #include "core/reports/report_catalog.h"
 
+#include "core/session/role_key.h"
+
 #include "core/files/csv.h"
 #include "core/values/month_names.h"
 #include "core/values/platform_format.h"
@@ -121,7 +123,7 @@ QString catalogCell(const Json &value) {
 QString shownDate(const QString &timestamp) { return isoDayText(timestamp); }
 
 bool removesSchedule(const Json &schedule, const std::optional<QString> &role, const QString &userId) {
-  if (role && (*role == u"principal" || *role == u"superadmin" || *role == u"admin")) return true;
+  if (actsAsPrincipal(role)) return true;
   return !userId.isEmpty() && textOf(schedule.value("created_by", Json())) == userId;
 }
 

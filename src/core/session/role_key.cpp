@@ -10,6 +10,10 @@ QString roleKey(const std::optional<QString> &role) {
   return u"teacher"_s;
 }
 
+bool actsAsPrincipal(const std::optional<QString> &role) {
+  return role && (*role == u"principal" || *role == u"superadmin" || *role == u"admin");
+}
+
 namespace {
 enum class Texts { principal, teacher, parent, student };
 Texts textsFor(const QString &key) {

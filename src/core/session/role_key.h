@@ -9,6 +9,8 @@ namespace kavrel {
 
 // "principal", "student", "parent" and "superadmin" stay; every other role is "teacher".
 QString roleKey(const std::optional<QString> &role);
+// The principal and the roles that act for the principal over every member's work.
+bool actsAsPrincipal(const std::optional<QString> &role);
 
 QString assistantBlurb(const QString &key);
 QStringList assistantPrompts(const QString &key);

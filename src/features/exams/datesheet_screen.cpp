@@ -84,10 +84,13 @@ void DatesheetScreen::present(const Json &data) {
   subjects_ = data.at("subjects");
   cap_ = data.at("cap").get<int>();
   rows_.clear();
+  fixed_ = datesheetFixedReason(exam_);
+  const bool principal = signedInAsPrincipal(this);
   for (const Json &p : data.at("papers")) {
     auto row = std::make_shared<DatesheetRow>();
     row->data = datesheetRowFrom(p);
     row->loadedDate = dayPart(row->data["paper_date"]);
+    row->marksFixed = paperMarksFixedReason(p, principal);
     rows_.push_back(row);
   }
   loaded_ = true;
@@ -95,7 +98,7 @@ void DatesheetScreen::present(const Json &data) {
 }
 
 void DatesheetScreen::add() {
-  if (!loaded_) return;
+  if (!loaded_ || fixed_) return;
   std::vector<Json> data;
   for (const auto &r : rows_) data.push_back(r->data);
   if (auto problem = addPaperProblem(subjects_, datesheetEntries(data), cap_)) {
@@ -116,6 +119,10 @@ void DatesheetScreen::removeRow(const DatesheetRow *row) {
 QCoro::Task<bool> DatesheetScreen::save() {
   // nothing read, nothing to send: an empty list would wipe the exam's papers
   if (saving_ || !loaded_) co_return false;
+  if (fixed_) {
+    showSnack(this, *fixed_);
+    co_return false;
+  }
   std::vector<Json> data;
   for (const auto &r : rows_) data.push_back(r->data);
   if (auto problem = datesheetProblem(datesheetEntries(data), subjects_, cap_)) {
@@ -232,6 +239,8 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
                                 .labelAbove = true},
                                inner);
   subject->setObjectName(u"paperSubject"_s);
+  // a marked paper keeps its subject on the sheet too: the marks are the subject's
+  subject->setEnabled(!fixed_);
   grid->addWidget(subject, 0, 0, 1, 3);
   auto *remove = new QToolButton(inner);
   remove->setText(u"✕"_s);
@@ -241,6 +250,7 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
     auto r = weak.lock();
     if (self && r) QMetaObject::invokeMethod(self, [self, p = r.get()] { if (self) self->removeRow(p); }, Qt::QueuedConnection);
   });
+  remove->setVisible(!fixed_);
   grid->addWidget(remove, 0, 3, Qt::AlignBottom);
 
   const QString day = dayPart(row["paper_date"]);
@@ -249,6 +259,7 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
   connect(date, &QPushButton::clicked, this, [self, weak, today] {
     if (self) self->pickDay(weak, today);
   });
+  date->setEnabled(!fixed_);
   grid->addWidget(examField(u"Date"_s, date, inner), 1, 0);
   auto *room = new QLineEdit(rowNumberText(row["room"]), inner);
   room->setObjectName(u"paperRoom"_s);
@@ -256,6 +267,7 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
   connect(room, &QLineEdit::textEdited, this, [weak](const QString &t) {
     if (auto r = weak.lock()) r->data["room"] = t.trimmed().isEmpty() ? Json() : Json(ss(t.trimmed()));
   });
+  room->setEnabled(!fixed_);
   grid->addWidget(examField(u"Room"_s, room, inner), 1, 1, 1, 3);
 
   auto timeButton = [&](const char *key, const QString &label, int column) {
@@ -264,6 +276,7 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
     connect(b, &QPushButton::clicked, this, [self, weak, key] {
       if (self) self->pickClock(weak, key);
     });
+    b->setEnabled(!fixed_);
     grid->addWidget(examField(label, b, inner), 2, column);
   };
   timeButton("start_time", u"Starts"_s, 0);
@@ -277,10 +290,17 @@ QWidget *DatesheetScreen::card(const std::shared_ptr<DatesheetRow> &rowPtr, int 
     connect(f, &QLineEdit::textEdited, this, [weak, key](const QString &t) {
       if (auto r = weak.lock()) r->data[key] = ss(t);
     });
+    f->setEnabled(!fixed_ && !rowPtr->marksFixed);
+    if (rowPtr->marksFixed) f->setToolTip(plainToolTip(*rowPtr->marksFixed));
     grid->addWidget(examField(label, f, inner), 3, column);
   };
   numberField("max_marks", u"Max marks"_s, 0);
   numberField("pass_marks", u"Pass marks"_s, 1);
+  if (rowPtr->marksFixed && !fixed_) {
+    auto *why = small(*rowPtr->marksFixed, inner, 11);
+    why->setObjectName(u"paperMarksFixed"_s);
+    grid->addWidget(why, 4, 0, 1, 4);
+  }
   grid->setColumnStretch(0, 1);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(2, 1);
@@ -295,6 +315,11 @@ void DatesheetScreen::redraw() {
   save_ = nullptr;
   if (!loaded_) return; // the load screen draws loading and the failure
   list_->addWidget(small(u"One row per subject. The exam's dates follow these papers."_s, listPage_, 12));
+  if (fixed_) {
+    auto *why = new Note(*fixed_, KvIcon::lock);
+    why->setObjectName(u"datesheetFixed"_s);
+    list_->addWidget(why);
+  }
   if (rows_.empty()) list_->addWidget(new Note(u"No papers yet — add one per subject."_s));
   const QString today = isoDate(hours_.hours.today());
   for (int i = 0; i < int(rows_.size()); ++i) list_->addWidget(card(rows_[size_t(i)], i, today));
@@ -304,14 +329,14 @@ void DatesheetScreen::redraw() {
   auto *addButton = new QPushButton(u"+  Add a paper"_s);
   addButton->setObjectName(u"addPaper"_s);
   addButton->setProperty("kind", u"outlined"_s);
-  addButton->setEnabled(!problem && loaded_);
+  addButton->setEnabled(!problem && loaded_ && !fixed_);
   connect(addButton, &QPushButton::clicked, this, [this] { add(); });
   list_->addWidget(addButton, 0, Qt::AlignLeft);
   if (problem) list_->addWidget(small(*problem, listPage_, 12));
   save_ = new QPushButton(saving_ ? u"Saving…"_s : u"Save datesheet"_s);
   save_->setObjectName(u"saveDatesheet"_s);
   save_->setProperty("kind", u"filled"_s);
-  save_->setEnabled(!saving_ && loaded_);
+  save_->setEnabled(!saving_ && loaded_ && !fixed_);
   connect(save_, &QPushButton::clicked, this, [this] { save(); });
   list_->addWidget(save_);
   list_->addStretch(1);

@@ -21,6 +21,7 @@ namespace kavrel::exams {
 struct DatesheetRow {
   Json data;
   std::optional<QString> loadedDate; // none for a row added here
+  std::optional<QString> marksFixed;  // why its maximum and pass marks stay, when they do
 };
 
 class DatesheetScreen : public LoadingScreen {
@@ -33,6 +34,8 @@ public:
   QCoro::Task<bool> save();
   const std::vector<std::shared_ptr<DatesheetRow>> &rows() const { return rows_; }
   bool loaded() const { return loaded_; }
+  // Why no paper may change (a published or locked exam), when none may.
+  const std::optional<QString> &fixedReason() const { return fixed_; }
   QPushButton *saveButton() const { return save_; }
   void removeRow(const DatesheetRow *row);
   void changed() { redraw(); }
@@ -56,6 +59,7 @@ private:
   std::vector<std::shared_ptr<DatesheetRow>> rows_;
   Json subjects_ = Json::array();
   int cap_ = 0;
+  std::optional<QString> fixed_;
   bool loaded_ = false, saving_ = false, started_ = false;
   SchoolHoursOnce hours_;
   QVBoxLayout *list_;

@@ -10,6 +10,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/snack.h"
 #include "core/net/api_error.h"
+#include "core/session/role_key.h"
 #include "core/session/session.h"
 #include "features/common/app_scope.h"
 
@@ -29,6 +30,11 @@ namespace kavrel::exams {
 KavrelApi *examsApi(const QWidget *w) {
   AppScope *scope = AppScope::of(w);
   return scope && scope->session ? &scope->session->api : nullptr;
+}
+
+bool signedInAsPrincipal(const QWidget *w) {
+  AppScope *scope = AppScope::of(w);
+  return scope && scope->session && actsAsPrincipal(scope->session->role());
 }
 
 void openExamPage(QWidget *from, QWidget *page, std::function<void()> closed) {

@@ -25,6 +25,8 @@ namespace kavrel::exams {
 
 // The signed-in session's services, or null outside a session.
 KavrelApi *examsApi(const QWidget *w);
+// Whether the signed-in role is the principal's (the date sheet's marked papers are theirs).
+bool signedInAsPrincipal(const QWidget *w);
 // The same for a read, which fails with "Not signed in." outside a session.
 KavrelApi &examsReadApi(const QWidget *w);
 // Pushes `page`; `closed` runs once the page is gone.

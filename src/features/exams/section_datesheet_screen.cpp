@@ -22,6 +22,7 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
 #include "features/exams/exams_kit.h"
@@ -146,9 +147,12 @@ void SectionDatesheetScreen::present(const Json &data) {
     subjects_ = data.at("subjects");
     cap_ = data.at("cap").get<int>();
     rows_.clear();
+    fixed_ = datesheetFixedReason(exam_);
+    const bool principal = signedInAsPrincipal(this);
     for (const Json &p : data.at("papers")) {
       auto row = std::make_shared<SectionPaper>();
       row->data = sectionPaperRow(p);
+      row->marksFixed = paperMarksFixedReason(p, principal);
       const QString day = textAt(row->data, "paper_date");
       row->loadedDate = day.size() >= 10 ? day.left(10) : day;
       rows_.push_back(row);
@@ -159,7 +163,7 @@ void SectionDatesheetScreen::present(const Json &data) {
 }
 
 void SectionDatesheetScreen::addPaper() {
-  if (!loaded_ || addPaperProblem(subjects_, entriesOf(rows_, false), cap_)) return;
+  if (!loaded_ || fixed_ || addPaperProblem(subjects_, entriesOf(rows_, false), cap_)) return;
   auto row = std::make_shared<SectionPaper>();
   row->data = newSectionPaperRow();
   rows_.push_back(row);
@@ -205,6 +209,10 @@ QCoro::Task<void> SectionDatesheetScreen::pickDay(std::weak_ptr<SectionPaper> we
 QCoro::Task<bool> SectionDatesheetScreen::save() {
   // nothing read, nothing to send: an empty list would wipe the exam's papers
   if (saving_ || busy() || !loaded_) co_return false;
+  if (fixed_) {
+    showSnack(this, *fixed_);
+    co_return false;
+  }
   if (auto problem = datesheetProblem(entriesOf(rows_, true), subjects_, cap_)) {
     showSnack(this, *problem);
     co_return false;
@@ -296,12 +304,14 @@ QWidget *SectionDatesheetScreen::paperCard(const std::shared_ptr<SectionPaper> &
                                 .labelAbove = true},
                                inner);
   subject->setObjectName(u"sectionPaperSubject"_s);
+  subject->setEnabled(!fixed_);
   grid->addWidget(subject, 0, 0, 1, 3);
   auto *remove = kvBarButton(KvIcon::close, u"removeSectionPaper"_s, u"Remove paper"_s, inner);
   connect(remove, &QToolButton::clicked, this, [self, weak] {
     auto r = weak.lock();
     if (self && r) QMetaObject::invokeMethod(self, [self, p = r.get()] { if (self) self->removePaper(p); }, Qt::QueuedConnection);
   });
+  remove->setVisible(!fixed_);
   grid->addWidget(remove, 0, 3, Qt::AlignBottom);
 
   const QString day = textAt(row, "paper_date");
@@ -313,9 +323,12 @@ QWidget *SectionDatesheetScreen::paperCard(const std::shared_ptr<SectionPaper> &
   connect(date, &QPushButton::clicked, this, [self, weak] {
     if (self) self->pickDay(weak);
   });
+  date->setEnabled(!fixed_);
   grid->addWidget(examField(u"Date"_s, date, inner), 1, 0, 1, 2);
-  auto textField = [&](const char *key, const QString &label, int r, int c, int span) {
+  auto textField = [&](const char *key, const QString &label, int r, int c, int span, bool marks = false) {
     auto *f = new QLineEdit(textAt(row, key), inner);
+    f->setEnabled(!fixed_ && !(marks && rowPtr->marksFixed));
+    if (marks && rowPtr->marksFixed) f->setToolTip(plainToolTip(*rowPtr->marksFixed));
     f->setAccessibleName(label);
     f->setObjectName(u"sectionPaper_"_s + QString::fromLatin1(key));
     connect(f, &QLineEdit::textEdited, this, [weak, key](const QString &t) {
@@ -326,8 +339,13 @@ QWidget *SectionDatesheetScreen::paperCard(const std::shared_ptr<SectionPaper> &
   textField("room", u"Room"_s, 1, 2, 2);
   textField("start_time", u"From"_s, 2, 0, 1);
   textField("end_time", u"To"_s, 2, 1, 1);
-  textField("max_marks", u"Max"_s, 2, 2, 1);
-  textField("pass_marks", u"Pass"_s, 2, 3, 1);
+  textField("max_marks", u"Max"_s, 2, 2, 1, true);
+  textField("pass_marks", u"Pass"_s, 2, 3, 1, true);
+  if (rowPtr->marksFixed && !fixed_) {
+    auto *why = examText(*rowPtr->marksFixed, inner, u"color: #6B7690; font-size: 11pt;"_s);
+    why->setObjectName(u"sectionPaperMarksFixed"_s);
+    grid->addWidget(why, 3, 0, 1, 4);
+  }
   for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, 1);
   auto *card = new KvCard(inner);
   card->setObjectName(u"sectionPaperCard"_s);
@@ -341,17 +359,22 @@ void SectionDatesheetScreen::redraw() {
   const int n = int(rows_.size());
   count_->setText(QString::number(n) + (n == 1 ? u" paper"_s : u" papers"_s));
   save_->setText(saving_ ? u"Saving…"_s : u"Save datesheet"_s);
-  save_->setEnabled(!saving_ && !busy() && loaded_);
+  save_->setEnabled(!saving_ && !busy() && loaded_ && !fixed_);
   if (!loaded_) return; // the load screen draws loading and the failure
   list_->addWidget(examText(u"Saving replaces the whole datesheet — a paper removed from this list is deleted."_s, nullptr,
                          u"color: #6B7690; font-size: 12.5pt;"_s));
+  if (fixed_) {
+    auto *why = new Note(*fixed_, KvIcon::lock);
+    why->setObjectName(u"sectionDatesheetFixed"_s);
+    list_->addWidget(why);
+  }
   for (int i = 0; i < n; ++i) list_->addWidget(paperCard(rows_[size_t(i)], i));
   const auto problem = addPaperProblem(subjects_, entriesOf(rows_, false), cap_);
   auto *add = new QPushButton(u"Add paper"_s);
   add->setObjectName(u"addSectionPaper"_s);
   add->setProperty("kind", u"outlined"_s);
   add->setIcon(kvKeyIcon(u"plus"_s, kvColor(Kv::brand)));
-  add->setEnabled(!problem);
+  add->setEnabled(!problem && !fixed_);
   connect(add, &QPushButton::clicked, this, [this] { addPaper(); });
   list_->addWidget(add, 0, Qt::AlignLeft);
   if (problem) list_->addWidget(examText(*problem, nullptr, u"color: #6B7690; font-size: 12pt;"_s));

@@ -28,6 +28,7 @@ Json sectionDatesheetBody(const std::vector<Json> &rows);
 struct SectionPaper {
   Json data;
   QString loadedDate; // "" for a row added here
+  std::optional<QString> marksFixed; // why its maximum and pass marks stay, when they do
 };
 
 class SectionDatesheetScreen : public LoadingScreen {
@@ -42,6 +43,8 @@ public:
   void pickSubject(const SectionPaper *row, const QString &id);
   const std::vector<std::shared_ptr<SectionPaper>> &rows() const { return rows_; }
   bool loaded() const { return loaded_; }
+  // Why no paper may change (a published or locked exam), when none may.
+  const std::optional<QString> &fixedReason() const { return fixed_; }
   QPushButton *saveButton() const { return save_; }
 
 protected:
@@ -58,6 +61,7 @@ private:
   std::vector<std::shared_ptr<SectionPaper>> rows_;
   Json subjects_ = Json::array();
   int cap_ = 0;
+  std::optional<QString> fixed_;
   bool saving_ = false, loaded_ = false, started_ = false;
   SchoolHoursOnce hours_;
   QVBoxLayout *list_;

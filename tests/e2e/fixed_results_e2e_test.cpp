@@ -1,0 +1,241 @@
+// What stays as it is once results are out or marks are in. A published exam's date sheet
+// changes for nobody, the principal included; a marked paper's maximum and pass marks are the
+// principal's alone and never below the best mark; an unmarked exam's maxima still move. The
+// health pages file and open only medical documents; a settings document is an object.
+#include "core/net/api_error.h"
+#include "e2e/added_members.h"
+
+#include <QUrl>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+using test::run;
+
+class FixedResultsE2e : public TeacherAndPrincipalTest {
+protected:
+  void SetUp() override {
+    TeacherAndPrincipalTest::SetUp();
+    if (HasFatalFailure()) return;
+    QHash<QString, QString> classNames;
+    for (const Json &c : listAs(principal, u"/api/erp/classes"_s)) classNames.insert(qs(c["id"]), qs(c["name"]));
+    for (const Json &s : listAs(principal, u"/api/erp/sections?limit=200"_s))
+      if (classNames.value(qs(s["class_id"])) + u'-' + qs(s["name"]) == u"Class 8-A"_s) ownSection = qs(s["id"]);
+    ASSERT_FALSE(ownSection.isEmpty());
+  }
+
+  // The accountant's token with only `page` granted to its own staff record.
+  QString accountantWith(const QString &page) {
+    enterDemoSchool("accountant");
+    const QString staff = qs(run(client->fresh().get(u"/api/erp/staff/me"_s))["id"]);
+    client->setToken(principal);
+    run(client->put(u"/api/erp/settings/employee_privileges"_s,
+                    Json{{"value", {{"employees", Json::array({Json{{"id", ss(staff)}, {"granted", {ss(page)}}}})}}}}));
+    enterDemoSchool("accountant");
+    return *client->token();
+  }
+  std::vector<Json> papersOf(const QString &exam) { return listAs(principal, u"/api/erp/exams/"_s + exam + u"/papers"_s); }
+  // The exam of the own section that `pick` takes, with its papers as read.
+  QString examWhere(const std::function<bool(const Json &exam, const std::vector<Json> &papers)> &pick) {
+    for (const Json &e : listAs(principal, u"/api/erp/exams?limit=500&section_id="_s + ownSection))
+      if (const auto papers = papersOf(qs(e["id"])); !papers.empty() && pick(e, papers)) return qs(e["id"]);
+    return {};
+  }
+  static bool marked(const std::vector<Json> &papers) {
+    return std::any_of(papers.begin(), papers.end(), [](const Json &p) { return p.value("has_marks", false); });
+  }
+  static bool published(const Json &exam) { return exam.value("result_status", Json()) == Json("published"); }
+  // Every paper kept, each with this maximum and pass mark.
+  Json withMaxima(const QString &exam, double max, double pass) {
+    Json out = Json::array();
+    for (Json p : papersOf(exam)) {
+      p["max_marks"] = max;
+      p["pass_marks"] = pass;
+      out.push_back(std::move(p));
+    }
+    return out;
+  }
+  std::pair<int, QString> put(const QString &token, const QString &path, const Json &body) {
+    client->setToken(token);
+    try {
+      run(client->fresh().put(path, body));
+      return {200, {}};
+    } catch (const ApiError &e) {
+      return {e.status, e.message};
+    }
+  }
+  // The demo pupil's released cards, as the pupil reads them.
+  std::string releasedCards() {
+    enterDemoSchool("student");
+    std::string out;
+    for (const Json &t : ApiClient::items(run(client->fresh().get(u"/api/erp/report-cards/mine"_s))))
+      out += run(client->fresh().get(u"/api/erp/report-cards/mine/card?term="_s +
+                                     QString::fromUtf8(QUrl::toPercentEncoding(qs(t["term"])))))
+                 .dump();
+    return out;
+  }
+  static std::string maximaOf(const std::vector<Json> &papers) {
+    std::string out;
+    for (const Json &p : papers)
+      out += p.value("max_marks", Json()).dump() + '/' + p.value("pass_marks", Json()).dump() + ' ';
+    return out;
+  }
+
+  QString ownSection;
+};
+
+TEST_F(FixedResultsE2e, ADateSheetMovesNoPublishedResultAndNoMarkedMaximumButThePrincipals) {
+  const QString publishedExam = examWhere([](const Json &e, const auto &p) { return published(e) && marked(p); });
+  const QString markedDraft = examWhere([](const Json &e, const auto &p) { return !published(e) && marked(p); });
+  const QString unmarked = examWhere([](const Json &e, const auto &p) { return !published(e) && !marked(p); });
+  ASSERT_FALSE(publishedExam.isEmpty());
+  ASSERT_FALSE(markedDraft.isEmpty());
+  ASSERT_FALSE(unmarked.isEmpty());
+  const QString staffMember = addedMemberToken(*client, u"staff"_s);
+  ASSERT_FALSE(staffMember.isEmpty());
+  const QString office = accountantWith(u"exam::/exams"_s);
+  const std::string cardsBefore = releasedCards();
+  ASSERT_NE(cardsBefore.find("\"subjects\""), std::string::npos) << "the pupil has a released card";
+
+  const struct {
+    const char *who;
+    QString token;
+    bool principal;
+  } members[] = {{"the class teacher on its own class", teacher, false},
+                 {"a member with no staff record", staffMember, false},
+                 {"office staff given the exam page", office, false},
+                 {"the principal", principal, true}};
+  const auto sheet = [](const QString &exam) -> QString { return u"/api/erp/exams/"_s + exam + u"/papers"_s; };
+  for (const auto &m : members) {
+    SCOPED_TRACE(m.who);
+    // a published exam: nothing of its papers moves, for the principal neither
+    const std::string publishedBefore = maximaOf(papersOf(publishedExam));
+    for (const auto &[max, pass] : {std::pair{200.0, 150.0}, std::pair{1.0, 0.0}}) {
+      const auto [status, sentence] = put(m.token, sheet(publishedExam), withMaxima(publishedExam, max, pass));
+      EXPECT_EQ(status, 409) << sentence.toStdString();
+      EXPECT_TRUE(sentence.contains(u"Publish Results"_s)) << sentence.toStdString();
+    }
+    EXPECT_EQ(maximaOf(papersOf(publishedExam)), publishedBefore);
+    // sent back as it stands, it changes nothing and is no fault
+    Json same = Json::array();
+    for (const Json &p : papersOf(publishedExam)) same.push_back(p);
+    EXPECT_EQ(put(m.token, sheet(publishedExam), same).first, 200);
+
+    // a draft with marks: its marked papers' maxima are the principal's, never below the best mark
+    const std::string draftBefore = maximaOf(papersOf(markedDraft));
+    const auto [low, lowSentence] = put(m.token, sheet(markedDraft), withMaxima(markedDraft, 1, 0));
+    EXPECT_EQ(low, m.principal ? 422 : 409) << lowSentence.toStdString();
+    EXPECT_EQ(maximaOf(papersOf(markedDraft)), draftBefore);
+    const auto [high, highSentence] = put(m.token, sheet(markedDraft), withMaxima(markedDraft, 200, 150));
+    EXPECT_EQ(high, m.principal ? 200 : 409) << highSentence.toStdString();
+    if (!m.principal) EXPECT_EQ(maximaOf(papersOf(markedDraft)), draftBefore);
+  }
+  // the principal's raise of the draft's maxima stands
+  for (const Json &p : papersOf(markedDraft)) EXPECT_EQ(p["max_marks"], Json(200)) << p.dump();
+  EXPECT_EQ(releasedCards(), cardsBefore);
+
+  // an exam without marks: the principal, and the class teacher on its own class, set its maxima
+  for (const auto &[token, max] : {std::pair{principal, 40.0}, std::pair{teacher, 60.0}}) {
+    EXPECT_EQ(put(token, sheet(unmarked), withMaxima(unmarked, max, 20)).first, 200);
+    for (const Json &p : papersOf(unmarked)) EXPECT_EQ(p["max_marks"], Json(max)) << p.dump();
+  }
+}
+
+TEST_F(FixedResultsE2e, AHealthPageFilesAndOpensOnlyMedicalDocumentsWhileTheAdmissionOfficeKeepsEveryKind) {
+  // a pupil's paper of another kind, as the admission office filed it
+  QString pupil, otherPaper;
+  for (const Json &s : listAs(principal, u"/api/erp/students?limit=100"_s)) {
+    for (const Json &d : listAs(principal, u"/api/erp/students/"_s + qs(s["id"]) + u"/documents"_s))
+      if (qs(d["doc_type"]) != u"medical"_s) {
+        pupil = qs(s["id"]);
+        otherPaper = qs(d["id"]);
+        break;
+      }
+    if (!otherPaper.isEmpty()) break;
+  }
+  ASSERT_FALSE(otherPaper.isEmpty()) << "a pupil with a document that is not medical";
+  const auto upload = [](const char *kind) {
+    return Json{{"doc_type", kind},
+                {"title", "Scan"},
+                {"file_name", "scan.pdf"},
+                {"content_type", "application/pdf"},
+                {"file_data", "data:application/pdf;base64,JVBERg=="}};
+  };
+  const QString documents = u"/api/erp/students/"_s + pupil + u"/documents"_s;
+  const auto listed = [&] { return listAs(principal, documents).size(); };
+  const struct {
+    const char *page;
+    int otherKind; // filing an Aadhaar scan, and opening the pupil's other paper
+  } pages[] = {{"health::/medical-room", 403}, {"health::/healthcare", 403}, {"admission::/students", 200}};
+  for (const auto &p : pages) {
+    SCOPED_TRACE(p.page);
+    const QString clerk = accountantWith(QString::fromLatin1(p.page));
+    const size_t before = listed();
+    client->setToken(clerk);
+    const Json medical = run(client->post(documents, upload("medical")));
+    EXPECT_NO_THROW(run(client->fresh().get(u"/api/erp/student-documents/"_s + qs(medical["id"]) + u"/file"_s)));
+    int filed = 200, opened = 200;
+    try {
+      run(client->post(documents, upload("aadhaar")));
+    } catch (const ApiError &e) {
+      filed = e.status;
+    }
+    try {
+      run(client->fresh().get(u"/api/erp/student-documents/"_s + otherPaper + u"/file"_s));
+    } catch (const ApiError &e) {
+      opened = e.status;
+    }
+    EXPECT_EQ(filed, p.otherKind);
+    EXPECT_EQ(opened, p.otherKind);
+    EXPECT_EQ(listed(), before + (p.otherKind == 200 ? 2 : 1));
+  }
+}
+
+TEST_F(FixedResultsE2e, ASettingsDocumentIsAnObjectOrNothingIsStored) {
+  client->setToken(principal);
+  const Json general = run(client->fresh().get(u"/api/erp/settings/general"_s));
+  ASSERT_TRUE(general["value"].is_object());
+  client->setToken(qs(login(u"superadmin@demo.kavrel.example"_s, demoPassword())["access_token"]));
+  const QString platform = *client->token();
+  const QString maintenance = u"/api/tenancy/platform-settings/maintenance"_s;
+  const Json maintenanceBefore = run(client->fresh().get(maintenance));
+  const struct {
+    QString path;
+    QString token;
+  } documents[] = {{u"/api/erp/settings/general"_s, principal},
+                   {u"/api/erp/settings/print_header_footer"_s, principal},
+                   {u"/api/erp/settings/any_new_key"_s, principal},
+                   {u"/api/erp/library/library_settings"_s, principal},
+                   {maintenance, platform}};
+  for (const auto &d : documents) {
+    SCOPED_TRACE(d.path.toStdString());
+    client->setToken(d.token);
+    std::string before;
+    try {
+      before = run(client->fresh().get(d.path)).dump();
+    } catch (const ApiError &e) {
+      before = "error " + std::to_string(e.status);
+    }
+    for (const Json &value : {Json(5), Json("Green Valley"), Json::array({1, 2}), Json(nullptr), Json(true)}) {
+      const ApiError e = failureOf(client->put(d.path, Json{{"value", value}}));
+      EXPECT_EQ(e.status, 422) << value.dump();
+      EXPECT_FALSE(e.message.isEmpty());
+    }
+    std::string after;
+    try {
+      after = run(client->fresh().get(d.path)).dump();
+    } catch (const ApiError &e) {
+      after = "error " + std::to_string(e.status);
+    }
+    EXPECT_EQ(after, before);
+  }
+  // the object the client writes still goes in
+  client->setToken(principal);
+  EXPECT_NO_THROW(run(client->put(u"/api/erp/settings/general"_s, Json{{"value", general["value"]}})));
+  client->setToken(platform);
+  EXPECT_NO_THROW(run(client->put(maintenance, Json{{"value", maintenanceBefore["value"]}})));
+}
+
+} // namespace
