@@ -17,6 +17,7 @@ namespace {
 struct Answer {
   int status = 0;
   Json body;
+  QString detail() const { return body.is_object() ? qs(body.value("detail", Json(""))) : QString(); }
   QString password() const {
     for (const char *key : {"password", "temp_password"})
       if (body.is_object() && body.value(key, Json()).is_string()) return qs(body[key]);
@@ -93,7 +94,7 @@ TEST_F(AccountOwnersE2e, NoOfficeRouteChangesAnAccountThatSignsInElsewhere) {
          EXPECT_EQ(t.send("PATCH", u"/api/erp/students/"_s + student, Json{{"profile", {{"email", ss(email)}}}}).status, 200);
          const Answer made = t.send("POST", u"/api/erp/student-logins"_s, Json{{"student_id", ss(student)}});
          EXPECT_EQ(made.status, 409);
-         EXPECT_TRUE(qs(made.body["detail"]).contains(u"already belongs to another account"_s)) << made.body.dump();
+         EXPECT_TRUE(made.detail().contains(u"already belongs to another account"_s)) << made.body.dump();
          return QStringList{made.password()};
        }},
       {"an admission's pupil account",
@@ -113,10 +114,10 @@ TEST_F(AccountOwnersE2e, NoOfficeRouteChangesAnAccountThatSignsInElsewhere) {
            EXPECT_EQ(made.status, 409); // the platform's own account is no parent's login
            return handed;
          }
-         EXPECT_EQ(made.body["existed"], true);
+         EXPECT_EQ(made.body.value("existed", Json()), true);
          const Answer reset = t.send("POST", u"/api/erp/parent-logins/"_s + guardian + u"/reset-password"_s, Json::object());
          EXPECT_EQ(reset.status, 409);
-         EXPECT_TRUE(qs(reset.body["detail"]).contains(u"changes their own password"_s)) << reset.body.dump();
+         EXPECT_TRUE(reset.detail().contains(u"changes their own password"_s)) << reset.body.dump();
          handed << reset.password();
          // the switch acts on this school's parent login alone
          EXPECT_EQ(t.send("PATCH", u"/api/erp/parent-logins/"_s + guardian, Json{{"is_active", false}}).status, 200);
@@ -131,7 +132,7 @@ TEST_F(AccountOwnersE2e, NoOfficeRouteChangesAnAccountThatSignsInElsewhere) {
            EXPECT_EQ(added.status, 409); // the platform's own account joins no school
            return QStringList{added.password()};
          }
-         const Answer reset = t.send("POST", u"/api/tenancy/memberships/"_s + qs(added.body["id"]) + u"/reset-invite"_s,
+         const Answer reset = t.send("POST", u"/api/tenancy/memberships/"_s + qs(added.body.value("id", Json(""))) + u"/reset-invite"_s,
                                      Json::object(), t.office.account);
          EXPECT_EQ(reset.status, 409);
          return QStringList{added.password(), reset.password()};
@@ -197,7 +198,7 @@ TEST_F(AccountOwnersE2e, TheSchoolsOwnLoginsAreStillMadeResetAndSwitched) {
     giveGuardian(student, guardian, u"new.parent@family.example"_s);
     const Answer made = send("POST", u"/api/erp/parent-logins"_s, Json{{"student_id", ss(student)}});
     ASSERT_EQ(made.status, 200);
-    EXPECT_EQ(made.body["existed"], false);
+    EXPECT_EQ(made.body.value("existed", Json()), false);
     const Held first = signInAs(u"new.parent@family.example"_s, made.password());
     const Answer reset = send("POST", u"/api/erp/parent-logins/"_s + guardian + u"/reset-password"_s, Json::object());
     ASSERT_EQ(reset.status, 200);
@@ -222,7 +223,7 @@ TEST_F(AccountOwnersE2e, TheSchoolsOwnLoginsAreStillMadeResetAndSwitched) {
                                    {"role", "staff"}, {"status", "active"}},
                               office.account);
     ASSERT_EQ(added.status, 200);
-    const Answer reset = send("POST", u"/api/tenancy/memberships/"_s + qs(added.body["id"]) + u"/reset-invite"_s,
+    const Answer reset = send("POST", u"/api/tenancy/memberships/"_s + qs(added.body.value("id", Json(""))) + u"/reset-invite"_s,
                               Json::object(), office.account);
     ASSERT_EQ(reset.status, 200);
     const Held held = signInAs(u"new.member@demo.kavrel.example"_s, reset.password());
@@ -238,7 +239,7 @@ TEST_F(AccountOwnersE2e, TheSchoolsOwnLoginsAreStillMadeResetAndSwitched) {
     const Answer role = send("PATCH", u"/api/tenancy/schools/me/members/role"_s,
                              Json{{"email", "new.member@demo.kavrel.example"}, {"role", "hr"}});
     ASSERT_EQ(role.status, 200);
-    EXPECT_EQ(role.body["role"], "hr");
+    EXPECT_EQ(role.body.value("role", Json()), "hr");
     EXPECT_EQ(statusOf(staff.school, u"/api/auth/me"_s), 401);
     EXPECT_EQ(statusOf(staff.account, u"/api/auth/me"_s), 200);
     // and the principal's own role never follows a staff record
