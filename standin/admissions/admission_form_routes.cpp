@@ -50,12 +50,12 @@ Reply addMember(Service &s, const Request &r) {
   if (role != u"student"_s && !staffMemberRoles().contains(role))
     invalid(422, u"That role is not one a member of staff holds."_s, u"invalid_field"_s, Json{{"field", "role"}});
   QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
-  // a pupil's login is its own, never an account that already signs in
-  if (!userId.isEmpty() && role == u"student"_s) refuseTakenStudentAddress(email);
-  refusePlatformAccount(s, userId);
   if (!userId.isEmpty() &&
       s.db.scalar(u"SELECT COUNT(*) FROM memberships WHERE user_id = ? AND school_id = ?"_s, {userId, school}).toInt() > 0)
     invalid(409, email + u" is already a member of this school."_s, u"duplicate"_s, Json{{"field", "email"}});
+  // a pupil's login is its own, never an account that already signs in
+  if (!userId.isEmpty() && role == u"student"_s) refuseTakenStudentAddress(email);
+  refusePlatformAccount(s, userId);
   Json reply = Json::object();
   if (userId.isEmpty()) {
     userId = newId();
