@@ -2,10 +2,13 @@
 // with department and designation, inviting or adding a member (a new login gets a temporary
 // password, shown once in the reply), changing a member's role or status, and resetting an
 // invitation with a fresh temporary password. Also the parents' logins: found by class or phone,
-// created, given a new password, switched on and off.
+// created, given a new password, switched on and off; the pupils' logins; and the employee list's
+// new password and role sync. None of them changes an account that signs in elsewhere.
 #include "service/db.h"
+#include "access/accounts.h"
 #include "auth/passwords.h"
 #include "service/routes.h"
+#include "service/list_query.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
@@ -26,8 +29,18 @@ void ensureAccessTables(Db &db) {
 }
 
 // The principal of `school`, or a platform administrator.
+bool byPlatform(Service &s, const Request &r) {
+  return s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {r.who().userId}).toInt() == 1;
+}
+
+// An office's change of an account the school alone holds; the platform's console changes any.
+void requireSchoolsAccount(Service &s, const Request &r, const QString &userId, const QString &school,
+                           const QStringList &rolesHere = {}) {
+  if (!byPlatform(s, r)) requireOwnAccount(s, userId, school, rolesHere);
+}
+
 void requireSchoolPrincipal(Service &s, const Request &r, const QString &school) {
-  if (s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {r.who().userId}).toInt() == 1) return;
+  if (byPlatform(s, r)) return;
   if (!s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'principal' AND status = 'active'"_s,
                    {r.who().userId, school})
            .isValid())
@@ -102,6 +115,7 @@ Reply createMember(Service &s, const Request &r) {
   Json reply;
   s.db.atomically([&] {
     QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
+    refusePlatformAccount(s, userId);
     QString password;
     if (userId.isEmpty()) {
       password = temporaryPassword();
@@ -133,6 +147,10 @@ Reply updateMember(Service &s, const Request &r) {
     const QString status = body["status"].is_string() ? qstr(body["status"].get<std::string>()) : QString();
     if (!kStatuses.contains(status)) invalid(422, u"That status is not one a member has."_s, u"invalid_field"_s, Json{{"field", "status"}});
     s.db.run(u"UPDATE memberships SET status = ? WHERE id = ?"_s, {status, id});
+    // a member switched off is signed out of the school; switched on again, it signs in afresh
+    if (status != u"active"_s)
+      endSchoolSessions(s, s.db.scalar(u"SELECT user_id FROM memberships WHERE id = ?"_s, {id}).toString(),
+                        schoolOfMembership(s, id));
   }
   if (body.contains("role")) {
     const QString role = body["role"].is_string() ? qstr(body["role"].get<std::string>()) : QString();
@@ -145,23 +163,114 @@ Reply updateMember(Service &s, const Request &r) {
 Reply resetInvite(Service &s, const Request &r) {
   ensureAccessTables(s.db);
   const QString id = r.params[0];
-  requireSchoolPrincipal(s, r, schoolOfMembership(s, id));
+  const QString school = schoolOfMembership(s, id);
+  requireSchoolPrincipal(s, r, school);
   const QString userId = s.db.scalar(u"SELECT user_id FROM memberships WHERE id = ?"_s, {id}).toString();
+  requireSchoolsAccount(s, r, userId, school);
   const QString password = temporaryPassword();
-  const auto digest = digestPassword(password);
-  s.db.run(u"UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?"_s,
-           {QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash), userId});
-  // whoever held the old password is signed out everywhere
-  s.tokens.endSessions(userId);
+  setAccountPassword(s, userId, password, userId == r.who().userId ? r.who().session : QString());
   Json reply = memberById(s, id);
   reply["temp_password"] = str(password);
   return {200, reply};
 }
 
+// ---- the staff list's sign-in actions ------------------------------------------------------------
+
+const QString kNoStaffLogin = u"No member of staff of this school signs in with that e-mail."_s;
+
+QString memberEmail(const Json &body) {
+  const QString email = requiredText(body, "email").trimmed();
+  static const QRegularExpression mail(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
+  if (!mail.match(email).hasMatch()) invalid(422, u"Enter a valid email."_s, u"invalid_field"_s, Json{{"field", "email"}});
+  return email;
+}
+
+QString staffRoleOf(const Json &body) {
+  const QString role = optionalText(body, "role").value_or(u"staff"_s).trimmed();
+  if (!staffMemberRoles().contains(role))
+    invalid(422, u"That role is not one a member of staff holds."_s, u"invalid_field"_s, Json{{"field", "role"}});
+  return role;
+}
+
+// The account's memberships of the school other than a family's: {id, role}.
+QList<std::pair<QString, QString>> staffMemberships(Service &s, const QString &userId, const QString &school) {
+  QSqlQuery q = s.db.run(u"SELECT id, role FROM memberships WHERE user_id = ? AND school_id = ? "
+                         "AND role NOT IN ('student', 'parent') ORDER BY role"_s,
+                         {userId, school});
+  QList<std::pair<QString, QString>> out;
+  while (q.next()) out.append({q.value(0).toString(), q.value(1).toString()});
+  return out;
+}
+
+bool holdsPrincipal(const QList<std::pair<QString, QString>> &held) {
+  return std::any_of(held.cbegin(), held.cend(), [](const auto &m) { return m.second == u"principal"_s || m.second == u"admin"_s; });
+}
+
+// "Generate new password": a new password for a member of staff only this school has (its old
+// sign-ins end), or a first login for a staff record of the school that names the e-mail.
+Reply setMemberPassword(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const QString email = memberEmail(body);
+  QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
+  const QString password = temporaryPassword();
+  if (userId.isEmpty()) {
+    const QString staffId = s.db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND (email = ? COLLATE NOCASE OR "
+                                        "json_extract(profile, '$.loginEmail') = ? COLLATE NOCASE) ORDER BY user_id IS NOT NULL LIMIT 1"_s,
+                                        {school, email, email})
+                                .toString();
+    if (staffId.isEmpty()) fail(404, kNoStaffLogin);
+    const QString role = staffRoleOf(body);
+    const auto digest = digestPassword(password);
+    userId = newId();
+    s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
+             {userId, email, nullable(optionalText(body, "full_name")), QString::fromLatin1(digest.salt),
+              QString::fromLatin1(digest.hash)});
+    s.db.run(u"INSERT INTO memberships (id, user_id, school_id, role, status) VALUES (?, ?, ?, ?, 'active')"_s,
+             {newId(), userId, school, role});
+    s.db.run(u"UPDATE staff SET user_id = ? WHERE id = ? AND user_id IS NULL"_s, {userId, staffId});
+  } else {
+    requireSchoolsAccount(s, r, userId, school);
+    const auto held = staffMemberships(s, userId, school);
+    if (held.isEmpty())
+      invalid(409, u"The e-mail "_s + email + u" is not a staff member's login of this school (it signs in as a student "
+                   "or parent), so it gets no password from the staff list."_s, u"account_elsewhere"_s);
+    if (holdsPrincipal(held) && !actsAsPrincipal(r.who()) && userId != r.who().userId)
+      invalid(409, u"The e-mail "_s + email + u" is the principal's login. The principal changes their own password "
+                   "(Change password on their account)."_s, u"account_elsewhere"_s);
+    setAccountPassword(s, userId, password, userId == r.who().userId ? r.who().session : QString());
+  }
+  return {200, Json{{"email", str(email)}, {"username", str(email)}, {"password", str(password)}}};
+}
+
+// The staff edit's role sync: this school's staff membership of the e-mail takes the role; the
+// principal's own stays as it is.
+Reply updateMemberRole(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  const Json &body = requiredObject(r.body);
+  const QString email = memberEmail(body);
+  const QString role = staffRoleOf(body);
+  const QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
+  const auto held = userId.isEmpty() ? QList<std::pair<QString, QString>>() : staffMemberships(s, userId, school);
+  if (held.isEmpty()) fail(404, kNoStaffLogin);
+  if (holdsPrincipal(held))
+    invalid(409, u"The e-mail "_s + email + u" is the principal's login; its role is not changed from a staff record."_s,
+            u"principal_role"_s);
+  for (const auto &[id, now] : held)
+    if (now == role) return {200, memberById(s, id)};
+  if (held.size() > 1)
+    invalid(409, u"This member holds several roles here; the principal changes them on the Members page."_s, u"several_roles"_s);
+  // the member's tokens of the old role are refused from now: their next sign-in to the school takes the new one
+  s.db.run(u"UPDATE memberships SET role = ? WHERE id = ?"_s, {role, held.front().first});
+  return {200, memberById(s, held.front().first)};
+}
+
 // Parent logins: one row per student and guardian, with the guardian's login when there is one.
 const QString kParentSelect =
     u"SELECT st.id, st.first_name || COALESCE(' ' || st.last_name, ''), st.admission_no, c.name, se.name, g.id, "
-    "g.first_name || COALESCE(' ' || g.last_name, ''), g.relation, g.phone, u.email, g.user_id, u.is_active "
+    "g.first_name || COALESCE(' ' || g.last_name, ''), g.relation, g.phone, u.email, g.user_id, "
+    "u.is_active = 1 AND EXISTS (SELECT 1 FROM memberships pm WHERE pm.user_id = g.user_id AND pm.school_id = st.school_id "
+    "AND pm.role = 'parent' AND pm.status = 'active') "
     "FROM students st LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
     "JOIN student_guardians sg ON sg.student_id = st.id JOIN guardians g ON g.id = sg.guardian_id "
     "LEFT JOIN users u ON u.id = g.user_id "_s;
@@ -204,14 +313,6 @@ Reply searchParentLogins(Service &s, const Request &r) {
   return {200, Json{{"items", std::move(items)}}};
 }
 
-// The office's new password for someone else's login: whoever held the old one is signed out everywhere.
-void setUserPassword(Service &s, const QString &userId, const QString &password) {
-  const auto digest = digestPassword(password);
-  s.db.run(u"UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?"_s,
-           {QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash), userId});
-  s.tokens.endSessions(userId);
-}
-
 Reply createParentLogin(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString studentId = requiredText(requiredObject(r.body), "student_id");
@@ -233,6 +334,12 @@ Reply createParentLogin(Service &s, const Request &r) {
     const QString login = email.isEmpty() ? u"parent."_s + g.value(3).toString() + u"@parents.kavrel.in"_s : email;
     userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {login}).toString();
     const bool existed = !userId.isEmpty();
+    // a parent of children in two schools keeps one login; the platform's or a pupil's is no parent's
+    refusePlatformAccount(s, userId);
+    if (existed && s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s,
+                               {userId, *r.who().schoolId}).isValid())
+      invalid(409, u"The e-mail "_s + login + u" is a student's own login, so it cannot be a parent's login. Give the "
+                   "guardian their own e-mail first."_s, u"account_elsewhere"_s);
     QString password;
     if (!existed) {
       password = temporaryPassword();
@@ -260,10 +367,13 @@ QString guardianUser(Service &s, const Request &r) {
   return userId;
 }
 
+const QStringList kParentRole{u"parent"_s};
+
 Reply resetParentPassword(Service &s, const Request &r) {
   const QString userId = guardianUser(s, r);
+  requireSchoolsAccount(s, r, userId, *r.who().schoolId, kParentRole);
   const QString password = temporaryPassword();
-  setUserPassword(s, userId, password);
+  setAccountPassword(s, userId, password);
   return {200, Json{{"username", str(s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {userId}).toString())},
                     {"password", str(password)}}};
 }
@@ -273,8 +383,18 @@ Reply toggleParentLogin(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const auto on = body.find("is_active");
   if (on == body.end() || !on->is_boolean()) invalid(422, u"is_active must be true or false."_s, u"invalid_field"_s);
-  s.db.run(u"UPDATE users SET is_active = ? WHERE id = ?"_s, {on->get<bool>() ? 1 : 0, userId});
-  return {200, Json{{"guardian_id", str(r.params[0])}, {"is_active", on->get<bool>()}}};
+  const bool active = on->get<bool>();
+  const QString school = *r.who().schoolId;
+  s.db.run(u"UPDATE memberships SET status = ? WHERE user_id = ? AND school_id = ? AND role = 'parent'"_s,
+           {active ? u"active"_s : u"suspended"_s, userId, school});
+  // a login the school alone holds is switched whole; one that signs in elsewhere only here
+  const bool whole = accountRefusal(s, userId, school, kParentRole).isEmpty();
+  if (whole) s.db.run(u"UPDATE users SET is_active = ? WHERE id = ?"_s, {active ? 1 : 0, userId});
+  if (!active) {
+    if (whole) s.tokens.endSessions(userId);
+    else endSchoolSessions(s, userId, school);
+  }
+  return {200, Json{{"guardian_id", str(r.params[0])}, {"is_active", active}, {"whole_login", whole}}};
 }
 
 // ---- the students' own logins ----------------------------------------------------------------
@@ -295,13 +415,9 @@ LoginStudent loginStudent(Service &s, const QString &school, const QString &id) 
           std::move(profile)};
 }
 
-// The student's e-mail when the school has one; otherwise an address made from the admission
-// number and the school's code, so that one school's numbers never meet another's.
-QString studentLoginAddress(Service &s, const QString &school, const LoginStudent &st) {
-  const Json mail = st.profile.value("email", Json());
-  const QString given = mail.is_string() ? qstr(mail.get<std::string>()).trimmed() : QString();
-  static const QRegularExpression address(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-  if (address.match(given).hasMatch()) return given;
+// An address made from the admission number and the school's code, so that one school's numbers
+// never meet another's.
+QString generatedStudentAddress(Service &s, const QString &school, const LoginStudent &st) {
   static const QRegularExpression unsafe(u"[^a-z0-9]+"_s);
   const QString number = st.admissionNo.toLower().replace(unsafe, u"-"_s);
   const QString code = s.db.scalar(u"SELECT code FROM schools WHERE id = ?"_s, {school})
@@ -309,6 +425,15 @@ QString studentLoginAddress(Service &s, const QString &school, const LoginStuden
                            .toLower()
                            .replace(unsafe, u"-"_s);
   return number + u'.' + code + u"@students.kavrel.in"_s;
+}
+
+// The student's e-mail when the school has one; otherwise the address made for it.
+QString studentLoginAddress(Service &s, const QString &school, const LoginStudent &st) {
+  const Json mail = st.profile.value("email", Json());
+  const QString given = mail.is_string() ? qstr(mail.get<std::string>()).trimmed() : QString();
+  static const QRegularExpression address(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
+  if (address.match(given).hasMatch()) return given;
+  return generatedStudentAddress(s, school, st);
 }
 
 Reply createStudentLogin(Service &s, const Request &r) {
@@ -319,13 +444,14 @@ Reply createStudentLogin(Service &s, const Request &r) {
   if (!st.userId.isEmpty())
     fail(409, u"This student already has a login. Use \"Generate new password\" to issue a new password."_s);
   const QString login = studentLoginAddress(s, school, st);
-  // an address whose login was removed (no membership left) may be used again; one in use may not
+  // a pupil's login is always its own: only the school's own address of a login it removed (switched
+  // off, with no membership left) is taken again; any other account with the address is refused
   QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {login}).toString();
-  if (!userId.isEmpty() && s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ?"_s, {userId}).isValid())
-    invalid(409,
-            u"The address "_s + login +
-                u" already signs in to another account. Give the student another e-mail first."_s,
-            u"duplicate"_s);
+  if (!userId.isEmpty() &&
+      (login.compare(generatedStudentAddress(s, school, st), Qt::CaseInsensitive) != 0 ||
+       !s.db.scalar(u"SELECT 1 FROM users WHERE id = ? AND is_active = 0 AND is_superadmin = 0"_s, {userId}).isValid() ||
+       s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ?"_s, {userId}).isValid()))
+    refuseTakenStudentAddress(login);
   const QString password = temporaryPassword();
   const QString name = QString(st.firstName + u' ' + st.lastName).trimmed();
   if (userId.isEmpty()) {
@@ -335,7 +461,7 @@ Reply createStudentLogin(Service &s, const Request &r) {
         u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
         {userId, login, name, QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash)});
   } else {
-    setUserPassword(s, userId, password);
+    setAccountPassword(s, userId, password);
     s.db.run(u"UPDATE users SET is_active = 1, full_name = ? WHERE id = ?"_s, {name, userId});
   }
   // the admission number signs in too, where no other member of the school holds it
@@ -359,14 +485,73 @@ Reply resetStudentPassword(Service &s, const Request &r) {
   requireStaff(r.who());
   const LoginStudent st = loginStudent(s, *r.who().schoolId, r.params[0]);
   if (st.userId.isEmpty()) fail(404, u"This student has no login yet. Use \"Create login\" to make one."_s);
+  requireSchoolsAccount(s, r, st.userId, *r.who().schoolId, {u"student"_s});
   const QString password = temporaryPassword();
-  setUserPassword(s, st.userId, password);
+  setAccountPassword(s, st.userId, password);
   return {200, Json{{"username",
                      str(s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {st.userId}).toString())},
                     {"password", str(password)}}};
 }
 
 } // namespace
+
+// ---- whose an account is ----------------------------------------------------------------------
+QString accountRefusal(Service &s, const QString &userId, const QString &school, const QStringList &rolesHere) {
+  if (s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {userId}).toInt() == 1)
+    return u"This e-mail is the platform administrator's own account. A school cannot set its password or switch it "
+           "off; the platform resets a platform account."_s;
+  if (s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id <> ?"_s, {userId, school}).isValid())
+    return u"This e-mail also signs in to another school or college, so this school cannot set its password or switch "
+           "it off there. The person changes their own password (Change password on their account, or \"Forgot "
+           "Password?\" on the sign-in screen)."_s;
+  if (!rolesHere.isEmpty()) {
+    QSqlQuery q = s.db.run(u"SELECT role FROM memberships WHERE user_id = ? AND school_id = ?"_s, {userId, school});
+    while (q.next())
+      if (!rolesHere.contains(q.value(0).toString()))
+        return u"This e-mail also signs in to this school as "_s + q.value(0).toString() +
+               u", so it cannot be changed from here. The person changes their own password (Change password on "
+               "their account, or \"Forgot Password?\" on the sign-in screen)."_s;
+  }
+  return {};
+}
+
+void refusePlatformAccount(Service &s, const QString &userId) {
+  if (!userId.isEmpty() && s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {userId}).toInt() == 1)
+    invalid(409, u"This e-mail is the platform administrator's own account, which belongs to no school. Give this "
+                 "person an e-mail of their own."_s, u"account_elsewhere"_s);
+}
+
+void requireOwnAccount(Service &s, const QString &userId, const QString &school, const QStringList &rolesHere) {
+  if (const QString refusal = accountRefusal(s, userId, school, rolesHere); !refusal.isEmpty())
+    invalid(409, refusal, u"account_elsewhere"_s);
+}
+
+void setAccountPassword(Service &s, const QString &userId, const QString &password, const QString &keep) {
+  const auto digest = digestPassword(password);
+  s.db.run(u"UPDATE users SET password_salt = ?, password_hash = ? WHERE id = ?"_s,
+           {QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash), userId});
+  // whoever held the old password is signed out everywhere
+  s.tokens.endSessions(userId, keep);
+}
+
+void endSchoolSessions(Service &s, const QString &userId, const QString &school) {
+  s.db.run(u"INSERT OR IGNORE INTO school_session_cuts (session_id, school_id) "
+           "SELECT id, ? FROM sessions WHERE user_id = ? AND ended = 0"_s,
+           {school, userId});
+}
+
+void refuseTakenStudentAddress(const QString &address) {
+  invalid(409,
+          u"The e-mail "_s + address +
+              u" already belongs to another account, so it cannot be this student's login. Give the student an "
+              "e-mail of their own on the profile, or clear it to use an address made from the admission number."_s,
+          u"duplicate"_s);
+}
+
+const QStringList &staffMemberRoles() {
+  static const QStringList roles{u"teacher"_s, u"accountant"_s, u"hr"_s, u"staff"_s};
+  return roles;
+}
 
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId) {
   s.db.run(u"DELETE FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s,
@@ -387,6 +572,10 @@ void addAccessRoutes(Router &router, Service &s) {
              [&s](const Request &r) { return createStudentLogin(s, r); });
   router.add("POST", u"/api/erp/student-logins/{}/reset-password"_s, Access::school,
              [&s](const Request &r) { return resetStudentPassword(s, r); });
+  router.add("POST", u"/api/tenancy/schools/me/members/password"_s, Access::school,
+             [&s](const Request &r) { return setMemberPassword(s, r); });
+  router.add("PATCH", u"/api/tenancy/schools/me/members/role"_s, Access::school,
+             [&s](const Request &r) { return updateMemberRole(s, r); });
   router.add("GET", u"/api/tenancy/schools/{}/rbac/members"_s, Access::account, [&s](const Request &r) { return listMembers(s, r); });
   router.add("POST", u"/api/tenancy/schools/{}/rbac/members"_s, Access::account, [&s](const Request &r) { return createMember(s, r); });
   router.add("PATCH", u"/api/tenancy/memberships/{}"_s, Access::account, [&s](const Request &r) { return updateMember(s, r); });

@@ -1,6 +1,7 @@
 // What the admission form needs besides the register: the next admission number of the series
 // and the student's sign-in account made by the office.
 #include "auth/passwords.h"
+#include "access/accounts.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -45,10 +46,16 @@ Reply addMember(Service &s, const Request &r) {
   const QString email = requiredText(body, "email").trimmed();
   const QString role = optionalText(body, "role").value_or(u"staff"_s).trimmed();
   if (!email.contains(u'@')) invalid(422, u"Enter a valid email."_s, u"invalid_field"_s, Json{{"field", "email"}});
+  // a member of staff, or the pupil of an admission: no family or principal's role comes this way
+  if (role != u"student"_s && !staffMemberRoles().contains(role))
+    invalid(422, u"That role is not one a member of staff holds."_s, u"invalid_field"_s, Json{{"field", "role"}});
   QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
   if (!userId.isEmpty() &&
       s.db.scalar(u"SELECT COUNT(*) FROM memberships WHERE user_id = ? AND school_id = ?"_s, {userId, school}).toInt() > 0)
     invalid(409, email + u" is already a member of this school."_s, u"duplicate"_s, Json{{"field", "email"}});
+  // a pupil's login is its own, never an account that already signs in
+  if (!userId.isEmpty() && role == u"student"_s) refuseTakenStudentAddress(email);
+  refusePlatformAccount(s, userId);
   Json reply = Json::object();
   if (userId.isEmpty()) {
     userId = newId();

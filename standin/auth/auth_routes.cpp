@@ -61,9 +61,19 @@ Reply refresh(Service &s, const Request &r) {
   return {200, tokenPair(s, holder->userId, holder->session)};
 }
 
+// Sign-out ends the sign-in, so neither its refresh token nor its access tokens work again.
 Reply logout(Service &s, const Request &r) {
-  if (const auto token = optionalText(requiredObject(r.body), "refresh_token")) s.tokens.revoke(*token);
+  if (const auto token = optionalText(requiredObject(r.body), "refresh_token")) s.tokens.endSessionOf(*token);
+  if (const QByteArray header = r.header("Authorization"); header.startsWith("Bearer "))
+    if (const auto held = s.tokens.verify(header.mid(7).trimmed())) s.tokens.endSession(held->session);
   return {200, Json{{"ok", true}}};
+}
+
+// The stand-in sends no mail: every address gets the same answer, so it tells no one which exist.
+Reply forgotPassword(const Request &r) {
+  requiredText(r.body, "email");
+  return {200, Json{{"ok", true}, {"emailed", false},
+                    {"detail", "If that address has an account, a reset link is on its way."}}};
 }
 
 Reply me(Service &s, const Request &r) {
@@ -103,6 +113,7 @@ void addAuthRoutes(Router &router, Service &s) {
   router.add("POST", u"/api/auth/login-by-id"_s, Access::open, [&s](const Request &r) { return loginById(s, r); });
   router.add("POST", u"/api/auth/refresh"_s, Access::open, [&s](const Request &r) { return refresh(s, r); });
   router.add("POST", u"/api/auth/logout"_s, Access::open, [&s](const Request &r) { return logout(s, r); });
+  router.add("POST", u"/api/auth/forgot-password"_s, Access::open, forgotPassword);
   router.add("GET", u"/api/auth/me"_s, Access::account, [&s](const Request &r) { return me(s, r); });
   router.add("POST", u"/api/auth/change-password"_s, Access::account,
              [&s](const Request &r) { return changePassword(s, r); });

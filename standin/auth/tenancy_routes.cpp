@@ -78,6 +78,9 @@ Reply contextSwitch(Service &s, const Request &r) {
   if (role.isEmpty() && isSuperadmin(s, userId) && (!asked || asked->isEmpty() || *asked == u"superadmin"_s))
     role = u"superadmin"_s;
   if (role.isEmpty()) fail(403, u"This account is not a member of that school in that role."_s);
+  if (s.db.scalar(u"SELECT 1 FROM school_session_cuts WHERE session_id = ? AND school_id = ?"_s, {r.who().session, schoolId})
+          .isValid())
+    fail(403, u"The school ended this sign-in. Sign in again."_s);
   Json reply = Json::object();
   reply["access_token"] = str(s.tokens.access(userId, r.who().session, schoolId, role));
   reply["role"] = str(role);

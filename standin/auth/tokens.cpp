@@ -56,9 +56,18 @@ std::optional<Tokens::Holder> Tokens::redeem(const QString &refreshToken) {
   });
 }
 
-void Tokens::revoke(const QString &refreshToken) {
-  db_.run(u"UPDATE refresh_tokens SET revoked = 1 WHERE token_hash = ?"_s,
-          {QString::fromLatin1(tokenDigest(refreshToken.toUtf8()))});
+void Tokens::endSessionOf(const QString &refreshToken) {
+  endSession(db_.scalar(u"SELECT session_id FROM refresh_tokens WHERE token_hash = ?"_s,
+                        {QString::fromLatin1(tokenDigest(refreshToken.toUtf8()))})
+                 .toString());
+}
+
+void Tokens::endSession(const QString &session) {
+  if (session.isEmpty()) return;
+  db_.atomically([&] {
+    db_.run(u"UPDATE sessions SET ended = 1 WHERE id = ?"_s, {session});
+    db_.run(u"UPDATE refresh_tokens SET revoked = 1 WHERE session_id = ?"_s, {session});
+  });
 }
 
 void Tokens::endSessions(const QString &userId, const QString &keep) {
@@ -85,6 +94,17 @@ std::optional<Claims> Tokens::verify(const QByteArray &accessToken) const {
                   {out.userId, out.session})
            .isValid())
     return std::nullopt;
+  // so is a school's token once its membership is off, or the school ended this sign-in for itself
+  if (out.schoolId && out.role == u"superadmin"_s) {
+    if (db_.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {out.userId}).toInt() != 1) return std::nullopt;
+  } else if (out.schoolId &&
+             !db_.scalar(u"SELECT 1 FROM memberships m WHERE m.user_id = ? AND m.school_id = ? AND m.role = ? "
+                         "AND m.status = 'active' AND NOT EXISTS (SELECT 1 FROM school_session_cuts c "
+                         "WHERE c.session_id = ? AND c.school_id = m.school_id)"_s,
+                         {out.userId, *out.schoolId, out.role, out.session})
+                  .isValid()) {
+    return std::nullopt;
+  }
   return out;
 }
 

@@ -24,7 +24,9 @@ public:
   };
   // Who holds a live refresh token, which is spent by the call; nothing otherwise.
   std::optional<Holder> redeem(const QString &refreshToken);
-  void revoke(const QString &refreshToken);
+  // Ends the sign-in that holds the refresh token: its refresh and access tokens are refused from now.
+  void endSessionOf(const QString &refreshToken);
+  void endSession(const QString &session);
   // Ends every session of the user but `keep`: their refresh tokens are spent and their access
   // tokens refused from now on.
   void endSessions(const QString &userId, const QString &keep = {});

@@ -28,6 +28,10 @@ const char *const schema[] = {
     // one row per sign-in: its tokens carry its id, so ending it refuses them all
     R"(CREATE TABLE IF NOT EXISTS sessions (
          id TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id), ended INTEGER NOT NULL DEFAULT 0))",
+    // sign-ins a school switched off for itself alone: their tokens for that school stay refused
+    R"(CREATE TABLE IF NOT EXISTS school_session_cuts (
+         session_id TEXT NOT NULL REFERENCES sessions(id), school_id TEXT NOT NULL,
+         PRIMARY KEY (session_id, school_id)))",
     R"(CREATE TABLE IF NOT EXISTS refresh_tokens (
          token_hash TEXT PRIMARY KEY, user_id TEXT NOT NULL REFERENCES users(id),
          session_id TEXT NOT NULL REFERENCES sessions(id),

@@ -97,6 +97,9 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/timetable/generate", office("", "/timetable")},
       {"PATCH", "/api/erp/timetable/{}", office("", "/timetable")},
       {"DELETE", "/api/erp/timetable/{}", office("", "/timetable")},
+      // the employee list's new password and the employee edit's role sync
+      {"POST", "/api/tenancy/schools/me/members/password", office("employee", "/staff")},
+      {"PATCH", "/api/tenancy/schools/me/members/role", office("employee", "/staff")},
       // the admission office's student files and certificates
       {"POST", "/api/erp/students", office("admission", "/students")},
       {"PATCH", "/api/erp/students/{}", office("admission", "/students")},

@@ -1,7 +1,7 @@
 // A password set for someone else ends every session the old one opened: its refresh token no
 // longer renews and its access tokens, for the account and for the school, are refused; the new
 // password signs in. A user's own change ends the other sessions and keeps the one that made it.
-#include "e2e/standin_fixture.h"
+#include "e2e/sign_ins.h"
 
 #include <functional>
 #include <map>
@@ -11,52 +11,7 @@ using namespace kavrel::e2e;
 
 namespace {
 
-// What one sign-in holds.
-struct Held {
-  QString account, refresh, school;
-};
-
-class PasswordResetsE2e : public StandinTest {
-protected:
-  Held signInAs(const QString &email, const QString &password) {
-    const Json pair = login(email, password);
-    Held h{qs(pair["access_token"]), qs(pair["refresh_token"]), {}};
-    client->setToken(h.account);
-    const auto memberships = ApiClient::items(test::run(client->fresh().get(u"/api/tenancy/memberships/me"_s)));
-    if (!memberships.empty())
-      h.school = qs(test::run(client->postAs(u"/api/tenancy/context/switch"_s,
-                                             Json{{"school_id", memberships[0]["school_id"]}, {"role", memberships[0]["role"]}},
-                                             h.account))["access_token"]);
-    return h;
-  }
-
-  int statusOf(const QString &token, const QString &path) {
-    client->setToken(token);
-    try {
-      test::run(client->fresh().get(path));
-      return 200;
-    } catch (const ApiError &e) {
-      return e.status;
-    }
-  }
-
-  int renewStatus(const QString &refresh) {
-    try {
-      test::run(client->postAs(u"/api/auth/refresh"_s, Json{{"refresh_token", ss(refresh)}}, std::nullopt));
-      return 200;
-    } catch (const ApiError &e) {
-      return e.status;
-    }
-  }
-
-  Json as(const QString &token, const QString &path, Json body = Json::object()) {
-    return test::run(client->postAs(path, std::move(body), token));
-  }
-  Json read(const QString &token, const QString &path) {
-    client->setToken(token);
-    return test::run(client->fresh().get(path));
-  }
-};
+using PasswordResetsE2e = SignInsTest;
 
 TEST_F(PasswordResetsE2e, AResetEndsTheSessionsOfTheOldPassword) {
   const Held office = signInAs(demoEmail("principal"), demoPassword());

@@ -200,8 +200,11 @@ QCoro::Task<QString> submitUpdateStaff(KavrelApi &api, FormValues v) {
   if (!loginEmail.isEmpty() && !roleText.isEmpty()) {
     try {
       co_await forms::updateMemberRole(api.client, loginEmail, mapMemberRole(roleText));
+    } catch (const ApiError &e) {
+      // the record is saved; a member role that can't follow is not the form's failure, but it is said
+      co_return u"Staff updated — role not synced: "_s + e.message;
     } catch (const std::exception &) {
-      // the record is saved; a member role that can't follow is not the form's failure
+      co_return u"Staff updated — role not synced"_s;
     }
   }
   co_return u"Staff updated — role synced"_s;

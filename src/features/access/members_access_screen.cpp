@@ -515,6 +515,7 @@ QCoro::Task<void> MembersAccessScreen::resendAllPending() {
   if (!c) co_return;
   int n = 0;
   QStringList passwords;
+  QStringList failures;
   for (const SchoolMember &m : pending) {
     try {
       KavrelApi api(once(this, *c));
@@ -523,11 +524,15 @@ QCoro::Task<void> MembersAccessScreen::resendAllPending() {
       const QString password = textOf(reply.value("temp_password", Json("")));
       if (!password.isEmpty()) passwords << m.name + u" ("_s + m.email + u"): "_s + password;
     } catch (...) {
-      // passed over; the count says how many went out
+      // passed over, and the service's reason is said (a login of another school is not reset)
+      failures << m.email + u": "_s + failText(std::current_exception());
     }
     if (!self) co_return;
   }
-  say(u"Invite resent to "_s + QString::number(n) + u" pending member"_s + (n == 1 ? u""_s : u"s"_s));
+  QString said = u"Invite resent to "_s + QString::number(n) + u" pending member"_s + (n == 1 ? u""_s : u"s"_s);
+  if (!failures.isEmpty())
+    said += u", "_s + QString::number(failures.size()) + u" skipped — "_s + failures.first();
+  say(said);
   co_await showTempPasswords(u"Temporary passwords"_s, passwords);
 }
 

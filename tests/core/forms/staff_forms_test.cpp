@@ -169,7 +169,8 @@ TEST_F(StaffFlow, EditKeepsStoredKeysDropsPasswordAndSkipsUnchangedClassTeacher)
          {"classTeacherOf", "Class 5 · B"},
          {"basicSalary", "35000"},
          {"payrollEnabled", true}};
-  EXPECT_EQ(submit(u"/staff/edit"_s, v), u"Staff updated — role synced"_s);
+  // the record is saved; the role that did not follow is said
+  EXPECT_EQ(submit(u"/staff/edit"_s, v), u"Staff updated — role not synced: no member"_s);
   EXPECT_EQ(fake->count("GET", u"/api/erp/sections?limit=100&offset=0"_s), 0);
   const Json body = bodies("PATCH", u"/api/erp/staff/7"_s).at(0);
   EXPECT_EQ(body["status"], "active");

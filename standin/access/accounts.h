@@ -1,0 +1,31 @@
+#pragma once
+// Whose an account is, as a school's office sees it. An office sets a password for, or switches
+// off, only an account that signs in nowhere but this school (and, where `rolesHere` names roles,
+// only in those roles here); anything wider belongs to its owner or to the platform.
+#include "service/routes.h"
+
+namespace kavrel::standin {
+
+// The sentence that refuses the office of `school` a change of the account: empty when the
+// account is the school's to change.
+QString accountRefusal(Service &s, const QString &userId, const QString &school, const QStringList &rolesHere = {});
+// Fails 409 with that sentence when there is one.
+void requireOwnAccount(Service &s, const QString &userId, const QString &school, const QStringList &rolesHere = {});
+
+// Fails 409 when the user is the platform's own account: it joins no school, as member or parent.
+void refusePlatformAccount(Service &s, const QString &userId);
+
+// Sets the password and ends every session of the account but `keep`.
+void setAccountPassword(Service &s, const QString &userId, const QString &password, const QString &keep = {});
+
+// Ends the user's present sign-ins for `school` alone: their tokens for it are refused from now
+// on, even after the membership is on again; their use of other schools goes on.
+void endSchoolSessions(Service &s, const QString &userId, const QString &school);
+
+// Fails 409: the address already belongs to an account, which no pupil's login takes over.
+[[noreturn]] void refuseTakenStudentAddress(const QString &address);
+
+// The roles a school's member of staff holds (the principal's is set only by the principal's console).
+const QStringList &staffMemberRoles();
+
+} // namespace kavrel::standin
