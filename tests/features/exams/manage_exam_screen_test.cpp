@@ -83,37 +83,6 @@ TEST_F(ClassYearExams, AFailedExamReadSaysSoAndTheNextLoadClearsIt) {
   EXPECT_EQ(screen->footerText(), u"Showing 0 to 0 of 0 entries · 0/3 internal used"_s);
 }
 
-// When neither sessions nor classes can be read the sentence stands alone with a retry, which
-// reads both again.
-TEST(ClassYearExamsBoot, NoSessionsAndNoClassesReadSaySoAndRetry) {
-  ScopedWindow sw;
-  sw.signIn(1);
-  const auto base = sw.fake->handler;
-  bool down = true;
-  sw.fake->handler = [&](const HttpRequest &r) -> test::Scripted {
-    const QString path = r.url.path();
-    if (path == u"/api/erp/academic-years"_s || path == u"/api/erp/classes"_s) {
-      if (down) return {500, R"({"detail": "down"})"};
-      return {200, path.endsWith(u"classes"_s) ? R"({"items": [{"id": "c5", "name": "Class 5"}]})" : R"({"items": []})"};
-    }
-    return base(r);
-  };
-  auto *screen = new ManageExamScreen;
-  screen->setParent(&sw.window);
-  sw.window.show();
-  screen->show();
-  settle(40);
-  auto *text = screen->findChild<QLabel *>(u"loadError"_s);
-  ASSERT_TRUE(text && text->isVisibleTo(screen));
-  EXPECT_EQ(text->text(), u"Could not load sessions and classes."_s);
-  EXPECT_FALSE(screen->booting());
-  down = false;
-  screen->findChild<QPushButton *>(u"retry"_s)->click();
-  settle(40);
-  EXPECT_FALSE(text->isVisibleTo(screen));
-  EXPECT_TRUE(screen->findChild<QWidget *>(u"classYearClass"_s)->isVisibleTo(screen));
-}
-
 // Every failed read is said: with nothing to pick (a read failed, or both came back empty) the
 // sentence stands alone with its retry; beside a list that came, it stands in the note over the
 // pickers, which offer what was read, and the note's retry reads both again.
@@ -124,7 +93,8 @@ TEST(ClassYearExamsBoot, EveryFailedReadSaysTheSentence) {
   enum class Shown { page, note, nothing };
   struct Case { const char *sessions, *classes; Shown shown; };
   const Case cases[] = {
-      {nullptr, none, Shown::page},    {none, nullptr, Shown::page},     {none, none, Shown::page},
+      {nullptr, nullptr, Shown::page}, {nullptr, none, Shown::page},     {none, nullptr, Shown::page},
+      {none, none, Shown::page},
       {nullptr, classes, Shown::note}, {years, nullptr, Shown::note},    {years, classes, Shown::nothing},
   };
   for (const Case &c : cases) {
