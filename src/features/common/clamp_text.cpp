@@ -93,7 +93,16 @@ private:
         if (std::max(fm.horizontalAdvance(full_.left(i)), fm.horizontalAdvance(full_.mid(i + 1))) <= room &&
             (best < 0 || std::abs(full_.size() - 2 * i) < std::abs(full_.size() - 2 * best)))
           best = int(i);
-      if (best > 0) shown = full_.left(best) + u'\n' + full_.mid(best + 1);
+      if (best > 0) {
+        shown = full_.left(best) + u'\n' + full_.mid(best + 1);
+      } else {
+        // no break gives two whole lines: the first takes every word it holds, so the amount at
+        // the front stays whole, and only the second line ends in "…"
+        int first = -1;
+        for (qsizetype i = full_.indexOf(u' '); i > 0; i = full_.indexOf(u' ', i + 1))
+          if (fm.horizontalAdvance(full_.left(i)) <= room) first = int(i);
+        if (first > 0) shown = full_.left(first) + u'\n' + fm.elidedText(full_.mid(first + 1), Qt::ElideRight, room);
+      }
     }
     if (shown != button->text()) {
       button->setText(shown);

@@ -287,12 +287,16 @@ void LoadingScreen::setBusy(bool busy) {
   refresh_->setEnabled(!busy);
 }
 
+void LoadingScreen::noteFailure(const QString &sentence) {
+  failureNoteText_->setText(sentence);
+  failureNote_->setAccessibleName(sentence);
+  failureNote_->show();
+}
+
 void LoadingScreen::showFailure(const QString &text) {
   error_ = text;
   if (keepOnFailure_ && presented_) {
-    failureNoteText_->setText(text);
-    failureNote_->setAccessibleName(text);
-    failureNote_->show();
+    noteFailure(text);
     Q_EMIT failed(text);
     return;
   }

@@ -84,6 +84,10 @@ protected:
   // failure and the retry, in place of the failure page.
   void setKeepDataOnFailure(bool on) { keepOnFailure_ = on; }
 
+  // From present(): part of the data could not be read. What was read stays on screen (the
+  // screen counts as loaded), under the note with `sentence` and the retry; the next load clears it.
+  void noteFailure(const QString &sentence);
+
   // The screen has put data kept from an earlier visit on screen before its first load: it
   // counts as shown (filled, or empty once showEmpty() is called) while that load runs.
   void showingKept();

@@ -2,6 +2,7 @@
 // dashboard tiles.
 #include "features/common/text_label.h"
 #include "features/common/clamp_text.h"
+#include "features/common/floating_button.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/plain_text.h"
 #include "features/common/kv_theme.h"
@@ -36,15 +37,7 @@ PlatformScaffold::PlatformScaffold(const QString &title, QWidget *body, std::fun
   if (body_) column->addWidget(body_, 1);
   if (onAdd) {
     add_ = new PlatformAddButton(std::move(onAdd), addTooltip, this);
-    add_->raise();
-  }
-}
-
-void PlatformScaffold::resizeEvent(QResizeEvent *) {
-  if (add_) {
-    add_->resize(add_->sizeHint());
-    add_->move(width() - add_->width() - 16, height() - add_->height() - 16);
-    add_->raise();
+    keepFloating(this, add_);
   }
 }
 

@@ -33,7 +33,6 @@ public:
   QWidget *body() const { return body_; }
 
 protected:
-  void resizeEvent(QResizeEvent *) override;
   void paintEvent(QPaintEvent *) override;
 
 private:

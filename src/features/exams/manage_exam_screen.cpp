@@ -40,6 +40,9 @@ using namespace academic;
 
 namespace {
 
+// said whether both reads failed, both came back empty, or one of them failed
+const QString kReadFailure = u"Could not load sessions and classes."_s;
+
 const QList<QPair<QString, QString>> kSorts{
     {u"name"_s, u"Name"_s},           {u"created_at"_s, u"Create Date"_s},     {u"exam_type"_s, u"Exam Type"_s},
     {u"exam_term"_s, u"Exam Term"_s}, {u"start_date"_s, u"Start Date"_s},      {u"end_date"_s, u"End Date"_s},
@@ -65,7 +68,7 @@ ManageExamScreen::ManageExamScreen(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"manageExamScreen"_s);
   // Refresh and F5 read the exam list again, not the sessions and classes
   setRefreshable(false);
-  setFailureSentence(u"Could not load sessions and classes."_s);
+  setFailureSentence(kReadFailure);
   setLoadingText(u"Loading sessions and classes"_s);
   auto *refresh = kvBarButton(KvIcon::refresh, u"refreshClassYearExams"_s, u"Refresh"_s);
   refresh->setShortcut(QKeySequence::Refresh);
@@ -126,8 +129,9 @@ void ManageExamScreen::keyPressEvent(QKeyEvent *e) {
   QWidget::keyPressEvent(e);
 }
 
-// each read gives an empty list when it fails; only both failing is a failure (a new college
-// with no sessions and no classes yet has an empty screen, not a broken one)
+// each read gives an empty list when it fails. With both lists empty the screen has nothing to
+// offer and says so on the failure page with its retry; one failed read beside a list that came
+// is said in the note over the pickers, which still offer what was read.
 QCoro::Task<Json> ManageExamScreen::fetch() {
   AppScope *scope = AppScope::of(this);
   if (!scope || !scope->session) throw std::runtime_error("Not signed in.");
@@ -138,8 +142,9 @@ QCoro::Task<Json> ManageExamScreen::fetch() {
   const auto sessions = co_await std::move(sessionsRead);
   const auto classes = co_await std::move(classesRead);
   const Json out{{"sessions", Json(sessions.value_or(ErpApi::List{}))},
-                 {"classes", Json(classesInOrder(classes.value_or(ErpApi::List{})))}};
-  if (!sessions && !classes) throw std::runtime_error("neither sessions nor classes could be read");
+                 {"classes", Json(classesInOrder(classes.value_or(ErpApi::List{})))},
+                 {"partial", !sessions || !classes}};
+  if (out["sessions"].empty() && out["classes"].empty()) throw std::runtime_error("neither sessions nor classes");
   co_return out;
 }
 
@@ -154,6 +159,7 @@ void ManageExamScreen::present(const Json &data) {
     }
   if (!sessionId_ && !sessions_.empty()) sessionId_ = textAt(sessions_[0], "id");
   redraw();
+  if (data.value("partial", false)) noteFailure(kReadFailure);
 }
 
 QCoro::Task<void> ManageExamScreen::loadClassYears() {

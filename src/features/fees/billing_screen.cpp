@@ -8,6 +8,7 @@
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "features/common/app_scope.h"
+#include "features/common/floating_button.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -209,7 +210,7 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
   listStack_->addWidget(empty_);
   auto *listBox = new QWidget(page);
   auto *lb = new QVBoxLayout(listBox);
-  lb->setContentsMargins(16, 0, 16, 80); // room below the last card for "Raise a bill"
+  lb->setContentsMargins(16, 0, 16, 16);
   lb->addWidget(listStack_);
   column->addWidget(listBox);
   column->addStretch(1);
@@ -221,6 +222,7 @@ BillingScreen::BillingScreen(QWidget *parent) : LoadingScreen(parent) {
   raise_->setProperty("kind", u"filled"_s);
   raise_->setAccessibleName(u"Raise a bill"_s);
   raise_->hide();
+  keepFloating(this, raise_);
 
   connect(search_, &QLineEdit::textChanged, this, [this] { refilter(); });
   for (QComboBox *box : {class_, section_, feeType_})
@@ -374,12 +376,6 @@ void BillingScreen::refilter() {
   listStack_->setCurrentWidget(none ? static_cast<QWidget *>(empty_) : view_);
   view_->fitRows();
   listStack_->setFixedHeight(none ? empty_->sizeHint().height() + 40 : view_->height());
-}
-
-void BillingScreen::resizeEvent(QResizeEvent *e) {
-  LoadingScreen::resizeEvent(e);
-  const QSize hint = raise_->sizeHint();
-  raise_->setGeometry(width() - hint.width() - 20, height() - hint.height() - 20, hint.width(), hint.height());
 }
 
 QCoro::Task<void> BillingScreen::afterSheet(QDialog *sheet) {

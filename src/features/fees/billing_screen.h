@@ -63,7 +63,6 @@ protected:
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
   QString failureText(const QString &message) const override;
-  void resizeEvent(QResizeEvent *e) override;
 
 private:
   ApiClient *client() const;

@@ -106,10 +106,8 @@ double familyFigure(const Invoice &inv) {
   return readNumber(inv.amount).value_or(0);
 }
 
-QString shortTitle(const QString &text) { return text.size() > 18 ? text.left(17) + u"…"_s : text; }
-
 QString familyPayLabel(const Invoice &inv, int openCount) {
-  return u"Pay "_s + inrExact(inv.outstanding()) + (openCount > 1 ? u" · "_s + shortTitle(inv.title) : QString());
+  return u"Pay "_s + inrExact(inv.outstanding()) + (openCount > 1 ? u" · "_s + inv.title : QString());
 }
 
 std::vector<Invoice> ParentFeesScreen::openInvoices() const {
@@ -223,8 +221,12 @@ void ParentFeesScreen::redraw() {
     list_->addWidget(row);
   }
   if (toPay) {
-    auto *payButton = filledButton(familyPayLabel(*toPay, int(open.size())), u"familyPay"_s, host);
-    // on a phone the amount and the invoice's name take two lines rather than being cut
+    const QString label = familyPayLabel(*toPay, int(open.size()));
+    // the title is the office's text: an "&" in it is a character, not a shortcut mark
+    auto *payButton = filledButton(QString(label).replace(u'&', u"&&"_s), u"familyPay"_s, host);
+    payButton->setAccessibleName(label);
+    payButton->setToolTip(plainToolTip(label));
+    // on a phone the amount and the invoice's whole name take two lines rather than being cut
     twoLineButton(payButton);
     connect(payButton, &QPushButton::clicked, this, payFirst);
     list_->addWidget(payButton);

@@ -16,10 +16,8 @@ namespace kavrel::fees {
 // What the family's fee list shows of an invoice: the status text and the figure.
 QString familyStatusText(const Invoice &invoice, bool canPay, const QDate &today);
 double familyFigure(const Invoice &invoice);
-// Titles over 18 characters: the first 17 and "…".
-QString shortTitle(const QString &text);
-// The label of the pay button: "Pay " and the outstanding amount, then the short title when
-// more than one invoice is open.
+// The label of the pay button: "Pay " and the outstanding amount, then the whole title when
+// more than one invoice is open (cut short, "Term 1" and "Term 2" would read alike).
 QString familyPayLabel(const Invoice &invoice, int openCount);
 
 class ParentFeesScreen : public LoadingScreen {

@@ -1,4 +1,5 @@
 #include "features/teacher/gradebook_screen.h"
+#include "features/common/floating_button.h"
 
 #include "core/academic/json_read.h"
 #include "core/academic/mark_sheet.h"
@@ -130,14 +131,8 @@ GradebookScreen::GradebookScreen(QWidget *parent) : LoadingScreen(parent) {
                             u"Enter marks"_s);
       },
       u"Add"_s, this);
+  keepFloating(this, add_);
   redraw();
-}
-
-void GradebookScreen::resizeEvent(QResizeEvent *e) {
-  LoadingScreen::resizeEvent(e);
-  add_->resize(add_->sizeHint());
-  add_->move(width() - add_->width() - 16, height() - add_->height() - 16);
-  add_->raise();
 }
 
 std::optional<Json> GradebookScreen::exam() const {

@@ -52,7 +52,6 @@ protected:
   // The teacher's sections, read until they have been once; then the chosen section's marks.
   QCoro::Task<Json> fetch() override;
   void present(const Json &data) override;
-  void resizeEvent(QResizeEvent *e) override;
 
 private:
   // What the marks read: a section's exams (the newest with marks tried first) or one exam's results.

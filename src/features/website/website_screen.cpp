@@ -9,7 +9,7 @@
 #include "core/site/preview_token_keeper.h"
 #include "core/site/site_logic.h"
 #include "features/common/app_scope.h"
-#include "features/common/clamp_text.h"
+#include "features/common/wrap_copy_text.h"
 #include "features/common/confirm_dialog.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_app_bar.h"
@@ -198,11 +198,11 @@ void WebsiteScreen::drawOverview() {
   if (!address.isEmpty()) {
     col->addWidget(plainLine(u"Your website address"_s, nullptr, Kv::muted, 12));
     auto *addrRow = new QHBoxLayout;
-    // a long registered name makes one unbroken word: it breaks anywhere, the copy button takes it whole
-    auto *addr = new ClampText(address, 2);
+    // a long registered name makes one unbroken word: it breaks anywhere and stays selectable whole
+    auto *addr = new WrapCopyText(address);
     addr->setObjectName(u"siteAddress"_s);
     addr->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    setTextColor(addr, live ? Kv::brand : Kv::muted);
+    addr->setColor(live ? Kv::brand : Kv::muted);
     addrRow->addWidget(addr, 1);
     auto *copy = new QToolButton;
     copy->setObjectName(u"copyAddress"_s);

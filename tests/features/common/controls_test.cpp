@@ -1,5 +1,7 @@
 #include "core/net/api_error.h"
+#include "features/common/clamp_text.h"
 #include "features/common/cp_kit.h"
+#include "features/common/floating_button.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_controls.h"
@@ -11,6 +13,7 @@
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
 #include "features/common/wrap_check.h"
+#include "features/common/wrap_copy_text.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -18,9 +21,11 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QTableWidget>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -206,6 +211,85 @@ TEST(WrapButton, TakesTwoLinesOnlyWhereOneDoesNotFit) {
       EXPECT_LE(button->fontMetrics().horizontalAdvance(line), button->width()) << c.width;
   }
   EXPECT_EQ(button->accessibleName(), u"Start from a blank question"_s);
+}
+
+// Too long for two whole lines: the first line keeps every word it holds (the amount), and only
+// the second ends in "…"; a label that fits stays one line.
+TEST(TwoLineButton, KeepsTheFrontWholeWhenTwoLinesCannotHoldAll) {
+  const QString label = u"Pay ₹30,000 · Tuition and Transport Fee for the whole of Term 2 of 2026-27"_s;
+  QPushButton button(label);
+  twoLineButton(&button);
+  button.show();
+  const QFontMetrics fm = button.fontMetrics();
+  struct Case { int width; int lines; bool whole; };
+  for (const Case c : {Case{fm.horizontalAdvance(label) + 60, 1, true}, Case{fm.horizontalAdvance(label) * 3 / 5 + 40, 2, true},
+                       Case{fm.horizontalAdvance(u"Pay ₹30,000 · Tuition"_s) + 40, 2, false}}) {
+    SCOPED_TRACE(c.width);
+    button.resize(c.width, 60);
+    const QStringList lines = button.text().split(u'\n');
+    EXPECT_EQ(lines.size(), c.lines);
+    EXPECT_EQ(lines.join(u' ') == label, c.whole) << button.text().toStdString();
+    EXPECT_TRUE(lines[0].startsWith(u"Pay ₹30,000"_s)) << button.text().toStdString();
+    if (!c.whole) EXPECT_TRUE(lines.last().endsWith(u"…"_s)) << button.text().toStdString();
+  }
+  EXPECT_EQ(button.accessibleName(), label);
+}
+
+// A floating button keeps a band of its own at the screen's foot: the page above it scrolls, but
+// never under it, at a laptop's size or a phone's; hidden, it gives the band back.
+TEST(FloatingButton, NoPageScrollsUnderIt) {
+  QWidget screen;
+  auto *column = new QVBoxLayout(&screen);
+  column->setContentsMargins(0, 0, 0, 0);
+  auto *scroll = new QScrollArea(&screen);
+  scroll->setWidgetResizable(true);
+  auto *page = new QWidget;
+  auto *cards = new QVBoxLayout(page);
+  for (int i = 0; i < 30; ++i) cards->addWidget(new QLabel(u"Invoice card"_s));
+  scroll->setWidget(page);
+  column->addWidget(scroll);
+  QPushButton *add = addFloatingButton(&screen, u"plus"_s, u"Raise a bill"_s, u"raise"_s);
+  screen.show();
+  for (const QSize size : {QSize(1280, 800), QSize(390, 800)}) {
+    SCOPED_TRACE(size.width());
+    screen.resize(size);
+    QApplication::processEvents();
+    const QRect viewport(scroll->viewport()->mapTo(&screen, QPoint()), scroll->viewport()->size());
+    EXPECT_TRUE(screen.rect().contains(add->geometry()));
+    EXPECT_FALSE(viewport.intersects(add->geometry()));
+    EXPECT_GE(add->geometry().top() - viewport.bottom(), 8);
+  }
+  add->hide();
+  QApplication::processEvents();
+  EXPECT_EQ(scroll->geometry().bottom(), screen.height() - 1);
+  add->show();
+  QApplication::processEvents();
+  EXPECT_LT(scroll->geometry().bottom(), add->geometry().top());
+}
+
+// An address is one long word: it breaks inside it onto as many lines as it needs, is never cut,
+// and what the user selects and copies is the address itself, with no break or "…" in it.
+TEST(WrapCopyText, ALongAddressWrapsAndStaysSelectableWhole) {
+  const QString address = u"https://st-xaviers-higher-secondary-school-of-the-holy-name.kavrel.example"_s;
+  QWidget host;
+  auto *column = new QVBoxLayout(&host);
+  auto *text = new WrapCopyText(address);
+  column->addWidget(text);
+  column->addStretch(1);
+  EXPECT_EQ(text->textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+  EXPECT_NE(text->focusPolicy(), Qt::NoFocus); // the keyboard reaches it to select
+  const QFontMetrics fm(text->font());
+  host.resize(fm.horizontalAdvance(address) / 3 + 20, 400);
+  host.show();
+  QApplication::processEvents();
+  EXPECT_GE(text->height(), fm.lineSpacing() * 3); // three lines at least, all shown
+  EXPECT_LE(text->width(), host.width());
+  EXPECT_EQ(text->document()->toPlainText(), address);
+  text->selectAll();
+  EXPECT_EQ(text->textCursor().selectedText(), address);
+  // markup in it is shown as typed
+  WrapCopyText marked(u"<b>s1</b>.example"_s);
+  EXPECT_EQ(marked.toPlainText(), u"<b>s1</b>.example"_s);
 }
 
 TEST(KpiTile, ALongFigureTakesASmallerTypeBeforeItIsCut) {

@@ -83,57 +83,59 @@ TEST_F(ClassYearExams, AFailedExamReadSaysSoAndTheNextLoadClearsIt) {
   EXPECT_EQ(screen->footerText(), u"Showing 0 to 0 of 0 entries · 0/3 internal used"_s);
 }
 
-// When neither sessions nor classes can be read the sentence stands alone with a retry, which
-// reads both again; both read and empty is no failure, only nothing to pick yet.
-TEST(ClassYearExamsBoot, NoSessionsAndNoClassesReadSaySoAndRetry) {
-  ScopedWindow sw;
-  sw.signIn(1);
-  const auto base = sw.fake->handler;
-  bool down = true;
-  sw.fake->handler = [&](const HttpRequest &r) -> test::Scripted {
-    const QString path = r.url.path();
-    if (path == u"/api/erp/academic-years"_s || path == u"/api/erp/classes"_s) {
-      if (down) return {500, R"({"detail": "down"})"};
-      return {200, path.endsWith(u"classes"_s) ? R"({"items": [{"id": "c5", "name": "Class 5"}]})" : R"({"items": []})"};
-    }
-    return base(r);
+// Every failed read is said: with nothing to pick (a read failed, or both came back empty) the
+// sentence stands alone with its retry; beside a list that came, it stands in the note over the
+// pickers, which offer what was read, and the note's retry reads both again.
+TEST(ClassYearExamsBoot, EveryFailedReadSaysTheSentence) {
+  const char *none = R"({"items": []})";
+  const char *years = R"({"items": [{"id": "y2", "name": "2026-27", "is_current": true}]})";
+  const char *classes = R"({"items": [{"id": "c5", "name": "Class 5"}]})";
+  enum class Shown { page, note, nothing };
+  struct Case { const char *sessions, *classes; Shown shown; };
+  const Case cases[] = {
+      {nullptr, nullptr, Shown::page}, {nullptr, none, Shown::page},     {none, nullptr, Shown::page},
+      {none, none, Shown::page},
+      {nullptr, classes, Shown::note}, {years, nullptr, Shown::note},    {years, classes, Shown::nothing},
   };
-  auto *screen = new ManageExamScreen;
-  screen->setParent(&sw.window);
-  sw.window.show();
-  screen->show();
-  settle(40);
-  auto *text = screen->findChild<QLabel *>(u"loadError"_s);
-  ASSERT_TRUE(text && text->isVisibleTo(screen));
-  EXPECT_EQ(text->text(), u"Could not load sessions and classes."_s);
-  EXPECT_FALSE(screen->booting());
-  down = false;
-  screen->findChild<QPushButton *>(u"retry"_s)->click();
-  settle(40);
-  EXPECT_FALSE(text->isVisibleTo(screen));
-  EXPECT_TRUE(screen->findChild<QWidget *>(u"classYearClass"_s)->isVisibleTo(screen));
-}
-
-TEST(ClassYearExamsBoot, NoSessionsAndNoClassesYetIsNoFailure) {
-  ScopedWindow sw;
-  sw.signIn(1);
-  const auto base = sw.fake->handler;
-  sw.fake->handler = [&](const HttpRequest &r) -> test::Scripted {
-    const QString path = r.url.path();
-    if (path == u"/api/erp/academic-years"_s || path == u"/api/erp/classes"_s) return {200, R"({"items": []})"};
-    return base(r);
-  };
-  auto *screen = new ManageExamScreen;
-  screen->setParent(&sw.window);
-  sw.window.show();
-  screen->show();
-  settle(40);
-  EXPECT_FALSE(screen->booting());
-  const auto *text = screen->findChild<QLabel *>(u"loadError"_s);
-  EXPECT_FALSE(text && text->isVisibleTo(screen));
-  const auto *classes = screen->findChild<QWidget *>(u"classYearClass"_s);
-  ASSERT_TRUE(classes);
-  EXPECT_TRUE(classes->isVisibleTo(screen));
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.sessions ? c.sessions : "fails") + " / " + (c.classes ? c.classes : "fails"));
+    ScopedWindow sw;
+    sw.signIn(1);
+    const auto base = sw.fake->handler;
+    bool down = true;
+    sw.fake->handler = [&](const HttpRequest &r) -> test::Scripted {
+      const QString path = r.url.path();
+      if (path == u"/api/erp/academic-years"_s || path == u"/api/erp/classes"_s) {
+        const char *body = path.endsWith(u"classes"_s) ? c.classes : c.sessions;
+        if (!down) body = path.endsWith(u"classes"_s) ? classes : years;
+        if (!body) return {500, R"({"detail": "down"})"};
+        return {200, body};
+      }
+      return base(r);
+    };
+    auto *screen = new ManageExamScreen;
+    screen->setParent(&sw.window);
+    screen->resize(390, 800);
+    sw.window.show();
+    screen->show();
+    settle(40);
+    EXPECT_FALSE(screen->booting());
+    const auto shown = [&](const char *name) {
+      const auto *w = screen->findChild<QWidget *>(QString::fromLatin1(name));
+      return w && w->isVisibleTo(screen);
+    };
+    EXPECT_EQ(shown("loadError"), c.shown == Shown::page);
+    EXPECT_EQ(shown("loadErrorNote") && shown("noteRetry"), c.shown == Shown::note);
+    EXPECT_EQ(shown("classYearClass"), c.shown != Shown::page);
+    const char *sentence = c.shown == Shown::page ? "loadError" : c.shown == Shown::note ? "loadErrorNote" : nullptr;
+    if (sentence) EXPECT_EQ(screen->findChild<QLabel *>(QString::fromLatin1(sentence))->text(), u"Could not load sessions and classes."_s);
+    if (c.shown == Shown::nothing) continue;
+    down = false;
+    screen->findChild<QPushButton *>(QString::fromLatin1(c.shown == Shown::page ? "retry" : "noteRetry"))->click();
+    settle(40);
+    EXPECT_FALSE(shown("loadError") || shown("loadErrorNote"));
+    EXPECT_TRUE(shown("classYearClass"));
+  }
 }
 
 } // namespace

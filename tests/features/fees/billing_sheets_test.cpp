@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 namespace kavrel::fees {
@@ -448,6 +450,40 @@ TEST_F(Billing, EmptyFilledAndFailedStates) {
   BillingScreen *failed = open();
   ASSERT_TRUE(failed->error().has_value());
   EXPECT_EQ(*failed->error(), u"Could not load billing.");
+}
+
+// "Raise a bill" floats in a band of its own below the page: no card, badge, figure or button of
+// the page passes under it, at the top of the list or scrolled to its end, on a laptop or a phone.
+TEST_F(Billing, RaiseABillNeverCoversThePage) {
+  Json rows = Json::array();
+  for (int i = 0; i < 8; ++i)
+    rows.push_back(Json{{"id", "i" + std::to_string(i)}, {"title", "Tuition Fee — Term 2"}, {"amount", 30000}, {"amount_paid", 0},
+                        {"status", "pending"}, {"due_date", "2030-01-01"}, {"student_name", "Asha"}});
+  script(rows);
+  BillingScreen *screen = open();
+  ASSERT_EQ(screen->visible().rowCount(), 8);
+  auto *raise = screen->findChild<QPushButton *>(u"raiseBillButton"_s);
+  auto *view = screen->findChild<QAbstractItemView *>(u"invoiceList"_s);
+  ASSERT_TRUE(raise && view);
+  QScrollArea *page = nullptr;
+  for (QScrollArea *a : screen->findChildren<QScrollArea *>())
+    if (a->widget() && a->widget()->isAncestorOf(view)) page = a;
+  ASSERT_TRUE(page);
+  for (const QSize size : {QSize(1280, 800), QSize(390, 800)}) {
+    SCOPED_TRACE(size.width());
+    screen->resize(size);
+    settle(4);
+    ASSERT_TRUE(raise->isVisibleTo(screen));
+    const QRect shown(page->viewport()->mapTo(screen, QPoint()), page->viewport()->size());
+    EXPECT_FALSE(shown.intersects(raise->geometry()));
+    EXPECT_TRUE(screen->rect().contains(raise->geometry()));
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    settle(2);
+    const QRect last = view->visualRect(view->model()->index(7, 0));
+    const QRect lastOnScreen(view->viewport()->mapTo(screen, last.topLeft()), last.size());
+    EXPECT_LT(lastOnScreen.bottom(), raise->geometry().top());
+    page->verticalScrollBar()->setValue(0);
+  }
 }
 
 // A click sends a reminder only when it went down and came up on "Send reminder": pressed on the

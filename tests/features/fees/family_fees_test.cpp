@@ -11,6 +11,8 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -55,10 +57,9 @@ TEST(FamilyFeeRules, StatusFigureAndPayLabel) {
   EXPECT_DOUBLE_EQ(familyFigure(settled), 1000);
   EXPECT_DOUBLE_EQ(familyFigure(inv("d", "1000", "250", "partial")), 750);
   EXPECT_EQ(familyStatusText(inv("e", "1000", "0", "cancelled"), true, today), u"cancelled");
-  EXPECT_EQ(shortTitle(u"Exactly eighteen!!"_s), u"Exactly eighteen!!");
-  EXPECT_EQ(shortTitle(u"Nineteen characters"_s), u"Nineteen characters"_s.left(17) + u"…");
   EXPECT_EQ(familyPayLabel(inv("f", "1500.5", "0", "pending"), 1), u"Pay ₹1,500.5");
-  EXPECT_EQ(familyPayLabel(inv("f", "1500", "0", "pending", {}, "Transport Fee Term 2"), 2), u"Pay ₹1,500 · Transport Fee Ter…");
+  // the whole title: cut, "Term 1" and "Term 2" would read alike
+  EXPECT_EQ(familyPayLabel(inv("f", "1500", "0", "pending", {}, "Transport Fee Term 2"), 2), u"Pay ₹1,500 · Transport Fee Term 2");
 }
 
 struct FamilyFees : test::WithFakePlugins {
@@ -113,6 +114,34 @@ TEST_F(FamilyFees, TilesListAndTheOpenOnlyView) {
   s->toggleMore(); // "See all" from the open view: every invoice, expanded
   EXPECT_FALSE(s->openOnly());
   EXPECT_EQ(s->shownInvoices().size(), 4u);
+}
+
+// The pay button names the whole bill it pays, on a phone (two lines) as on a laptop, and an "&"
+// in the office's title is shown, not taken for a shortcut mark.
+TEST_F(FamilyFees, ThePayButtonNamesItsWholeBillAtEveryWidth) {
+  const test::FrozenClock clock;
+  for (const char *title : {"Tuition Fee — Term 1 2026-27", "Tuition & Transport Fee — Term 1"}) {
+    const Json rows = Json::array({row("a", "30000", "0", "pending", "2026-07-10", title),
+                                   row("b", "30000", "0", "pending", "2026-10-10", "Tuition Fee — Term 2 2026-27")});
+    ParentFeesScreen *s = open(rows, true);
+    const QString label = u"Pay ₹30,000 · "_s + QString::fromUtf8(title);
+    for (const int width : {1280, 390}) {
+      SCOPED_TRACE(width);
+      s->resize(width, 800);
+      settle(4);
+      auto *pay = s->findChild<QPushButton *>(u"familyPay"_s);
+      ASSERT_TRUE(pay && pay->isVisibleTo(s));
+      QStyleOptionButton option;
+      option.initFrom(pay);
+      const int room = pay->style()->subElementRect(QStyle::SE_PushButtonContents, &option, pay).width();
+      const QStringList lines = pay->text().split(u'\n');
+      EXPECT_EQ(lines.join(u' ').replace(u"&&"_s, u"&"_s), label);
+      for (const QString &line : lines) EXPECT_LE(pay->fontMetrics().horizontalAdvance(line), room) << line.toStdString();
+      EXPECT_LE(pay->fontMetrics().height() * lines.size(), pay->height());
+      EXPECT_EQ(pay->accessibleName(), label);
+    }
+    delete s;
+  }
 }
 
 // Once a date has passed the next due is the next date still ahead, and the late bill says it is

@@ -5,6 +5,7 @@
 #include "e2e/screen_waits.h"
 #include "features/common/common_fixture.h"
 #include "features/common/snack.h"
+#include "features/common/wrap_copy_text.h"
 #include "features/website/site_frame.h"
 #include "features/website/site_preview_screen.h"
 #include "features/website/site_settings_form.h"
@@ -108,7 +109,10 @@ TEST_F(Website, TheOverviewTellsWhatIsLiveAndTheMenuHidesPagesWithoutATopLevelPa
   EXPECT_TRUE(texts.contains(u"Not published"_s));
   EXPECT_TRUE(texts.contains(u"5"_s)); // every page counts in the figure
   EXPECT_TRUE(texts.contains(u"modern"_s)); // the template key as stored
-  EXPECT_EQ(named<QLabel>(screen, u"siteAddress"_s)->text(), u"https://s1."_s + QUrl(AppConfig::apiBase()).host());
+  auto *address = named<WrapCopyText>(screen, u"siteAddress"_s);
+  ASSERT_TRUE(address);
+  EXPECT_EQ(address->text(), u"https://s1."_s + QUrl(AppConfig::apiBase()).host());
+  EXPECT_EQ(address->textInteractionFlags(), Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
   EXPECT_FALSE(named<QPushButton>(screen, u"togglePublish"_s)->isEnabled());
   EXPECT_TRUE(named<QLabel>(screen, u"noHomeLine"_s));
   EXPECT_TRUE(named<QPushButton>(screen, u"previewSite"_s)->isEnabled()); // the token has come
