@@ -596,6 +596,9 @@ Reply receiveCheque(Service &s, const Request &r) {
   if (number.size() < 3) invalid(422, u"The cheque number is too short."_s, u"invalid_field"_s, Json{{"field", "cheque_no"}});
   const double amount = numberIn(body, "amount");
   if (amount <= 0) invalid(422, u"amount must be above 0."_s, u"invalid_field"_s, Json{{"field", "amount"}});
+  if (paiseOf(amount) > inv->amount - inv->paid)
+    invalid(422, u"The amount is more than what is still owed on this invoice."_s, u"overpayment"_s,
+            Json{{"outstanding", rupeesJson(inv->amount - inv->paid)}});
   const QDate date = QDate::fromString(requiredText(body, "cheque_date"), Qt::ISODate);
   if (!date.isValid()) invalid(422, u"cheque_date must be a date."_s, u"invalid_field"_s, Json{{"field", "cheque_date"}});
   const QString id = newId();
