@@ -58,7 +58,9 @@ Mark readMark(Service &s, const QString &school, const Json &rec, qsizetype inde
     const auto section = rec.find("section_id");
     if (section == rec.end() || section->is_null()) return m;
     m.sectionId = recordText(rec, index, "section_id");
-    if (!s.db.scalar(u"SELECT 1 FROM sections WHERE id = ? AND school_id = ?"_s, {*m.sectionId, school}).isValid())
+    // a college's register lists its running batches as its sections
+    if (!s.db.scalar(u"SELECT 1 FROM sections WHERE id = ? AND school_id = ?"_s, {*m.sectionId, school}).isValid() &&
+        !college::deskHasSection(s.db, school, *m.sectionId))
       badRecord(index, "section_id", u"the section is not one of this school's."_s);
   } else if (!s.db.scalar(u"SELECT 1 FROM staff WHERE id = ? AND school_id = ?"_s, {m.personId, school}).isValid()) {
     badRecord(index, "person_id", u"the staff member is not one of this school's."_s);
@@ -100,6 +102,13 @@ void alertAbsence(Service &s, const QString &school, const Mark &m) {
                      {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}});
 }
 
+void storeMark(Service &s, const QString &school, const Mark &m, const QString &markedBy) {
+  s.db.run(u"INSERT INTO attendance (school_id, person_type, person_id, date, status, section_id, marked_by) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (school_id, person_type, person_id, date) "
+           "DO UPDATE SET status = excluded.status, section_id = excluded.section_id, marked_by = excluded.marked_by"_s,
+           {school, m.personType, m.personId, m.date, m.status, nullable(m.sectionId), markedBy});
+}
+
 Reply bulk(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
@@ -111,6 +120,23 @@ Reply bulk(Service &s, const Request &r) {
     invalid(422, u"At most 5000 records go in one request."_s, u"too_many_records"_s);
   std::vector<Mark> marks;
   for (qsizetype i = 0; i < qsizetype(records->size()); ++i) marks.push_back(readMark(s, school, (*records)[i], i));
+  // a college keeps its students' attendance on its classes, where its own pages read it
+  if (college::isCollegeSchool(s.db, school)) {
+    std::vector<college::RegisterMark> register_;
+    std::vector<const Mark *> staffMarks;
+    for (const Mark &m : marks) {
+      if (m.personType == u"student"_s && !m.sectionId)
+        invalid(422, u"A college student is marked in the register of their batch."_s, u"invalid_record"_s);
+      if (m.personType == u"student"_s) register_.push_back({m.personId, m.date, m.status, *m.sectionId});
+      else staffMarks.push_back(&m);
+    }
+    qint64 saved = 0;
+    s.db.atomically([&] {
+      if (!register_.empty()) saved = *college::deskSaveRegister(s.db, school, register_);
+      for (const Mark *m : staffMarks) storeMark(s, school, *m, r.who().userId);
+    });
+    return {200, Json{{"saved", saved + qint64(staffMarks.size())}}};
+  }
   // every mark is checked before any is stored, so a bad record leaves the day as it was
   s.db.atomically([&] {
     std::vector<const Mark *> newlyAbsent;
@@ -120,11 +146,7 @@ Reply bulk(Service &s, const Request &r) {
                       {school, m.personId, m.date})
                   .toString() != u"absent"_s)
         newlyAbsent.push_back(&m);
-    for (const Mark &m : marks)
-      s.db.run(u"INSERT INTO attendance (school_id, person_type, person_id, date, status, section_id, marked_by) "
-               "VALUES (?, ?, ?, ?, ?, ?, ?) ON CONFLICT (school_id, person_type, person_id, date) "
-               "DO UPDATE SET status = excluded.status, section_id = excluded.section_id, marked_by = excluded.marked_by"_s,
-               {school, m.personType, m.personId, m.date, m.status, nullable(m.sectionId), r.who().userId});
+    for (const Mark &m : marks) storeMark(s, school, m, r.who().userId);
     for (const Mark *m : newlyAbsent) alertAbsence(s, school, *m);
   });
   return {200, Json{{"saved", marks.size()}}};

@@ -23,6 +23,17 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
                                       const Json &body);
 // The marks of the classes held on the asked day, one row per student and class.
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r);
+// Whether the id names one of the college's running batches, which its register lists as sections.
+bool deskHasSection(Db &db, const QString &schoolId, const QString &sectionId);
+// One student's mark of a day's register, its section a batch of the college.
+struct RegisterMark {
+  QString studentId, date, status, batchId;
+};
+// The day's register of a batch kept as the college keeps attendance: each student's mark goes on
+// the batch's classes of that day (those held, else those its week has on that weekday), in the
+// course the student is registered for. A late mark counts as present, as the college keeps no
+// late. nullopt for a school; 422 when a batch has no class that day. The marks saved.
+std::optional<qint64> deskSaveRegister(Db &db, const QString &schoolId, const std::vector<RegisterMark> &marks);
 // Courses: a student's of this semester, a batch's (section_id) or a teacher's (teacher_id).
 std::optional<Reply> deskCourses(Db &db, const Request &r);
 // The signed-in family's semester invoices (the student's own, or a guardian's children's).
@@ -35,9 +46,6 @@ std::optional<Json> studentFees(Db &db, const QString &schoolId, const QString &
 // Every payment on its semester invoices as a school's payment rows read, with the student's
 // name and the invoice's title.
 std::optional<Json> semesterPayments(Db &db, const QString &schoolId);
-// A payment taken at the fee counter on a semester invoice (params[0]), in paise: the payment.
-std::optional<Reply> deskPayInvoice(Db &db, const Request &r, qint64 paise, const QString &method,
-                                    const std::optional<QString> &reference);
 // A semester invoice's payments (params[0]: the invoice), and one payment's receipt (params[0]:
 // the payment), read as the school's are; a family reaches only its own.
 std::optional<Reply> deskInvoicePayments(Db &db, const Request &r);

@@ -23,12 +23,6 @@ namespace {
 
 QString schoolCollegeExam(const Request &r) { return *r.who().schoolId; }
 
-QString nextId(Json &doc, const char *prefix) {
-  const qint64 n = doc.value("seq", qint64(1000)) + 1;
-  doc["seq"] = n;
-  return QString::fromLatin1(prefix) + QString::number(n);
-}
-
 QString monthYear(const QDate &d) { return QLocale(QLocale::English).monthName(d.month()) + u" "_s + QString::number(d.year()); }
 
 const char *const kRoles[][2] = {{"paper_setter", "Paper setter"},
@@ -109,14 +103,14 @@ Json &examinersOf(Service &s, Json &doc, const QString &schoolId) {
                             {"institution", "St. Xavier's College"}, {"email", "kavita.menon@stxaviers.example"}, {"phone", "98450 12345"}};
   if (!staff.empty() && !courses.empty()) {
     const Json &c1 = *courses[0];
-    list.push_back(appointment(doc, nextId(doc, "exm-"), endSem, c1, u"paper_setter"_s, inside(0), u"accepted"_s, Json(2000.0)));
-    list.push_back(appointment(doc, nextId(doc, "exm-"), endSem, c1, u"moderator"_s, inside(1), u"invited"_s, Json()));
-    list.push_back(appointment(doc, nextId(doc, "exm-"), endSem, c1, u"external_examiner"_s, outside, u"declined"_s, Json(3500)));
-    list.push_back(appointment(doc, nextId(doc, "exm-"), endSem, c1, u"evaluator"_s, inside(2), u"completed"_s, Json(1250.5)));
-    list.push_back(appointment(doc, nextId(doc, "exm-"), endSem, c1, u"evaluator"_s, inside(0), u"invited"_s, Json(1250.5)));
+    list.push_back(appointment(doc, college::nextDocId(doc, "exm-"), endSem, c1, u"paper_setter"_s, inside(0), u"accepted"_s, Json(2000.0)));
+    list.push_back(appointment(doc, college::nextDocId(doc, "exm-"), endSem, c1, u"moderator"_s, inside(1), u"invited"_s, Json()));
+    list.push_back(appointment(doc, college::nextDocId(doc, "exm-"), endSem, c1, u"external_examiner"_s, outside, u"declined"_s, Json(3500)));
+    list.push_back(appointment(doc, college::nextDocId(doc, "exm-"), endSem, c1, u"evaluator"_s, inside(2), u"completed"_s, Json(1250.5)));
+    list.push_back(appointment(doc, college::nextDocId(doc, "exm-"), endSem, c1, u"evaluator"_s, inside(0), u"invited"_s, Json(1250.5)));
     if (courses.size() > 1)
-      list.push_back(appointment(doc, nextId(doc, "exm-"), endSem, *courses[1], u"internal_examiner"_s, inside(1), u"accepted"_s, Json()));
-    list.push_back(appointment(doc, nextId(doc, "exm-"), midSem, c1, u"paper_setter"_s, inside(2), u"completed"_s, Json(1500)));
+      list.push_back(appointment(doc, college::nextDocId(doc, "exm-"), endSem, *courses[1], u"internal_examiner"_s, inside(1), u"accepted"_s, Json()));
+    list.push_back(appointment(doc, college::nextDocId(doc, "exm-"), midSem, c1, u"paper_setter"_s, inside(2), u"completed"_s, Json(1500)));
   }
   doc["examiners"] = list;
   return doc["examiners"];
@@ -187,7 +181,7 @@ Reply appointExaminer(Service &s, const Request &r) {
     if (name.isEmpty()) invalid(422, u"Choose an active staff member."_s, u"invalid_field"_s, Json{{"field", "staff_id"}});
     who = Json{{"staff_id", str(staffId)}, {"name", str(name)}, {"external", false}, {"institution", ""}, {"email", ""}, {"phone", ""}};
   }
-  const Json row = appointment(doc, nextId(doc, "exm-"), session, *course, role, who, u"invited"_s, fee);
+  const Json row = appointment(doc, college::nextDocId(doc, "exm-"), session, *course, role, who, u"invited"_s, fee);
   list.push_back(row);
   college::save(s.db, schoolCollegeExam(r), doc);
   return {201, row};
@@ -282,7 +276,7 @@ Json &sittingsOf(Json &doc) {
     const Json *course = findById(doc["courses"], backlogs.begin()->first);
     if (course) {
       const QDate today = QDate::currentDate();
-      Json sit = Json{{"id", str(nextId(doc, "sup-"))},
+      Json sit = Json{{"id", str(college::nextDocId(doc, "sup-"))},
                       {"session", str(u"Supplementary exams, "_s + monthYear(today))},
                       {"course_id", (*course)["id"]},
                       {"code", (*course)["code"]},
@@ -355,7 +349,7 @@ Reply scheduleSitting(Service &s, const Request &r) {
   if (from && to && *to < *from)
     invalid(422, u"The sitting cannot end before it starts."_s, u"invalid_field"_s, Json{{"field", "end_time"}});
   const QString venue = text(body, "venue").trimmed();
-  Json sit = Json{{"id", str(nextId(doc, "sup-"))},
+  Json sit = Json{{"id", str(college::nextDocId(doc, "sup-"))},
                   {"session", str(session)},
                   {"course_id", (*course)["id"]},
                   {"code", (*course)["code"]},

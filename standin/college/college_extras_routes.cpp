@@ -688,6 +688,78 @@ std::optional<Reply> deskAttendanceOn(Db &db, const Request &r) {
   return Reply{200, Json{{"items", rows}}};
 }
 
+bool deskHasSection(Db &db, const QString &schoolId, const QString &sectionId) {
+  return isCollegeSchool(db, schoolId) && desk::runningBatchOf(load(db, schoolId), sectionId);
+}
+
+namespace desk {
+
+// The classes of a batch on a day: the ones held, else one for each hour its week has then.
+std::vector<Json *> classesOfDay(Db &db, const QString &schoolId, Json &doc, const Json &batch, const QDate &day) {
+  const QString date = day.toString(Qt::ISODate), batchId = text(batch, "id");
+  std::vector<Json *> out;
+  for (Json &c : doc["classes"])
+    if (text(c, "batch_id") == batchId && text(c, "held_on") == date) out.push_back(&c);
+  if (!out.empty()) return out;
+  QSqlQuery q = db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'timetable' ORDER BY seq"_s, {schoolId});
+  std::vector<Json> planned;
+  while (q.next()) {
+    const Json row = jsonColumn(q.value(0));
+    if (row.value("is_break", Json(false)) == Json(true) || text(row, "section_id") != batchId ||
+        int(number(row, "day_of_week")) != day.dayOfWeek() - 1 || !findById(doc["courses"], text(row, "subject_id")))
+      continue;
+    const QTime from = QTime::fromString(text(row, "start_time"), Qt::ISODate), to = QTime::fromString(text(row, "end_time"), Qt::ISODate);
+    const int hours = from.isValid() && to.isValid() ? std::clamp(int(from.secsTo(to) / 3600), 1, 4) : 1;
+    planned.push_back(Json{{"id", str(nextDocId(doc, "cls"))}, {"course_id", row["subject_id"]}, {"batch_id", str(batchId)}, {"held_on", str(date)},
+                           {"slot", std::clamp(int(number(row, "period_no")), 1, 6)}, {"hours", hours}, {"topic", nullptr},
+                           {"marks", Json::object()}});
+  }
+  for (Json &c : planned) doc["classes"].push_back(std::move(c));
+  for (Json &c : doc["classes"])
+    if (text(c, "batch_id") == batchId && text(c, "held_on") == date) out.push_back(&c);
+  return out;
+}
+
+} // namespace desk
+
+std::optional<qint64> deskSaveRegister(Db &db, const QString &schoolId, const std::vector<RegisterMark> &marks) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  Json doc = load(db, schoolId);
+  // a register of several batches or days is saved one batch's day at a time, all or nothing
+  QList<std::pair<QString, QString>> days;
+  for (const RegisterMark &m : marks)
+    if (!days.contains(std::pair(m.batchId, m.date))) days << std::pair(m.batchId, m.date);
+  qint64 saved = 0;
+  for (const auto &[batchId, date] : days) {
+    const Json *batch = desk::runningBatchOf(doc, batchId);
+    const QDate day = QDate::fromString(date, Qt::ISODate);
+    if (!batch) invalid(422, u"The batch is not one of the college's running batches."_s, u"invalid_record"_s);
+    if (day > QDate::currentDate())
+      invalid(422, u"Attendance is marked for a day that has come."_s, u"invalid_record"_s, Json{{"field", "date"}});
+    const Json batchRow = *batch; // the classes added below may move the document's lists
+    const int current = int(number(batchRow, "current_semester"));
+    std::vector<Json *> classes = desk::classesOfDay(db, schoolId, doc, batchRow, day);
+    if (classes.empty())
+      invalid(422, text(batchRow, "name") + u" has no class on "_s + date + u": its register is marked for a day its timetable holds."_s,
+              u"no_class"_s, Json{{"field", "date"}});
+    for (const RegisterMark &m : marks) {
+      if (m.batchId != batchId || m.date != date) continue;
+      const QString status = m.status == u"absent" ? u"absent"_s : u"present"_s;
+      bool marked = false;
+      for (Json *c : classes)
+        for (const Json &reg : desk::listIn(doc, "registrations"))
+          if (text(reg, "student_id") == m.studentId && text(reg, "course_id") == text(*c, "course_id") &&
+              text(reg, "batch_id") == batchId && int(number(reg, "semester_no")) == current) {
+            (*c)["marks"][str(text(reg, "id"))] = str(status);
+            marked = true;
+          }
+      saved += marked;
+    }
+  }
+  save(db, schoolId, doc);
+  return saved;
+}
+
 std::optional<Reply> deskCourses(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;
@@ -743,7 +815,7 @@ Json invoiceRow(const Json &doc, const Json &inv, const QDate &today) {
               {"due_date", inv.value("due_date", Json())},
               {"student_id", str(text(inv, "student_id"))},
               {"discount", 0},
-              {"fine", 0},
+              {"fine", rupees(number(inv, "fine"))},
               {"refunded", 0},
               {"created_at", inv.value("created_at", inv.value("due_date", Json()))},
               {"invoice_no", inv.value("invoice_no", Json())}};
@@ -799,33 +871,6 @@ std::optional<Json> semesterPayments(Db &db, const QString &schoolId) {
     rows.push_back(std::move(row));
   }
   return rows;
-}
-
-std::optional<Reply> deskPayInvoice(Db &db, const Request &r, qint64 paise, const QString &method,
-                                    const std::optional<QString> &reference) {
-  const QString school = *r.who().schoolId;
-  if (!isCollegeSchool(db, school)) return std::nullopt;
-  Json doc = load(db, school);
-  Json *inv = findById(doc["invoices"], r.params[0]);
-  if (!inv) return std::nullopt; // one raised through the school's own billing
-  const qint64 owed = std::llround(number(*inv, "amount") * 100) - std::llround(number(*inv, "paid") * 100);
-  if (paise > owed)
-    invalid(422, u"The amount is more than what is still owed on this invoice."_s, u"overpayment"_s,
-            Json{{"outstanding", rupeesJson(std::max<qint64>(0, owed))}});
-  const qint64 n = qint64(desk::listIn(doc, "payments").size()) + 1;
-  const Json payment{{"id", str(u"CP-"_s + QString::number(n))},
-                     {"invoice_id", (*inv)["id"]},
-                     {"student_id", (*inv)["student_id"]},
-                     {"receipt_no", str(u"CRC/2026/"_s + QString::number(n).rightJustified(5, u'0'))},
-                     {"amount", rupeesJson(paise)},
-                     {"method", str(method)},
-                     {"reference", reference && !reference->isEmpty() ? Json(str(*reference)) : Json()},
-                     {"status", "success"},
-                     {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
-  (*inv)["paid"] = double(std::llround(number(*inv, "paid") * 100) + paise) / 100.0;
-  doc["payments"].push_back(payment);
-  save(db, school, doc);
-  return Reply{201, payment};
 }
 
 std::optional<Reply> deskMyInvoices(Db &db, const Request &r) {
@@ -917,8 +962,8 @@ std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r) {
            {"status", str(shownInvoiceStatus(stored, due, QDate::currentDate()))},
            {"student_name", str(studentName(doc, text(inv, "student_id")))},
            {"period_label", str(title)},
-           {"lines", Json::array({Json{{"description", str(title)}, {"discount", 0}, {"amount", paise(amount)}}})},
-           {"fine", 0},
+           {"lines", Json::array({Json{{"description", str(title)}, {"discount", 0}, {"amount", paise(amount - number(inv, "fine"))}}})},
+           {"fine", paise(number(inv, "fine"))},
            {"tax_total", 0},
            {"amount", paise(amount)},
            {"amount_paid", paise(paid)},

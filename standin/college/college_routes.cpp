@@ -95,6 +95,12 @@ const Json *findById(const Json &list, const QString &id) {
   return nullptr;
 }
 
+QString nextDocId(Json &doc, const char *prefix) {
+  const qint64 n = doc.value("seq", qint64(1000)) + 1;
+  doc["seq"] = n;
+  return QString::fromLatin1(prefix) + QString::number(n);
+}
+
 Json attendanceOf(const Json &doc, const QString &registrationId) {
   const Json *reg = findById(doc["registrations"], registrationId);
   double held = 0, attended = 0;
@@ -292,12 +298,6 @@ const Json &courseOf(const Json &doc, const QString &id) {
   return *c;
 }
 
-QString nextIdCollege(Json &doc, const char *prefix) {
-  const qint64 n = doc.value("seq", qint64(1000)) + 1;
-  doc["seq"] = n;
-  return QString::fromLatin1(prefix) + QString::number(n);
-}
-
 Reply overview(Service &s, const Request &r) {
   const Json doc = college::load(s.db, schoolCollege(r));
   int active = 0, placed = 0, unassigned = 0;
@@ -370,7 +370,7 @@ Reply addDepartment(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
   Json row = departmentOf(requiredObject(r.body));
   refuseTakenCode(doc["departments"], row, {}, u" is already the code of another department."_s);
-  row["id"] = str(nextIdCollege(doc, "dep-"));
+  row["id"] = str(college::nextDocId(doc, "dep-"));
   doc["departments"].push_back(row);
   college::save(s.db, schoolCollege(r), doc);
   return {201, row};
@@ -443,7 +443,7 @@ Reply addProgramme(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
   Json row = programmeOf(requiredObject(r.body));
   refuseTakenCode(doc["programmes"], row, {}, u" is already the code of another programme."_s);
-  row["id"] = str(nextIdCollege(doc, "prg-"));
+  row["id"] = str(college::nextDocId(doc, "prg-"));
   row["branches"] = Json::array();
   doc["programmes"].push_back(row);
   college::save(s.db, schoolCollege(r), doc);
@@ -464,7 +464,7 @@ Reply saveProgramme(Service &s, const Request &r) {
 
 Reply addBranch(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
-  const QString id = nextIdCollege(doc, "brn-");
+  const QString id = college::nextDocId(doc, "brn-");
   Json *p = findById(doc["programmes"], r.params[0]);
   if (!p) fail(404, u"No such programme."_s);
   Json row = branchOf(requiredObject(r.body));
@@ -504,7 +504,7 @@ Reply openBatch(Service &s, const Request &r) {
   const int years = int(number(p, "duration_years"));
   QString name = optionalText(body, "name").value_or(QString()).trimmed();
   if (name.isEmpty()) name = text(p, "code") + u" "_s + QString::number(intake) + u"–"_s + QString::number((intake + years) % 100);
-  const QString id = nextIdCollege(doc, "bat-");
+  const QString id = college::nextDocId(doc, "bat-");
   const QDate today = QDate::currentDate();
   int current = 1;
   Json sems = Json::array();
@@ -583,7 +583,7 @@ Reply addCourse(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
   Json row = courseOfBody(doc, requiredObject(r.body));
   refuseTakenCourseCode(doc, row, {});
-  const QString id = nextIdCollege(doc, "crs-");
+  const QString id = college::nextDocId(doc, "crs-");
   row["id"] = str(id);
   // a new course starts with one internal and one end-semester component
   row["components"] = Json::array({Json{{"id", str(id + u"-int"_s)}, {"name", "Internal"}, {"part", "internal"},
@@ -663,7 +663,7 @@ Reply registerBatchRoute(Service &s, const Request &r) {
     ++students;
     for (const Json &c : sheet["courses"]) {
       if (text(c, "kind") == u"elective" || c.value("active", true) == Json(false) || holds(doc, text(*st, "id"), text(c, "id"))) continue;
-      doc["registrations"].push_back(Json{{"id", str(nextIdCollege(doc, "reg-"))}, {"student_id", (*st)["id"]}, {"course_id", c["id"]},
+      doc["registrations"].push_back(Json{{"id", str(college::nextDocId(doc, "reg-"))}, {"student_id", (*st)["id"]}, {"course_id", c["id"]},
                                           {"batch_id", str(r.params[0])}, {"semester_no", sem}, {"attempt", 1}});
       ++made;
     }
@@ -687,7 +687,7 @@ Reply chooseElectiveRoute(Service &s, const Request &r) {
         invalid(409, u"The student already holds a course of this group."_s, u"group_taken"_s);
     }
   if (holds(doc, sid, cid)) invalid(409, u"The student is already registered for this course."_s, u"already_registered"_s);
-  doc["registrations"].push_back(Json{{"id", str(nextIdCollege(doc, "reg-"))}, {"student_id", str(sid)}, {"course_id", str(cid)},
+  doc["registrations"].push_back(Json{{"id", str(college::nextDocId(doc, "reg-"))}, {"student_id", str(sid)}, {"course_id", str(cid)},
                                       {"batch_id", (*st)["batch_id"]}, {"semester_no", c["semester_no"]}, {"attempt", 1}});
   college::save(s.db, schoolCollege(r), doc);
   return {201, Json::object()};
@@ -725,7 +725,7 @@ Reply saveComponents(Service &s, const Request &r) {
     if (number(e, "max_marks") <= 0 || number(e, "weightage") < 0)
       invalid(422, u"A component's marks must be above 0 and its worth not negative."_s, u"invalid_field"_s);
     QString id = text(e, "id");
-    if (id.isEmpty()) id = nextIdCollege(doc, "cmp-");
+    if (id.isEmpty()) id = college::nextDocId(doc, "cmp-");
     list.push_back(Json{{"id", str(id)}, {"name", str(text(e, "name").trimmed())}, {"part", str(part)},
                         {"max_marks", e["max_marks"]}, {"weightage", e["weightage"]}});
   }
@@ -808,7 +808,7 @@ Reply saveClass(Service &s, const Request &r) {
         int(number(c, "slot")) == slot)
       found = &c;
   if (!found) {
-    doc["classes"].push_back(Json{{"id", str(nextIdCollege(doc, "cls"))}, {"course_id", str(r.params[0])}, {"batch_id", str(batch)},
+    doc["classes"].push_back(Json{{"id", str(college::nextDocId(doc, "cls"))}, {"course_id", str(r.params[0])}, {"batch_id", str(batch)},
                                   {"held_on", str(day)}, {"slot", slot}});
     found = &doc["classes"].back();
   }
@@ -1273,7 +1273,7 @@ Reply raise(Service &s, const Request &r) {
   for (const Json *st : studying(doc, batchId)) {
     if (invoiceOf(doc, text(*st, "id"), batchId, sem)) continue;
     const Billed b = billOf(doc, *st, plan);
-    const QString no = u"CF-"_s + nextIdCollege(doc, "");
+    const QString no = u"CF-"_s + college::nextDocId(doc, "");
     Json inv = Json{{"id", str(no)},     {"invoice_no", str(no)}, {"student_id", (*st)["id"]}, {"batch_id", str(batchId)},
                     {"semester_no", sem}, {"amount", b.net()},     {"paid", 0},               {"due_date", str(due)}};
     raised.push_back(Json{{"invoice_no", inv["invoice_no"]}, {"student_id", inv["student_id"]}, {"amount", inv["amount"]}});

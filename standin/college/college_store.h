@@ -20,6 +20,8 @@ QString text(const Json &row, const char *key);
 double number(const Json &row, const char *key);
 Json *findById(Json &list, const QString &id);
 const Json *findById(const Json &list, const QString &id);
+// The next id of the document's one sequence, after the prefix.
+QString nextDocId(Json &doc, const char *prefix);
 
 // A registration's attendance in its course: status, percent, attended, held.
 Json attendanceOf(const Json &doc, const QString &registrationId);

@@ -193,11 +193,11 @@ qint64 paiseIn(const Json &body, const char *key) {
 }
 
 // What may still be asked back: paid less refunded and less refunds awaiting a decision.
-qint64 stillRefundable(Service &s, const QString &invoice) {
-  const qint64 paid = s.db.scalar(u"SELECT amount_paid FROM invoices WHERE id = ?"_s, {invoice}).toLongLong();
+qint64 stillRefundable(Service &s, const FeeInvoice &invoice) {
+  const qint64 paid = invoice.paid;
   const qint64 held = s.db.scalar(u"SELECT COALESCE(SUM(amount), 0) FROM refunds WHERE invoice_id = ? AND status IN "
                                   "('requested', 'approved', 'paid')"_s,
-                                  {invoice})
+                                  {invoice.id})
                           .toLongLong();
   return paid - held;
 }
@@ -213,21 +213,25 @@ Reply createRefund(Service &s, const Request &r) {
   if (!methods.contains(method))
     invalid(422, u"method must be one of bank, cash, cheque, upi."_s, u"invalid_field"_s, Json{{"field", "method"}});
   return s.db.atomically([&]() -> Reply {
-    QSqlQuery i = s.db.run(u"SELECT student_id FROM invoices WHERE school_id = ? AND id = ?"_s, {school, invoice});
-    if (!i.next()) invalid(422, u"No such invoice."_s, u"invalid_field"_s, Json{{"field", "invoice_id"}});
-    const qint64 left = stillRefundable(s, invoice);
+    // a college's semester invoice is refunded as a school's invoice is
+    const std::optional<FeeInvoice> inv = feeInvoice(s.db, school, invoice);
+    if (!inv) invalid(422, u"No such invoice."_s, u"invalid_field"_s, Json{{"field", "invoice_id"}});
+    const qint64 left = stillRefundable(s, *inv);
     if (amount > left)
       invalid(422, u"The amount is more than can be refunded on this invoice ("_s + QString::number(double(left) / 100.0, 'f', 2) +
                        u" after refunds already asked)."_s,
               u"over_refund"_s, Json{{"refundable", rupeesJson(std::max<qint64>(left, 0))}});
     const auto payment = optionalText(body, "payment_id");
-    if (payment && !payment->isEmpty() &&
-        !s.db.scalar(u"SELECT 1 FROM payments WHERE school_id = ? AND id = ? AND invoice_id = ?"_s, {school, *payment, invoice}).isValid())
+    const auto paidOn = [&](const QString &id) {
+      const std::vector<FeePayment> found = feePayments(s.db, school, {id, {}, {}, {}});
+      return !found.empty() && found.front().invoiceId == invoice;
+    };
+    if (payment && !payment->isEmpty() && !paidOn(*payment))
       invalid(422, u"That receipt is not a payment of this invoice."_s, u"invalid_field"_s, Json{{"field", "payment_id"}});
     const QString id = newId();
     std::optional<QString> against;
     if (payment && !payment->isEmpty()) against = payment;
-    const QVariant studentId = i.value(0);
+    const QVariant studentId = inv->studentId.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(inv->studentId);
     s.db.run(u"INSERT INTO refunds (id, school_id, invoice_id, student_id, payment_id, amount, method, reference, reason, "
              "status, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'requested', ?)"_s,
              QVariantList{id, school, invoice, studentId, nullable(against), amount, method,

@@ -362,29 +362,31 @@ Reply applyLateFees(Service &s, const Request &r) {
                          "ORDER BY (f.class_id IS NULL) DESC, f.rowid"_s,
                          {school});
   while (q.next()) rules.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toDouble(), q.value(3).toDouble(), q.value(4).toInt()});
-  QSqlQuery inv = s.db.run(u"SELECT id, student_name, title, amount, amount_paid, due_date, seq FROM invoices WHERE school_id = ? "
-                           "AND status IN ('pending', 'partial') AND due_date IS NOT NULL AND due_date < ? ORDER BY due_date, seq"_s,
-                           {school, asOf.toString(Qt::ISODate)});
+  // the invoices past due, a college's semester ones too, oldest due first
+  std::vector<FeeInvoice> pastDue;
+  for (FeeInvoice &i : feeInvoices(s.db, school))
+    if ((i.status == u"pending" || i.status == u"partial") && !i.dueDate.isEmpty() && i.dueDate < asOf.toString(Qt::ISODate))
+      pastDue.push_back(std::move(i));
+  std::stable_sort(pastDue.begin(), pastDue.end(), [](const FeeInvoice &a, const FeeInvoice &b) { return a.dueDate < b.dueDate; });
   Json rows = Json::array();
   qint64 charged = 0, skipped = 0, total = 0;
   QList<std::tuple<QString, qint64>> charges;
-  while (inv.next()) {
-    const QString title = inv.value(2).toString();
+  for (const FeeInvoice &inv : pastDue) {
     const Rule *rule = nullptr;
     for (const Rule &ru : rules)
-      if (title.startsWith(ru.name)) {
+      if (inv.title.startsWith(ru.name)) {
         rule = &ru;
         break;
       }
-    const QDate due = QDate::fromString(inv.value(5).toString(), Qt::ISODate);
+    const QDate due = QDate::fromString(inv.dueDate, Qt::ISODate);
     const qint64 late = rule ? due.daysTo(asOf) - rule->grace : 0;
-    const bool todayFeeAdmin = s.db.scalar(u"SELECT 1 FROM late_fee_charges WHERE invoice_id = ? AND charged_on = ?"_s,
-                                   {inv.value(0), asOf.toString(Qt::ISODate)}).isValid();
-    if (!rule || late <= 0 || todayFeeAdmin) {
+    const bool chargedToday = s.db.scalar(u"SELECT 1 FROM late_fee_charges WHERE invoice_id = ? AND charged_on = ?"_s,
+                                          {inv.id, asOf.toString(Qt::ISODate)}).isValid();
+    if (!rule || late <= 0 || chargedToday) {
       ++skipped;
       continue;
     }
-    const qint64 owed = inv.value(3).toLongLong() - inv.value(4).toLongLong();
+    const qint64 owed = inv.amount - inv.paid;
     qint64 fee = rule->type == u"percent" ? qint64(std::llround(double(owed) * rule->value / 100.0))
                  : rule->type == u"per_day" ? paiseOf(rule->value) * late
                                             : paiseOf(rule->value);
@@ -395,18 +397,16 @@ Reply applyLateFees(Service &s, const Request &r) {
     }
     ++charged;
     total += fee;
-    rows.push_back(Json{{"student_name", str(inv.value(1).toString())},
-                        {"invoice_no", str(u"INV/"_s + QString::number(inv.value(6).toLongLong()).rightJustified(5, u'0'))},
-                        {"was_due", str(inv.value(5).toString())},
+    rows.push_back(Json{{"student_name", str(inv.studentName)},
+                        {"invoice_no", str(inv.number)},
+                        {"was_due", str(inv.dueDate)},
                         {"late_fee", rupeesJson(fee)}});
-    charges.append({inv.value(0).toString(), fee});
+    charges.append({inv.id, fee});
   }
   if (!dry)
     s.db.atomically([&] {
       for (const auto &[id, fee] : charges) {
-        s.db.run(u"UPDATE invoices SET amount = amount + ?, fine = fine + ?, status = CASE WHEN amount_paid > 0 THEN 'partial' ELSE 'pending' END "
-                 "WHERE id = ?"_s,
-                 {fee, fee, id});
+        addFeeFine(s.db, school, id, fee);
         s.db.run(u"INSERT INTO late_fee_charges (invoice_id, charged_on, amount) VALUES (?, ?, ?)"_s, {id, asOf.toString(Qt::ISODate), fee});
       }
     });
@@ -532,10 +532,22 @@ Json chequeJson(QSqlQuery &q) {
   return row;
 }
 
+// A cheque on a college's semester invoice names it from the college's records.
+Json chequeRow(Service &s, const QString &school, QSqlQuery &q) {
+  Json row = chequeJson(q);
+  if (!row["invoice_title"].is_null()) return row;
+  if (const auto inv = feeInvoice(s.db, school, qstr(row["invoice_id"].get<std::string>()))) {
+    row["student_name"] = str(inv->studentName);
+    row["invoice_title"] = str(inv->title);
+    row["invoice_no"] = str(inv->number);
+  }
+  return row;
+}
+
 Json readCheque(Service &s, const QString &school, const QString &id) {
   QSqlQuery q = s.db.run(chequeSelect + u"WHERE c.school_id = ? AND c.id = ?"_s, {school, id});
   if (!q.next()) fail(404, u"Cheque not found."_s);
-  return chequeJson(q);
+  return chequeRow(s, school, q);
 }
 
 Json summaryEntry(Service &s, const QString &school, const QString &where, const QVariantList &binds) {
@@ -560,7 +572,7 @@ Reply cheques(Service &s, const Request &r) {
   }
   QSqlQuery q = s.db.run(chequeSelect + where + u"ORDER BY c.cheque_date, c.rowid"_s, binds);
   Json items = Json::array();
-  while (q.next()) items.push_back(chequeJson(q));
+  while (q.next()) items.push_back(chequeRow(s, school, q));
   const QString t = todayFeeAdmin();
   const QString week = QDate::currentDate().addDays(7).toString(Qt::ISODate);
   Json summary = Json::object();
@@ -576,20 +588,23 @@ Reply receiveCheque(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString school = *r.who().schoolId;
   const QString invoice = requiredText(body, "invoice_id");
-  QSqlQuery i = s.db.run(u"SELECT student_id, status FROM invoices WHERE school_id = ? AND id = ?"_s, {school, invoice});
-  if (!i.next()) invalid(422, u"No such invoice."_s, u"invalid_field"_s, Json{{"field", "invoice_id"}});
-  if (i.value(1).toString() == u"paid" || i.value(1).toString() == u"cancelled")
-    invalid(409, u"This invoice has nothing left to pay."_s, u"not_payable"_s);
+  // a college's semester invoice is paid by cheque as a school's invoice is
+  const std::optional<FeeInvoice> inv = feeInvoice(s.db, school, invoice);
+  if (!inv) invalid(422, u"No such invoice."_s, u"invalid_field"_s, Json{{"field", "invoice_id"}});
+  if (inv->status == u"paid" || inv->cancelled()) invalid(409, u"This invoice has nothing left to pay."_s, u"not_payable"_s);
   const QString number = requiredText(body, "cheque_no").trimmed();
   if (number.size() < 3) invalid(422, u"The cheque number is too short."_s, u"invalid_field"_s, Json{{"field", "cheque_no"}});
   const double amount = numberIn(body, "amount");
   if (amount <= 0) invalid(422, u"amount must be above 0."_s, u"invalid_field"_s, Json{{"field", "amount"}});
+  if (paiseOf(amount) > inv->amount - inv->paid)
+    invalid(422, u"The amount is more than what is still owed on this invoice."_s, u"overpayment"_s,
+            Json{{"outstanding", rupeesJson(inv->amount - inv->paid)}});
   const QDate date = QDate::fromString(requiredText(body, "cheque_date"), Qt::ISODate);
   if (!date.isValid()) invalid(422, u"cheque_date must be a date."_s, u"invalid_field"_s, Json{{"field", "cheque_date"}});
   const QString id = newId();
   s.db.run(u"INSERT INTO cheques (id, school_id, invoice_id, student_id, cheque_no, bank_name, branch, amount, cheque_date, status, created_at) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'received', ?)"_s,
-           {id, school, invoice, i.value(0), number, requiredText(body, "bank_name").trimmed(), nullable(optionalText(body, "branch")),
+           {id, school, invoice, inv->studentId.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(inv->studentId), number, requiredText(body, "bank_name").trimmed(), nullable(optionalText(body, "branch")),
             paiseOf(amount), date.toString(Qt::ISODate), stampFeeAdmin()});
   return {201, readCheque(s, school, id)};
 }
@@ -608,45 +623,26 @@ Reply moveCheque(Service &s, const Request &r, const QString &move) {
       s.db.run(u"UPDATE cheques SET status = 'deposited', deposited_on = ? WHERE id = ?"_s, {todayFeeAdmin(), r.params[0]});
     } else if (move == u"clear") {
       if ((now != u"received" && now != u"deposited") || post) refuse();
-      const QString invoice = qstr(c["invoice_id"].get<std::string>());
-      QSqlQuery i = s.db.run(u"SELECT amount, amount_paid, student_id FROM invoices WHERE id = ?"_s, {invoice});
-      i.next();
       const qint64 amount = paiseOf(valueNumber(c["amount"]).value_or(0));
-      const QString receipt = nextReceiptNo(s.db, school);
-      const QString payment = newId();
-      s.db.run(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, created_at) "
-               "VALUES (?, ?, ?, ?, ?, ?, 'cheque', ?, ?)"_s,
-               {payment, school, invoice, i.value(2), receipt, amount, qstr(c["cheque_no"].get<std::string>()), stampFeeAdmin()});
-      const qint64 paid = i.value(1).toLongLong() + amount;
-      s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
-               {paid, paid >= i.value(0).toLongLong() ? u"paid"_s : u"partial"_s, invoice});
+      const FeePayment paid =
+          takeFeePayment(s.db, school, qstr(c["invoice_id"].get<std::string>()), amount, u"cheque"_s, qstr(c["cheque_no"].get<std::string>()));
       s.db.run(u"UPDATE cheques SET status = 'cleared', cleared_on = ?, receipt_no = ?, payment_id = ? WHERE id = ?"_s,
-               {todayFeeAdmin(), receipt, payment, r.params[0]});
-      ledger::postFeePayments(s.db, school, payment);
+               {todayFeeAdmin(), paid.receiptNo, paid.id, r.params[0]});
     } else if (move == u"bounce") {
       if (now != u"received" && now != u"deposited" && now != u"cleared") refuse();
       const QString reason = requiredText(body, "reason");
       const qint64 charge = paiseOf(std::max(0.0, numberIn(body, "charge")));
       if (now == u"cleared") {
         // the payment the clearing recorded is reversed
-        QSqlQuery p = s.db.run(u"SELECT payment_id FROM cheques WHERE id = ?"_s, {r.params[0]});
-        p.next();
-        QSqlQuery pay = s.db.run(u"SELECT invoice_id, amount FROM payments WHERE id = ? AND status = 'success'"_s, {p.value(0)});
-        if (pay.next()) {
-          s.db.run(u"UPDATE payments SET status = 'reverted' WHERE id = ?"_s, {p.value(0)});
-          ledger::reverseFeePayment(s.db, school, p.value(0).toString(), QDate::currentDate());
-          s.db.run(u"UPDATE invoices SET amount_paid = MAX(0, amount_paid - ?), status = CASE WHEN amount_paid - ? > 0 THEN 'partial' "
-                   "ELSE 'pending' END WHERE id = ?"_s,
-                   {pay.value(1), pay.value(1), pay.value(0)});
-        }
+        revertFeePayment(s.db, school, s.db.scalar(u"SELECT payment_id FROM cheques WHERE id = ?"_s, {r.params[0]}).toString());
       }
       if (charge > 0) {
-        QSqlQuery i = s.db.run(u"SELECT student_id, student_name FROM invoices WHERE id = ?"_s, {qstr(c["invoice_id"].get<std::string>())});
-        i.next();
+        // the charge is billed at the desk, a college student's too
+        const std::optional<FeeInvoice> i = feeInvoice(s.db, school, qstr(c["invoice_id"].get<std::string>()));
         const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
         s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, title, amount, status, due_date, created_at, seq) "
                  "VALUES (?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
-                 {newId(), school, i.value(0), i.value(1), QString(u"Cheque bounce charge — "_s + qstr(c["cheque_no"].get<std::string>())),
+                 {newId(), school, i ? QVariant(i->studentId) : QVariant(), i ? QVariant(i->studentName) : QVariant(), QString(u"Cheque bounce charge — "_s + qstr(c["cheque_no"].get<std::string>())),
                   charge, todayFeeAdmin(), stampFeeAdmin(), seq});
       }
       s.db.run(u"UPDATE cheques SET status = 'bounced', bounce_reason = ?, bounce_charge = ? WHERE id = ?"_s, {reason, charge, r.params[0]});
@@ -920,22 +916,13 @@ Reply groupFees(Service &s, const Request &r) {
         s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school})
             .toLongLong();
     if (const auto roll = college::collegeRoll(s.db, school)) n = *roll; // a college's roll is its batches'
-    // the campus's invoices of the period, a college's semester ones too, and what came in on any
-    qint64 b = 0, paid = 0, concession = 0, overdueAmount = 0, overdueCount = 0;
-    const QString today = todayFeeAdmin();
-    for (const FeeInvoice &inv : feeInvoices(s.db, school)) {
-      if (inv.cancelled() || inv.day() < from || inv.day() > to) continue;
-      b += inv.amount;
-      paid += inv.paid;
-      concession += inv.discount;
-      if (!inv.dueDate.isEmpty() && inv.dueDate < today) {
-        overdueAmount += inv.amount - inv.paid;
-        overdueCount += inv.amount > inv.paid;
-      }
-    }
-    qint64 got = 0;
-    for (const FeePayment &p : feePayments(s.db, school, {{}, {}, from, to})) {
-      got += p.amount;
+    // the campus's invoices of the period, a college's semester ones too, and what was paid on
+    // them, by the month it came in
+    const FeePeriodTotals t = feePeriodTotals(s.db, school, from, to, todayFeeAdmin());
+    const qint64 b = t.billed, paid = t.collected, concession = t.discount, overdueAmount = t.overdue,
+                 overdueCount = t.overdueInvoices;
+    for (const FeePayment &p : feePayments(s.db, school)) {
+      if (!t.invoiceIds.contains(p.invoiceId)) continue;
       const qsizetype at = months.indexOf(p.day().left(7) + u"-01"_s);
       if (at >= 0) byMonth[size_t(at)] += p.amount;
     }
@@ -944,7 +931,7 @@ Reply groupFees(Service &s, const Request &r) {
                 {"role", str(m.value(3).toString())},
                 {"students", n},
                 {"billed", rupeesJson(b)},
-                {"collected", rupeesJson(got)},
+                {"collected", rupeesJson(paid)},
                 {"concession", rupeesJson(concession)},
                 {"outstanding", rupeesJson(b - paid)},
                 {"overdue", rupeesJson(overdueAmount)},
@@ -953,7 +940,7 @@ Reply groupFees(Service &s, const Request &r) {
     campuses.push_back(campus);
     students += n;
     billed += b;
-    collected += got;
+    collected += paid;
     outstanding += b - paid;
     overdue += overdueAmount;
   }

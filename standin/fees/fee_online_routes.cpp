@@ -3,7 +3,6 @@
 // (KAVREL_STANDIN_GATEWAY_KEY_ID, KAVREL_STANDIN_GATEWAY_SECRET) orders are the gateway's and a
 // payment is verified by its signature; without them the school settles a simulated payment.
 #include "fees/fee_store.h"
-#include "finance_ledger/ledger_store.h"
 #include "service/routes.h"
 
 #include <QCryptographicHash>
@@ -40,12 +39,11 @@ Reply createOrder(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString invoiceId = r.params[0];
   requireOwnInvoice(s.db, r.who(), invoiceId);
-  QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status, title FROM invoices WHERE school_id = ? AND id = ?"_s,
-                         {school, invoiceId});
-  if (!q.next()) fail(404, u"Invoice not found."_s);
-  const qint64 due = q.value(0).toLongLong() - q.value(1).toLongLong();
-  const QString status = q.value(2).toString();
-  if (status == u"cancelled" || status == u"paid" || due <= 0)
+  // a college's semester invoice is paid online as a school's invoice is
+  const std::optional<FeeInvoice> inv = feeInvoice(s.db, school, invoiceId);
+  if (!inv) fail(404, u"Invoice not found."_s);
+  const qint64 due = inv->amount - inv->paid;
+  if (inv->cancelled() || inv->status == u"paid" || due <= 0)
     invalid(409, u"This invoice has nothing left to pay."_s, u"nothing_due"_s);
   const QString provider = gatewayConfigured() ? u"razorpay"_s : u"simulated"_s;
   const QString orderId = u"order_"_s + newId().remove(u'-').left(14);
@@ -57,7 +55,7 @@ Reply createOrder(Service &s, const Request &r) {
   Json order{{"order_id", str(orderId)}, {"provider", str(provider)},
              {"key_id", str(provider == u"razorpay" ? env("KAVREL_STANDIN_GATEWAY_KEY_ID") : QString())},
              {"amount", due}, // in paise, as the gateway counts
-             {"currency", "INR"},  {"name", str(schoolName)}, {"description", str(q.value(3).toString())}};
+             {"currency", "INR"},  {"name", str(schoolName)}, {"description", str(inv->title)}};
   return {201, order};
 }
 
@@ -87,28 +85,19 @@ Reply verify(Service &s, const Request &r) {
       if (!signature || signature->toUtf8() != expected)
         invalid(422, u"The payment could not be verified."_s, u"verification_failed"_s);
     }
-    QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status, student_id FROM invoices WHERE school_id = ? AND id = ?"_s,
-                           {school, invoiceId});
-    if (!q.next()) fail(404, u"Invoice not found."_s);
-    const qint64 total = q.value(0).toLongLong(), paid = q.value(1).toLongLong();
-    if (q.value(2).toString() == u"cancelled") invalid(409, u"This invoice is cancelled."_s, u"invoice_cancelled"_s);
-    const qint64 take = std::min(amount, std::max<qint64>(0, total - paid));
-    const QString id = newId();
-    const QString receiptNo = nextReceiptNo(s.db, school);
-    s.db.run(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, created_at) "
-             "VALUES (?, ?, ?, ?, ?, ?, 'upi', ?, ?)"_s,
-             {id, school, invoiceId, q.value(3), receiptNo, take, paymentId, stampFeeOnline()});
-    const qint64 now = paid + take;
-    s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
-             {now, now >= total ? u"paid"_s : u"partial"_s, invoiceId});
+    const std::optional<FeeInvoice> inv = feeInvoice(s.db, school, invoiceId);
+    if (!inv) fail(404, u"Invoice not found."_s);
+    if (inv->cancelled()) invalid(409, u"This invoice is cancelled."_s, u"invoice_cancelled"_s);
+    const qint64 take = std::min(amount, std::max<qint64>(0, inv->amount - inv->paid));
+    if (take <= 0) invalid(409, u"This invoice has nothing left to pay."_s, u"nothing_due"_s);
+    const FeePayment paid = takeFeePayment(s.db, school, invoiceId, take, u"upi"_s, paymentId);
     s.db.run(u"UPDATE payment_orders SET status = 'paid' WHERE order_id = ?"_s, {orderId});
-    ledger::postFeePayments(s.db, school, id);
-    return {200, Json{{"id", str(id)},
-                      {"amount", rupeesJson(take)},
+    return {200, Json{{"id", str(paid.id)},
+                      {"amount", rupeesJson(paid.amount)},
                       {"method", "upi"},
                       {"reference", str(paymentId)},
                       {"status", "success"},
-                      {"receipt_no", str(receiptNo)}}};
+                      {"receipt_no", str(paid.receiptNo)}}};
   });
 }
 

@@ -59,6 +59,19 @@ Json paymentJson(QSqlQuery &q) {
 
 const QString paymentColumns = u"id, invoice_id, receipt_no, amount, method, reference, status, created_at, student_id"_s;
 
+// A payment as the payment rows read, the school's and a college's semester ones alike.
+Json paymentRowJson(const FeePayment &p) {
+  return Json{{"id", str(p.id)},
+              {"invoice_id", str(p.invoiceId)},
+              {"receipt_no", str(p.receiptNo)},
+              {"amount", rupeesJson(p.amount)},
+              {"method", str(p.method)},
+              {"reference", p.reference.isEmpty() ? Json() : Json(str(p.reference))},
+              {"status", "success"},
+              {"created_at", str(p.createdAt)},
+              {"student_id", p.studentId.isEmpty() ? Json() : Json(str(p.studentId))}};
+}
+
 // A positive amount with at most two decimals, in paise.
 qint64 amountOf(const Json &body, const char *key, bool allowZero = false) {
   const auto it = body.find(key);
@@ -88,6 +101,14 @@ Json readInvoice(Service &s, const QString &school, const QString &id) {
   QSqlQuery q = s.db.run(u"SELECT "_s + invoiceColumns + u" FROM invoices WHERE school_id = ? AND id = ?"_s, {school, id});
   if (!q.next()) fail(404, u"Invoice not found."_s);
   return invoiceJson(q);
+}
+
+// The invoice's row as the billing lists it, a college's semester invoice too.
+Json invoiceRowOf(Service &s, const QString &school, const QString &id) {
+  if (auto semesters = college::semesterInvoices(s.db, school, std::nullopt))
+    for (Json &row : *semesters)
+      if (college::text(row, "id") == id) return std::move(row);
+  return readInvoice(s, school, id);
 }
 
 QString statusFor(qint64 amount, qint64 paid) {
@@ -288,32 +309,9 @@ Reply payInvoice(Service &s, const Request &r) {
   if (!methods.contains(method))
     invalid(422, u"method must be one of cash, cheque, upi, card, bank."_s, u"invalid_field"_s, Json{{"field", "method"}});
   const auto reference = optionalText(body, "reference");
+  // a college's semester invoice keeps its payment in the college's records, taken the one way
   return s.db.atomically([&]() -> Reply {
-    // a college's semester invoice keeps its payment in the college's records; both reach the books one way
-    if (auto college = college::deskPayInvoice(s.db, r, amount, method, reference)) {
-      ledger::postFeePayments(s.db, school, qstr(college->body.at("id").get<std::string>()));
-      return *college;
-    }
-    QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status, student_id FROM invoices WHERE school_id = ? AND id = ?"_s,
-                           {school, r.params[0]});
-    if (!q.next()) fail(404, u"Invoice not found."_s);
-    const qint64 total = q.value(0).toLongLong(), paid = q.value(1).toLongLong();
-    const QString status = q.value(2).toString();
-    const QVariant student = q.value(3);
-    if (status == u"cancelled") invalid(409, u"This invoice is cancelled."_s, u"invoice_cancelled"_s);
-    if (amount > total - paid)
-      invalid(422, u"The amount is more than what is still owed on this invoice."_s, u"overpayment"_s,
-              Json{{"outstanding", rupeesJson(total - paid)}});
-    const QString id = newId();
-    s.db.run(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, created_at) "
-             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-             {id, school, r.params[0], student, nextReceiptNo(s.db, school), amount, method, textOrNone(reference), stampFee()});
-    s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
-             {paid + amount, statusFor(total, paid + amount), r.params[0]});
-    ledger::postFeePayments(s.db, school, id);
-    QSqlQuery p = s.db.run(u"SELECT "_s + paymentColumns + u" FROM payments WHERE id = ?"_s, {id});
-    p.next();
-    return {201, paymentJson(p)};
+    return {201, paymentRowJson(takeFeePayment(s.db, school, r.params[0], amount, method, reference.value_or(QString())))};
   });
 }
 
@@ -324,13 +322,8 @@ Reply fineInvoice(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const qint64 amount = amountOf(body, "amount");
   return s.db.atomically([&]() -> Reply {
-    QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status FROM invoices WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
-    if (!q.next()) fail(404, u"Invoice not found."_s);
-    if (q.value(2).toString() == u"cancelled") invalid(409, u"This invoice is cancelled."_s, u"invoice_cancelled"_s);
-    const qint64 total = q.value(0).toLongLong() + amount;
-    s.db.run(u"UPDATE invoices SET amount = ?, fine = fine + ?, status = ? WHERE id = ?"_s,
-             {total, amount, statusFor(total, q.value(1).toLongLong()), r.params[0]});
-    return {200, readInvoice(s, school, r.params[0])};
+    addFeeFine(s.db, school, r.params[0], amount);
+    return {200, invoiceRowOf(s, school, r.params[0])};
   });
 }
 
@@ -437,19 +430,10 @@ Reply revertPayment(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   return s.db.atomically([&]() -> Reply {
-    QSqlQuery p = s.db.run(u"SELECT invoice_id, amount, status FROM payments WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
-    if (!p.next()) fail(404, u"Payment not found."_s);
-    if (p.value(2).toString() == u"reverted") invalid(409, u"This payment has been reverted already."_s, u"already_reverted"_s);
-    const QString invoice = p.value(0).toString();
-    const qint64 amount = p.value(1).toLongLong();
-    s.db.run(u"UPDATE payments SET status = 'reverted' WHERE id = ?"_s, {r.params[0]});
-    ledger::reverseFeePayment(s.db, school, r.params[0], QDate::currentDate());
-    QSqlQuery i = s.db.run(u"SELECT amount, amount_paid, status FROM invoices WHERE id = ?"_s, {invoice});
-    if (i.next()) {
-      const qint64 paid = std::max<qint64>(0, i.value(1).toLongLong() - amount);
-      const QString status = i.value(2).toString() == u"cancelled" ? u"cancelled"_s : statusFor(i.value(0).toLongLong(), paid);
-      s.db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s, {paid, status, invoice});
-    }
+    const QVariant stored = s.db.scalar(u"SELECT status FROM payments WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+    if (stored.toString() == u"reverted") invalid(409, u"This payment has been reverted already."_s, u"already_reverted"_s);
+    if (!revertFeePayment(s.db, school, r.params[0])) fail(404, u"Payment not found."_s);
+    if (!stored.isValid()) return {200, Json{{"id", str(r.params[0])}, {"status", "reverted"}}}; // a semester payment
     QSqlQuery q = s.db.run(u"SELECT "_s + paymentColumns + u" FROM payments WHERE id = ?"_s, {r.params[0]});
     q.next();
     return {200, paymentJson(q)};
@@ -466,13 +450,9 @@ Reply reminders(Service &s, const Request &r) {
   qint64 sent = 0;
   for (const Json &id : *ids) {
     if (!id.is_string()) continue;
-    const QVariant reachable = s.db.scalar(
-        u"SELECT 1 FROM invoices i WHERE i.school_id = ? AND i.id = ? AND i.status NOT IN ('paid', 'cancelled') AND ("
-        "EXISTS (SELECT 1 FROM students st WHERE st.id = i.student_id AND st.user_id IS NOT NULL) OR "
-        "EXISTS (SELECT 1 FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id "
-        "WHERE sg.student_id = i.student_id AND g.user_id IS NOT NULL))"_s,
-        {*r.who().schoolId, qstr(id.get<std::string>())});
-    if (reachable.isValid()) ++sent;
+    // a college's semester invoices are reminded of as the school's are
+    const std::optional<FeeInvoice> inv = feeInvoice(s.db, *r.who().schoolId, qstr(id.get<std::string>()));
+    if (inv && inv->status != u"paid" && !inv->cancelled() && invoiceReachesFamily(s.db, *r.who().schoolId, *inv)) ++sent;
   }
   return {200, Json{{"reminders_sent", sent}}};
 }

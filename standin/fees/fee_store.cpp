@@ -1,6 +1,10 @@
 #include "fees/fee_store.h"
 
 #include "college/college_store.h"
+#include "finance_ledger/ledger_store.h"
+#include "service/http.h"
+
+#include <QDateTime>
 
 #include <QSqlQuery>
 #include <algorithm>
@@ -36,11 +40,12 @@ Json rupeesJson(qint64 paise) {
 
 void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId) {
   if (who.role != u"student" && who.role != u"parent") return;
-  const QVariant mine = db.scalar(
-      u"SELECT 1 FROM invoices WHERE school_id = ? AND id = ? AND student_id IN ("
-      "SELECT id FROM students WHERE user_id = ? UNION "
-      "SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id WHERE g.user_id = ?)"_s,
-      {*who.schoolId, invoiceId, who.userId, who.userId});
+  const std::optional<FeeInvoice> inv = feeInvoice(db, *who.schoolId, invoiceId);
+  const QVariant mine =
+      inv ? db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ? AND (user_id = ? OR id IN ("
+                      "SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id WHERE g.user_id = ?))"_s,
+                      {*who.schoolId, inv->studentId, who.userId, who.userId})
+          : QVariant();
   if (!mine.isValid()) fail(404, u"Invoice not found."_s);
 }
 
@@ -99,12 +104,13 @@ std::vector<FeeInvoice> feeInvoices(Db &db, const QString &schoolId) {
   std::vector<FeeInvoice> out;
   QSqlQuery q = db.run(u"SELECT id, COALESCE(student_id, ''), COALESCE(student_name, ''), title, status, "
                        u"COALESCE(due_date, ''), created_at, "
-                       "amount, amount_paid, discount FROM invoices WHERE school_id = ? ORDER BY seq"_s,
+                       "amount, amount_paid, discount, seq FROM invoices WHERE school_id = ? ORDER BY seq"_s,
                        {schoolId});
   while (q.next())
     out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                    q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
-                   q.value(7).toLongLong(), q.value(8).toLongLong(), q.value(9).toLongLong()});
+                   q.value(7).toLongLong(), q.value(8).toLongLong(), q.value(9).toLongLong(),
+                   u"INV/"_s + QString::number(q.value(10).toLongLong()).rightJustified(5, u'0')});
   if (!keepsCollegeRecords(db, schoolId)) return out;
   const Json doc = college::load(db, schoolId);
   for (const Json &inv : doc["invoices"]) {
@@ -118,9 +124,28 @@ std::vector<FeeInvoice> feeInvoices(Db &db, const QString &schoolId) {
     i.status = i.paid >= i.amount ? u"paid"_s : i.paid > 0 ? u"partial"_s : u"pending"_s;
     i.dueDate = college::text(inv, "due_date");
     i.createdAt = college::text(inv, "created_at");
+    i.number = college::text(inv, "invoice_no");
+    i.semester = true;
     out.push_back(std::move(i));
   }
   return out;
+}
+
+FeePeriodTotals feePeriodTotals(Db &db, const QString &schoolId, const QString &from, const QString &to,
+                                const QString &today) {
+  FeePeriodTotals t;
+  for (const FeeInvoice &inv : feeInvoices(db, schoolId)) {
+    if (inv.cancelled() || inv.day() < from || inv.day() > to) continue;
+    t.invoiceIds.insert(inv.id);
+    t.billed += inv.amount;
+    t.collected += std::min(inv.paid, inv.amount);
+    t.discount += inv.discount;
+    if (!inv.dueDate.isEmpty() && inv.dueDate < today && inv.amount > inv.paid) {
+      t.overdue += inv.amount - inv.paid;
+      ++t.overdueInvoices;
+    }
+  }
+  return t;
 }
 
 std::vector<FeePayment> feePayments(Db &db, const QString &schoolId, const FeePaymentFilter &f) {
@@ -183,6 +208,118 @@ QString shownInvoiceStatus(const QString &stored, const QString &dueDate, const 
 QString nextReceiptNo(Db &db, const QString &schoolId) {
   const qint64 n = db.scalar(u"SELECT COUNT(*) FROM payments WHERE school_id = ?"_s, {schoolId}).toLongLong() + 1;
   return u"RCP/2026/"_s + QString::number(n).rightJustified(6, u'0');
+}
+
+std::optional<FeeInvoice> feeInvoice(Db &db, const QString &schoolId, const QString &invoiceId) {
+  for (FeeInvoice &i : feeInvoices(db, schoolId))
+    if (i.id == invoiceId) return std::move(i);
+  return std::nullopt;
+}
+
+namespace {
+
+FeeInvoice heldInvoice(Db &db, const QString &schoolId, const QString &invoiceId) {
+  std::optional<FeeInvoice> inv = feeInvoice(db, schoolId, invoiceId);
+  if (!inv) fail(404, u"Invoice not found."_s);
+  if (inv->cancelled()) invalid(409, u"This invoice is cancelled."_s, u"invoice_cancelled"_s);
+  return std::move(*inv);
+}
+
+QString storedStatus(qint64 amount, qint64 paid) {
+  return paid <= 0 ? u"pending"_s : paid >= amount ? u"paid"_s : u"partial"_s;
+}
+
+Json rupeesOf(qint64 paise) { return Json(double(paise) / 100.0); }
+
+// The semester invoice of the college's records, to change in place.
+Json &semesterInvoice(Json &doc, const QString &invoiceId) {
+  Json *inv = college::findById(doc["invoices"], invoiceId);
+  if (!inv) fail(404, u"Invoice not found."_s);
+  return *inv;
+}
+
+} // namespace
+
+FeePayment takeFeePayment(Db &db, const QString &schoolId, const QString &invoiceId, qint64 paise,
+                          const QString &method, const QString &reference) {
+  const FeeInvoice inv = heldInvoice(db, schoolId, invoiceId);
+  if (paise > inv.amount - inv.paid)
+    invalid(422, u"The amount is more than what is still owed on this invoice."_s, u"overpayment"_s,
+            Json{{"outstanding", rupeesJson(std::max<qint64>(0, inv.amount - inv.paid))}});
+  const QString at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  QString id;
+  if (inv.semester) {
+    Json doc = college::load(db, schoolId);
+    Json &row = semesterInvoice(doc, invoiceId);
+    const qint64 n = qint64(doc.value("payments", Json::array()).size()) + 1;
+    id = u"CP-"_s + QString::number(n);
+    row["paid"] = rupeesOf(inv.paid + paise);
+    doc["payments"].push_back(Json{{"id", str(id)},
+                                   {"invoice_id", str(invoiceId)},
+                                   {"student_id", str(inv.studentId)},
+                                   {"receipt_no", str(u"CRC/2026/"_s + QString::number(n).rightJustified(5, u'0'))},
+                                   {"amount", rupeesJson(paise)},
+                                   {"method", str(method)},
+                                   {"reference", reference.isEmpty() ? Json() : Json(str(reference))},
+                                   {"status", "success"},
+                                   {"created_at", str(at)}});
+    college::save(db, schoolId, doc);
+  } else {
+    id = newId();
+    db.run(u"INSERT INTO payments (id, school_id, invoice_id, student_id, receipt_no, amount, method, reference, created_at) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+           {id, schoolId, invoiceId, inv.studentId.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(inv.studentId),
+            nextReceiptNo(db, schoolId), paise, method,
+            reference.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(reference), at});
+    db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
+           {inv.paid + paise, storedStatus(inv.amount, inv.paid + paise), invoiceId});
+  }
+  ledger::postFeePayments(db, schoolId, id);
+  return feePayments(db, schoolId, {id, {}, {}, {}}).front();
+}
+
+bool revertFeePayment(Db &db, const QString &schoolId, const QString &paymentId) {
+  const std::vector<FeePayment> found = feePayments(db, schoolId, {paymentId, {}, {}, {}});
+  if (found.empty()) return false;
+  const FeePayment &p = found.front();
+  const std::optional<FeeInvoice> inv = feeInvoice(db, schoolId, p.invoiceId);
+  if (inv && inv->semester) {
+    Json doc = college::load(db, schoolId);
+    if (Json *row = college::findById(doc["payments"], paymentId)) (*row)["status"] = "reverted";
+    semesterInvoice(doc, p.invoiceId)["paid"] = rupeesOf(std::max<qint64>(0, inv->paid - p.amount));
+    college::save(db, schoolId, doc);
+  } else {
+    db.run(u"UPDATE payments SET status = 'reverted' WHERE school_id = ? AND id = ?"_s, {schoolId, paymentId});
+    if (inv) {
+      const qint64 paid = std::max<qint64>(0, inv->paid - p.amount);
+      db.run(u"UPDATE invoices SET amount_paid = ?, status = ? WHERE id = ?"_s,
+             {paid, inv->cancelled() ? u"cancelled"_s : storedStatus(inv->amount, paid), p.invoiceId});
+    }
+  }
+  ledger::reverseFeePayment(db, schoolId, paymentId, QDate::currentDate());
+  return true;
+}
+
+void addFeeFine(Db &db, const QString &schoolId, const QString &invoiceId, qint64 paise) {
+  const FeeInvoice inv = heldInvoice(db, schoolId, invoiceId);
+  if (inv.semester) {
+    Json doc = college::load(db, schoolId);
+    Json &row = semesterInvoice(doc, invoiceId);
+    row["amount"] = rupeesOf(inv.amount + paise);
+    row["fine"] = rupeesOf(std::llround(college::number(row, "fine") * 100) + paise);
+    college::save(db, schoolId, doc);
+    return;
+  }
+  db.run(u"UPDATE invoices SET amount = ?, fine = fine + ?, status = ? WHERE id = ?"_s,
+         {inv.amount + paise, paise, storedStatus(inv.amount + paise, inv.paid), invoiceId});
+}
+
+bool invoiceReachesFamily(Db &db, const QString &schoolId, const FeeInvoice &invoice) {
+  return db.scalar(u"SELECT 1 FROM students st WHERE st.school_id = ? AND st.id = ? AND (st.user_id IS NOT NULL OR EXISTS ("
+                   "SELECT 1 FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id "
+                   "WHERE sg.student_id = st.id AND g.user_id IS NOT NULL))"_s,
+                   {schoolId, invoice.studentId})
+      .isValid();
 }
 
 } // namespace kavrel::standin

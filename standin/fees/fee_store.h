@@ -4,6 +4,8 @@
 #include "service/db.h"
 
 #include <QDate>
+#include <QSet>
+#include <optional>
 #include <vector>
 
 namespace kavrel::standin {
@@ -35,6 +37,8 @@ QString shownInvoiceStatus(const QString &stored, const QString &dueDate, const 
 struct FeeInvoice {
   QString id, studentId, studentName, title, status, dueDate, createdAt;
   qint64 amount = 0, paid = 0, discount = 0;
+  QString number;        // as its lists show it: "INV/00012", or a semester invoice's own
+  bool semester = false; // kept in the college's records
   // its day in a period: its due date, else the day it was raised
   QString day() const { return dueDate.isEmpty() ? createdAt.left(10) : dueDate.left(10); }
   bool cancelled() const { return status == u"cancelled"; }
@@ -50,9 +54,35 @@ struct FeePaymentFilter {
   QString id, studentId, from, to;
 };
 std::vector<FeeInvoice> feeInvoices(Db &db, const QString &schoolId);
+// A period's collection, in paise: its invoices (by their day, cancelled ones left out) and what
+// has been paid on those, so what is collected for a period is never more than it billed and
+// every screen of a period counts one figure. Overdue: still owed on those due before today.
+struct FeePeriodTotals {
+  qint64 billed = 0, collected = 0, discount = 0, overdue = 0, overdueInvoices = 0;
+  QSet<QString> invoiceIds; // the period's invoices
+};
+FeePeriodTotals feePeriodTotals(Db &db, const QString &schoolId, const QString &from, const QString &to,
+                                const QString &today);
 // Oldest first.
 std::vector<FeePayment> feePayments(Db &db, const QString &schoolId, const FeePaymentFilter &filter = {});
 // "receipt_no" of the next payment of the school.
 QString nextReceiptNo(Db &db, const QString &schoolId);
+
+// One invoice of the school as feeInvoices reads it, a college's semester invoice too.
+std::optional<FeeInvoice> feeInvoice(Db &db, const QString &schoolId, const QString &invoiceId);
+// The writes every fee route shares, so the counter, the online gateway, the cheque register and
+// the refunds treat a school's invoice and a college's semester invoice one way. Each fails 404
+// for an invoice the school does not hold.
+// A successful payment taken on the invoice and posted to the books; more than is owed is
+// refused (422), and a cancelled invoice (409).
+FeePayment takeFeePayment(Db &db, const QString &schoolId, const QString &invoiceId, qint64 paise,
+                          const QString &method, const QString &reference);
+// A successful payment undone: its invoice owes it again and the books reverse it. False when
+// the school holds no such successful payment.
+bool revertFeePayment(Db &db, const QString &schoolId, const QString &paymentId);
+// A late fee added to what the invoice asks for; a cancelled invoice is refused (409).
+void addFeeFine(Db &db, const QString &schoolId, const QString &invoiceId, qint64 paise);
+// The invoice's payer can be told of it: the student or a guardian has an account.
+bool invoiceReachesFamily(Db &db, const QString &schoolId, const FeeInvoice &invoice);
 
 } // namespace kavrel::standin

@@ -75,7 +75,8 @@ void seedFeeAdmin(School &s) {
     const Cheque &c = cheques[n];
     const QDate dated = today.addDays(c.dated);
     const QString status = QString::fromLatin1(c.status);
-    const qint64 amount = std::max<qint64>(open.value(2).toLongLong(), 100000);
+    // a cheque for what is owed: one that clears never pays an invoice more than it asks
+    const qint64 amount = open.value(2).toLongLong();
     s.db.run(u"INSERT INTO cheques (id, school_id, invoice_id, student_id, cheque_no, bank_name, branch, amount, cheque_date, status, "
              "deposited_on, cleared_on, receipt_no, bounce_reason, bounce_charge, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
              {newId(), s.id, open.value(0), open.value(1), QString::number(104211 + 37 * n), QString::fromLatin1(c.bank),

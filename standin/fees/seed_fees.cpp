@@ -234,9 +234,11 @@ void seedFees(School &s) {
 namespace kavrel::standin::seeding {
 
 void seedRecentPayments(School &s, const QDate &today) {
-  // the oldest open Term 2 tuition invoices, paid in full, a few a day back from today
+  // the oldest open Term 2 tuition invoices, paid in full, a few a day back from today; one a
+  // cheque on its way will pay is left to the cheque, or clearing it would pay it twice
   QSqlQuery q = s.db.run(u"SELECT id, student_id, amount, amount_paid FROM invoices WHERE school_id = ? "
-                         "AND status IN ('pending', 'partial') AND title LIKE 'Tuition Fee — Term 2%' ORDER BY seq LIMIT 24"_s,
+                         "AND status IN ('pending', 'partial') AND title LIKE 'Tuition Fee — Term 2%' AND id NOT IN ("
+                         "SELECT invoice_id FROM cheques WHERE status IN ('received', 'deposited')) ORDER BY seq LIMIT 24"_s,
                          {s.id});
   struct Open {
     QString id, student;

@@ -409,16 +409,10 @@ Json cashFlow(Db &db, const QString &schoolId, const Period &p) {
 Json collections(Db &db, const QString &schoolId, const Period &p) {
   // a college's semester invoices and their payments count as the desk's own
   const QString today = todayLedgerBank();
-  qint64 billed = 0, collected = 0, overdue = 0;
+  const FeePeriodTotals t = feePeriodTotals(db, schoolId, p.from, p.to, today);
+  const qint64 billed = t.billed, collected = t.collected, overdue = t.overdue;
   QSet<QString> invoiceIds;
-  for (const FeeInvoice &i : feeInvoices(db, schoolId)) {
-    invoiceIds.insert(i.id);
-    if (i.day() < p.from || i.day() > p.to) continue;
-    if (!i.cancelled()) billed += i.amount;
-    collected += i.paid;
-    if (!i.cancelled() && !i.dueDate.isEmpty() && i.dueDate < today && i.amount > i.paid)
-      overdue += i.amount - i.paid;
-  }
+  for (const FeeInvoice &i : feeInvoices(db, schoolId)) invoiceIds.insert(i.id);
   qint64 count = 0, onTime = 0, days = 0, dated = 0;
   for (const FeePayment &pay : feePayments(db, schoolId, {{}, {}, p.from, p.to})) {
     if (!invoiceIds.contains(pay.invoiceId)) continue;

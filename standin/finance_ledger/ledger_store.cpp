@@ -475,16 +475,23 @@ void reverseFeePayment(Db &db, const QString &schoolId, const QString &paymentId
 void postFeeRefunds(Db &db, const QString &schoolId, const QString &refundId) {
   QSqlQuery q = db.run(
       u"SELECT f.id, COALESCE(f.refund_no, ''), f.amount, f.method, COALESCE(f.reference, ''), f.paid_on, "
-      "COALESCE(i.student_name, ''), COALESCE(i.title, '') FROM refunds f LEFT JOIN invoices i ON i.id = "
+      "COALESCE(i.student_name, ''), COALESCE(i.title, ''), f.invoice_id FROM refunds f LEFT JOIN invoices i ON i.id = "
       "f.invoice_id "
       "WHERE f.school_id = ? AND f.status = 'paid' AND (COALESCE(?, '') = '' OR f.id = ?) AND "_s +
           kUnposted + u"f.id) ORDER BY f.paid_on, f.rowid"_s,
       {schoolId, refundId, refundId, schoolId});
   std::vector<FeeRecord> rows;
-  while (q.next())
+  while (q.next()) {
+    QString payer = q.value(6).toString(), title = q.value(7).toString();
+    // a refund on a college's semester invoice names it from the college's records
+    if (title.isEmpty())
+      if (const auto inv = feeInvoice(db, schoolId, q.value(8).toString())) {
+        payer = inv->studentName;
+        title = inv->title;
+      }
     rows.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toLongLong(),
-                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString(),
-                    q.value(6).toString(), q.value(7).toString()});
+                    q.value(3).toString(), q.value(4).toString(), q.value(5).toString(), payer, title});
+  }
   postFeeRows(db, schoolId, rows, true);
 }
 

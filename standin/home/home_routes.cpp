@@ -1,5 +1,7 @@
 // The home pages' reads: analytics figures, today's attendance, notifications and notices,
 // the audit trail, and the family's own records.
+#include "college/college_desk.h"
+#include "college/college_store.h"
 #include "home/home_figures.h"
 #include "service/list_query.h"
 #include "service/routes.h"
@@ -141,7 +143,12 @@ Reply myStudentProfile(Service &s, const Request &r) {
   student["status"] = str(q.value(5).toString());
   student["section_id"] = textOrNull(q.value(11));
   student["profile"] = profile;
-  const QString className = q.value(7).toString(), sectionName = q.value(8).toString();
+  QString className = q.value(7).toString(), sectionName = q.value(8).toString();
+  // a college student's batch stands for the section, as every other read of the college tells it
+  if (const auto placed = college::deskStudent(s.db, schoolHome(r), id)) {
+    student["section_id"] = placed->value("section_id", Json());
+    className = college::text(*placed, "class_name");
+  }
   Json guardians = Json::array();
   QSqlQuery g = s.db.run(u"SELECT g.first_name || ' ' || COALESCE(g.last_name, ''), g.relation, g.phone FROM guardians g "
                          "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY g.relation"_s,
@@ -164,7 +171,7 @@ Reply myStudentProfile(Service &s, const Request &r) {
   reply["section_name"] = str(sectionName);
   reply["academic_year"] = textOrNull(year);
   reply["class_teacher"] = teacher.isValid() ? Json(str(teacher.toString().trimmed())) : Json(nullptr);
-  reply["class_label"] = str(className + u" · Section "_s + sectionName);
+  reply["class_label"] = str(sectionName.isEmpty() ? className : className + u" · Section "_s + sectionName);
   return {200, reply};
 }
 

@@ -13,11 +13,13 @@
 #include "core/values/clock.h"
 #include "core/values/invoice_due.h"
 #include "core/values/rupee_text.h"
+#include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/kpi.h"
 #include "features/common/loading_panel.h"
+#include "features/courses/my_courses_screen.h"
 #include "features/fee_administration/fee_reports.h"
 #include "features/fees/billing_rules.h"
 #include "features/fees/billing_screen.h"
@@ -44,32 +46,6 @@ using namespace kavrel;
 using namespace kavrel::e2e;
 
 namespace {
-
-// One signed-in client with its own window, as a person at their own desk.
-struct Desk {
-  Desk(quint16 port, const char *role) {
-    app = std::make_unique<AppState>(
-        AppState::Options{std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail(role), demoPassword(), false));
-    scope->session = &app->session();
-    scope->attach(&window);
-    window.resize(1280, 800);
-    window.show();
-  }
-  template <typename S> S *open(S *screen) {
-    screen->setParent(&window);
-    screen->resize(window.size());
-    screen->show();
-    return screen;
-  }
-  ApiClient &client() { return app->session().client; }
-
-  MemorySecureStorage storage;
-  QTemporaryDir dir;
-  std::unique_ptr<AppState> app;
-  QWidget window;
-  AppScope *scope = new AppScope(&window);
-};
 
 QString tileValue(QWidget *screen, const QString &label) {
   for (KpiTile *t : screen->findChildren<KpiTile *>())
@@ -912,10 +888,9 @@ TEST_F(OneFigureE2e, TheCollegesCounterPaymentReachesItsBooksAndEveryFigure) {
   const qint64 roll = test::run(api.fresh().get(u"/api/analytics/overview"_s))["students"].get<qint64>();
   EXPECT_GT(roll, 2);
 
-  // what the billing's rows and receipts say of a period: the invoices of its days and the payments taken in
-  // it
+  // what the billing's rows say of a period: the invoices of its days and what was paid on them
   struct Period {
-    qint64 billed = 0, paid = 0, owed = 0, received = 0;
+    qint64 billed = 0, paid = 0, owed = 0;
   };
   const auto periodOf = [&](const QString &from, const QString &to) {
     Period p;
@@ -926,10 +901,6 @@ TEST_F(OneFigureE2e, TheCollegesCounterPaymentReachesItsBooksAndEveryFigure) {
       p.paid += paise(r["amount_paid"]);
     }
     p.owed = p.billed - p.paid;
-    for (const Json &r : receipts) {
-      const QString on = qs(r["created_at"]).left(10);
-      if (r["status"] == "success" && on >= from && on <= to) p.received += paise(r["amount"]);
-    }
     return p;
   };
 
@@ -939,7 +910,9 @@ TEST_F(OneFigureE2e, TheCollegesCounterPaymentReachesItsBooksAndEveryFigure) {
   const Period gp = periodOf(qs(g["from"]), qs(g["to"]));
   EXPECT_GT(gp.billed, 0);
   EXPECT_EQ(paise(g["total"]["billed"]), gp.billed);
-  EXPECT_EQ(paise(g["total"]["collected"]), gp.received);
+  // collected for a period is what was paid on its invoices: never more than it billed
+  EXPECT_EQ(paise(g["total"]["collected"]), gp.paid);
+  EXPECT_LE(gp.paid, gp.billed);
   EXPECT_EQ(paise(g["total"]["outstanding"]), gp.owed);
   EXPECT_EQ(g["total"]["students"].get<qint64>(), roll);
   EXPECT_EQ(tileValue(group, u"Billed"_s), inrExact(double(gp.billed) / 100));
@@ -952,10 +925,39 @@ TEST_F(OneFigureE2e, TheCollegesCounterPaymentReachesItsBooksAndEveryFigure) {
   EXPECT_GT(op.billed, 0);
   EXPECT_EQ(paise(o["collections"]["billed"]), op.billed);
   EXPECT_EQ(paise(o["collections"]["collected"]), op.paid);
+  // the two screens of one period tell one collected figure
+  EXPECT_EQ(qs(o["from"]), qs(g["from"]));
+  EXPECT_EQ(paise(o["collections"]["collected"]), paise(g["total"]["collected"]));
+  EXPECT_EQ(tileValue(group, u"Collected"_s), inrExact(double(op.paid) / 100));
   EXPECT_EQ(o["active_students"].get<qint64>(), roll);
   EXPECT_TRUE(shownTexts(owner).contains(inrPaise(double(op.paid) / 100) + u" of "_s +
                                          inrPaise(double(op.billed) / 100)))
       << shownTexts(owner).join(u" / "_s).toStdString();
+}
+
+// The college student's My Subjects lists the courses her home counts and her results name: her
+// batch places her, as a section places a pupil of the school.
+TEST_F(OneFigureE2e, TheCollegeStudentsSubjectsAreTheCoursesHerHomeCounts) {
+  Desk &student = desk("college-student");
+  auto *home = student.open(new portals::StudentHomeScreen);
+  ASSERT_TRUE(waitUntil([&] { return !home->busy() && !home->property("loading").toBool(); }));
+  QTest::qWait(20);
+  const QString counted = dashFigure(home, u"Enrolled subjects"_s);
+  ASSERT_FALSE(counted.isEmpty());
+  ASSERT_NE(counted, u"0"_s);
+
+  auto *mine = student.open(new courses::MyCoursesScreen);
+  ASSERT_TRUE(waitUntil([&] { return mine->state() != LoadingScreen::State::loading && !mine->busy(); }));
+  EXPECT_TRUE(mine->enrolled());
+  const QStringList shown = shownTexts(mine);
+  EXPECT_FALSE(shown.contains(u"Not placed in a class yet"_s)) << shown.join(u" / "_s).toStdString();
+  EXPECT_EQ(QString::number(mine->courses().size()), counted);
+  // the courses of this semester that her grade card lists
+  QSet<QString> listed;
+  for (const Json &c : mine->courses()) listed.insert(qs(c["code"]));
+  const Json attendance = test::run(student.client().get(u"/api/erp/college/attendance/mine"_s));
+  for (const Json &c : attendance["courses"]) EXPECT_TRUE(listed.contains(qs(c["code"]))) << c.dump();
+  EXPECT_EQ(qsizetype(attendance["courses"].size()), listed.size());
 }
 
 // The college parent's figures of a child are the child's own invoices, as the child reads them.

@@ -57,9 +57,8 @@ std::pair<QString, QString> sessionRangeOf(const QString &label) {
 }
 
 QCoro::Task<Json> loadFinanceBudgets(ApiClient &client) {
-  const Json reply = co_await client.fresh().get(kBudgetsPath);
-  const Json &value = valueAt(reply, "value");
-  co_return value.is_object() ? value : Json::object();
+  // a school that has set no budget yet has no document: that reads as no budgets
+  co_return co_await readSettingsDocument(client.fresh(), kBudgetsPath);
 }
 
 Json budgetsForSession(const Json &document, const QString &label) {

@@ -25,7 +25,8 @@ QStringList budgetSessions();
 // ("Y-04-01", "Y+1-03-31"); a label that is not a year uses the current calendar year.
 std::pair<QString, QString> sessionRangeOf(const QString &label);
 
-// GET "/api/erp/settings/finance_budgets" past the cache; the stored document or an empty map.
+// GET "/api/erp/settings/finance_budgets" past the cache; the stored document, or an empty map
+// when there is none yet (404) or it is not a map.
 QCoro::Task<Json> loadFinanceBudgets(ApiClient &client);
 // Budget key -> amount of one session.
 Json budgetsForSession(const Json &document, const QString &label);
