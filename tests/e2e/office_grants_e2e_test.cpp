@@ -175,6 +175,21 @@ protected:
         out << QString::fromLatin1(recorder->seen[i].method) + u' ' + recorder->seen[i].path;
     return out;
   }
+  // A boarder's outing pass for today, raised by the signed-in test client; "" without a boarder.
+  QString raisePass() {
+    QString boarder;
+    const Json board = run(client->get(u"/api/erp/hostel/rooms"_s));
+    for (const Json &room : board.is_object() ? board.value("rooms", Json::array()) : board)
+      for (const Json &bed : room.value("bed_list", Json::array()))
+        if (boarder.isEmpty() && bed["resident"].is_object()) boarder = textOf(bed["resident"]["student_id"]);
+    if (boarder.isEmpty()) return {};
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    return textOf(run(client->post(u"/api/erp/hostel/passes"_s, Json{{"student_id", ss(boarder)},
+                                                                     {"kind", "outing"},
+                                                                     {"reason", "Dentist"},
+                                                                     {"leave_from", ss(day + u"T10:00"_s)},
+                                                                     {"return_by", ss(day + u"T12:00"_s)}}))["id"]);
+  }
   QString staffIdOf(ApiClient &c) { return textOf(run(c.get(u"/api/erp/staff/me"_s))["id"]); }
   // The status of one request of the signed-in member (200 for any success).
   int statusOf(const QByteArray &method, const QString &path, const Json &body = Json::object()) {
@@ -347,19 +362,9 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
       studentId = textOf(inv["student_id"]);
     }
   ASSERT_FALSE(invoiceId.isEmpty());
-  QString boarder;
-  const Json board = run(client->get(u"/api/erp/hostel/rooms"_s));
-  for (const Json &room : board.is_object() ? board.value("rooms", Json::array()) : board)
-    for (const Json &bed : room.value("bed_list", Json::array()))
-      if (boarder.isEmpty() && bed["resident"].is_object()) boarder = textOf(bed["resident"]["student_id"]);
-  ASSERT_FALSE(boarder.isEmpty());
   const QString day = QDate::currentDate().toString(Qt::ISODate);
-  const QString passId = textOf(
-      run(client->post(u"/api/erp/hostel/passes"_s, Json{{"student_id", ss(boarder)},
-                                                         {"kind", "outing"},
-                                                         {"reason", "Dentist"},
-                                                         {"leave_from", ss(day + u"T10:00"_s)},
-                                                         {"return_by", ss(day + u"T12:00"_s)}}))["id"]);
+  const QString passId = raisePass();
+  ASSERT_FALSE(passId.isEmpty());
   const auto invoiceRow = [&] {
     for (const Json &inv : ApiClient::items(
              run(client->fresh().get(u"/api/payments/invoices?limit=100&student_id="_s + studentId))))
@@ -487,21 +492,9 @@ TEST_F(OfficeGrantsE2e, EachPageGivenAloneDoesTheActionsItsScreenSends) {
   const QString routePath = u"/api/erp/transport/routes/"_s + textOf(route["id"]);
   const Json pupil = ApiClient::items(run(client->get(u"/api/erp/students?limit=5"_s))).at(0);
   const QString pupilPath = u"/api/erp/students/"_s + textOf(pupil["id"]);
-  QString boarder;
-  const Json board = run(client->get(u"/api/erp/hostel/rooms"_s));
-  for (const Json &room : board.is_object() ? board.value("rooms", Json::array()) : board)
-    for (const Json &bed : room.value("bed_list", Json::array()))
-      if (boarder.isEmpty() && bed["resident"].is_object()) boarder = textOf(bed["resident"]["student_id"]);
-  ASSERT_FALSE(boarder.isEmpty());
-  const QString day = QDate::currentDate().toString(Qt::ISODate);
-  const QString cancel =
-      u"/api/erp/hostel/passes/"_s +
-      textOf(run(client->post(u"/api/erp/hostel/passes"_s, Json{{"student_id", ss(boarder)},
-                                                                 {"kind", "outing"},
-                                                                 {"reason", "Dentist"},
-                                                                 {"leave_from", ss(day + u"T10:00"_s)},
-                                                                 {"return_by", ss(day + u"T12:00"_s)}}))["id"]) +
-      u"/cancel"_s;
+  const QString passId = raisePass();
+  ASSERT_FALSE(passId.isEmpty());
+  const QString cancel = u"/api/erp/hostel/passes/"_s + passId + u"/cancel"_s;
   QString paidStaff;
   for (const Json &st : ApiClient::items(run(client->get(u"/api/erp/staff?limit=100"_s))))
     if (paidStaff.isEmpty() && st["profile"].is_object() && st["profile"].contains("payroll")) paidStaff = textOf(st["id"]);
