@@ -32,6 +32,16 @@ const std::map<QString, QString> &prefixes() {
   return m;
 }
 
+// The page that issues a type: the register's page lists and issues every type, each
+// certificate page given alone only its own.
+void requireTypePage(Service &s, const Request &r, const QString &type) {
+  const Claims &who = r.who();
+  if (actsAsPrincipal(who) || grantedTree(s, who, u"admission"_s, u"/certificates"_s)) return;
+  const QString page = type == u"transfer" ? u"school-leaving"_s : type == u"fee" ? u"no-dues"_s : type;
+  if (prefixes().count(type) && grantedTree(s, who, u"admission"_s, u"/certificate/"_s + page)) return;
+  fail(403, u"Only the principal and the office staff given this certificate's page may see or issue it."_s);
+}
+
 QString nextNumber(Db &db, const QString &school, const QString &type, const QDate &on) {
   int n = 0;
   for (const DeskRow &row : deskRows(db, school, "certificate"))
@@ -43,6 +53,7 @@ Reply list(Service &s, const Request &r) {
   requireStaff(r.who());
   const Page page = pageOf(r);
   const QString type = r.arg(u"cert_type"_s).value_or(QString());
+  requireTypePage(s, r, type);
   const QString status = r.arg(u"status"_s).value_or(QString());
   const QString q = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
   std::vector<DeskRow> rows = deskRows(s.db, r.school(), "certificate");
@@ -69,6 +80,7 @@ Reply issue(Service &s, const Request &r) {
   const QString type = requiredText(body, "cert_type");
   if (!prefixes().count(type))
     invalid(422, u"cert_type is not a certificate type."_s, u"invalid_field"_s, Json{{"field", "cert_type"}});
+  requireTypePage(s, r, type);
   const QString name = requiredText(body, "student_name").trimmed();
   if (name.isEmpty()) invalid(422, u"student_name is required."_s, u"invalid_field"_s, Json{{"field", "student_name"}});
   QString status = optionalText(body, "status").value_or(u"pending"_s);

@@ -121,8 +121,12 @@ void withoutPayDetails(Json &row) {
   for (const char *key : {"payroll", "bank", "statutory"}) row["profile"].erase(key);
 }
 
+// The pay details go to the staff roll's page, whose edit sends the profile back whole: what it
+// reads without them it would save without them.
+bool seesPayDetails(Service &s, const Claims &who) { return isHrOffice(s, who, u"/staff"_s); }
+
 Reply staffReference(Service &s, const Request &r) {
-  const bool office = isHrOffice(s, r.who());
+  const bool office = seesPayDetails(s, r.who());
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s,
                           u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? ORDER BY employee_no LIMIT ? OFFSET ?"_s,
@@ -132,6 +136,16 @@ Reply staffReference(Service &s, const Request &r) {
                            if (!office) withoutPayDetails(row);
                            return row;
                          })};
+}
+
+// One member of the staff, as the roll lists it: the roll's edit reads the whole record.
+Reply staffRecord(Service &s, const Request &r) {
+  QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND id = ?"_s,
+                         {*r.who().schoolId, r.params[0]});
+  if (!q.next()) fail(404, u"Staff member not found."_s);
+  Json row = staffJson(q);
+  if (!seesPayDetails(s, r.who())) withoutPayDetails(row);
+  return {200, row};
 }
 
 Reply studentsReference(Service &s, const Request &r) {
@@ -253,6 +267,10 @@ void addReferenceRoutes(Router &router, Service &s) {
   on("/api/erp/staff", staffReference);
   on("/api/erp/staff/me", myStaffRecord);
   on("/api/erp/students", studentsReference);
+}
+
+void addStaffRecordRoute(Router &router, Service &s) {
+  router.add("GET", u"/api/erp/staff/{}"_s, Access::school, [&s](const Request &r) { return staffRecord(s, r); });
 }
 
 } // namespace kavrel::standin

@@ -19,6 +19,14 @@ struct PageEntry {
   Rule rule;
 };
 
+// the register of certificates and the twelve pages that each issue one kind (the handler keeps
+// a kind's page to its own kind)
+const Rule certificatePages =
+    officePages("admission", {"/certificates", "/certificate/bonafide", "/certificate/study", "/certificate/character",
+                              "/certificate/conduct", "/certificate/attendance", "/certificate/no-dues",
+                              "/certificate/provisional", "/certificate/school-leaving", "/certificate/migration",
+                              "/certificate/experience", "/certificate/salary", "/certificate/insurance"});
+
 // the pages of the notes on a student's file, each kind on its own
 const Rule recordPages =
     office("discipline::/discipline,discipline::/behaviour,health::/healthcare,health::/medical-room");
@@ -102,7 +110,9 @@ const std::vector<PageEntry> &entries() {
       {"PATCH", "/api/tenancy/schools/me/members/role", office("employee", "/staff")},
       // the admission office's student files and certificates
       {"POST", "/api/erp/students", office("admission", "/students")},
-      {"PATCH", "/api/erp/students/{}", office("admission", "/students")},
+      // a pupil's file is saved from the register, and from bulk edit and promotion row by row
+      {"PATCH", "/api/erp/students/{}",
+       officePages("admission", {"/students", "/students/bulk-update", "/students/promote"})},
       {"DELETE", "/api/erp/students/{}", office("admission", "/students")},
       {"POST", "/api/erp/student-logins", office("admission", "/students")},
       {"POST", "/api/erp/student-logins/{}/reset-password", office("admission", "/students")},
@@ -115,8 +125,8 @@ const std::vector<PageEntry> &entries() {
            "admission::/students/documents,admission::/students,health::/healthcare,health::/medical-room")},
       {"PATCH", "/api/erp/student-documents/{}",
        officePages("admission", {"/students/documents", "/students"})},
-      {"GET", "/api/erp/certificates", office("admission", "/certificates")},
-      {"POST", "/api/erp/certificates", office("admission", "/certificates")},
+      {"GET", "/api/erp/certificates", certificatePages},
+      {"POST", "/api/erp/certificates", certificatePages},
       {"GET", "/api/erp/certificates/summary", office("admission", "/certificates")},
       {"POST", "/api/erp/certificates/{}/revoke", office("admission", "/certificates")},
       // conduct and health notes on a student's file: the handler asks the page of the note's kind

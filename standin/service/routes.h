@@ -16,6 +16,8 @@ struct Service {
 void addAuthRoutes(Router &router, Service &service);
 void addTenancyRoutes(Router &router, Service &service);
 void addReferenceRoutes(Router &router, Service &service);
+// one staff member's record by id: added after every other route of the staff's own paths
+void addStaffRecordRoute(Router &router, Service &service);
 void addSettingsRoutes(Router &router, Service &service);
 void addAttendanceRoutes(Router &router, Service &service);
 // Period attendance, and the log of messages the school sent.
@@ -200,6 +202,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addTeacherRoutes(router, service);
   addContentBankRoutes(router, service);
   addHomeRoutes(router, service);
+  addStaffRecordRoute(router, service); // after the staff summary, whose path it would take
   addFeeRoutes(router, service);
   addFeeAdminRoutes(router, service);
   addExamRoutes(router, service);

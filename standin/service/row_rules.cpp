@@ -226,8 +226,8 @@ const Check dailyRegister = [](const Ask &a) {
   }
 };
 
-// An office's own page (the hostel's gate passes): staff need its grant; families the handler keeps to their
-// own.
+// An office's own page ("tree::/page", the hostel's gate passes): staff need its grant; families the
+// handler keeps to their own.
 Check officePage(const char *tree, const char *what) {
   return [tree, what](const Ask &a) {
     if (isFamily(a.r.who()) || actsAsPrincipal(a.r.who())) return;
@@ -574,7 +574,7 @@ const std::vector<RowEntry> &entries() {
       {"DELETE", "/api/reports/schedules/{}", {ownReportRow("report_schedules", "this report schedule")}},
       {"POST", "/api/reports/schedules/{}/run", {ownReportRow("report_schedules", "this report schedule")}},
       // a boarder's gate pass: its family withdraws it, the hostel office decides it
-      {"POST", "/api/erp/hostel/passes/{}/cancel", {officePage("operations", "Gate passes")}},
+      {"POST", "/api/erp/hostel/passes/{}/cancel", {officePage("operations::/hostel/passes", "Gate passes")}},
       // a bus on the families' tracker, a meeting about a pupil
       {"POST", "/api/erp/transport/routes/{}/ping", {routesDriver}},
       {"POST", "/api/erp/ptm/meetings", {meetingsPupil}},

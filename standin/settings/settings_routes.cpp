@@ -300,7 +300,7 @@ void addSettingsRoutes(Router &router, Service &s) {
                  {"leave_types", "employee", "/hr"},
                  {"hr_setup", "employee", "/hr"},
                  {"certificate_templates", "admission", "/certificates"},
-                 {"certificate_letterhead", "admission", ""},
+                 {"certificate_letterhead", "admission", "/certificates"}, // the register's "Upload letterhead"
                  {"admission_settings", "admission", "/setup/admission"},
                  {"elective_mapping", "admission", "/students/elective-mapping"},
                  {"custom_fields", "configuration", "/setup/custom-fields"},
@@ -319,7 +319,9 @@ void addSettingsRoutes(Router &router, Service &s) {
                [&s, key](const Request &r) { return writeSetting(s, keyed(r, key), {}); });
   static const struct {
     const char *key, *page;
-  } libraryWriters[] = {{"library_books", "/library/catalog"}, {"library_settings", "/setup/library"}};
+  } libraryWriters[] = {{"library_books", "/library/catalog"},
+                        {"library_settings", "/setup/library"},
+                        {"library_issues", "/library/issue"}}; // the staff desk's own lending register
   for (const auto &[key, page] : libraryWriters)
     router.add("PUT", u"/api/erp/library/"_s + QLatin1String(key), office("operations", page),
                [&s, key](const Request &r) { return writeSetting(s, keyed(r, key), u"library"_s); });

@@ -665,8 +665,9 @@ void addTransportRoutes(Router &router, Service &s) {
   on("GET", "/api/erp/transport/routes", routes);
   on("POST", "/api/erp/transport/routes", createRoute,
      officePages("transport", {"/transport/route", "/transport", "/transport-setup"}));
+  // the route stops page saves a route's stops
   on("PATCH", "/api/erp/transport/routes/{}", updateRoute,
-     officePages("transport", {"/transport/route", "/transport", "/transport-setup"}));
+     officePages("transport", {"/transport/route", "/transport", "/transport-setup", "/transport/assign-stoppage"}));
   on("DELETE", "/api/erp/transport/routes/{}", deleteRoute,
      officePages("transport", {"/transport/route", "/transport", "/transport-setup"}));
   on("POST", "/api/erp/transport/routes/{}/ping", ping);

@@ -175,6 +175,21 @@ protected:
         out << QString::fromLatin1(recorder->seen[i].method) + u' ' + recorder->seen[i].path;
     return out;
   }
+  // A boarder's outing pass for today, raised by the signed-in test client; "" without a boarder.
+  QString raisePass() {
+    QString boarder;
+    const Json board = run(client->get(u"/api/erp/hostel/rooms"_s));
+    for (const Json &room : board.is_object() ? board.value("rooms", Json::array()) : board)
+      for (const Json &bed : room.value("bed_list", Json::array()))
+        if (boarder.isEmpty() && bed["resident"].is_object()) boarder = textOf(bed["resident"]["student_id"]);
+    if (boarder.isEmpty()) return {};
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    return textOf(run(client->post(u"/api/erp/hostel/passes"_s, Json{{"student_id", ss(boarder)},
+                                                                     {"kind", "outing"},
+                                                                     {"reason", "Dentist"},
+                                                                     {"leave_from", ss(day + u"T10:00"_s)},
+                                                                     {"return_by", ss(day + u"T12:00"_s)}}))["id"]);
+  }
   QString staffIdOf(ApiClient &c) { return textOf(run(c.get(u"/api/erp/staff/me"_s))["id"]); }
   // The status of one request of the signed-in member (200 for any success).
   int statusOf(const QByteArray &method, const QString &path, const Json &body = Json::object()) {
@@ -347,19 +362,9 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
       studentId = textOf(inv["student_id"]);
     }
   ASSERT_FALSE(invoiceId.isEmpty());
-  QString boarder;
-  const Json board = run(client->get(u"/api/erp/hostel/rooms"_s));
-  for (const Json &room : board.is_object() ? board.value("rooms", Json::array()) : board)
-    for (const Json &bed : room.value("bed_list", Json::array()))
-      if (boarder.isEmpty() && bed["resident"].is_object()) boarder = textOf(bed["resident"]["student_id"]);
-  ASSERT_FALSE(boarder.isEmpty());
   const QString day = QDate::currentDate().toString(Qt::ISODate);
-  const QString passId = textOf(
-      run(client->post(u"/api/erp/hostel/passes"_s, Json{{"student_id", ss(boarder)},
-                                                         {"kind", "outing"},
-                                                         {"reason", "Dentist"},
-                                                         {"leave_from", ss(day + u"T10:00"_s)},
-                                                         {"return_by", ss(day + u"T12:00"_s)}}))["id"]);
+  const QString passId = raisePass();
+  ASSERT_FALSE(passId.isEmpty());
   const auto invoiceRow = [&] {
     for (const Json &inv : ApiClient::items(
              run(client->fresh().get(u"/api/payments/invoices?limit=100&student_id="_s + studentId))))
@@ -475,6 +480,78 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
   EXPECT_NE(invoiceRow(), invoiceBefore);
   EXPECT_EQ(refundCount(), refundsBefore);
   EXPECT_EQ(passStatus(), u"approved"_s);
+}
+
+// The actions the screens of five pages send past their first read, each page given alone: the
+// route stops' Save, a gate pass's Cancel, the certificates' letterhead upload, a certificate page's
+// list and issue of its own kind, bulk edit's and promotion's save of a pupil, and the staff roll's
+// edit read (with the pay details only the roll's page sees); each is still refused the page beside it.
+TEST_F(OfficeGrantsE2e, EachPageGivenAloneDoesTheActionsItsScreenSends) {
+  enterDemoSchool("principal");
+  const Json route = ApiClient::items(run(client->get(u"/api/erp/transport/routes"_s))).at(0);
+  const QString routePath = u"/api/erp/transport/routes/"_s + textOf(route["id"]);
+  const Json pupil = ApiClient::items(run(client->get(u"/api/erp/students?limit=5"_s))).at(0);
+  const QString pupilPath = u"/api/erp/students/"_s + textOf(pupil["id"]);
+  const QString passId = raisePass();
+  ASSERT_FALSE(passId.isEmpty());
+  const QString cancel = u"/api/erp/hostel/passes/"_s + passId + u"/cancel"_s;
+  QString paidStaff;
+  for (const Json &st : ApiClient::items(run(client->get(u"/api/erp/staff?limit=100"_s))))
+    if (paidStaff.isEmpty() && st["profile"].is_object() && st["profile"].contains("payroll")) paidStaff = textOf(st["id"]);
+  ASSERT_FALSE(paidStaff.isEmpty());
+  const QString staffPath = u"/api/erp/staff/"_s + paidStaff;
+
+  struct Call {
+    QByteArray method;
+    QString path;
+    Json body;
+    int status;
+  };
+  const Json stops{{"stops", route.value("stops", Json::array())}};
+  const Json sameRoll{{"status", pupil.value("status", Json("active"))}};
+  const auto certificate = [&](const char *type) {
+    return Json{{"cert_type", type}, {"student_name", "Asha Rao"}, {"status", "pending"}};
+  };
+  const Json emptyValue{{"value", Json::object()}};
+  const struct {
+    const char *page;
+    std::vector<Call> calls;
+  } cases[] = {
+      {"transport::/transport/assign-stoppage",
+       {{"PATCH", routePath, stops, 200}, {"DELETE", routePath, {}, 403}, {"POST", u"/api/erp/transport/assignments"_s, {}, 403}}},
+      {"operations::/hostel/passes", {{"PATCH", routePath, stops, 403}, {"POST", cancel, Json::object(), 200}}},
+      {"admission::/certificates",
+       {{"PUT", u"/api/erp/settings/certificate_letterhead"_s, emptyValue, 200},
+        {"GET", u"/api/erp/certificates?limit=100"_s, {}, 200},
+        {"PUT", u"/api/erp/settings/admission_settings"_s, emptyValue, 403}}},
+      {"admission::/certificate/bonafide",
+       {{"GET", u"/api/erp/certificates?limit=50&cert_type=bonafide"_s, {}, 200},
+        {"POST", u"/api/erp/certificates"_s, certificate("bonafide"), 200},
+        {"POST", u"/api/erp/certificates"_s, certificate("transfer"), 403},
+        {"GET", u"/api/erp/certificates?limit=100"_s, {}, 403},
+        {"PUT", u"/api/erp/settings/certificate_letterhead"_s, emptyValue, 403}}},
+      {"admission::/certificate/school-leaving",
+       {{"POST", u"/api/erp/certificates"_s, certificate("transfer"), 200},
+        {"POST", u"/api/erp/certificates"_s, certificate("bonafide"), 403}}},
+      {"admission::/students/bulk-update",
+       {{"PATCH", pupilPath, sameRoll, 200}, {"DELETE", pupilPath, {}, 403}, {"POST", u"/api/erp/certificates"_s, certificate("study"), 403}}},
+      {"admission::/students/promote", {{"PATCH", pupilPath, sameRoll, 200}, {"DELETE", pupilPath, {}, 403}}},
+      {"employee::/staff", {{"GET", staffPath, {}, 200}}},
+      {"employee::/staff/exits", {{"GET", staffPath, {}, 200}, {"PATCH", staffPath, Json{{"status", "active"}}, 403}}},
+  };
+  signIn("accountant");
+  const QString staffId = staffIdOf(app->session().client);
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.page);
+    ASSERT_EQ(officeWithOnly(staffId, QString::fromLatin1(c.page)).size(), 1u);
+    for (const Call &call : c.calls)
+      EXPECT_EQ(statusOf(call.method, call.path, call.body), call.status)
+          << call.method.toStdString() << ' ' << call.path.toStdString();
+    // the roll's page reads the pay details its edit saves back; a page beside it does not
+    const Json staff = run(app->session().client.fresh().get(staffPath));
+    if (c.page == std::string("employee::/staff")) EXPECT_TRUE(staff["profile"].contains("payroll"));
+    if (c.page == std::string("employee::/staff/exits")) EXPECT_FALSE(staff["profile"].contains("payroll"));
+  }
 }
 
 // Every office page of the tree, given alone: the office menu offers it and its screen meets no

@@ -106,6 +106,8 @@ public:
   QCoro::Task<std::optional<StaffRecord>> myStaffRecord();
   QCoro::Task<StaffRecord> updateMyStaffRecord(QString phone);
   QCoro::Task<Json> createStaff(Json body);
+  // One member's whole record, as the roll's edit opens it.
+  QCoro::Task<Json> staffMember(QString staffId);
   QCoro::Task<Json> updateStaff(QString staffId, Json body);
   QCoro::Task<Json> deleteStaff(QString staffId);
   QCoro::Task<QMap<QString, qint64>> staffSummary();

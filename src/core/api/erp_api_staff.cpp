@@ -34,6 +34,10 @@ QCoro::Task<StaffRecord> ErpApi::updateMyStaffRecord(QString phone) {
 
 QCoro::Task<Json> ErpApi::createStaff(Json body) { return mapOf(client_.post(u"/api/erp/staff"_s, body)); }
 
+QCoro::Task<Json> ErpApi::staffMember(QString staffId) {
+  co_return co_await client_.get(u"/api/erp/staff/"_s + idPart(staffId));
+}
+
 QCoro::Task<Json> ErpApi::updateStaff(QString staffId, Json body) {
   co_return co_await client_.patch(u"/api/erp/staff/"_s + idPart(staffId), body);
 }

@@ -342,8 +342,7 @@ QCoro::Task<void> HrOverview::edit(StaffRecord staff) {
   if (client) {
     // a failed read falls back to the listed record, so the form always opens
     try {
-      const QString path = u"/api/erp/staff/"_s + encodeComponent(staff.id);
-      Json reply = co_await client->get(path);
+      Json reply = co_await ErpApi(*client).staffMember(staff.id);
       if (reply.is_object()) full = std::move(reply);
     } catch (...) {
     }
