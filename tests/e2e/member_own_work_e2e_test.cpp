@@ -88,7 +88,7 @@ TEST_F(MemberOwnWorkE2e, AMemberWithNoStaffRecordChangesTheHomeworkItSet) {
   EXPECT_EQ(made.value("max_marks", Json()), Json(20));
   for (const Json &row : listAs(principal, u"/api/erp/homework?limit=100"_s))
     if (qs(row["id"]) == id) EXPECT_EQ(row.value("max_marks", Json()), Json(20));
-  EXPECT_EQ(qs(made.value("created_by", Json())), userOf(member));
+  EXPECT_EQ(textOf(made.value("created_by", Json())), userOf(member));
 
   // its desk lists every homework of the school, its own among them
   EXPECT_EQ(listAs(member, u"/api/erp/homework?limit=100"_s).size(), listAs(principal, u"/api/erp/homework?limit=100"_s).size());
@@ -174,8 +174,8 @@ TEST_F(MemberOwnWorkE2e, AClassStartedLiveIsItsTeachersToEditAndRemove) {
     SCOPED_TRACE(who.name);
     const Json live = post(who.token, u"/api/erp/online-classes/go-live"_s, Json{{"section_id", ss(who.section)}});
     const QString id = qs(live["id"]);
-    EXPECT_EQ(qs(live.value("created_by", Json())), userOf(who.token));
-    if (who.staffRecord) EXPECT_EQ(qs(live.value("teacher_id", Json())), teacherStaff);
+    EXPECT_EQ(textOf(live.value("created_by", Json())), userOf(who.token)) << "the class keeps who started it";
+    if (who.staffRecord) EXPECT_EQ(textOf(live.value("teacher_id", Json())), teacherStaff) << "and the teacher it is for";
     // stored so, as the desk reads it back
     Json stored;
     for (const Json &row : listAs(who.token, u"/api/erp/online-classes?limit=200"_s))
