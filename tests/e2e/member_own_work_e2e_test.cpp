@@ -19,14 +19,9 @@ protected:
   void SetUp() override {
     TeacherAndPrincipalTest::SetUp();
     if (HasFatalFailure()) return;
-    QHash<QString, QString> classNames;
-    for (const Json &c : listAs(principal, u"/api/erp/classes"_s))
-      classNames.insert(qs(c["id"]), qs(c["name"]));
-    for (const Json &s : listAs(principal, u"/api/erp/sections?limit=200"_s)) {
-      const QString label = classNames.value(qs(s["class_id"])) + u'-' + qs(s["name"]);
-      if (label == u"Class 1-A"_s) section = qs(s["id"]);
-      if (label == u"Class 8-A"_s) teachersSection = qs(s["id"]);
-    }
+    const QHash<QString, QString> sections = sectionsByLabel();
+    section = sections.value(u"Class 1-A"_s);
+    teachersSection = sections.value(u"Class 8-A"_s);
     ASSERT_FALSE(section.isEmpty());
     ASSERT_FALSE(teachersSection.isEmpty());
     const auto pupils = listAs(principal, u"/api/erp/students?limit=5&section_id="_s + section);
