@@ -122,7 +122,15 @@ Reply goLive(Service &s, const Request &r) {
             {"zoom_status", "none"},
             {"record", body.value("record", Json(false))},
             {"status", "live"},
-            {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
+            {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
+            {"created_by", str(r.who().userId)}};
+  // kept as a scheduled class is: its maker, and the teacher it is for when the maker has a staff record
+  QSqlQuery me = s.db.run(u"SELECT id, first_name || ' ' || COALESCE(last_name, '') FROM staff WHERE school_id = ? AND user_id = ?"_s,
+                          {schoolBoard(r), r.who().userId});
+  if (me.next()) {
+    data["teacher_id"] = str(me.value(0).toString());
+    data["teacher_name"] = str(me.value(1).toString().trimmed());
+  }
   insertDeskRow(s.db, schoolBoard(r), "online_class", r.who().userId, data);
   return {201, data};
 }

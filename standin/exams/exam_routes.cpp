@@ -1,6 +1,7 @@
 // Formal exams: the exam list and summary, date sheets, paper mark sheets, result publication
 // and the grading scheme that grades the marks.
 #include "service/routes.h"
+#include "service/row_rules.h"
 
 #include <QDateTime>
 #include <cmath>
@@ -133,6 +134,8 @@ Reply createExam(Service &s, const Request &r) {
   const QString id = newId();
   const QString created = now();
   body["created_at"] = str(created);
+  // its maker keeps it, with a staff record or without
+  body["created_by"] = str(r.who().userId);
   body.erase("id");
   s.db.run(u"INSERT INTO exams (id, school_id, section_id, data, created_at) VALUES (?, ?, ?, ?, ?)"_s,
            {id, schoolId, section, jsonText(body), created});
@@ -144,7 +147,7 @@ Reply updateExam(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   Json exam = examRow(s, schoolExam(r), r.params[0]);
   for (auto it = body.begin(); it != body.end(); ++it) {
-    if (it.key() == "id" || it.key() == "created_at") continue;
+    if (it.key() == "id" || it.key() == "created_at" || it.key() == "created_by") continue;
     exam[it.key()] = it.value();
   }
   if (body.contains("result_status")) exam["results_published"] = body["result_status"] == Json("published");
@@ -167,7 +170,7 @@ Reply deleteExam(Service &s, const Request &r) {
   const Json exam = examRow(s, schoolId, r.params[0]);
   const QString coordinator = textOf(exam.value("coordinator_id", Json()));
   const std::optional<QString> me = ownStaffId(s, r);
-  requireOwnerOrPrincipal(r, me && !coordinator.isEmpty() && coordinator == *me,
+  requireOwnerOrPrincipal(r, madeByCaller(exam, r.who()) || (me && !coordinator.isEmpty() && coordinator == *me),
                           u"Only the exam's coordinator or the principal can remove this exam."_s);
   refuseLockedMarks(exam);
   s.db.atomically([&] {

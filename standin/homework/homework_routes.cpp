@@ -131,13 +131,13 @@ QHash<QString, QString> teacherNames(Service &s, const Request &r) {
 Reply list(Service &s, const Request &r) {
   requireStaff(r.who());
   const auto section = r.arg(u"section_id"_s), subject = r.arg(u"subject_id"_s), year = r.arg(u"academic_year_id"_s);
-  // a teacher's list is the work it set or looks after (a member with no staff record has none);
-  // the principal's office reads every teacher's
-  const std::optional<QString> mine =
-      heldToOwnWork(s, r.who()) ? std::optional(ownStaffId(s, r).value_or(QString())) : std::nullopt;
+  // a teacher's list is the work it set or looks after; a member with no staff record, like the
+  // principal's office, reads every teacher's (its desk offers changes only on what it made)
+  const std::optional<QString> mine = heldToOwnWork(s, r.who()) ? ownStaffId(s, r) : std::nullopt;
   Json rows = Json::array();
   for (const Row &row : rowsOf(s, r, "homework")) {
-    if (mine && (mine->isEmpty() || (text(row.data, "teacher_id") != *mine && text(row.data, "looked_after_by") != *mine)))
+    if (mine && !madeByCaller(row.data, r.who()) && text(row.data, "teacher_id") != *mine &&
+        text(row.data, "looked_after_by") != *mine)
       continue;
     if (section && text(row.data, "section_id") != *section) continue;
     if (subject && text(row.data, "subject_id") != *subject) continue;
@@ -207,6 +207,8 @@ Reply create(Service &s, const Request &r) {
   if (!hw.contains("teacher_id") || hw["teacher_id"].is_null())
     if (const auto me = ownStaffId(s, r)) hw["teacher_id"] = str(*me);
   if (!hw.contains("publish_status")) hw["publish_status"] = "published";
+  // its maker keeps it, with a staff record or without
+  hw["created_by"] = str(r.who().userId);
   hw["attachments"] = keptAttachments(body.value("attachments", Json::array()), 5 << 20);
   hw["created_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
   lookAfter(s, r, hw);
@@ -226,7 +228,7 @@ Reply update(Service &s, const Request &r) {
   }
   const QString section = text(row.data, "section_id"), setter = text(row.data, "teacher_id");
   for (auto it = body.begin(); it != body.end(); ++it) {
-    if (it.key() == "id" || it.key() == "looked_after_by") continue;
+    if (it.key() == "id" || it.key() == "looked_after_by" || it.key() == "created_by") continue;
     row.data[it.key()] = it.key() == "attachments" ? keptAttachments(it.value(), 5 << 20) : it.value();
   }
   // handed to another class or teacher: who looks after it follows
@@ -240,7 +242,7 @@ Reply remove(Service &s, const Request &r) {
   const Row row = homeworkOr404(s, r, r.params[0]);
   const QString teacher = text(row.data, "teacher_id");
   const std::optional<QString> me = ownStaffId(s, r);
-  requireOwnerOrPrincipal(r, me && !teacher.isEmpty() && teacher == *me,
+  requireOwnerOrPrincipal(r, madeByCaller(row.data, r.who()) || (me && !teacher.isEmpty() && teacher == *me),
                           u"Only the teacher who set this homework or the principal can delete it."_s);
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'hw_submission' AND owner = ?"_s, {schoolHomework(r), row.id});
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), row.id});

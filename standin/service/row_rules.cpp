@@ -48,6 +48,11 @@ TeacherSections teacherSections(Db &db, const QString &school, const QString &us
   return out;
 }
 
+bool madeByCaller(const Json &row, const Claims &who) {
+  const auto it = row.is_object() ? row.find("created_by") : row.end();
+  return !who.userId.isEmpty() && it != row.end() && it->is_string() && qstr(it->get<std::string>()) == who.userId;
+}
+
 bool heldToOwnWork(Service &s, const Claims &who) { return countsAsTeacher(who) && !grantedTree(s, who, {}); }
 
 namespace {
@@ -79,6 +84,7 @@ public:
     if (!sections_) sections_ = teacherSections(db, school(), r.who().userId);
     return *sections_;
   }
+  bool made(const Json &row) const { return madeByCaller(row, r.who()); }
   bool ownStaff(const QString &id) const {
     return sections().staffId && !id.isEmpty() && id == *sections().staffId;
   }
@@ -123,8 +129,8 @@ const QString notYourClass =
     u"That class is not one of yours: a teacher changes only the classes it teaches."_s;
 
 // A new row, or a row moved, in a section: one the member may pick.
-void requireTaught(const Ask &a, const QString &section) {
-  if (a.teacher() && !section.isEmpty() && !a.sections().picks(section)) fail(403, notYourClass);
+void requireTaught(const Ask &a, const QString &section, const QString &refused = notYourClass) {
+  if (a.teacher() && !section.isEmpty() && !a.sections().picks(section)) fail(403, refused);
 }
 
 // A row already kept under a section: changed only by who teaches the section (a member who
@@ -151,7 +157,7 @@ Check examSectionAt(int param) {
   return [param](const Ask &a) {
     if (!a.teacher()) return;
     const std::optional<Json> exam = a.exam(param >= 0 ? a.param(param) : textAt(a.r.body, "exam_id"));
-    if (!exam) return;
+    if (!exam || a.made(*exam)) return;
     const QString section = textAt(*exam, "section_id"), klass = textAt(*exam, "class_id");
     if (!section.isEmpty()) requireTeaches(a, section, notYourExam);
     else if (!klass.isEmpty() && !a.sections().classes.contains(klass)) fail(403, notYourExam);
@@ -165,7 +171,7 @@ const Check paperClass = [](const Ask &a) {
   const auto examId =
       a.value(u"SELECT exam_id FROM exam_papers WHERE school_id = ? AND id = ?"_s, {a.school(), a.param(0)});
   const std::optional<Json> exam = examId ? a.exam(*examId) : std::nullopt;
-  if (!exam) return;
+  if (!exam || a.made(*exam)) return;
   if (!a.sections().taught.contains(textAt(*exam, "section_id")) &&
       !a.sections().classes.contains(textAt(*exam, "class_id")))
     fail(403, u"This paper is not of one of your classes: its marks are entered by the teachers of its class."_s);
@@ -181,7 +187,8 @@ const Check sheetSection = [](const Ask &a) {
   requireTaught(a, textAt(a.r.body, "section_id"));
 };
 
-// Each pupil a list of the body names, by the section the pupil is in.
+// Each pupil a list of the body names, by the section the pupil is in. Each rating is the rater's
+// own row, so a member who teaches nothing may rate the pupils of any section it picks.
 Check pupilsOfList(const char *list, const char *key) {
   return [list, key](const Ask &a) {
     if (!a.teacher() || !a.r.body.is_object() || !a.r.body.contains(list) || !a.r.body[list].is_array())
@@ -190,8 +197,8 @@ Check pupilsOfList(const char *list, const char *key) {
       if (const auto section =
               a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
                       {a.school(), textAt(e, key)}))
-        requireTeaches(a, *section,
-                       u"This pupil is not in one of your classes: its ratings are given by the teachers of its section."_s);
+        requireTaught(a, *section,
+                      u"This pupil is not in one of your classes: its ratings are given by the teachers of its section."_s);
   };
 }
 
@@ -247,7 +254,7 @@ Check ownDeskRow(const char *kind, const char *key, const char *what, bool byUse
   return [=](const Ask &a) {
     if (!a.teacher()) return;
     const std::optional<Json> row = a.desk(kind, a.param(0));
-    if (!row) return;
+    if (!row || a.made(*row)) return;
     const QString owner = textAt(*row, key);
     if (byUser ? owner != a.r.who().userId : !a.ownStaff(owner)) fail(403, notYours(what));
   };
@@ -269,6 +276,7 @@ Check ownRecord(const char *kind, const char *key, const char *what) {
 // A row whose teacher is named in `key`, or none: then the teachers of its section.
 void requireOwnOrSections(const Ask &a, const Json &row, const char *key, const QString &anothers,
                           const QString &notOfYours) {
+  if (a.made(row)) return;
   const QString owner = textAt(row, key);
   if (owner.isEmpty() ? !a.sections().teaches(textAt(row, "section_id")) : !a.ownStaff(owner))
     fail(403, owner.isEmpty() ? notOfYours : anothers);
@@ -288,7 +296,7 @@ const Check ownExam = [](const Ask &a) {
 const Check examOfMyClasses = [](const Ask &a) {
   if (!a.teacher() || a.sections().examDesk.isEmpty()) return;
   const std::optional<Json> exam = a.exam(a.param(0));
-  if (!exam) return;
+  if (!exam || a.made(*exam)) return;
   const QString section = textAt(*exam, "section_id"), klass = textAt(*exam, "class_id");
   if (section.isEmpty() ? !klass.isEmpty() && a.sections().examDeskClasses.contains(klass)
                         : a.sections().examDesk.contains(section))
@@ -313,13 +321,13 @@ const Check ownCourseSubmission = [](const Ask &a) {
     requireOwnCourse(a, *course);
 };
 
-// A homework: its setter edits and removes it; its setter and the teacher who looks after it
-// mark its hand-ins.
+// A homework: its setter (who made it, or the teacher it names) edits and removes it; its setter
+// and the teacher who looks after it mark its hand-ins.
 const QString notYourHomework =
     u"This homework was set by another teacher: only its setter, the teacher who looks after it or the principal may see or mark its hand-ins."_s;
 void requireHomework(const Ask &a, const QString &id, bool lookedAfter) {
   const std::optional<Json> row = a.desk("homework", id);
-  if (!row || a.ownStaff(textAt(*row, "teacher_id"))) return;
+  if (!row || a.made(*row) || a.ownStaff(textAt(*row, "teacher_id"))) return;
   if (lookedAfter && a.ownStaff(textAt(*row, "looked_after_by"))) return;
   fail(403, lookedAfter ? notYourHomework
                         : u"This homework was set by another teacher: only its setter or the principal may change it."_s);
@@ -341,7 +349,9 @@ const Check ownOnlineClass = [](const Ask &a) {
   if (!a.teacher()) return;
   const std::optional<Json> row = a.desk("online_class", a.param(0));
   if (!row) return;
-  if (a.deskOwner("online_class", a.param(0)) == a.r.who().userId || a.ownStaff(textAt(*row, "teacher_id"))) return;
+  if (a.made(*row) || a.deskOwner("online_class", a.param(0)) == a.r.who().userId ||
+      a.ownStaff(textAt(*row, "teacher_id")))
+    return;
   fail(403,
        u"This online class is another teacher's: only the teacher it is for, who scheduled it, or the principal may change it."_s);
 };

@@ -29,6 +29,10 @@ struct TeacherSections {
 };
 TeacherSections teacherSections(Db &db, const QString &school, const QString &userId);
 
+// Whether the caller made the row: its `created_by` names the caller's login. A row a member made
+// is its own whether or not the member has a staff record.
+bool madeByCaller(const Json &row, const Claims &who);
+
 struct Service;
 // Whether a member is held to its own sections and work: every staff role but the principal's
 // office and the office staff given everything.

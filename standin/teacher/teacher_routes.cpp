@@ -391,6 +391,7 @@ Reply createCourse(Service &s, const Request &r) {
   for (const char *key : {"description", "subject_id", "section_id", "teacher_id"})
     row[key] = body.contains(key) && body[key].is_string() ? body[key] : Json(nullptr);
   row["status"] = "draft";
+  row["created_by"] = str(r.who().userId);
   insert(s, r, "course", row["teacher_id"].is_string() ? QVariant(qstr(row["teacher_id"].get<std::string>())) : noText(), row);
   return {201, row};
 }

@@ -771,6 +771,8 @@ const std::pair<const char *, const char *> anySection[] = {
     {"POST /api/erp/course-materials", "the materials' section chooser"},
     {"POST /api/erp/online-classes", "the online class form's pickable sections"},
     {"POST /api/erp/online-classes/go-live", "the board's pickable sections"},
+    // each rating is its rater's own row, beside every other rater's
+    {"PUT /api/erp/student-ratings", "the ratings page's class choice"},
 };
 
 // Every kind of member that works the teacher's desk: the demo teacher, and a member of each

@@ -28,14 +28,9 @@ protected:
   void SetUp() override {
     TeacherAndPrincipalTest::SetUp();
     if (HasFatalFailure()) return;
-    QHash<QString, QString> classNames;
-    for (const Json &c : listAs(principal, u"/api/erp/classes"_s))
-      classNames.insert(qs(c["id"]), qs(c["name"]));
-    for (const Json &s : listAs(principal, u"/api/erp/sections?limit=200"_s)) {
-      const QString label = classNames.value(qs(s["class_id"])) + u'-' + qs(s["name"]);
-      if (label == u"Class 1-A"_s) otherSection = qs(s["id"]);
-      if (label == u"Class 8-A"_s) ownSection = qs(s["id"]);
-    }
+    const QHash<QString, QString> sections = sectionsByLabel();
+    otherSection = sections.value(u"Class 1-A"_s);
+    ownSection = sections.value(u"Class 8-A"_s);
     ASSERT_FALSE(otherSection.isEmpty());
     ASSERT_FALSE(ownSection.isEmpty());
   }

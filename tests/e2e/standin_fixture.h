@@ -78,6 +78,16 @@ protected:
     return ApiClient::items(test::run(client->fresh().get(path)));
   }
 
+  // The school's sections by their label ("Class 1-A"), as the principal reads them.
+  QHash<QString, QString> sectionsByLabel() {
+    QHash<QString, QString> classNames, out;
+    for (const Json &c : listAs(principal, u"/api/erp/classes"_s))
+      classNames.insert(qs(c["id"]), qs(c["name"]));
+    for (const Json &s : listAs(principal, u"/api/erp/sections?limit=200"_s))
+      out.insert(classNames.value(qs(s["class_id"])) + u'-' + qs(s["name"]), qs(s["id"]));
+    return out;
+  }
+
   QString teacher, principal, teacherStaff, teacherUser;
 };
 

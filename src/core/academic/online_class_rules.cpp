@@ -117,6 +117,13 @@ bool teacherChangesClass(const Json &row, const std::optional<QString> &staffId,
   return (staffId && !staffId->isEmpty() && teacher == *staffId) || (!userId.isEmpty() && maker == userId);
 }
 
+ClassChanges classChangesOffered(const Json &row, const std::optional<QString> &staffId, const QString &userId,
+                                 bool adminView) {
+  if (adminView) return {true, true};
+  const bool mine = teacherChangesClass(row, staffId, userId);
+  return {mine && staffId && !staffId->isEmpty(), mine};
+}
+
 std::optional<QString> validateOnlineClass(const OnlineClassForm &f) {
   if (!f.adminView && !f.hasStaffRecord) return u"Your login isn't linked to a staff record yet."_s;
   if (emptyText(f.title)) return u"Meeting title is required"_s;

@@ -47,6 +47,14 @@ std::optional<QString> validateOnlineClass(const OnlineClassForm &form);
 // a staff id) and who scheduled it (`created_by`, a user id) change it; the school's other
 // classes are only joined from there.
 bool teacherChangesClass(const Json &row, const std::optional<QString> &staffId, const QString &userId);
+// What a row's action sheet offers beyond joining: the admin view changes every class; a teacher
+// its own, and edits only with a staff record, since the teacher's form saves in its name.
+struct ClassChanges {
+  bool edit = false;
+  bool remove = false;
+};
+ClassChanges classChangesOffered(const Json &row, const std::optional<QString> &staffId, const QString &userId,
+                                 bool adminView);
 
 // The address of the shared video room of a section, or of one class without a section.
 QString builtInRoom(const QString &classId, const std::optional<QString> &sectionId = std::nullopt);

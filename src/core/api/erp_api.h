@@ -17,6 +17,14 @@
 
 namespace kavrel {
 
+// A create that stored its row but failed to complete it in the follow-up write: the row is
+// there (`created`), so the caller says what was saved instead of asking for a second copy.
+struct PartlyCreated : ApiError {
+  PartlyCreated(const ApiError &followUp, Json created)
+      : ApiError(followUp.status, followUp.message, followUp.details), created(std::move(created)) {}
+  Json created;
+};
+
 // Until the school-hours model is wired in, the school hours are the decoded report.
 using SchoolHoursValue = SchoolHours;
 

@@ -114,12 +114,18 @@ QCoro::Task<Json> ErpApi::createHomework(bool allowUpload, QString description,
 
   Json created = asMap(co_await client_.post(u"/api/erp/homework"_s, body));
   auto id = created.find("id");
-  if (extras.maxMarks && id != created.end() && !id->is_null()) {
-    // the create call does not keep the maximum marks; a failure here fails the call
-    const Json marks = numberJson(*extras.maxMarks);
+  const Json marks = extras.maxMarks ? numberJson(*extras.maxMarks) : Json();
+  const auto kept = created.find("max_marks");
+  // a service that kept the marks with the create needs no second write
+  if (extras.maxMarks && id != created.end() && !id->is_null() &&
+      (kept == created.end() || !kept->is_number() || kept->get<double>() != *extras.maxMarks)) {
     Json patch = Json::object();
     patch["max_marks"] = marks;
-    co_await client_.patch(homeworkPath(textOf(*id)), patch);
+    try {
+      co_await client_.patch(homeworkPath(textOf(*id)), patch);
+    } catch (const ApiError &e) {
+      throw PartlyCreated(e, created);
+    }
     created["max_marks"] = marks;
   }
   co_return created;

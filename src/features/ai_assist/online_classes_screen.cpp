@@ -513,14 +513,16 @@ void OnlineClassesScreen::showActions(const Json &row) {
   };
   const Session *session = sessionOfOnlineClasses(this);
   const QString userId = session && session->user() ? session->user()->id : QString();
-  if (adminView_ || teacherChangesClass(row, staff_ ? std::optional(staff_->id) : std::nullopt, userId)) {
+  const ClassChanges offered =
+      classChangesOffered(row, staff_ ? std::optional(staff_->id) : std::nullopt, userId, adminView_);
+  if (offered.edit)
     actions.push_back({false, KvIcon::document, u"Edit"_s, [self, row] {
                          if (self) self->editRow(row);
                        }});
+  if (offered.remove)
     actions.push_back({true, KvIcon::trash, u"Delete"_s, [self, row] {
                          if (self) self->remove(row);
                        }});
-  }
   const QString title = textAt(row, "title", u"Online class"_s);
   showPlatformActions(this, std::move(actions), title, classWhen(row));
 }

@@ -623,6 +623,9 @@ QCoro::Task<void> HomeworkFormScreen::save() {
   const QString status = principal ? (st_.homeworkStatus.isEmpty() ? u"published"_s : st_.homeworkStatus)
                                    : (st_.draft ? u"draft"_s : u"published"_s);
   bool ok = false;
+  // the create stored the homework but not its marks: it is there, so the form says so and
+  // closes rather than invite a second copy
+  std::optional<QString> partly;
   try {
     if (!edit) {
       std::optional<qint64> total;
@@ -639,8 +642,16 @@ QCoro::Task<void> HomeworkFormScreen::save() {
       extras.maxMarks = marks;
       extras.teacherId = st_.ownStaffId ? st_.ownStaffId : st_.teacherId;
       extras.totalStudents = total;
-      co_await ErpApi(once(this, api->client)).createHomework(st_.allowUpload, notes_->toPlainText(), nonEmpty(st_.dueDate), st_.notify && !draft, status,
-                                       *st_.sectionId, st_.subjectId, st_.taskType, title_->text().trimmed(), extras);
+      // its writes share one key, so a retry after a lost reply replays the stored create
+      try {
+        co_await ErpApi(onceParts(this, api->client))
+            .createHomework(st_.allowUpload, notes_->toPlainText(), nonEmpty(st_.dueDate), st_.notify && !draft, status,
+                            *st_.sectionId, st_.subjectId, st_.taskType, title_->text().trimmed(), extras);
+      } catch (const PartlyCreated &e) {
+        partly = homeworkSavedWithoutMarks(e.message);
+      }
+      if (!self) co_return;
+      onceDone(this);
     } else {
       Json body = Json::object();
       body["title"] = ss(title_->text().trimmed());
@@ -671,7 +682,8 @@ QCoro::Task<void> HomeworkFormScreen::save() {
     co_return;
   }
   QString done;
-  if (edit) done = u"Assignment updated ✓"_s;
+  if (partly) done = *partly;
+  else if (edit) done = u"Assignment updated ✓"_s;
   else if (principal) done = status == u"draft" ? u"Saved as draft ✓"_s : u"Homework published to the class ✓"_s;
   else done = st_.draft ? u"Saved as a draft — the class sees nothing yet ✓"_s : u"Assignment given to the class ✓"_s;
   Q_EMIT saved();

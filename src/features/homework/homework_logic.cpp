@@ -112,6 +112,21 @@ std::optional<double> marksOf(const QString &text) {
   return readNumber(t);
 }
 
+bool setsHomework(const Json &row, const std::optional<QString> &staffId, const QString &userId) {
+  return (!userId.isEmpty() && textAt(row, "created_by") == userId) ||
+         (staffId && !staffId->isEmpty() && textAt(row, "teacher_id") == *staffId);
+}
+
+bool marksHomework(const Json &row, const std::optional<QString> &staffId, const QString &userId) {
+  return setsHomework(row, staffId, userId) || (staffId && !staffId->isEmpty() && textAt(row, "looked_after_by") == *staffId);
+}
+
+QString homeworkSavedWithoutMarks(const QString &reason) {
+  QString out = u"The homework was saved, but its total marks were not."_s;
+  if (!reason.trimmed().isEmpty()) out += u' ' + reason.trimmed();
+  return out + u" Open it from your homework list to set them."_s;
+}
+
 std::optional<QString> validateHomework(const QString &homeworkDate, bool isEdit, const QString &dueDate,
                                         const QString &marks, const std::optional<QString> &sectionId, const QString &title) {
   if (!isEdit && (!sectionId || sectionId->isEmpty())) return u"Pick a class & section."_s;

@@ -40,6 +40,12 @@ qint64 wholeOf(const Json &value);
 // A member as text; missing or null gives "".
 QString textAt(const Json &map, const char *key);
 
+// ---- whose homework ----------------------------------------------------------------------
+// The member set it: made it (its login in `created_by`), or it names the member's staff record.
+bool setsHomework(const Json &row, const std::optional<QString> &staffId, const QString &userId);
+// The member marks its hand-ins: sets it, or looks after it.
+bool marksHomework(const Json &row, const std::optional<QString> &staffId, const QString &userId);
+
 // ---- checks and bodies -------------------------------------------------------------------
 std::optional<QString> validateHomeworkCreate(const QString &homeworkDate, const std::optional<QString> &sectionId,
                                               const QString &status, const std::optional<QString> &subjectId,
@@ -49,6 +55,9 @@ Json homeworkEditBody(const QString &title, const QString &dueDate);
 // The teacher's and on-behalf form's check.
 std::optional<QString> validateHomework(const QString &homeworkDate, bool isEdit, const QString &dueDate,
                                         const QString &marks, const std::optional<QString> &sectionId, const QString &title);
+// A new homework stored without the total marks its follow-up write was to add: what was saved,
+// the service's reason, and where to finish it (never a second copy).
+QString homeworkSavedWithoutMarks(const QString &reason);
 // The marks text as a number, none when empty or unreadable.
 std::optional<double> marksOf(const QString &text);
 

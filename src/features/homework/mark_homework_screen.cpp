@@ -171,6 +171,7 @@ QCoro::Task<Json> MarkHomeworkScreen::fetch() {
   Session *session = teacher::sessionOf(this);
   if (!session) co_return Json::object();
   auto out = fetched_;
+  const QString userId = session->user() ? session->user()->id : QString();
   ErpApi erp(freshRead() ? session->client.fresh() : session->client);
   auto homework = erp.homework();
   auto me = erp.myStaffRecord();
@@ -202,8 +203,10 @@ QCoro::Task<Json> MarkHomeworkScreen::fetch() {
     l.sectionLabels.clear();
     l.sectionClasses.clear();
   }
+  // a member with no staff record sees every homework; it changes and marks only what it made
+  l.userId = userId;
   for (const Json &r : rows)
-    if (!l.staffId || textAt(r, "teacher_id") == *l.staffId || textAt(r, "looked_after_by") == *l.staffId) l.rows.push_back(r);
+    if (!l.staffId || marksHomework(r, l.staffId, l.userId)) l.rows.push_back(r);
   *out = std::move(l);
   co_return Json::object();
 }
@@ -211,6 +214,7 @@ QCoro::Task<Json> MarkHomeworkScreen::fetch() {
 void MarkHomeworkScreen::present(const Json &) {
   rows_ = fetched_->rows;
   staffId_ = fetched_->staffId;
+  userId_ = fetched_->userId;
   sectionLabels_ = fetched_->sectionLabels;
   sectionClasses_ = fetched_->sectionClasses;
   classNames_ = fetched_->classNames;
@@ -272,7 +276,7 @@ void MarkHomeworkScreen::setClassFilter(const QString &classId) {
 // Only the setter edits and removes a homework: one the teacher looks after, or one no staff
 // record of its own can claim, is marked here, not changed.
 bool MarkHomeworkScreen::mayEdit(const Json &row) const {
-  return staffId_ && !staffId_->isEmpty() && textAt(row, "teacher_id") == *staffId_;
+  return setsHomework(row, staffId_, userId_);
 }
 
 void MarkHomeworkScreen::redraw() {
@@ -377,12 +381,16 @@ void MarkHomeworkScreen::redrawList() {
 
 QCoro::Task<void> MarkHomeworkScreen::actions(Json row) {
   QPointer self(this);
-  QList<PlatformAction> list{{false, KvIcon::checkCircle, u"Mark hand-ins"_s, [self, row] {
-                                if (self) self->openHandIns(row);
-                              }},
-                             {false, KvIcon::document, u"Class report"_s, [self, row] {
-                                if (self) self->openReport(row);
-                              }}};
+  QList<PlatformAction> list;
+  // another teacher's hand-ins are its own to mark: only what the service lets this member do
+  if (marksHomework(row, staffId_, userId_)) {
+    list.push_back({false, KvIcon::checkCircle, u"Mark hand-ins"_s, [self, row] {
+                      if (self) self->openHandIns(row);
+                    }});
+    list.push_back({false, KvIcon::document, u"Class report"_s, [self, row] {
+                      if (self) self->openReport(row);
+                    }});
+  }
   if (mayEdit(row)) {
     list.push_back({false, KvIcon::settings, u"Edit"_s, [self, row] {
                       if (self) self->openForm(row);

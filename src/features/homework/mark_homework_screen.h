@@ -80,12 +80,14 @@ private:
   struct Loaded {
     std::vector<Json> rows;
     std::optional<QString> staffId;
+    QString userId;
     QHash<QString, QString> sectionLabels, sectionClasses, classNames;
     QStringList classOrder;
   };
   std::shared_ptr<Loaded> fetched_ = std::make_shared<Loaded>();
   std::vector<Json> rows_;
   std::optional<QString> staffId_;
+  QString userId_;
   QHash<QString, QString> sectionLabels_, sectionClasses_, classNames_;
   QStringList classOrder_;
   bool loaded_ = false;

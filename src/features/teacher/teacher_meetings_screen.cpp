@@ -211,6 +211,7 @@ TeacherMeetingsScreen::TeacherMeetingsScreen(QWidget *parent) : LoadingScreen(pa
     if (self) self->schedule(std::nullopt);
   });
   add->setObjectName(u"addMeeting"_s);
+  add_ = add;
   setHeader(new KvAppBar({.title = u"Parent-Teacher Meetings"_s, .actions = {add, refreshButton()}}, this));
   setContent(deskScroll(column_, 880));
   redraw();
@@ -222,15 +223,31 @@ QCoro::Task<Json> TeacherMeetingsScreen::fetch() {
   Session *session = sessionOf(this);
   if (!session) co_return Json::array();
   ErpApi erp(readClient(*session, readOnce_));
+  auto pupils = read_;
   const std::vector<Json> rows = co_await erp.ptmMeetings();
   Json out = Json::array();
   for (const Json &r : rows) out.push_back(r);
+  // the pupils a meeting may be about: none means "+" could only fail; a failed read leaves it offered
+  *pupils = {};
+  try {
+    TeacherSections sections = co_await loadTeacherSections(erp);
+    std::vector<StudentRecord> students = co_await loadMyStudents(erp, sections);
+    pupils->sections = std::move(sections);
+    pupils->students = std::move(students);
+  } catch (...) {
+  }
   co_return out;
 }
 
 void TeacherMeetingsScreen::present(const Json &data) {
   meetings_.clear();
   for (const Json &m : data) meetings_.push_back(m);
+  if (read_->sections && read_->students) {
+    sections_ = read_->sections;
+    students_ = read_->students;
+  }
+  noPupils_ = students_ && students_->empty();
+  add_->setVisible(!noPupils_);
   loaded_ = true;
   redraw();
 }
@@ -262,8 +279,15 @@ void TeacherMeetingsScreen::redraw() {
                                       {u"close"_s, u"Cancelled"_s, tile_ == PtmTile::cancelled, tap(PtmTile::cancelled), count(PtmTile::cancelled)},
                                       {u"users"_s, u"Total"_s, tile_ == PtmTile::all, tap(PtmTile::all), count(PtmTile::all)}},
                                      host));
+  if (noPupils_)
+    column_->addWidget(deskNoteRow(u"users"_s, u"No pupils to meet about"_s,
+                                   sections_ && !sections_->staff
+                                       ? u"Your login isn't linked to a staff record yet, so a meeting can't be booked. Please ask the school office."_s
+                                       : u"A meeting is booked about a pupil of your classes, and no class is yours yet."_s,
+                                   host));
   if (meetings_.empty()) {
-    column_->addWidget(deskNoteRow(u"calendar"_s, u"No meetings scheduled"_s, u"Tap + to set up a parent-teacher meeting."_s, host));
+    if (!noPupils_)
+      column_->addWidget(deskNoteRow(u"calendar"_s, u"No meetings scheduled"_s, u"Tap + to set up a parent-teacher meeting."_s, host));
     column_->addStretch(1);
     return;
   }

@@ -21,6 +21,8 @@ public:
   const std::vector<Json> &meetings() const { return meetings_; }
   PtmTile tile() const { return tile_; }
   void selectTile(PtmTile tile);
+  // Whether the member has no pupil to book a meeting about (then the page says so, without "+").
+  bool noPupils() const { return noPupils_; }
   // The shown meetings' ids, in order.
   QStringList shownIds() const;
 
@@ -50,6 +52,14 @@ private:
   bool loaded_ = false;
   std::optional<TeacherSections> sections_;
   std::optional<std::vector<StudentRecord>> students_;
+  // what a load read of the member's classes and pupils, handed to present
+  struct Pupils {
+    std::optional<TeacherSections> sections;
+    std::optional<std::vector<StudentRecord>> students;
+  };
+  std::shared_ptr<Pupils> read_ = std::make_shared<Pupils>();
+  bool noPupils_ = false;
+  QWidget *add_ = nullptr;
   QStringList shown_;
   QVBoxLayout *column_ = nullptr;
 };

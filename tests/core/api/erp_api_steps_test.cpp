@@ -72,14 +72,30 @@ TEST_F(ErpTest, HomeworkWithMaximumMarksIsPatchedAfterCreation) {
   EXPECT_EQ(created.dump(), R"({"id":"h9","title":"Fractions","max_marks":20})");
 }
 
-TEST_F(ErpTest, HomeworkFailsWhenTheMarksPatchFails) {
+TEST_F(ErpTest, HomeworkWhoseCreateKeptTheMarksIsOneRequest) {
+  fake.reply("POST", u"/api/erp/homework"_s, 201, Json{{"id", "h9"}, {"max_marks", 20}});
+  ErpApi::HomeworkExtras extras;
+  extras.maxMarks = 20;
+  const Json created = run(erp.createHomework(false, {}, std::nullopt, false, u"draft"_s, u"s1"_s, std::nullopt,
+                                              u"homework"_s, u"T"_s, extras));
+  EXPECT_EQ(h.paths(), QStringList{u"/api/erp/homework"_s});
+  EXPECT_EQ(created.value("max_marks", Json()), Json(20));
+}
+
+// The homework is stored though its marks are not: the failure carries it, so the form can say
+// what was saved instead of asking for a second copy.
+TEST_F(ErpTest, HomeworkWhoseMarksPatchFailsIsReportedAsPartlyCreated) {
   fake.reply("POST", u"/api/erp/homework"_s, 200, Json{{"id", "h9"}});
-  fake.reply("PATCH", u"/api/erp/homework/h9"_s, 500, Json::object());
+  fake.reply("PATCH", u"/api/erp/homework/h9"_s, 403, Json{{"detail", "This homework was set by another teacher."}});
   ErpApi::HomeworkExtras extras;
   extras.maxMarks = 12.5;
-  EXPECT_THROW(run(erp.createHomework(false, {}, std::nullopt, false, u"draft"_s, u"s1"_s, std::nullopt,
-                                      u"homework"_s, u"T"_s, extras)),
-               ApiError);
+  try {
+    run(erp.createHomework(false, {}, std::nullopt, false, u"draft"_s, u"s1"_s, std::nullopt, u"homework"_s, u"T"_s, extras));
+    ADD_FAILURE() << "no failure";
+  } catch (const PartlyCreated &e) {
+    EXPECT_EQ(e.status, 403);
+    EXPECT_EQ(textOf(e.created.value("id", Json())), u"h9"_s);
+  }
   EXPECT_EQ(lastBody(fake).dump(), R"({"max_marks":12.5})");
 }
 

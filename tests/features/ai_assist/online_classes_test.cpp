@@ -71,6 +71,20 @@ TEST(OnlineClassRows, ATeacherChangesTheClassesForItOrByIt) {
   EXPECT_FALSE(academic::teacherChangesClass(Json{{"created_by", ""}}, std::nullopt, QString()));
 }
 
+// A class started live by a member with no staff record is its own to delete; its edit would save
+// in a staff record's name, so it is not offered.
+TEST(OnlineClassRows, OnlyWhatCanSaveIsOffered) {
+  const Json mine{{"created_by", "u1"}}, others{{"created_by", "u2"}, {"teacher_id", "st9"}};
+  const auto offered = [](const Json &row, std::optional<QString> staff, bool admin) {
+    const auto c = academic::classChangesOffered(row, staff, u"u1"_s, admin);
+    return std::pair(c.edit, c.remove);
+  };
+  EXPECT_EQ(offered(mine, u"st1"_s, false), std::pair(true, true));
+  EXPECT_EQ(offered(mine, std::nullopt, false), std::pair(false, true));
+  EXPECT_EQ(offered(others, std::nullopt, false), std::pair(false, false));
+  EXPECT_EQ(offered(others, std::nullopt, true), std::pair(true, true));
+}
+
 TEST(OnlineClassRows, PlaceAndShortTime) {
   EXPECT_EQ(classPlace(Json{{"class_name", "Class 5"}, {"section_name", "Section A"}}), u"5-A"_s);
   EXPECT_EQ(classPlace(Json{{"class_name", "CLASS  10"}}), u"10"_s);

@@ -12,6 +12,7 @@
 #include "features/homework/child_homework_screen.h"
 #include "features/homework/homework_form_screen.h"
 #include "features/homework/homework_kit.h"
+#include "features/homework/homework_logic.h"
 #include "features/homework/homework_report_screen.h"
 #include "features/homework/homework_submissions_screen.h"
 #include "features/homework/mark_homework_screen.h"
@@ -207,6 +208,48 @@ TEST_F(HomeworkDesk, FormsTakeNoMoreFilesThanTheirRequestCarries) {
   test::run(sheet->addFiles());
   EXPECT_EQ(sheet->files().size(), 8u);
   EXPECT_EQ(lastSnack(), u"Up to 8 files a hand-in."_s);
+}
+
+// The create stored the homework, its marks' follow-up was refused: the form says what was saved
+// and closes, so nothing invites a second copy.
+TEST_F(HomeworkDesk, TeacherFormWhoseMarksFollowUpFailsSaysWhatWasSaved) {
+  sw.signIn(1, "teacher");
+  writes.insert(u"PATCH /api/erp/homework/h9"_s,
+                test::Scripted{403, R"({"detail":"This homework was set by another teacher: only its setter or the principal may change it."})"});
+  auto *form = show(new HomeworkFormScreen);
+  settle(60);
+  int saved = 0;
+  QObject::connect(form, &HomeworkFormScreen::saved, form, [&saved] { ++saved; });
+  form->pickSection(u"11"_s);
+  form->titleField()->setText(u"Ex 6"_s);
+  form->marksField()->setText(u"20"_s);
+  test::run(form->save());
+  settle(20);
+  EXPECT_EQ(sent("POST", u"/api/erp/homework"_s).size(), 1);
+  EXPECT_EQ(sent("PATCH", u"/api/erp/homework/h9"_s).size(), 1);
+  EXPECT_EQ(lastSnack(), u"The homework was saved, but its total marks were not. You don't have access to that. "
+                         "Open it from your homework list to set them."_s)
+      << lastSnack().toStdString();
+  EXPECT_NE(lastSnack(), u"Couldn't create — try again."_s);
+  EXPECT_EQ(saved, 1) << "the list below reloads and shows the one homework";
+}
+
+// A member with no staff record lists every homework, and changes and marks only what it made.
+TEST_F(HomeworkDesk, DeskOfAMemberWithNoStaffRecordListsEveryHomeworkAndChangesItsOwn) {
+  sw.signIn(1, "staff");
+  replies.remove(u"/api/erp/staff/me"_s);
+  replies.insert(u"/api/erp/homework"_s,
+                 Json{{"items", Json::array({Json{{"id", "h1"}, {"title", "Mine"}, {"created_by", "u1"}, {"section_id", 11}},
+                                             Json{{"id", "h2"}, {"title", "A teacher's"}, {"teacher_id", "8"}, {"section_id", 21}},
+                                             Json{{"id", "h3"}, {"title", "Another member's"}, {"created_by", "u2"}}})}});
+  auto *desk = show(new MarkHomeworkScreen);
+  settle(80);
+  ASSERT_EQ(desk->rows().size(), 3u);
+  EXPECT_TRUE(desk->mayEdit(desk->rows()[0]));
+  EXPECT_FALSE(desk->mayEdit(desk->rows()[1]));
+  EXPECT_FALSE(desk->mayEdit(desk->rows()[2]));
+  EXPECT_TRUE(marksHomework(desk->rows()[0], std::nullopt, u"u1"_s));
+  EXPECT_FALSE(marksHomework(desk->rows()[1], std::nullopt, u"u1"_s));
 }
 
 TEST_F(HomeworkDesk, EditKeepsAClosedHomeworkClosedAndAFailedSaveKeepsTheForm) {

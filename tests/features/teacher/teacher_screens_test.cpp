@@ -259,6 +259,41 @@ TEST_F(TeacherDesk, MeetingLinksOfOtherSchemesAreNeverOpened) {
   EXPECT_EQ(fakes.urls->opened.back().toString(), u"https://meet.example.org/room");
 }
 
+// "+" is offered only to a member with a pupil to book a meeting about; one with none is told why.
+TEST_F(TeacherDesk, MeetingsSayWhenThereIsNoPupilToMeetAbout) {
+  struct Case {
+    const char *name;
+    bool staffRecord;
+    bool pupils;
+    const char *sentence; // none: "+" is offered
+  };
+  for (const Case &c : {Case{"a teacher of a class", true, true, nullptr},
+                        Case{"a teacher whose classes are empty", true, false,
+                             "A meeting is booked about a pupil of your classes, and no class is yours yet."},
+                        Case{"a member with no staff record", false, true,
+                             "Your login isn't linked to a staff record yet, so a meeting can't be booked. Please ask the school office."}}) {
+    SCOPED_TRACE(c.name);
+    if (!c.staffRecord) replies.remove(u"/api/erp/staff/me"_s);
+    if (!c.pupils) replies.insert(u"/api/erp/students"_s, Json{{"items", Json::array()}});
+    sw.session.client.clearCache(); // each case reads afresh
+    auto *screen = show(new TeacherMeetingsScreen);
+    settle(60);
+    auto *add = screen->findChild<QWidget *>(u"addMeeting"_s);
+    ASSERT_TRUE(add);
+    const QStringList shown = labels(screen, QString());
+    EXPECT_EQ(screen->noPupils(), c.sentence != nullptr);
+    EXPECT_EQ(add->isVisibleTo(screen), c.sentence == nullptr);
+    if (c.sentence) {
+      EXPECT_TRUE(shown.contains(u"No pupils to meet about"_s)) << shown.join(u" | "_s).toStdString();
+      EXPECT_TRUE(shown.contains(QString::fromUtf8(c.sentence))) << shown.join(u" | "_s).toStdString();
+      EXPECT_FALSE(shown.contains(u"Tap + to set up a parent-teacher meeting."_s));
+    } else {
+      EXPECT_TRUE(shown.contains(u"Tap + to set up a parent-teacher meeting."_s)) << shown.join(u" | "_s).toStdString();
+    }
+    delete screen;
+  }
+}
+
 TEST_F(TeacherDesk, ScheduleSheetKeepsTheSchoolDayAndSendsUtc) {
   auto *page = show(new QWidget);
   QPromise<std::vector<StudentRecord>> none;
