@@ -109,6 +109,7 @@
 #include "features/common/date_control.h"
 #include "support/rebased_transport.h"
 #include "support/standin_process.h"
+#include "event_wait.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -494,7 +495,7 @@ public:
         co_await std::move(t);
         *done = true;
       }(atlas::probeWrites(principal, port_, *session.client.token(), probeRoutes_), finished);
-      while (!QTest::qWaitFor([&] { return *finished; }, settleMs)) {
+      while (!atlas::waitOnEvents([&] { return *finished; }, settleMs)) {
       }
     }
   }
@@ -697,7 +698,7 @@ public:
         *into = Json();
       }
     }(std::move(task), result);
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, settleMs)) return Json();
+    if (!atlas::waitOnEvents([&] { return result->has_value(); }, settleMs)) return Json();
     return **result;
   }
   static QCoro::Task<Json> readJson(Session &session, QString path) { co_return co_await session.client.get(path); }
@@ -1315,7 +1316,7 @@ private:
     auto watched = [](QCoro::Task<QString> t, std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<void> {
       *into = co_await std::move(t);
     }(std::move(task), result);
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, settleMs)) return u"no answer in 20 s"_s;
+    if (!atlas::waitOnEvents([&] { return result->has_value(); }, settleMs)) return u"no answer in 20 s"_s;
     return **result;
   }
 
@@ -1325,7 +1326,7 @@ private:
     auto watched = [](QCoro::Task<T> t, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<void> {
       *into = co_await std::move(t);
     }(std::move(task), result);
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, settleMs)) return T{};
+    if (!atlas::waitOnEvents([&] { return result->has_value(); }, settleMs)) return T{};
     return **result;
   }
 
