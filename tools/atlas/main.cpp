@@ -1405,7 +1405,7 @@ private:
         QPainter paint(&picture);
         for (QWidget *sheet : sheets) paint.drawPixmap(sheet->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), sheet->grab());
       }
-      if (!picture.save(file)) fail(what, u"could not write "_s + file);
+      if (keep_ && !picture.save(file)) fail(what, u"could not write "_s + file);
       if (!settled) fail(what, at + u"still loading after "_s + QString::number(settleMs / 1000) + u" s"_s);
       refused << atlas::RefusalLog::take();
       if (checked) {
@@ -1820,7 +1820,7 @@ private:
       if (!qobject_cast<QDialog *>(window)) paint.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), window->grab());
     }
     const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
-    if (!picture.save(file)) fail(folder + u"/"_s + name, u"could not write "_s + file);
+    if (keep_ && !picture.save(file)) fail(folder + u"/"_s + name, u"could not write "_s + file);
   }
 
   // The dialog's main button pressed once with its fields as they opened (writes held back):
@@ -1942,6 +1942,8 @@ public:
   void probingWith(std::vector<atlas::RouteRow> routes) { probeRoutes_ = std::move(routes); }
   // On: no pictures and one width; the screens are opened and pressed, their looks not checked.
   void lean(bool on) { lean_ = on; }
+  // Off: the pictures are drawn and checked but not written, when no folder keeps them.
+  void keepPictures(bool on) { keep_ = on; }
   int pressed() const { return pressed_; }
   int opened() const { return opened_; }
 
@@ -1951,7 +1953,7 @@ private:
     if (lean_) return {QSize(1280, 800)};
     return {QSize(1280, 800), QSize(390, 844)};
   }
-  bool dialogs_ = false, trials_ = false, lean_ = false;
+  bool dialogs_ = false, trials_ = false, lean_ = false, keep_ = true;
   std::vector<atlas::RouteRow> probeRoutes_;
   int pressed_ = 0, opened_ = 0;
   QString lastShot_;
@@ -2185,6 +2187,7 @@ int main(int argc, char **argv) {
   atlas.openingDialogs(args.isSet(dialogsOption));
   atlas.sendingTrials(trials);
   atlas.lean(args.isSet(leanOption));
+  atlas.keepPictures(args.isSet(outOption));
   if (probe) {
     std::vector<atlas::RouteRow> table = routeTable(args.value(standinOption));
     if (table.empty()) {
@@ -2222,7 +2225,7 @@ int main(int argc, char **argv) {
     }
   }
 
-  QTextStream(stdout) << "pictures in " << out.absolutePath() << "\n"
+  QTextStream(stdout) << (args.isSet(outOption) ? u"pictures in "_s + out.absolutePath() : u"pictures drawn, none kept (--out keeps them)"_s) << "\n"
                       << atlas.rendered().join(u"\n"_s) << "\n"
                       << atlas.pressed() << " button(s) pressed, " << atlas.opened() << " dialog(s) and picker(s) drawn\n"
                       << atlas.failures() << " failure(s)" << Qt::endl;
