@@ -1359,7 +1359,12 @@ private:
           if (!c.id.isEmpty()) return c.id;
         return std::nullopt;
       };
-      (void)QTest::qWaitFor([&] { return firstChoice().has_value(); }, settleMs);
+      // the choices, or their loads over without one: no later answer brings one then
+      int quiet = 0;
+      (void)QTest::qWaitFor([&] {
+        if (firstChoice()) return true;
+        return atlas::RefusalLog::inFlight() > 0 ? (quiet = 0, false) : ++quiet >= 3;
+      }, settleMs);
       if (const std::optional<QString> id = firstChoice()) report.set(f.key, *id);
     }
     QTest::qWait(0);
