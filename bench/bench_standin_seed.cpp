@@ -7,10 +7,12 @@
 
 namespace {
 
+using kavrel::test::StandinProcess;
+
 void StandinSeedsTheDemoSchool(benchmark::State &state) {
   for (auto _ : state) {
     // timed from the start of the process to its "PORT" line, which follows the seed
-    kavrel::test::StandinProcess standin(QStringLiteral(KAVREL_STANDIN_PATH));
+    StandinProcess standin(QStringLiteral(KAVREL_STANDIN_PATH), {}, StandinProcess::Seeding::fresh);
     state.PauseTiming();
     if (standin.port() == 0) state.SkipWithError(standin.failure().toStdString().c_str());
     standin.stop();
@@ -18,6 +20,19 @@ void StandinSeedsTheDemoSchool(benchmark::State &state) {
   }
 }
 BENCHMARK(StandinSeedsTheDemoSchool)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The same school copied from the template a stand-in seeded before, as the tests start it.
+void StandinCopiesTheSeededSchool(benchmark::State &state) {
+  { StandinProcess first(QStringLiteral(KAVREL_STANDIN_PATH)); } // leaves the template when there is none
+  for (auto _ : state) {
+    StandinProcess standin(QStringLiteral(KAVREL_STANDIN_PATH));
+    state.PauseTiming();
+    if (standin.port() == 0) state.SkipWithError(standin.failure().toStdString().c_str());
+    standin.stop();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(StandinCopiesTheSeededSchool)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

@@ -1,7 +1,10 @@
 #include "service/db.h"
 
+#include <QScopeGuard>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUuid>
+#include <sqlite3.h>
 #include <utility>
 
 namespace kavrel::standin {
@@ -167,6 +170,44 @@ void Db::runMany(const QString &sql, const QList<QVariantList> &rows) {
 QVariant Db::scalar(const QString &sql, const QVariantList &binds) {
   QSqlQuery q = run(sql, binds);
   return q.next() ? q.value(0) : QVariant();
+}
+
+namespace {
+
+// The connection Qt's SQLite driver holds: the same library, linked once into the process.
+sqlite3 *handleOf(const QSqlDatabase &db) {
+  const QVariant v = db.driver()->handle();
+  if (!v.isValid() || qstrcmp(v.typeName(), "sqlite3*") != 0) throw DbError("the store is not SQLite");
+  return *static_cast<sqlite3 *const *>(v.constData());
+}
+
+void copyPages(sqlite3 *from, sqlite3 *to) {
+  sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
+  if (!backup) throw DbError(std::string("cannot copy the store: ") + sqlite3_errmsg(to));
+  const int step = sqlite3_backup_step(backup, -1);
+  if (sqlite3_backup_finish(backup) != SQLITE_OK || step != SQLITE_DONE)
+    throw DbError(std::string("cannot copy the store: ") + sqlite3_errstr(step));
+}
+
+// Copies the store to or from the file at `path`, opened with `flags` for this copy alone.
+void copyWithFile(sqlite3 *store, const QString &path, int flags, bool toFile) {
+  sqlite3 *file = nullptr;
+  const int opened = sqlite3_open_v2(path.toUtf8().constData(), &file, flags, nullptr);
+  const auto close = qScopeGuard([&] { sqlite3_close(file); });
+  if (opened != SQLITE_OK) throw DbError("cannot open " + path.toStdString() + ": " + sqlite3_errstr(opened));
+  toFile ? copyPages(store, file) : copyPages(file, store);
+}
+
+} // namespace
+
+void Db::saveTo(const QString &path) {
+  if (depth_ != 0) throw DbError("a store is copied outside any work");
+  copyWithFile(handleOf(db_), path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, true);
+}
+
+void Db::loadFrom(const QString &path) {
+  if (depth_ != 0) throw DbError("a store is copied outside any work");
+  copyWithFile(handleOf(db_), path, SQLITE_OPEN_READONLY, false);
 }
 
 Db::Work::Work(Db &db) : db_(db), level_(db.depth_ + 1) {

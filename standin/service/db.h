@@ -31,6 +31,11 @@ public:
   // The first row's first column, or an invalid variant when there is no row.
   QVariant scalar(const QString &sql, const QVariantList &binds = {});
 
+  // The whole store page by page (SQLite's backup), outside any work: written to the file
+  // `path`, or replacing this store with the file's. A copy is the same store, ids and all.
+  void saveTo(const QString &path);
+  void loadFrom(const QString &path);
+
   // All-or-nothing work: commits when `body` returns, rolls back when it throws. Inside other
   // work (a request's own transaction, above all) it is a savepoint: its writes are undone when
   // it throws and kept with the outer work otherwise, so only the outermost work commits.

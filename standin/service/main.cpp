@@ -60,7 +60,11 @@ int main(int argc, char **argv) {
   const QCommandLineOption kindTable(u"kinds"_s, u"Prints every kind of the records engine with its page and who reads and writes it, as JSON, and quits."_s);
   const QCommandLineOption trials(u"trials"_s, u"Takes requests marked \"X-Kavrel-Trial: 1\": each is answered as it would be and then "
                                                "undone, with nothing kept (for the tests' checks of who may write what)."_s);
-  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries, routeTable, kindTable, trials});
+  const QCommandLineOption seeded(u"template"_s, u"A copy of the seeded demo school: the store starts as a copy of FILE when FILE is a "
+                                                 "fresh one of this program's with the same passwords, and is seeded and copied to FILE "
+                                                 "otherwise (for tests that start many stand-ins)."_s,
+                                  u"FILE"_s);
+  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries, routeTable, kindTable, trials, seeded});
   args.process(app);
 
   const auto portNumber = quint16(wholeOption(args, port, 0, 0, 65535));
@@ -68,8 +72,11 @@ int main(int argc, char **argv) {
 
   try {
     Db db(args.value(dbPath));
-    seedDemo(db, demoPassword(args, password));
-    if (const qint64 extra = wholeOption(args, ledgerEntries, 0, 0, 1000000); extra > 0) {
+    // the tables print what the code holds, not what is seeded
+    const bool table = args.isSet(routeTable) || args.isSet(kindTable);
+    if (!table && args.isSet(seeded)) seedDemoFrom(db, demoPassword(args, password), args.value(seeded));
+    else if (!table) seedDemo(db, demoPassword(args, password));
+    if (const qint64 extra = table ? 0 : wholeOption(args, ledgerEntries, 0, 0, 1000000); extra > 0) {
       const QString school = db.scalar(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s).toString();
       const QDate today = QDate::currentDate();
       ledger::generateEntries(db, school, int(extra), ledger::financialYearStart(today), today);

@@ -8,6 +8,13 @@
 #include "service/seed_parts.h"
 #include "service/routes.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <cstdio>
+#include <unistd.h>
+
 namespace kavrel::standin {
 
 using namespace Qt::StringLiterals;
@@ -74,7 +81,60 @@ void seedClassTenAccount(seeding::School &s, const QStringList &passwords) {
   s.db.run(u"UPDATE students SET user_id = ? WHERE id = ?"_s, {id, student});
 }
 
+// How old a template may be: the class seeded as running now runs for 25 minutes more.
+constexpr qint64 templateMaxAgeSecs = 15 * 60;
+
+// A fresh template of this very program (not of a build before it), from today.
+bool freshTemplate(const QString &path) {
+  const QFileInfo file(path);
+  if (!file.isFile()) return false;
+  const QDateTime written = file.lastModified(), now = QDateTime::currentDateTime();
+  const QFileInfo program(QCoreApplication::applicationFilePath());
+  return written.date() == now.date() && written.secsTo(now) <= templateMaxAgeSecs && written >= program.lastModified();
+}
+
+// Whether the template's demo accounts take these passwords: read from the file, not copied yet.
+bool seededWith(const QString &path, const QStringList &passwords) {
+  const QString name = u"standin-template-"_s + newId();
+  bool same = true;
+  {
+    QSqlDatabase file = QSqlDatabase::addDatabase(u"QSQLITE"_s, name);
+    file.setConnectOptions(u"QSQLITE_OPEN_READONLY"_s);
+    file.setDatabaseName(path);
+    same = file.open();
+    for (const char *role : {"principal", "teacher", "student", "parent"}) {
+      if (!same) break;
+      QSqlQuery q(file);
+      same = q.prepare(u"SELECT password_salt, password_hash FROM users WHERE email = ?"_s);
+      q.addBindValue(emailOf(role));
+      same = same && q.exec() && q.next() &&
+             passwordMatches(passwordOf(QString::fromLatin1(role), passwords), q.value(0).toByteArray(), q.value(1).toByteArray());
+    }
+    file.close();
+  }
+  QSqlDatabase::removeDatabase(name);
+  return same;
+}
+
 } // namespace
+
+void seedDemoFrom(Db &db, const QString &demoPassword, const QString &templatePath) {
+  if (db.scalar(u"SELECT 1 FROM schools WHERE slug = 'kavreldemo'"_s).isValid()) return;
+  if (freshTemplate(templatePath) && seededWith(templatePath, demoPassword.split(u','))) {
+    db.loadFrom(templatePath);
+    if (db.scalar(u"SELECT 1 FROM schools WHERE slug = 'kavreldemo'"_s).isValid()) return;
+  }
+  seedDemo(db, demoPassword);
+  // each process writes a file of its own, and the rename puts it in place whole
+  const QString part = templatePath + u".part-"_s + QString::number(::getpid());
+  try {
+    db.saveTo(part);
+    if (std::rename(part.toLocal8Bit().constData(), templatePath.toLocal8Bit().constData()) != 0) throw DbError("cannot rename");
+  } catch (const DbError &e) {
+    std::remove(part.toLocal8Bit().constData());
+    std::fprintf(stderr, "kavrel-standin: no template written to %s: %s\n", templatePath.toLocal8Bit().constData(), e.what());
+  }
+}
 
 void seedDemo(Db &db, const QString &demoPassword) {
   if (db.scalar(u"SELECT 1 FROM schools WHERE slug = 'kavreldemo'"_s).isValid()) return;

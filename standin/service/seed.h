@@ -13,4 +13,11 @@ inline constexpr auto demoSchoolCode = "kavreldemo";
 // teacher, student and parent accounts in that order; the other accounts take the first.
 void seedDemo(Db &db, const QString &demoPassword);
 
+// The same school, copied from the file `templatePath` when that is a copy this program seeded
+// in the last minutes of today with the same passwords; otherwise seeded afresh, and then copied
+// to that file for the next start (written aside and renamed, so a reader never sees half).
+// What is seeded relative to now (the class running now, the quiz open now) still holds in a
+// copy that young. A store that holds the school already is left as it is.
+void seedDemoFrom(Db &db, const QString &demoPassword, const QString &templatePath);
+
 } // namespace kavrel::standin

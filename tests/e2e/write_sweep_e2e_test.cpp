@@ -5,8 +5,10 @@
 #include "e2e/standin_fixture.h"
 #include "features/exams/section_datesheet_screen.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QThread>
 #include <iostream>
 
 namespace kavrel {
@@ -306,7 +308,12 @@ protected:
     return out;
   }
   std::map<QString, Shown> stableReads() {
+    QElapsedTimer since;
+    since.start();
     std::map<QString, Shown> first = readAll();
+    // a second apart at least: a clock read to the second (/health's time) differs between them
+    // however fast the reads are
+    if (since.elapsed() < 1100) QThread::msleep(quint64(1100 - since.elapsed()));
     const std::map<QString, Shown> second = readAll();
     for (auto it = first.begin(); it != first.end();)
       it = second.contains(it->first) && second.at(it->first) == it->second ? std::next(it) : first.erase(it);

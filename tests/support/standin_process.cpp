@@ -4,10 +4,13 @@
 
 namespace kavrel::test {
 
-StandinProcess::StandinProcess(const QString &program, const QStringList &extra) {
+StandinProcess::StandinProcess(const QString &program, const QStringList &extra, Seeding seeding) {
   QStringList args{QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--db"), QStringLiteral(":memory:"),
                    QStringLiteral("--demo-password"), QString::fromLatin1(demoPassword),
                    QStringLiteral("--stop-with-stdin")};
+  // one template per program and password: a stand-in given others seeds its own
+  if (seeding == Seeding::copied && !extra.contains(QStringLiteral("--demo-password")))
+    args << QStringLiteral("--template") << program + QStringLiteral(".seeded.sqlite");
   args += extra;
   process_.setProcessChannelMode(QProcess::SeparateChannels);
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

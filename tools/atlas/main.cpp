@@ -109,6 +109,7 @@
 #include "features/common/date_control.h"
 #include "support/rebased_transport.h"
 #include "support/standin_process.h"
+#include "event_wait.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -494,7 +495,7 @@ public:
         co_await std::move(t);
         *done = true;
       }(atlas::probeWrites(principal, port_, *session.client.token(), probeRoutes_), finished);
-      while (!QTest::qWaitFor([&] { return *finished; }, settleMs)) {
+      while (!atlas::waitOnEvents([&] { return *finished; }, settleMs)) {
       }
     }
   }
@@ -697,7 +698,7 @@ public:
         *into = Json();
       }
     }(std::move(task), result);
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, settleMs)) return Json();
+    if (!atlas::waitOnEvents([&] { return result->has_value(); }, settleMs)) return Json();
     return **result;
   }
   static QCoro::Task<Json> readJson(Session &session, QString path) { co_return co_await session.client.get(path); }
@@ -1315,7 +1316,7 @@ private:
     auto watched = [](QCoro::Task<QString> t, std::shared_ptr<std::optional<QString>> into) -> QCoro::Task<void> {
       *into = co_await std::move(t);
     }(std::move(task), result);
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, settleMs)) return u"no answer in 20 s"_s;
+    if (!atlas::waitOnEvents([&] { return result->has_value(); }, settleMs)) return u"no answer in 20 s"_s;
     return **result;
   }
 
@@ -1325,7 +1326,7 @@ private:
     auto watched = [](QCoro::Task<T> t, std::shared_ptr<std::optional<T>> into) -> QCoro::Task<void> {
       *into = co_await std::move(t);
     }(std::move(task), result);
-    if (!QTest::qWaitFor([&] { return result->has_value(); }, settleMs)) return T{};
+    if (!atlas::waitOnEvents([&] { return result->has_value(); }, settleMs)) return T{};
     return **result;
   }
 
@@ -1358,7 +1359,12 @@ private:
           if (!c.id.isEmpty()) return c.id;
         return std::nullopt;
       };
-      (void)QTest::qWaitFor([&] { return firstChoice().has_value(); }, settleMs);
+      // the choices, or their loads over without one: no later answer brings one then
+      int quiet = 0;
+      (void)QTest::qWaitFor([&] {
+        if (firstChoice()) return true;
+        return atlas::RefusalLog::inFlight() > 0 ? (quiet = 0, false) : ++quiet >= 3;
+      }, settleMs);
       if (const std::optional<QString> id = firstChoice()) report.set(f.key, *id);
     }
     QTest::qWait(0);
@@ -1404,7 +1410,7 @@ private:
         QPainter paint(&picture);
         for (QWidget *sheet : sheets) paint.drawPixmap(sheet->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), sheet->grab());
       }
-      if (!picture.save(file)) fail(what, u"could not write "_s + file);
+      if (keep_ && !picture.save(file)) fail(what, u"could not write "_s + file);
       if (!settled) fail(what, at + u"still loading after "_s + QString::number(settleMs / 1000) + u" s"_s);
       refused << atlas::RefusalLog::take();
       if (checked) {
@@ -1819,7 +1825,7 @@ private:
       if (!qobject_cast<QDialog *>(window)) paint.drawPixmap(window->mapToGlobal(QPoint(0, 0)) - app.mapToGlobal(QPoint(0, 0)), window->grab());
     }
     const QString file = out_.filePath(folder + u"/"_s + name + u"-"_s + QString::number(size.width()) + u".png"_s);
-    if (!picture.save(file)) fail(folder + u"/"_s + name, u"could not write "_s + file);
+    if (keep_ && !picture.save(file)) fail(folder + u"/"_s + name, u"could not write "_s + file);
   }
 
   // The dialog's main button pressed once with its fields as they opened (writes held back):
@@ -1941,6 +1947,8 @@ public:
   void probingWith(std::vector<atlas::RouteRow> routes) { probeRoutes_ = std::move(routes); }
   // On: no pictures and one width; the screens are opened and pressed, their looks not checked.
   void lean(bool on) { lean_ = on; }
+  // Off: the pictures are drawn and checked but not written, when no folder keeps them.
+  void keepPictures(bool on) { keep_ = on; }
   int pressed() const { return pressed_; }
   int opened() const { return opened_; }
 
@@ -1950,7 +1958,7 @@ private:
     if (lean_) return {QSize(1280, 800)};
     return {QSize(1280, 800), QSize(390, 844)};
   }
-  bool dialogs_ = false, trials_ = false, lean_ = false;
+  bool dialogs_ = false, trials_ = false, lean_ = false, keep_ = true;
   std::vector<atlas::RouteRow> probeRoutes_;
   int pressed_ = 0, opened_ = 0;
   QString lastShot_;
@@ -2184,6 +2192,7 @@ int main(int argc, char **argv) {
   atlas.openingDialogs(args.isSet(dialogsOption));
   atlas.sendingTrials(trials);
   atlas.lean(args.isSet(leanOption));
+  atlas.keepPictures(args.isSet(outOption));
   if (probe) {
     std::vector<atlas::RouteRow> table = routeTable(args.value(standinOption));
     if (table.empty()) {
@@ -2221,7 +2230,7 @@ int main(int argc, char **argv) {
     }
   }
 
-  QTextStream(stdout) << "pictures in " << out.absolutePath() << "\n"
+  QTextStream(stdout) << (args.isSet(outOption) ? u"pictures in "_s + out.absolutePath() : u"pictures drawn, none kept (--out keeps them)"_s) << "\n"
                       << atlas.rendered().join(u"\n"_s) << "\n"
                       << atlas.pressed() << " button(s) pressed, " << atlas.opened() << " dialog(s) and picker(s) drawn\n"
                       << atlas.failures() << " failure(s)" << Qt::endl;
