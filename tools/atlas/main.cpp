@@ -1528,6 +1528,13 @@ private:
     return out + last;
   }
 
+  // The button of `root` worth pressing that `label` names now.
+  static QPointer<QAbstractButton> shownNow(QWidget *root, bool inDialog, const QString &label) {
+    for (const auto &[button, named] : pressable(root, inDialog))
+      if (named == label) return button;
+    return nullptr;
+  }
+
   // Whether `b` sits on a row of a list of `root`: a tile, a tapped row or a platform row.
   static bool inRow(const QWidget *b, const QWidget *root) {
     for (const QWidget *p = b->parentWidget(); p && p != root; p = p->parentWidget())
@@ -1683,9 +1690,12 @@ private:
       app.resize(size);
       QTest::qWait(0);
       const QString at = u"at "_s + QString::number(size.width()) + u" wide: "_s;
-      for (const auto &[button, label] : pressable(root, inDialog)) {
-        if (!button || !root || !button->isVisibleTo(root) || !button->isEnabled()) continue;
+      for (const auto &[first, label] : pressable(root, inDialog)) {
+        if (!root) break;
         if (size.width() != 1280 && !opening.contains(label)) continue;
+        // a press that draws the page again (an Approve) leaves the next buttons to be found afresh
+        const QPointer<QAbstractButton> button = first ? first : shownNow(root, inDialog, label);
+        if (!button || !button->isVisibleTo(root) || !button->isEnabled()) continue;
         pressOne(button, label, size, at);
       }
     }
@@ -1698,8 +1708,9 @@ private:
     // then it and what the choices brought pressed
     if (trials_ && root && makeChoices(root) > 0 && root) {
       QTest::qWait(0);
-      for (const auto &[button, label] : pressable(root, inDialog)) {
+      for (const auto &[first, label] : pressable(root, inDialog)) {
         if (!root) break;
+        const QPointer<QAbstractButton> button = first ? first : shownNow(root, inDialog, label);
         if (!button || !button->isVisibleTo(root) || !button->isEnabled()) continue;
         if (pressedLabels.contains(label) && button != pageMain(root)) continue;
         pressOne(button, label, QSize(1280, 800), u"at 1280 wide, its choices made: "_s);
