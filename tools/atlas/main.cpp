@@ -14,8 +14,11 @@
 // and checks every dialog, sheet and popup that opens, and the picker of its first date field:
 // one wider than the window or past its edge, a field squashed below its own text, a main
 // button out of reach, black corners. With --trials the writes are sent marked as trials, which
-// the stand-in answers and undoes, and each menu entry of a screen's buttons is chosen too; with
-// --probe (and --trials) each account then tries every write of a page its pages did not send.
+// the stand-in answers and undoes; each menu entry of a screen's buttons is chosen, rows of each
+// kind are tapped and every action they offer pressed, a file picker hands over a small fixture,
+// and a page's or dialog's unchosen drop-downs take their first choice before its main button is
+// pressed again; with --probe (and --trials) each account then tries every write of a page its
+// pages did not send.
 //   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE] [--dialogs]
 //         [--trials | --probe] [--lean] [--office-pages K/N]
 #include "atlas_checks.h"
@@ -2023,7 +2026,9 @@ private:
     drawOver(app, window, folder, name + u"-error"_s, size);
     const QString what = folder + u"/"_s + name + u"-error"_s;
     QStringList faults = atlas::errorStateFaults(window);
-    if (inSight) faults << atlas::pushedFaults(pressed);
+    // a button that moves with no message shown moved with what the press added (a picked file's
+    // line), not with an error
+    if (inSight && atlas::messageShown(window)) faults << atlas::pushedFaults(pressed);
     for (qsizetype i = 0; i < std::min<qsizetype>(faults.size(), 4); ++i)
       fail(what, at + u"after \""_s + label + u"\": "_s + faults[i], atlas::FaultKind::layout);
     if (faults.size() > 4) fail(what, at + QString::number(faults.size() - 4) + u" more faults of the error state"_s, atlas::FaultKind::layout);
