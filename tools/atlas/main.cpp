@@ -14,8 +14,11 @@
 // and checks every dialog, sheet and popup that opens, and the picker of its first date field:
 // one wider than the window or past its edge, a field squashed below its own text, a main
 // button out of reach, black corners. With --trials the writes are sent marked as trials, which
-// the stand-in answers and undoes, and each menu entry of a screen's buttons is chosen too; with
-// --probe (and --trials) each account then tries every write of a page its pages did not send.
+// the stand-in answers and undoes; each menu entry of a screen's buttons is chosen, rows of each
+// kind are tapped and every action they offer pressed, a file picker hands over a small fixture,
+// and a page's or dialog's unchosen drop-downs take their first choice before its main button is
+// pressed again; with --probe (and --trials) each account then tries every write of a page its
+// pages did not send.
 //   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE] [--dialogs]
 //         [--trials | --probe] [--lean] [--office-pages K/N]
 #include "atlas_checks.h"
@@ -29,6 +32,7 @@
 #include "core/session/role_key.h"
 #include "core/session/secure_storage.h"
 #include "features/account/account_menu.h"
+#include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
@@ -209,13 +213,10 @@ const std::vector<Account> &allAccounts() {
   return all;
 }
 
-// What the buttons the atlas presses may ask of the platform: nothing leaves the run. A file is
-// never picked, saved, printed, shared or opened elsewhere; documents still convert to PDF and
+// What the buttons the atlas presses may ask of the platform: nothing leaves the run. A picker
+// hands over a small fixture of the kind it asks for, so an upload goes on to its write; a file
+// is never saved, printed, shared or opened elsewhere; documents still convert to PDF and
 // pictures for their previews.
-struct NoFilePicker : FilePicker {
-  QCoro::Task<std::optional<PickedFile>> pickFile(PickType, QStringList, qint64) override { co_return std::nullopt; }
-  QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList, qint64) override { co_return {}; }
-};
 struct NoSavePanels : OpenSavePanels {
   QCoro::Task<std::optional<QString>> chooseSavePath(QString) override { co_return std::nullopt; }
 };
@@ -234,7 +235,7 @@ struct NoPhotoCamera : PhotoCamera {
   QCoro::Task<CameraPhoto> takePhoto(QWidget *, int, int) override { co_return CameraPhoto{}; }
 };
 void keepEverythingInside() {
-  Plugins::set(std::unique_ptr<FilePicker>(std::make_unique<NoFilePicker>()));
+  Plugins::set(std::unique_ptr<FilePicker>(std::make_unique<atlas::FixtureFilePicker>()));
   Plugins::set(std::unique_ptr<OpenSavePanels>(std::make_unique<NoSavePanels>()));
   Plugins::set(std::unique_ptr<Printing>(std::make_unique<NoPrinting>()));
   Plugins::set(std::unique_ptr<ShareSheet>(std::make_unique<NoShareSheet>()));
@@ -242,21 +243,30 @@ void keepEverythingInside() {
   Plugins::set(std::unique_ptr<PhotoCamera>(std::make_unique<NoPhotoCamera>()));
 }
 
-// Buttons the atlas does not press on a screen: those that leave the session or the page, step
-// or reload what the page shows, make a file (print, export, download: the platform's dialogs,
-// not the app's, and the whole school's documents made first), or reach for a camera, a
-// microphone or the speakers. Writes
-// are held back besides (RefusalLog::holdWrites), so a button that writes without asking first
-// changes nothing.
+// A window's own way out, the label alone ("Cancel", "Close", "Done"); on a row of a page, or in
+// a row's menu, the same word is that row's action (a gate pass's Cancel).
+bool dismisses(const QString &label) {
+  static const QRegularExpression out(u"^(back|close|cancel|done|discard|leave)$"_s, QRegularExpression::CaseInsensitiveOption);
+  return out.match(label.trimmed()).hasMatch();
+}
+
+// Buttons the atlas does not press on a screen: those that leave the session, step or reload
+// what the page shows, make a file (print, export, download: the platform's dialogs, not the
+// app's, and the whole school's documents made first), or reach for a camera, a microphone, the
+// phone or the speakers, and a window's own way out (dismisses). Writes are held back besides
+// (RefusalLog::holdWrites) outside a trial run, so a button that writes without asking first
+// changes nothing. An action that only begins with such a word ("Cancel invoice", "Record
+// payment", "Stop sharing", "Share with class") is pressed like any other.
 bool leftAlone(const QAbstractButton *b, const QString &label) {
   static const QRegularExpression words(
-      u"^(back|close|cancel|done|discard|leave|sign ?out|log ?out|switch (school|role|account)|delete (my )?account|"
+      u"^(sign ?out|log ?out|switch (school|role|account)|delete (my )?account|"
       "refresh|reload|retry|try again|previous|next|earlier|later|today|load more|show (more|less)|check what|"
-      "play|pause|stop|listen|speak|record|scan|call|camera|take (a )?photo|mic|voice)\\b|"
-      "\\b(print|export|download|excel|csv|pdf|share|save as|email (it|them))\\b"_s,
+      "play|pause|listen|speak|scan|call|camera|take (a )?photo|mic|voice|stop (listening|recording|playing)|"
+      "record (voice|audio|video))\\b|^stop$|"
+      "\\b(print|export|download|excel|csv|pdf|share(?! with)|save as|email (it|them))\\b"_s,
       QRegularExpression::CaseInsensitiveOption);
   static const QStringList names = {u"back"_s, u"refresh"_s, u"retry"_s, u"previous"_s, u"next"_s, u"monthPrev"_s, u"monthNext"_s};
-  return words.match(label.trimmed()).hasMatch() || names.contains(b->objectName());
+  return dismisses(label) || words.match(label.trimmed()).hasMatch() || names.contains(b->objectName());
 }
 
 class Atlas {
@@ -1498,7 +1508,7 @@ private:
   // none with a menu of its own, none left alone; one of each name. Inside an open dialog,
   // neither its main button nor the one that closes it.
   static QList<std::pair<QPointer<QAbstractButton>, QString>> pressable(QWidget *root, bool inDialog) {
-    QList<std::pair<QPointer<QAbstractButton>, QString>> out;
+    QList<std::pair<QPointer<QAbstractButton>, QString>> out, last;
     QSet<QString> seen;
     for (QAbstractButton *b : root->findChildren<QAbstractButton *>()) {
       if (!b->isVisibleTo(root) || b->window() != root->window() || !b->isEnabled() || b->isCheckable() || b->width() <= 0) continue;
@@ -1511,7 +1521,10 @@ private:
       const DateControl *date = nullptr;
       for (QWidget *p = b->parentWidget(); p && p != root && !date; p = p->parentWidget()) date = qobject_cast<DateControl *>(p);
       if (date) label = date->label().isEmpty() ? u"date"_s : u"date "_s + date->label();
-      if (label.isEmpty() || leftAlone(b, label)) continue;
+      if (label.isEmpty()) continue;
+      // a row's Cancel on a page is its action: pressed after the rest, for it may leave the page
+      const bool rowsOwn = !inDialog && dismisses(label) && inRow(b, root);
+      if (!rowsOwn && leftAlone(b, label)) continue;
       if (inDialog) {
         const auto *push = qobject_cast<QPushButton *>(b);
         if (push && (push->isDefault() || push->property("kind").toString() == u"filled" || push->objectName() == u"submit")) continue;
@@ -1519,9 +1532,23 @@ private:
       const QString key = date ? u"date"_s : QString::fromLatin1(b->metaObject()->className()) + u"|"_s + label.toLower();
       if (seen.contains(key)) continue;
       seen.insert(key);
-      out << std::pair{QPointer<QAbstractButton>(b), label};
+      (rowsOwn ? last : out) << std::pair{QPointer<QAbstractButton>(b), label};
     }
-    return out;
+    return out + last;
+  }
+
+  // The button of `root` worth pressing that `label` names now.
+  static QPointer<QAbstractButton> shownNow(QWidget *root, bool inDialog, const QString &label) {
+    for (const auto &[button, named] : pressable(root, inDialog))
+      if (named == label) return button;
+    return nullptr;
+  }
+
+  // Whether `b` sits on a row of a list of `root`: a tile, a tapped row or a platform row.
+  static bool inRow(const QWidget *b, const QWidget *root) {
+    for (const QWidget *p = b->parentWidget(); p && p != root; p = p->parentWidget())
+      if (qobject_cast<const KvTile *>(p) || qobject_cast<const TapFrame *>(p) || qobject_cast<const PlatformRow *>(p)) return true;
+    return false;
   }
 
   // The dialog or popup shown over the window of `app` that was not in `before`; the top one.
@@ -1633,44 +1660,52 @@ private:
     QPointer<QWidget> root = sheetsOver(app).isEmpty() ? (shell ? shell->shownPage() : nullptr) : sheetsOver(app).last();
     if (!root) return;
     const bool inDialog = root->isWindow();
-    QSet<QString> opening; // labels that opened a window at 1280
+    QSet<QString> opening;       // labels that opened a window at 1280
+    QSet<QString> pressedLabels; // and those pressed there
     // a trial run sends its writes, which the stand-in undoes
     atlas::RefusalLog::holdWrites(!trials_);
+    const auto pressOne = [&](QPointer<QAbstractButton> button, const QString &label, QSize size, const QString &at) {
+      if (size.width() == 1280) pressedLabels.insert(label);
+      const QList<QPointer<QWidget>> before = windowsNow(app);
+      const int depth = shell ? shell->depth() : 0;
+      ++pressed_;
+      QElapsedTimer took;
+      took.start();
+      const auto look = [&](QWidget *window) {
+        opening.insert(label);
+        checkWindow(app, folder, name + u"-"_s + slug(label).mid(1), size, window, at);
+        closeAgain(app, shell, before, depth);
+      };
+      // a page's own main button is pressed as the user would, once it is scrolled into sight
+      const auto *push = qobject_cast<QPushButton *>(button.data());
+      const bool mainOfPage = !inDialog && push &&
+                              (push->isDefault() || push->property("kind").toString() == u"filled" || push->objectName() == u"submit");
+      if (mainOfPage) intoSight(button);
+      const bool inSight = mainOfPage && atlas::wholeInSight(button);
+      const Pressed got = press(app, shell, button, look);
+      if (got.window) look(got.window);
+      else {
+        if (mainOfPage && !got.pushed && !got.blocked && root && button)
+          checkPageErrorState(app, folder, name + u"-"_s + slug(label).mid(1) + u"-error"_s, size, root, button, label, inSight, at);
+        closeAgain(app, shell, before, depth);
+      }
+      if (took.elapsed() > 3'000)
+        QTextStream(stderr) << "slow: \"" << label << "\" of " << folder << "/" << name << " took " << took.elapsed() << " ms" << Qt::endl;
+      for (const QString &write : atlas::RefusalLog::takeHeld())
+        QTextStream(stderr) << "held " << write << " that \"" << label << "\" of " << folder << "/" << name << " sent" << Qt::endl;
+    };
     for (const QSize size : sizes()) {
       if (!root) break;
       app.resize(size);
       QTest::qWait(0);
       const QString at = u"at "_s + QString::number(size.width()) + u" wide: "_s;
-      for (const auto &[button, label] : pressable(root, inDialog)) {
-        if (!button || !root || !button->isVisibleTo(root) || !button->isEnabled()) continue;
+      for (const auto &[first, label] : pressable(root, inDialog)) {
+        if (!root) break;
         if (size.width() != 1280 && !opening.contains(label)) continue;
-        const QList<QPointer<QWidget>> before = windowsNow(app);
-        const int depth = shell ? shell->depth() : 0;
-        ++pressed_;
-        QElapsedTimer took;
-        took.start();
-        const auto look = [&](QWidget *window) {
-          opening.insert(label);
-          checkWindow(app, folder, name + u"-"_s + slug(label).mid(1), size, window, at);
-          closeAgain(app, shell, before, depth);
-        };
-        // a page's own main button is pressed as the user would, once it is scrolled into sight
-        const auto *push = qobject_cast<QPushButton *>(button.data());
-        const bool mainOfPage = !inDialog && push &&
-                                (push->isDefault() || push->property("kind").toString() == u"filled" || push->objectName() == u"submit");
-        if (mainOfPage) intoSight(button);
-        const bool inSight = mainOfPage && atlas::wholeInSight(button);
-        const Pressed got = press(app, shell, button, look);
-        if (got.window) look(got.window);
-        else {
-          if (mainOfPage && !got.pushed && !got.blocked && root && button)
-            checkPageErrorState(app, folder, name + u"-"_s + slug(label).mid(1) + u"-error"_s, size, root, button, label, inSight, at);
-          closeAgain(app, shell, before, depth);
-        }
-        if (took.elapsed() > 3'000)
-          QTextStream(stderr) << "slow: \"" << label << "\" of " << folder << "/" << name << " took " << took.elapsed() << " ms" << Qt::endl;
-        for (const QString &write : atlas::RefusalLog::takeHeld())
-          QTextStream(stderr) << "held " << write << " that \"" << label << "\" of " << folder << "/" << name << " sent" << Qt::endl;
+        // a press that draws the page again (an Approve) leaves the next buttons to be found afresh
+        const QPointer<QAbstractButton> button = first ? first : shownNow(root, inDialog, label);
+        if (!button || !button->isVisibleTo(root) || !button->isEnabled()) continue;
+        pressOne(button, label, size, at);
       }
     }
     atlas::RefusalLog::holdWrites(false);
@@ -1678,27 +1713,56 @@ private:
     QTest::qWait(0);
     if (trials_ && root) pressMenuActions(app, folder, name, root);
     if (trials_ && root && !inDialog) pressRowActions(app, folder, name, root);
+    // last, for a filter chosen narrows the rows above: the choices the page's main button needs,
+    // then it and what the choices brought pressed
+    if (trials_ && root && makeChoices(root) > 0 && root) {
+      QTest::qWait(0);
+      for (const auto &[first, label] : pressable(root, inDialog)) {
+        if (!root) break;
+        const QPointer<QAbstractButton> button = first ? first : shownNow(root, inDialog, label);
+        if (!button || !button->isVisibleTo(root) || !button->isEnabled()) continue;
+        if (pressedLabels.contains(label) && button != pageMain(root)) continue;
+        pressOne(button, label, QSize(1280, 800), u"at 1280 wide, its choices made: "_s);
+      }
+    }
   }
 
-  // A trial run taps the first row of the screen that opens something and presses each button
-  // of the sheet of actions it shows, the row tapped afresh for each: what a button opens is
-  // checked and its main button pressed (an Edit's Save, a Delete's confirmation).
+  // A trial run taps rows of the screen that open something, a few of each kind (its class and
+  // name), for a row's state decides what it offers (a requested pass's Approve, an approved
+  // one's Cancel), and presses each action that a row's sheet shows once, on the first row that
+  // shows it, tapped afresh: what it opens is checked and its main button pressed (an Edit's
+  // Save, a Delete's confirmation). A row that opens a page (an edit form) has that page's main
+  // button pressed, once for its kind.
   void pressRowActions(KavrelApp &app, const QString &folder, const QString &name, QPointer<QWidget> root) {
     auto *shell = app.findChild<AppShell *>();
-    // the rows of the kit that act on a tap
-    const auto firstRow = [&]() -> QPointer<QWidget> {
-      if (!root) return nullptr;
+    struct RowAt {
+      QString kind;
+      int nth = 0;
+    };
+    const auto kindOf = [](const QWidget *row) -> QString { return QString::fromLatin1(row->metaObject()->className()) + u'|' + row->objectName(); };
+    // the rows of the kit that act on a tap, shown now
+    const auto rowsNow = [&] {
+      QList<QPointer<QWidget>> out;
+      if (!root) return out;
       for (QWidget *row : root->findChildren<QWidget *>())
         if ((qobject_cast<TapFrame *>(row) || qobject_cast<PlatformRow *>(row)) && row->isVisibleTo(root) &&
             row->window() == root->window())
-          return row;
+          out << row;
+      return out;
+    };
+    // rows are drawn again after a write: one is found by its kind and place each time
+    const auto rowAt = [&](const RowAt &at) -> QPointer<QWidget> {
+      int seen = 0;
+      for (const QPointer<QWidget> &row : rowsNow())
+        if (row && kindOf(row) == at.kind && seen++ == at.nth) return row;
       return nullptr;
     };
     const QList<QPointer<QWidget>> before = windowsNow(app);
     const int depth = shell ? shell->depth() : 0;
-    const auto tapRow = [&](const std::function<void(QWidget *)> &inSheet) {
-      const QPointer<QWidget> row = firstRow();
-      if (!row) return;
+    const auto tapRow = [&](const RowAt &at, const std::function<void(QWidget *)> &inSheet,
+                            const std::function<void(QPointer<QWidget>)> &onPage) {
+      const QPointer<QWidget> row = rowAt(at);
+      if (!row) return Pressed{};
       const auto look = [&](QWidget *sheet) {
         inSheet(sheet);
         closeAgain(app, shell, before, depth);
@@ -1708,14 +1772,42 @@ private:
         else if (auto *platform = qobject_cast<PlatformRow *>(row.data())) platform->click();
       }, look);
       if (got.window) look(got.window);
-      else closeAgain(app, shell, before, depth);
+      else {
+        if (got.pushed && onPage && shell) onPage(shell->shownPage());
+        closeAgain(app, shell, before, depth);
+      }
+      return got;
     };
-    QStringList labels;
-    tapRow([&](QWidget *sheet) {
-      for (const auto &[button, label] : pressable(sheet, false)) labels << label;
-    });
-    for (const QString &label : labels) {
-      tapRow([&](QWidget *sheet) {
+    std::vector<RowAt> places;
+    {
+      std::map<QString, int> ofKind;
+      for (const QPointer<QWidget> &row : rowsNow()) {
+        const QString kind = kindOf(row);
+        if (ofKind[kind] < 4) places.push_back({kind, ofKind[kind]++});
+      }
+    }
+    std::vector<std::pair<QString, RowAt>> actions; // each label, on the first row that shows it
+    QSet<QString> labels, told;                     // told: kinds whose first row opened no sheet
+    int taps = 0;
+    for (const RowAt &at : places) {
+      if (!root || taps >= 12) break;
+      if (told.contains(at.kind)) continue;
+      ++taps;
+      const Pressed got = tapRow(at, [&](QWidget *sheet) {
+        for (const auto &[button, label] : pressable(sheet, false))
+          if (!labels.contains(label)) {
+            labels.insert(label);
+            actions.push_back({label, at});
+          }
+      }, [&](QPointer<QWidget> page) {
+        ++pressed_;
+        pressPageMain(app, shell, page);
+      });
+      if (!got.window && !got.blocked) told.insert(at.kind);
+    }
+    for (const auto &[label, at] : actions) {
+      if (!root) return;
+      tapRow(at, [&, &label = label](QWidget *sheet) {
         for (const auto &[button, named] : pressable(sheet, false)) {
           if (named != label || !button) continue;
           ++pressed_;
@@ -1730,8 +1822,97 @@ private:
           else closeAgain(app, shell, open, at);
           return;
         }
-      });
+      }, nullptr);
     }
+  }
+
+  // Waits until what `w` reads has come, or a dialog's time is up.
+  static void settle(const QPointer<QWidget> &w) {
+    int quiet = 0;
+    (void)QTest::qWaitFor([&] { return !w || (atlas::stillLoading(w) ? (quiet = 0, false) : ++quiet >= 3); }, dialogSettleMs);
+  }
+
+  // The choices a main button needs made first (a route, then its stop): each drop-down of `root`
+  // that shows no choice, or a "Select…" with none behind it, takes its first real choice as a
+  // user picks it, and what that loads settles before the next. How many were made.
+  static int makeChoices(const QPointer<QWidget> &root) {
+    int made = 0;
+    QSet<QString> tried; // a drop-down drawn again for its choice is the same one
+    for (int round = 0; round < 6 && root; ++round) {
+      QPointer<QComboBox> pick;
+      int index = -1;
+      QString key;
+      for (QComboBox *c : root->findChildren<QComboBox *>()) {
+        if (!c->isVisibleTo(root) || c->window() != root->window() || !c->isEnabled()) continue;
+        if (const auto *kv = qobject_cast<const KvComboBox *>(c); kv && !kv->openable) continue;
+        const int i = firstChoice(*c);
+        if (i < 0) continue;
+        const QString name = c->objectName() + u'|' + c->accessibleName() + u'|' + c->itemText(i);
+        if (tried.contains(name)) continue;
+        pick = c;
+        index = i;
+        key = name;
+        break;
+      }
+      if (!pick) break;
+      tried.insert(key);
+      pick->setCurrentIndex(index);
+      if (pick) Q_EMIT pick->activated(index);
+      ++made;
+      QTest::qWait(0);
+      settle(root);
+    }
+    return made;
+  }
+  // The first real choice of a drop-down that shows none; -1 when it shows one.
+  static int firstChoice(const QComboBox &c) {
+    const auto real = [&](int i) {
+      const QVariant d = c.itemData(i);
+      return d.isValid() && !d.toString().isEmpty();
+    };
+    const int at = c.currentIndex();
+    if (at >= 0 && (real(at) || !c.itemData(at).isValid())) return -1;
+    for (int i = 0; i < c.count(); ++i)
+      if (i != at && real(i)) return i;
+    return at < 0 && c.count() > 0 ? 0 : -1;
+  }
+
+  // A page's own main button: its default, filled or submit button in sight of it.
+  static QPointer<QAbstractButton> pageMain(QWidget *page) {
+    for (QPushButton *b : page->findChildren<QPushButton *>())
+      if (b->isVisibleTo(page) && b->window() == page->window() && b->isEnabled() && !leftAlone(b, labelOf(b)) &&
+          (b->isDefault() || b->property("kind").toString() == u"filled" || b->objectName() == u"submit"))
+        return b;
+    return nullptr;
+  }
+
+  // A page a row opened (an edit form): its main button pressed as the page opened, the choices
+  // it needs made first, and a question it asks answered yes; the write is waited for.
+  void pressPageMain(KavrelApp &app, AppShell *shell, QPointer<QWidget> page) {
+    settle(page);
+    if (!page) return;
+    makeChoices(page);
+    if (!page) return;
+    const QPointer<QAbstractButton> main = pageMain(page);
+    if (!main) return;
+    intoSight(main);
+    answeringMain(app, shell, main);
+    settle(page);
+  }
+
+  // Presses `main` and answers what it asks with that window's own main button (a Delete's
+  // confirmation), then closes what is left open.
+  void answeringMain(KavrelApp &app, AppShell *shell, QPointer<QAbstractButton> main) {
+    if (!main) return;
+    const QList<QPointer<QWidget>> before = windowsNow(app);
+    const int depth = shell ? shell->depth() : 0;
+    const auto answer = [&](QWidget *asking) {
+      if (QPushButton *yes = asking ? atlas::mainButton(asking) : nullptr; yes && !leftAlone(yes, labelOf(yes))) yes->click();
+      QTest::qWait(0);
+      closeAgain(app, shell, before, depth);
+    };
+    const Pressed got = press(app, shell, main, answer);
+    if (got.window) answer(got.window);
   }
 
   // A trial run chooses each entry of the menus the screen's buttons carry (a row's More): what
@@ -1754,7 +1935,7 @@ private:
       for (const QPointer<QAction> &action : actions) {
         if (!action || action->isSeparator() || !action->isEnabled() || !action->isVisible() || action->menu()) continue;
         const QString label = action->text().remove(u'&').simplified();
-        if (!b || label.isEmpty() || leftAlone(b, label) || seen.contains(label.toLower())) continue;
+        if (!b || label.isEmpty() || (leftAlone(b, label) && !dismisses(label)) || seen.contains(label.toLower())) continue;
         seen.insert(label.toLower());
         const QList<QPointer<QWidget>> before = windowsNow(app);
         const int depth = shell ? shell->depth() : 0;
@@ -1842,19 +2023,33 @@ private:
     // a question it asks first, or a page it opens, is closed unanswered
     const Pressed got = press(app, shell, main, [&](QWidget *) { closeAgain(app, shell, before, depth); });
     if (got.window || got.pushed) closeAgain(app, shell, before, depth);
-    int quiet = 0;
-    (void)QTest::qWaitFor([&] { return !window || (atlas::stillLoading(window) ? (quiet = 0, false) : ++quiet >= 3); }, dialogSettleMs);
+    settle(window);
     QTest::qWait(0);
     QCoreApplication::processEvents();
     // a dialog that closed on its main button has no error state
-    if (!window || !window->isVisible() || lean_) return;
+    if (!window || !window->isVisible()) return;
+    if (lean_) return chooseAndSave(app, shell, window);
     drawOver(app, window, folder, name + u"-error"_s, size);
     const QString what = folder + u"/"_s + name + u"-error"_s;
     QStringList faults = atlas::errorStateFaults(window);
-    if (inSight) faults << atlas::pushedFaults(pressed);
+    // a button that moves with no message shown moved with what the press added (a picked file's
+    // line), not with an error
+    if (inSight && atlas::messageShown(window)) faults << atlas::pushedFaults(pressed);
     for (qsizetype i = 0; i < std::min<qsizetype>(faults.size(), 4); ++i)
       fail(what, at + u"after \""_s + label + u"\": "_s + faults[i], atlas::FaultKind::layout);
     if (faults.size() > 4) fail(what, at + QString::number(faults.size() - 4) + u" more faults of the error state"_s, atlas::FaultKind::layout);
+    chooseAndSave(app, shell, window);
+  }
+
+  // A trial run makes the choices a dialog's main button needs (a class, a route) and presses it
+  // again, once there were any to make.
+  void chooseAndSave(KavrelApp &app, AppShell *shell, const QPointer<QWidget> &window) {
+    if (!trials_ || !window || !window->isVisible() || makeChoices(window) == 0 || !window || !window->isVisible()) return;
+    QPushButton *main = atlas::mainButton(window);
+    if (!main || leftAlone(main, labelOf(main))) return;
+    ++pressed_;
+    answeringMain(app, shell, main);
+    settle(window);
   }
 
   // Scrolls each page that holds `button` as a user scrolls down to it: the button shows at the

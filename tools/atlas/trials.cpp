@@ -1,11 +1,16 @@
 #include "trials.h"
 
 #include "core/access/privilege_tree.h"
+#include "core/files/xlsx.h"
 #include "core/net/api_error.h"
 #include "core/net/http_transport.h"
 #include "support/rebased_transport.h"
 #include "support/standin_process.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <map>
 
 namespace kavrel::atlas {
@@ -208,6 +213,75 @@ QCoro::Task<HttpReply> TrialWrites::send(HttpRequest request) {
 QCoro::Task<std::unique_ptr<HttpStream>> TrialWrites::open(HttpRequest request) {
   markTrial(request);
   co_return co_await inner_->open(std::move(request));
+}
+
+} // namespace kavrel::atlas
+
+namespace kavrel::atlas {
+
+namespace {
+
+QByteArray pictureBytes(const char *format) {
+  QImage image(64, 48, QImage::Format_RGB32);
+  image.fill(QColor(0x3b, 0x5b, 0xdb));
+  QByteArray out;
+  QBuffer into(&out);
+  into.open(QIODevice::WriteOnly);
+  image.save(&into, format);
+  return out;
+}
+
+QByteArray pdfBytes() {
+  QByteArray out;
+  QBuffer into(&out);
+  into.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter pdf(&into);
+    pdf.setTitle(u"Atlas fixture"_s);
+    QPainter paint(&pdf);
+    paint.drawText(QPointF(200, 400), u"Atlas fixture"_s);
+  }
+  return out;
+}
+
+std::optional<QByteArray> bytesOf(const QString &extension) {
+  if (extension == u"png") return pictureBytes("PNG");
+  if (extension == u"jpg" || extension == u"jpeg") return pictureBytes("JPEG");
+  if (extension == u"pdf") return pdfBytes();
+  if (extension == u"csv") return QByteArray("Name,Value\nAtlas,1\n");
+  if (extension == u"xlsx") return buildXlsx({{u"Name"_s, u"Value"_s}, {u"Atlas"_s, u"1"_s}}, u"Sheet1"_s);
+  if (extension == u"xml") return QByteArray("<ENVELOPE><BODY><IMPORTDATA><REQUESTDATA/></IMPORTDATA></BODY></ENVELOPE>\n");
+  if (extension == u"txt") return QByteArray("Atlas fixture\n");
+  return std::nullopt;
+}
+
+std::optional<PickedFile> withinLimit(std::optional<PickedFile> file, qint64 maxBytes) {
+  if (file && maxBytes >= 0 && file->bytes.size() > maxBytes) return PickedFile{file->name, {}, file->bytes.size()};
+  return file;
+}
+
+} // namespace
+
+std::optional<PickedFile> fixtureFile(PickType type, const QStringList &allowedExtensions) {
+  QStringList wanted;
+  for (const QString &e : allowedExtensions) wanted << e.trimmed().toLower().remove(u'.').remove(u'*');
+  // no filter: a picture for an image picker, a document otherwise
+  if (wanted.isEmpty()) wanted << (type == PickType::images ? u"png"_s : u"pdf"_s);
+  for (const QString &e : wanted)
+    if (const std::optional<QByteArray> bytes = bytesOf(e); bytes && !bytes->isEmpty())
+      return PickedFile{u"atlas-fixture."_s + e, *bytes, std::nullopt};
+  return std::nullopt;
+}
+
+QCoro::Task<std::optional<PickedFile>> FixtureFilePicker::pickFile(PickType type, QStringList allowedExtensions,
+                                                                   qint64 maxBytes) {
+  co_return withinLimit(fixtureFile(type, allowedExtensions), maxBytes);
+}
+
+QCoro::Task<std::vector<PickedFile>> FixtureFilePicker::pickFiles(QStringList allowedExtensions, qint64 maxBytes) {
+  std::vector<PickedFile> out;
+  if (std::optional<PickedFile> one = withinLimit(fixtureFile(PickType::custom, allowedExtensions), maxBytes)) out.push_back(*one);
+  co_return out;
 }
 
 } // namespace kavrel::atlas

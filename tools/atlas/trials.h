@@ -6,6 +6,7 @@
 
 #include "core/net/api_client.h"
 #include "core/net/http_transport.h"
+#include "platform/plugins.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
 #include <vector>
@@ -42,6 +43,16 @@ QCoro::Task<void> probeWrites(ApiClient &principal, quint16 port, QString token,
 } // namespace kavrel::atlas
 
 namespace kavrel::atlas {
+
+// The file a picker offers a run: a small real file of the first kind its filter asks that the
+// atlas can make (a PNG, a JPEG, a PDF, a CSV, a workbook, a Tally XML or a text), so that an
+// upload goes on to its write; nothing where it asks for a kind no fixture is.
+std::optional<PickedFile> fixtureFile(PickType type, const QStringList &allowedExtensions);
+// A picker that answers every ask with fixtureFile, within the limit it is given.
+struct FixtureFilePicker : FilePicker {
+  QCoro::Task<std::optional<PickedFile>> pickFile(PickType type, QStringList allowedExtensions, qint64 maxBytes) override;
+  QCoro::Task<std::vector<PickedFile>> pickFiles(QStringList allowedExtensions, qint64 maxBytes) override;
+};
 
 // Marks every write but the session's own (signing in and out, tokens, the school picked) as a
 // trial, so that a run presses Save and a row's actions and changes nothing.
