@@ -185,16 +185,13 @@ AddStudentsSheet::AddStudentsSheet(QString batchId, std::vector<Json> branches, 
   search_->addAction(kvIcon(KvIcon::search, Kv::muted, 18), QLineEdit::LeadingPosition);
   limitSearchLength(search_, 80);
   row->addWidget(search_, 1);
-  auto *go = new QToolButton;
+  // the arrow sits inside the field's end, so at a phone's width the hint keeps the whole row
+  QAction *go = search_->addAction(kvIcon(KvIcon::forward, Kv::brand, 20), QLineEdit::TrailingPosition);
   go->setObjectName(u"searchGo"_s);
-  go->setIcon(kvIcon(KvIcon::forward, Kv::brand, 20));
   go->setToolTip(u"Search"_s);
-  go->setAccessibleName(u"Search"_s);
-  go->setAutoRaise(true);
-  row->addWidget(go);
   addWidget(line);
   QPointer<AddStudentsSheet> self(this);
-  connect(go, &QToolButton::clicked, this, [self] {
+  connect(go, &QAction::triggered, this, [self] {
     if (self) self->search();
   });
   search_->installEventFilter(new EnterRuns(search_, [self] {

@@ -97,6 +97,8 @@ protected:
   void showEmpty(const EmptyState &state);
   void showContent();
 
+  // A load the user asked for (Retry, an empty state's own retry): its reads skip the GET cache.
+  void askedReload();
   // True during a load the user asked for (Refresh, F5, Retry): its reads should skip the GET cache.
   bool freshRead() const { return freshRead_; }
   // Taken in fetch() before its first await: true while that load is still the newest, so a
@@ -109,7 +111,6 @@ private:
   void setBusy(bool busy);
   void showFailure(const QString &text);
   void showPage(QWidget *page);
-  void askedReload();
 
   Generation generation_;
   bool busy_ = false;

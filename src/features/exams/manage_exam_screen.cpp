@@ -130,8 +130,9 @@ void ManageExamScreen::keyPressEvent(QKeyEvent *e) {
 }
 
 // each read gives an empty list when it fails. With both lists empty the screen has nothing to
-// offer and says so on the failure page with its retry; one failed read beside a list that came
-// is said in the note over the pickers, which still offer what was read.
+// offer and says so: on the failure page with its retry when a read failed, in the empty state
+// when both were read (a school with no sessions and no classes yet); one failed read beside a
+// list that came is said in the note over the pickers, which still offer what was read.
 QCoro::Task<Json> ManageExamScreen::fetch() {
   AppScope *scope = AppScope::of(this);
   if (!scope || !scope->session) throw std::runtime_error("Not signed in.");
@@ -144,7 +145,8 @@ QCoro::Task<Json> ManageExamScreen::fetch() {
   const Json out{{"sessions", Json(sessions.value_or(ErpApi::List{}))},
                  {"classes", Json(classesInOrder(classes.value_or(ErpApi::List{})))},
                  {"partial", !sessions || !classes}};
-  if (out["sessions"].empty() && out["classes"].empty()) throw std::runtime_error("neither sessions nor classes");
+  if (out["sessions"].empty() && out["classes"].empty() && (!sessions || !classes))
+    throw std::runtime_error("neither sessions nor classes");
   co_return out;
 }
 
@@ -160,6 +162,12 @@ void ManageExamScreen::present(const Json &data) {
   if (!sessionId_ && !sessions_.empty()) sessionId_ = textAt(sessions_[0], "id");
   redraw();
   if (data.value("partial", false)) noteFailure(kReadFailure);
+  if (sessions_.empty() && classes_.empty()) {
+    QPointer<ManageExamScreen> self(this);
+    showEmpty({.text = kReadFailure, .actionLabel = u"Retry"_s, .action = [self] {
+                 if (self) self->askedReload();
+               }});
+  }
 }
 
 QCoro::Task<void> ManageExamScreen::loadClassYears() {

@@ -8,6 +8,7 @@
 #include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
+#include "features/common/readable_scroll.h"
 #include "features/common/screen_kit.h"
 #include "features/transport/ht_common.h"
 #include "features/transport/transport_rules.h"
@@ -90,7 +91,11 @@ void MasterStage::setLists(const WizardLists &lists) {
 
 QString MasterStage::errorText() const { return error_->text(); }
 
-void MasterStage::setError(const QString &text) { error_->setText(text); }
+void MasterStage::setError(const QString &text) {
+  error_->setText(text);
+  // the banner grows above the button just pressed: keep that button in sight
+  if (!text.isEmpty()) keepInSight(error_, save_);
+}
 
 void MasterStage::drawForm() {
   const MasterKindInfo &info = masterKind(kind_);

@@ -83,18 +83,18 @@ TEST_F(ClassYearExams, AFailedExamReadSaysSoAndTheNextLoadClearsIt) {
   EXPECT_EQ(screen->footerText(), u"Showing 0 to 0 of 0 entries · 0/3 internal used"_s);
 }
 
-// Every failed read is said: with nothing to pick (a read failed, or both came back empty) the
-// sentence stands alone with its retry; beside a list that came, it stands in the note over the
+// Every failed read is said: with nothing to pick the sentence stands alone with its retry, on the
+// failure page when a read failed and in the empty state when both came back empty; beside a list that came, it stands in the note over the
 // pickers, which offer what was read, and the note's retry reads both again.
 TEST(ClassYearExamsBoot, EveryFailedReadSaysTheSentence) {
   const char *none = R"({"items": []})";
   const char *years = R"({"items": [{"id": "y2", "name": "2026-27", "is_current": true}]})";
   const char *classes = R"({"items": [{"id": "c5", "name": "Class 5"}]})";
-  enum class Shown { page, note, nothing };
+  enum class Shown { page, empty, note, nothing };
   struct Case { const char *sessions, *classes; Shown shown; };
   const Case cases[] = {
       {nullptr, nullptr, Shown::page}, {nullptr, none, Shown::page},     {none, nullptr, Shown::page},
-      {none, none, Shown::page},
+      {none, none, Shown::empty},
       {nullptr, classes, Shown::note}, {years, nullptr, Shown::note},    {years, classes, Shown::nothing},
   };
   for (const Case &c : cases) {
@@ -126,14 +126,19 @@ TEST(ClassYearExamsBoot, EveryFailedReadSaysTheSentence) {
     };
     EXPECT_EQ(shown("loadError"), c.shown == Shown::page);
     EXPECT_EQ(shown("loadErrorNote") && shown("noteRetry"), c.shown == Shown::note);
-    EXPECT_EQ(shown("classYearClass"), c.shown != Shown::page);
-    const char *sentence = c.shown == Shown::page ? "loadError" : c.shown == Shown::note ? "loadErrorNote" : nullptr;
+    EXPECT_EQ(shown("loadEmpty"), c.shown == Shown::empty);
+    EXPECT_EQ(shown("classYearClass"), c.shown == Shown::note || c.shown == Shown::nothing);
+    const char *sentence = c.shown == Shown::page    ? "loadError"
+                           : c.shown == Shown::empty ? "loadEmptyText"
+                           : c.shown == Shown::note  ? "loadErrorNote"
+                                                     : nullptr;
     if (sentence) EXPECT_EQ(screen->findChild<QLabel *>(QString::fromLatin1(sentence))->text(), u"Could not load sessions and classes."_s);
     if (c.shown == Shown::nothing) continue;
     down = false;
-    screen->findChild<QPushButton *>(QString::fromLatin1(c.shown == Shown::page ? "retry" : "noteRetry"))->click();
+    const char *retry = c.shown == Shown::page ? "retry" : c.shown == Shown::empty ? "loadEmptyAction" : "noteRetry";
+    screen->findChild<QPushButton *>(QString::fromLatin1(retry))->click();
     settle(40);
-    EXPECT_FALSE(shown("loadError") || shown("loadErrorNote"));
+    EXPECT_FALSE(shown("loadError") || shown("loadErrorNote") || shown("loadEmpty"));
     EXPECT_TRUE(shown("classYearClass"));
   }
 }
