@@ -72,8 +72,9 @@ public:
 
 protected:
   bool eventFilter(QObject *watched, QEvent *e) override {
-    auto *button = static_cast<QPushButton *>(watched);
-    if (e->type() == QEvent::Resize || e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) fit(button);
+    // the type first: a button being destroyed is sent its hide as a plain widget
+    if (e->type() == QEvent::Resize || e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+      fit(static_cast<QPushButton *>(watched));
     return false;
   }
 

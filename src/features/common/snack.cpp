@@ -131,9 +131,11 @@ protected:
     // a control of the window that comes to be enabled, shown or moved after the message was
     // placed (the save button a finished save gives back), or a page scrolled under it, may now
     // lie under it
-    if (watchingControls_ && isVisible() && !placeDue_ && watched->isWidgetType() &&
-        (e->type() == QEvent::EnabledChange || e->type() == QEvent::Show || e->type() == QEvent::Move ||
-         e->type() == QEvent::Resize)) {
+    // (the event's type first: the application's filter also sees the posted events of objects
+    // being torn down, which must not be touched)
+    if ((e->type() == QEvent::EnabledChange || e->type() == QEvent::Show || e->type() == QEvent::Move ||
+         e->type() == QEvent::Resize) &&
+        watchingControls_ && isVisible() && !placeDue_ && watched->isWidgetType()) {
       const auto *c = static_cast<const QWidget *>(watched);
       const auto scrolled = [c] {
         const QWidget *view = c->parentWidget();
