@@ -1731,8 +1731,8 @@ private:
   // name), for a row's state decides what it offers (a requested pass's Approve, an approved
   // one's Cancel), and presses each action that a row's sheet shows once, on the first row that
   // shows it, tapped afresh: what it opens is checked and its main button pressed (an Edit's
-  // Save, a Delete's confirmation). A row that opens a page (an edit form) has that page's main
-  // button pressed, once for its kind.
+  // Save, a Delete's confirmation). A row, or an action of its sheet, that opens a page (an edit
+  // form, a date sheet) has that page's main button pressed, once for its kind or its label.
   void pressRowActions(KavrelApp &app, const QString &folder, const QString &name, QPointer<QWidget> root) {
     auto *shell = app.findChild<AppShell *>();
     struct RowAt {
@@ -1786,44 +1786,59 @@ private:
         if (ofKind[kind] < 4) places.push_back({kind, ofKind[kind]++});
       }
     }
-    std::vector<std::pair<QString, RowAt>> actions; // each label, on the first row that shows it
-    QSet<QString> labels, told;                     // told: kinds whose first row opened no sheet
+    // each label, with the rows tapped that show it: the first, and the next when its page could
+    // not be saved there (a published exam's fixed date sheet)
+    std::vector<std::pair<QString, std::vector<RowAt>>> actions;
+    std::map<QString, size_t> actionOf;
+    QSet<QString> told; // kinds whose first row opened no sheet
     int taps = 0;
     for (const RowAt &at : places) {
       if (!root || taps >= 12) break;
       if (told.contains(at.kind)) continue;
       ++taps;
       const Pressed got = tapRow(at, [&](QWidget *sheet) {
-        for (const auto &[button, label] : pressable(sheet, false))
-          if (!labels.contains(label)) {
-            labels.insert(label);
-            actions.push_back({label, at});
-          }
+        for (const auto &[button, label] : pressable(sheet, false)) {
+          const auto [it, fresh] = actionOf.emplace(label, actions.size());
+          if (fresh) actions.push_back({label, {at}});
+          else if (auto &rows = actions[it->second].second; rows.back().kind != at.kind || rows.back().nth != at.nth)
+            rows.push_back(at);
+        }
       }, [&](QPointer<QWidget> page) {
         ++pressed_;
         pressPageMain(app, shell, page);
       });
       if (!got.window && !got.blocked) told.insert(at.kind);
     }
-    for (const auto &[label, at] : actions) {
-      if (!root) return;
-      tapRow(at, [&, &label = label](QWidget *sheet) {
-        for (const auto &[button, named] : pressable(sheet, false)) {
-          if (named != label || !button) continue;
-          ++pressed_;
-          const QList<QPointer<QWidget>> open = windowsNow(app);
-          const int at = shell ? shell->depth() : 0;
-          const auto look = [&](QWidget *window) {
-            if (window != sheet) checkWindow(app, folder, name + u"-row-"_s + slug(label).mid(1), QSize(1280, 800), window, u"at 1280 wide: "_s);
-            closeAgain(app, shell, open, at);
-          };
-          const Pressed got = press(app, shell, button, look);
-          if (got.window) look(got.window);
-          else closeAgain(app, shell, open, at);
-          return;
-        }
-      }, nullptr);
-    }
+    for (const auto &[label, rows] : actions)
+      for (const RowAt &row : rows) {
+        if (!root) return;
+        bool unsaved = false; // it opened a page whose main button could not be pressed
+        tapRow(row, [&, &label = label](QWidget *sheet) {
+          for (const auto &[button, named] : pressable(sheet, false)) {
+            if (named != label || !button) continue;
+            ++pressed_;
+            const QList<QPointer<QWidget>> open = windowsNow(app);
+            const int at = shell ? shell->depth() : 0;
+            const auto look = [&](QWidget *window) {
+              if (window != sheet) checkWindow(app, folder, name + u"-row-"_s + slug(label).mid(1), QSize(1280, 800), window, u"at 1280 wide: "_s);
+              closeAgain(app, shell, open, at);
+            };
+            const Pressed got = press(app, shell, button, look);
+            if (got.window) look(got.window);
+            else {
+              // an action that opens a page (an exam's Datesheet) has that page's main button
+              // pressed, as a row that opens one has
+              if (got.pushed && shell) {
+                ++pressed_;
+                unsaved = !pressPageMain(app, shell, shell->shownPage());
+              }
+              closeAgain(app, shell, open, at);
+            }
+            return;
+          }
+        }, nullptr);
+        if (!unsaved) break;
+      }
   }
 
   // Waits until what `w` reads has come, or a dialog's time is up.
@@ -1887,17 +1902,19 @@ private:
   }
 
   // A page a row opened (an edit form): its main button pressed as the page opened, the choices
-  // it needs made first, and a question it asks answered yes; the write is waited for.
-  void pressPageMain(KavrelApp &app, AppShell *shell, QPointer<QWidget> page) {
+  // it needs made first, and a question it asks answered yes; the write is waited for. Whether
+  // the page offered one to press.
+  bool pressPageMain(KavrelApp &app, AppShell *shell, QPointer<QWidget> page) {
     settle(page);
-    if (!page) return;
+    if (!page) return false;
     makeChoices(page);
-    if (!page) return;
+    if (!page) return false;
     const QPointer<QAbstractButton> main = pageMain(page);
-    if (!main) return;
+    if (!main) return false;
     intoSight(main);
     answeringMain(app, shell, main);
     settle(page);
+    return true;
   }
 
   // Presses `main` and answers what it asks with that window's own main button (a Delete's
