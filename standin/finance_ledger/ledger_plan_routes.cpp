@@ -510,11 +510,13 @@ void addLedgerPlanRoutes(Router &router, Service &s) {
   // the year's budget and the capital plan are decided by the principal alone
   on("POST", "/api/erp/budget/{}/approve", approveBudget, office("", "/finance/budget"));
   on("POST", "/api/erp/budget/{}/reopen", reopenBudget, office("", "/finance/budget"));
-  on("GET", "/api/erp/capex", capexList, office("payments", "/finance/capex"));
-  on("POST", "/api/erp/capex", createProposal, office("payments", "/finance/capex"));
-  on("PUT", "/api/erp/capex/{}", updateProposal, office("payments", "/finance/capex"));
+  // the budget's capital tile opens the capital plan: its page works it too
+  const Rule capexPages = officePages("payments", {"/finance/capex", "/finance/budget"});
+  on("GET", "/api/erp/capex", capexList, capexPages);
+  on("POST", "/api/erp/capex", createProposal, capexPages);
+  on("PUT", "/api/erp/capex/{}", updateProposal, capexPages);
   on("POST", "/api/erp/capex/{}/decide", decideProposal, office("", "/finance/capex"));
-  on("POST", "/api/erp/capex/{}/progress", progressProposal, office("payments", "/finance/capex"));
+  on("POST", "/api/erp/capex/{}/progress", progressProposal, capexPages);
 }
 
 } // namespace kavrel::standin

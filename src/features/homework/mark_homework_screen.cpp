@@ -468,8 +468,9 @@ void MarkHomeworkScreen::cancelCheck() {
 QCoro::Task<void> MarkHomeworkScreen::checkEverything() {
   if (checking_) co_return;
   std::vector<Json> candidates, checkable;
+  // only the hand-ins this member marks: a member with no staff record is shown everyone's
   for (const Json &r : rows_)
-    if (wholeOf(r.value("submissions_count", Json(0))) > 0) {
+    if (marksHomework(r, staffId_, userId_) && wholeOf(r.value("submissions_count", Json(0))) > 0) {
       candidates.push_back(r);
       if (r.contains("max_marks") && !r["max_marks"].is_null()) checkable.push_back(r);
     }

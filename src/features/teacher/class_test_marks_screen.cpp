@@ -5,6 +5,7 @@
 #include "core/api/kavrel_api.h"
 #include "core/api/shapes.h"
 #include "core/net/api_error.h"
+#include "core/session/role_key.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
 #include "core/values/json.h"
@@ -261,6 +262,21 @@ QLabel *ClassTestMarksScreen::rowLine(const QString &id) const {
   for (const Row &r : rows_)
     if (r.student.id == id) return r.line;
   return nullptr;
+}
+
+std::optional<QString> ClassTestMarksScreen::heldReason() const {
+  const Session *session = sessionOf(this);
+  if (!sheetId_ || !session || actsAsPrincipal(session->role())) return std::nullopt;
+  std::optional<Json> sheet;
+  for (const Json &s : sheets_)
+    if (textAt(s, "id") == *sheetId_) sheet = s;
+  if (!sheet && given_ && textAt(*given_, "id") == *sheetId_) sheet = given_;
+  if (!sheet) return std::nullopt;
+  // a member changes what it made, and the class tests of the sections it teaches
+  const QString maker = textAt(*sheet, "created_by");
+  if (session->user() && !maker.isEmpty() && maker == session->user()->id) return std::nullopt;
+  if (sections_ && sections_->taughtIds.contains(textAt(*sheet, "section_id"))) return std::nullopt;
+  return u"This class test is not of one of your classes: its marks are kept by the teachers of its section."_s;
 }
 
 std::vector<Json> ClassTestMarksScreen::mySections() const { return sections_ ? sections_->pickable() : std::vector<Json>{}; }
@@ -728,9 +744,10 @@ void ClassTestMarksScreen::redrawMarks() {
 
 void ClassTestMarksScreen::redrawStatus() {
   setProperty("loading", booting_ || busy());
-  const auto p = problem();
+  const auto held = heldReason();
+  const auto p = held ? held : problem();
   const int n = entered();
-  if (p && (!sectionId_ || n > 0)) {
+  if (held || (p && (!sectionId_ || n > 0))) {
     status_->setText(*p);
     status_->setStyleSheet(u"color: #C62828; font-weight: 700;"_s);
   } else {
@@ -742,7 +759,7 @@ void ClassTestMarksScreen::redrawStatus() {
 }
 
 QCoro::Task<void> ClassTestMarksScreen::save() {
-  if (auto p = problem()) {
+  if (auto p = heldReason() ? heldReason() : problem()) {
     showSnack(this, *p);
     co_return;
   }

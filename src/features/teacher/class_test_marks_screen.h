@@ -108,6 +108,8 @@ private:
   QPushButton *save_;
 
   std::optional<TeacherSections> sections_;
+  // Why the open class test is not this member's to change (another's, of a section it does not teach).
+  std::optional<QString> heldReason() const;
   QHash<QString, QString> classNames_;
   std::vector<Json> subjects_;
   std::vector<StudentRecord> students_;

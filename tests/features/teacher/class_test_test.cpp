@@ -138,6 +138,24 @@ TEST_F(ClassTest, ASavedSheetOpensWithItsMarksAndUpdatesInPlace) {
   EXPECT_EQ(writes.size(), 4u); // a, b (absent) and c
 }
 
+// A member with no staff record is shown every section's class tests; another's it may read but
+// not change, so its Save is not offered there and says why.
+TEST_F(ClassTest, AnothersClassTestOfASectionNotTaughtIsShownButNotSaved) {
+  replies.remove(u"/api/erp/staff/me"_s);
+  auto *w = openSection(Json{{"id", "t1"}, {"title", "Old quiz"}, {"exam_type", "weird"}, {"max_marks", 10}, {"section_id", "s8"},
+                             {"class_id", "c1"}, {"subject_id", nullptr}, {"created_by", "another-teacher"}});
+  ASSERT_EQ(w->openSheetId(), u"t1"_s);
+  EXPECT_EQ(w->markField(u"a"_s)->text(), u"7");
+  EXPECT_EQ(w->statusLine()->text(),
+            u"This class test is not of one of your classes: its marks are kept by the teachers of its section.");
+  EXPECT_FALSE(w->saveButton()->isEnabled());
+  w->markField(u"c"_s)->setText(u"10"_s);
+  EXPECT_FALSE(w->saveButton()->isEnabled());
+  w->saveButton()->click();
+  settle(60);
+  EXPECT_TRUE(writes.empty());
+}
+
 TEST_F(ClassTest, PickingAFormalExamTitleSetsItsTypeAndFailuresKeepTheEntries) {
   auto *w = openSection();
   w->pickTitle(u"Half Yearly"_s);
