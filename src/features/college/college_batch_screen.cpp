@@ -182,6 +182,7 @@ AddStudentsSheet::AddStudentsSheet(QString batchId, std::vector<Json> branches, 
   search_->setObjectName(u"studentSearch"_s);
   search_->setPlaceholderText(u"Search by name or admission no."_s);
   search_->setAccessibleName(u"Search by name or admission no."_s);
+  search_->setToolTip(plainToolTip(u"Search by name or admission no."_s)); // the hint is cut at a phone's width
   search_->addAction(kvIcon(KvIcon::search, Kv::muted, 18), QLineEdit::LeadingPosition);
   limitSearchLength(search_, 80);
   row->addWidget(search_, 1);
