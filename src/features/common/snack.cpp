@@ -151,6 +151,15 @@ protected:
         });
       }
     }
+    // a modal sheet or dialog opened over the window afterwards would hide the message under
+    // it: the user has moved on, and the message goes
+    if (e->type() == QEvent::Show && isVisible() && watchingControls_ && watched->isWidgetType()) {
+      const auto *w = static_cast<const QWidget *>(watched);
+      if (w->isWindow() && w != over_ && w->isModal() && w->parentWidget() && w->parentWidget()->window() == parentWidget()) {
+        hide();
+        return false;
+      }
+    }
     // the control spoken of may be laid out after the message is raised, or move later
     if (watched == spokenOf_ && isVisible() &&
         (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show))

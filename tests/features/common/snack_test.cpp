@@ -182,5 +182,18 @@ TEST_F(Snack, ASheetThatFillsTheWindowMakesWayForItsMessage) {
   delete sheet;
 }
 
+TEST_F(Snack, ASheetOpenedOverTheMessageTakesItAway) {
+  showSnack(&window, u"Reminders sent — 505 parent/student account(s) notified"_s);
+  test::settle();
+  ASSERT_TRUE(bar() && bar()->isVisible());
+  auto *sheet = new BottomSheet(&window, 0.6);
+  new QVBoxLayout(sheet->body());
+  sheet->open();
+  test::settle();
+  EXPECT_FALSE(bar()->isVisible()) << "a message the sheet covers is not left under it";
+  sheet->reject();
+  delete sheet;
+}
+
 } // namespace
 } // namespace kavrel
