@@ -155,10 +155,9 @@ protected:
     // it: the user has moved on, and the message goes
     if (e->type() == QEvent::Show && isVisible() && watchingControls_ && watched->isWidgetType()) {
       const auto *w = static_cast<const QWidget *>(watched);
-      if (w->isWindow() && w != over_ && w->isModal() && w->parentWidget() && w->parentWidget()->window() == parentWidget()) {
-        hide();
-        return false;
-      }
+      // once the show is through, not inside the application's filters
+      if (w->isWindow() && w != over_ && w->isModal() && w->parentWidget() && w->parentWidget()->window() == parentWidget())
+        QTimer::singleShot(0, this, [this] { hide(); });
     }
     // the control spoken of may be laid out after the message is raised, or move later
     if (watched == spokenOf_ && isVisible() &&
