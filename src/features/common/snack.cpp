@@ -314,6 +314,11 @@ void say(QWidget *near, const QString &text, const QString &actionLabel = {},
          std::function<void()> run = nullptr, int ms = 0) {
   last = text;
   if (!near) return;
+  // a message the window raises while a sheet of its own is open over it (a reply that came after
+  // the sheet opened) is the sheet's to show: under the sheet it could not be read
+  if (QWidget *modal = QApplication::activeModalWidget();
+      !hostOf(near) && modal && modal != near->window() && modal->parentWidget() && modal->parentWidget()->window() == near->window())
+    near = modal;
   if (QWidget *host = hostOf(near)) {
     SnackBar *above = barOf(host, true);
     above->watchOver(near->window());

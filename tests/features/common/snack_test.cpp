@@ -195,5 +195,18 @@ TEST_F(Snack, ASheetOpenedOverTheMessageTakesItAway) {
   delete sheet;
 }
 
+TEST_F(Snack, AMessageOfTheWindowWhileItsSheetIsOpenShowsClearOfTheSheet) {
+  auto *sheet = new BottomSheet(&window, 0.6);
+  new QVBoxLayout(sheet->body());
+  sheet->open();
+  test::settle();
+  showSnack(&window, u"Reminders sent — 505 parent/student account(s) notified"_s); // a reply after the sheet opened
+  test::settle();
+  ASSERT_TRUE(bar() && bar()->isVisible());
+  EXPECT_LE(bar()->mapToGlobal(QPoint(0, bar()->height())).y(), sheet->frameGeometry().top()) << "not under the sheet";
+  sheet->reject();
+  delete sheet;
+}
+
 } // namespace
 } // namespace kavrel
