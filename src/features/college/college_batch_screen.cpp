@@ -175,9 +175,6 @@ AddStudentsSheet::AddStudentsSheet(QString batchId, std::vector<Json> branches, 
   setObjectName(u"addStudentsSheet"_s);
   setFailureInSheet(true);
   addWidget(plainLine(u"Students who are not in any batch yet."_s, nullptr, Kv::muted, 12.5));
-  auto *line = new QWidget;
-  auto *row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
   search_ = new QLineEdit;
   search_->setObjectName(u"studentSearch"_s);
   search_->setPlaceholderText(u"Search by name or admission no."_s);
@@ -185,12 +182,11 @@ AddStudentsSheet::AddStudentsSheet(QString batchId, std::vector<Json> branches, 
   search_->setToolTip(plainToolTip(u"Search by name or admission no."_s)); // the hint is cut at a phone's width
   search_->addAction(kvIcon(KvIcon::search, Kv::muted, 18), QLineEdit::LeadingPosition);
   limitSearchLength(search_, 80);
-  row->addWidget(search_, 1);
   // the arrow sits inside the field's end, so at a phone's width the hint keeps the whole row
   QAction *go = search_->addAction(kvIcon(KvIcon::forward, Kv::brand, 20), QLineEdit::TrailingPosition);
   go->setObjectName(u"searchGo"_s);
   go->setToolTip(u"Search"_s);
-  addWidget(line);
+  addWidget(search_);
   QPointer<AddStudentsSheet> self(this);
   connect(go, &QAction::triggered, this, [self] {
     if (self) self->search();
