@@ -3,10 +3,11 @@
 # runs in one process, so the libraries are loaded and the application is set up once per suite
 # instead of once per test (under the sanitizers that alone was half a second of every test).
 #
-# kavrel_test_suites(target [FILTER pattern] [SUFFIX text] [SLOTS n] [ENVIRONMENT_MODIFICATION value])
+# kavrel_test_suites(target [FILTER pattern] [SUFFIX text] [SLOTS n] [MEMORY n] [ENVIRONMENT_MODIFICATION value])
 # lists the tests right after each link and writes the CTest lines into the build folder.
 # FILTER keeps the suites whose name matches the regular expression (a leading "!" drops them);
-# SUFFIX tells two registrations of one target apart.
+# SUFFIX tells two registrations of one target apart. MEMORY is what a suite takes at most, in
+# hundreds of megabytes, of the "memory" that the test presets' resource file holds.
 #
 # Run as a script (cmake -P), it does the listing itself.
 
@@ -70,6 +71,9 @@ if(CMAKE_SCRIPT_MODE_FILE)
     string(APPEND out "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${suite}.*]==])\n"
                       "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[${TEST_ENVIRONMENT}]==] "
                       "TIMEOUT ${timeout} PROCESSORS ${TEST_SLOTS} COST ${cost}")
+    if(TEST_MEMORY)
+      string(APPEND out " RESOURCE_GROUPS [==[memory:${TEST_MEMORY}]==]")
+    endif()
     if(TEST_ENVIRONMENT_MODIFICATION)
       string(APPEND out " ENVIRONMENT_MODIFICATION [==[${TEST_ENVIRONMENT_MODIFICATION}]==]")
     endif()
@@ -83,7 +87,7 @@ endif()
 set(KAVREL_TEST_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
 function(kavrel_test_suites target)
-  cmake_parse_arguments(arg "" "FILTER;SUFFIX;SLOTS;ENVIRONMENT;ENVIRONMENT_MODIFICATION" "" ${ARGN})
+  cmake_parse_arguments(arg "" "FILTER;SUFFIX;SLOTS;MEMORY;ENVIRONMENT;ENVIRONMENT_MODIFICATION" "" ${ARGN})
   if(NOT arg_SLOTS)
     set(arg_SLOTS 1)
   endif()
@@ -93,7 +97,7 @@ function(kavrel_test_suites target)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
             ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:${target}> -DTEST_FILE=${tests_file} -DTEST_PREFIX=${prefix}
-            "-DFILTER=${arg_FILTER}" "-DTEST_ENVIRONMENT=${arg_ENVIRONMENT}" -DTEST_SLOTS=${arg_SLOTS}
+            "-DFILTER=${arg_FILTER}" "-DTEST_ENVIRONMENT=${arg_ENVIRONMENT}" -DTEST_SLOTS=${arg_SLOTS} -DTEST_MEMORY=${arg_MEMORY}
             "-DTEST_ENVIRONMENT_MODIFICATION=${arg_ENVIRONMENT_MODIFICATION}" -P ${KAVREL_TEST_SUITES_SCRIPT}
     BYPRODUCTS ${tests_file}
     VERBATIM)
