@@ -142,10 +142,34 @@ Reply createExam(Service &s, const Request &r) {
   return {201, examRow(s, schoolId, id)};
 }
 
+// Marks are locked once the exam's results are published or its marks were locked: neither
+// editing nor removing the exam changes them then.
+bool marksLocked(const Json &exam) {
+  return !exam.value("marks_locked_at", Json()).is_null() || exam.value("result_status", Json()) == Json("published");
+}
+
+// A stored member and a sent one: a member left out reads as none, 25 as 25.0.
+bool sameMember(const Json &stored, const Json &sent) {
+  if (stored.is_null() || sent.is_null()) return stored.is_null() && sent.is_null();
+  return stored == sent;
+}
+
+// What places an exam's results: its class and section, year, term, type, subjects, grading,
+// days, and whether families see it. A published or locked exam keeps them, as it keeps its papers.
+constexpr const char *kPlacingMembers[] = {"section_id",  "class_id",      "class_year_detail_id", "academic_year_id",
+                                           "exam_term",   "exam_type",     "subject_scope",        "grading_scheme_id",
+                                           "start_date",  "end_date",      "is_enabled",           "marks_include"};
+
 Reply updateExam(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
   Json exam = examRow(s, schoolExam(r), r.params[0]);
+  if (marksLocked(exam))
+    for (const char *key : kPlacingMembers)
+      if (body.contains(key) && !sameMember(exam.value(key, Json()), body[key]))
+        fail(409, u"The results of "_s + textOf(exam.value("name", Json())) +
+                      u" are published or locked: its class, term, days and the rest stay as they are until the principal "
+                      "holds the results back on the Publish Results page."_s);
   for (auto it = body.begin(); it != body.end(); ++it) {
     if (it.key() == "id" || it.key() == "created_at" || it.key() == "created_by") continue;
     exam[it.key()] = it.value();
@@ -155,11 +179,6 @@ Reply updateExam(Service &s, const Request &r) {
   return {200, examRow(s, schoolExam(r), r.params[0])};
 }
 
-// Marks are locked once the exam's results are published or its marks were locked: neither
-// editing nor removing the exam changes them then.
-bool marksLocked(const Json &exam) {
-  return !exam.value("marks_locked_at", Json()).is_null() || exam.value("result_status", Json()) == Json("published");
-}
 void refuseLockedMarks(const Json &exam) {
   if (marksLocked(exam)) fail(409, u"The marks of this exam are locked."_s);
 }
@@ -264,17 +283,12 @@ Reply listPapers(Service &s, const Request &r) {
 // member of a stored paper (its subject's name, the reporting time) is kept when not sent.
 constexpr const char *kPaperEdits[] = {"paper_date", "start_time", "end_time", "room", "max_marks", "pass_marks", "position"};
 
-// A stored member and a sent one: a member left out reads as none, 25 as 25.0.
-bool sameMember(const Json &stored, const Json &sent) {
-  if (stored.is_null() || sent.is_null()) return stored.is_null() && sent.is_null();
-  return stored == sent;
-}
 
 // What a save may change. A published or locked exam's papers stay whole until the principal
 // holds its results back on the publication page: a card already released is read from them.
 // Once marks are entered on a paper, its maximum and pass marks are the principal's alone, and
 // never below the best mark entered.
-void refuseFixedPapers(Service &s, const Request &r, const Json &exam, const QHash<QString, Json> &storedById,
+void refuseFixedPapers(Service &, const Request &r, const Json &exam, const QHash<QString, Json> &storedById,
                        const std::vector<std::pair<QString, Json>> &rows, const QHash<QString, double> &best) {
   bool changed = rows.size() != size_t(storedById.size());
   for (const auto &[id, p] : rows) {

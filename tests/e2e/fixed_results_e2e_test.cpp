@@ -143,6 +143,56 @@ TEST_F(FixedResultsE2e, ADateSheetMovesNoPublishedResultAndNoMarkedMaximumButThe
   }
 }
 
+// An edit of a published exam that would put its results elsewhere (another section or term,
+// other days, out of the families' sight) is refused to everyone; its name still changes.
+TEST_F(FixedResultsE2e, APublishedExamKeepsWhatPlacesItsResultsWhileADraftMoves) {
+  const QString publishedExam = examWhere([](const Json &e, const auto &p) { return published(e) && marked(p); });
+  const QString draft = examWhere([](const Json &e, const auto &) { return !published(e); });
+  ASSERT_FALSE(publishedExam.isEmpty());
+  ASSERT_FALSE(draft.isEmpty());
+  QString otherSection;
+  for (const Json &sec : listAs(principal, u"/api/erp/sections?limit=200"_s))
+    if (qs(sec["id"]) != ownSection && otherSection.isEmpty()) otherSection = qs(sec["id"]);
+  const auto patch = [&](const QString &exam, const Json &body) -> std::pair<int, QString> {
+    client->setToken(principal);
+    try {
+      run(client->fresh().patch(u"/api/erp/exams/"_s + exam, body));
+      return {200, {}};
+    } catch (const ApiError &e) {
+      return {e.status, e.message};
+    }
+  };
+  const auto examOf = [&](const QString &id) {
+    for (const Json &e : listAs(principal, u"/api/erp/exams?limit=500"_s))
+      if (qs(e["id"]) == id) return e;
+    return Json();
+  };
+  const std::string cardsBefore = releasedCards();
+  const Json before = examOf(publishedExam);
+  const Json moves[] = {Json{{"section_id", ss(otherSection)}}, Json{{"exam_term", "Term 2"}},
+                        Json{{"start_date", "2026-12-01"}},      Json{{"is_enabled", false}},
+                        Json{{"grading_scheme_id", nullptr}},    Json{{"exam_type", "half_yearly"}}};
+  for (const Json &move : moves) {
+    SCOPED_TRACE(move.dump());
+    const auto [status, sentence] = patch(publishedExam, move);
+    EXPECT_EQ(status, 409) << sentence.toStdString();
+    EXPECT_TRUE(sentence.contains(u"Publish Results"_s)) << sentence.toStdString();
+  }
+  const Json after = examOf(publishedExam);
+  for (const char *key : {"section_id", "exam_term", "start_date", "is_enabled", "grading_scheme_id", "exam_type"})
+    EXPECT_EQ(after.value(key, Json()), before.value(key, Json())) << key;
+  EXPECT_EQ(releasedCards(), cardsBefore);
+  // the edit form sends every field back: with only the name new, the rest as it stands, it saves
+  Json renamed = Json::object();
+  for (const char *key : {"exam_term", "exam_type", "subject_scope", "start_date", "end_date"}) renamed[key] = before.value(key, Json());
+  renamed["name"] = "Unit Test 1 (first week)";
+  EXPECT_EQ(patch(publishedExam, renamed).first, 200);
+  EXPECT_EQ(examOf(publishedExam).value("name", Json()), Json("Unit Test 1 (first week)"));
+  // a draft still moves
+  EXPECT_EQ(patch(draft, Json{{"exam_term", "Term 2"}}).first, 200);
+  EXPECT_EQ(examOf(draft).value("exam_term", Json()), Json("Term 2"));
+}
+
 TEST_F(FixedResultsE2e, AHealthPageFilesAndOpensOnlyMedicalDocumentsWhileTheAdmissionOfficeKeepsEveryKind) {
   // a pupil's paper of another kind, as the admission office filed it
   QString pupil, otherPaper;
