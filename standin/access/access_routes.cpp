@@ -258,6 +258,9 @@ Reply updateMemberRole(Service &s, const Request &r) {
             u"principal_role"_s);
   for (const auto &[id, now] : held)
     if (now == role) return {200, memberById(s, id)};
+  // a role is what a member may open here: nobody sets their own (the role it holds is no change)
+  if (userId == r.who().userId)
+    invalid(409, u"That is your own login: your role here is changed by the principal on the Members page."_s, u"own_role"_s);
   if (held.size() > 1)
     invalid(409, u"This member holds several roles here; the principal changes them on the Members page."_s, u"several_roles"_s);
   // the member's tokens of the old role are refused from now: their next sign-in to the school takes the new one

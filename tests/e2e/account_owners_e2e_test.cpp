@@ -37,6 +37,7 @@ public: // the path table's lambdas drive the fixture
     client->setToken(token.isEmpty() ? office.school : token);
     try {
       if (QByteArray(method) == "PATCH") return {200, test::run(client->patch(path, std::move(body)))};
+      if (QByteArray(method) == "PUT") return {200, test::run(client->put(path, std::move(body)))};
       return {200, test::run(client->postAs(path, std::move(body), *client->token()))};
     } catch (const ApiError &e) {
       return {e.status, Json{{"detail", ss(e.message)}}};
@@ -247,6 +248,40 @@ TEST_F(AccountOwnersE2e, TheSchoolsOwnLoginsAreStillMadeResetAndSwitched) {
                   .status,
               409);
   }
+}
+
+// The staff list's role sync is the office's for the others it keeps: the clerk given the staff
+// page changes a member's role, and never its own.
+TEST_F(AccountOwnersE2e, AClerkOfTheStaffPageSyncsOthersRolesAndNeverItsOwn) {
+  const Held clerk = signInAs(demoEmail("accountant"), demoPassword());
+  const QString staff = qs(read(clerk.school, u"/api/erp/staff/me"_s)["id"]);
+  ASSERT_EQ(send("PUT", u"/api/erp/settings/employee_privileges"_s,
+                 Json{{"value", {{"employees", Json::array({Json{{"id", ss(staff)}, {"granted", {"employee::/staff"}}}})}}}})
+                .status,
+            200);
+  const Held granted = signInAs(demoEmail("accountant"), demoPassword());
+  ASSERT_EQ(send("POST", u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s,
+                 Json{{"email", "synced.member@demo.kavrel.example"}, {"full_name", "Synced Member"}, {"role", "staff"},
+                      {"status", "active"}},
+                 office.account)
+                .status,
+            200);
+  const Answer other = send("PATCH", u"/api/tenancy/schools/me/members/role"_s,
+                            Json{{"email", "synced.member@demo.kavrel.example"}, {"role", "teacher"}}, granted.school);
+  EXPECT_EQ(other.status, 200) << other.detail().toStdString();
+  for (const char *role : {"hr", "teacher"}) {
+    SCOPED_TRACE(role);
+    const Answer own = send("PATCH", u"/api/tenancy/schools/me/members/role"_s,
+                            Json{{"email", ss(demoEmail("accountant"))}, {"role", role}}, granted.school);
+    EXPECT_EQ(own.status, 409);
+    EXPECT_TRUE(own.detail().contains(u"Members page"_s)) << own.detail().toStdString();
+  }
+  // its own record saved with the role it holds is no change, and no fault
+  EXPECT_EQ(send("PATCH", u"/api/tenancy/schools/me/members/role"_s,
+                 Json{{"email", ss(demoEmail("accountant"))}, {"role", "accountant"}}, granted.school)
+                .status,
+            200);
+  EXPECT_EQ(statusOf(granted.school, u"/api/auth/me"_s), 200) << "the clerk's own sign-in stands";
 }
 
 TEST_F(AccountOwnersE2e, AParentLoginOfTwoSchoolsIsSwitchedHereAlone) {
