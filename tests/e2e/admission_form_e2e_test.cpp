@@ -456,20 +456,28 @@ TEST_F(AdmissionFormE2e, NarrowingTheWindowLeavesNoFieldSqueezed) {
   waitFilled(form);
   QTest::qWait(0);
   form->resize(390, 844);
-  QTest::qWait(0);
-  QCoreApplication::processEvents();
   const QStringList keys{u"name"_s, u"dob"_s, u"phone"_s, u"email"_s};
+  // the day of birth is a date control, the others typed lines
+  const auto field = [&](const QString &key) -> QWidget * {
+    if (QLineEdit *line = form->lineField(key)) return line;
+    return form->findChild<DateControl *>(key);
+  };
+  const auto rect = [&](QWidget *w) { return QRect(w->mapTo(form, QPoint()), w->size()); };
+  const auto laidOut = [&] {
+    for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
+      QWidget *upper = field(keys[i]), *lower = field(keys[i + 1]);
+      if (!upper || !lower || rect(upper).height() < upper->minimumSizeHint().height() || rect(upper).bottom() > rect(lower).top())
+        return false;
+    }
+    return true;
+  };
+  // the grid takes its one column over a few rounds of layout, more of them on a busy machine
+  (void)QTest::qWaitFor(laidOut, 5'000);
   for (qsizetype i = 0; i + 1 < keys.size(); ++i) {
-    // the day of birth is a date control, the others typed lines
-    const auto field = [&](const QString &key) -> QWidget * {
-      if (QLineEdit *line = form->lineField(key)) return line;
-      return form->findChild<DateControl *>(key);
-    };
     QWidget *upper = field(keys[i]), *lower = field(keys[i + 1]);
     ASSERT_TRUE(upper && lower) << keys[i].toStdString();
-    const QRect a(upper->mapTo(form, QPoint()), upper->size()), b(lower->mapTo(form, QPoint()), lower->size());
-    EXPECT_GE(a.height(), upper->minimumSizeHint().height()) << keys[i].toStdString();
-    EXPECT_LE(a.bottom(), b.top()) << keys[i].toStdString();
+    EXPECT_GE(rect(upper).height(), upper->minimumSizeHint().height()) << keys[i].toStdString();
+    EXPECT_LE(rect(upper).bottom(), rect(lower).top()) << keys[i].toStdString();
   }
 }
 
