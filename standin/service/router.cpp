@@ -275,6 +275,33 @@ Reply replyOf(int status, const QVariant &text) {
 
 } // namespace
 
+void Router::madeIsOwn(const Route &route, const Request &request, Reply &reply) const {
+  // one's own work is what one made: the route that removes a row a trial just made must admit
+  // its maker, or the maker is left with a row it cannot take back
+  if (route.method != "POST" || !reply.body.is_object() || !reply.body.contains("id")) return;
+  const Json &id = reply.body["id"];
+  if (!id.is_string() && !id.is_number_integer()) return;
+  QStringList segments = route.segments;
+  segments.append(u"{}"_s);
+  for (const Route &remover : routes_) {
+    if (remover.method != "DELETE" || remover.segments != segments || !remover.rows) continue;
+    Request asked = request;
+    asked.method = "DELETE";
+    asked.body = Json();
+    asked.params.append(id.is_string() ? qstr(id.get<std::string>()) : QString::number(id.get<qint64>()));
+    try {
+      remover.rows(db_, asked, gate_.granted);
+    } catch (const HttpError &e) {
+      if (e.status != 403) return;
+      const Json why = e.body.contains("detail") ? e.body["detail"] : Json();
+      reply = {403, Json{{"detail", "The row this request made is not its maker's to remove (DELETE /" +
+                                        segments.join(u'/').toStdString() + ")" +
+                                        (why.is_string() ? ": " + why.get<std::string>() : std::string())}}};
+    }
+    return;
+  }
+}
+
 Reply Router::once(const Route &route, const Request &request) const {
   // the request's own transaction: what the handler writes, inside atomically() too, is kept
   // only with a 2xx answer; a throw or an error answer undoes all of it
@@ -297,6 +324,7 @@ Reply Router::once(const Route &route, const Request &request) const {
   if (trials_ && !request.header(trialHeader).isEmpty()) {
     // answered as it would be, then undone with its key; a stream it would hold is not held
     reply.held.reset();
+    madeIsOwn(route, request, reply);
     return reply;
   }
   if (keyed) {

@@ -131,6 +131,8 @@ private:
   };
   static bool matches(const Route &route, const QStringList &segments, QStringList &params);
   Reply once(const Route &route, const Request &request) const;
+  // Under trials: a row a trial made that its maker could not remove turns the answer into a 403.
+  void madeIsOwn(const Route &route, const Request &request, Reply &reply) const;
   void admit(const Rule &rule, const Request &request) const;
   std::vector<Route> routes_;
   Gate gate_;

@@ -116,6 +116,31 @@ TEST_F(TrialRequestsE2e, WhatATrialWouldChangeOutsideTheStoreStaysUndone) {
   EXPECT_EQ(send(standin, "POST", u"/api/ai/site/session/"_s + kept + u"/keepalive"_s, principal, Json::object()).status, 200);
 }
 
+// What a trial makes is its maker's to take back: homework a member with no staff record sets
+// passes the row rule of its removal, so a walk of trials would see a maker left with a row it
+// cannot touch.
+TEST_F(TrialRequestsE2e, WhatATrialMakesIsItsMakersToRemove) {
+  const QString principal = tokenOf(standin, "principal");
+  const Json school = send(standin, "GET", u"/api/tenancy/memberships/me"_s, principal).body["items"][0]["school_id"];
+  const Answer added = send(standin, "POST", u"/api/tenancy/schools/"_s + qs(school) + u"/rbac/members"_s, principal,
+                            Json{{"email", "trial.maker@demo.kavrel.example"}, {"full_name", "Trial Maker"},
+                                 {"role", "staff"}, {"status", "active"}, {"send_invite", true}});
+  ASSERT_EQ(added.status, 201) << added.body.dump();
+  const Answer in = send(standin, "POST", u"/api/auth/login"_s, {},
+                         Json{{"email", "trial.maker@demo.kavrel.example"}, {"password", added.body["temp_password"]}});
+  const QString member = qs(send(standin, "POST", u"/api/tenancy/context/switch"_s, qs(in.body["access_token"]),
+                                 Json{{"school_id", school}, {"role", "staff"}})
+                                .body["access_token"]);
+  ASSERT_FALSE(member.isEmpty());
+  const Json section = send(standin, "GET", u"/api/erp/sections?limit=1"_s, principal).body["items"][0]["id"];
+
+  const Answer homework = trial("POST", u"/api/erp/homework"_s, member,
+                                Json{{"section_id", section}, {"title", "Trial sums"}, {"task_type", "homework"},
+                                     {"publish_status", "published"}, {"max_marks", 20}});
+  EXPECT_EQ(homework.status, 201) << homework.body.dump();
+  EXPECT_TRUE(homework.body.contains("id"));
+}
+
 TEST_F(TrialRequestsE2e, WithoutTheSwitchATrialIsRefusedAndNothingRuns) {
   test::StandinProcess plain(QStringLiteral(KAVREL_STANDIN_PATH));
   ASSERT_NE(plain.port(), 0) << plain.failure().toStdString();
