@@ -131,6 +131,7 @@ private:
   };
   static bool matches(const Route &route, const QStringList &segments, QStringList &params);
   Reply once(const Route &route, const Request &request) const;
+  Reply trialSteps(const Request &request) const;
   void admit(const Rule &rule, const Request &request) const;
   std::vector<Route> routes_;
   Gate gate_;
@@ -143,5 +144,11 @@ QStringList splitPath(const QString &encodedPath);
 
 // The request header that marks a trial.
 inline constexpr char trialHeader[] = "X-Kavrel-Trial";
+// Where a trial of several steps is sent: {"steps": [{"method", "path", "token", "body"}, ...]},
+// each step's path, token and texts of its body naming what an earlier one answered as
+// "{{N.key}}" (the member `key` of step N's reply, counted from 0; empty when it has none). The
+// steps are answered in turn, each seeing what those before it wrote, and then all of it is
+// undone: {"steps": [{"status", "body"}, ...]}.
+inline constexpr char trialStepsPath[] = "/trials";
 
 } // namespace kavrel::standin
