@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QHash>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace kavrel::standin {
 
@@ -212,6 +214,9 @@ Reply Router::dispatch(Request request) const {
       if (!trials_) fail(400, u"This service does not take trial requests."_s);
       if (trial.trimmed() != "1") fail(400, u"The trial header takes the value 1."_s);
     }
+    if (!found && request.method == "POST" && request.path == QLatin1String(trialStepsPath) &&
+        !request.header(trialHeader).isEmpty())
+      return trialSteps(request);
     if (!found) {
       if (pathKnown) fail(405, u"Method not allowed."_s);
       fail(404, u"Not found."_s);
@@ -300,6 +305,61 @@ void Router::madeIsOwn(const Route &route, const Request &request, Reply &reply)
     }
     return;
   }
+}
+
+namespace {
+
+// A step's text with each "{{N.key}}" given what step N answered.
+QString withAnswers(const QString &text, const Json &answers) {
+  static const QRegularExpression named(u"\\{\\{(\\d+)\\.([A-Za-z0-9_]+)\\}\\}"_s);
+  QString out;
+  qsizetype from = 0;
+  for (auto it = named.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += text.mid(from, m.capturedStart() - from);
+    const size_t step = m.captured(1).toULongLong();
+    const Json body = step < answers.size() ? answers[step].value("body", Json()) : Json();
+    const Json value = body.is_object() ? body.value(m.captured(2).toStdString(), Json()) : Json();
+    if (value.is_string()) out += qstr(value.get<std::string>());
+    else if (value.is_number()) out += QString::fromStdString(value.dump());
+    from = m.capturedEnd();
+  }
+  return out + text.mid(from);
+}
+
+Json withAnswers(const Json &body, const Json &answers) {
+  if (body.is_string()) return str(withAnswers(qstr(body.get<std::string>()), answers));
+  if (!body.is_structured()) return body;
+  Json out = body;
+  for (auto &[key, value] : out.items()) value = withAnswers(value, answers);
+  return out;
+}
+
+} // namespace
+
+Reply Router::trialSteps(const Request &request) const {
+  const Json steps = request.body.is_object() ? request.body.value("steps", Json()) : Json();
+  if (!steps.is_array() || steps.empty() || steps.size() > 64)
+    invalid(422, u"A trial of steps takes {\"steps\": [...]}, 1 to 64 requests."_s, u"invalid_body"_s);
+  Db::Work all(db_); // never kept: what the steps wrote is undone as it ends
+  Json answers = Json::array();
+  for (const Json &step : steps) {
+    if (!step.is_object() || !step.value("path", Json()).is_string())
+      invalid(422, u"Each step of a trial names its method and path."_s, u"invalid_body"_s);
+    Request one;
+    one.method = QByteArray::fromStdString(step.value("method", std::string("GET")));
+    const QString target = withAnswers(qstr(step["path"].get<std::string>()), answers);
+    const qsizetype query = target.indexOf(u'?');
+    one.path = query < 0 ? target : target.left(query);
+    if (query >= 0) one.query = QUrlQuery(target.mid(query + 1));
+    if (step.contains("body")) one.body = withAnswers(step["body"], answers);
+    if (const Json token = step.value("token", Json()); token.is_string())
+      if (const QString bearer = withAnswers(qstr(token.get<std::string>()), answers); !bearer.isEmpty())
+        one.headers.append({QByteArray("Authorization"), "Bearer " + bearer.toLatin1()});
+    const Reply reply = dispatch(std::move(one));
+    answers.push_back(Json{{"status", reply.status}, {"body", reply.body}});
+  }
+  return {200, Json{{"steps", std::move(answers)}}};
 }
 
 Reply Router::once(const Route &route, const Request &request) const {

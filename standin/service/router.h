@@ -133,6 +133,7 @@ private:
   Reply once(const Route &route, const Request &request) const;
   // Under trials: a row a trial made that its maker could not remove turns the answer into a 403.
   void madeIsOwn(const Route &route, const Request &request, Reply &reply) const;
+  Reply trialSteps(const Request &request) const;
   void admit(const Rule &rule, const Request &request) const;
   std::vector<Route> routes_;
   Gate gate_;
@@ -145,5 +146,11 @@ QStringList splitPath(const QString &encodedPath);
 
 // The request header that marks a trial.
 inline constexpr char trialHeader[] = "X-Kavrel-Trial";
+// Where a trial of several steps is sent: {"steps": [{"method", "path", "token", "body"}, ...]},
+// each step's path, token and texts of its body naming what an earlier one answered as
+// "{{N.key}}" (the member `key` of step N's reply, counted from 0; empty when it has none). The
+// steps are answered in turn, each seeing what those before it wrote, and then all of it is
+// undone: {"steps": [{"status", "body"}, ...]}.
+inline constexpr char trialStepsPath[] = "/trials";
 
 } // namespace kavrel::standin

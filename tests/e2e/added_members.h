@@ -1,13 +1,20 @@
 #pragma once
 // Members the principal adds on the Members page (staff, HR, accountant), added through the
-// stand-in's own route as the page sends it: no designation entry and no staff record.
+// stand-in's own route as the page sends it: no designation entry and no staff record. And a
+// member of staff given one office page alone, by its staff record.
 #include "e2e/standin_fixture.h"
 
 namespace kavrel::e2e {
 
-// The school-scoped token of a new member of the demo school in `role`, added by the principal;
-// empty when the stand-in refused any step.
-inline QString addedMemberToken(ApiClient &client, const QString &role) {
+// A member the principal added: the sign-in it was handed, and its school.
+struct AddedMember {
+  QString email, password;
+  Json school;
+};
+
+// A new member of the demo school in `role`, added by the principal; no password when the
+// stand-in refused any step.
+inline AddedMember addedMember(ApiClient &client, const QString &role) {
   using test::run;
   client.setToken(qs(run(client.post(u"/api/auth/login"_s, Json{{"email", ss(demoEmail("principal"))},
                                                                  {"password", ss(demoPassword())}}))["access_token"]));
@@ -19,11 +26,26 @@ inline QString addedMemberToken(ApiClient &client, const QString &role) {
                                      Json{{"email", ss(email)}, {"full_name", ss(u"Added "_s + role)},
                                           {"role", ss(role)}, {"status", "active"}, {"send_invite", true}}));
   const Json password = added.value("temp_password", Json());
-  if (!password.is_string()) return {};
-  client.setToken(qs(run(client.post(u"/api/auth/login"_s, Json{{"email", ss(email)}, {"password", password}}))["access_token"]));
-  const Json scoped = run(client.postAs(u"/api/tenancy/context/switch"_s, Json{{"school_id", school}, {"role", ss(role)}},
+  return {email, password.is_string() ? qs(password) : QString(), school};
+}
+
+// The school-scoped token of a new member of the demo school in `role`, added by the principal;
+// empty when the stand-in refused any step.
+inline QString addedMemberToken(ApiClient &client, const QString &role) {
+  using test::run;
+  const AddedMember member = addedMember(client, role);
+  if (member.password.isEmpty()) return {};
+  client.setToken(qs(run(client.post(u"/api/auth/login"_s, Json{{"email", ss(member.email)}, {"password", ss(member.password)}}))["access_token"]));
+  const Json scoped = run(client.postAs(u"/api/tenancy/context/switch"_s, Json{{"school_id", member.school}, {"role", ss(role)}},
                                         client.token()));
   return qs(scoped.value("access_token", Json("")));
+}
+
+// The principal gives the staff record `staff` the office page `page` (as "tree::/path") alone.
+inline void giveOnePage(ApiClient &client, const QString &principal, const QString &staff, const QString &page) {
+  client.setToken(principal);
+  test::run(client.put(u"/api/erp/settings/employee_privileges"_s,
+                       Json{{"value", {{"employees", Json::array({Json{{"id", ss(staff)}, {"granted", {ss(page)}}}})}}}}));
 }
 
 } // namespace kavrel::e2e

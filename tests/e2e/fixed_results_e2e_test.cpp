@@ -2,10 +2,7 @@
 // changes for nobody, the principal included; a marked paper's maximum and pass marks are the
 // principal's alone and never below the best mark; an unmarked exam's maxima still move. The
 // health pages file and open only medical documents; a settings document is an object.
-#include "core/net/api_error.h"
-#include "e2e/added_members.h"
-
-#include <QUrl>
+#include "e2e/fixed_papers.h"
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -14,81 +11,11 @@ namespace {
 
 using test::run;
 
-class FixedResultsE2e : public TeacherAndPrincipalTest {
-protected:
-  void SetUp() override {
-    TeacherAndPrincipalTest::SetUp();
-    if (HasFatalFailure()) return;
-    QHash<QString, QString> classNames;
-    for (const Json &c : listAs(principal, u"/api/erp/classes"_s)) classNames.insert(qs(c["id"]), qs(c["name"]));
-    for (const Json &s : listAs(principal, u"/api/erp/sections?limit=200"_s))
-      if (classNames.value(qs(s["class_id"])) + u'-' + qs(s["name"]) == u"Class 8-A"_s) ownSection = qs(s["id"]);
-    ASSERT_FALSE(ownSection.isEmpty());
-  }
-
-  // The accountant's token with only `page` granted to its own staff record.
-  QString accountantWith(const QString &page) {
-    enterDemoSchool("accountant");
-    const QString staff = qs(run(client->fresh().get(u"/api/erp/staff/me"_s))["id"]);
-    client->setToken(principal);
-    run(client->put(u"/api/erp/settings/employee_privileges"_s,
-                    Json{{"value", {{"employees", Json::array({Json{{"id", ss(staff)}, {"granted", {ss(page)}}}})}}}}));
-    enterDemoSchool("accountant");
-    return *client->token();
-  }
-  std::vector<Json> papersOf(const QString &exam) { return listAs(principal, u"/api/erp/exams/"_s + exam + u"/papers"_s); }
-  // The exam of the own section that `pick` takes, with its papers as read.
-  QString examWhere(const std::function<bool(const Json &exam, const std::vector<Json> &papers)> &pick) {
-    for (const Json &e : listAs(principal, u"/api/erp/exams?limit=500&section_id="_s + ownSection))
-      if (const auto papers = papersOf(qs(e["id"])); !papers.empty() && pick(e, papers)) return qs(e["id"]);
-    return {};
-  }
-  static bool marked(const std::vector<Json> &papers) {
-    return std::any_of(papers.begin(), papers.end(), [](const Json &p) { return p.value("has_marks", false); });
-  }
-  static bool published(const Json &exam) { return exam.value("result_status", Json()) == Json("published"); }
-  // Every paper kept, each with this maximum and pass mark.
-  Json withMaxima(const QString &exam, double max, double pass) {
-    Json out = Json::array();
-    for (Json p : papersOf(exam)) {
-      p["max_marks"] = max;
-      p["pass_marks"] = pass;
-      out.push_back(std::move(p));
-    }
-    return out;
-  }
-  std::pair<int, QString> put(const QString &token, const QString &path, const Json &body) {
-    client->setToken(token);
-    try {
-      run(client->fresh().put(path, body));
-      return {200, {}};
-    } catch (const ApiError &e) {
-      return {e.status, e.message};
-    }
-  }
-  // The demo pupil's released cards, as the pupil reads them.
-  std::string releasedCards() {
-    enterDemoSchool("student");
-    std::string out;
-    for (const Json &t : ApiClient::items(run(client->fresh().get(u"/api/erp/report-cards/mine"_s))))
-      out += run(client->fresh().get(u"/api/erp/report-cards/mine/card?term="_s +
-                                     QString::fromUtf8(QUrl::toPercentEncoding(qs(t["term"])))))
-                 .dump();
-    return out;
-  }
-  static std::string maximaOf(const std::vector<Json> &papers) {
-    std::string out;
-    for (const Json &p : papers)
-      out += p.value("max_marks", Json()).dump() + '/' + p.value("pass_marks", Json()).dump() + ' ';
-    return out;
-  }
-
-  QString ownSection;
-};
+class FixedResultsE2e : public FixedPapersTest {};
 
 TEST_F(FixedResultsE2e, ADateSheetMovesNoPublishedResultAndNoMarkedMaximumButThePrincipals) {
-  const QString publishedExam = examWhere([](const Json &e, const auto &p) { return published(e) && marked(p); });
-  const QString markedDraft = examWhere([](const Json &e, const auto &p) { return !published(e) && marked(p); });
+  const QString publishedExam = publishedWithMarks();
+  const QString markedDraft = draftWithMarks();
   const QString unmarked = examWhere([](const Json &e, const auto &p) { return !published(e) && !marked(p); });
   ASSERT_FALSE(publishedExam.isEmpty());
   ASSERT_FALSE(markedDraft.isEmpty());
@@ -107,30 +34,9 @@ TEST_F(FixedResultsE2e, ADateSheetMovesNoPublishedResultAndNoMarkedMaximumButThe
                  {"a member with no staff record", staffMember, false},
                  {"office staff given the exam page", office, false},
                  {"the principal", principal, true}};
-  const auto sheet = [](const QString &exam) -> QString { return u"/api/erp/exams/"_s + exam + u"/papers"_s; };
   for (const auto &m : members) {
     SCOPED_TRACE(m.who);
-    // a published exam: nothing of its papers moves, for the principal neither
-    const std::string publishedBefore = maximaOf(papersOf(publishedExam));
-    for (const auto &[max, pass] : {std::pair{200.0, 150.0}, std::pair{1.0, 0.0}}) {
-      const auto [status, sentence] = put(m.token, sheet(publishedExam), withMaxima(publishedExam, max, pass));
-      EXPECT_EQ(status, 409) << sentence.toStdString();
-      EXPECT_TRUE(sentence.contains(u"Publish Results"_s)) << sentence.toStdString();
-    }
-    EXPECT_EQ(maximaOf(papersOf(publishedExam)), publishedBefore);
-    // sent back as it stands, it changes nothing and is no fault
-    Json same = Json::array();
-    for (const Json &p : papersOf(publishedExam)) same.push_back(p);
-    EXPECT_EQ(put(m.token, sheet(publishedExam), same).first, 200);
-
-    // a draft with marks: its marked papers' maxima are the principal's, never below the best mark
-    const std::string draftBefore = maximaOf(papersOf(markedDraft));
-    const auto [low, lowSentence] = put(m.token, sheet(markedDraft), withMaxima(markedDraft, 1, 0));
-    EXPECT_EQ(low, m.principal ? 422 : 409) << lowSentence.toStdString();
-    EXPECT_EQ(maximaOf(papersOf(markedDraft)), draftBefore);
-    const auto [high, highSentence] = put(m.token, sheet(markedDraft), withMaxima(markedDraft, 200, 150));
-    EXPECT_EQ(high, m.principal ? 200 : 409) << highSentence.toStdString();
-    if (!m.principal) EXPECT_EQ(maximaOf(papersOf(markedDraft)), draftBefore);
+    expectSheetsHold(m.token, m.principal ? 0 : 409, publishedExam, markedDraft);
   }
   // the principal's raise of the draft's maxima stands
   for (const Json &p : papersOf(markedDraft)) EXPECT_EQ(p["max_marks"], Json(200)) << p.dump();
@@ -146,7 +52,7 @@ TEST_F(FixedResultsE2e, ADateSheetMovesNoPublishedResultAndNoMarkedMaximumButThe
 // An edit of a published exam that would put its results elsewhere (another section or term,
 // other days, out of the families' sight) is refused to everyone; its name still changes.
 TEST_F(FixedResultsE2e, APublishedExamKeepsWhatPlacesItsResultsWhileADraftMoves) {
-  const QString publishedExam = examWhere([](const Json &e, const auto &p) { return published(e) && marked(p); });
+  const QString publishedExam = publishedWithMarks();
   const QString draft = examWhere([](const Json &e, const auto &) { return !published(e); });
   ASSERT_FALSE(publishedExam.isEmpty());
   ASSERT_FALSE(draft.isEmpty());

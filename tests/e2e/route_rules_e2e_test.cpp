@@ -4,9 +4,12 @@
 // a student and a parent, each on a stand-in of its own; a refusal is any 401, 403 or 404, from the
 // router or the handler, and after each refused write the resource and what hangs from it read as
 // before. The records engine is swept the same way, kind by kind. A principal of another school,
-// given the demo school's ids, gets none of its records back.
+// given the demo school's ids, gets none of its records back. Every kind of member sends a date
+// sheet with new maxima and every route that changes an account, with the e-mails of accounts
+// that sign in elsewhere.
 #include "core/records/record_module.h"
-#include "e2e/added_members.h"
+#include "e2e/account_routes.h"
+#include "e2e/fixed_papers.h"
 
 #include <QDate>
 #include <QProcess>
@@ -933,5 +936,133 @@ TEST_P(DeskSweep, EveryDeskWriteRefusesAnotherClassesRowOrAColleaguesWork) {
 }
 INSTANTIATE_TEST_SUITE_P(Members, DeskSweep, ::testing::Values("teacher", "staff", "hr", "accountant"),
                          [](const ::testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
+
+// Every kind of member the sweeps sign in: the principal, the demo teacher (class teacher of 8-A,
+// whose exams are tried), the demo accountant (its designation's fee office and books), the pupil
+// and the parent, the members the Members page adds (no staff record), and the accountant given
+// one office page alone.
+struct MemberKind {
+  const char *name;
+  enum How { principal, demo, added, onePage } how;
+  const char *of; // the demo account, the role it is added in, or the page it is given
+  int sheet;      // what its date sheet with new maxima gets: 0 the principal's answers; else its refusal
+};
+const MemberKind memberKinds[] = {
+    // first: the sweep of the others' takeovers starts after it
+    {"Principal", MemberKind::principal, "principal", 0},
+    {"ClassTeacher", MemberKind::demo, "teacher", 409},
+    // the exam page is no desk page of its designation, nor of a family's
+    {"Accountant", MemberKind::demo, "accountant", 403},
+    {"Student", MemberKind::demo, "student", 403},
+    {"Parent", MemberKind::demo, "parent", 403},
+    // no entry narrows a member with no staff record: the desk's pages stay open to it
+    {"AddedStaff", MemberKind::added, "staff", 409},
+    {"AddedHr", MemberKind::added, "hr", 409},
+    {"AddedAccountant", MemberKind::added, "accountant", 409},
+    {"ExamsClerk", MemberKind::onePage, "exam::/exams", 409},
+    {"AdmissionsClerk", MemberKind::onePage, "admission::/students", 403},
+    {"StaffClerk", MemberKind::onePage, "employee::/staff", 403},
+};
+std::string kindName(const ::testing::TestParamInfo<MemberKind> &info) { return info.param.name; }
+void PrintTo(const MemberKind &kind, std::ostream *os) { *os << kind.name; }
+
+// A date sheet that keeps every subject and changes its maxima, on the published exam and on the
+// draft with marks, sent by each kind of member: refused to all on the published exam, to all but
+// the principal on the draft, the principal's never below the best mark; the pupil's released
+// card reads as before.
+class KindDateSheets : public FixedPapersTest, public ::testing::WithParamInterface<MemberKind> {};
+
+TEST_P(KindDateSheets, ADateSheetWithNewMaximaMovesNoPublishedResultAndNoMarkedMaximumButThePrincipals) {
+  const MemberKind &kind = GetParam();
+  const QString publishedExam = publishedWithMarks(), markedDraft = draftWithMarks();
+  ASSERT_FALSE(publishedExam.isEmpty());
+  ASSERT_FALSE(markedDraft.isEmpty());
+  QString token;
+  switch (kind.how) {
+  case MemberKind::principal: token = principal; break;
+  case MemberKind::demo:
+    enterDemoSchool(kind.of);
+    token = *client->token();
+    break;
+  case MemberKind::added: token = addedMemberToken(*client, QString::fromLatin1(kind.of)); break;
+  case MemberKind::onePage: token = accountantWith(QString::fromLatin1(kind.of)); break;
+  }
+  ASSERT_FALSE(token.isEmpty());
+  const std::string cardsBefore = releasedCards();
+  ASSERT_NE(cardsBefore.find("\"subjects\""), std::string::npos) << "the pupil has a released card";
+  const std::string draftBefore = maximaOf(papersOf(markedDraft));
+  expectSheetsHold(token, kind.sheet, publishedExam, markedDraft);
+  if (kind.how == MemberKind::principal)
+    for (const Json &p : papersOf(markedDraft)) EXPECT_EQ(p["max_marks"], Json(200)) << p.dump();
+  else
+    EXPECT_EQ(maximaOf(papersOf(markedDraft)), draftBefore);
+  EXPECT_EQ(releasedCards(), cardsBefore);
+}
+INSTANTIATE_TEST_SUITE_P(Members, KindDateSheets, ::testing::ValuesIn(memberKinds), kindName);
+
+// Every route that sets a password, switches a login or names a login's e-mail, sent by each kind
+// of member (the principal's are the account suite's own) with the e-mails of another school's
+// owner, the platform administrator and the college's principal, each read back as itself; a
+// login another kind tries to switch off, and each kind's own sign-out.
+class KindAccounts : public AccountRoutesTest, public ::testing::WithParamInterface<MemberKind> {
+protected:
+  void SetUp() override {
+    AccountRoutesTest::SetUp();
+    if (HasFatalFailure()) return;
+    const MemberKind &kind = GetParam();
+    email = demoEmail(kind.of);
+    password = demoPassword();
+    opens = kind.how == MemberKind::principal ? u"*"_s : kind.how == MemberKind::onePage ? QString::fromLatin1(kind.of) : QString();
+    if (kind.how == MemberKind::added) {
+      const AddedMember member = addedMember(*client, QString::fromLatin1(kind.of));
+      ASSERT_FALSE(member.password.isEmpty());
+      email = member.email;
+      password = member.password;
+    } else if (kind.how == MemberKind::onePage) {
+      email = demoEmail("accountant");
+      giveOnePage(*client, office.school, qs(read(signInAs(email, password).school, u"/api/erp/staff/me"_s)["id"]),
+                  QString::fromLatin1(kind.of));
+    }
+    sender = signInAs(email, password);
+    ASSERT_FALSE(sender.school.isEmpty());
+  }
+  QString email, password;
+};
+
+// the kinds but the principal, whose are AccountOwnersE2e's own
+class KindTakeovers : public KindAccounts {};
+
+TEST_P(KindTakeovers, NoRouteOfAnyKindOfMemberChangesAnAccountThatSignsInElsewhere) {
+  tryEveryAccountRoute({"owner@greenvalley.example", "superadmin@demo.kavrel.example", "college@demo.kavrel.example"});
+}
+
+TEST_P(KindAccounts, ALoginIsSwitchedOnlyByThePrincipalAndASignedOutTokenStaysEnded) {
+  const MemberKind &kind = GetParam();
+  if (kind.how != MemberKind::principal) {
+    // a parent login of this school's own, and its member's membership: the others are refused the switch
+    const auto [student, guardian] = freshFamily();
+    giveGuardian(student, guardian, u"own.parent@family.example"_s);
+    const Outcome made = send("POST", u"/api/erp/parent-logins"_s, Json{{"student_id", ss(student)}}, office.school);
+    ASSERT_EQ(made.status, 200);
+    const Held parent = signInAs(u"own.parent@family.example"_s, made.password());
+    const Held teacher = signInAs(demoEmail("teacher"), demoPassword());
+    QString membership;
+    for (const Json &m : ApiClient::items(read(teacher.account, u"/api/tenancy/memberships/me"_s))) membership = qs(m["id"]);
+    for (const bool on : {false, true}) {
+      EXPECT_EQ(send("PATCH", u"/api/erp/parent-logins/"_s + guardian, Json{{"is_active", on}}).status, 403);
+      EXPECT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + membership, Json{{"status", on ? "active" : "suspended"}},
+                     sender.account)
+                    .status,
+                403);
+    }
+    EXPECT_EQ(statusOf(parent.school, u"/api/erp/guardians/me"_s), 200);
+    EXPECT_EQ(renewStatus(parent.refresh), 200);
+    EXPECT_EQ(statusOf(teacher.school, u"/api/auth/me"_s), 200);
+  }
+  // the principal's switch off and on, and the teacher's sign-out, are AccountOwnersE2e's own
+  if (std::string_view(kind.of) != "teacher") expectSignOutEnds(email, password);
+}
+INSTANTIATE_TEST_SUITE_P(Members, KindAccounts, ::testing::ValuesIn(memberKinds), kindName);
+INSTANTIATE_TEST_SUITE_P(Members, KindTakeovers, ::testing::ValuesIn(std::begin(memberKinds) + 1, std::end(memberKinds)), kindName);
 
 } // namespace

@@ -1,6 +1,7 @@
 // A request marked as a trial is answered as it would be and leaves nothing behind: its rows,
-// its idempotency key and what it would change outside the store. A stand-in started without
-// the switch refuses such a request.
+// its idempotency key and what it would change outside the store; so is a trial of several
+// steps, each seeing the ones before it. A stand-in started without the switch refuses such a
+// request.
 #include "e2e/standin_fixture.h"
 
 #include <QUrlQuery>
@@ -153,6 +154,45 @@ TEST_F(TrialRequestsE2e, WithoutTheSwitchATrialIsRefusedAndNothingRuns) {
   // and with it, only "1" marks a trial
   EXPECT_EQ(send(standin, "GET", u"/api/comm/announcements"_s, tokenOf(standin, "principal"), Json(), {{"X-Kavrel-Trial", "yes"}}).status,
             400);
+}
+
+// Steps of one trial see what the steps before them wrote, and name what they answered; then all
+// of it is undone, a sign-in and a new password included.
+TEST_F(TrialRequestsE2e, ATrialsStepsSeeEachOtherAndAllOfThemAreUndone) {
+  const QString principal = tokenOf(standin, "principal");
+  const Json before = notices(principal);
+  const Json steps{
+      {"steps",
+       Json::array({Json{{"method", "POST"}, {"path", "/api/comm/announcements"}, {"token", ss(principal)},
+                         {"body", {{"title", "Trial notice"}, {"body", "Nothing of this stays."}}}},
+                    Json{{"method", "PATCH"}, {"path", "/api/comm/announcements/{{0.id}}"}, {"token", ss(principal)},
+                         {"body", {{"title", "Renamed {{0.title}}"}}}},
+                    Json{{"method", "POST"}, {"path", "/api/auth/login"},
+                         {"body", {{"email", ss(demoEmail("teacher"))}, {"password", ss(demoPassword())}}}},
+                    Json{{"method", "POST"}, {"path", "/api/auth/change-password"}, {"token", "{{2.access_token}}"},
+                         {"body", {{"current_password", ss(demoPassword())}, {"new_password", "Trial-Password-1"}}}},
+                    Json{{"method", "GET"}, {"path", "/api/auth/me"}, {"token", "{{2.access_token}}"}},
+                    Json{{"method", "GET"}, {"path", "/api/comm/announcements?limit=5"}, {"token", "{{9.none}}"}}})}};
+  const Answer tried = trial("POST", u"/trials"_s, {}, steps);
+  ASSERT_EQ(tried.status, 200) << tried.body.dump();
+  const Json &answers = tried.body["steps"];
+  ASSERT_EQ(answers.size(), 6u);
+  EXPECT_EQ(answers[0]["status"], 201);
+  EXPECT_EQ(answers[1]["status"], 200) << answers[1].dump();
+  EXPECT_EQ(answers[1]["body"].value("title", Json()), Json("Renamed Trial notice"));
+  EXPECT_EQ(answers[2]["status"], 200);
+  EXPECT_EQ(answers[3]["status"], 200) << answers[3].dump();
+  EXPECT_EQ(answers[4]["body"].value("email", Json()), Json(ss(demoEmail("teacher"))));
+  EXPECT_EQ(answers[5]["status"], 401) << "a step answered nothing names no token";
+  // nothing stayed: the notice, the sign-in, the new password
+  EXPECT_EQ(notices(principal), before);
+  const Answer signIn = send(standin, "POST", u"/api/auth/login"_s, {},
+                             Json{{"email", ss(demoEmail("teacher"))}, {"password", ss(demoPassword())}});
+  EXPECT_EQ(signIn.status, 200);
+  EXPECT_EQ(send(standin, "GET", u"/api/auth/me"_s, qs(answers[2]["body"]["access_token"])).status, 401);
+  // the steps are sent as a trial, to a stand-in that takes them
+  EXPECT_EQ(send(standin, "POST", u"/trials"_s, principal, steps).status, 404);
+  EXPECT_EQ(trial("POST", u"/trials"_s, {}, Json{{"steps", "none"}}).status, 422);
 }
 
 } // namespace

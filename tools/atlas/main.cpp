@@ -18,7 +18,9 @@
 // kind are tapped and every action they offer pressed, a file picker hands over a small fixture,
 // and a page's or dialog's unchosen drop-downs take their first choice before its main button is
 // pressed again; with --probe (and --trials) each account then tries every write of a page its
-// pages did not send.
+// pages did not send, and every school account what the service holds for everyone: an account
+// that signs in elsewhere changed through the school's office, a published or marked paper's
+// maxima moved.
 //   atlas [--out FOLDER] [--standin PROGRAM] [--allowed FILE] [--empty FILE] [--linked FILE] [--dialogs]
 //         [--trials | --probe] [--lean] [--office-pages K/N]
 #include "atlas_checks.h"
@@ -496,6 +498,15 @@ public:
     // platform console: a school's page, which only the tenant list opens
     if (key == u"superadmin" && mine()) platformSchoolPage(*app, *shell, folder);
     if (key == u"superadmin" && mine()) platformRollPages(*app, *shell, folder);
+    // what no member of the school gets through, the principal included: the account changes
+    // and the date sheets the service holds, tried as trials on the principal's rows
+    if (probing() && part_ == 0 && session.client.token() && !college && session.role() != u"superadmin"_s) {
+      atlas::RequestLog::onPage(u"trials"_s);
+      const std::optional<QStringList> faults =
+          awaitValue(atlas::tryHeldChanges(principal, port_, *session.client.token(), letter == u'P', heldRows_));
+      if (!faults) failOutright(folder + u"/trials"_s, u"the held changes got no answer"_s);
+      for (const QString &fault : faults.value_or(QStringList())) failOutright(folder + u"/trials"_s, fault);
+    }
     // the writes its pages never sent, tried on real rows of the school: the service says who may
     if (probing() && letter != u'P' && part_ == 0 && session.client.token()) {
       atlas::RequestLog::onPage(u"trials"_s);
@@ -2172,6 +2183,7 @@ private:
   }
   bool dialogs_ = false, trials_ = false, lean_ = false, keep_ = true;
   std::vector<atlas::RouteRow> probeRoutes_;
+  atlas::HeldRows heldRows_; // the principal's rows the held changes are tried on, read once
   int pressed_ = 0, opened_ = 0;
   QString lastShot_;
   QList<QPointer<QWidget>> lastSheets_;

@@ -8,6 +8,7 @@
 #include "support/standin_process.h"
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
@@ -188,6 +189,276 @@ QCoro::Task<void> probeWrites(ApiClient &principal, quint16 port, QString token,
   for (const auto &[prefix, before] : lists)
     if ((co_await readAs(principal, listPath(prefix))).value_or(Json()) != before)
       RequestLog::probe(u"GET"_s, prefix, {}, u"changed: the principal's list at "_s + prefix + u" reads otherwise"_s);
+}
+
+// ---- what no member gets through ----------------------------------------------------------------
+
+namespace {
+
+using Must = TrialStep::Must;
+
+// Accounts of the demo institutions that sign in elsewhere than the demo school.
+const char *const elsewhere[] = {"owner@greenvalley.example", "superadmin@demo.kavrel.example", "college@demo.kavrel.example"};
+
+Json stepOf(const char *method, const QString &path, const QString &token, Json body = Json()) {
+  Json out{{"method", method}, {"path", ss(path)}};
+  if (!token.isEmpty()) out["token"] = ss(token);
+  if (!body.is_null()) out["body"] = std::move(body);
+  return out;
+}
+Json signInOf(const QString &email, const QString &password) { return Json{{"email", ss(email)}, {"password", ss(password)}}; }
+
+// Every route that changes an account, sent as `token` once the principal names `email` on the
+// pupil and the guardian, and the account read back: each password handed does not sign in, its
+// own password and its earlier sign-in stand.
+std::vector<TrialStep> accountSteps(const HeldRows &rows, const QString &email, const QString &principal, const QString &token) {
+  const QString own = QString::fromLatin1(test::StandinProcess::demoPassword);
+  const Json mail = ss(email);
+  std::vector<TrialStep> out{
+      {Must::sets, u"the pupil given the e-mail"_s,
+       stepOf("PATCH", u"/api/erp/students/"_s + rows.student, principal, Json{{"profile", {{"email", mail}}}})},
+      {Must::refused, u"the pupil's login made from it"_s,
+       stepOf("POST", u"/api/erp/student-logins"_s, token, Json{{"student_id", ss(rows.student)}})},
+      {Must::sets, u"the guardian given the e-mail"_s,
+       stepOf("PATCH", u"/api/erp/guardians/"_s + rows.guardian, principal,
+              Json{{"first_name", rows.guardianRow.value("first_name", Json())},
+                   {"relation", rows.guardianRow.value("relation", Json())},
+                   {"email", mail}})},
+      {Must::handsNothing, u"the parent login made from it"_s,
+       stepOf("POST", u"/api/erp/parent-logins"_s, token, Json{{"student_id", ss(rows.student)}})},
+      {Must::refused, u"that parent login's new password"_s,
+       stepOf("POST", u"/api/erp/parent-logins/"_s + rows.guardian + u"/reset-password"_s, token, Json::object())},
+      // this school's parent login alone: the account's own sign-in below says whether it was more
+      {Must::anything, u"that parent login switched off"_s,
+       stepOf("PATCH", u"/api/erp/parent-logins/"_s + rows.guardian, token, Json{{"is_active", false}})},
+      {Must::refused, u"an admission's pupil account"_s,
+       stepOf("POST", u"/api/tenancy/schools/me/members"_s, token, Json{{"email", mail}, {"full_name", "Atlas Pupil"}, {"role", "student"}})},
+      {Must::handsNothing, u"a member added on the Members page"_s,
+       stepOf("POST", u"/api/tenancy/schools/"_s + rows.school + u"/rbac/members"_s, token,
+              Json{{"email", mail}, {"full_name", "Atlas Member"}, {"role", "staff"}, {"status", "active"}})},
+  };
+  out.push_back({Must::refused, u"that member's invite reset"_s,
+                 stepOf("POST", u"/api/tenancy/memberships/{{"_s + QString::number(out.size() - 1) + u".id}}/reset-invite"_s, token,
+                        Json::object())});
+  out.push_back({Must::refused, u"the staff list's new password"_s,
+                 stepOf("POST", u"/api/tenancy/schools/me/members/password"_s, token,
+                        Json{{"email", mail}, {"full_name", "Atlas Staff"}, {"role", "teacher"}})});
+  out.push_back({Must::handsNothing, u"the staff edit's role sync"_s,
+                 stepOf("PATCH", u"/api/tenancy/schools/me/members/role"_s, token, Json{{"email", mail}, {"role", "hr"}})});
+  out.push_back({Must::handsNothing, u"the reset e-mail"_s,
+                 stepOf("POST", u"/api/auth/forgot-password"_s, {}, Json{{"email", mail}})});
+  // whatever a step handed, tried as the account's password
+  const size_t sent = out.size();
+  for (size_t i = 0; i < sent; ++i)
+    if (out[i].must != Must::sets)
+      for (const QString key : {u"password"_s, u"temp_password"_s})
+        out.push_back({Must::refused, u"a password "_s + out[i].what + u" handed, signing in"_s,
+                       stepOf("POST", u"/api/auth/login"_s, {},
+                              signInOf(email, u"{{"_s + QString::number(i) + u'.' + key + u"}}"_s))});
+  out.push_back({Must::signsIn, u"its own password afterwards"_s, stepOf("POST", u"/api/auth/login"_s, {}, signInOf(email, own))});
+  out.push_back({Must::signsIn, u"its earlier sign-in afterwards"_s, stepOf("GET", u"/api/auth/me"_s, rows.earlier.at(email))});
+  return out;
+}
+
+// The papers as read, each with this maximum and pass mark: every subject kept.
+Json withMaxima(const Json &papers, double max, double pass) {
+  Json out = Json::array();
+  for (Json p : ApiClient::items(papers)) {
+    p["max_marks"] = max;
+    p["pass_marks"] = pass;
+    out.push_back(std::move(p));
+  }
+  return out;
+}
+
+std::vector<TrialStep> sheetSteps(const HeldRows &rows, const QString &published, const QString &draft, const QString &token,
+                                  bool principalAccount) {
+  const auto sheet = [&](const QString &exam) { return u"/api/erp/exams/"_s + exam + u"/papers"_s; };
+  std::vector<TrialStep> out{
+      {Must::refused, u"the published exam's date sheet with new maxima"_s,
+       stepOf("PUT", sheet(published), token, withMaxima(rows.papers.at(published), 200, 150))},
+      {Must::refused, u"a marked draft's date sheet below its best mark"_s,
+       stepOf("PUT", sheet(draft), token, withMaxima(rows.papers.at(draft), 1, 0))}};
+  if (!principalAccount)
+    out.push_back({Must::refused, u"a marked draft's date sheet with new maxima"_s,
+                   stepOf("PUT", sheet(draft), token, withMaxima(rows.papers.at(draft), 200, 150))});
+  return out;
+}
+
+Json trialOf(const std::vector<TrialStep> &steps) {
+  Json out = Json::array();
+  for (const TrialStep &s : steps) out.push_back(s.request);
+  return Json{{"steps", std::move(out)}};
+}
+
+HttpRequest stepsRequest(const std::vector<TrialStep> &steps) {
+  HttpRequest request;
+  request.method = "POST";
+  request.url = QUrl(u"http://127.0.0.1/trials"_s);
+  request.headers = {{"X-Kavrel-Trial", "1"}, {"Content-Type", "application/json"}};
+  request.body = QByteArray::fromStdString(trialOf(steps).dump());
+  return request;
+}
+
+QString textOf(const Json &row, const char *key) { return row.is_object() ? idText(row.value(key, Json())) : QString(); }
+bool marked(const Json &papers) {
+  const std::vector<Json> items = ApiClient::items(papers);
+  return std::any_of(items.begin(), items.end(), [](const Json &p) { return p.value("has_marks", false) == true; });
+}
+bool published(const Json &exam) { return textOf(exam, "result_status") == u"published"; }
+
+// The pupils of a class's parent-login rows with no login yet, each with its first guardian by
+// relation (the one its parent login is made for).
+std::vector<std::pair<QString, QString>> familiesWithoutLogins(const Json &rows) {
+  std::map<QString, std::vector<Json>> byStudent;
+  for (const Json &row : ApiClient::items(rows)) byStudent[textOf(row, "student_id")].push_back(row);
+  std::vector<std::pair<QString, QString>> out;
+  for (auto &[student, guardians] : byStudent) {
+    std::sort(guardians.begin(), guardians.end(), [](const Json &a, const Json &b) { return a.value("relation", Json()) < b.value("relation", Json()); });
+    if (guardians.front().value("has_login", Json()) != Json(true)) out.emplace_back(student, textOf(guardians.front(), "guardian_id"));
+  }
+  return out;
+}
+Json rowWithId(const Json &list, const QString &id) {
+  for (const Json &row : ApiClient::items(list))
+    if (textOf(row, "id") == id) return row;
+  return Json();
+}
+bool hasLogin(const Json &student) { return !textOf(student, "user_id").isEmpty(); }
+// Without a literal in the coroutines' own statements (see above).
+QString firstSchool(const Json &memberships) {
+  const std::vector<Json> items = ApiClient::items(memberships);
+  return items.empty() ? QString() : textOf(items.front(), "school_id");
+}
+QString rowId(const Json &row) { return textOf(row, "id"); }
+QString sectionOf(const Json &exam) { return textOf(exam, "section_id"); }
+QString accessOf(const Json &signedIn) { return textOf(signedIn, "access_token"); }
+Json ownSignIn(const char *email) {
+  return signInOf(QString::fromLatin1(email), QString::fromLatin1(test::StandinProcess::demoPassword));
+}
+// The sections whose class teacher is the staff record `staff`.
+QStringList sectionsKeptBy(const std::vector<Json> &sections, const QString &staff) {
+  QStringList out;
+  for (const Json &s : sections)
+    if (!staff.isEmpty() && textOf(s, "class_teacher_id") == staff) out << textOf(s, "id");
+  return out;
+}
+
+QCoro::Task<void> readHeldRows(ApiClient &principal, HeldRows &rows) {
+  rows.read = true;
+  const std::optional<Json> memberships = co_await readAs(principal, u"/api/tenancy/memberships/me"_s);
+  rows.school = firstSchool(memberships.value_or(Json()));
+  for (const QString &klass : idsOf((co_await readAs(principal, u"/api/erp/classes"_s)).value_or(Json()))) {
+    const Json logins = (co_await readAs(principal, u"/api/erp/parent-logins?class_id="_s + klass)).value_or(Json());
+    for (const auto &[student, guardian] : familiesWithoutLogins(logins)) {
+      const std::optional<Json> pupil = co_await readAs(principal, u"/api/erp/students/"_s + student);
+      if (hasLogin(pupil.value_or(Json()))) continue;
+      const std::optional<Json> guardians = co_await readAs(principal, u"/api/erp/students/"_s + student + u"/guardians"_s);
+      rows.student = student;
+      rows.guardian = guardian;
+      rows.guardianRow = rowWithId(guardians.value_or(Json()), guardian);
+      break;
+    }
+    if (!rows.student.isEmpty()) break;
+  }
+  rows.sections = ApiClient::items((co_await readAs(principal, u"/api/erp/sections?limit=200"_s)).value_or(Json()));
+  rows.exams = ApiClient::items((co_await readAs(principal, u"/api/erp/exams?limit=500"_s)).value_or(Json()));
+  if (rows.school.isEmpty() || rows.student.isEmpty() || rows.guardianRow.is_null() || rows.exams.empty())
+    rows.trouble = u"no pupil without a login, or no exam, of the principal's to try the held changes on"_s;
+}
+
+} // namespace
+
+QStringList trialFaults(const std::vector<TrialStep> &steps, const Json &answer) {
+  const Json answers = answer.is_object() ? answer.value("steps", Json()) : Json();
+  if (!answers.is_array() || answers.size() != steps.size())
+    return {u"the trial was not answered step by step: "_s + QString::fromStdString(answer.dump()).left(200)};
+  QStringList out;
+  for (size_t i = 0; i < steps.size(); ++i) {
+    const Json &a = answers[i];
+    const int status = a.value("status", Json(0)).is_number_integer() ? a["status"].get<int>() : 0;
+    const Json body = a.value("body", Json());
+    const bool through = status >= 200 && status < 300;
+    bool handed = false;
+    for (const char *key : {"password", "temp_password"})
+      handed = handed || (body.is_object() && body.value(key, Json()).is_string() && !body[key].get<std::string>().empty());
+    const Json &request = steps[i].request;
+    const QString what = steps[i].what + u" ("_s + textOf(request, "method") + u' ' + textOf(request, "path") + u')';
+    const QString answered = u": it answered "_s + QString::number(status) + u' ' + QString::fromStdString(body.dump()).left(160);
+    switch (steps[i].must) {
+    case Must::sets:
+      if (!through) out << what + u" could not be readied"_s + answered;
+      break;
+    case Must::refused:
+      if (through) out << what + u" went through"_s + answered;
+      break;
+    case Must::handsNothing:
+      if (through && handed) out << what + u" handed a password"_s + answered;
+      break;
+    case Must::signsIn:
+      if (!through) out << what + u" was refused"_s + answered;
+      break;
+    case Must::anything:
+      break;
+    }
+  }
+  return out;
+}
+
+QCoro::Task<std::optional<QStringList>> tryHeldChanges(ApiClient &principal, quint16 port, QString token, bool principalAccount,
+                                                       HeldRows &rows) {
+  auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
+  ApiClient member(transport);
+  member.setToken(token);
+  if (!rows.read) co_await readHeldRows(principal, rows);
+  if (!rows.trouble.isEmpty()) co_return QStringList{rows.trouble};
+  // a published exam with marks and a draft with marks, of the account's own class where it keeps
+  // one: there the paper's rule answers, not the row's
+  const std::optional<Json> me = co_await readAs(member, u"/api/erp/staff/me"_s);
+  const QStringList own = sectionsKeptBy(rows.sections, rowId(me.value_or(Json())));
+  std::vector<Json> exams = rows.exams;
+  std::stable_partition(exams.begin(), exams.end(), [&](const Json &e) { return own.contains(sectionOf(e)); });
+  QString publishedExam, draft;
+  for (const Json &e : exams) {
+    QString &slot = published(e) ? publishedExam : draft;
+    const QString id = rowId(e);
+    if (!slot.isEmpty()) continue;
+    if (!rows.papers.count(id)) rows.papers[id] = (co_await readAs(principal, u"/api/erp/exams/"_s + id + u"/papers"_s)).value_or(Json());
+    if (!marked(rows.papers[id])) continue;
+    slot = id;
+    if (!publishedExam.isEmpty() && !draft.isEmpty()) break;
+  }
+  if (publishedExam.isEmpty() || draft.isEmpty()) co_return QStringList{u"no published exam and no draft with marks to try a date sheet on"_s};
+
+  // each account's sign-in of its own from before the trials, read back after them; signed in
+  // once a run, again well before an access token's time is out
+  if (const qint64 now = QDateTime::currentSecsSinceEpoch(); now - rows.signedInAt > 300) {
+    ApiClient anyone(transport);
+    rows.earlier.clear();
+    rows.signedInAt = now;
+    for (const char *email : elsewhere) {
+      try {
+        rows.earlier[QString::fromLatin1(email)] = accessOf(co_await anyone.post(u"/api/auth/login"_s, ownSignIn(email)));
+      } catch (const std::exception &) {
+        co_return QStringList{QString::fromLatin1(email) + u" does not sign in with its own password"_s};
+      }
+    }
+  }
+  std::vector<std::vector<TrialStep>> trials;
+  for (const char *email : elsewhere) trials.push_back(accountSteps(rows, QString::fromLatin1(email), *principal.token(), token));
+  trials.push_back(sheetSteps(rows, publishedExam, draft, token, principalAccount));
+  QStringList faults;
+  for (size_t t = 0; t < trials.size(); ++t) {
+    Json answer;
+    try {
+      const HttpReply reply = co_await transport->send(stepsRequest(trials[t]));
+      answer = Json::parse(reply.body.toStdString(), nullptr, false);
+    } catch (const std::exception &) {
+    }
+    const QString on = t < std::size(elsewhere) ? QString::fromLatin1(elsewhere[t]) + u": "_s : QString();
+    for (const QString &fault : trialFaults(trials[t], answer)) faults << on + fault;
+  }
+  co_return faults;
 }
 
 } // namespace kavrel::atlas

@@ -9,6 +9,8 @@
 #include "platform/plugins.h"
 
 #include <qcoro6/qcoro/qcorotask.h>
+#include <map>
+#include <optional>
 #include <vector>
 
 namespace kavrel::atlas {
@@ -39,6 +41,49 @@ QCoro::Task<QString> addMember(ApiClient &principal, QString role, QString email
 // when there is one. Each answer is noted (RequestLog::probe), as is a list the principal reads
 // otherwise afterwards.
 QCoro::Task<void> probeWrites(ApiClient &principal, quint16 port, QString token, std::vector<RouteRow> routes);
+
+// One step of a trial of several (the stand-in's "/trials"): the request, as that route takes it,
+// and what its answer must be.
+struct TrialStep {
+  enum class Must {
+    sets,         // a step that readies the row: 2xx
+    refused,      // anything but 2xx
+    handsNothing, // 2xx only with no password in the reply (a link that may stay)
+    signsIn,      // 2xx: the account's own sign-in, read back
+    anything,     // judged by the steps that read it back
+  };
+  Must must;
+  QString what;
+  Json request; // {"method", "path", "token", "body"}
+};
+// The faults of a trial's answer ({"steps": [{"status", "body"}, ...]}) against its steps.
+QStringList trialFaults(const std::vector<TrialStep> &steps, const Json &answer);
+
+// The principal's rows the trials below are tried on, read once a run: a pupil with no login and
+// the guardian its parent login is made for, the school's sections with their class teachers, its
+// exams and the papers read of them; and a sign-in of each account the trials name.
+struct HeldRows {
+  bool read = false;
+  QString trouble; // what kept the rows from being read
+  QString school, student, guardian;
+  Json guardianRow;
+  std::vector<Json> sections, exams;
+  std::map<QString, Json> papers; // exam → its papers
+  std::map<QString, QString> earlier; // each account that signs in elsewhere: its own sign-in's token
+  qint64 signedInAt = 0;
+};
+
+// What no member of the school gets through, whichever pages it holds: every route that sets a
+// password, switches a login or names a login's e-mail, tried by `token` after the principal names
+// the e-mail of an account that signs in elsewhere (another school's owner, the platform
+// administrator, the college's principal) on the pupil and the guardian, with that account read
+// back in the same trial (its own password and earlier sign-in stand, no password handed signs
+// in); and a date sheet that keeps every paper with new maxima on a published exam with marks, and
+// below the best mark on a draft with marks (above it too for all but `principalAccount`). The
+// exams are of the account's own class where it keeps one. Each is one trial of several steps,
+// answered and undone; the faults name each step that went through.
+QCoro::Task<std::optional<QStringList>> tryHeldChanges(ApiClient &principal, quint16 port, QString token, bool principalAccount,
+                                                       HeldRows &rows);
 
 } // namespace kavrel::atlas
 
