@@ -39,12 +39,21 @@ QString temporaryPasswordAdmissionForm() {
   return out;
 }
 
+// A pupil's login is made on the pages that admit the pupil, a member of staff's on the page
+// that adds the member: a page of one office makes no login of the other's.
+void requireMemberPage(Service &s, const Claims &who, const QString &role) {
+  if (role != u"student"_s) return requireHrOffice(s, who, u"/staff/add"_s);
+  requireRoles(*pageRule("POST", u"/api/erp/students"_s), who,
+               [&s](const Claims &c, const QString &tree, const QString &path) { return grantedTree(s, c, tree, path); });
+}
+
 Reply addMember(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
   const QString email = requiredText(body, "email").trimmed();
   const QString role = optionalText(body, "role").value_or(u"staff"_s).trimmed();
+  requireMemberPage(s, r.who(), role);
   if (!email.contains(u'@')) invalid(422, u"Enter a valid email."_s, u"invalid_field"_s, Json{{"field", "email"}});
   // a member of staff, or the pupil of an admission: no family or principal's role comes this way
   if (role != u"student"_s && !staffMemberRoles().contains(role))
@@ -80,7 +89,7 @@ Reply addMember(Service &s, const Request &r) {
 void addAdmissionFormRoutes(Router &router, Service &s) {
   router.add("GET", u"/api/erp/students/next-admission-no"_s, Access::school,
              [&s](const Request &r) { return nextNumber(s, r); });
-  router.add("POST", u"/api/tenancy/schools/me/members"_s, office(),
+  router.add("POST", u"/api/tenancy/schools/me/members"_s, Access::school,
              [&s](const Request &r) { return addMember(s, r); });
 }
 

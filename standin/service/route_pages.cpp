@@ -27,6 +27,10 @@ const Rule certificatePages =
                               "/certificate/provisional", "/certificate/school-leaving", "/certificate/migration",
                               "/certificate/experience", "/certificate/salary", "/certificate/insurance"});
 
+// the pages whose screens admit a pupil: the register's "Add a student", the new admission form,
+// and an application's or an enquiry's Convert
+const Rule admitPages = officePages("admission", {"/students", "/admissions/start", "/admissions", "/enquiries"});
+
 // the pages of the notes on a student's file, each kind on its own
 const Rule recordPages =
     office("discipline::/discipline,discipline::/behaviour,health::/healthcare,health::/medical-room");
@@ -105,11 +109,17 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/timetable/generate", office("", "/timetable")},
       {"PATCH", "/api/erp/timetable/{}", office("", "/timetable")},
       {"DELETE", "/api/erp/timetable/{}", office("", "/timetable")},
+      // a login made with a new pupil or a new member of staff: its handler asks the page of the
+      // role it makes (a pupil's where pupils are admitted, a member of staff's where staff are added)
+      {"POST", "/api/tenancy/schools/me/members",
+       office("admission::/students,admission::/admissions/start,admission::/admissions,admission::/enquiries,"
+              "employee::/staff/add")},
       // the employee list's new password and the employee edit's role sync
       {"POST", "/api/tenancy/schools/me/members/password", office("employee", "/staff")},
       {"PATCH", "/api/tenancy/schools/me/members/role", office("employee", "/staff")},
-      // the admission office's student files and certificates
-      {"POST", "/api/erp/students", office("admission", "/students")},
+      // the admission office's student files and certificates; a pupil and its guardians are added
+      // wherever a pupil is admitted
+      {"POST", "/api/erp/students", admitPages},
       // a pupil's file is saved from the register, and from bulk edit and promotion row by row
       {"PATCH", "/api/erp/students/{}",
        officePages("admission", {"/students", "/students/bulk-update", "/students/promote"})},
@@ -117,7 +127,7 @@ const std::vector<PageEntry> &entries() {
       {"POST", "/api/erp/student-logins", office("admission", "/students")},
       {"POST", "/api/erp/student-logins/{}/reset-password", office("admission", "/students")},
       {"PATCH", "/api/erp/guardians/{}", office("admission", "/students")},
-      {"POST", "/api/erp/students/{}/guardians", office("admission", "/students")},
+      {"POST", "/api/erp/students/{}/guardians", admitPages},
       // a student's documents are kept from the register and from the student's profile; the
       // health pages' visits and records carry documents kept there too
       {"POST", "/api/erp/students/{}/documents",

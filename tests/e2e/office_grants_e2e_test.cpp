@@ -485,7 +485,9 @@ TEST_F(OfficeGrantsE2e, APageGivenAloneReachesItsOwnWritesAndNoneOfThePagesBesid
 // The actions the screens of five pages send past their first read, each page given alone: the
 // route stops' Save, a gate pass's Cancel, the certificates' letterhead upload, a certificate page's
 // list and issue of its own kind, bulk edit's and promotion's save of a pupil, and the staff roll's
-// edit read (with the pay details only the roll's page sees); each is still refused the page beside it.
+// edit read (with the pay details only the roll's page sees), the login a new pupil or a new member
+// of staff is given where each is added, and the pupil itself from the new admission form and an
+// enquiry's Convert; each is still refused the page beside it.
 TEST_F(OfficeGrantsE2e, EachPageGivenAloneDoesTheActionsItsScreenSends) {
   enterDemoSchool("principal");
   const Json route = ApiClient::items(run(client->get(u"/api/erp/transport/routes"_s))).at(0);
@@ -513,6 +515,11 @@ TEST_F(OfficeGrantsE2e, EachPageGivenAloneDoesTheActionsItsScreenSends) {
     return Json{{"cert_type", type}, {"student_name", "Asha Rao"}, {"status", "pending"}};
   };
   const Json emptyValue{{"value", Json::object()}};
+  const QString members = u"/api/tenancy/schools/me/members"_s;
+  const auto login = [](const char *email, const char *role) {
+    return Json{{"email", email}, {"full_name", "Asha Rao"}, {"role", role}};
+  };
+  const auto admitted = [](const char *first) { return Json{{"first_name", first}, {"last_name", "Rao"}}; };
   const struct {
     const char *page;
     std::vector<Call> calls;
@@ -534,9 +541,24 @@ TEST_F(OfficeGrantsE2e, EachPageGivenAloneDoesTheActionsItsScreenSends) {
        {{"POST", u"/api/erp/certificates"_s, certificate("transfer"), 200},
         {"POST", u"/api/erp/certificates"_s, certificate("bonafide"), 403}}},
       {"admission::/students/bulk-update",
-       {{"PATCH", pupilPath, sameRoll, 200}, {"DELETE", pupilPath, {}, 403}, {"POST", u"/api/erp/certificates"_s, certificate("study"), 403}}},
+       {{"PATCH", pupilPath, sameRoll, 200},
+        {"DELETE", pupilPath, {}, 403},
+        {"POST", u"/api/erp/certificates"_s, certificate("study"), 403},
+        {"POST", members, login("asha.rao.bulk@mail.in", "student"), 403},
+        {"POST", u"/api/erp/students"_s, admitted("Ira"), 403}}},
       {"admission::/students/promote", {{"PATCH", pupilPath, sameRoll, 200}, {"DELETE", pupilPath, {}, 403}}},
-      {"employee::/staff", {{"GET", staffPath, {}, 200}}},
+      {"admission::/admissions/start",
+       {{"POST", members, login("asha.rao.start@mail.in", "student"), 200},
+        {"POST", u"/api/erp/students"_s, admitted("Asha"), 200},
+        {"POST", members, login("asha.rao.staff@mail.in", "staff"), 403},
+        {"DELETE", pupilPath, {}, 403}}},
+      {"admission::/enquiries",
+       {{"POST", members, login("asha.rao.enquiry@mail.in", "student"), 200},
+        {"POST", u"/api/erp/students"_s, admitted("Ishaan"), 200}}},
+      {"employee::/staff/add",
+       {{"POST", members, login("ravi.das.add@mail.in", "staff"), 200},
+        {"POST", members, login("ravi.das.pupil@mail.in", "student"), 403}}},
+      {"employee::/staff", {{"GET", staffPath, {}, 200}, {"POST", members, login("ravi.das.roll@mail.in", "staff"), 403}}},
       {"employee::/staff/exits", {{"GET", staffPath, {}, 200}, {"PATCH", staffPath, Json{{"status", "active"}}, 403}}},
   };
   signIn("accountant");
