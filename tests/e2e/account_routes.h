@@ -141,7 +141,7 @@ inline const std::vector<AccountRoute> &accountRoutes() {
          EXPECT_TRUE(made.detail().contains(u"already belongs to another account"_s)) << made.body.dump();
          return QStringList{made.password()};
        }},
-      {"an admission's pupil account", "",
+      {"an admission's pupil account", "admission::/students",
        [](AccountRoutesTest &t, const QString &email) {
          const Outcome made = t.send("POST", u"/api/tenancy/schools/me/members"_s,
                                     Json{{"email", ss(email)}, {"full_name", "New Pupil"}, {"role", "student"}});
