@@ -273,7 +273,7 @@ Json withMaxima(const Json &papers, double max, double pass) {
 
 std::vector<TrialStep> sheetSteps(const HeldRows &rows, const QString &published, const QString &draft, const QString &token,
                                   bool principalAccount) {
-  const auto sheet = [&](const QString &exam) { return u"/api/erp/exams/"_s + exam + u"/papers"_s; };
+  const auto sheet = [&](const QString &exam) -> QString { return u"/api/erp/exams/"_s + exam + u"/papers"_s; };
   std::vector<TrialStep> out{
       {Must::refused, u"the published exam's date sheet with new maxima"_s,
        stepOf("PUT", sheet(published), token, withMaxima(rows.papers.at(published), 200, 150))},
