@@ -753,8 +753,9 @@ void addAdmissionRoutes(Router &router, Service &s) {
      officePages("admission", {"/admissions", "/admissions/enquiry-report"}));
   on("GET", "/api/erp/admissions", listAdmissions,
      officePages("admission", {"/admissions", "/enquiries", "/admissions/start"}));
+  // the register's "Add a student" opens the new admission form, which enters the walk-in admission
   on("POST", "/api/erp/admissions", createAdmission,
-     officePages("admission", {"/admissions", "/enquiries", "/admissions/enquiry", "/admissions/start"}));
+     officePages("admission", {"/admissions", "/enquiries", "/admissions/enquiry", "/admissions/start", "/students"}));
   on("POST", "/api/erp/admissions/{}/enroll", enrolAdmission,
      officePages("admission", {"/admissions", "/enquiries"}));
   on("GET", "/api/erp/admissions/{}", oneAdmission,
