@@ -283,7 +283,6 @@ Reply listPapers(Service &s, const Request &r) {
 // member of a stored paper (its subject's name, the reporting time) is kept when not sent.
 constexpr const char *kPaperEdits[] = {"paper_date", "start_time", "end_time", "room", "max_marks", "pass_marks", "position"};
 
-
 // What a save may change. A published or locked exam's papers stay whole until the principal
 // holds its results back on the publication page: a card already released is read from them.
 // Once marks are entered on a paper, its maximum and pass marks are the principal's alone, and

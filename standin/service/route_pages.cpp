@@ -112,8 +112,7 @@ const std::vector<PageEntry> &entries() {
       // a login made with a new pupil or a new member of staff: its handler asks the page of the
       // role it makes (a pupil's where pupils are admitted, a member of staff's where staff are added)
       {"POST", "/api/tenancy/schools/me/members",
-       office("admission::/students,admission::/admissions/start,admission::/admissions,admission::/enquiries,"
-              "employee::/staff/add")},
+       Rule(Access::school, Roles::office, admitPages.tree + u",employee::/staff/add"_s)},
       // the employee list's new password and the employee edit's role sync
       {"POST", "/api/tenancy/schools/me/members/password", office("employee", "/staff")},
       {"PATCH", "/api/tenancy/schools/me/members/role", office("employee", "/staff")},
