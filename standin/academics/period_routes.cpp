@@ -1,6 +1,9 @@
 // Attendance per timetable period: the periods of a day (a teacher's own or one section's), the
 // sheet of one period read and written, a section's subject-wise report over a range, and a
-// child's subject figures. Each period's marks are one row of the desk store, kept per section.
+// child's subject figures. Each period's marks are one row of the desk store, kept per section; a
+// college's batches stand for its sections and its courses for subjects, and a period of theirs
+// is marked on the class its course holds then.
+#include "college/college_desk.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
@@ -33,7 +36,13 @@ QDate dayArg(const Request &r, const QString &name) {
   return d;
 }
 
+bool collegePeriods(Service &s, const QString &school) { return college::isCollegeSchool(s.db, school); }
+
 QString schoolSection(Service &s, const QString &school, const QString &section) {
+  if (collegePeriods(s, school)) {
+    if (college::runningBatchName(s.db, school, section).isEmpty()) fail(404, u"No such batch in this college."_s);
+    return section;
+  }
   if (!s.db.scalar(u"SELECT 1 FROM sections WHERE id = ? AND school_id = ?"_s, {section, school}).isValid())
     fail(404, u"No such section in this school."_s);
   return section;
@@ -61,16 +70,31 @@ struct StoredPeriod {
 
 std::vector<StoredPeriod> storedOf(Service &s, const QString &school, const QString &section) {
   std::vector<StoredPeriod> out;
+  if (collegePeriods(s, school)) {
+    for (Json &held : college::periodsHeld(s.db, school, section)) out.push_back({valueText(held["id"]), std::move(held)});
+    return out;
+  }
   QSqlQuery q = s.db.run(u"SELECT id, data FROM desk_rows WHERE school_id = ? AND kind = 'period-mark' AND owner = ? ORDER BY seq"_s,
                          {school, section});
   while (q.next()) out.push_back({q.value(0).toString(), jsonColumn(q.value(1))});
   return out;
 }
 
-std::optional<StoredPeriod> storedAt(Service &s, const QString &school, const QString &section, const QString &date, int period) {
+// The marks kept for the period of the timetable (one of `day`'s rows) on `date`: a school's by
+// its number, a college's on its course's class of the day.
+std::optional<StoredPeriod> storedAt(Service &s, const QString &school, const QString &section, const QString &date,
+                                     const std::vector<Json> &day, const Json &period) {
+  const bool college = collegePeriods(s, school);
+  const int no = college ? college::classOfTheDay(day, period) : period.value("period_no", -1);
   for (StoredPeriod &p : storedOf(s, school, section))
-    if (textPeriod(p.data, "date") == date && p.data.value("period_no", -1) == period) return std::move(p);
+    if (textPeriod(p.data, "date") == date && p.data.value("period_no", -1) == no &&
+        (!college || textPeriod(p.data, "course_id") == textPeriod(period, "subject_id")))
+      return std::move(p);
   return std::nullopt;
+}
+
+qint64 markedIn(const std::optional<StoredPeriod> &stored) {
+  return stored && stored->data.contains("marks") ? qint64(stored->data["marks"].size()) : 0;
 }
 
 QString nameOf(Service &s, const char *table, const QString &id) {
@@ -80,11 +104,17 @@ QString nameOf(Service &s, const char *table, const QString &id) {
   return s.db.scalar(u"SELECT name FROM "_s + QString::fromLatin1(table) + u" WHERE id = ?"_s, {id}).toString();
 }
 
-struct Pupil {
-  QString id, name, roll, admission;
-};
+// A subject's name; at a college, the course's title.
+QString subjectName(Service &s, const QString &school, const QString &id) {
+  if (collegePeriods(s, school)) return college::courseTitle(s.db, school, id);
+  return nameOf(s, "subjects", id);
+}
 
-std::vector<Pupil> pupilsOf(Service &s, const QString &school, const QString &section) {
+using Pupil = college::PeriodPupil;
+
+// The section's pupils; a college batch's students, those registered for `course` when named.
+std::vector<Pupil> pupilsOf(Service &s, const QString &school, const QString &section, const std::optional<QString> &course = {}) {
+  if (collegePeriods(s, school)) return college::periodPupils(s.db, school, section, course);
   std::vector<Pupil> out;
   QSqlQuery q = s.db.run(u"SELECT id, first_name || coalesce(' ' || last_name, ''), roll_no, admission_no FROM students "
                          "WHERE school_id = ? AND section_id = ? AND status = 'active' "
@@ -117,37 +147,49 @@ Reply periods(Service &s, const Request &r) {
     schoolSection(s, school, *section);
   }
   const QString date = day.toString(Qt::ISODate);
-  QHash<QString, int> strength;
+  const bool college = collegePeriods(s, school);
+  QHash<QString, qint64> strength;
   Json items = Json::array();
-  for (const Json &p : periodsOn(s, school, day)) {
+  const std::vector<Json> today = periodsOn(s, school, day);
+  for (const Json &p : today) {
     const QString sec = textPeriod(p, "section_id");
     if (teacher && textPeriod(p, "teacher_id") != *teacher) continue;
     if (section && !mine && sec != *section) continue;
-    if (!strength.contains(sec))
-      strength.insert(sec, s.db.scalar(u"SELECT COUNT(*) FROM students WHERE section_id = ? AND status = 'active'"_s, {sec}).toInt());
+    // a college's period is the class of its course, taken by those registered for it
+    const QString counted = college ? sec + u'|' + textPeriod(p, "subject_id") : sec;
+    if (!strength.contains(counted))
+      strength.insert(counted, college ? qint64(pupilsOf(s, school, sec, textPeriod(p, "subject_id")).size())
+                                       : s.db.scalar(u"SELECT COUNT(*) FROM students WHERE section_id = ? AND status = 'active'"_s, {sec})
+                                             .toLongLong());
     const int no = p.value("period_no", 0);
-    const auto stored = storedAt(s, school, sec, date, no);
-    const QString classId = s.db.scalar(u"SELECT class_id FROM sections WHERE id = ?"_s, {sec}).toString();
+    const auto stored = storedAt(s, school, sec, date, today, p);
     Json row = Json::object();
     row["section_id"] = str(sec);
     row["period_no"] = no;
-    row["subject"] = str(nameOf(s, "subjects", textPeriod(p, "subject_id")));
+    row["subject"] = str(subjectName(s, school, textPeriod(p, "subject_id")));
     row["start_time"] = str(textPeriod(p, "start_time").left(5));
     row["end_time"] = str(textPeriod(p, "end_time").left(5));
-    row["class_name"] = str(nameOf(s, "classes", classId));
-    row["section_name"] = str(nameOf(s, "sections", sec));
+    if (college) {
+      row["class_name"] = str(college::runningBatchName(s.db, school, sec));
+      row["section_name"] = nullptr;
+    } else {
+      const QString classId = s.db.scalar(u"SELECT class_id FROM sections WHERE id = ?"_s, {sec}).toString();
+      row["class_name"] = str(nameOf(s, "classes", classId));
+      row["section_name"] = str(nameOf(s, "sections", sec));
+    }
     row["teacher"] = str(nameOf(s, "staff", textPeriod(p, "teacher_id")));
-    row["marked"] = stored && stored->data.contains("marks") ? qint64(stored->data["marks"].size()) : 0;
-    row["strength"] = strength.value(sec);
+    row["marked"] = markedIn(stored);
+    row["strength"] = strength.value(counted);
     items.push_back(std::move(row));
   }
   return {200, Json{{"items", std::move(items)}}};
 }
 
-// The timetable period of the section at that number on that day, or 404.
-Json periodOf(Service &s, const QString &school, const QString &section, const QDate &day, int no) {
-  for (const Json &p : periodsOn(s, school, day))
-    if (textPeriod(p, "section_id") == section && p.value("period_no", 0) == no) return p;
+// The timetable period of the section at that number on that day, or 404; beside the day's periods.
+std::pair<Json, std::vector<Json>> periodOf(Service &s, const QString &school, const QString &section, const QDate &day, int no) {
+  std::vector<Json> today = periodsOn(s, school, day);
+  for (const Json &p : today)
+    if (textPeriod(p, "section_id") == section && p.value("period_no", 0) == no) return {p, std::move(today)};
   fail(404, u"No such period on the timetable for this day."_s);
 }
 
@@ -157,9 +199,9 @@ Reply sheet(Service &s, const Request &r) {
   const QString section = schoolSection(s, school, r.arg(u"section_id"_s).value_or(QString()));
   const QDate day = dayArg(r, u"date"_s);
   const int no = periodArg(r);
-  const Json period = periodOf(s, school, section, day, no);
+  const auto [period, today] = periodOf(s, school, section, day, no);
   const QString date = day.toString(Qt::ISODate);
-  const auto stored = storedAt(s, school, section, date, no);
+  const auto stored = storedAt(s, school, section, date, today, period);
   const Json marks = stored && stored->data.contains("marks") ? stored->data["marks"] : Json::object();
   QHash<QString, QString> dayMarks;
   QSqlQuery q = s.db.run(u"SELECT person_id, status FROM attendance WHERE school_id = ? AND person_type = 'student' "
@@ -167,14 +209,14 @@ Reply sheet(Service &s, const Request &r) {
                          {school, date, section});
   while (q.next()) dayMarks.insert(q.value(0).toString(), q.value(1).toString());
   Json students = Json::array();
-  for (const Pupil &p : pupilsOf(s, school, section)) {
+  for (const Pupil &p : pupilsOf(s, school, section, textPeriod(period, "subject_id"))) {
     Json row{{"student_id", str(p.id)}, {"roll_no", str(p.roll)}, {"name", str(p.name)}};
     row["day_status"] = dayMarks.contains(p.id) ? Json(str(dayMarks.value(p.id))) : Json(nullptr);
     if (marks.contains(p.id.toStdString())) row["status"] = marks[p.id.toStdString()];
     students.push_back(std::move(row));
   }
-  return {200, Json{{"subject", str(nameOf(s, "subjects", textPeriod(period, "subject_id")))},
-                    {"marked", bool(stored)},
+  return {200, Json{{"subject", str(subjectName(s, school, textPeriod(period, "subject_id")))},
+                    {"marked", markedIn(stored) > 0},
                     {"students", std::move(students)}}};
 }
 
@@ -190,18 +232,22 @@ Reply writeSheet(Service &s, const Request &r) {
   if (!body.contains("period_no") || !body["period_no"].is_number_integer())
     invalid(422, u"period_no must be a period number."_s, u"invalid_field"_s, Json{{"field", "period_no"}});
   const int no = body["period_no"].get<int>();
-  const Json period = periodOf(s, school, section, day, no);
-  // a teacher marks the periods they teach, or any period of a section they lead
+  const bool college = collegePeriods(s, school);
+  const auto [period, today] = periodOf(s, school, section, day, no);
+  const QString course = textPeriod(period, "subject_id");
+  // a teacher marks the periods they teach, or any period of a section they lead (at a college,
+  // of a course they teach the batch)
   if (heldToOwnWork(s, r.who())) {
     const auto me = ownStaffId(s, r);
-    const QString lead = s.db.scalar(u"SELECT class_teacher_id FROM sections WHERE id = ?"_s, {section}).toString();
-    if (!me || (textPeriod(period, "teacher_id") != *me && lead != *me)) fail(403, u"This period is not one of yours."_s);
+    const bool leads = me && (college ? college::teachesCourse(s.db, school, *me, course, section)
+                                      : s.db.scalar(u"SELECT class_teacher_id FROM sections WHERE id = ?"_s, {section}).toString() == *me);
+    if (!me || (textPeriod(period, "teacher_id") != *me && !leads)) fail(403, u"This period is not one of yours."_s);
   }
   const auto records = body.find("records");
   if (records == body.end() || !records->is_array())
     invalid(422, u"records must be a list."_s, u"missing_field"_s, Json{{"field", "records"}});
   QSet<QString> pupils;
-  for (const Pupil &p : pupilsOf(s, school, section)) pupils.insert(p.id);
+  for (const Pupil &p : pupilsOf(s, school, section, course)) pupils.insert(p.id);
   Json marks = Json::object();
   qint64 present = 0, late = 0, absent = 0;
   for (qsizetype i = 0; i < qsizetype(records->size()); ++i) {
@@ -209,12 +255,24 @@ Reply writeSheet(Service &s, const Request &r) {
     const QString id = rec.is_object() ? textPeriod(rec, "student_id") : QString();
     const QString status = rec.is_object() ? textPeriod(rec, "status") : QString();
     if (!pupils.contains(id))
-      invalid(422, u"Record "_s + QString::number(i + 1) + u": the student is not in this section."_s, u"invalid_record"_s,
+      invalid(422, u"Record "_s + QString::number(i + 1) +
+                       (college ? u": the student is not registered for this course in this batch."_s
+                                : u": the student is not in this section."_s),
+              u"invalid_record"_s,
               Json{{"index", i}, {"field", "student_id"}});
     if (!statuses.contains(status))
       invalid(422, u"Record "_s + QString::number(i + 1) + u": status must be present, late or absent."_s, u"invalid_record"_s,
               Json{{"index", i}, {"field", "status"}});
     marks[id.toStdString()] = str(status);
+  }
+  const QString subject = subjectName(s, school, course);
+  const QString date = day.toString(Qt::ISODate);
+  if (college) {
+    // the college keeps no late: a late student is present at its class
+    QHash<QString, QString> kept;
+    for (const auto &[id, st] : marks.items()) kept.insert(qstr(id), qstr(st.get<std::string>()));
+    college::markPeriod(s.db, school, section, course, date, college::classOfTheDay(today, period), college::periodHours(period), kept);
+    marks = storedAt(s, school, section, date, today, period)->data["marks"];
   }
   for (const auto &[id, st] : marks.items()) {
     const QString v = qstr(st.get<std::string>());
@@ -222,10 +280,9 @@ Reply writeSheet(Service &s, const Request &r) {
     late += v == u"late"_s;
     absent += v == u"absent"_s;
   }
-  const QString subject = nameOf(s, "subjects", textPeriod(period, "subject_id"));
-  const QString date = day.toString(Qt::ISODate);
+  if (college) return {200, Json{{"subject", str(subject)}, {"present", present}, {"late", late}, {"absent", absent}}};
   Json data{{"date", str(date)}, {"period_no", no}, {"subject", str(subject)}, {"marks", marks}};
-  if (auto stored = storedAt(s, school, section, date, no)) {
+  if (auto stored = storedAt(s, school, section, date, today, period)) {
     s.db.run(u"UPDATE desk_rows SET data = ? WHERE id = ?"_s, {jsonText(data), stored->id});
   } else {
     const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM desk_rows WHERE school_id = ?"_s, {school}).toLongLong();
@@ -296,7 +353,8 @@ Reply report(Service &s, const Request &r) {
 Reply childSubjects(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString child = ownChild(s, r, r.params[0]);
-  const QString section = s.db.scalar(u"SELECT section_id FROM students WHERE id = ?"_s, {child}).toString();
+  QString section = s.db.scalar(u"SELECT section_id FROM students WHERE id = ?"_s, {child}).toString();
+  if (const auto college = college::deskStudent(s.db, school, child)) section = textPeriod(*college, "section_id");
   const QString from = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
   QMap<QString, std::pair<qint64, qint64>> bySubject;
   for (const StoredPeriod &p : storedOf(s, school, section)) {

@@ -1,6 +1,8 @@
 // The principal's timetable: one period of a section created, changed or cleared, and a whole
 // week laid out from the section's subjects and the teachers mapped to them. The school-wide
-// breaks are not changed here. A teacher never teaches two sections in the same period.
+// breaks are not changed here. A teacher never teaches two sections in the same period. A
+// college's week is its batches' with their courses, each taught by the course's teachers.
+#include "college/college_desk.h"
 #include "service/routes.h"
 
 #include <QRegularExpression>
@@ -41,8 +43,14 @@ QString staffNameTimetable(Service &s, const QString &school, const QString &id)
   return QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed();
 }
 
-// The section's class id and its label ("Class 5 B"), or 422 when the school has no such section.
+// The section's class id and its label ("Class 5 B"), or 422 when the school has no such section;
+// a college's running batch, with no class above it, by its name.
 std::pair<QString, QString> sectionOf(Service &s, const QString &school, const QString &id) {
+  if (college::isCollegeSchool(s.db, school)) {
+    const QString name = college::runningBatchName(s.db, school, id);
+    if (name.isEmpty()) invalid(422, u"No such batch in this college."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+    return {QString(), name};
+  }
   QSqlQuery q = s.db.run(u"SELECT se.class_id, c.name, se.name FROM sections se JOIN classes c ON c.id = se.class_id "
                          "WHERE se.school_id = ? AND se.id = ?"_s,
                          {school, id});
@@ -111,8 +119,13 @@ void applyPeriod(Service &s, const QString &school, const Json &body, Json &row)
   if (body.contains("period_no")) row["period_no"] = wholeIn(body, "period_no", 1, 20, u"period_no must be 1 to 20."_s);
   if (body.contains("subject_id")) {
     const QString subject = requiredText(body, "subject_id");
-    if (s.db.scalar(u"SELECT COUNT(*) FROM subjects WHERE school_id = ? AND id = ?"_s, {school, subject}).toInt() == 0)
+    if (college::isCollegeSchool(s.db, school)) {
+      // a batch's period is one of the courses its students take this semester
+      if (!college::batchCourse(s.db, school, textTimetable(row, "section_id"), subject))
+        invalid(422, u"That course is not one this batch takes this semester."_s, u"invalid_field"_s, Json{{"field", "subject_id"}});
+    } else if (s.db.scalar(u"SELECT COUNT(*) FROM subjects WHERE school_id = ? AND id = ?"_s, {school, subject}).toInt() == 0) {
       invalid(422, u"No such subject in this school."_s, u"invalid_field"_s, Json{{"field", "subject_id"}});
+    }
     row["subject_id"] = str(subject);
   }
   if (auto it = body.find("teacher_id"); it != body.end()) {
@@ -195,22 +208,30 @@ Reply generate(Service &s, const Request &r) {
   const bool overwrite = body.value("overwrite", Json(false)) == Json(true);
 
   QList<QPair<QString, QString>> subjects; // id, name
-  {
+  QHash<QString, QString> mine;           // subject -> teacher mapped for this section
+  QHash<QString, QStringList> experts;    // subject -> teachers mapped to it anywhere
+  QSet<QString> mapped;
+  if (college::isCollegeSchool(s.db, school)) {
+    // a batch's week is laid out from its courses this semester and the teachers of each
+    for (const college::WeekCourse &c : college::weekCourses(s.db, school, section)) {
+      subjects.push_back({c.id, c.title});
+      if (!c.own.isEmpty()) mine.insert(c.id, c.own.front());
+      experts.insert(c.id, c.anywhere);
+    }
+    mapped = college::collegeTeachers(s.db, school);
+    if (subjects.isEmpty())
+      invalid(422, u"This batch has no courses this semester yet. Register its students for their courses first."_s,
+              u"no_subjects"_s);
+  } else {
     QSqlQuery q = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = '' OR class_id = ?) "
                            "ORDER BY name"_s,
                            {school, classId});
     while (q.next()) subjects.push_back({q.value(0).toString(), q.value(1).toString()});
-  }
-  if (subjects.isEmpty())
-    invalid(422, u"This section's class has no subjects yet. Add its subjects first."_s, u"no_subjects"_s);
-
-  QHash<QString, QString> mine;           // subject -> teacher mapped for this section
-  QHash<QString, QStringList> experts;    // subject -> teachers mapped to it anywhere
-  QSet<QString> mapped;
-  {
-    QSqlQuery q = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'assignment' ORDER BY seq"_s, {school});
-    while (q.next()) {
-      const Json a = jsonColumn(q.value(0));
+    if (subjects.isEmpty())
+      invalid(422, u"This section's class has no subjects yet. Add its subjects first."_s, u"no_subjects"_s);
+    QSqlQuery assigned = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'assignment' ORDER BY seq"_s, {school});
+    while (assigned.next()) {
+      const Json a = jsonColumn(assigned.value(0));
       const QString staff = textTimetable(a, "staff_id"), subject = textTimetable(a, "subject_id");
       if (staff.isEmpty() || subject.isEmpty()) continue;
       mapped.insert(staff);

@@ -6,7 +6,11 @@
 // Each answer is nullopt for a school, whose own tables answer.
 #include "service/routes.h"
 
+#include <QHash>
+#include <QSet>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace kavrel::standin::college {
 
@@ -59,6 +63,46 @@ std::optional<Json> studentClassHours(Db &db, const QString &schoolId, const QSt
 std::optional<Json> studentWeek(Db &db, const QString &schoolId, const QString &studentId, bool breaks);
 std::optional<Json> studentExams(Db &db, const QString &schoolId, const QString &studentId);
 std::optional<Json> studentGrades(Db &db, const QString &schoolId, const QString &studentId);
+
+// The period register of a college, kept on the classes its courses hold, so its own register,
+// its eligibility and the student's attendance read what a period sheet marks. A period of the
+// week is its course's class of the day: its place among that course's periods of the batch's
+// day (`dayRows`, the day's timetable rows), the first one class 1.
+int classOfTheDay(const std::vector<Json> &dayRows, const Json &period);
+// The hours a period of the week counts for: its length in whole hours, 1 to 4.
+int periodHours(const Json &period);
+// The batch's name; empty for a batch the college is not running. A course's title.
+QString runningBatchName(Db &db, const QString &schoolId, const QString &batchId);
+QString courseTitle(Db &db, const QString &schoolId, const QString &courseId);
+// A student of a period sheet: the batch's students, or those registered for a course.
+struct PeriodPupil {
+  QString id, name, roll, admission;
+};
+std::vector<PeriodPupil> periodPupils(Db &db, const QString &schoolId, const QString &batchId,
+                                      const std::optional<QString> &courseId);
+// The classes a batch's courses have held, as the period register keeps its periods: id,
+// date, period_no (the class of the day), course_id, subject (the course's title) and marks by
+// student id, duty leave read as present.
+std::vector<Json> periodsHeld(Db &db, const QString &schoolId, const QString &batchId);
+// Marks one period: the class its course holds on `date` as class `slot`, made for `hours` when
+// none is held; each student's mark (present, late or absent, late kept as present) goes on their
+// registration, and a duty leave marked present stays duty leave.
+void markPeriod(Db &db, const QString &schoolId, const QString &batchId, const QString &courseId, const QString &date,
+                int slot, int hours, const QHash<QString, QString> &marks);
+// Whether the member of staff teaches the course in the batch.
+bool teachesCourse(Db &db, const QString &schoolId, const QString &staffId, const QString &courseId,
+                   const QString &batchId);
+// For the week's editor: whether the course is one the batch's students take this semester.
+bool batchCourse(Db &db, const QString &schoolId, const QString &batchId, const QString &courseId);
+// The batch's courses this semester (id, title) and who teaches each: the batch's own teacher
+// first, then every teacher of the course in any batch.
+struct WeekCourse {
+  QString id, title;
+  QStringList own, anywhere;
+};
+std::vector<WeekCourse> weekCourses(Db &db, const QString &schoolId, const QString &batchId);
+// Every member of staff who teaches some course of the college.
+QSet<QString> collegeTeachers(Db &db, const QString &schoolId);
 
 // Lays out the week of each running batch from the classes its current courses have held, each
 // with the course's first teacher; once.

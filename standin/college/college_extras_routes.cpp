@@ -4,6 +4,7 @@
 // in to their own record. At its end, what the school-shaped reads answer for a college.
 #include "college/college_desk.h"
 #include "college/college_store.h"
+#include "college/desk_lists.h"
 #include "auth/passwords.h"
 #include "fees/fee_store.h"
 #include "service/paging.h"
@@ -500,7 +501,6 @@ namespace kavrel::standin::college {
 // Helpers are named for this file: a jumbo build puts them beside other files' own.
 namespace desk {
 
-// A list of the document by reference (rows point into it); an empty one when it has none.
 const Json &listIn(const Json &doc, const char *key) {
   static const Json none = Json::array();
   const auto it = doc.find(key);
@@ -702,18 +702,19 @@ std::vector<Json *> classesOfDay(Db &db, const QString &schoolId, Json &doc, con
     if (text(c, "batch_id") == batchId && text(c, "held_on") == date) out.push_back(&c);
   if (!out.empty()) return out;
   QSqlQuery q = db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'timetable' ORDER BY seq"_s, {schoolId});
-  std::vector<Json> planned;
+  std::vector<Json> rows, planned;
   while (q.next()) {
-    const Json row = jsonColumn(q.value(0));
+    Json row = jsonColumn(q.value(0));
     if (row.value("is_break", Json(false)) == Json(true) || text(row, "section_id") != batchId ||
         int(number(row, "day_of_week")) != day.dayOfWeek() - 1 || !findById(doc["courses"], text(row, "subject_id")))
       continue;
-    const QTime from = QTime::fromString(text(row, "start_time"), Qt::ISODate), to = QTime::fromString(text(row, "end_time"), Qt::ISODate);
-    const int hours = from.isValid() && to.isValid() ? std::clamp(int(from.secsTo(to) / 3600), 1, 4) : 1;
-    planned.push_back(Json{{"id", str(nextDocId(doc, "cls"))}, {"course_id", row["subject_id"]}, {"batch_id", str(batchId)}, {"held_on", str(date)},
-                           {"slot", std::clamp(int(number(row, "period_no")), 1, 6)}, {"hours", hours}, {"topic", nullptr},
-                           {"marks", Json::object()}});
+    rows.push_back(std::move(row));
   }
+  // each as the class of the day the period register marks it on
+  for (const Json &row : rows)
+    planned.push_back(Json{{"id", str(nextDocId(doc, "cls"))}, {"course_id", row["subject_id"]}, {"batch_id", str(batchId)}, {"held_on", str(date)},
+                           {"slot", classOfTheDay(rows, row)}, {"hours", periodHours(row)}, {"topic", nullptr},
+                           {"marks", Json::object()}});
   for (Json &c : planned) doc["classes"].push_back(std::move(c));
   for (Json &c : doc["classes"])
     if (text(c, "batch_id") == batchId && text(c, "held_on") == date) out.push_back(&c);

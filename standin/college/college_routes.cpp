@@ -237,12 +237,29 @@ Json processResults(Json &doc, const QString &batchId, int semester) {
   return Json{{"processed", processed}, {"failed", failed}, {"missing_marks", missing}};
 }
 
+std::vector<const Json *> studying(const Json &doc, const QString &batchId) {
+  std::vector<const Json *> out;
+  for (const Json &s : doc["students"])
+    if (text(s, "batch_id") == batchId && text(s, "status") != u"left") out.push_back(&s);
+  return out;
+}
+
+std::vector<std::pair<const Json *, const Json *>> registered(const Json &doc, const QString &courseId, const QString &batchId) {
+  std::vector<std::pair<const Json *, const Json *>> out;
+  for (const Json *s : studying(doc, batchId))
+    for (const Json &reg : doc["registrations"])
+      if (text(reg, "course_id") == courseId && text(reg, "student_id") == text(*s, "id")) out.emplace_back(s, &reg);
+  return out;
+}
+
 } // namespace college
 
 namespace {
 
 using college::findById;
 using college::number;
+using college::registered;
+using college::studying;
 using college::text;
 
 QString schoolCollege(const Request &r) { return *r.who().schoolId; }
@@ -264,12 +281,6 @@ Json studentHead(const Json &s) {
   return Json{{"name", s["name"]}, {"university_reg_no", s.value("university_reg_no", "")}, {"admission_no", s.value("admission_no", "")}};
 }
 
-std::vector<const Json *> studying(const Json &doc, const QString &batchId) {
-  std::vector<const Json *> out;
-  for (const Json &s : doc["students"])
-    if (text(s, "batch_id") == batchId && text(s, "status") != u"left") out.push_back(&s);
-  return out;
-}
 
 Json courseRow(const Json &c) {
   // the seeded courses predate kinds, hours and pass marks: they read as the defaults
@@ -283,14 +294,6 @@ Json courseRow(const Json &c) {
   return row;
 }
 
-// The course's registrations of the batch, in the students' order.
-std::vector<std::pair<const Json *, const Json *>> registered(const Json &doc, const QString &courseId, const QString &batchId) {
-  std::vector<std::pair<const Json *, const Json *>> out;
-  for (const Json *s : studying(doc, batchId))
-    for (const Json &reg : doc["registrations"])
-      if (text(reg, "course_id") == courseId && text(reg, "student_id") == text(*s, "id")) out.emplace_back(s, &reg);
-  return out;
-}
 
 const Json &courseOf(const Json &doc, const QString &id) {
   const Json *c = findById(doc["courses"], id);

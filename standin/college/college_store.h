@@ -7,6 +7,8 @@
 
 #include <QDate>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace kavrel::standin::college {
 
@@ -22,6 +24,11 @@ Json *findById(Json &list, const QString &id);
 const Json *findById(const Json &list, const QString &id);
 // The next id of the document's one sequence, after the prefix.
 QString nextDocId(Json &doc, const char *prefix);
+
+// A batch's students who have not left, in the document's order; those of them registered for
+// a course with their registration (student, registration).
+std::vector<const Json *> studying(const Json &doc, const QString &batchId);
+std::vector<std::pair<const Json *, const Json *>> registered(const Json &doc, const QString &courseId, const QString &batchId);
 
 // A registration's attendance in its course: status, percent, attended, held.
 Json attendanceOf(const Json &doc, const QString &registrationId);
