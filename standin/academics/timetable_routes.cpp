@@ -91,20 +91,31 @@ void saveSlot(Service &s, const QString &school, const Slot &slot) {
            {jsonText(slot.data), teacher.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(teacher), school, slot.id});
 }
 
+// Whether two periods of one day meet at once: their hours overlap, or, for a period without its
+// hours, they have the same number. A college's batches keep their own hours under one numbering.
+bool sameHour(const Json &a, const Json &b) {
+  if (a.value("day_of_week", Json(-1)) != b.value("day_of_week", Json(-2))) return false;
+  const QString aFrom = textTimetable(a, "start_time"), aTo = textTimetable(a, "end_time");
+  const QString bFrom = textTimetable(b, "start_time"), bTo = textTimetable(b, "end_time");
+  if (aFrom.isEmpty() || aTo.isEmpty() || bFrom.isEmpty() || bTo.isEmpty())
+    return a.value("period_no", Json(-1)) == b.value("period_no", Json(-2));
+  return aFrom < bTo && bFrom < aTo; // "HH:MM:SS" texts order as the times do
+}
+
 // Refuses a period that puts a teacher in two sections at once, or two periods in one cell.
 void checkPlace(Service &s, const QString &school, const Json &row, const QString &exceptId) {
   const QString section = textTimetable(row, "section_id"), teacher = textTimetable(row, "teacher_id");
   const int day = row.value("day_of_week", 0), period = row.value("period_no", 0);
   for (const Slot &other : slotsOf(s, school)) {
     if (other.id == exceptId || isBreak(other.data)) continue;
-    if (other.data.value("day_of_week", Json(-1)) != Json(day) || other.data.value("period_no", Json(-1)) != Json(period)) continue;
-    if (textTimetable(other.data, "section_id") == section)
+    if (other.data.value("day_of_week", Json(-1)) != Json(day)) continue;
+    if (textTimetable(other.data, "section_id") == section && other.data.value("period_no", Json(-1)) == Json(period))
       fail(409, u"This section already has period "_s + QString::number(period) + u" on "_s +
                     QString::fromLatin1(dayNames[day]) + u"; open that period to change it."_s);
-    if (!teacher.isEmpty() && textTimetable(other.data, "teacher_id") == teacher)
+    if (!teacher.isEmpty() && textTimetable(other.data, "teacher_id") == teacher && sameHour(row, other.data))
       fail(409, staffNameTimetable(s, school, teacher) + u" already teaches "_s +
                     sectionOf(s, school, textTimetable(other.data, "section_id")).second + u" in period "_s +
-                    QString::number(period) + u" on "_s + QString::fromLatin1(dayNames[day]) + u"."_s);
+                    valueText(other.data.value("period_no", Json(period))) + u" on "_s + QString::fromLatin1(dayNames[day]) + u"."_s);
   }
 }
 
@@ -240,8 +251,8 @@ Reply generate(Service &s, const Request &r) {
     }
   }
 
-  QSet<QString> taken; // "day|period" of this section
-  QSet<QString> busy;  // "teacher|day|period"
+  QSet<QString> taken;                 // "day|period" of this section
+  QHash<QString, std::vector<Json>> busy; // teacher -> the periods they teach
   for (const Slot &slot : slotsOf(s, school)) {
     if (isBreak(slot.data)) continue;
     const QString at = valueText(slot.data.value("day_of_week", Json(0))) + u'|' + valueText(slot.data.value("period_no", Json(0)));
@@ -252,7 +263,7 @@ Reply generate(Service &s, const Request &r) {
       }
       taken.insert(at);
     }
-    if (const QString t = textTimetable(slot.data, "teacher_id"); !t.isEmpty()) busy.insert(t + u'|' + at);
+    if (const QString t = textTimetable(slot.data, "teacher_id"); !t.isEmpty()) busy[t].push_back(slot.data);
   }
 
   int created = 0, classMatched = 0, expertMatched = 0, unstaffed = 0;
@@ -262,8 +273,15 @@ Reply generate(Service &s, const Request &r) {
       const QString at = QString::number(day) + u'|' + QString::number(p);
       if (taken.contains(at)) continue;
       const auto &subject = subjects[(day * periods + p - 1 + day) % subjects.size()];
+      const int start = startHour * 60 + (p - 1) * minutes + (lunchAfter > 0 && p > lunchAfter ? lunch : 0);
+      Json row{{"id", str(newId())}, {"day_of_week", day}, {"period_no", p}, {"start_time", str(clock(start))},
+               {"end_time", str(clock(start + minutes))}, {"section_id", str(section)}, {"subject_id", str(subject.first)},
+               {"teacher_id", nullptr}, {"is_break", false}, {"label", nullptr}};
       QString teacher;
-      const auto free = [&](const QString &t) { return !t.isEmpty() && !busy.contains(t + u'|' + at); };
+      const auto free = [&](const QString &t) {
+        const std::vector<Json> &theirs = busy.value(t);
+        return !t.isEmpty() && std::none_of(theirs.begin(), theirs.end(), [&](const Json &o) { return sameHour(row, o); });
+      };
       if (free(mine.value(subject.first))) {
         teacher = mine.value(subject.first);
         ++classMatched;
@@ -276,14 +294,13 @@ Reply generate(Service &s, const Request &r) {
             break;
           }
       }
-      if (teacher.isEmpty()) ++unstaffed;
-      else busy.insert(teacher + u'|' + at);
-      const int start = startHour * 60 + (p - 1) * minutes + (lunchAfter > 0 && p > lunchAfter ? lunch : 0);
-      insertSlot(s, school,
-                 Json{{"id", str(newId())}, {"day_of_week", day}, {"period_no", p}, {"start_time", str(clock(start))},
-                      {"end_time", str(clock(start + minutes))}, {"section_id", str(section)}, {"subject_id", str(subject.first)},
-                      {"teacher_id", teacher.isEmpty() ? Json(nullptr) : Json(str(teacher))}, {"is_break", false},
-                      {"label", nullptr}});
+      if (teacher.isEmpty()) {
+        ++unstaffed;
+      } else {
+        row["teacher_id"] = str(teacher);
+        busy[teacher].push_back(row);
+      }
+      insertSlot(s, school, row);
       used.insert(subject.first);
       ++created;
     }

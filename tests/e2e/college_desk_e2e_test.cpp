@@ -2,11 +2,14 @@
 // back by the register and by the student; a family paying a semester invoice online; a cheque,
 // a refund, a late fee and a reminder on one, each reaching the college's billing and books; and
 // the budget page of a college that has set no budget yet.
+#include "core/api/erp_api.h"
 #include "core/api/payments_api.h"
 #include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
 #include "features/attendance/mark_attendance_screen.h"
+#include "features/attendance/period_attendance_screen.h"
 #include "features/attendance/register_models.h"
+#include "features/attendance/subject_attendance_screen.h"
 #include "features/common/snack.h"
 #include "features/fees/finance_budget_screen.h"
 
@@ -50,6 +53,17 @@ protected:
     for (const Json &e : book["entries"])
       if (e["reference"] == reference) out.push_back(e);
     return out;
+  }
+  // A running batch's lessons of the week, and the latest day up to today on which it has one.
+  static std::pair<std::vector<Json>, QDate> weekOf(ApiClient &api, const QString &batch) {
+    std::vector<Json> lessons;
+    for (const Json &s : test::run(ErpApi(api.fresh()).timetable(std::nullopt, batch)))
+      if (!s.value("is_break", false)) lessons.push_back(s);
+    QDate day = QDate::currentDate();
+    for (int back = 0; back < 7; ++back, day = day.addDays(-1))
+      if (std::any_of(lessons.begin(), lessons.end(), [&](const Json &s) { return s["day_of_week"] == day.dayOfWeek() - 1; }))
+        return {lessons, day};
+    return {lessons, QDate()};
   }
   static bool loaded(attendance::MarkAttendanceScreen *s) {
     return QTest::qWaitFor([s] { return !s->busy() && !s->model()->students().empty(); }, 20000);
@@ -117,6 +131,138 @@ TEST_F(CollegeDeskE2e, ABatchsRegisterSavesOnItsClassesAndTheStudentSeesIt) {
   stranger["date"] = ss(day);
   EXPECT_EQ(failureOf(office.client().post(u"/api/erp/attendance/bulk"_s, Json{{"records", Json::array({stranger})}})).message,
             u"Record 1: the section is not one of this school's."_s);
+}
+
+// A batch's period is marked on the class its course holds: the college's own course register
+// reads it back, and the subject-wise report and the teacher's own periods know it.
+TEST_F(CollegeDeskE2e, ABatchsPeriodIsMarkedOnItsCoursesClassAndReported) {
+  Desk &office = desk("college");
+  const std::vector<Json> batches = rows(office.client(), u"/api/erp/sections"_s);
+  ASSERT_FALSE(batches.empty());
+  const QString batch = qs(batches.front()["id"]);
+  const auto got = weekOf(office.client(), batch);
+  const std::vector<Json> &week = got.first;
+  const QDate day = got.second;
+  ASSERT_TRUE(day.isValid());
+
+  auto *periods = office.open(new attendance::PeriodAttendanceScreen(false));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !periods->sectionChoices().empty(); }, 20000));
+  periods->chooseSection(batch);
+  periods->setDay(day);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !periods->busy() && periods->periods() && !periods->periods()->empty(); }, 20000))
+      << periods->message().toStdString();
+  const Json first = periods->periods()->front();
+  EXPECT_EQ(first["class_name"], batches.front()["name"]);
+  test::run(periods->open(first));
+  ASSERT_TRUE(periods->sheet()) << periods->message().toStdString();
+  const Json students = (*periods->sheet())["students"];
+  ASSERT_FALSE(students.empty());
+  periods->allPresent();
+  const QString away = qs(students[0]["student_id"]);
+  periods->setMark(away, u"absent"_s);
+  test::run(periods->save());
+  const QString n = QString::number(students.size() - 1);
+  EXPECT_EQ(periods->message(), u"Saved "_s + qs(first["subject"]) + u": "_s + n + u" present, 0 late, 1 absent"_s);
+
+  // the course's class of that day holds the marks, as the college's register reads it
+  const auto lesson = std::find_if(week.begin(), week.end(), [&](const Json &s) {
+    return s["day_of_week"] == day.dayOfWeek() - 1 && s["period_no"] == first["period_no"];
+  });
+  ASSERT_NE(lesson, week.end());
+  const QString course = qs((*lesson)["subject_id"]);
+  const Json held = test::run(office.client().fresh().get(u"/api/erp/college/courses/"_s + course + u"/classes?batch_id="_s + batch));
+  const auto that = std::find_if(held.begin(), held.end(), [&](const Json &c) { return qs(c["held_on"]) == day.toString(Qt::ISODate); });
+  ASSERT_NE(that, held.end()) << held.dump();
+  EXPECT_EQ((*that)["absent"], 1);
+  EXPECT_EQ((*that)["present"].get<qint64>() + (*that)["duty"].get<qint64>(), qint64(students.size()) - 1);
+
+  // the subject-wise report counts it
+  auto *report = office.open(new attendance::SubjectAttendanceScreen);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !report->sectionChoices().empty(); }, 20000));
+  report->setFrom(day);
+  report->setTo(day);
+  report->chooseSection(batch);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !report->busy() && report->report(); }, 20000));
+  const Json r = *report->report();
+  ASSERT_NE(std::find(r["subjects"].begin(), r["subjects"].end(), first["subject"]), r["subjects"].end()) << r.dump();
+  EXPECT_GE(r["periods_held"][ss(qs(first["subject"]))].get<qint64>(), 1);
+  EXPECT_FALSE(r["short"].empty());
+
+  // the teacher of that course finds it among their own periods, marked
+  Desk &teacher = desk("college-teacher");
+  const Json own = test::run(teacher.client().fresh().get(u"/api/erp/period-attendance/periods?mine=true&date="_s + day.toString(Qt::ISODate)));
+  const auto mine = std::find_if(own["items"].begin(), own["items"].end(), [&](const Json &p) {
+    return p["section_id"] == first["section_id"] && p["period_no"] == first["period_no"];
+  });
+  ASSERT_NE(mine, own["items"].end()) << own.dump();
+  EXPECT_EQ((*mine)["marked"], students.size());
+
+  // a batch the college does not run is named as such
+  EXPECT_EQ(failureOf(office.client().fresh().get(u"/api/erp/period-attendance/periods?section_id=no-such-batch&date="_s +
+                                                  day.toString(Qt::ISODate)))
+                .message,
+            u"No such batch in this college."_s);
+}
+
+// The week's editor works on a batch: a period moved to another of its courses, one added in an
+// empty cell, a course it does not take refused, and the week laid out again from its courses and
+// their teachers; the register's class days follow the new week.
+TEST_F(CollegeDeskE2e, ABatchsWeekIsEditedAndLaidOutAndTheRegisterFollowsIt) {
+  Desk &office = desk("college");
+  ErpApi erp(office.client());
+  const QString batch = qs(rows(office.client(), u"/api/erp/sections"_s).front()["id"]);
+  const std::vector<Json> week = weekOf(office.client(), batch).first;
+  ASSERT_FALSE(week.empty());
+  QStringList courses;
+  for (const Json &c : rows(office.client(), u"/api/lms/courses?section_id="_s + batch)) courses << qs(c["id"]);
+  ASSERT_GE(courses.size(), 2);
+
+  // a period changes to another course of the batch
+  const Json slot = week.front();
+  const QString other = courses.front() == qs(slot["subject_id"]) ? courses[1] : courses.front();
+  const Json changed = test::run(erp.updateTimetableSlot(qs(slot["id"]), Json{{"subject_id", ss(other)}}));
+  EXPECT_EQ(changed["subject_id"], ss(other));
+  // a period is added where the week has none: Saturday's first
+  const Json added = test::run(erp.createTimetableSlot(
+      Json{{"section_id", ss(batch)}, {"day_of_week", 5}, {"period_no", 7}, {"subject_id", ss(courses.front())}}));
+  EXPECT_EQ(added["section_id"], ss(batch));
+  // a course of the college the batch does not take this semester is refused with its sentence
+  QString foreign;
+  for (const Json &c : rows(office.client(), u"/api/erp/subjects?limit=500"_s))
+    if (!courses.contains(qs(c["id"]))) foreign = qs(c["id"]);
+  ASSERT_FALSE(foreign.isEmpty());
+  const ApiError refused = failureOf(erp.createTimetableSlot(
+      Json{{"section_id", ss(batch)}, {"day_of_week", 5}, {"period_no", 8}, {"subject_id", ss(foreign)}}));
+  EXPECT_EQ(refused.message, u"That course is not one this batch takes this semester."_s);
+
+  // the week laid out again, Monday to Friday, from the batch's courses and their teachers
+  const Json summary = test::run(erp.generateTimetable(Json{{"section_id", ss(batch)}, {"periods_per_day", 4}, {"days", 5},
+                                                           {"period_minutes", 60}, {"start_hour", 9}, {"lunch_after", 2},
+                                                           {"lunch_minutes", 30}, {"overwrite", true}}));
+  EXPECT_EQ(summary["created"], 20);
+  EXPECT_GT(summary["mapped_teachers"].get<qint64>(), 0);
+  const std::vector<Json> laid = weekOf(office.client(), batch).first;
+  ASSERT_EQ(laid.size(), 20u);
+  QSet<QString> teachers;
+  for (const Json &s : laid) {
+    EXPECT_TRUE(courses.contains(qs(s["subject_id"]))) << s.dump();
+    if (s["teacher_id"].is_string()) teachers.insert(qs(s["teacher_id"]));
+  }
+  EXPECT_FALSE(teachers.isEmpty());
+
+  // the register saves on a weekday of the new week, and is refused on its Saturday
+  QDate saturday = QDate::currentDate();
+  while (saturday.dayOfWeek() != Qt::Saturday) saturday = saturday.addDays(-1);
+  const std::vector<Json> roll = rows(office.client(), u"/api/erp/students?section_id="_s + batch);
+  ASSERT_FALSE(roll.empty());
+  const auto mark = [&](const QDate &on) {
+    return Json{{"records", Json::array({Json{{"person_type", "student"}, {"person_id", roll.front()["id"]},
+                                              {"date", ss(on.toString(Qt::ISODate))}, {"status", "present"},
+                                              {"section_id", ss(batch)}}})}};
+  };
+  EXPECT_TRUE(failureOf(office.client().post(u"/api/erp/attendance/bulk"_s, mark(saturday))).message.contains(u"has no class on "_s));
+  const Json saved = test::run(office.client().post(u"/api/erp/attendance/bulk"_s, mark(saturday.addDays(-1))));
+  EXPECT_EQ(saved["saved"], 1) << saved.dump();
 }
 
 // A parent pays a child's open semester invoice online: the payment lands on the invoice, in the

@@ -45,6 +45,15 @@ QLabel *fixedField(const QString &text, QWidget *parent) {
 }
 } // namespace
 
+bool batchHoldsClass(const std::vector<Json> &week, const std::vector<Json> &dayMarks, const QString &batch,
+                     const QDate &day) {
+  const QString weekday = QString::number(day.dayOfWeek() - 1);
+  for (const Json &slot : week)
+    if (fieldText(slot, "section_id") == batch && fieldText(slot, "day_of_week") == weekday && !slot.value("is_break", false))
+      return true;
+  return std::any_of(dayMarks.begin(), dayMarks.end(), [&](const Json &m) { return fieldText(m, "section_id") == batch; });
+}
+
 MarkAttendanceScreen::MarkAttendanceScreen(QWidget *parent) : LoadingScreen(parent), date_(today()) {
   setObjectName(u"markAttendanceScreen"_s);
   model_ = new StudentRegisterModel(this);
@@ -186,6 +195,7 @@ void MarkAttendanceScreen::choose(const QString &value) {
   if (choice_ && *choice_ == value) return;
   choice_ = value;
   loadedRoll_ = false;
+  noClass_ = false;
   model_->clear();
   reload();
   syncSave();
@@ -210,6 +220,7 @@ void MarkAttendanceScreen::setDate(const QDate &day) {
   dateField_->setText(longDate(date_));
   dateField_->setToolTip(plainToolTip(longDate(date_)));
   loadedRoll_ = false;
+  noClass_ = false;
   model_->clear();
   reload();
   syncSave();
@@ -268,7 +279,13 @@ QCoro::Task<Json> MarkAttendanceScreen::fetch() {
   for (auto &part : co_await allOf(std::move(reads)))
     loaded.students.insert(loaded.students.end(), part.begin(), part.end());
   ErpApi fresh(session->client.fresh());
-  loaded.saved = statusByPerson(co_await fresh.attendanceOn(loaded.date));
+  const std::vector<Json> dayMarks = co_await fresh.attendanceOn(loaded.date);
+  loaded.saved = statusByPerson(dayMarks);
+  // a college keeps a batch's register on its classes, so a day without one has nothing to mark
+  if (session->isCollege() && sectionIds().size() == 1) {
+    const QString batch = sectionIds().front();
+    loaded.noClass = !batchHoldsClass(co_await fresh.timetable(std::nullopt, batch), dayMarks, batch, date_);
+  }
   if (!self) co_return Json();
   co_return fetched_.put(std::move(loaded));
 }
@@ -285,6 +302,7 @@ void MarkAttendanceScreen::present(const Json &data) {
   if (!loaded || !choice_ || loaded->choice != *choice_ || loaded->date != dateText()) return;
   model_->setRegister(sortRoster(std::move(loaded->students), orderKey_), loaded->saved);
   loadedRoll_ = true;
+  noClass_ = loaded->noClass;
   syncBody();
 }
 
@@ -320,6 +338,9 @@ void MarkAttendanceScreen::syncBody() {
     message_->setMessage(u"No classes to mark"_s, u"You have no sections on your timetable"_s);
   } else if (!choice_ || !loadedRoll_) {
     message_->setMessage(busy() ? u"Loading…"_s : QString());
+  } else if (noClass_) {
+    message_->setMessage(sectionLabel() + u" has no class on "_s + longDate(date_),
+                         u"Its register is marked on a day its timetable holds a class. Pick another day."_s, KvIcon::warning);
   } else if (!filled) {
     message_->setMessage(u"Nobody in this class"_s);
   } else if (model_->rowCount() == 0) {
@@ -337,12 +358,12 @@ void MarkAttendanceScreen::syncBody() {
 void MarkAttendanceScreen::syncSave() {
   const qsizetype size = qsizetype(model_->students().size());
   save_->setText(saving_ ? u"Saving…"_s : u"Save register · "_s + QString::number(size) + u" marks"_s);
-  save_->setEnabled(!saving_ && size > 0 && loadedRoll_ && !error());
+  save_->setEnabled(!saving_ && size > 0 && loadedRoll_ && !noClass_ && !error());
 }
 
 QCoro::Task<void> MarkAttendanceScreen::save() {
   const auto &students = model_->students();
-  if (students.empty() || saving_ || error() || !loadedRoll_ || busy()) co_return;
+  if (students.empty() || saving_ || error() || !loadedRoll_ || noClass_ || busy()) co_return;
   QPointer self(this);
   Outbox *outbox = outboxToSave(this);
   if (!outbox) co_return;

@@ -25,6 +25,11 @@ namespace kavrel::attendance {
 
 class MessageBlock;
 
+// Whether a college batch has a class on `day`: a lesson of its week (`week`, the batch's
+// timetable rows) on that weekday, or a class held then (a row of the day's marks on the batch).
+bool batchHoldsClass(const std::vector<Json> &week, const std::vector<Json> &dayMarks, const QString &batch,
+                     const QDate &day);
+
 class MarkAttendanceScreen : public LoadingScreen {
   Q_OBJECT
 public:
@@ -43,6 +48,8 @@ public:
   QString sectionLabel() const;
   QStringList sectionIds() const;
   QString dateText() const;
+  // A college batch without a class on the chosen day: its register is kept on its classes.
+  bool noClassThatDay() const { return noClass_; }
 
   // What the user does: choose a section or class, pick a day, change the order, filter, save.
   void choose(const QString &value);
@@ -63,6 +70,7 @@ private:
     QString choice, date;
     std::vector<StudentRecord> students;
     QHash<QString, QString> saved;
+    bool noClass = false;
   };
   void buildSectionField();
   void syncBody();
@@ -78,6 +86,7 @@ private:
   QString orderKey_ = u"Name"_s;
   bool saving_ = false;
   bool loadedRoll_ = false;
+  bool noClass_ = false;
   Handoff<Loaded> fetched_;
 
   StudentRegisterModel *model_;

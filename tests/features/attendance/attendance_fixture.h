@@ -63,6 +63,8 @@ struct SchoolWindow {
   AppScope *scope = new AppScope;
 
   QString role = u"principal"_s;
+  QString institution = u"school"_s;
+  Json week = Json::array();             // the timetable's rows
   std::optional<Json> staffMe;           // the signed-in user's staff record
   Json sections = Json::array();
   QHash<QString, Json> roster;           // section id -> students
@@ -118,7 +120,7 @@ struct SchoolWindow {
     if (path == u"/api/auth/me") return json(200, {{"id", "u1"}, {"email", "a@b.c"}, {"is_superadmin", false}});
     if (path == u"/api/tenancy/memberships/me")
       return json(200, {{"items", {{{"school_id", "s1"}, {"school_name", "School"}, {"school_slug", "s1"}, {"role", ss(role)},
-                                    {"status", "active"}}}}});
+                                    {"status", "active"}, {"institution_type", ss(institution)}}}}});
     if (path == u"/api/tenancy/context/switch") return json(200, {{"access_token", "scoped"}, {"role", ss(role)}});
     if (path == u"/api/erp/classes")
       return json(200, {{"items", {{{"id", "c5"}, {"name", "Class 5"}, {"level", 5}}, {{"id", "c6"}, {"name", "Class 6"}, {"level", 6}}}}});
@@ -137,6 +139,7 @@ struct SchoolWindow {
     }
     if (path == u"/api/erp/attendance")
       return json(200, {{"items", q.queryItemValue(u"person_type"_s) == u"staff" ? staffRows : dayRows}});
+    if (path == u"/api/erp/timetable") return json(200, {{"items", week}});
     if (path == u"/api/erp/exams") return exams ? json(200, {{"items", *exams}}) : json(500, {{"detail", "down"}});
     if (path == u"/api/erp/attendance/mine") return json(200, {{"items", mine}});
     if (path == u"/api/erp/guardians/me/children") return json(200, {{"items", children}});

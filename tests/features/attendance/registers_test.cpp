@@ -3,6 +3,7 @@
 #include "attendance_fixture.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/mark_staff_attendance_screen.h"
+#include "features/attendance/attendance_marks.h"
 #include "features/attendance/attendance_parts.h"
 #include "features/common/kv_picker.h"
 #include "features/common/platform_widgets.h"
@@ -75,6 +76,58 @@ TEST_F(Registers, AClassOfEverySectionIsSavedWithEachStudentsOwnSection) {
   EXPECT_EQ(records[2]["section_id"], "s5a");
   EXPECT_EQ(lastSnack(), u"Attendance saved for Class 5 · all sections"_s);
   EXPECT_TRUE(sw.outbox.queue().isEmpty());
+}
+
+// A college keeps a batch's register on its classes: a day its week holds no lesson and no class
+// was held on says so as soon as it is picked, and its register cannot be saved; a school's
+// section saves on any day.
+TEST_F(Registers, ACollegeBatchsDayWithoutAClassSaysSoAndOffersNoSave) {
+  const auto last = [](int weekday) {
+    QDate d = QDate::currentDate();
+    while (d.dayOfWeek() != weekday) d = d.addDays(-1);
+    return d;
+  };
+  const QDate monday = last(Qt::Monday), saturday = last(Qt::Saturday);
+  sw.institution = u"college"_s;
+  sw.week = Json::array({{{"section_id", "s5a"}, {"day_of_week", 0}, {"period_no", 1}, {"is_break", false}},
+                         {{"section_id", "s5b"}, {"day_of_week", 5}, {"period_no", 1}, {"is_break", false}},
+                         {{"section_id", nullptr}, {"day_of_week", 5}, {"period_no", 4}, {"is_break", true}}});
+  sw.signIn();
+  auto *screen = sw.show(new MarkAttendanceScreen);
+  settleLongRegisters();
+  ASSERT_EQ(*screen->choice(), u"s5a"_s);
+  const struct {
+    const char *name;
+    QDate day;
+    Json dayRows;
+    bool holds;
+  } cases[] = {
+      {"a lesson of its week", monday, Json::array(), true},
+      {"another batch's lesson and the school's break", saturday, Json::array(), false},
+      {"a class held off its week", saturday, Json::array({{{"person_id", "a1"}, {"section_id", "s5a"}, {"status", "absent"}}}), true},
+  };
+  for (const auto &c : cases) {
+    sw.dayRows = c.dayRows;
+    screen->setDate(c.day);
+    settleLongRegisters();
+    EXPECT_EQ(screen->noClassThatDay(), !c.holds) << c.name;
+    EXPECT_EQ(screen->saveButton()->isEnabled(), c.holds) << c.name;
+    EXPECT_EQ(screen->message()->isVisible(), !c.holds) << c.name;
+    if (!c.holds) {
+      EXPECT_EQ(screen->message()->title(), screen->sectionLabel() + u" has no class on "_s + longDate(c.day)) << c.name;
+      run(screen->save());
+      EXPECT_TRUE(sw.bulkBodies.empty()) << c.name;
+    }
+  }
+
+  SchoolWindow school;
+  school.signIn();
+  auto *register_ = school.show(new MarkAttendanceScreen);
+  settleLongRegisters();
+  register_->setDate(saturday);
+  settleLongRegisters();
+  EXPECT_FALSE(register_->noClassThatDay());
+  EXPECT_TRUE(register_->saveButton()->isEnabled());
 }
 
 // The keyboard walks the rows before it reaches Save, so Space on a row marks and never saves.
