@@ -13,6 +13,7 @@
 #include "features/common/snack.h"
 #include "features/fees/finance_budget_screen.h"
 
+#include <QPushButton>
 #include <QTest>
 
 using namespace kavrel;
@@ -263,6 +264,16 @@ TEST_F(CollegeDeskE2e, ABatchsWeekIsEditedAndLaidOutAndTheRegisterFollowsIt) {
   EXPECT_TRUE(failureOf(office.client().post(u"/api/erp/attendance/bulk"_s, mark(saturday))).message.contains(u"has no class on "_s));
   const Json saved = test::run(office.client().post(u"/api/erp/attendance/bulk"_s, mark(saturday.addDays(-1))));
   EXPECT_EQ(saved["saved"], 1) << saved.dump();
+  // and the register's screen tells the two days apart as the service does
+  auto *reg = office.open(new attendance::MarkAttendanceScreen);
+  ASSERT_TRUE(loaded(reg));
+  reg->choose(batch);
+  for (const QDate &on : {saturday, saturday.addDays(-1)}) {
+    reg->setDate(on);
+    ASSERT_TRUE(loaded(reg));
+    EXPECT_EQ(reg->noClassThatDay(), on == saturday) << on.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(reg->saveButton()->isEnabled(), on != saturday) << on.toString(Qt::ISODate).toStdString();
+  }
 }
 
 // A parent pays a child's open semester invoice online: the payment lands on the invoice, in the
