@@ -234,7 +234,7 @@ TEST_F(CollegeDeskE2e, ABatchsWeekIsEditedAndLaidOutAndTheRegisterFollowsIt) {
   ASSERT_FALSE(foreign.isEmpty());
   const ApiError refused = failureOf(erp.createTimetableSlot(
       Json{{"section_id", ss(batch)}, {"day_of_week", 5}, {"period_no", 8}, {"subject_id", ss(foreign)}}));
-  EXPECT_EQ(refused.message, u"That course is not one this batch takes this semester."_s);
+  EXPECT_EQ(refused.message.toStdString(), "That course is not one this batch takes this semester.");
 
   // the week laid out again, Monday to Friday, from the batch's courses and their teachers
   const Json summary = test::run(erp.generateTimetable(Json{{"section_id", ss(batch)}, {"periods_per_day", 4}, {"days", 5},
