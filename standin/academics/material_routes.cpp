@@ -2,6 +2,7 @@
 // the changes only the teacher who shared it may make. Files travel as base64 in the JSON.
 #include "records/desk_rows.h"
 #include "service/routes.h"
+#include "service/row_rules.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -28,14 +29,18 @@ Json listed(Json row) {
   return row;
 }
 
+// A material is its maker's (with a staff record or without) and its teacher's.
+bool ownMaterial(const Json &row, const Request &r, const std::optional<QString> &me) {
+  return madeByCaller(row, r.who()) || (me && textMaterial(row, "teacher_id") == *me);
+}
+
 DeskRow mineOr404(Service &s, const Request &r) {
   requireStaff(r.who());
   auto row = deskRowById(s.db, schoolMaterial(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
   // the office looks after every material of the school; a teacher only their own
   if (r.who().role == u"principal"_s) return *row;
-  const auto me = ownStaffId(s, r);
-  if (!me || textMaterial(row->data, "teacher_id") != *me) fail(403, u"Only the teacher who shared it can change it."_s);
+  if (!ownMaterial(row->data, r, ownStaffId(s, r))) fail(403, u"Only the teacher who shared it can change it."_s);
   return *row;
 }
 
@@ -52,11 +57,11 @@ Reply list(Service &s, const Request &r) {
   const QString section = r.arg(u"section_id"_s).value_or(QString());
   const QString subject = r.arg(u"subject_id"_s).value_or(QString());
   const std::optional<QString> me = ownStaffId(s, r);
-  if (mineOnly && !me) return {200, Json{{"items", Json::array()}}};
   Json items = Json::array();
-  for (const DeskRow &row : deskRows(s.db, schoolMaterial(r), "course_material", mineOnly ? QVariant(*me) : QVariant())) {
+  for (const DeskRow &row : deskRows(s.db, schoolMaterial(r), "course_material")) {
     // what a teacher keeps for themselves is nobody else's to list
-    const bool own = me && textMaterial(row.data, "teacher_id") == *me;
+    const bool own = ownMaterial(row.data, r, me);
+    if (mineOnly && !own) continue;
     if (!own && textMaterial(row.data, "section_id").isEmpty()) continue;
     if (!category.isEmpty() && textMaterial(row.data, "category") != category) continue;
     if (!section.isEmpty() && textMaterial(row.data, "section_id") != section) continue;
@@ -114,8 +119,7 @@ Reply file(Service &s, const Request &r) {
   auto row = deskRowById(s.db, schoolMaterial(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
   const Json &m = row->data;
-  const auto me = ownStaffId(s, r);
-  if (textMaterial(m, "section_id").isEmpty() && (!me || textMaterial(m, "teacher_id") != *me)) fail(404, u"No such material."_s);
+  if (textMaterial(m, "section_id").isEmpty() && !ownMaterial(m, r, ownStaffId(s, r))) fail(404, u"No such material."_s);
   return {200, Json{{"file_name", m.value("file_name", Json(nullptr))},
                     {"file_type", m.value("file_type", Json(nullptr))},
                     {"file_data", m.value("file_data", Json(""))}}};
@@ -138,8 +142,6 @@ Reply create(Service &s, const Request &r) {
   if (bytes.decoded.size() > sizeLimit) fail(413, u"The file is larger than 10 MB."_s);
   checkSection(s, r, body);
   const auto me = ownStaffId(s, r);
-  const bool office = r.who().role == u"principal"_s;
-  if (!me && !office) fail(403, u"Your login isn't linked to a staff record."_s);
   const QString subject = textMaterial(body, "subject_id");
   if (!subject.isEmpty() && !s.db.scalar(u"SELECT 1 FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), subject}).isValid())
     fail(422, u"That subject is not in this school."_s);
@@ -154,6 +156,8 @@ Reply create(Service &s, const Request &r) {
          {"visible_to_students", !textMaterial(body, "section_id").isEmpty()},
          {"subject_id", subject.isEmpty() ? Json(nullptr) : Json(str(subject))},
          {"teacher_id", me ? Json(str(*me)) : Json(nullptr)},
+         // its maker keeps it, with a staff record or without
+         {"created_by", str(r.who().userId)},
          {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
   if (category == u"note") {
     // a note is the teacher's own: shared only when asked, and read by the AI at once

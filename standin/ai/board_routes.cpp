@@ -89,6 +89,7 @@ Reply saveNotes(Service &s, const Request &r) {
          {"visible_to_students", share && !section.isEmpty()},
          {"subject_id", textBoard(body, "subject_id").isEmpty() ? Json(nullptr) : Json(str(textBoard(body, "subject_id")))},
          {"teacher_id", staff.isEmpty() ? Json(nullptr) : Json(str(staff))},
+         {"created_by", str(r.who().userId)},
          {"ai_status", "indexed"},
          {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
   insertDeskRow(s.db, schoolBoard(r), "course_material", staff, m);
