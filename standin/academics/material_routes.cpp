@@ -1,5 +1,6 @@
 // Course materials: what a teacher shares as lesson plans and resources, the file of each, and
 // the changes only the teacher who shared it may make. Files travel as base64 in the JSON.
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
@@ -47,8 +48,25 @@ DeskRow mineOr404(Service &s, const Request &r) {
 void checkSection(Service &s, const Request &r, const Json &body) {
   const QString section = textMaterial(body, "section_id");
   if (section.isEmpty()) return;
-  if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), section}).isValid())
+  // a college shares with its running batches
+  if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), section}).isValid() &&
+      !college::deskHasSection(s.db, schoolMaterial(r), section))
     fail(422, u"That class is not in this school."_s);
+}
+
+// A subject's name, a college's course's title; none for an id neither names.
+std::optional<QString> subjectName(Service &s, const Request &r, const QString &subject) {
+  if (subject.isEmpty()) return std::nullopt;
+  const QVariant name = s.db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), subject});
+  if (name.isValid()) return name.toString();
+  return college::deskSubjectName(s.db, schoolMaterial(r), subject);
+}
+
+// The section a student's materials come from: a college student's batch.
+QString sectionOfStudent(Service &s, const Request &r, const QString &studentId) {
+  if (const auto onRoll = college::deskStudent(s.db, schoolMaterial(r), studentId)) return textMaterial(*onRoll, "section_id");
+  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), studentId});
+  return section.isValid() ? section.toString() : QString();
 }
 
 Reply list(Service &s, const Request &r) {
@@ -80,11 +98,8 @@ Json sectionMaterials(Service &s, const Request &r, const QString &section, cons
       if (textMaterial(row.data, "section_id") != section || row.data.value("visible_to_students", false) != true) continue;
       if (!category.isEmpty() && textMaterial(row.data, "category") != category) continue;
       Json item = listed(row.data);
-      const QString subject = textMaterial(row.data, "subject_id");
-      const QVariant name = subject.isEmpty() ? QVariant()
-                                              : s.db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s,
-                                                            {schoolMaterial(r), subject});
-      item["subject_name"] = name.isValid() ? Json(str(name.toString())) : Json(nullptr);
+      const auto name = subjectName(s, r, textMaterial(row.data, "subject_id"));
+      item["subject_name"] = name ? Json(str(*name)) : Json(nullptr);
       rows.push_back(item);
     }
   std::stable_sort(rows.begin(), rows.end(),
@@ -96,17 +111,14 @@ Json sectionMaterials(Service &s, const Request &r, const QString &section, cons
 
 Reply myMaterials(Service &s, const Request &r) {
   if (r.who().role != u"student"_s) fail(403, u"Only a student has their own study material."_s);
-  const QVariant section =
-      s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolMaterial(r), r.who().userId});
-  return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
+  const QVariant me = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolMaterial(r), r.who().userId});
+  return {200, sectionMaterials(s, r, me.isValid() ? sectionOfStudent(s, r, me.toString()) : QString(),
                                 r.arg(u"category"_s).value_or(QString()))};
 }
 
 Reply childMaterials(Service &s, const Request &r) {
   const QString child = ownChild(s, r, r.params[0]);
-  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), child});
-  return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
-                                r.arg(u"category"_s).value_or(QString()))};
+  return {200, sectionMaterials(s, r, sectionOfStudent(s, r, child), r.arg(u"category"_s).value_or(QString()))};
 }
 
 // What the AI reads: documents, slides, sheets, text and pictures; not sound, film or archives.
@@ -143,8 +155,7 @@ Reply create(Service &s, const Request &r) {
   checkSection(s, r, body);
   const auto me = ownStaffId(s, r);
   const QString subject = textMaterial(body, "subject_id");
-  if (!subject.isEmpty() && !s.db.scalar(u"SELECT 1 FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), subject}).isValid())
-    fail(422, u"That subject is not in this school."_s);
+  if (!subject.isEmpty() && !subjectName(s, r, subject)) fail(422, u"That subject is not in this school."_s);
   Json m{{"id", str(newId())},
          {"title", str(title)},
          {"file_name", str(name)},

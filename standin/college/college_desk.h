@@ -27,6 +27,9 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r);
 // Whether the id names one of the college's running batches, which its register lists as sections.
 bool deskHasSection(Db &db, const QString &schoolId, const QString &sectionId);
+// The title of a course of the college, which its reference lists give as a subject; nullopt for
+// a school or an id no course has.
+std::optional<QString> deskSubjectName(Db &db, const QString &schoolId, const QString &courseId);
 // One student's mark of a day's register, its section a batch of the college.
 struct RegisterMark {
   QString studentId, date, status, batchId;

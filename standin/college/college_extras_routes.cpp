@@ -704,6 +704,14 @@ bool deskHasSection(Db &db, const QString &schoolId, const QString &sectionId) {
   return isCollegeSchool(db, schoolId) && desk::runningBatchOf(load(db, schoolId), sectionId);
 }
 
+std::optional<QString> deskSubjectName(Db &db, const QString &schoolId, const QString &courseId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  const Json *c = findById(doc["courses"], courseId);
+  if (!c) return std::nullopt;
+  return text(*c, "title");
+}
+
 namespace desk {
 
 // The classes of a batch on a day: the ones held, else one for each hour its week has then.

@@ -271,8 +271,8 @@ TEST_F(CollegeDeskE2e, TheBudgetPageOfACollegeWithNoBudgetOpensEmpty) {
 }
 
 // Each of the student's subjects opens on its lessons and assignments and takes her hand-in; a
-// lesson the teacher adds to one is what she reads there next; the teacher's subjects are the
-// ones its week gives it periods of.
+// lesson the teacher adds to one is what she reads there next, and a file it shares with her batch
+// is in her study material; the teacher's subjects are the ones its week gives it periods of.
 TEST_F(CollegeDeskE2e, TheCollegesSubjectsOpenOnTheirLessonsForItsStudentAndTeacher) {
   Desk &student = desk("college-student");
   auto *mine = student.open(new courses::MyCoursesScreen);
@@ -303,6 +303,16 @@ TEST_F(CollegeDeskE2e, TheCollegesSubjectsOpenOnTheirLessonsForItsStudentAndTeac
   detail = opened(course);
   EXPECT_TRUE(std::any_of(detail->lessons().begin(), detail->lessons().end(),
                           [](const Json &l) { return l.value("title", Json()) == Json("Revision notes"); }));
+
+  // a file the teacher shares with the course's batch is in her study material, under the course
+  const Json shared = test::run(ErpApi(teacher.client()).createCourseMaterial(
+      Json{{"title", "Reading list"}, {"file_name", "reading.txt"}, {"file_type", "text/plain"},
+           {"file_data", QByteArray("Chapter 1").toBase64().toStdString()}, {"category", "resource"},
+           {"section_id", course["section_id"]}, {"subject_id", course["id"]}}));
+  bool listed = false;
+  for (const Json &m : rows(student.client(), u"/api/erp/course-materials/mine"_s))
+    if (m["id"] == shared["id"]) listed = m.value("subject_name", Json()) == course["title"];
+  EXPECT_TRUE(listed) << shared.dump();
 
   // the pairs of subject and batch the teacher's week has periods of, as its home counts them
   const auto staff = test::run(ErpApi(teacher.client()).myStaffRecord());
