@@ -1,7 +1,9 @@
 // Course materials: what a teacher shares as lesson plans and resources, the file of each, and
 // the changes only the teacher who shared it may make. Files travel as base64 in the JSON.
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
+#include "service/row_rules.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -28,22 +30,43 @@ Json listed(Json row) {
   return row;
 }
 
+// A material is its maker's (with a staff record or without) and its teacher's.
+bool ownMaterial(const Json &row, const Request &r, const std::optional<QString> &me) {
+  return madeByCaller(row, r.who()) || (me && textMaterial(row, "teacher_id") == *me);
+}
+
 DeskRow mineOr404(Service &s, const Request &r) {
   requireStaff(r.who());
   auto row = deskRowById(s.db, schoolMaterial(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
   // the office looks after every material of the school; a teacher only their own
   if (r.who().role == u"principal"_s) return *row;
-  const auto me = ownStaffId(s, r);
-  if (!me || textMaterial(row->data, "teacher_id") != *me) fail(403, u"Only the teacher who shared it can change it."_s);
+  if (!ownMaterial(row->data, r, ownStaffId(s, r))) fail(403, u"Only the teacher who shared it can change it."_s);
   return *row;
 }
 
 void checkSection(Service &s, const Request &r, const Json &body) {
   const QString section = textMaterial(body, "section_id");
   if (section.isEmpty()) return;
-  if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), section}).isValid())
+  // a college shares with its running batches
+  if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), section}).isValid() &&
+      !college::deskHasSection(s.db, schoolMaterial(r), section))
     fail(422, u"That class is not in this school."_s);
+}
+
+// A subject's name, a college's course's title; none for an id neither names.
+std::optional<QString> subjectName(Service &s, const Request &r, const QString &subject) {
+  if (subject.isEmpty()) return std::nullopt;
+  const QVariant name = s.db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), subject});
+  if (name.isValid()) return name.toString();
+  return college::deskSubjectName(s.db, schoolMaterial(r), subject);
+}
+
+// The section a student's materials come from: a college student's batch.
+QString sectionOfStudent(Service &s, const Request &r, const QString &studentId) {
+  if (const auto onRoll = college::deskStudent(s.db, schoolMaterial(r), studentId)) return textMaterial(*onRoll, "section_id");
+  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), studentId});
+  return section.isValid() ? section.toString() : QString();
 }
 
 Reply list(Service &s, const Request &r) {
@@ -52,11 +75,11 @@ Reply list(Service &s, const Request &r) {
   const QString section = r.arg(u"section_id"_s).value_or(QString());
   const QString subject = r.arg(u"subject_id"_s).value_or(QString());
   const std::optional<QString> me = ownStaffId(s, r);
-  if (mineOnly && !me) return {200, Json{{"items", Json::array()}}};
   Json items = Json::array();
-  for (const DeskRow &row : deskRows(s.db, schoolMaterial(r), "course_material", mineOnly ? QVariant(*me) : QVariant())) {
+  for (const DeskRow &row : deskRows(s.db, schoolMaterial(r), "course_material")) {
     // what a teacher keeps for themselves is nobody else's to list
-    const bool own = me && textMaterial(row.data, "teacher_id") == *me;
+    const bool own = ownMaterial(row.data, r, me);
+    if (mineOnly && !own) continue;
     if (!own && textMaterial(row.data, "section_id").isEmpty()) continue;
     if (!category.isEmpty() && textMaterial(row.data, "category") != category) continue;
     if (!section.isEmpty() && textMaterial(row.data, "section_id") != section) continue;
@@ -75,11 +98,8 @@ Json sectionMaterials(Service &s, const Request &r, const QString &section, cons
       if (textMaterial(row.data, "section_id") != section || row.data.value("visible_to_students", false) != true) continue;
       if (!category.isEmpty() && textMaterial(row.data, "category") != category) continue;
       Json item = listed(row.data);
-      const QString subject = textMaterial(row.data, "subject_id");
-      const QVariant name = subject.isEmpty() ? QVariant()
-                                              : s.db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s,
-                                                            {schoolMaterial(r), subject});
-      item["subject_name"] = name.isValid() ? Json(str(name.toString())) : Json(nullptr);
+      const auto name = subjectName(s, r, textMaterial(row.data, "subject_id"));
+      item["subject_name"] = name ? Json(str(*name)) : Json(nullptr);
       rows.push_back(item);
     }
   std::stable_sort(rows.begin(), rows.end(),
@@ -91,17 +111,14 @@ Json sectionMaterials(Service &s, const Request &r, const QString &section, cons
 
 Reply myMaterials(Service &s, const Request &r) {
   if (r.who().role != u"student"_s) fail(403, u"Only a student has their own study material."_s);
-  const QVariant section =
-      s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolMaterial(r), r.who().userId});
-  return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
+  const QVariant me = s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolMaterial(r), r.who().userId});
+  return {200, sectionMaterials(s, r, me.isValid() ? sectionOfStudent(s, r, me.toString()) : QString(),
                                 r.arg(u"category"_s).value_or(QString()))};
 }
 
 Reply childMaterials(Service &s, const Request &r) {
   const QString child = ownChild(s, r, r.params[0]);
-  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), child});
-  return {200, sectionMaterials(s, r, section.isValid() ? section.toString() : QString(),
-                                r.arg(u"category"_s).value_or(QString()))};
+  return {200, sectionMaterials(s, r, sectionOfStudent(s, r, child), r.arg(u"category"_s).value_or(QString()))};
 }
 
 // What the AI reads: documents, slides, sheets, text and pictures; not sound, film or archives.
@@ -114,8 +131,7 @@ Reply file(Service &s, const Request &r) {
   auto row = deskRowById(s.db, schoolMaterial(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
   const Json &m = row->data;
-  const auto me = ownStaffId(s, r);
-  if (textMaterial(m, "section_id").isEmpty() && (!me || textMaterial(m, "teacher_id") != *me)) fail(404, u"No such material."_s);
+  if (textMaterial(m, "section_id").isEmpty() && !ownMaterial(m, r, ownStaffId(s, r))) fail(404, u"No such material."_s);
   return {200, Json{{"file_name", m.value("file_name", Json(nullptr))},
                     {"file_type", m.value("file_type", Json(nullptr))},
                     {"file_data", m.value("file_data", Json(""))}}};
@@ -138,11 +154,8 @@ Reply create(Service &s, const Request &r) {
   if (bytes.decoded.size() > sizeLimit) fail(413, u"The file is larger than 10 MB."_s);
   checkSection(s, r, body);
   const auto me = ownStaffId(s, r);
-  const bool office = r.who().role == u"principal"_s;
-  if (!me && !office) fail(403, u"Your login isn't linked to a staff record."_s);
   const QString subject = textMaterial(body, "subject_id");
-  if (!subject.isEmpty() && !s.db.scalar(u"SELECT 1 FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolMaterial(r), subject}).isValid())
-    fail(422, u"That subject is not in this school."_s);
+  if (!subject.isEmpty() && !subjectName(s, r, subject)) fail(422, u"That subject is not in this school."_s);
   Json m{{"id", str(newId())},
          {"title", str(title)},
          {"file_name", str(name)},
@@ -154,6 +167,8 @@ Reply create(Service &s, const Request &r) {
          {"visible_to_students", !textMaterial(body, "section_id").isEmpty()},
          {"subject_id", subject.isEmpty() ? Json(nullptr) : Json(str(subject))},
          {"teacher_id", me ? Json(str(*me)) : Json(nullptr)},
+         // its maker keeps it, with a staff record or without
+         {"created_by", str(r.who().userId)},
          {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
   if (category == u"note") {
     // a note is the teacher's own: shared only when asked, and read by the AI at once

@@ -2,6 +2,7 @@
 // a page (saved as a teacher's note), and a board taken live as an online class that keeps the
 // board it was handed; the school's AI policy is served with the AI studio's routes. Replies are
 // fixed texts, chosen by the picture's size so that one picture always gets the same answer.
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
 
@@ -68,7 +69,8 @@ Reply saveNotes(Service &s, const Request &r) {
   if (!body.contains("notes") || !body["notes"].is_object()) invalid(422, u"notes are required."_s, u"missing_field"_s);
   const Json &notes = body["notes"];
   const QString section = textBoard(body, "class_id");
-  if (!section.isEmpty() && !s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolBoard(r), section}).isValid())
+  if (!section.isEmpty() && !s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolBoard(r), section}).isValid() &&
+      !college::deskHasSection(s.db, schoolBoard(r), section))
     invalid(422, u"That class is not in this school."_s, u"invalid_class"_s);
   const QString staff =
       s.db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {schoolBoard(r), r.who().userId}).toString();
@@ -89,6 +91,7 @@ Reply saveNotes(Service &s, const Request &r) {
          {"visible_to_students", share && !section.isEmpty()},
          {"subject_id", textBoard(body, "subject_id").isEmpty() ? Json(nullptr) : Json(str(textBoard(body, "subject_id")))},
          {"teacher_id", staff.isEmpty() ? Json(nullptr) : Json(str(staff))},
+         {"created_by", str(r.who().userId)},
          {"ai_status", "indexed"},
          {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}};
   insertDeskRow(s.db, schoolBoard(r), "course_material", staff, m);

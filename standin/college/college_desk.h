@@ -6,6 +6,7 @@
 // Each answer is nullopt for a school, whose own tables answer.
 #include "service/routes.h"
 
+#include <QDate>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
@@ -29,6 +30,9 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r);
 // Whether the id names one of the college's running batches, which its register lists as sections.
 bool deskHasSection(Db &db, const QString &schoolId, const QString &sectionId);
+// The title of a course of the college, which its reference lists give as a subject; nullopt for
+// a school or an id no course has.
+std::optional<QString> deskSubjectName(Db &db, const QString &schoolId, const QString &courseId);
 // One student's mark of a day's register, its section a batch of the college.
 struct RegisterMark {
   QString studentId, date, status, batchId;
@@ -40,6 +44,18 @@ struct RegisterMark {
 std::optional<qint64> deskSaveRegister(Db &db, const QString &schoolId, const std::vector<RegisterMark> &marks);
 // Courses: a student's of this semester, a batch's (section_id) or a teacher's (teacher_id).
 std::optional<Reply> deskCourses(Db &db, const Request &r);
+// One course of a running batch's semester as that list's row reads; nullopt for a school or an
+// id no running batch takes this semester.
+std::optional<Json> deskCourse(Db &db, const QString &schoolId, const QString &courseId);
+// The signed-in teacher's courses of this semester, as a school's teaching assignments read (a
+// batch for the section, its programme for the class, the course for the subject): the ones the
+// week gives it a period of, and the ones the principal assigned it.
+std::optional<Reply> deskTeachingAssignments(Db &db, const Request &r);
+// The students of a running batch who have not left, as the student list's rows read, by roll
+// number; nullopt for a school or an id that names no running batch.
+std::optional<std::vector<Json>> deskBatchStudents(Db &db, const QString &schoolId, const QString &batchId);
+// Every student of the college by id, with the batch it is in; nullopt for a school.
+std::optional<QHash<QString, QString>> deskStudentBatches(Db &db, const QString &schoolId);
 // The signed-in family's semester invoices (the student's own, or a guardian's children's).
 std::optional<Reply> deskMyInvoices(Db &db, const Request &r);
 // The college's semester invoices as a school's invoice rows read, one student's when named;
@@ -107,5 +123,7 @@ QSet<QString> collegeTeachers(Db &db, const QString &schoolId);
 // Lays out the week of each running batch from the classes its current courses have held, each
 // with the course's first teacher; once.
 void seedCollegeTimetable(Db &db);
+// Two lessons and an assignment of each course of this semester; once.
+void seedCollegeLessons(Db &db, const QDate &today);
 
 } // namespace kavrel::standin::college

@@ -530,6 +530,18 @@ std::vector<const Json *> currentCoursesOf(const Json &doc, const Json &batch) {
 
 const Json *studentOf(const Json &doc, const QString &studentId) { return findById(doc["students"], studentId); }
 
+// A course of a batch's semester as the learning desk reads it: its teachers are the ones the
+// principal assigned, the first of them its own.
+Json lmsCourse(const Json &doc, const Json &course, const Json &batch) {
+  const Json taught = doc.value("course_teachers", Json::object());
+  const std::string key = str(text(course, "id") + u'|' + text(batch, "id"));
+  const Json teachers = taught.contains(key) && taught[key].is_array() ? taught[key] : Json::array();
+  return Json{{"id", course["id"]},          {"title", course["title"]},   {"code", course["code"]},
+              {"description", nullptr},      {"subject_id", course["id"]}, {"section_id", batch["id"]},
+              {"teacher_id", teachers.empty() ? Json() : teachers[0]},     {"teacher_ids", teachers},
+              {"status", "published"}};
+}
+
 // A college student as a school's student row reads: the batch stands for the section, and
 // one still on the roll is active.
 Json studentRow(const Json &doc, const Json &st) {
@@ -692,6 +704,14 @@ bool deskHasSection(Db &db, const QString &schoolId, const QString &sectionId) {
   return isCollegeSchool(db, schoolId) && desk::runningBatchOf(load(db, schoolId), sectionId);
 }
 
+std::optional<QString> deskSubjectName(Db &db, const QString &schoolId, const QString &courseId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  const Json *c = findById(doc["courses"], courseId);
+  if (!c) return std::nullopt;
+  return text(*c, "title");
+}
+
 namespace desk {
 
 // The classes of a batch on a day: the ones held, else one for each hour its week has then.
@@ -786,17 +806,74 @@ std::optional<Reply> deskCourses(Db &db, const Request &r) {
     for (const Json &b : desk::listIn(doc, "batches"))
       if (text(b, "status") == u"active" && (!section || text(b, "id") == *section)) addBatch(b);
   }
-  const Json taught = doc.value("course_teachers", Json::object());
   Json rows = Json::array();
   for (const auto &[c, b] : picked) {
-    const std::string key = str(text(*c, "id") + u'|' + text(*b, "id"));
-    const Json teachers = taught.contains(key) ? taught[key] : Json::array();
+    Json row = desk::lmsCourse(doc, *c, *b);
+    const Json &teachers = row["teacher_ids"];
     if (teacher && std::find(teachers.begin(), teachers.end(), Json(str(*teacher))) == teachers.end()) continue;
-    rows.push_back(Json{{"id", (*c)["id"]}, {"title", (*c)["title"]}, {"code", (*c)["code"]}, {"description", nullptr},
-                        {"subject_id", (*c)["id"]}, {"section_id", (*b)["id"]}, {"teacher_id", teachers.empty() ? Json() : teachers[0]},
-                        {"status", "published"}});
+    rows.push_back(std::move(row));
   }
   return desk::pageOfDeskRows(r, rows);
+}
+
+std::optional<Json> deskCourse(Db &db, const QString &schoolId, const QString &courseId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  for (const Json &b : desk::listIn(doc, "batches"))
+    if (text(b, "status") == u"active")
+      for (const Json *c : desk::currentCoursesOf(doc, b))
+        if (text(*c, "id") == courseId) return desk::lmsCourse(doc, *c, b);
+  return std::nullopt;
+}
+
+std::optional<Reply> deskTeachingAssignments(Db &db, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(db, school)) return std::nullopt;
+  const QVariant staff = db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {school, r.who().userId});
+  if (!staff.isValid()) return Reply{200, Json{{"items", Json::array()}}};
+  const Json me = str(staff.toString());
+  // the week names who takes each period; the course's teachers whom the principal assigned
+  QSet<QString> timetabled;
+  for (QSqlQuery q = db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'timetable'"_s, {school}); q.next();) {
+    const Json period = jsonColumn(q.value(0));
+    if (period.value("teacher_id", Json()) == me) timetabled.insert(text(period, "subject_id") + u'|' + text(period, "section_id"));
+  }
+  const Json doc = load(db, school);
+  Json rows = Json::array();
+  for (const Json &b : desk::listIn(doc, "batches")) {
+    if (text(b, "status") != u"active") continue;
+    for (const Json *c : desk::currentCoursesOf(doc, b)) {
+      const QString key = text(*c, "id") + u'|' + text(b, "id");
+      const Json course = desk::lmsCourse(doc, *c, b);
+      const Json &teachers = course["teacher_ids"];
+      if (!timetabled.contains(key) && std::find(teachers.begin(), teachers.end(), me) == teachers.end()) continue;
+      rows.push_back(Json{{"id", str(key)}, {"staff_id", me}, {"section_id", b["id"]}, {"section", b["name"]},
+                          {"class_id", b.value("programme_id", Json())}, {"class_name", b.value("programme", Json())},
+                          {"subject_id", (*c)["id"]}, {"subject", (*c)["title"]}, {"role", "primary"}});
+    }
+  }
+  return Reply{200, Json{{"items", rows}}};
+}
+
+std::optional<QHash<QString, QString>> deskStudentBatches(Db &db, const QString &schoolId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  QHash<QString, QString> out;
+  for (const Json &st : desk::listIn(doc, "students")) out.insert(text(st, "id"), text(st, "batch_id"));
+  return out;
+}
+
+std::optional<std::vector<Json>> deskBatchStudents(Db &db, const QString &schoolId, const QString &batchId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  if (!desk::runningBatchOf(doc, batchId)) return std::nullopt;
+  std::vector<Json> rows;
+  for (const Json &st : desk::listIn(doc, "students"))
+    if (text(st, "batch_id") == batchId && text(st, "status") != u"left") rows.push_back(desk::studentRow(doc, st));
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+    return std::pair(number(a, "roll_no"), text(a, "first_name")) < std::pair(number(b, "roll_no"), text(b, "first_name"));
+  });
+  return rows;
 }
 
 namespace desk {
@@ -1160,6 +1237,39 @@ void seedCollegeTimetable(Db &db) {
       }
     }
     ++shift;
+  }
+}
+
+// Each course of this semester opens on two lessons and an assignment due next week, kept on
+// the learning desk under the course as a school's are; once.
+void seedCollegeLessons(Db &db, const QDate &today) {
+  const QVariant school = db.scalar(u"SELECT id FROM schools WHERE slug = 'kavrelcollege'"_s);
+  if (!school.isValid()) return;
+  const QString schoolId = school.toString();
+  if (db.scalar(u"SELECT 1 FROM desk_rows WHERE school_id = ? AND kind = 'lesson'"_s, {schoolId}).isValid()) return;
+  const Json doc = load(db, schoolId);
+  qint64 seq = db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM desk_rows WHERE school_id = ?"_s, {schoolId}).toLongLong();
+  const auto put = [&](const char *kind, const QString &course, const Json &row) {
+    db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, ?, ?, ?, ?)"_s,
+           {text(row, "id"), schoolId, QString::fromLatin1(kind), course, jsonText(row), ++seq});
+  };
+  for (const Json &b : desk::listIn(doc, "batches")) {
+    if (text(b, "status") != u"active") continue;
+    for (const Json *c : desk::currentCoursesOf(doc, b)) {
+      const QString course = text(*c, "id"), title = text(*c, "title");
+      put("lesson", course,
+          Json{{"id", str(newId())}, {"course_id", str(course)}, {"title", str(u"Introduction to "_s + title)},
+               {"body", str(u"What "_s + title + u" covers this semester, how it is assessed and what to read first."_s)},
+               {"is_published", true}, {"content_type", "text"}});
+      put("lesson", course,
+          Json{{"id", str(newId())}, {"course_id", str(course)}, {"title", str(title + u": the first unit"_s)},
+               {"body", str(u"The ideas of the first unit, worked through with examples from practice."_s)},
+               {"is_published", true}, {"content_type", "video"}});
+      put("course_assignment", course,
+          Json{{"id", str(newId())}, {"course_id", str(course)}, {"title", str(title + u": problem set 1"_s)},
+               {"description", "Answer every question and show your working."}, {"max_points", 20},
+               {"due_date", str(today.addDays(7).toString(Qt::ISODate))}});
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // A teacher's class-test mark sheets (sheets of a section, one result per student, kept in the
 // desk rows) and the ratings teachers give students per term.
+#include "college/college_desk.h"
 #include "service/paging.h"
 #include "service/routes.h"
 
@@ -175,14 +176,25 @@ std::vector<Json> ratingRows(Service &s, const Request &r) {
 
 double ratingOf(const Json &row) { return row.value("rating", Json(0)).is_number() ? row.value("rating", Json(0)).get<double>() : 0; }
 
-Reply sectionRatings(Service &s, const Request &r) {
+// The section's students, id and name, by roll number: a college batch's from the college's roll.
+std::vector<std::pair<QString, QString>> studentsToRate(Service &s, const Request &r, const QString &section) {
+  std::vector<std::pair<QString, QString>> out;
+  const auto nameOf = [](const QString &first, const QString &last) { return QString(first + u' ' + last).trimmed(); };
+  if (const auto batch = college::deskBatchStudents(s.db, schoolOf(r), section)) {
+    for (const Json &st : *batch) out.emplace_back(textIn(st, "id"), nameOf(textIn(st, "first_name"), textIn(st, "last_name")));
+    return out;
+  }
   QSqlQuery st = s.db.run(u"SELECT id, first_name, last_name FROM students WHERE school_id = ? AND section_id = ? AND status = 'active' "
                           "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
-                          {schoolOf(r), r.params[0]});
+                          {schoolOf(r), section});
+  while (st.next()) out.emplace_back(st.value(0).toString(), nameOf(st.value(1).toString(), st.value(2).toString()));
+  return out;
+}
+
+Reply sectionRatings(Service &s, const Request &r) {
   const std::vector<Json> all = ratingRows(s, r);
   Json items = Json::array();
-  while (st.next()) {
-    const QString id = st.value(0).toString();
+  for (const auto &[id, name] : studentsToRate(s, r, r.params[0])) {
     double sum = 0;
     int n = 0;
     Json cats = Json::array();
@@ -199,9 +211,7 @@ Reply sectionRatings(Service &s, const Request &r) {
       sum += total;
       n += count;
     }
-    Json row{{"student_id", str(id)},
-             {"student_name", str(QString(st.value(1).toString() + u' ' + st.value(2).toString()).trimmed())},
-             {"by_category", cats}};
+    Json row{{"student_id", str(id)}, {"student_name", str(name)}, {"by_category", cats}};
     if (n > 0) row["overall"] = std::round(sum / n * 100) / 100;
     items.push_back(std::move(row));
   }
@@ -211,8 +221,15 @@ Reply sectionRatings(Service &s, const Request &r) {
 Reply ratingCard(Service &s, const Request &r) {
   const QString id = r.arg(u"student_id"_s).value_or(QString());
   mayReadStudent(s, r, id);
-  QSqlQuery st = s.db.run(u"SELECT first_name, last_name FROM students WHERE school_id = ? AND id = ?"_s, {schoolOf(r), id});
-  if (!st.next()) fail(404, u"Student not found."_s);
+  // a college student is on the college's roll, whether or not a login reads the record
+  QString name;
+  if (const auto onRoll = college::deskStudent(s.db, schoolOf(r), id)) {
+    name = QString(textIn(*onRoll, "first_name") + u' ' + textIn(*onRoll, "last_name")).trimmed();
+  } else {
+    QSqlQuery st = s.db.run(u"SELECT first_name, last_name FROM students WHERE school_id = ? AND id = ?"_s, {schoolOf(r), id});
+    if (!st.next()) fail(404, u"Student not found."_s);
+    name = QString(st.value(0).toString() + u' ' + st.value(1).toString()).trimmed();
+  }
   Json ratings = Json::array(), cats = Json::array();
   double sum = 0;
   int n = 0;
@@ -236,7 +253,7 @@ Reply ratingCard(Service &s, const Request &r) {
       }
     if (count) cats.push_back(Json{{"category", c}, {"average_10", std::round(total / count * 2 * 10) / 10}});
   }
-  Json card{{"student_name", str(QString(st.value(0).toString() + u' ' + st.value(1).toString()).trimmed())},
+  Json card{{"student_name", str(name)},
             {"by_category", cats}, {"ratings", ratings}};
   card["year_score"] = n ? Json(std::round(sum / n * 2 * 10) / 10) : Json();
   return {200, card};
@@ -252,11 +269,13 @@ Reply saveRatings(Service &s, const Request &r) {
   const QString name = who.next() ? QString(who.value(0).toString() + u' ' + who.value(1).toString()).trimmed() : u"A teacher"_s;
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
   qint64 saved = 0;
+  const auto onRoll = college::deskStudentBatches(s.db, schoolOf(r));
   s.db.atomically([&] {
     for (const Json &e : *list) {
       if (!e.is_object()) invalid(422, u"Each rating must be an object."_s, u"invalid_field"_s);
       const QString student = textIn(e, "student_id"), category = textIn(e, "category"), term = textIn(e, "term");
-      if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {schoolOf(r), student}).isValid())
+      if (!(onRoll && onRoll->contains(student)) &&
+          !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {schoolOf(r), student}).isValid())
         invalid(422, u"A student on that list is not in this school."_s, u"invalid_field"_s);
       if (std::none_of(std::begin(kCategories), std::end(kCategories), [&](const char *c) { return category == QLatin1StringView(c); }))
         invalid(422, u"That is not a rating category."_s, u"invalid_field"_s);

@@ -2,10 +2,12 @@
 // router asks it after the page rule, before the handler; a refusal changes nothing.
 #include "service/row_rules.h"
 
+#include "college/college_desk.h"
 #include "service/routes.h"
 
 #include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace kavrel::standin {
 
@@ -193,12 +195,18 @@ Check pupilsOfList(const char *list, const char *key) {
   return [list, key](const Ask &a) {
     if (!a.teacher() || !a.r.body.is_object() || !a.r.body.contains(list) || !a.r.body[list].is_array())
       return;
-    for (const Json &e : a.r.body[list])
-      if (const auto section =
-              a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
-                      {a.school(), textAt(e, key)}))
+    // a college student's section is its batch
+    const auto batches = college::deskStudentBatches(a.db, a.school());
+    for (const Json &e : a.r.body[list]) {
+      const QString pupil = textAt(e, key);
+      const auto section = batches && batches->contains(pupil)
+                               ? std::optional(batches->value(pupil))
+                               : a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
+                                         {a.school(), pupil});
+      if (section)
         requireTaught(a, *section,
                       u"This pupil is not in one of your classes: its ratings are given by the teachers of its section."_s);
+    }
   };
 }
 
@@ -306,9 +314,18 @@ const Check examOfMyClasses = [](const Ask &a) {
 
 // A course of the learning desk, and what hangs from it.
 void requireOwnCourse(const Ask &a, const QString &courseId) {
-  if (const std::optional<Json> course = a.desk("course", courseId))
+  if (const std::optional<Json> course = a.desk("course", courseId)) {
     requireOwnOrSections(a, *course, "teacher_id", notYours("this course"),
                          u"This course is not of one of your classes: only the teachers of its section or the principal may change it."_s);
+  } else if (const std::optional<Json> taught = college::deskCourse(a.db, a.school(), courseId)) {
+    // a college's course: the teachers whose subjects list it
+    const std::optional<Reply> mine = college::deskTeachingAssignments(a.db, a.r);
+    const Json rows = mine ? mine->body.value("items", Json::array()) : Json::array();
+    if (std::none_of(rows.begin(), rows.end(), [&](const Json &row) {
+          return textAt(row, "subject_id") == courseId && textAt(row, "section_id") == textAt(*taught, "section_id");
+        }))
+      fail(403, notYours("this course"));
+  }
 }
 const Check ownCourse = [](const Ask &a) {
   if (a.teacher()) requireOwnCourse(a, a.param(0));

@@ -190,6 +190,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
                                passwordOf(u"parent"_s, demoPassword.split(u',')), QDate::currentDate());
     college::seedCollegeGrievances(db, QDate::currentDate());
     college::seedCollegeTimetable(db);
+    college::seedCollegeLessons(db, QDate::currentDate());
     // platform console
     seeding::seedPlatformSchools(s, emailOf("principal"));
     seeding::seedPlatformAi(s, QDateTime::currentDateTimeUtc());

@@ -99,6 +99,7 @@ Reply timetable(Service &s, const Request &r) {
 }
 
 Reply myAssignments(Service &s, const Request &r) {
+  if (auto college = college::deskTeachingAssignments(s.db, r)) return *college;
   const auto staff = ownStaffId(s, r);
   if (!staff) return {200, Json{{"items", Json::array()}}};
   return {200, Json{{"items", listOf(rowsOf(s, r, u"assignment"_s, *staff))}}};
@@ -397,6 +398,8 @@ Reply createCourse(Service &s, const Request &r) {
 }
 
 Reply oneCourse(Service &s, const Request &r) {
+  // a college's courses are its semester's; what a teacher opened itself is kept beside them
+  if (auto college = college::deskCourse(s.db, *r.who().schoolId, r.params[0])) return {200, *college};
   for (const Row &row : rowsOf(s, r, u"course"_s))
     if (row.id == r.params[0]) return {200, row.data};
   fail(404, u"No such course."_s);

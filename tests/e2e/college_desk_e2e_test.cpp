@@ -1,8 +1,11 @@
 // The school's screens used by the demo college: the principal's daily register of a batch, read
 // back by the register and by the student; a family paying a semester invoice online; a cheque,
-// a refund, a late fee and a reminder on one, each reaching the college's billing and books; and
-// the budget page of a college that has set no budget yet.
+// a refund, a late fee and a reminder on one, each reaching the college's billing and books; the
+// budget page of a college that has set no budget yet; the college's subjects opening on their
+// lessons and assignments for its student and teacher, the teacher's subjects as its week gives
+// them, and a batch's ratings.
 #include "core/api/erp_api.h"
+#include "core/api/lms_api.h"
 #include "core/api/payments_api.h"
 #include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
@@ -11,7 +14,10 @@
 #include "features/attendance/register_models.h"
 #include "features/attendance/subject_attendance_screen.h"
 #include "features/common/snack.h"
+#include "features/courses/my_courses_screen.h"
 #include "features/fees/finance_budget_screen.h"
+#include "features/teacher/my_subjects_screen.h"
+#include "features/teacher/student_assessment_screen.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -418,4 +424,89 @@ TEST_F(CollegeDeskE2e, TheBudgetPageOfACollegeWithNoBudgetOpensEmpty) {
     EXPECT_TRUE(shown.contains(u"No income or expense heads yet. Add them on Income & Expense Heads first."_s));
   else
     EXPECT_TRUE(shown.contains(u"No budget set"_s));
+}
+
+// Each of the student's subjects opens on its lessons and assignments and takes her hand-in; a
+// lesson the teacher adds to one is what she reads there next, and a file it shares with her batch
+// is in her study material; the teacher's subjects are the ones its week gives it periods of.
+TEST_F(CollegeDeskE2e, TheCollegesSubjectsOpenOnTheirLessonsForItsStudentAndTeacher) {
+  Desk &student = desk("college-student");
+  auto *mine = student.open(new courses::MyCoursesScreen);
+  ASSERT_TRUE(waitUntil([&] { return mine->state() != LoadingScreen::State::loading && !mine->busy(); }));
+  ASSERT_FALSE(mine->courses().empty());
+  const auto opened = [&](const Json &course) {
+    auto *detail = student.open(new courses::StudentCourseDetailScreen(course, mine->studentId()));
+    EXPECT_TRUE(waitUntil([&] { return detail->state() != LoadingScreen::State::loading && !detail->busy(); }));
+    return detail;
+  };
+  for (const Json &course : mine->courses()) {
+    SCOPED_TRACE(course.dump());
+    auto *detail = opened(course);
+    EXPECT_EQ(detail->state(), LoadingScreen::State::filled) << shownTexts(detail).join(u" | "_s).toStdString();
+    EXPECT_FALSE(detail->lessons().empty());
+    EXPECT_FALSE(detail->assignments().empty());
+    delete detail;
+  }
+  const Json course = mine->courses().front();
+  auto *detail = opened(course);
+  ASSERT_FALSE(detail->assignments().empty());
+  test::run(detail->submit(detail->assignments().front(), u"Worked answers attached"_s));
+  EXPECT_EQ(lastSnack(), u"Submitted."_s);
+
+  Desk &teacher = desk("college-teacher");
+  test::run(LmsApi(teacher.client()).createLesson(qs(course["id"]), Json{{"title", "Revision notes"}, {"is_published", true}}));
+  delete detail;
+  detail = opened(course);
+  EXPECT_TRUE(std::any_of(detail->lessons().begin(), detail->lessons().end(),
+                          [](const Json &l) { return l.value("title", Json()) == Json("Revision notes"); }));
+
+  // a file the teacher shares with the course's batch is in her study material, under the course
+  const Json shared = test::run(ErpApi(teacher.client()).createCourseMaterial(
+      Json{{"title", "Reading list"}, {"file_name", "reading.txt"}, {"file_type", "text/plain"},
+           {"file_data", QByteArray("Chapter 1").toBase64().toStdString()}, {"category", "resource"},
+           {"section_id", course["section_id"]}, {"subject_id", course["id"]}}));
+  bool listed = false;
+  for (const Json &m : rows(student.client(), u"/api/erp/course-materials/mine"_s))
+    if (m["id"] == shared["id"]) listed = m.value("subject_name", Json()) == course["title"];
+  EXPECT_TRUE(listed) << shared.dump();
+
+  // the pairs of subject and batch the teacher's week has periods of, as its home counts them
+  const auto staff = test::run(ErpApi(teacher.client()).myStaffRecord());
+  ASSERT_TRUE(staff);
+  QSet<QString> week;
+  for (const Json &p : test::run(ErpApi(teacher.client()).timetableByTeacher(staff->id)))
+    if (!p.value("is_break", false)) week.insert(qs(p["subject_id"]) + u'|' + qs(p["section_id"]));
+  ASSERT_FALSE(week.isEmpty());
+  QSet<QString> assigned;
+  for (const Json &a : test::run(ErpApi(teacher.client()).myTeachingAssignments()))
+    assigned.insert(qs(a["subject_id"]) + u'|' + qs(a["section_id"]));
+  EXPECT_EQ(assigned, week);
+  auto *subjects = teacher.open(new teacher::MySubjectsScreen);
+  ASSERT_TRUE(waitUntil([&] { return subjects->state() != LoadingScreen::State::loading && !subjects->busy(); }));
+  qsizetype shown = 0;
+  for (const teacher::SubjectRow &row : subjects->rows()) shown += row.sections.size();
+  EXPECT_EQ(shown, week.size());
+}
+
+// A batch's ratings list its students, each rated one on the college's roll whether or not it
+// signs in; its teacher rates one of them and the overview shows the score.
+TEST_F(CollegeDeskE2e, ABatchsRatingsListItsStudents) {
+  Desk &teacher = desk("college-teacher");
+  auto *overview = teacher.open(new teacher::StudentAssessmentScreen);
+  ASSERT_TRUE(waitUntil([&] { return overview->state() != LoadingScreen::State::loading && !overview->busy(); }));
+  ASSERT_TRUE(overview->sectionId());
+  const QString batch = *overview->sectionId();
+  const auto roll = rows(teacher.client(), u"/api/erp/students?limit=200&section_id="_s + batch);
+  ASSERT_GT(roll.size(), 2u);
+  ASSERT_EQ(overview->rows().size(), roll.size());
+  // the last of the roll: no login reads that record
+  const QString last = qs(overview->rows().back()["student_id"]);
+  test::run(ErpApi(teacher.client()).saveStudentRatings(Json::array(
+      {Json{{"student_id", ss(last)}, {"category", "academics"}, {"rating", 4}, {"term", "Term 1"}, {"remark", "Steady"}}})));
+  const Json card = test::run(ErpApi(teacher.client().fresh()).studentRatingCard(last));
+  EXPECT_EQ(card.value("student_name", Json()), overview->rows().back().value("student_name", Json()));
+  overview->pickSection(batch);
+  ASSERT_TRUE(waitUntil([&] { return overview->state() != LoadingScreen::State::loading && !overview->busy(); }));
+  ASSERT_FALSE(overview->rows().empty());
+  EXPECT_EQ(overview->rows().back().value("overall", Json()), Json(4));
 }

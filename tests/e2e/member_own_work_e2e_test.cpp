@@ -2,10 +2,14 @@
 // (staff, HR, accountant) have no staff record: each sets homework with its marks in one save,
 // lists it on its desk, edits it, marks its hand-ins and removes it; changes its own exam and
 // class test; saves its own ratings beside another rater's. A class started from the live board
-// carries its maker and teacher, so its teacher edits and removes it. Another's rows stay refused.
+// carries its maker and teacher, so its teacher edits and removes it. A material kept for itself
+// alone is listed as its own, opened, renamed and removed by its maker. Another's rows stay refused.
 #include "core/api/erp_api.h"
+#include "core/api/teacher_ops.h"
 #include "core/net/api_error.h"
 #include "e2e/added_members.h"
+
+#include <algorithm>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -109,6 +113,43 @@ TEST_F(MemberOwnWorkE2e, AMemberWithNoStaffRecordChangesTheHomeworkItSet) {
 
   EXPECT_EQ(send(member, "DELETE", path), 200);
   EXPECT_FALSE(listed(principal, u"/api/erp/homework?limit=100"_s, id));
+}
+
+TEST_F(MemberOwnWorkE2e, AMemberWithNoStaffRecordKeepsTheMaterialItFiled) {
+  const QString member = addedMemberToken(*client, u"staff"_s);
+  ASSERT_FALSE(member.isEmpty());
+  const QString another = addedMemberToken(*client, u"hr"_s);
+  ASSERT_FALSE(another.isEmpty());
+  const auto mine = [&](const QString &token) {
+    client->setToken(token);
+    return run(TeacherApi(client->fresh()).courseMaterialsFor(u"resource"_s));
+  };
+  const auto holds = [](const std::vector<Json> &rows, const QString &id) {
+    return std::any_of(rows.begin(), rows.end(), [&](const Json &m) { return qs(m.value("id", Json())) == id; });
+  };
+
+  // "Only me", as the upload sheet sends it
+  client->setToken(member);
+  const Json made = run(ErpApi(*client).createCourseMaterial(
+      Json{{"title", "Word cards"}, {"file_name", "cards.txt"}, {"file_type", "text/plain"},
+           {"file_data", QByteArray("cat dog").toBase64().toStdString()}, {"category", "resource"}, {"section_id", nullptr}}));
+  const QString id = qs(made["id"]);
+  ASSERT_FALSE(id.isEmpty());
+  EXPECT_TRUE(holds(mine(member), id));
+  EXPECT_FALSE(holds(mine(another), id));
+  EXPECT_FALSE(holds(mine(teacher), id));
+
+  const QString path = u"/api/erp/course-materials/"_s + id;
+  EXPECT_EQ(send(member, "GET", path + u"/file"_s), 200) << said;
+  for (const QString &token : {another, teacher}) {
+    EXPECT_EQ(send(token, "GET", path + u"/file"_s), 404);
+    EXPECT_EQ(send(token, "PATCH", path, Json{{"title", "Mine now"}}), 403);
+    EXPECT_EQ(send(token, "DELETE", path), 403);
+  }
+  EXPECT_EQ(send(member, "PATCH", path, Json{{"title", "Word cards 2"}}), 200) << said;
+  EXPECT_EQ(send(member, "PATCH", path, Json{{"section_id", ss(section)}}), 200) << said;
+  EXPECT_EQ(send(member, "DELETE", path), 200) << said;
+  EXPECT_FALSE(holds(mine(member), id));
 }
 
 TEST_F(MemberOwnWorkE2e, EachAddedMemberChangesItsOwnExamClassTestAndRatings) {
