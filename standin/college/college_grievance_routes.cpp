@@ -45,18 +45,19 @@ void seedCollegeGrievances(Db &db, const QDate &today) {
   const QVariant teacher = db.scalar(u"SELECT id FROM users WHERE email = 'college-teacher@demo.kavrel.example'"_s);
   QStringList staff;
   const struct {
-    const char *no, *first, *last, *designation;
+    const char *no, *first, *last, *designation, *role; // the role in the Staff form's words
     bool linked;
-  } people[] = {{"CST01", "Suresh", "Pillai", "Assistant Professor, Faculty of Commerce", true},
-                {"CST02", "Meera", "Iyer", "Associate Professor, Faculty of Computing", false},
-                {"CST03", "Arjun", "Das", "Librarian", false}};
+  } people[] = {{"CST01", "Suresh", "Pillai", "Assistant Professor, Faculty of Commerce", "Teacher", true},
+                {"CST02", "Meera", "Iyer", "Associate Professor, Faculty of Computing", "Teacher", false},
+                {"CST03", "Arjun", "Das", "Librarian", "Librarian", false}};
   for (const auto &p : people) {
     const QString id = newId();
     staff << id;
-    db.run(u"INSERT INTO staff (id, school_id, user_id, employee_no, first_name, last_name, designation, department, status) "
-           "VALUES (?, ?, ?, ?, ?, ?, ?, 'College', 'active')"_s,
+    db.run(u"INSERT INTO staff (id, school_id, user_id, employee_no, first_name, last_name, designation, department, status, profile) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, 'College', 'active', ?)"_s,
            {id, schoolId, p.linked && teacher.isValid() ? teacher : QVariant(), QString::fromLatin1(p.no), QString::fromLatin1(p.first),
-            QString::fromLatin1(p.last), QString::fromLatin1(p.designation)});
+            QString::fromLatin1(p.last), QString::fromLatin1(p.designation),
+            jsonText(Json{{"role", p.role}, {"department", "College"}})});
   }
   // who teaches each course: the teacher who signs in, and their colleague beside them in the
   // first course of each batch's semester, so every member of the faculty teaches

@@ -4,6 +4,7 @@
 #include "service/routes.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
@@ -1278,7 +1279,8 @@ Reply raise(Service &s, const Request &r) {
     const Billed b = billOf(doc, *st, plan);
     const QString no = u"CF-"_s + college::nextDocId(doc, "");
     Json inv = Json{{"id", str(no)},     {"invoice_no", str(no)}, {"student_id", (*st)["id"]}, {"batch_id", str(batchId)},
-                    {"semester_no", sem}, {"amount", b.net()},     {"paid", 0},               {"due_date", str(due)}};
+                    {"semester_no", sem}, {"amount", b.net()},     {"paid", 0},               {"due_date", str(due)},
+                    {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
     raised.push_back(Json{{"invoice_no", inv["invoice_no"]}, {"student_id", inv["student_id"]}, {"amount", inv["amount"]}});
     total += b.net();
     doc["invoices"].push_back(std::move(inv));

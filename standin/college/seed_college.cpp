@@ -205,7 +205,10 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
         doc["seq"] = int(doc["seq"]) + 1;
         doc["invoices"].push_back(Json{{"id", str(no)}, {"invoice_no", str(no)}, {"student_id", str(sid)}, {"batch_id", str(batchId)},
                                        {"semester_no", k}, {"amount", amount}, {"paid", paid},
-                                       {"due_date", str(semesterStart(p.intake, k).addDays(15).toString(Qt::ISODate))}});
+                                       {"due_date", str(semesterStart(p.intake, k).addDays(15).toString(Qt::ISODate))},
+                                       // raised as its semester opened; the due date may still be ahead, the raising is not
+                                       {"created_at", str(QDateTime(std::min(semesterStart(p.intake, k), today), QTime(9, 0), Qt::UTC)
+                                                              .toString(Qt::ISODateWithMs))}});
       }
   }
   // students admitted but not yet placed in a batch

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace kavrel::standin::seeding {
 
@@ -120,7 +121,8 @@ void seedOnlineExams(School &s) {
       Json a{{"id", str(newId())}, {"exam_id", str(id)}, {"student_id", str(student)}, {"started_at", str(iso(started))},
              {"answers", answers}, {"status", open ? "in_progress" : "submitted"}};
       if (!open) {
-        a["submitted_at"] = str(iso(started.addSecs(60 * (8 + k % 9))));
+        // on the paper open now, whoever handed in did so by now
+        a["submitted_at"] = str(iso(std::min(started.addSecs(60 * (8 + k % 9)), now)));
         a["score"] = score;
         a["max_score"] = total;
         a["passed"] = !pass || score >= *pass;

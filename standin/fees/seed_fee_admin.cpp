@@ -6,6 +6,7 @@
 #include "service/seed_parts.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 namespace kavrel::standin::seeding {
 
@@ -85,7 +86,9 @@ void seedFeeAdmin(School &s) {
               status == u"cleared" ? QVariant(dated.addDays(3).toString(Qt::ISODate)) : noText,
               status == u"cleared" ? QVariant(QString(u"RCP/2026/C"_s + QString::number(n).rightJustified(4, u'0'))) : noText,
               status == u"bounced" ? QVariant(u"Insufficient funds"_s) : status == u"returned" ? QVariant(u"Paid by UPI instead"_s) : noText,
-              qint64(status == u"bounced" ? 50000 : 0), QDateTime(dated, QTime(10, 0), Qt::UTC).toString(Qt::ISODateWithMs)});
+              qint64(status == u"bounced" ? 50000 : 0),
+              // a post-dated cheque came in today, not on the day it bears
+              QDateTime(std::min(dated, today), QTime(10, 0), Qt::UTC).toString(Qt::ISODateWithMs)});
     ++n;
   }
 

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QTimeZone>
+#include <algorithm>
 #include <cmath>
 
 namespace kavrel::standin::seeding {
@@ -61,12 +62,14 @@ const Proposal proposals[] = {
 
 QVariant textOrNone(const char *t) { return t ? QVariant(QString::fromUtf8(t)) : QVariant(QMetaType::fromType<QString>()); }
 
-void seedProposals(School &s, const QDate &fy) {
+void seedProposals(School &s, const QDate &fy, const QDate &today) {
   const QString created = QDateTime(fy.addDays(5), QTime(10, 0), QTimeZone::utc()).toString(Qt::ISODateWithMs);
   QList<QVariantList> rows;
   for (const Proposal &p : proposals) {
     const QDate month = fy.addMonths(std::max(0, p.month));
-    const QVariant done = p.actual >= 0 ? QVariant(month.addDays(p.completedDay).toString(Qt::ISODate)) : QVariant(QMetaType::fromType<QString>());
+    // early in the year a proposal planned for later was completed ahead of its month, not in days to come
+    const QVariant done = p.actual >= 0 ? QVariant(std::min(month.addDays(p.completedDay), today).toString(Qt::ISODate))
+                                        : QVariant(QMetaType::fromType<QString>());
     rows << QVariantList{newId(), s.id, fy.toString(Qt::ISODate), QString::fromUtf8(p.title), QString::fromLatin1(p.category),
                          textOrNone(p.department), QString::fromLatin1(p.priority), p.estimate * 100,
                          p.month >= 0 ? QVariant(month.toString(u"yyyy-MM"_s)) : QVariant(QMetaType::fromType<QString>()),
@@ -138,7 +141,7 @@ void seedLedgerPlan(School &s, const QDate &today) {
   ensureLedgerPlanTables(s.db);
   const QDate fy = fyStartContaining(today);
   seedBudgets(s, fy, today);
-  seedProposals(s, fy);
+  seedProposals(s, fy, today);
 }
 
 } // namespace kavrel::standin::seeding

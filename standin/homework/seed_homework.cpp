@@ -3,6 +3,7 @@
 #include "service/seed_parts.h"
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace kavrel::standin::seeding {
 
@@ -98,7 +99,8 @@ void seedHomework(School &s, const QDate &today) {
     for (int i = 0; i < roster.size(); ++i) {
       const int turn = (i * 7 + n * 3) % 10;
       if (turn >= 8) continue; // two in ten have not handed in
-      const bool late = turn == 7;
+      // work set for a day still ahead can be handed in, but not late, and not after today
+      const bool late = turn == 7 && offsets[k % 4] < 0;
       const bool reviewed = offsets[k % 4] < 0 && turn < 4;
       const bool suggested = !reviewed && turn >= 4 && turn < 6;
       Json sub{{"id", str(newId())},
@@ -111,7 +113,7 @@ void seedHomework(School &s, const QDate &today) {
                {"grade", reviewed ? Json(str(QString::number(max - 1 - (i % 4)) + u"/"_s + QString::number(max))) : Json(nullptr)},
                {"feedback", reviewed ? Json(feedback[i % 4]) : Json(nullptr)},
                {"is_late", late},
-               {"submitted_at", str(due.addDays(late ? 1 : -1).toString(Qt::ISODate) + u"T16:30:00Z"_s)}};
+               {"submitted_at", str(std::min(due.addDays(late ? 1 : -1), today).toString(Qt::ISODate) + u"T16:30:00Z"_s)}};
       if (i % 3 == 0)
         sub["attachments"].push_back(Json{{"name", "page1.jpg"}, {"type", "image/jpeg"}, {"url", "data:image/jpeg;base64,/9j/"}});
       if (suggested) {

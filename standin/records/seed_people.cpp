@@ -82,6 +82,17 @@ const std::pair<const char *, const char *> otherPosts[] = {
     {"Transport Coordinator", "Transport"}, {"Driver", "Transport"},      {"Caretaker", "Facilities"},
 };
 
+// The role the Staff form would have chosen for a designation, in its own words ("Teacher",
+// "Admin", "Librarian", "Accountant", "HR", "Support Staff"): the staff list counts these words
+// exactly, and counts as teachers whom the staff summary counts as teaching (the principals too).
+const char *formRole(const QString &designation) {
+  if (designation.contains(u"Teacher"_s) || designation.contains(u"Principal"_s)) return "Teacher";
+  if (designation == u"Librarian"_s) return "Librarian";
+  if (designation.startsWith(u"Account"_s)) return "Accountant";
+  if (designation == u"Office Administrator"_s || designation == u"Clerk"_s || designation == u"Receptionist"_s) return "Admin";
+  return "Support Staff";
+}
+
 struct Family {
   QString surname, father, mother, phone, address;
   QStringList guardianIds; // father, mother
@@ -100,7 +111,7 @@ void seedStaff(School &s) {
     const QString email = role ? QString(latin(role) + u"@demo.kavrel.example"_s)
                                : QString(first.toLower() + u"."_s + last.toLower() + u"@staff.demo.kavrel.example"_s);
     rows.push_back(QVariantList{newId(), s.id, user, number, first, last, email, mobile(s.draw), latin(designation), latin(department),
-                 jsonText(Json{{"role", str(latin(designation).toLower())}, {"department", department},
+                 jsonText(Json{{"role", formRole(latin(designation))}, {"department", department},
                                {"joined_on", str(QDate{2008 + s.draw.below(18), 1 + s.draw.below(12), 1}.toString(Qt::ISODate))}})});
   };
   for (const StaffRow &st : namedStaff) add(st.role, latin(st.first), latin(st.last), st.designation, st.department);

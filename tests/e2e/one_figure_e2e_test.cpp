@@ -8,6 +8,7 @@
 #include "core/api/tenancy_api.h"
 #include "core/app_state.h"
 #include "core/finance/money_text.h"
+#include "core/records/dataset_config.h"
 #include "core/records/student_profile_data.h"
 #include "core/session/secure_storage.h"
 #include "core/values/clock.h"
@@ -122,6 +123,44 @@ TEST_F(OneFigureE2e, TheDashboardAndTheReportsTellOneCollection) {
   ASSERT_TRUE(overview.contains("fees")) << overview.dump();
   for (const char *key : {"total_billed", "total_collected", "outstanding"})
     EXPECT_EQ(paise(overview["fees"][key]), paise(summary[key])) << key;
+}
+
+// The staff list's figures count the roles its form writes, exactly; at the school and at the
+// college its teachers are the very staff the dashboard and the staff summary count as teaching.
+TEST_F(OneFigureE2e, TheStaffListCountsTheTeachersTheDashboardCounts) {
+  for (const char *account : {"principal", "college"}) {
+    SCOPED_TRACE(account);
+    Desk &office = desk(account);
+    ApiClient &api = office.client();
+    const std::vector<Json> rows = ApiClient::items(test::run(api.get(u"/api/erp/staff?limit=100"_s)));
+    ASSERT_FALSE(rows.empty());
+    QSet<QString> listed, dashboard;
+    for (const Json &row : rows) {
+      if (staffKpiTeachers({row}) == u"1") listed.insert(qs(row["id"]));
+      if (home::countsAsTeacher(qs(row["designation"]))) dashboard.insert(qs(row["id"]));
+    }
+    ASSERT_FALSE(listed.isEmpty());
+    EXPECT_EQ(listed, dashboard);
+    EXPECT_EQ(test::run(api.get(u"/api/erp/staff/summary"_s))["teaching"], Json(qint64(listed.size())));
+    // every seeded role is one the form offers
+    static const QStringList formRoles{u"Teacher"_s, u"Admin"_s, u"Librarian"_s, u"Accountant"_s, u"HR"_s, u"Support Staff"_s};
+    for (const Json &row : rows) {
+      const Json role = readField(row, u"profile.role"_s);
+      EXPECT_TRUE(role.is_string() && formRoles.contains(qs(role))) << row.dump();
+    }
+  }
+}
+
+// The college's invoices were raised on days already past, though this semester's fall due ahead.
+TEST_F(OneFigureE2e, TheCollegesInvoicesWereRaisedByToday) {
+  const QString today = QDate::currentDate().toString(Qt::ISODate);
+  Desk &college = desk("college");
+  const std::vector<Invoice> invoices = test::run(PaymentsApi(college.client()).allInvoices());
+  ASSERT_FALSE(invoices.empty());
+  for (const Invoice &inv : invoices) {
+    ASSERT_TRUE(inv.createdAt.has_value()) << inv.id.toStdString();
+    EXPECT_LE(inv.createdAt->left(10).toStdString(), today.toStdString()) << inv.id.toStdString();
+  }
 }
 
 TEST_F(OneFigureE2e, AnInvoiceAndTheGstReportTellOneTax) {

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QStyle>
 #include <algorithm>
 #include <cmath>
 
@@ -76,6 +78,17 @@ QString kvStyleSheet() {
   css += u"QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
          " QDateEdit:focus { border: 2px solid %1; }"_s.arg(brand);
   css += u"QLineEdit:disabled { color: %1; background: %2; }"_s.arg(muted, page);
+  // A field that only shows a value reads as shown, not as asking for typing: the page's tint
+  // with no white well and no focus ring. A picker's field (kvPicker, written through its
+  // picker) keeps the look of a field it is.
+  const QString readOnly = u"QLineEdit:read-only, QPlainTextEdit[readOnly=\"true\"], QTextEdit[readOnly=\"true\"],"
+                           " QAbstractSpinBox[readOnly=\"true\"]"_s;
+  QString readOnlyFocus = readOnly;
+  readOnlyFocus.replace(u","_s, u":focus,"_s);
+  css += readOnly + u" { background: %1; color: %2; border: 1px solid %3; }"_s.arg(page, kvCss(Kv::secondary), rim);
+  css += readOnlyFocus + u":focus { border: 1px solid %1; }"_s.arg(rim);
+  css += u"QLineEdit[kvPicker=\"true\"]:read-only { background: white; color: %1; }"
+         " QLineEdit[kvPicker=\"true\"]:read-only:focus { border: 2px solid %2; }"_s.arg(ink, brand);
   // Buttons: kind=filled (main action), outlined, text; plain QPushButtons read as text buttons.
   css += u"QPushButton { border: none; background: transparent; color: %1; padding: 6px 12px; }"_s.arg(brand);
   css += u"QPushButton:hover { background: %1; border-radius: 8px; }"_s.arg(tint);
@@ -144,6 +157,32 @@ QString kvStyleSheet() {
   return css;
 }
 
+namespace {
+
+// The style sheet reads a text box's or a spin box's read-only state from its property, once, when
+// the widget is polished: a box made read-only later (a form while it sends) is polished again so
+// its look follows. A line edit's state is read as it paints.
+class ReadOnlyRestyle : public QObject {
+public:
+  using QObject::QObject;
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    if (event->type() == QEvent::ReadOnlyChange && watched->isWidgetType() && !qobject_cast<QLineEdit *>(watched)) {
+      auto *w = static_cast<QWidget *>(watched);
+      w->style()->unpolish(w);
+      w->style()->polish(w);
+      w->update();
+    }
+    return false;
+  }
+};
+
+} // namespace
+
+void setPickerField(QLineEdit *field) {
+  field->setProperty("kvPicker", true);
+  field->setReadOnly(true);
+}
+
 void installKvTheme(QApplication &app) {
   QFont base = kvFont(14);
   app.setFont(base);
@@ -163,6 +202,11 @@ void installKvTheme(QApplication &app) {
   pal.setColor(QPalette::ToolTipText, kvColor(Kv::white));
   app.setPalette(pal);
   app.setStyleSheet(kvStyleSheet());
+  static ReadOnlyRestyle *restyle = nullptr;
+  if (!restyle) {
+    restyle = new ReadOnlyRestyle(&app);
+    app.installEventFilter(restyle);
+  }
   installWheelGuard(app);
   installDialogFit(app);
   installDragScroll(app);

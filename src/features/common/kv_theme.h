@@ -10,6 +10,7 @@
 
 class QApplication;
 class QLabel;
+class QLineEdit;
 class QPainter;
 class QWidget;
 
@@ -35,6 +36,9 @@ void setTextColor(QWidget *w, Argb color);
 // Installs the light theme: font, palette and style sheet.
 void installKvTheme(QApplication &app);
 QString kvStyleSheet();
+// A line edit that takes no typing because its picker writes it: read-only, yet it keeps the look
+// of a field (a read-only field otherwise reads as shown, not typed in).
+void setPickerField(QLineEdit *field);
 
 // Card box painting: shadows in order, then the fill and the border. `rect` is the box itself;
 // shadows fall outside it. A widget cannot paint beyond itself, so shadows that would reach

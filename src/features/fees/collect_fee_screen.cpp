@@ -121,7 +121,7 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   cl->setSpacing(8);
   const ModeWithReference paid = addModeWithReference(cl, u"counterReference"_s, cc, [this] {
     message_.reset();
-    redraw();
+    showCollectState();
   });
   mode_ = paid.mode;
   refCaption_ = paid.caption;
@@ -150,10 +150,12 @@ CollectFeeScreen::CollectFeeScreen(QWidget *parent) : QWidget(parent) {
   column->addStretch(1);
   outer->addWidget(readableScroll(page, 960), 1);
 
+  // typing changes only the collect card's line and buttons: the figures and the lines above stay
+  // as they are, so the page does not move under the hand
   connect(amount_, &QLineEdit::textEdited, this, [this] {
     amountEdited_ = true;
     message_.reset();
-    redraw();
+    showCollectState();
   });
   connect(collect_, &QPushButton::clicked, this, [this] { collect(); });
   connect(print_, &QPushButton::clicked, this, [this] {
@@ -340,7 +342,11 @@ void CollectFeeScreen::redraw() {
     }
   all_->setVisible(anyOpen);
   all_->setChecked(anyOpen && allTicked);
+  showCollectState();
+}
 
+void CollectFeeScreen::showCollectState() {
+  if (!student_ || invoices_.empty()) return;
   const std::vector<DueLine> chosen = toCollect();
   const double total = sumOf(chosen, [](const DueLine &l) { return l.balance(); });
   const double lateFine = sumOf(chosen, [](const DueLine &l) { return l.lateFee; });

@@ -61,6 +61,8 @@ private:
   void syncAmount();
   void redraw();
   void rebuildLines();
+  // The collect card's status line, buttons and receipt line, from the current state.
+  void showCollectState();
   QWidget *lineCard(const DueLine &line, QWidget *parent);
 
   FeeStudentFinder *finder_;

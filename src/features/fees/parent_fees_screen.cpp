@@ -106,8 +106,13 @@ double familyFigure(const Invoice &inv) {
   return readNumber(inv.amount).value_or(0);
 }
 
-QString familyPayLabel(const Invoice &inv, int openCount) {
-  return u"Pay "_s + inrExact(inv.outstanding()) + (openCount > 1 ? u" · "_s + inv.title : QString());
+QString familyShortTitle(const QString &title) {
+  return title.size() > 18 ? title.left(17) + u"…"_s : title;
+}
+
+QString familyPayLabel(const Invoice &inv, int openCount, bool wholeTitle) {
+  if (openCount <= 1) return u"Pay "_s + inrExact(inv.outstanding());
+  return u"Pay "_s + inrExact(inv.outstanding()) + u" · "_s + (wholeTitle ? inv.title : familyShortTitle(inv.title));
 }
 
 std::vector<Invoice> ParentFeesScreen::openInvoices() const {
@@ -224,9 +229,10 @@ void ParentFeesScreen::redraw() {
     const QString label = familyPayLabel(*toPay, int(open.size()));
     // the title is the office's text: an "&" in it is a character, not a shortcut mark
     auto *payButton = filledButton(QString(label).replace(u'&', u"&&"_s), u"familyPay"_s, host);
-    payButton->setAccessibleName(label);
-    payButton->setToolTip(plainToolTip(label));
-    // on a phone the amount and the invoice's whole name take two lines rather than being cut
+    const QString whole = familyPayLabel(*toPay, int(open.size()), true);
+    payButton->setAccessibleName(whole);
+    payButton->setToolTip(plainToolTip(whole));
+    // on a narrow phone the amount and the short title take two lines rather than being squeezed
     twoLineButton(payButton);
     connect(payButton, &QPushButton::clicked, this, payFirst);
     list_->addWidget(payButton);

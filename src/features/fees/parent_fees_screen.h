@@ -16,9 +16,12 @@ namespace kavrel::fees {
 // What the family's fee list shows of an invoice: the status text and the figure.
 QString familyStatusText(const Invoice &invoice, bool canPay, const QDate &today);
 double familyFigure(const Invoice &invoice);
-// The label of the pay button: "Pay " and the outstanding amount, then the whole title when
-// more than one invoice is open (cut short, "Term 1" and "Term 2" would read alike).
-QString familyPayLabel(const Invoice &invoice, int openCount);
+// A title past 18 characters keeps its first 17 and "…", so the pay button stays one line.
+QString familyShortTitle(const QString &title);
+// The label of the pay button: "Pay " and the outstanding amount, then the short title when
+// more than one invoice is open; `wholeTitle` gives the uncut form the button's tooltip and
+// accessible name carry.
+QString familyPayLabel(const Invoice &invoice, int openCount, bool wholeTitle = false);
 
 class ParentFeesScreen : public LoadingScreen {
   Q_OBJECT

@@ -202,7 +202,7 @@ QWidget *RecordFormSheet::controlFor(const RecordField &f, Control &c) {
   if (type == u"date" || type == u"time") {
     auto *edit = new QLineEdit(textForm(v));
     edit->setObjectName(key);
-    edit->setReadOnly(true);
+    setPickerField(edit);
     edit->setPlaceholderText(type == u"date" ? u"Pick a date"_s : u"Pick a time"_s);
     auto *open = edit->addAction(kvKeyIcon(type == u"date" ? u"calendar"_s : u"clock"_s, kvColor(Kv::muted)),
                                  QLineEdit::TrailingPosition);

@@ -120,7 +120,7 @@ QuickAddSheet::QuickAddSheet(ApiClient &client, int shownRows, QWidget *parent) 
                                .onChanged = [this](const QString &g) { gender_ = g; },
                                .labelAbove = true}));
   dob_ = field("dateOfBirth", u"Date of Birth"_s);
-  dob_->setReadOnly(true);
+  setPickerField(dob_);
   dob_->addAction(kvKeyIcon(u"calendar"_s, kvColor(Kv::muted)), QLineEdit::TrailingPosition);
   auto *dobButton = textButton(u"Pick date of birth"_s, u"pickDob"_s, u"outlined"_s);
   connect(dobButton, &QPushButton::clicked, this, [this] { pickDob(); });

@@ -20,8 +20,11 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QTableWidget>
@@ -474,4 +477,48 @@ TEST(TapFrame, TheTileOpensOnAClickEnterOrSpaceButNotThroughItsChildren) {
   plain.setOnTap([&taps] { ++taps; });
   QTest::keyClick(&plain, Qt::Key_Space);
   EXPECT_EQ(taps, 4);
+}
+
+// A field that only shows a value looks it, from the theme alone, whatever the field and however
+// it became read-only: the page's tint, no white well and no focus ring. An editable field and a
+// picker's field keep the white well and the ring.
+TEST(KvTheme, AReadOnlyFieldLooksReadOnlyAndAnEditableOneDoesNot) {
+  installKvTheme(*qApp);
+  QWidget window;
+  auto *column = new QVBoxLayout(&window);
+  auto *typed = new QLineEdit;
+  auto *shown = new QLineEdit;
+  shown->setReadOnly(true);
+  auto *later = new QLineEdit; // made read-only once on screen, as a form does while it sends
+  auto *notes = new QPlainTextEdit;
+  auto *count = new QSpinBox;
+  count->setReadOnly(true);
+  auto *picked = new QLineEdit;
+  setPickerField(picked);
+  for (QWidget *w : std::initializer_list<QWidget *>{typed, shown, later, notes, count, picked}) {
+    w->setFixedSize(200, 44);
+    column->addWidget(w);
+  }
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  later->setReadOnly(true);
+  notes->setReadOnly(true);
+  const auto fill = [](QWidget *w) { return w->grab().toImage().pixelColor(w->width() / 2, w->height() / 2); };
+  const auto rimAt = [](QWidget *w) { return w->grab().toImage().pixelColor(w->width() / 2, 0); };
+  const QColor white = kvColor(Kv::white), page = kvColor(Kv::page), brand = kvColor(Kv::brand);
+  EXPECT_EQ(fill(typed), white);
+  EXPECT_EQ(fill(picked), white);
+  const struct {
+    const char *name;
+    QWidget *field;
+  } readOnly[] = {{"line", shown}, {"line made read-only", later}, {"text", notes}, {"spin box", count}};
+  for (const auto &c : readOnly) EXPECT_EQ(fill(c.field), page) << c.name << " " << fill(c.field).name().toStdString();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  typed->setFocus();
+  EXPECT_EQ(rimAt(typed), brand);
+  for (const auto &c : readOnly) {
+    c.field->setFocus();
+    EXPECT_NE(rimAt(c.field), brand) << c.name;
+  }
 }

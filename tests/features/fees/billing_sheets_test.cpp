@@ -2,6 +2,7 @@
 // that a money write is never made twice.
 #include "core/values/clock.h"
 #include "features/common/common_fixture.h"
+#include "features/common/kv_theme.h"
 #include "features/common/loading_screen.h"
 #include "support/clock_guard.h"
 #include "features/common/snack.h"
@@ -12,11 +13,13 @@
 #include "features/fees/billing_screen.h"
 #include "features/fees/collect_fee_screen.h"
 #include "features/fees/fee_student_finder.h"
+#include "features/common/kpi.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -627,6 +630,56 @@ TEST(InvoiceReceipt, OneLinePerPaymentReceivedWithTheLatestMode) {
   EXPECT_EQ(r->items[0].title, u"Tuition Fee — Term 2");
   EXPECT_EQ(r->at.toUTC().date(), QDate(2026, 11, 2));
   EXPECT_EQ(r->studentName, u"Asha Rao");
+}
+
+} // namespace
+} // namespace kavrel::fees
+
+namespace kavrel::fees {
+namespace {
+
+// Typing an amount at the foot of the page leaves the page where it is: the amount and Collect stay
+// in view, on a laptop as on a phone.
+TEST_F(Counter, TypingTheAmountKeepsThePageStill) {
+  installKvTheme(*qApp);
+  for (const int width : {1280, 390}) {
+    SCOPED_TRACE(width);
+    CollectFeeScreen screen(&sw.window);
+    screen.resize(width, 800);
+    screen.show();
+    screen.pick(student("st1", "Asha", "A-1"));
+    for (int i = 0; i < 100 && screen.loading(); ++i) settle(2);
+    settle(4);
+    auto *page = screen.findChild<QScrollArea *>();
+    auto *amount = screen.findChild<QLineEdit *>(u"counterAmount"_s);
+    auto *collect = screen.findChild<QPushButton *>(u"counterCollect"_s);
+    ASSERT_TRUE(page && amount && collect);
+    // as a user scrolls down to Collect: the button at the window's lower edge
+    QScrollBar *bar = page->verticalScrollBar();
+    bar->setValue(std::clamp(collect->mapTo(page->widget(), QPoint(0, collect->height())).y() + 16 - page->viewport()->height(),
+                             bar->minimum(), bar->maximum()));
+    settle(4);
+    const int at = bar->value();
+    ASSERT_GT(at, 0) << "the page is taller than the window";
+    const auto inView = [&](QWidget *w) {
+      const QRect r(w->mapTo(page->viewport(), QPoint(0, 0)), w->size());
+      return page->viewport()->rect().contains(r);
+    };
+    ASSERT_TRUE(inView(amount) && inView(collect));
+    // the figures and the lines above the field stay where they are, the very same widgets
+    const QPointer<QWidget> figures = screen.findChild<KpiRow *>(), line = screen.findChild<QWidget *>(u"line-i1"_s);
+    ASSERT_TRUE(figures && line);
+    amount->setFocus();
+    amount->selectAll();
+    for (const QChar c : u"1750.5"_s) {
+      QTest::keyClick(amount, c.toLatin1());
+      QTest::qWait(20); // the event loop's own turn, deferred deletes included
+      EXPECT_EQ(bar->value(), at) << "after " << amount->text().toStdString();
+    }
+    EXPECT_EQ(amount->text(), u"1750.5");
+    EXPECT_TRUE(inView(amount) && inView(collect));
+    EXPECT_TRUE(figures && line && figures->isVisible() && line->isVisible()) << "the page was built again under the hand";
+  }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The family's fee screens: the list's figures and rows, the invoice and receipt documents as
 // laid out, the student's totals and printed receipt, and the checkout's unknown messages.
 #include "features/common/common_fixture.h"
+#include "features/common/plain_text.h"
 #include "features/common/platform_widgets.h"
 #include "features/fees/parent_fees_screen.h"
 #include "features/fees/parent_invoice_screen.h"
@@ -58,8 +59,23 @@ TEST(FamilyFeeRules, StatusFigureAndPayLabel) {
   EXPECT_DOUBLE_EQ(familyFigure(inv("d", "1000", "250", "partial")), 750);
   EXPECT_EQ(familyStatusText(inv("e", "1000", "0", "cancelled"), true, today), u"cancelled");
   EXPECT_EQ(familyPayLabel(inv("f", "1500.5", "0", "pending"), 1), u"Pay ₹1,500.5");
-  // the whole title: cut, "Term 1" and "Term 2" would read alike
-  EXPECT_EQ(familyPayLabel(inv("f", "1500", "0", "pending", {}, "Transport Fee Term 2"), 2), u"Pay ₹1,500 · Transport Fee Term 2");
+  // with two bills open the title follows, cut past 18 characters; the uncut form is kept for the tooltip
+  Invoice term = inv("f", "30000", "0", "pending");
+  term.title = u"Tuition Fee — Term 1 2026-27"_s;
+  EXPECT_EQ(familyPayLabel(term, 2), u"Pay ₹30,000 · Tuition Fee — Ter…");
+  EXPECT_EQ(familyPayLabel(term, 2, true), u"Pay ₹30,000 · Tuition Fee — Term 1 2026-27");
+  EXPECT_EQ(familyPayLabel(term, 1, true), u"Pay ₹30,000");
+}
+
+TEST(FamilyFeeRules, AShortTitleCutsOnlyPastEighteenCharacters) {
+  const struct {
+    const char *title, *shown;
+  } cases[] = {{"", ""},
+               {"Lab Fee", "Lab Fee"},
+               {"Eighteen chars ok!", "Eighteen chars ok!"},   // 18: whole
+               {"Nineteen chars here", "Nineteen chars he…"}, // 19: 17 and the mark
+               {"Tuition & Transport Fee — Term 1", "Tuition & Transpo…"}};
+  for (const auto &c : cases) EXPECT_EQ(familyShortTitle(QString::fromUtf8(c.title)), QString::fromUtf8(c.shown)) << c.title;
 }
 
 struct FamilyFees : test::WithFakePlugins {
@@ -116,15 +132,17 @@ TEST_F(FamilyFees, TilesListAndTheOpenOnlyView) {
   EXPECT_EQ(s->shownInvoices().size(), 4u);
 }
 
-// The pay button names the whole bill it pays, on a phone (two lines) as on a laptop, and an "&"
-// in the office's title is shown, not taken for a shortcut mark.
-TEST_F(FamilyFees, ThePayButtonNamesItsWholeBillAtEveryWidth) {
+// The pay button names its bill by the short title, whole on a phone (two lines) as on a laptop;
+// its tooltip and accessible name keep the whole title, and an "&" in the office's title is
+// shown, not taken for a shortcut mark.
+TEST_F(FamilyFees, ThePayButtonShowsTheShortTitleWholeAtEveryWidth) {
   const test::FrozenClock clock;
   for (const char *title : {"Tuition Fee — Term 1 2026-27", "Tuition & Transport Fee — Term 1"}) {
     const Json rows = Json::array({row("a", "30000", "0", "pending", "2026-07-10", title),
                                    row("b", "30000", "0", "pending", "2026-10-10", "Tuition Fee — Term 2 2026-27")});
     ParentFeesScreen *s = open(rows, true);
-    const QString label = u"Pay ₹30,000 · "_s + QString::fromUtf8(title);
+    const QString whole = u"Pay ₹30,000 · "_s + QString::fromUtf8(title);
+    const QString label = u"Pay ₹30,000 · "_s + QString::fromUtf8(title).left(17) + u"…"_s;
     for (const int width : {1280, 390}) {
       SCOPED_TRACE(width);
       s->resize(width, 800);
@@ -138,7 +156,8 @@ TEST_F(FamilyFees, ThePayButtonNamesItsWholeBillAtEveryWidth) {
       EXPECT_EQ(lines.join(u' ').replace(u"&&"_s, u"&"_s), label);
       for (const QString &line : lines) EXPECT_LE(pay->fontMetrics().horizontalAdvance(line), room) << line.toStdString();
       EXPECT_LE(pay->fontMetrics().height() * lines.size(), pay->height());
-      EXPECT_EQ(pay->accessibleName(), label);
+      EXPECT_EQ(pay->accessibleName(), whole);
+      EXPECT_EQ(pay->toolTip(), plainToolTip(whole));
     }
     delete s;
   }
