@@ -225,10 +225,9 @@ Reply updateStaffRecord(Service &s, const Request &r) {
     if (const std::optional<QString> designation = optionalText(body, "designation"); designation && !designation->trimmed().isEmpty())
       changed.designation = designation->trimmed();
     requireOfficeWithinOwn(s, r.who(), changed, kWiderRoleSentence, stored);
-  }
-  if (profile != body.end())
     s.db.run(u"UPDATE staff SET profile = ? WHERE school_id = ? AND id = ?"_s,
              {jsonText(*profile), *r.who().schoolId, r.params[0]});
+  }
   if (status != body.end())
     s.db.run(u"UPDATE staff SET status = ? WHERE school_id = ? AND id = ?"_s,
              {qstr(status->get<std::string>()), *r.who().schoolId, r.params[0]});

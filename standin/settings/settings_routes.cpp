@@ -196,7 +196,7 @@ OfficeGrants recordGrants(Service &s, const QString &school, const StaffMatch &r
 
 OfficeGrants officeGrants(Service &s, const Claims &who) {
   if (!who.schoolId) return {true, QStringList()};
-  const std::optional<StaffMatch> record = recordWhere(s, *who.schoolId, u"user_id"_s, who.userId);
+  const std::optional<StaffMatch> record = loginStaffMatch(s, *who.schoolId, who.userId);
   return record ? recordGrants(s, *who.schoolId, *record) : OfficeGrants{};
 }
 
@@ -216,8 +216,8 @@ bool grantsTree(const std::optional<QStringList> &grants, const QString &tree) {
                      [&](const QString &g) { return g == tree || g.startsWith(tree + u"::"_s); });
 }
 
-// The office modules the member may use and the grants that narrow them, for the office menu.
-// The principal's office and a platform administrator have every module; families none.
+// The grants a member holds, as its office menu reads them: none (every page) for the principal's
+// office and a platform administrator, an empty list for families and for staff no entry names.
 std::optional<QStringList> heldGrants(Service &s, const Claims &who) {
   if (who.role == u"principal"_s || who.role == u"superadmin"_s) return std::nullopt;
   if (!isFamily(who))
@@ -253,6 +253,8 @@ bool officeWithin(const OfficePages &wanted, const OfficePages &held) {
   return true;
 }
 
+// The office modules the member may use and the grants that narrow them, for the office menu.
+// The principal's office and a platform administrator have every module; families none.
 Reply myOfficeAccess(Service &s, const Request &r) {
   const Claims &who = r.who();
   const std::optional<QStringList> grants = heldGrants(s, who);
