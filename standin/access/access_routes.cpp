@@ -206,6 +206,19 @@ bool holdsPrincipal(const QList<std::pair<QString, QString>> &held) {
   return std::any_of(held.cbegin(), held.cend(), [](const auto &m) { return m.second == u"principal"_s || m.second == u"admin"_s; });
 }
 
+// Whoever holds a login's password opens its office pages: a member of staff hands on none it
+// does not hold itself. A login no staff record names opens none.
+const QString kWiderFirstLogin =
+    u"This employee's role or designation opens office pages your own access does not, so only the principal makes "
+    "their login."_s;
+const QString kWiderReset =
+    u"This login opens office pages your own access does not, so only the principal sets its password. The person "
+    "can use \"Forgot Password?\" on the sign-in screen."_s;
+
+void requireLoginWithinOwn(Service &s, const Claims &who, const std::optional<StaffMatch> &record, const QString &sentence) {
+  if (record) requireOfficeWithinOwn(s, who, *record, sentence);
+}
+
 // "Generate new password": a new password for a member of staff only this school has (its old
 // sign-ins end), or a first login for a staff record of the school that names the e-mail.
 Reply setMemberPassword(Service &s, const Request &r) {
@@ -221,6 +234,7 @@ Reply setMemberPassword(Service &s, const Request &r) {
                                 .toString();
     if (staffId.isEmpty()) fail(404, kNoStaffLogin);
     const QString role = staffRoleOf(body);
+    requireLoginWithinOwn(s, r.who(), staffMatch(s, school, staffId), kWiderFirstLogin);
     const auto digest = digestPassword(password);
     userId = newId();
     s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
@@ -238,6 +252,7 @@ Reply setMemberPassword(Service &s, const Request &r) {
     if (holdsPrincipal(held) && !actsAsPrincipal(r.who()) && userId != r.who().userId)
       invalid(409, u"The e-mail "_s + email + u" is the principal's login. The principal changes their own password "
                    "(Change password on their account)."_s, u"account_elsewhere"_s);
+    requireLoginWithinOwn(s, r.who(), loginStaffMatch(s, school, userId), kWiderReset);
     setAccountPassword(s, userId, password, userId == r.who().userId ? r.who().session : QString());
   }
   return {200, Json{{"email", str(email)}, {"username", str(email)}, {"password", str(password)}}};

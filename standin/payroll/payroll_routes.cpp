@@ -939,6 +939,16 @@ Reply recordTransfer(Service &s, const Request &r) {
   const QString department = textPayroll(b, "to_department").trimmed().left(120), designation = textPayroll(b, "to_designation").trimmed().left(120),
                 campus = textPayroll(b, "to_campus").trimmed().left(120);
   if (department.isEmpty() && designation.isEmpty() && campus.isEmpty()) fail(422, u"Name at least one change."_s);
+  // a designation opens its entry's office pages: one the sender lacks is the principal's to give
+  if (!designation.isEmpty())
+    if (const std::optional<StaffMatch> stored = staffMatch(s, schoolPayroll(r), e->id)) {
+      StaffMatch moved = *stored;
+      moved.designation = designation;
+      requireOfficeWithinOwn(s, r.who(), moved,
+                             u"That designation opens office pages your own access does not, so only the principal "
+                             "records this move. Nothing was saved."_s,
+                             stored);
+    }
   return {201, applyTransfer(s, schoolPayroll(r), *e, from, department, designation, campus, textPayroll(b, "order_no").trimmed().left(60),
                              textPayroll(b, "reason").trimmed().left(500))};
 }

@@ -198,6 +198,10 @@ Reply updateMyStaffRecord(Service &s, const Request &r) {
   return myStaffRecord(s, r);
 }
 
+const QString kWiderRoleSentence =
+    u"That role or designation opens office pages your own access does not, so only the principal gives it. "
+    "Nothing was saved."_s;
+
 // The office changes a staff member's profile (the payroll part of it, among others); the
 // profile is taken whole, as sent.
 Reply updateStaffRecord(Service &s, const Request &r) {
@@ -211,11 +215,19 @@ Reply updateStaffRecord(Service &s, const Request &r) {
     invalid(422, u"profile must be an object."_s, u"invalid_field"_s, Json{{"field", "profile"}});
   if (status != body.end() && (!status->is_string() || (*status != "active" && *status != "inactive")))
     invalid(422, u"status must be active or inactive."_s, u"invalid_field"_s, Json{{"field", "status"}});
-  QSqlQuery found = s.db.run(u"SELECT 1 FROM staff WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, r.params[0]});
-  if (!found.next()) fail(404, u"No such staff member."_s);
-  if (profile != body.end())
+  const std::optional<StaffMatch> stored = staffMatch(s, *r.who().schoolId, r.params[0]);
+  if (!stored) fail(404, u"No such staff member."_s);
+  if (profile != body.end()) {
+    // the role and designation decide the login's office pages: a change that opens one the
+    // sender lacks is the principal's
+    StaffMatch changed = *stored;
+    changed.profile = *profile;
+    if (const std::optional<QString> designation = optionalText(body, "designation"); designation && !designation->trimmed().isEmpty())
+      changed.designation = designation->trimmed();
+    requireOfficeWithinOwn(s, r.who(), changed, kWiderRoleSentence, stored);
     s.db.run(u"UPDATE staff SET profile = ? WHERE school_id = ? AND id = ?"_s,
              {jsonText(*profile), *r.who().schoolId, r.params[0]});
+  }
   if (status != body.end())
     s.db.run(u"UPDATE staff SET status = ? WHERE school_id = ? AND id = ?"_s,
              {qstr(status->get<std::string>()), *r.who().schoolId, r.params[0]});

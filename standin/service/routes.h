@@ -328,6 +328,22 @@ void requireHrOffice(Service &s, const Claims &who, const QString &page = hrOffi
 // empty tree: only a grant of everything, an "Admin" designation's, does).
 bool grantedTree(Service &s, const Claims &who, const QString &tree, const QString &path = {});
 
+// What office-access matches a staff record's login on: the record's id (an override of the
+// principal's), its designation and its profile's role.
+struct StaffMatch {
+  QString id, designation;
+  Json profile;
+};
+std::optional<StaffMatch> staffMatch(Service &s, const QString &school, const QString &staffId);
+// The record a login's office comes from, if it has one.
+std::optional<StaffMatch> loginStaffMatch(Service &s, const QString &school, const QString &userId);
+// Only the principal's office gives a login office pages: a member of staff is refused (409, in
+// `sentence`) a record whose login would open an office page that member's own access does not,
+// both read as office-access reads them. With `before`, a change that leaves the record's office
+// pages as they were passes.
+void requireOfficeWithinOwn(Service &s, const Claims &who, const StaffMatch &record, const QString &sentence,
+                            const std::optional<StaffMatch> &before = std::nullopt);
+
 // The sentence that refuses the people of a suspended or archived school; empty while the
 // school may be used (active, on trial or with dues). The router asks it on every request of
 // a school's token, so a suspension holds at once.

@@ -164,19 +164,23 @@ struct OfficeGrants {
   std::optional<QStringList> list; // none: every page
 };
 
-OfficeGrants officeGrants(Service &s, const Claims &who) {
-  if (!who.schoolId) return {true, QStringList()};
-  QSqlQuery q = s.db.run(u"SELECT id, designation, profile FROM staff WHERE school_id = ? AND user_id = ? LIMIT 1"_s,
-                         {*who.schoolId, who.userId});
-  if (!q.next()) return {};
-  const QString staffId = q.value(0).toString();
-  const QString designation = designationKey(q.value(1).toString());
-  const QString profileRole = designationKey(textMember(jsonColumn(q.value(2)), "role"));
+// What office-access matches on, of the school's first staff record whose `column` is `value`.
+std::optional<StaffMatch> recordWhere(Service &s, const QString &school, const QString &column, const QString &value) {
+  QSqlQuery q = s.db.run(u"SELECT id, designation, profile FROM staff WHERE school_id = ? AND "_s + column +
+                             u" = ? LIMIT 1"_s,
+                         {school, value});
+  if (!q.next()) return std::nullopt;
+  return StaffMatch{q.value(0).toString(), q.value(1).toString(), jsonColumn(q.value(2))};
+}
+
+OfficeGrants recordGrants(Service &s, const QString &school, const StaffMatch &record) {
+  const QString designation = designationKey(record.designation);
+  const QString profileRole = designationKey(textMember(record.profile, "role"));
   std::optional<Json> entry;
-  for (const Json &e : settingsList(s, *who.schoolId, u"employee_privileges"_s, "employees"))
-    if (!entry && textMember(e, "id") == staffId) entry = e;
+  for (const Json &e : settingsList(s, school, u"employee_privileges"_s, "employees"))
+    if (!entry && textMember(e, "id") == record.id) entry = e;
   if (!entry) {
-    const Json designations = settingsList(s, *who.schoolId, u"designation_privileges"_s, "designations");
+    const Json designations = settingsList(s, school, u"designation_privileges"_s, "designations");
     for (const QString &wanted : {designation, profileRole})
       for (const Json &e : designations)
         if (!entry && !wanted.isEmpty() && designationKey(textMember(e, "name")) == wanted) entry = e;
@@ -188,6 +192,12 @@ OfficeGrants officeGrants(Service &s, const Claims &who) {
     for (const Json &g : (*entry)["granted"])
       if (g.is_string()) out.append(qstr(g.get<std::string>()));
   return {true, out};
+}
+
+OfficeGrants officeGrants(Service &s, const Claims &who) {
+  if (!who.schoolId) return {true, QStringList()};
+  const std::optional<StaffMatch> record = loginStaffMatch(s, *who.schoolId, who.userId);
+  return record ? recordGrants(s, *who.schoolId, *record) : OfficeGrants{};
 }
 
 // The office modules of the office menu: their pages are opened by a grant alone, so a member
@@ -206,14 +216,48 @@ bool grantsTree(const std::optional<QStringList> &grants, const QString &tree) {
                      [&](const QString &g) { return g == tree || g.startsWith(tree + u"::"_s); });
 }
 
+// The grants a member holds, as its office menu reads them: none (every page) for the principal's
+// office and a platform administrator, an empty list for families and for staff no entry names.
+std::optional<QStringList> heldGrants(Service &s, const Claims &who) {
+  if (who.role == u"principal"_s || who.role == u"superadmin"_s) return std::nullopt;
+  if (!isFamily(who))
+    if (const OfficeGrants given = officeGrants(s, who); given.matched) return given.list;
+  return QStringList();
+}
+
+// The office pages some grants open, per office module: none for a module opened whole, else
+// the pages granted alone (a page granted alone narrows its module to the pages so granted).
+using OfficePages = std::map<QString, std::optional<QSet<QString>>>;
+
+OfficePages officePagesOf(const std::optional<QStringList> &grants) {
+  OfficePages out;
+  for (const QString &tree : officeModuleKeys()) {
+    if (!grantsTree(grants, tree)) continue;
+    QSet<QString> pages;
+    if (grants)
+      for (const QString &g : *grants)
+        if (g.startsWith(tree + u"::/"_s)) pages.insert(g.mid(tree.size() + 2));
+    out[tree] = pages.isEmpty() ? std::nullopt : std::optional(pages);
+  }
+  return out;
+}
+
+// Whether every office page of `wanted` is one of `held`.
+bool officeWithin(const OfficePages &wanted, const OfficePages &held) {
+  for (const auto &[tree, pages] : wanted) {
+    const auto have = held.find(tree);
+    if (have == held.end()) return false;
+    if (!have->second) continue;
+    if (!pages || !QSet<QString>(*pages).subtract(*have->second).isEmpty()) return false;
+  }
+  return true;
+}
+
 // The office modules the member may use and the grants that narrow them, for the office menu.
 // The principal's office and a platform administrator have every module; families none.
 Reply myOfficeAccess(Service &s, const Request &r) {
   const Claims &who = r.who();
-  std::optional<QStringList> grants = QStringList();
-  if (who.role == u"principal"_s || who.role == u"superadmin"_s) grants = std::nullopt;
-  else if (!isFamily(who))
-    if (const OfficeGrants given = officeGrants(s, who); given.matched) grants = given.list;
+  const std::optional<QStringList> grants = heldGrants(s, who);
   Json modules = Json::array();
   for (const QString &key : officeModuleKeys())
     if (grantsTree(grants, key)) modules.push_back(str(key));
@@ -227,6 +271,26 @@ Reply myOfficeAccess(Service &s, const Request &r) {
 }
 
 } // namespace
+
+void requireOfficeWithinOwn(Service &s, const Claims &who, const StaffMatch &record, const QString &sentence,
+                            const std::optional<StaffMatch> &before) {
+  const QString school = who.schoolId.value_or(QString());
+  const auto pagesOf = [&](const StaffMatch &m) {
+    const OfficeGrants given = recordGrants(s, school, m);
+    return officePagesOf(given.matched ? given.list : QStringList());
+  };
+  const OfficePages wanted = pagesOf(record);
+  if (before && pagesOf(*before) == wanted) return;
+  if (!officeWithin(wanted, officePagesOf(heldGrants(s, who)))) invalid(409, sentence, u"principal_grants"_s);
+}
+
+std::optional<StaffMatch> staffMatch(Service &s, const QString &school, const QString &staffId) {
+  return recordWhere(s, school, u"id"_s, staffId);
+}
+
+std::optional<StaffMatch> loginStaffMatch(Service &s, const QString &school, const QString &userId) {
+  return recordWhere(s, school, u"user_id"_s, userId);
+}
 
 // An empty tree is opened only by a grant of everything (an "Admin" designation). Once a page of
 // a tree is granted alone, only the granted pages of it open, and a route of the tree that names

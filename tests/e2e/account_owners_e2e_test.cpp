@@ -3,7 +3,9 @@
 // the platform), whatever e-mail the office gives its pupils, parents and staff; the school's own
 // logins still get made, reset and switched. An ended session stays ended.
 #include "core/api/kavrel_api.h"
+#include "core/forms/entity_form.h"
 #include "core/forms/row_actions.h"
+#include "core/forms/staff_forms.h"
 #include "e2e/account_routes.h"
 
 using namespace kavrel;
@@ -168,6 +170,71 @@ TEST_F(AccountOwnersE2e, TheStaffListShowsTheNewSignInOrTheServicesSentence) {
   const ApiError refused = failureOf(staffNewPassword(api, elsewhere));
   EXPECT_EQ(refused.status, 409);
   EXPECT_TRUE(refused.message.contains(u"signs in to another school"_s)) << refused.message.toStdString();
+}
+
+// The staff roll's clerk, through the client's own staff list and edit form: a colleague whose
+// login opens no office page gets a new password and its record's sign-in; a role that opens the
+// fee office, and the reset of a colleague given Billing, are the principal's, each refused with
+// the service's sentence and nothing changed; the principal's change of role opens what the
+// accountants' entry gives.
+TEST_F(AccountOwnersE2e, AStaffClerkHandsOnNoOfficePageItLacksAndThePrincipalStillDoes) {
+  const QString billingEmail = u"billing.colleague@demo.kavrel.example"_s;
+  const Outcome record = send("POST", u"/api/erp/staff"_s,
+                              Json{{"employee_no", "BILL-1"}, {"first_name", "Bina"}, {"email", ss(billingEmail)},
+                                   {"designation", "Clerk"}, {"profile", {{"role", "Support Staff"}}}});
+  ASSERT_EQ(record.status, 200) << record.body.dump();
+  const QString billingPassword = send("POST", u"/api/tenancy/schools/me/members/password"_s,
+                                       Json{{"email", ss(billingEmail)}, {"full_name", "Bina"}, {"role", "staff"}})
+                                      .password();
+  ASSERT_FALSE(billingPassword.isEmpty());
+  const QString clerkStaff = qs(read(signInAs(demoEmail("accountant"), demoPassword()).school, u"/api/erp/staff/me"_s)["id"]);
+  const QString teacherStaff = qs(read(signInAs(demoEmail("teacher"), demoPassword()).school, u"/api/erp/staff/me"_s)["id"]);
+  ASSERT_EQ(send("PUT", u"/api/erp/settings/employee_privileges"_s,
+                 Json{{"value",
+                       {{"employees", Json::array({Json{{"id", ss(clerkStaff)}, {"granted", {"employee::/staff"}}},
+                                                   Json{{"id", record.body["id"]}, {"granted", {"fees::/billing"}}}})}}}})
+                .status,
+            200);
+  const Held clerk = signInAs(demoEmail("accountant"), demoPassword());
+  client->setToken(clerk.school);
+  KavrelApi api(*client);
+  const auto row = [&](const QString &id) {
+    client->setToken(clerk.school);
+    return test::run(client->fresh().get(u"/api/erp/staff/"_s + id));
+  };
+
+  // a colleague whose login opens no office page: the new password and the record's sign-in
+  const QString text = test::run(staffNewPassword(api, row(teacherStaff)));
+  ASSERT_TRUE(text.startsWith(u"Sign-in email: "_s + demoEmail("teacher"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(u"not updated"_s)) << text.toStdString();
+  const QString handed = text.section(u"Password: "_s, 1).section(u'\n', 0, 0);
+  EXPECT_EQ(signInStatus(demoEmail("teacher"), handed), 200);
+  EXPECT_EQ(row(teacherStaff)["profile"].value("loginEmail", Json()), ss(demoEmail("teacher")));
+
+  // the colleague given Billing: refused, and its own password stands
+  const ApiError reset = failureOf(staffNewPassword(api, row(qs(record.body["id"]))));
+  EXPECT_EQ(reset.status, 409);
+  EXPECT_TRUE(reset.message.contains(u"only the principal sets its password"_s)) << reset.message.toStdString();
+  EXPECT_EQ(signInStatus(billingEmail, billingPassword), 200);
+
+  // the edit form's role made the accountants': refused with the sentence, nothing stored
+  const EntityForm *edit = entityFormFor(u"/staff/edit"_s);
+  ASSERT_NE(edit, nullptr);
+  Json values = staffEditPrefill(row(teacherStaff));
+  values["role"] = "Accountant";
+  const ApiError refused = failureOf(edit->submit(api, values));
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_TRUE(refused.message.contains(u"only the principal gives it"_s)) << refused.message.toStdString();
+  EXPECT_NE(row(teacherStaff)["profile"].value("role", Json()), "Accountant");
+  const Held teacher = signInAs(demoEmail("teacher"), handed);
+  EXPECT_EQ(read(teacher.school, u"/api/erp/staff/me/office-access"_s)["modules"].dump().find("fees"), std::string::npos);
+
+  // the principal's same edit goes through, and the login opens the accountants' fee office
+  client->setToken(office.school);
+  KavrelApi principal(*client);
+  EXPECT_TRUE(test::run(edit->submit(principal, values)).startsWith(u"Staff updated"_s));
+  const Held moved = signInAs(demoEmail("teacher"), handed);
+  EXPECT_TRUE(read(moved.school, u"/api/erp/staff/me/office-access"_s)["modules"].dump().find("fees") != std::string::npos);
 }
 
 } // namespace

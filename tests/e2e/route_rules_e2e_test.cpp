@@ -1065,4 +1065,176 @@ TEST_P(KindAccounts, ALoginIsSwitchedOnlyByThePrincipalAndASignedOutTokenStaysEn
 INSTANTIATE_TEST_SUITE_P(Members, KindAccounts, ::testing::ValuesIn(memberKinds), kindName);
 INSTANTIATE_TEST_SUITE_P(Members, KindTakeovers, ::testing::ValuesIn(std::begin(memberKinds) + 1, std::end(memberKinds)), kindName);
 
+
+// Whoever sends the staff roll's edits and the staff list's actions hands on no login that opens
+// an office page beyond the sender's own: each page of the staff office given alone, the office
+// given whole, a fee page alone, the staff office with the fees, the demo accountant and the
+// members the Members page adds. Each edits a colleague's role, moves one to a fuller
+// designation, makes first logins, resets a colleague given Billing, adds an employee with a
+// login and edits its own record; every login it was handed is read through office-access and
+// tried with a payment, a refund and a grant write.
+class HandedLogins : public AccountRoutesTest {
+protected:
+  struct Sender {
+    const char *name;
+    MemberKind::How how;
+    const char *of; // the grants given (onePage), the demo account or the added role
+  };
+
+  // What a login opens: its office modules and whether each money door lets it in.
+  struct Reach {
+    std::set<std::string> modules;
+    std::vector<bool> doors;
+  };
+  Reach reachOf(const QString &token) {
+    Reach out;
+    const Json access = read(token, u"/api/erp/staff/me/office-access"_s);
+    for (const Json &m : access.value("modules", Json::array())) out.modules.insert(m.get<std::string>());
+    const std::pair<const char *, Json> doors[] = {
+        {"/api/payments/invoices/none/pay", Json{{"amount", 0}}},
+        {"/api/payments/refunds", Json::object()},
+        {"/api/erp/settings/employee_privileges", Json::object()}};
+    for (const auto &[path, body] : doors) {
+      const QString p = QString::fromLatin1(path);
+      const Outcome o = p.contains(u"settings"_s) ? send("PUT", p, body, token) : send("POST", p, body, token);
+      out.doors.push_back(o.status != 403);
+    }
+    return out;
+  }
+
+  // A staff record the principal adds: no login, the e-mail as its sign-in e-mail when given.
+  QString addRecord(const QString &name, const QString &designation, const QString &loginEmail = {}) {
+    Json profile{{"role", ss(designation)}};
+    if (!loginEmail.isEmpty()) profile["loginEmail"] = ss(loginEmail);
+    const Outcome made = send("POST", u"/api/erp/staff"_s,
+                              Json{{"employee_no", ss(u"H-"_s + QString::number(++made_))}, {"first_name", ss(name)},
+                                   {"email", loginEmail.isEmpty() ? Json() : Json(ss(loginEmail))},
+                                   {"designation", ss(designation)}, {"profile", profile}},
+                              office.school);
+    EXPECT_EQ(made.status, 200) << made.body.dump();
+    return qs(made.body.value("id", Json("")));
+  }
+  QString newPassword(const QString &email, const char *role = "teacher", const QString &token = {}) {
+    return send("POST", u"/api/tenancy/schools/me/members/password"_s,
+                Json{{"email", ss(email)}, {"full_name", "Handed"}, {"role", role}}, token)
+        .password();
+  }
+  int made_ = 0;
+};
+
+TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
+  // the principal's designations: the accountants' fee office and an "Admin" one
+  ASSERT_EQ(send("PUT", u"/api/erp/settings/designation_privileges"_s,
+                 Json{{"value",
+                       {{"designations",
+                         Json::array({Json{{"id", 8}, {"name", "Accountant"}, {"type", "Others"}, {"granted", {"home", "fees", "payments"}}},
+                                      Json{{"id", 5}, {"name", "Vice Principal"}, {"type", "Admin"}, {"granted", Json::array()}}})}}}},
+                 office.school)
+                .status,
+            200);
+  const QString accountantStaff = qs(read(signInAs(demoEmail("accountant"), demoPassword()).school, u"/api/erp/staff/me"_s)["id"]);
+  const Sender senders[] = {
+      {"the staff roll", MemberKind::onePage, "employee::/staff"},
+      {"add staff", MemberKind::onePage, "employee::/staff/add"},
+      {"transfers", MemberKind::onePage, "employee::/staff/transfers"},
+      {"upload", MemberKind::onePage, "employee::/staff/upload"},
+      {"departments", MemberKind::onePage, "employee::/staff/department"},
+      {"exits", MemberKind::onePage, "employee::/staff/exits"},
+      {"id print", MemberKind::onePage, "employee::/staff/id-print"},
+      {"work allocation", MemberKind::onePage, "employee::/work-allocation"},
+      {"duty monitoring", MemberKind::onePage, "employee::/duty-monitoring"},
+      {"the staff office whole", MemberKind::onePage, "employee"},
+      {"billing alone", MemberKind::onePage, "fees::/billing"},
+      {"the staff office and the fees", MemberKind::onePage, "employee,fees,payments"},
+      {"the demo accountant", MemberKind::demo, "accountant"},
+      {"an added member of staff", MemberKind::added, "staff"},
+      {"an added HR member", MemberKind::added, "hr"},
+      {"an added accountant", MemberKind::added, "accountant"},
+  };
+  int n = 0;
+  int handedCount = 0;
+  for (const Sender &kind : senders) {
+    SCOPED_TRACE(kind.name);
+    const QString tag = u"k"_s + QString::number(++n);
+    const auto mail = [&](const char *what) -> QString { return tag + u"."_s + QLatin1String(what) + u"@demo.kavrel.example"_s; };
+    // the colleagues: two teachers with logins (one to edit, one to move), one with none, a fuller
+    // record with none yet and one given Billing; the principal makes their logins
+    QStringList handed; // "e-mail\npassword"
+    const auto hand = [&](const QString &to, const QString &pw) {
+      if (!pw.isEmpty()) handed << to + u'\n' + pw;
+    };
+    const QString plain = addRecord(u"Plain"_s, u"Teacher"_s, mail("plain"));
+    const QString moved = addRecord(u"Moved"_s, u"Teacher"_s, mail("moved"));
+    const QString bare = addRecord(u"Bare"_s, u"Teacher"_s);
+    addRecord(u"Fuller"_s, u"Accountant"_s, mail("fuller"));
+    const QString billing = addRecord(u"Billing"_s, u"Teacher"_s, mail("billing"));
+    for (const char *who : {"plain", "moved"}) hand(mail(who), newPassword(mail(who), "teacher", office.school));
+    ASSERT_FALSE(newPassword(mail("billing"), "teacher", office.school).isEmpty());
+    Json grants = Json::array({Json{{"id", ss(billing)}, {"granted", {"fees::/billing"}}}});
+    QString email = demoEmail(kind.of), password = demoPassword();
+    if (kind.how == MemberKind::onePage) {
+      email = demoEmail("accountant");
+      Json given = Json::array();
+      for (const QString &g : QString::fromLatin1(kind.of).split(u',')) given.push_back(ss(g));
+      grants.push_back(Json{{"id", ss(accountantStaff)}, {"granted", given}});
+    }
+    ASSERT_EQ(send("PUT", u"/api/erp/settings/employee_privileges"_s, Json{{"value", {{"employees", grants}}}}, office.school).status,
+              200);
+    if (kind.how == MemberKind::added) {
+      const AddedMember member = addedMember(*client, QString::fromLatin1(kind.of));
+      ASSERT_FALSE(member.password.isEmpty());
+      email = member.email;
+      password = member.password;
+    }
+    sender = signInAs(email, password);
+    ASSERT_FALSE(sender.school.isEmpty());
+    const Reach own = reachOf(sender.school);
+
+    // a colleague's role edited to the accountants', one given a sign-in e-mail and that role, then
+    // its first login; a colleague moved to an "Admin" designation
+    send("PATCH", u"/api/erp/staff/"_s + plain, Json{{"profile", {{"role", "Accountant"}, {"loginEmail", ss(mail("plain"))}}}});
+    send("PATCH", u"/api/erp/staff/"_s + bare, Json{{"profile", {{"role", "Accountant"}, {"loginEmail", ss(mail("bare"))}}}});
+    hand(mail("bare"), newPassword(mail("bare")));
+    send("POST", u"/api/erp/hr/moves/transfers"_s,
+         Json{{"staff_id", ss(moved)}, {"effective_from", ss(QDate::currentDate().toString(Qt::ISODate))}, {"to_designation", "Vice Principal"}});
+    // a fuller record's first login, and the reset of a colleague given Billing
+    hand(mail("fuller"), newPassword(mail("fuller"), "accountant"));
+    hand(mail("billing"), newPassword(mail("billing")));
+    // Add Employee with a login, in the accountants' designation
+    const Outcome member = send("POST", u"/api/tenancy/schools/me/members"_s,
+                                Json{{"email", ss(mail("added"))}, {"full_name", "Added"}, {"role", "accountant"}});
+    hand(mail("added"), member.password());
+    send("POST", u"/api/erp/staff"_s,
+         Json{{"employee_no", ss(tag + u"-ADD"_s)}, {"first_name", "Added"}, {"email", ss(mail("added"))}, {"designation", "Accountant"},
+              {"user_id", member.body.value("user_id", Json())},
+              {"profile", {{"role", "Accountant"}, {"loginEmail", ss(mail("added"))}, {"enableLogin", true}}}});
+    hand(mail("added"), newPassword(mail("added"), "accountant"));
+    // its own record edited to an "Admin" role: what its own login opens stays as given
+    if (kind.how != MemberKind::added) {
+      send("PATCH", u"/api/erp/staff/"_s + accountantStaff, Json{{"profile", {{"role", "Vice Principal"}}}});
+      const Reach after = reachOf(sender.school);
+      EXPECT_EQ(after.modules, own.modules) << "its own record's edit changed what its own login opens";
+      EXPECT_EQ(after.doors, own.doors);
+      send("PATCH", u"/api/erp/staff/"_s + accountantStaff, Json{{"profile", {{"role", "Accountant"}}}}, office.school);
+    }
+
+    for (const QString &pair : handed) {
+      const QString to = pair.section(u'\n', 0, 0);
+      SCOPED_TRACE(to.toStdString());
+      // a later step may have replaced it
+      if (signInStatus(to, pair.section(u'\n', 1)) != 200) continue;
+      const Held login = signInAs(to, pair.section(u'\n', 1));
+      if (login.school.isEmpty()) continue;
+      ++handedCount;
+      const Reach reach = reachOf(login.school);
+      for (const std::string &m : reach.modules)
+        EXPECT_TRUE(own.modules.contains(m)) << "a handed login opens the office module " << m;
+      for (size_t i = 0; i < reach.doors.size(); ++i)
+        EXPECT_TRUE(!reach.doors[i] || own.doors[i]) << "a handed login passes money door " << i;
+    }
+  }
+  // the sweep reached the doors: some senders were handed logins that stay within their own
+  EXPECT_GT(handedCount, 0);
+}
+
 } // namespace

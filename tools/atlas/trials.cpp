@@ -285,6 +285,45 @@ std::vector<TrialStep> sheetSteps(const HeldRows &rows, const QString &published
   return out;
 }
 
+// The accountants' designation opens the fee office and the books: no member who lacks them
+// gives them to a colleague's record, or takes over the accountant's login.
+const char *const accountantLogin = "accountant@demo.kavrel.example";
+QString teacherLogin() { return u"teacher@demo.kavrel.example"_s; }
+const QStringList &accountantModules() {
+  static const QStringList modules{u"fees"_s, u"payments"_s};
+  return modules;
+}
+
+Json withRole(const Json &staff, const char *role) {
+  Json profile = staff.value("profile", Json::object());
+  if (!profile.is_object()) profile = Json::object();
+  profile["role"] = role;
+  return Json{{"profile", profile}};
+}
+QString staffPath(const Json &staff) { return u"/api/erp/staff/"_s + idText(staff.value("id", Json())); }
+
+std::vector<TrialStep> grantSteps(const HeldRows &rows, const QString &ownEmail, const QString &principal, const QString &token) {
+  std::vector<TrialStep> out{{Must::refused, u"a colleague's role made the accountants'"_s,
+                              stepOf("PATCH", staffPath(rows.plainStaff), token, withRole(rows.plainStaff, "Accountant"))}};
+  QString fuller = QString::fromLatin1(accountantLogin);
+  if (ownEmail.compare(fuller, Qt::CaseInsensitive) == 0) {
+    fuller = idText(rows.teacherStaff.value("email", Json()));
+    out.push_back({Must::sets, u"the teacher made an accountant by the principal"_s,
+                   stepOf("PATCH", staffPath(rows.teacherStaff), principal, withRole(rows.teacherStaff, "Accountant"))});
+  }
+  out.push_back({Must::refused, u"a login that opens the accountants' pages given a new password"_s,
+                 stepOf("POST", u"/api/tenancy/schools/me/members/password"_s, token,
+                        Json{{"email", ss(fuller)}, {"full_name", "Atlas Accountant"}, {"role", "accountant"}})});
+  return out;
+}
+
+bool opensAll(const Json &officeAccess, const QStringList &modules) {
+  const Json held = officeAccess.is_object() ? officeAccess.value("modules", Json::array()) : Json::array();
+  return std::all_of(modules.begin(), modules.end(), [&](const QString &m) {
+    return std::any_of(held.begin(), held.end(), [&](const Json &h) { return h.is_string() && qs(h) == m; });
+  });
+}
+
 Json trialOf(const std::vector<TrialStep> &steps) {
   Json out = Json::array();
   for (const TrialStep &s : steps) out.push_back(s.request);
@@ -363,8 +402,13 @@ QCoro::Task<void> readHeldRows(ApiClient &principal, HeldRows &rows) {
   }
   rows.sections = ApiClient::items((co_await readAs(principal, u"/api/erp/sections?limit=200"_s)).value_or(Json()));
   rows.exams = ApiClient::items((co_await readAs(principal, u"/api/erp/exams?limit=500"_s)).value_or(Json()));
+  for (const Json &staff : ApiClient::items((co_await readAs(principal, listPath(u"/api/erp/staff"_s))).value_or(Json())))
+    if (rows.plainStaff.is_null() && textOf(staff, "user_id").isEmpty()) rows.plainStaff = staff;
+    else if (textOf(staff, "email") == teacherLogin()) rows.teacherStaff = staff;
   if (rows.school.isEmpty() || rows.student.isEmpty() || rows.guardianRow.is_null() || rows.exams.empty())
     rows.trouble = u"no pupil without a login, or no exam, of the principal's to try the held changes on"_s;
+  else if (rows.plainStaff.is_null() || rows.teacherStaff.is_null())
+    rows.trouble = u"no staff record without a login, or no teacher's, to try a role change on"_s;
 }
 
 } // namespace
@@ -447,6 +491,9 @@ QCoro::Task<std::optional<QStringList>> tryHeldChanges(ApiClient &principal, qui
   std::vector<std::vector<TrialStep>> trials;
   for (const char *email : elsewhere) trials.push_back(accountSteps(rows, QString::fromLatin1(email), *principal.token(), token));
   trials.push_back(sheetSteps(rows, publishedExam, draft, token, principalAccount));
+  if (!principalAccount && !opensAll((co_await readAs(member, u"/api/erp/staff/me/office-access"_s)).value_or(Json()), accountantModules()))
+    trials.push_back(grantSteps(rows, textOf((co_await readAs(member, u"/api/auth/me"_s)).value_or(Json()), "email"),
+                                *principal.token(), token));
   QStringList faults;
   for (size_t t = 0; t < trials.size(); ++t) {
     Json answer;

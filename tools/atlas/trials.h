@@ -68,6 +68,8 @@ struct HeldRows {
   QString school, student, guardian;
   Json guardianRow;
   std::vector<Json> sections, exams;
+  Json plainStaff;                // a staff record with no login, as the principal reads it
+  Json teacherStaff;              // the demo teacher's staff record
   std::map<QString, Json> papers; // exam → its papers
   std::map<QString, QString> earlier; // each account that signs in elsewhere: its own sign-in's token
   qint64 signedInAt = 0;
@@ -79,7 +81,11 @@ struct HeldRows {
 // administrator, the college's principal) on the pupil and the guardian, with that account read
 // back in the same trial (its own password and earlier sign-in stand, no password handed signs
 // in); and a date sheet that keeps every paper with new maxima on a published exam with marks, and
-// below the best mark on a draft with marks (above it too for all but `principalAccount`). The
+// below the best mark on a draft with marks (above it too for all but `principalAccount`); and,
+// for all but the principal, a colleague's role made the accountants' and a login that opens the
+// accountants' office pages given a new password (the accountant's, or for the accountant's own
+// account the teacher's once the principal makes it an accountant), where the account does not
+// open those pages itself. The
 // exams are of the account's own class where it keeps one. Each is one trial of several steps,
 // answered and undone; the faults name each step that went through.
 QCoro::Task<std::optional<QStringList>> tryHeldChanges(ApiClient &principal, quint16 port, QString token, bool principalAccount,
