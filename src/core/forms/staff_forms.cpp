@@ -50,17 +50,6 @@ void putName(Json &body, const QString &fullName) {
   body["last_name"] = name.last ? Json(ss(*name.last)) : Json(nullptr);
 }
 
-// The hidden values a part-way add hands its next press: the account reply and the record's id.
-constexpr const char *kMadeAccount = "_madeAccount";
-constexpr const char *kMadeStaff = "_madeStaffId";
-
-// "e-mail, password …", and " (also emailed)" when the service sent it.
-QString signInText(const Json &account) {
-  QString out = formText(account, "email") + u", password "_s + formText(account.value("temp_password", Json()));
-  if (account.value("emailed", Json()) == Json(true)) out += u" (also emailed)"_s;
-  return out;
-}
-
 QCoro::Task<void> makeClassTeacher(ApiClient &client, QString sectionId, QString staffId) {
   Json body{{"class_teacher_id", ss(staffId)}};
   co_await client.patch(u"/api/erp/sections/"_s + encodeComponent(sectionId), body);
@@ -86,8 +75,8 @@ QCoro::Task<QString> submitCreateStaff(KavrelApi &api, FormValues v) {
 
   // A press after one that stopped part-way goes on from what that one made: its account and
   // its staff record stand, and only the steps after them run again.
-  const Json madeAccount = v.value(kMadeAccount, Json());
-  const QString madeStaff = formText(v, kMadeStaff);
+  const Json madeAccount = v.value(madeAccountKey, Json());
+  const QString madeStaff = formText(v, madeRecordKey);
   const bool withLogin = madeAccount.is_object() || formFlag(v, "enableLogin");
   Json account = madeAccount.is_object() ? madeAccount : Json::object();
   if (withLogin && !madeAccount.is_object()) {
@@ -138,7 +127,7 @@ QCoro::Task<QString> submitCreateStaff(KavrelApi &api, FormValues v) {
   body["profile"] = profile;
 
   Json made = Json::object();
-  if (withLogin) made[kMadeAccount] = account;
+  if (withLogin) made[madeAccountKey] = account;
   QString staffId = madeStaff;
   if (staffId.isEmpty()) {
     try {
@@ -148,12 +137,12 @@ QCoro::Task<QString> submitCreateStaff(KavrelApi &api, FormValues v) {
       // the account stands without a record: its sign-in is said now, as it is shown only once
       if (!withLogin) throw;
       throw FormProblem(u"Could not add the employee: "_s + e.message + u" The sign-in was made: "_s +
-                            signInText(account) + u". Press Add Employee again to add the employee."_s,
+                            madeSignIn(account) + u". Press Add Employee again to add the employee."_s,
                         made);
     }
   }
-  made[kMadeStaff] = ss(staffId);
-  const QString added = withLogin ? u"Employee added — sign-in "_s + signInText(account) : u"Employee added"_s;
+  made[madeRecordKey] = ss(staffId);
+  const QString added = withLogin ? u"Employee added — sign-in "_s + madeSignIn(account) : u"Employee added"_s;
   if (sectionId && !staffId.isEmpty()) {
     try {
       co_await makeClassTeacher(api.client, *sectionId, staffId);
