@@ -147,10 +147,10 @@ struct PartWay {
   QString said;
   QStringList retried;
 };
-const QString madeSignIn = u"Employee added — sign-in asha@school.in, password Tmp123 (also emailed)"_s;
+const QString addedWithSignIn = u"Employee added — sign-in asha@school.in, password Tmp123 (also emailed)"_s;
 const PartWay partWays[] = {
     {"AtTheClassTeacher", "PATCH", u"/api/erp/sections/s5b"_s, Json{{"detail", "no"}}, 403,
-     madeSignIn + u" — class teacher not set: You don't have access to that."_s, {u"PATCH /api/erp/sections/s5b"_s}},
+     addedWithSignIn + u" — class teacher not set: You don't have access to that."_s, {u"PATCH /api/erp/sections/s5b"_s}},
     {"AtTheRecord", "POST", u"/api/erp/staff"_s, Json{{"detail", "Employee code taken."}}, 422,
      u"Could not add the employee: Employee code taken. The sign-in was made: asha@school.in, password Tmp123 (also "
      "emailed). Press Add Employee again to add the employee."_s,
@@ -179,7 +179,7 @@ TEST_P(StaffPartWay, TheNextPressGoesOnFromWhatItMade) {
   // the screen hands the kept values to the next press
   for (auto it = kept.begin(); it != kept.end(); ++it) v[it.key()] = it.value();
   const qsizetype before = trail().size();
-  EXPECT_EQ(submit(u"/staff/add"_s, v), madeSignIn);
+  EXPECT_EQ(submit(u"/staff/add"_s, v), addedWithSignIn);
   EXPECT_EQ(trail().mid(before).filter(QRegularExpression(u"^(POST|PATCH)"_s)), c.retried);
   EXPECT_EQ(fake->count("POST", u"/api/tenancy/schools/me/members"_s), 1);
   EXPECT_EQ(bodies("PATCH", u"/api/erp/sections/s5b"_s).back(), Json({{"class_teacher_id", "st9"}}));
