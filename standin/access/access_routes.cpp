@@ -259,7 +259,8 @@ Reply setMemberPassword(Service &s, const Request &r) {
 }
 
 // The staff edit's role sync: this school's staff membership of the e-mail takes the role; the
-// principal's own stays as it is.
+// principal's own stays as it is. A record whose e-mail signs in as no staff here has no role to
+// follow: nothing to do, and no fault (the same answer whether the e-mail signs in elsewhere).
 Reply updateMemberRole(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
@@ -267,7 +268,7 @@ Reply updateMemberRole(Service &s, const Request &r) {
   const QString role = staffRoleOf(body);
   const QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
   const auto held = userId.isEmpty() ? QList<std::pair<QString, QString>>() : staffMemberships(s, userId, school);
-  if (held.isEmpty()) fail(404, kNoStaffLogin);
+  if (held.isEmpty()) return {200, Json{{"synced", false}, {"reason", "no_login"}}};
   if (holdsPrincipal(held))
     invalid(409, u"The e-mail "_s + email + u" is the principal's login; its role is not changed from a staff record."_s,
             u"principal_role"_s);

@@ -1,5 +1,6 @@
 // Formal exams: the exam list and summary, date sheets, paper mark sheets, result publication
 // and the grading scheme that grades the marks.
+#include "exams/paper_marks.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
 
@@ -283,6 +284,12 @@ Reply listPapers(Service &s, const Request &r) {
 // member of a stored paper (its subject's name, the reporting time) is kept when not sent.
 constexpr const char *kPaperEdits[] = {"paper_date", "start_time", "end_time", "room", "max_marks", "pass_marks", "position"};
 
+// The maximum and pass marks as they are read, not as they are written: none stored and the
+// editor's 33 are one pass mark.
+bool sameMarks(const Json &stored, const Json &sent) {
+  return paperMaxMarks(stored) == paperMaxMarks(sent) && paperPassMarks(stored) == paperPassMarks(sent);
+}
+
 // What a save may change. A published or locked exam's papers stay whole until the principal
 // holds its results back on the publication page: a card already released is read from them.
 // Once marks are entered on a paper, its maximum and pass marks are the principal's alone, and
@@ -296,9 +303,12 @@ void refuseFixedPapers(Service &, const Request &r, const Json &exam, const QHas
       changed = true;
       continue;
     }
-    for (const char *key : kPaperEdits)
-      if (std::string_view(key) != "position" && !sameMember(stored->value(key, Json()), p.value(key, Json())))
-        changed = true;
+    for (const char *key : kPaperEdits) {
+      const std::string_view k(key);
+      if (k == "position" || k == "max_marks" || k == "pass_marks") continue;
+      if (!sameMember(stored->value(key, Json()), p.value(key, Json()))) changed = true;
+    }
+    if (!sameMarks(*stored, p)) changed = true;
   }
   if (changed && marksLocked(exam))
     fail(409, u"The results of "_s + textOf(exam.value("name", Json())) +
@@ -311,8 +321,7 @@ void refuseFixedPapers(Service &, const Request &r, const Json &exam, const QHas
     const Json &stored = storedById[id];
     const QString name = textOf(p.value("subject_name", Json())).isEmpty() ? u"A paper"_s
                                                                             : textOf(p.value("subject_name", Json()));
-    if (!principal && (!sameMember(stored.value("max_marks", Json()), p["max_marks"]) ||
-                       !sameMember(stored.value("pass_marks", Json()), p["pass_marks"])))
+    if (!principal && !sameMarks(stored, p))
       fail(409, name + u" holds marks already: its maximum and pass marks stay as they are. Only the principal "
                        "changes them."_s);
     if (p["max_marks"].get<double>() < *top)
@@ -424,12 +433,11 @@ PaperRef paperRef(Service &s, const QString &schoolId, const QString &paperId) {
   return ref;
 }
 
-double paperMax(const Json &paper) { return numberOf(paper.value("max_marks", Json())).value_or(100.0); }
 
 Reply sheetOf(Service &s, const QString &schoolId, const QString &paperId) {
   const PaperRef ref = paperRef(s, schoolId, paperId);
   const QString section = textOf(ref.exam.value("section_id", Json()));
-  const double max = paperMax(ref.paper);
+  const double max = paperMaxMarks(ref.paper);
   QSqlQuery q = s.db.run(
       u"SELECT st.id, st.first_name, st.last_name, st.roll_no, m.marks_obtained, m.is_absent, m.remarks, st.admission_no FROM students st "
       "LEFT JOIN paper_marks m ON m.student_id = st.id AND m.paper_id = ? "
@@ -471,7 +479,7 @@ Reply savePaperMarks(Service &s, const Request &r) {
   const auto list = body.find("marks");
   if (list == body.end() || !list->is_array()) invalid(422, u"marks must be a list."_s, u"invalid_field"_s);
   const QString section = textOf(ref.exam.value("section_id", Json()));
-  const double max = paperMax(ref.paper);
+  const double max = paperMaxMarks(ref.paper);
   QList<QVariantList> rows;
   for (const Json &e : *list) {
     if (!e.is_object()) invalid(422, u"Each mark must be an object."_s, u"invalid_field"_s);
@@ -521,7 +529,7 @@ Reply examResults(Service &s, const Request &r) {
     Json subjects = Json::array();
     double got = 0, out = 0;
     for (const Json &p : papers) {
-      const double max = paperMax(p);
+      const double max = paperMaxMarks(p);
       Json line{{"paper_id", p.value("id", Json())}, {"subject", p.value("subject_name", Json())},
                 {"marks_obtained", nullptr}, {"max_marks", max},
                 {"is_absent", false}, {"grade_letter", nullptr}};

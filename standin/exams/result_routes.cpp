@@ -1,6 +1,7 @@
 // What students and families read of their exams (hall tickets, result sheets, assignment
 // grades) and the office's exam-wide work on marks: the marks import from a sheet, the merit
 // list ranked across a class's sections, merit awards and an exam's analysis.
+#include "exams/paper_marks.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -100,7 +101,7 @@ ExamInfo examInfo(Service &s, const QString &schoolId, const QString &id) {
     e.papers.push_back({p.value(0).toString(), subject, valueText(d.value("paper_date", Json())),
                         valueText(d.value("start_time", Json())), valueText(d.value("end_time", Json())),
                         valueText(d.value("reporting_time", Json())), valueText(d.value("room", Json())),
-                        valueNumber(d.value("max_marks", Json())).value_or(100), valueNumber(d.value("pass_marks", Json())).value_or(33)});
+                        paperMaxMarks(d), paperPassMarks(d)});
   }
   return e;
 }

@@ -5,8 +5,10 @@
 #include "core/api/kavrel_api.h"
 #include "core/forms/entity_form.h"
 #include "core/forms/row_actions.h"
+#include "core/forms/service_calls.h"
 #include "core/forms/staff_forms.h"
 #include "e2e/account_routes.h"
+#include "support/qstring_print.h"
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -115,6 +117,25 @@ TEST_F(AccountOwnersE2e, AClerkOfTheStaffPageSyncsOthersRolesAndNeverItsOwn) {
                 .status,
             200);
   EXPECT_EQ(statusOf(granted.school, u"/api/auth/me"_s), 200) << "the clerk's own sign-in stands";
+
+  // The staff edit as its form sends it: a record whose e-mail signs in nowhere has no role to
+  // follow and reads as done; a role that can't follow (the clerk's own) is still named.
+  const EntityForm *edit = entityFormFor(u"/staff/edit"_s);
+  ASSERT_TRUE(edit);
+  client->setToken(granted.school);
+  KavrelApi api(*client);
+  Json noLogin, own;
+  for (const Json &s : test::run(forms::allPages(*client, u"/api/erp/staff"_s))) {
+    if (noLogin.is_null() && s.value("user_id", Json()).is_null() && s.value("email", Json()).is_string()) noLogin = s;
+    if (qs(s["id"]) == staff) own = s;
+  }
+  ASSERT_TRUE(noLogin.is_object() && own.is_object());
+  EXPECT_EQ(test::run(edit->submit(api, staffEditPrefill(noLogin))), u"Staff updated — role synced"_s);
+  Json ownValues = staffEditPrefill(own);
+  ownValues["role"] = "Teacher";
+  EXPECT_EQ(test::run(edit->submit(api, ownValues)),
+            u"Staff updated — role not synced: That is your own login: your role here is changed by the principal on the "
+            "Members page."_s);
 }
 
 TEST_F(AccountOwnersE2e, AParentLoginOfTwoSchoolsIsSwitchedHereAlone) {

@@ -2,6 +2,7 @@
 // changes for nobody, the principal included; a marked paper's maximum and pass marks are the
 // principal's alone and never below the best mark; an unmarked exam's maxima still move. The
 // health pages file and open only medical documents; a settings document is an object.
+#include "core/academic/datesheet_rows.h"
 #include "e2e/fixed_papers.h"
 
 using namespace kavrel;
@@ -40,6 +41,36 @@ TEST_F(FixedResultsE2e, ADateSheetMovesNoPublishedResultAndNoMarkedMaximumButThe
   }
   // the principal's raise of the draft's maxima stands
   for (const Json &p : papersOf(markedDraft)) EXPECT_EQ(p["max_marks"], Json(200)) << p.dump();
+  EXPECT_EQ(releasedCards(), cardsBefore);
+
+  // The principal leaves "Pass" empty on the section's editor, which sends no pass marks; the
+  // class teacher's editor reads that as 33 and sends 33 back with a new room, which moves no
+  // mark. A pass mark of its own on a marked paper is still refused to the teacher.
+  Json noPass = Json::array();
+  for (Json p : papersOf(markedDraft)) {
+    p.erase("pass_marks");
+    noPass.push_back(std::move(p));
+  }
+  ASSERT_EQ(put(principal, sheet(markedDraft), noPass).first, 200);
+  const auto asTheEditorSends = [&](const std::function<void(Json &row)> &edit) {
+    std::vector<Json> rows;
+    for (const Json &p : papersOf(markedDraft)) {
+      rows.push_back(academic::datesheetRowFrom(p));
+      edit(rows.back());
+    }
+    return academic::datesheetBody(rows);
+  };
+  const auto [moved, movedSentence] = put(teacher, sheet(markedDraft), asTheEditorSends([](Json &row) { row["room"] = "Hall 3"; }));
+  EXPECT_EQ(moved, 200) << movedSentence.toStdString();
+  for (const Json &p : papersOf(markedDraft)) {
+    EXPECT_EQ(p.value("room", Json()), Json("Hall 3")) << p.dump();
+    EXPECT_EQ(p.value("pass_marks", Json()).is_null() ? 33.0 : p["pass_marks"].get<double>(), 33.0) << p.dump();
+  }
+  const auto [raised, raisedSentence] = put(teacher, sheet(markedDraft), asTheEditorSends([](Json &row) {
+    if (!row.value("subject_id", Json()).is_null()) row["pass_marks"] = 40;
+  }));
+  EXPECT_EQ(raised, 409);
+  EXPECT_TRUE(raisedSentence.contains(u"holds marks already"_s)) << raisedSentence.toStdString();
   EXPECT_EQ(releasedCards(), cardsBefore);
 
   // an exam without marks: the principal, and the class teacher on its own class, set its maxima

@@ -5,12 +5,14 @@
 // decides a student's leave; a report runs for the pages its category belongs to.
 #include "core/access/privilege_tree.h"
 #include "core/app_state.h"
+#include "core/forms/service_calls.h"
 #include "core/records/options.h"
 #include "core/session/secure_storage.h"
 #include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
+#include "features/settings/entity_form_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/feature_groups.h"
 #include "features/shell/module_hub.h"
@@ -658,3 +660,44 @@ TEST_F(OfficeGrantsE2e, AReportRunsForThePagesItsCategoryBelongsTo) {
 }
 
 } // namespace
+
+// Add Employee under the Add Staff page alone, with "Class Teacher Of" chosen: the employee is
+// saved, the section's class teacher is the class-details page's to set, and the form says both,
+// keeps what was typed, and on a second press tries the class teacher again, never a second
+// employee.
+TEST_F(OfficeGrantsE2e, AddEmployeeWhoseClassTeacherIsRefusedSavesOneEmployeeAndKeepsTheForm) {
+  enterDemoSchool("principal");
+  signIn("accountant");
+  const std::vector<TreePage> office = officeWithOnly(staffIdOf(app->session().client), u"employee::/staff/add"_s);
+  ASSERT_EQ(office.size(), 1u);
+  hub->openOffice(office[0]);
+  settleReads();
+  settings::EntityFormScreen *form = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    form = shell->findChild<settings::EntityFormScreen *>();
+    return form && !form->options().value(u"classTeacherOf"_s).isEmpty();
+  }));
+  settleReads();
+  const QString email = u"ravi.das.classteacher@mail.in"_s;
+  const QString section = form->options().value(u"classTeacherOf"_s).first();
+  const std::pair<const char *, Json> typed[] = {
+      {"fullName", "Ravi Das"},         {"phone", "9876501234"},
+      {"email", ss(email)},             {"department", ss(form->options().value(u"department"_s).value(0, u"Science"_s))},
+      {"designation", "Teacher"},       {"joiningDate", "2026-06-01"},
+      {"classTeacherOf", ss(section)}};
+  for (const auto &[key, value] : typed) form->set(QString::fromLatin1(key), value);
+  const auto employees = [&] {
+    int n = 0;
+    for (const Json &s : run(forms::allPages(client->fresh(), u"/api/erp/staff"_s)))
+      if (s.value("email", Json()) == Json(ss(email))) ++n;
+    return n;
+  };
+  for (int press = 1; press <= 2; ++press) {
+    SCOPED_TRACE(press);
+    run(form->submit());
+    EXPECT_EQ(form->error(), u"Employee added — class teacher not set: You don't have access to that."_s);
+    EXPECT_EQ(form->values().value("fullName", Json()), "Ravi Das");
+    EXPECT_EQ(form->values().value("classTeacherOf", Json()), ss(section));
+    EXPECT_EQ(employees(), 1);
+  }
+}

@@ -67,4 +67,10 @@ bool isEmailAddress(const QString &text) {
   return pattern.match(text).hasMatch();
 }
 
+QString madeSignIn(const Json &account) {
+  QString out = formText(account, "email") + u", password "_s + formText(account.value("temp_password", Json()));
+  if (account.value("emailed", Json()) == Json(true)) out += u" (also emailed)"_s;
+  return out;
+}
+
 } // namespace kavrel

@@ -29,4 +29,11 @@ Json profileOf(const Json &record);
 
 bool isEmailAddress(const QString &text); // ^[^\s@]+@[^\s@]+\.[^\s@]+$
 
+// What a part-way add hands its next press (FormProblem::kept), so that press makes neither
+// again: the sign-in account's reply with the `email` it was made for, and the new record's id.
+inline constexpr const char *madeAccountKey = "_madeAccount";
+inline constexpr const char *madeRecordKey = "_madeRecordId";
+// "e-mail, password …" of a made account, and " (also emailed)" when the service sent it.
+QString madeSignIn(const Json &account);
+
 } // namespace kavrel

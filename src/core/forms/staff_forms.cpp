@@ -73,16 +73,23 @@ QCoro::Task<QString> submitCreateStaff(KavrelApi &api, FormValues v) {
   const QString classTeacherOf = formText(v, "classTeacherOf");
   if (!classTeacherOf.isEmpty()) sectionId = co_await resolveSectionId(api, classTeacherOf);
 
-  const bool withLogin = formFlag(v, "enableLogin");
-  Json account = Json::object();
-  if (withLogin) {
+  // A press after one that stopped part-way goes on from what that one made: its account and
+  // its staff record stand, and only the steps after them run again.
+  const Json madeAccount = v.value(madeAccountKey, Json());
+  const QString madeStaff = formText(v, madeRecordKey);
+  const bool withLogin = madeAccount.is_object() || formFlag(v, "enableLogin");
+  Json account = madeAccount.is_object() ? madeAccount : Json::object();
+  if (withLogin && !madeAccount.is_object()) {
     Json member{{"email", ss(email)},
                 {"full_name", ss(fullName)},
                 {"role", ss(memberRoleFor(formText(v, "role"), formText(v, "designation")))}};
     const QString password = formText(v, "password");
     if (!password.isEmpty()) member["password"] = ss(password);
     account = co_await forms::addMember(api.client, member);
+    if (!account.is_object()) account = Json::object();
+    account["email"] = ss(email);
   }
+  const QString loginEmail = withLogin ? formText(account, "email") : QString();
 
   Json body = Json::object();
   if (account.contains("user_id") && !account["user_id"].is_null()) body["user_id"] = account["user_id"];
@@ -116,18 +123,34 @@ QCoro::Task<QString> submitCreateStaff(KavrelApi &api, FormValues v) {
   profile["enableLogin"] = withLogin;
   const QString shown = formText(v, "status");
   profile["displayStatus"] = ss(shown.isEmpty() ? u"Active"_s : shown);
-  if (withLogin) profile["loginEmail"] = ss(email);
+  if (withLogin) profile["loginEmail"] = ss(loginEmail);
   body["profile"] = profile;
 
-  Json created = co_await forms::createStaff(api.client, body);
-  if (sectionId && created.contains("id") && !created["id"].is_null())
-    co_await makeClassTeacher(api.client, *sectionId, textOf(created["id"]));
-
-  if (!withLogin) co_return u"Employee added"_s;
-  QString message = u"Employee added — sign-in "_s + email + u", password "_s +
-                    formText(account.value("temp_password", Json()));
-  if (account.value("emailed", Json()) == Json(true)) message += u" (also emailed)"_s;
-  co_return message;
+  Json made = Json::object();
+  if (withLogin) made[madeAccountKey] = account;
+  QString staffId = madeStaff;
+  if (staffId.isEmpty()) {
+    try {
+      const Json created = co_await forms::createStaff(api.client, body);
+      staffId = formText(created.is_object() ? created.value("id", Json()) : Json());
+    } catch (const ApiError &e) {
+      // the account stands without a record: its sign-in is said now, as it is shown only once
+      if (!withLogin) throw;
+      throw FormProblem(u"Could not add the employee: "_s + e.message + u" The sign-in was made: "_s +
+                            madeSignIn(account) + u". Press Add Employee again to add the employee."_s,
+                        made);
+    }
+  }
+  made[madeRecordKey] = ss(staffId);
+  const QString added = withLogin ? u"Employee added — sign-in "_s + madeSignIn(account) : u"Employee added"_s;
+  if (sectionId && !staffId.isEmpty()) {
+    try {
+      co_await makeClassTeacher(api.client, *sectionId, staffId);
+    } catch (const ApiError &e) {
+      throw FormProblem(added + u" — class teacher not set: "_s + e.message, made);
+    }
+  }
+  co_return added;
 }
 
 QCoro::Task<QString> submitUpdateStaff(KavrelApi &api, FormValues v) {

@@ -53,12 +53,19 @@ QCoro::Task<QString> submitCreateStudent(KavrelApi &api, FormValues v) {
   const std::optional<QString> sectionId = co_await resolveSectionId(api, formText(v, "section"), className);
 
   const QString email = formText(v, "email");
-  Json account = Json::object();
-  const bool withLogin = isEmailAddress(email);
-  if (withLogin) {
+  // A press after one that stopped part-way goes on from what that one made: its account and
+  // its student stand, and only the steps after them run again.
+  const Json madeAccount = v.value(madeAccountKey, Json());
+  const QString madeStudent = formText(v, madeRecordKey);
+  const bool withLogin = madeAccount.is_object() || isEmailAddress(email);
+  Json account = madeAccount.is_object() ? madeAccount : Json::object();
+  if (withLogin && !madeAccount.is_object()) {
     Json member{{"email", ss(email)}, {"full_name", ss(name)}, {"role", "student"}};
     account = co_await forms::addMember(api.client, member);
+    if (!account.is_object()) account = Json::object();
+    account["email"] = ss(email);
   }
+  const QString loginEmail = withLogin ? formText(account, "email") : QString();
 
   Json body = Json::object();
   if (account.contains("user_id") && !account["user_id"].is_null()) body["user_id"] = account["user_id"];
@@ -73,8 +80,8 @@ QCoro::Task<QString> submitCreateStudent(KavrelApi &api, FormValues v) {
   body["status"] = "active";
   Json profile = Json::object();
   if (withLogin) {
-    profile["loginEmail"] = ss(email);
-    profile["username"] = ss(email);
+    profile["loginEmail"] = ss(loginEmail);
+    profile["username"] = ss(loginEmail);
   }
   for (const char *key :
        {"phone",        "email",        "bloodGroup", "feePlan",   "fatherName", "motherName", "guardianName",
@@ -82,9 +89,30 @@ QCoro::Task<QString> submitCreateStudent(KavrelApi &api, FormValues v) {
         "apaar",        "prevSchool",   "prevClass",  "prevYear",  "prevMarks",  "remarks"})
     profile[key] = ss(formText(v, key));
   body["profile"] = profile;
-  co_await forms::createStudent(api.client, body);
+  Json made = Json::object();
+  if (withLogin) made[madeAccountKey] = account;
+  made[madeRecordKey] = ss(madeStudent);
+  if (madeStudent.isEmpty()) {
+    try {
+      const Json created = co_await forms::createStudent(api.client, body);
+      made[madeRecordKey] = ss(formText(created.is_object() ? created.value("id", Json()) : Json()));
+    } catch (const ApiError &e) {
+      // the account stands without a student: its sign-in is said now, as it is shown only once
+      if (!withLogin) throw;
+      throw FormProblem(u"Could not admit the student: "_s + e.message + u" The sign-in was made: "_s +
+                            madeSignIn(account) + u". Press Admit Student again to add the student."_s,
+                        made);
+    }
+  }
+  const QString admitted = withLogin ? u"Student admitted — sign-in "_s + madeSignIn(account) : u"Student admitted"_s;
 
-  if (sectionId) co_await resequenceSectionRolls(api, *sectionId);
+  if (sectionId) {
+    try {
+      co_await resequenceSectionRolls(api, *sectionId);
+    } catch (const ApiError &e) {
+      throw FormProblem(admitted + u" — rolls not renumbered: "_s + e.message, made);
+    }
+  }
 
   // the admissions register is a record of the admission, never a reason to fail it
   Json admission{{"applicant_name", ss(name)}};
@@ -101,11 +129,7 @@ QCoro::Task<QString> submitCreateStudent(KavrelApi &api, FormValues v) {
   } catch (const std::exception &) {
   }
 
-  if (!withLogin) co_return u"Student admitted"_s;
-  QString message = u"Student admitted — sign-in "_s + email + u", password "_s +
-                    formText(account.value("temp_password", Json()));
-  if (account.value("emailed", Json()) == Json(true)) message += u" (also emailed)"_s;
-  co_return message;
+  co_return admitted;
 }
 
 QCoro::Task<QString> submitUpdateStudent(KavrelApi &api, FormValues v) {

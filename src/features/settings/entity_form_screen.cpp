@@ -320,11 +320,13 @@ QCoro::Task<void> EntityFormScreen::submit() {
   syncButton();
   std::optional<QString> failure;
   QString said;
+  Json kept = Json::object();
   try {
     KavrelApi api(onceParts(this, *client));
     said = co_await form_.submit(api, sending);
   } catch (const FormProblem &p) {
     failure = p.message;
+    kept = p.kept;
   } catch (const ApiError &e) {
     failure = e.message;
   } catch (...) {
@@ -335,6 +337,8 @@ QCoro::Task<void> EntityFormScreen::submit() {
   saving_ = false;
   syncButton();
   if (failure) {
+    // what the press saved before it stopped goes with the next press, so nothing is made twice
+    for (auto it = kept.begin(); it != kept.end(); ++it) values_[it.key()] = it.value();
     error_ = failure;
     errorBox_->setText(*failure);
     errorBox_->show();

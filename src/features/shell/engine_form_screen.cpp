@@ -143,16 +143,25 @@ private:
     QPointer<EngineFormScreen> self(this);
     submitButton_->setEnabled(false);
     QString said;
+    Json sending = current();
+    for (auto it = carried_.begin(); it != carried_.end(); ++it) sending[it.key()] = it.value();
+    bool saved = false;
+    Json kept = Json::object();
     try {
       KavrelApi api(scope->session->client);
       Submit submit = submit_;
-      said = co_await submit(api, current());
+      said = co_await submit(api, sending);
+      saved = true;
     } catch (const FormProblem &p) {
       said = p.message;
+      kept = p.kept;
     } catch (const ApiError &e) {
       said = e.message;
     }
     if (!self) co_return;
+    // what a press saved before it stopped goes with the next press; a whole save ends it
+    if (saved) carried_ = Json::object();
+    for (auto it = kept.begin(); it != kept.end(); ++it) carried_[it.key()] = it.value();
     submitButton_->setEnabled(true);
     if (!said.isEmpty()) showSnack(this, said);
   }
@@ -164,6 +173,7 @@ private:
   QPushButton *submitButton_;
   std::vector<std::pair<SettingField, QWidget *>> inputs_;
   Json values_ = Json::object();
+  Json carried_ = Json::object();
 };
 
 } // namespace
@@ -179,7 +189,7 @@ QWidget *entityFormScreen(const EntityForm &form, EngineFormScreen::Load load) {
   return new EngineFormScreen(
       u"entityFormScreen"_s, form.title, form.subtitle, form.submitLabel, form.fields(), std::move(load),
       [form](KavrelApi &api, Json values) -> QCoro::Task<QString> {
-        if (std::optional<QString> missing = missingFieldsMessage(form, values)) co_return *missing;
+        if (std::optional<QString> missing = missingFieldsMessage(form, values)) throw FormProblem(*missing);
         co_return co_await form.submit(api, values);
       });
 }

@@ -136,6 +136,57 @@ TEST_F(StaffFlow, CreateWithLoginAndClassTeacher) {
   EXPECT_EQ(bodies("PATCH", u"/api/erp/sections/s5b"_s).at(0), Json({{"class_teacher_id", "st9"}}));
 }
 
+// A press that stops after the account or the record was made says what stands and hands it to
+// the next press, which makes neither again and runs only the steps after them.
+struct PartWay {
+  const char *stops;
+  QByteArray method;
+  QString path;
+  Json refusal;
+  int status;
+  QString said;
+  QStringList retried;
+};
+const QString addedWithSignIn = u"Employee added — sign-in asha@school.in, password Tmp123 (also emailed)"_s;
+const PartWay partWays[] = {
+    {"AtTheClassTeacher", "PATCH", u"/api/erp/sections/s5b"_s, Json{{"detail", "no"}}, 403,
+     addedWithSignIn + u" — class teacher not set: You don't have access to that."_s, {u"PATCH /api/erp/sections/s5b"_s}},
+    {"AtTheRecord", "POST", u"/api/erp/staff"_s, Json{{"detail", "Employee code taken."}}, 422,
+     u"Could not add the employee: Employee code taken. The sign-in was made: asha@school.in, password Tmp123 (also "
+     "emailed). Press Add Employee again to add the employee."_s,
+     {u"POST /api/erp/staff"_s, u"PATCH /api/erp/sections/s5b"_s}},
+};
+struct StaffPartWay : FormsFixture, ::testing::WithParamInterface<PartWay> {};
+
+TEST_P(StaffPartWay, TheNextPressGoesOnFromWhatItMade) {
+  const PartWay &c = GetParam();
+  scriptSchool(*this);
+  on("POST", u"/api/tenancy/schools/me/members"_s, Json{{"user_id", "u1"}, {"temp_password", " Tmp123 "}, {"emailed", true}});
+  on(c.method, c.path, c.refusal, c.status); // the first answer to this step, then the one after it
+  on("POST", u"/api/erp/staff"_s, Json{{"id", "st9"}});
+  on("PATCH", u"/api/erp/sections/s5b"_s, Json::object());
+  Json v = goodStaff();
+  v["enableLogin"] = true;
+  v["classTeacherOf"] = "Class 5 · B";
+  Json kept;
+  try {
+    submit(u"/staff/add"_s, v);
+    ADD_FAILURE() << "the press did not stop";
+  } catch (const FormProblem &p) {
+    EXPECT_EQ(p.message, c.said);
+    kept = p.kept;
+  }
+  // the screen hands the kept values to the next press
+  for (auto it = kept.begin(); it != kept.end(); ++it) v[it.key()] = it.value();
+  const qsizetype before = trail().size();
+  EXPECT_EQ(submit(u"/staff/add"_s, v), addedWithSignIn);
+  EXPECT_EQ(trail().mid(before).filter(QRegularExpression(u"^(POST|PATCH)"_s)), c.retried);
+  EXPECT_EQ(fake->count("POST", u"/api/tenancy/schools/me/members"_s), 1);
+  EXPECT_EQ(bodies("PATCH", u"/api/erp/sections/s5b"_s).back(), Json({{"class_teacher_id", "st9"}}));
+}
+INSTANTIATE_TEST_SUITE_P(Stops, StaffPartWay, ::testing::ValuesIn(partWays),
+                         [](const auto &info) { return std::string(info.param.stops); });
+
 TEST_F(StaffFlow, WrongClassTeacherLabelCreatesNoAccount) {
   scriptSchool(*this);
   Json v = goodStaff();

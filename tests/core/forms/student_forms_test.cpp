@@ -49,6 +49,36 @@ TEST_F(StudentFlow, AdmissionRenumbersTheSectionAndRecordsTheAdmission) {
   EXPECT_LT(t.indexOf(u"PATCH /api/erp/students/c"_s), t.indexOf(u"POST /api/erp/admissions"_s));
 }
 
+// The renumbering refused after the student was made: the sentence says the student stands, and
+// the next press renumbers again and records the admission, with no second account or student.
+TEST_F(StudentFlow, AdmissionStoppedAtTheRenumberingGoesOnWithoutASecondStudent) {
+  scriptSchool(*this);
+  on("POST", u"/api/tenancy/schools/me/members"_s, Json{{"user_id", "u5"}, {"temp_password", "Pw1"}});
+  on("POST", u"/api/erp/students"_s, Json{{"id", "n1"}});
+  get(u"/api/erp/students?section_id=s5b&limit=100&offset=0"_s,
+      Json{{"items", Json::array({student("b", "Bina", "Rao", "1"), student("n1", "Aarav", "Shah", "7")})}});
+  on("PATCH", u"/api/erp/students/n1"_s, Json{{"detail", "no"}}, 403);
+  on("PATCH", u"/api/erp/students/n1"_s, Json::object());
+  on("PATCH", u"/api/erp/students/b"_s, Json::object());
+  on("POST", u"/api/erp/admissions"_s, Json::object());
+  Json v{{"name", "Aarav Shah"}, {"email", "aarav@mail.in"}, {"className", "Class 5"}, {"section", "Section B"}};
+  Json kept;
+  try {
+    submit(u"/admissions/start"_s, v);
+    ADD_FAILURE() << "the press did not stop";
+  } catch (const FormProblem &p) {
+    EXPECT_EQ(p.message, u"Student admitted — sign-in aarav@mail.in, password Pw1 — rolls not renumbered: You don't have access to that."_s);
+    kept = p.kept;
+  }
+  EXPECT_EQ(fake->count("POST", u"/api/erp/admissions"_s), 0);
+  for (auto it = kept.begin(); it != kept.end(); ++it) v[it.key()] = it.value();
+  EXPECT_EQ(submit(u"/admissions/start"_s, v), u"Student admitted — sign-in aarav@mail.in, password Pw1"_s);
+  EXPECT_EQ(fake->count("POST", u"/api/tenancy/schools/me/members"_s), 1);
+  EXPECT_EQ(fake->count("POST", u"/api/erp/students"_s), 1);
+  EXPECT_EQ(fake->count("PATCH", u"/api/erp/students/n1"_s), 2);
+  EXPECT_EQ(fake->count("POST", u"/api/erp/admissions"_s), 1);
+}
+
 TEST_F(StudentFlow, AdmissionWithoutClassOrValidEmailSendsOnlyTheRecords) {
   on("POST", u"/api/erp/students"_s, Json{{"id", "n1"}});
   on("POST", u"/api/erp/admissions"_s, Json::object());

@@ -37,7 +37,8 @@ EntityForm form(std::shared_ptr<Submitted> got) {
                  {}}};
   f.submit = [got](KavrelApi &, FormValues v) -> QCoro::Task<QString> {
     got->values.push_back(v);
-    if (got->fail) throw FormProblem(u"That phone is taken."_s);
+    // what a part-way press made goes with the next press
+    if (got->fail) throw FormProblem(u"That phone is taken."_s, Json{{"_made", "r1"}});
     co_return u"Employee added"_s;
   };
   return f;
@@ -88,6 +89,12 @@ TEST_F(EntityScreen, RequiredFieldsFirstThenACreateStartsClean) {
   EXPECT_EQ(lastSnack(), u"Employee added"_s);
   EXPECT_EQ(w->values()["name"], ""); // ready for the next record
   EXPECT_FALSE(w->error());
+  EXPECT_EQ(got->values[1]["_made"], "r1");
+  w->set(u"name"_s, "Ravi");
+  w->set(u"phone"_s, "9876543211");
+  test::run(w->submit());
+  ASSERT_EQ(got->values.size(), 3u);
+  EXPECT_FALSE(got->values[2].contains("_made")); // a whole save ends what it carried
 }
 
 TEST_F(EntityScreen, AnEditStartsFromItsValuesAndSaysItSaved) {
