@@ -12,6 +12,10 @@ QString accountRefusal(Service &s, const QString &userId, const QString &school,
 // Fails 409 with that sentence when there is one.
 void requireOwnAccount(Service &s, const QString &userId, const QString &school, const QStringList &rolesHere = {});
 
+// Keeps `school` as the school that made the login: it alone resets or switches it off once other
+// schools link the same e-mail. A login that has a home keeps it.
+void recordLoginHome(Service &s, const QString &userId, const QString &school);
+
 // Fails 409 when the user is the platform's own account: it joins no school, as member or parent.
 void refusePlatformAccount(Service &s, const QString &userId);
 

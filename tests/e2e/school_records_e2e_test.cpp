@@ -383,6 +383,52 @@ TEST_F(StudentRowsE2e, ALoginIsHandedOverOnceRenewedAndTakenAwayWithTheRecordKep
   EXPECT_EQ(roleAfterSignIn(username, qs(again["password"])), u"student"_s);
 }
 
+// A pupil record names as its login only one this school made for a pupil (New Admission's) that no
+// other pupil holds: another school's owner, a teacher or a second pupil's login is refused, and
+// the refused record is not stored.
+TEST_F(StudentRowsE2e, APupilRecordNamesOnlyAPupilsLoginTheSchoolMade) {
+  ApiClient &office = as("principal");
+  const auto userOf = [&](const QString &email) {
+    client->setToken(qs(login(email, demoPassword())["access_token"]));
+    return test::run(client->fresh().get(u"/api/auth/me"_s))["id"];
+  };
+  const Json pupil = test::run(office.post(u"/api/tenancy/schools/me/members"_s,
+                                           Json{{"email", "fresh.pupil@family.example"}, {"full_name", "Fresh Pupil"}, {"role", "student"}}));
+  const Json record{{"first_name", "Fresh"}, {"admission_no", "LINK-001"}};
+  const std::pair<const char *, Json> others[] = {{"another school's owner", userOf(u"owner@greenvalley.example"_s)},
+                                                  {"a teacher of this school", userOf(demoEmail("teacher"))},
+                                                  {"the platform's account", userOf(u"superadmin@demo.kavrel.example"_s)},
+                                                  {"a pupil's login with a record", userOf(demoEmail("student"))},
+                                                  {"no account at all", Json("no-such-user")}};
+  for (const auto &[what, user] : others) {
+    SCOPED_TRACE(what);
+    Json body = record;
+    body["user_id"] = user;
+    const ApiError refused = failureOf(office.post(u"/api/erp/students"_s, body));
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_TRUE(refused.message.contains(u"cannot name it"_s)) << refused.message.toStdString();
+  }
+  Json typed = record;
+  typed["user_id"] = 5;
+  EXPECT_EQ(failureOf(office.post(u"/api/erp/students"_s, typed)).status, 422);
+
+  // the login New Admission made: the number none of the refused ones took
+  Json body = record;
+  body["user_id"] = pupil["user_id"];
+  const Json made = test::run(office.post(u"/api/erp/students"_s, body));
+  EXPECT_EQ(made["user_id"], pupil["user_id"]);
+  // and no second record, nor an edit of another, takes it; the record's own stays
+  body["admission_no"] = "LINK-002";
+  EXPECT_EQ(failureOf(office.post(u"/api/erp/students"_s, body)).status, 409);
+  const QString bare = qs(loginless(office)["id"]);
+  EXPECT_EQ(failureOf(office.patch(u"/api/erp/students/"_s + bare, Json{{"user_id", pupil["user_id"]}})).status, 409);
+  EXPECT_TRUE(student(office, bare)["user_id"].is_null());
+  EXPECT_EQ(failureOf(office.patch(u"/api/erp/students/"_s + qs(made["id"]), Json{{"user_id", userOf(demoEmail("teacher"))}})).status,
+            409);
+  test::run(office.patch(u"/api/erp/students/"_s + qs(made["id"]), Json{{"user_id", pupil["user_id"]}, {"roll_no", "7"}}));
+  EXPECT_EQ(student(office, qs(made["id"]))["user_id"], pupil["user_id"]);
+}
+
 TEST_F(StudentRowsE2e, TheSchoolsEmailOfAStudentIsTheirLogin) {
   ApiClient &office = as("principal");
   const QString id = qs(loginless(office)["id"]);
