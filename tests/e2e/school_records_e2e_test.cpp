@@ -119,6 +119,20 @@ TEST_F(SchoolRecordsE2e, AHeldBackExamShowsNoResults) {
   EXPECT_NE(held["result_status"], "published");
   EXPECT_EQ(nothing["published"], false);
   EXPECT_TRUE(nothing["subjects"].empty());
+
+  // an edit of an open exam keeps its fields' kinds: refused whole, the exam stays in its section
+  const auto open = std::find_if(exams.begin(), exams.end(), [](const Json &e) {
+    return e["result_status"] != "published" && e.value("marks_locked_at", Json()).is_null();
+  });
+  ASSERT_NE(open, exams.end());
+  const QString openId = qs((*open)["id"]);
+  for (const Json &wrong : {Json{{"section_id", Json::array()}}, Json{{"section_id", "no-such-section"}}, Json{{"name", 5}},
+                            Json{{"name", " "}}, Json{{"is_enabled", "no"}}, Json{{"start_date", 20250101}}}) {
+    SCOPED_TRACE(wrong.dump());
+    EXPECT_EQ(failureOf(office.fresh().patch(u"/api/erp/exams/"_s + openId, wrong)).status, 422);
+  }
+  const auto still = ApiClient::items(test::run(office.fresh().get(u"/api/erp/exams?limit=100&section_id="_s + f.sectionId)));
+  EXPECT_TRUE(std::any_of(still.begin(), still.end(), [&](const Json &e) { return qs(e["id"]) == openId && e["name"] == (*open)["name"]; }));
 }
 
 TEST_F(SchoolRecordsE2e, ADateSheetThePrincipalPublishesReachesTheFamily) {
