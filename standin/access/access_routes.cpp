@@ -3,7 +3,7 @@
 // password, shown once in the reply), changing a member's role or status, and resetting an
 // invitation with a fresh temporary password. Also the parents' logins: found by class or phone,
 // created, given a new password, switched on and off; the pupils' logins; and the employee list's
-// new password and role sync. None of them changes an account that signs in elsewhere.
+// new password and role sync. None of them changes a login another school made, or the platform's.
 #include "service/db.h"
 #include "access/accounts.h"
 #include "auth/passwords.h"

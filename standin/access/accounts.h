@@ -1,7 +1,8 @@
 #pragma once
 // Whose an account is, as a school's office sees it. An office sets a password for, or switches
-// off, only an account that signs in nowhere but this school (and, where `rolesHere` names roles,
-// only in those roles here); anything wider belongs to its owner or to the platform.
+// off, only a login its school made (or, for one with no maker kept, one that signs in nowhere
+// but this school), and where `rolesHere` names roles, only one in those roles here; another
+// school that links the same e-mail holds its own membership and nothing more.
 #include "service/routes.h"
 
 namespace kavrel::standin {

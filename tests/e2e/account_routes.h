@@ -2,8 +2,9 @@
 // Every route of a school's office that sets a password, switches a login or names a login's
 // e-mail, tried by one member of the school (the sender) with the e-mail of an account that signs
 // in elsewhere, and that account read back by signing in as it: its own password, its sessions
-// and its schools stand, and no password the sender was handed signs in. A route whose page the
-// sender is not given is refused it (403) before it reaches the account.
+// and its schools stand, and no password the sender was handed signs in; a login the routes linked
+// here is still reset by the school that made it. A route whose page the sender is not given is
+// refused it (403) before it reaches the account.
 #include "e2e/added_members.h"
 #include "e2e/sign_ins.h"
 
