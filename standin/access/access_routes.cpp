@@ -3,7 +3,7 @@
 // password, shown once in the reply), changing a member's role or status, and resetting an
 // invitation with a fresh temporary password. Also the parents' logins: found by class or phone,
 // created, given a new password, switched on and off; the pupils' logins; and the employee list's
-// new password and role sync. None of them changes an account that signs in elsewhere.
+// new password and role sync. None of them changes a login another school made, or the platform's.
 #include "service/db.h"
 #include "access/accounts.h"
 #include "auth/passwords.h"
@@ -26,6 +26,15 @@ const QStringList kStatuses{u"active"_s, u"invited"_s, u"suspended"_s};
 void ensureAccessTables(Db &db) {
   db.run(u"CREATE TABLE IF NOT EXISTS member_details (membership_id TEXT PRIMARY KEY, department TEXT, "
          "designation TEXT, joined_at TEXT)"_s);
+}
+
+// The school that made the login; empty for the platform's.
+QString loginHome(Service &s, const QString &userId) {
+  return s.db.scalar(u"SELECT school_id FROM login_homes WHERE user_id = ?"_s, {userId}).toString();
+}
+
+bool signsInElsewhere(Service &s, const QString &userId, const QString &school) {
+  return s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id <> ?"_s, {userId, school}).isValid();
 }
 
 // The principal of `school`, or a platform administrator.
@@ -124,6 +133,8 @@ Reply createMember(Service &s, const Request &r) {
       s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
                {userId, email, name.isEmpty() ? QVariant() : QVariant(name), QString::fromLatin1(digest.salt),
                 QString::fromLatin1(digest.hash)});
+      // one the platform's console adds is the platform's, as the schools' owners it makes
+      if (!byPlatform(s, r)) recordLoginHome(s, userId, school);
     }
     if (s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = ?"_s, {userId, school, role}).isValid())
       fail(409, u"That person already holds this role in the school."_s);
@@ -240,6 +251,7 @@ Reply setMemberPassword(Service &s, const Request &r) {
     s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
              {userId, email, nullable(optionalText(body, "full_name")), QString::fromLatin1(digest.salt),
               QString::fromLatin1(digest.hash)});
+    recordLoginHome(s, userId, school);
     s.db.run(u"INSERT INTO memberships (id, user_id, school_id, role, status) VALUES (?, ?, ?, ?, 'active')"_s,
              {newId(), userId, school, role});
     s.db.run(u"UPDATE staff SET user_id = ? WHERE id = ? AND user_id IS NULL"_s, {userId, staffId});
@@ -366,6 +378,7 @@ Reply createParentLogin(Service &s, const Request &r) {
       userId = newId();
       s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
                {userId, login, name, QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash)});
+      recordLoginHome(s, userId, *r.who().schoolId);
     }
     if (!s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'parent'"_s,
                      {userId, *r.who().schoolId}).isValid())
@@ -406,8 +419,9 @@ Reply toggleParentLogin(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   s.db.run(u"UPDATE memberships SET status = ? WHERE user_id = ? AND school_id = ? AND role = 'parent'"_s,
            {active ? u"active"_s : u"suspended"_s, userId, school});
-  // a login the school alone holds is switched whole; one that signs in elsewhere only here
-  const bool whole = accountRefusal(s, userId, school, kParentRole).isEmpty();
+  // a login the school alone holds is switched whole; one that signs in elsewhere only here, even
+  // by the school that made it, so that the other school's member keeps signing in there
+  const bool whole = accountRefusal(s, userId, school, kParentRole).isEmpty() && !signsInElsewhere(s, userId, school);
   if (whole) s.db.run(u"UPDATE users SET is_active = ? WHERE id = ?"_s, {active ? 1 : 0, userId});
   if (!active) {
     if (whole) s.tokens.endSessions(userId);
@@ -483,6 +497,7 @@ Reply createStudentLogin(Service &s, const Request &r) {
     setAccountPassword(s, userId, password);
     s.db.run(u"UPDATE users SET is_active = 1, full_name = ? WHERE id = ?"_s, {name, userId});
   }
+  recordLoginHome(s, userId, school);
   // the admission number signs in too, where no other member of the school holds it
   const bool numberFree = !s.db.scalar(u"SELECT 1 FROM memberships WHERE school_id = ? AND login_id = ?"_s,
                                        {school, st.admissionNo})
@@ -515,11 +530,29 @@ Reply resetStudentPassword(Service &s, const Request &r) {
 } // namespace
 
 // ---- whose an account is ----------------------------------------------------------------------
+void recordLoginHome(Service &s, const QString &userId, const QString &school) {
+  s.db.run(u"INSERT OR IGNORE INTO login_homes (user_id, school_id) VALUES (?, ?)"_s, {userId, school});
+}
+
+void seedLoginHomes(Db &db) {
+  db.run(u"INSERT OR IGNORE INTO login_homes (user_id, school_id) "
+         "SELECT m.user_id, m.school_id FROM memberships m JOIN users u ON u.id = m.user_id "
+         "WHERE u.is_superadmin = 0 AND m.rowid = (SELECT MIN(f.rowid) FROM memberships f WHERE f.user_id = m.user_id) "
+         "AND m.school_id IN (SELECT id FROM schools WHERE slug IN ('kavreldemo', 'kavrelcollege'))"_s);
+}
+
 QString accountRefusal(Service &s, const QString &userId, const QString &school, const QStringList &rolesHere) {
   if (s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {userId}).toInt() == 1)
     return u"This e-mail is the platform administrator's own account. A school cannot set its password or switch it "
            "off; the platform resets a platform account."_s;
-  if (s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id <> ?"_s, {userId, school}).isValid())
+  const QString home = loginHome(s, userId);
+  if (!home.isEmpty() && home != school) {
+    const QString maker = s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {home}).toString();
+    return u"This e-mail is a login that "_s + maker + u" made, so only "_s + maker +
+           u" sets its password or switches it off; this school keeps its own membership of it. The person changes "
+           "their own password (Change password on their account, or \"Forgot Password?\" on the sign-in screen)."_s;
+  }
+  if (home.isEmpty() && signsInElsewhere(s, userId, school))
     return u"This e-mail also signs in to another school or college, so this school cannot set its password or switch "
            "it off there. The person changes their own password (Change password on their account, or \"Forgot "
            "Password?\" on the sign-in screen)."_s;

@@ -1,7 +1,8 @@
 #pragma once
 // Whose an account is, as a school's office sees it. An office sets a password for, or switches
-// off, only an account that signs in nowhere but this school (and, where `rolesHere` names roles,
-// only in those roles here); anything wider belongs to its owner or to the platform.
+// off, only a login its school made (or, for one with no maker kept, one that signs in nowhere
+// but this school), and where `rolesHere` names roles, only one in those roles here; another
+// school that links the same e-mail holds its own membership and nothing more.
 #include "service/routes.h"
 
 namespace kavrel::standin {
@@ -11,6 +12,10 @@ namespace kavrel::standin {
 QString accountRefusal(Service &s, const QString &userId, const QString &school, const QStringList &rolesHere = {});
 // Fails 409 with that sentence when there is one.
 void requireOwnAccount(Service &s, const QString &userId, const QString &school, const QStringList &rolesHere = {});
+
+// Keeps `school` as the school that made the login: it alone resets or switches it off once other
+// schools link the same e-mail. A login that has a home keeps it.
+void recordLoginHome(Service &s, const QString &userId, const QString &school);
 
 // Fails 409 when the user is the platform's own account: it joins no school, as member or parent.
 void refusePlatformAccount(Service &s, const QString &userId);

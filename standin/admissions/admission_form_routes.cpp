@@ -73,6 +73,7 @@ Reply addMember(Service &s, const Request &r) {
     s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
              {userId, email, optionalText(body, "full_name").value_or(QString()), QString::fromLatin1(digest.salt),
               QString::fromLatin1(digest.hash)});
+    recordLoginHome(s, userId, school);
     reply["temp_password"] = str(password);
   }
   s.db.run(u"INSERT INTO memberships (id, user_id, school_id, role, status) VALUES (?, ?, ?, ?, 'active')"_s,

@@ -342,7 +342,13 @@ Reply admissionsSummary(Service &s, const Request &r) {
   return {200, reply};
 }
 
-void checkAdmission(const Json &body, bool creating) {
+void checkAdmission(Service &s, const QString &school, const Json &body, bool creating) {
+  if (body.contains("applicant_name")) optionalText(body, "applicant_name");
+  // the pupil an admission enrolled is one of this school's records, and no other
+  if (const std::optional<QString> pupil = optionalText(body, "enrolled_student_id");
+      pupil && !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, *pupil}).isValid())
+    invalid(422, u"enrolled_student_id names no student of this school."_s, u"invalid_field"_s,
+            Json{{"field", "enrolled_student_id"}});
   if ((creating || body.contains("applicant_name")) && textAdmission(body, "applicant_name").trimmed().isEmpty())
     invalid(422, u"applicant_name is required."_s, u"missing_field"_s, Json{{"field", "applicant_name"}});
   if (body.contains("stage") && !body["stage"].is_null() && !stages.contains(textAdmission(body, "stage")))
@@ -362,7 +368,7 @@ Reply createAdmission(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
-  checkAdmission(body, true);
+  checkAdmission(s, school, body, true);
   Json row = Json::object();
   row["application_no"] = str(nextApplicationNo(s, school));
   for (auto it = body.begin(); it != body.end(); ++it)
@@ -382,7 +388,7 @@ Reply updateAdmission(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
-  checkAdmission(body, false);
+  checkAdmission(s, school, body, false);
   Json row = oneOf(s, school, admissionKind, r.params[0], u"Application not found."_s);
   patchInto(row, body);
   saveDoc(s, school, admissionKind, r.params[0], row);

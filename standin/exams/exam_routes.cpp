@@ -171,6 +171,14 @@ Reply updateExam(Service &s, const Request &r) {
         fail(409, u"The results of "_s + textOf(exam.value("name", Json())) +
                       u" are published or locked: its class, term, days and the rest stay as they are until the principal "
                       "holds the results back on the Publish Results page."_s);
+  // the exam's own fields keep their kinds, as the create gives them
+  if (body.contains("name") && requiredText(body, "name").trimmed().isEmpty())
+    invalid(422, u"Give the exam a name."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  if (const auto section = optionalText(body, "section_id"); section && !section->isEmpty()) sectionClass(s, schoolExam(r), *section);
+  for (const char *key : {"class_id", "class_year_detail_id", "academic_year_id", "exam_term", "exam_type", "subject_scope",
+                          "grading_scheme_id", "coordinator_id", "start_date", "end_date"})
+    optionalText(body, key);
+  for (const char *key : {"is_enabled", "marks_include"}) optionalFlag(body, key, false);
   for (auto it = body.begin(); it != body.end(); ++it) {
     if (it.key() == "id" || it.key() == "created_at" || it.key() == "created_by") continue;
     exam[it.key()] = it.value();

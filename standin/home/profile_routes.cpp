@@ -94,6 +94,28 @@ std::optional<QString> knownSection(Service &s, const QString &school, const Jso
   return section;
 }
 
+// The login a pupil record names: one this school made for a pupil (New Admission's), which signs
+// in nowhere but as a pupil here and is no other pupil's. Anyone else's account is refused, so no
+// record can hand a pupil's login, or a pupil's records, to someone else.
+std::optional<QString> pupilLogin(Service &s, const QString &school, const Json &body, const QString &studentId = {}) {
+  const std::optional<QString> named = optionalText(body, "user_id");
+  if (!named || named->trimmed().isEmpty()) return std::nullopt;
+  const QString userId = named->trimmed();
+  const bool made = s.db.scalar(u"SELECT 1 FROM login_homes WHERE user_id = ? AND school_id = ?"_s, {userId, school}).isValid() &&
+                    s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s,
+                                {userId, school})
+                        .isValid() &&
+                    !s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND (school_id <> ? OR role <> 'student')"_s,
+                                 {userId, school})
+                         .isValid();
+  const bool taken = s.db.scalar(u"SELECT 1 FROM students WHERE user_id = ? AND id IS NOT ?"_s, {userId, studentId}).isValid();
+  if (!made || taken)
+    invalid(409, u"That account is not a pupil's login this school made, or another pupil already signs in with it, so "
+                 "this record cannot name it. Use \"Create login\" on the student to make the pupil's own login."_s,
+            u"account_elsewhere"_s, Json{{"field", "user_id"}});
+  return userId;
+}
+
 Reply createStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -106,11 +128,12 @@ Reply createStudent(Service &s, const Request &r) {
   if (s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND admission_no = ?"_s, {schoolProfile(r), admissionNo}).toInt() > 0)
     invalid(409, u"Admission number "_s + admissionNo + u" is already taken."_s, u"duplicate"_s, Json{{"field", "admission_no"}});
   const std::optional<QString> section = knownSection(s, schoolProfile(r), body);
+  const std::optional<QString> login = pupilLogin(s, schoolProfile(r), body);
   const QString id = newId();
   const Json profile = body.contains("profile") && body["profile"].is_object() ? body["profile"] : Json::object();
   s.db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, "
            "section_id, status, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
-           {id, schoolProfile(r), nullable(optionalText(body, "user_id")), admissionNo, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
+           {id, schoolProfile(r), nullable(login), admissionNo, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
             nullable(optionalText(body, "date_of_birth")), nullable(optionalText(body, "roll_no")), nullable(section),
             optionalText(body, "status").value_or(u"active"_s), jsonText(profile)});
   return {201, studentOf(s, schoolProfile(r), id)};
@@ -121,8 +144,17 @@ Reply updateStudent(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   if (auto college = college::deskUpdateStudent(s.db, schoolProfile(r), r.params[0], body))
     return {200, *college};
-  studentOf(s, schoolProfile(r), r.params[0]);
+  const Json before = studentOf(s, schoolProfile(r), r.params[0]);
   knownSection(s, schoolProfile(r), body); // checked before anything is written
+  // a record is given a login once; "Delete student" is what releases it
+  const QString held = before["user_id"].is_string() ? qstr(before["user_id"].get<std::string>()) : QString();
+  std::optional<QString> login;
+  if (body.contains("user_id")) {
+    login = pupilLogin(s, schoolProfile(r), body, r.params[0]);
+    if (!held.isEmpty() && login.value_or(QString()) != held)
+      invalid(409, u"This student already has a login; a record keeps the login it was given."_s, u"account_elsewhere"_s,
+              Json{{"field", "user_id"}});
+  }
   const auto profile = body.find("profile");
   if (profile != body.end() && !profile->is_object())
     invalid(422, u"profile must be an object."_s, u"invalid_field"_s, Json{{"field", "profile"}});
@@ -133,6 +165,8 @@ Reply updateStudent(Service &s, const Request &r) {
     s.db.run(u"UPDATE students SET "_s + QString::fromLatin1(key) + u" = ? WHERE school_id = ? AND id = ?"_s,
              {kept ? QVariant(requiredText(body, key).trimmed()) : nullable(optionalText(body, key)), schoolProfile(r), r.params[0]});
   }
+  if (login && held.isEmpty())
+    s.db.run(u"UPDATE students SET user_id = ? WHERE school_id = ? AND id = ?"_s, {*login, schoolProfile(r), r.params[0]});
   if (profile != body.end()) {
     // the edit form sends the details it shows; what it does not show (the login's address, the
     // admission's facts) stays as stored

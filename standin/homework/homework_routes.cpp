@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace kavrel::standin {
 
@@ -163,6 +164,32 @@ void checkDates(const Json &body) {
       fail(422, u"Dates are written as YYYY-MM-DD."_s);
 }
 
+// The homework's own fields each hold their kind, on the create and on every change: a wrong one
+// answers 422 before anything is stored, so no edit drops the work out of its section's list.
+void checkFields(Service &s, const Request &r, const Json &body) {
+  if (body.contains("section_id")) {
+    const QString section = requiredText(body, "section_id").trimmed();
+    if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), section}).isValid())
+      fail(422, u"That class is not in this school."_s);
+  }
+  if (body.contains("title") && requiredText(body, "title").trimmed().isEmpty()) fail(422, u"A title is needed."_s);
+  for (const char *key : {"description", "task_type", "subject_id", "teacher_id", "academic_year_id", "publish_status", "marking_guide"})
+    optionalText(body, key);
+  for (const char *key : {"allow_upload", "notify"}) optionalFlag(body, key, false);
+  for (const char *key : {"max_marks", "total_students"}) {
+    const auto it = body.find(key);
+    if (it == body.end() || it->is_null()) continue;
+    const bool whole = qstrcmp(key, "total_students") == 0;
+    if (!it->is_number() || it->get<double>() < 0 || !std::isfinite(it->get<double>()) ||
+        (whole && it->get<double>() != std::floor(it->get<double>())))
+      invalid(422, QString::fromLatin1(key) + (whole ? u" must be a whole number of 0 or more."_s : u" must be a number of 0 or more."_s),
+              u"invalid_field"_s, Json{{"field", key}});
+  }
+  if (body.contains("attachments") && !body["attachments"].is_null() && !body["attachments"].is_array())
+    invalid(422, u"attachments must be a list."_s, u"invalid_field"_s, Json{{"field", "attachments"}});
+  checkDates(body);
+}
+
 // Attachments are data links of at most 5 MB each; anything else is not kept.
 Json keptAttachments(const Json &list, qint64 maxBytes) {
   Json out = Json::array();
@@ -198,9 +225,7 @@ Reply create(Service &s, const Request &r) {
   const QString title = requiredText(body, "title").trimmed();
   if (section.isEmpty()) fail(422, u"Pick a class for the homework."_s);
   if (title.isEmpty()) fail(422, u"A title is needed."_s);
-  if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), section}).isValid())
-    fail(422, u"That class is not in this school."_s);
-  checkDates(body);
+  checkFields(s, r, body);
   Json hw = body;
   hw["id"] = str(newId());
   hw["title"] = str(title);
@@ -220,8 +245,7 @@ Reply update(Service &s, const Request &r) {
   requireStaff(r.who());
   Row row = homeworkOr404(s, r, r.params[0]);
   const Json &body = requiredObject(r.body);
-  checkDates(body);
-  if (body.contains("title") && text(body, "title").trimmed().isEmpty()) fail(422, u"A title is needed."_s);
+  checkFields(s, r, body);
   if (body.contains("publish_status")) {
     const QString ps = text(body, "publish_status");
     if (ps != u"draft" && ps != u"published" && ps != u"closed") fail(422, u"Unknown homework status."_s);

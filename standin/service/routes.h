@@ -175,6 +175,9 @@ void addAccessRoutes(Router &router, Service &service);
 // switched off, its address free for a new login.
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId);
 void seedMemberDetails(Db &db, const QString &schoolId);
+// The demo institutions' seeded logins are each kept by the first of them it signs in to; the
+// platform's schools' owners, made by its console, have no home.
+void seedLoginHomes(Db &db);
 
 // admissions office: the student document register (see admissions_records_routes.cpp)
 void addAdmissionsRecordRoutes(Router &router, Service &service);

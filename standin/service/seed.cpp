@@ -196,6 +196,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedPlatformAi(s, QDateTime::currentDateTimeUtc());
     // members console
     seedMemberDetails(db, s.id);
+    seedLoginHomes(db);
     // student data migration
     seedMigrationBatches(db, s.id,
                          db.scalar(u"SELECT COALESCE(full_name, email) FROM users WHERE id = ?"_s, {s.userOfRole.value(u"principal"_s)}).toString(),

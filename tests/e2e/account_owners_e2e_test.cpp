@@ -169,6 +169,29 @@ TEST_F(AccountOwnersE2e, AParentLoginOfTwoSchoolsIsSwitchedHereAlone) {
   EXPECT_EQ(statusOf(fresh, u"/api/erp/guardians/me"_s), 200);
 }
 
+// A login the school's own Members page makes stays the school's once the college links the
+// same e-mail: the college is refused its reset, the school still resets the invite.
+TEST_F(AccountOwnersE2e, ALoginTheSchoolMadeStaysItsOwnOnceAnotherSchoolLinksIt) {
+  const QString email = u"two.schools@demo.kavrel.example"_s;
+  const Outcome added = send("POST", u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s,
+                            Json{{"email", ss(email)}, {"full_name", "Two Schools"}, {"role", "teacher"}, {"status", "active"}},
+                            office.account);
+  ASSERT_EQ(added.status, 200);
+  const Held college = signInAs(u"college@demo.kavrel.example"_s, demoPassword());
+  ASSERT_EQ(send("POST", u"/api/tenancy/schools/me/members"_s, Json{{"email", ss(email)}, {"role", "staff"}}, college.school).status,
+            200);
+  const Outcome refused = send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", ss(email)}}, college.school);
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_TRUE(refused.detail().contains(u"Kavrel Demo School made"_s)) << refused.detail().toStdString();
+  EXPECT_EQ(signInStatus(email, added.password()), 200);
+
+  const Outcome reset = send("POST", u"/api/tenancy/memberships/"_s + qs(added.body.value("id", Json(""))) + u"/reset-invite"_s,
+                            Json::object(), office.account);
+  ASSERT_EQ(reset.status, 200) << reset.detail().toStdString();
+  const Held person = signInAs(email, reset.password());
+  EXPECT_EQ(ApiClient::items(read(person.account, u"/api/tenancy/memberships/me"_s)).size(), 2u) << "the link stands";
+}
+
 TEST_F(AccountOwnersE2e, SignOutEndsItsSessionAccessTokenIncluded) {
   expectSignOutEnds(demoEmail("teacher"), demoPassword());
 }

@@ -2,8 +2,9 @@
 // Every route of a school's office that sets a password, switches a login or names a login's
 // e-mail, tried by one member of the school (the sender) with the e-mail of an account that signs
 // in elsewhere, and that account read back by signing in as it: its own password, its sessions
-// and its schools stand, and no password the sender was handed signs in. A route whose page the
-// sender is not given is refused it (403) before it reaches the account.
+// and its schools stand, and no password the sender was handed signs in; a login the routes linked
+// here is still reset by the school that made it. A route whose page the sender is not given is
+// refused it (403) before it reaches the account.
 #include "e2e/added_members.h"
 #include "e2e/sign_ins.h"
 
@@ -27,6 +28,13 @@ struct Outcome {
 // administrator and the college's principal.
 inline const char *const accountsElsewhere[] = {"owner@greenvalley.example", "principal@stxaviers.example",
                                                 "superadmin@demo.kavrel.example", "college@demo.kavrel.example"};
+
+// The logins among them that a school of the README made, with that school's principal: linked
+// by another school, each is still reset by its own.
+struct HomeOffice {
+  const char *account, *principal;
+};
+inline const HomeOffice homeOffices[] = {{"college@demo.kavrel.example", "college@demo.kavrel.example"}};
 
 class AccountRoutesTest : public SignInsTest {
 public: // the route table's lambdas drive the fixture
@@ -82,6 +90,27 @@ public: // the route table's lambdas drive the fixture
   }
 
   static QString qstr(const std::string &s) { return QString::fromStdString(s); }
+
+  // The sign-in's token for `schoolId`, in the first role it holds there.
+  QString schoolToken(const Held &held, const QString &schoolId) {
+    for (const Json &m : ApiClient::items(read(held.account, u"/api/tenancy/memberships/me"_s)))
+      if (qs(m["school_id"]) == schoolId)
+        return qs(as(held.account, u"/api/tenancy/context/switch"_s, Json{{"school_id", m["school_id"]}, {"role", m["role"]}})["access_token"]);
+    ADD_FAILURE() << "no membership of " << schoolId.toStdString();
+    return {};
+  }
+
+  // The school that made the login still resets it after another linked it, and the person then
+  // signs in with the new password and keeps every school: a link is no takeover.
+  void expectHomeStillResets(const QString &email, const QString &principal, const QString &homeSchool) {
+    const Held home = signInAs(principal, demoPassword());
+    const QString token = schoolToken(home, homeSchool);
+    const auto before = ApiClient::items(read(home.account, u"/api/tenancy/memberships/me"_s));
+    const Outcome reset = send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", ss(email)}}, token);
+    ASSERT_EQ(reset.status, 200) << "the school that made the login is refused its reset: " << reset.detail().toStdString();
+    const Json again = login(email, reset.password());
+    EXPECT_EQ(ApiClient::items(read(qs(again["access_token"]), u"/api/tenancy/memberships/me"_s)).size(), before.size());
+  }
 
   // The principal names `email` on the guardian.
   void giveGuardian(const QString &student, const QString &guardian, const QString &email) {
@@ -253,6 +282,15 @@ inline void AccountRoutesTest::tryEveryAccountRoute(const std::vector<const char
       EXPECT_TRUE(kept) << m.dump();
     }
     EXPECT_EQ(read(own.account, u"/api/auth/me"_s)["is_superadmin"], email.startsWith(u"superadmin"_s));
+    // a membership the routes added here leaves the login with the school that made it
+    const bool linked = std::any_of(after.begin(), after.end(), [&](const Json &n) {
+      return std::none_of(before.begin(), before.end(), [&](const Json &m) { return m["id"] == n["id"]; });
+    });
+    for (const HomeOffice &h : homeOffices)
+      if (linked && email == QString::fromLatin1(h.account)) {
+        const QString homeSchool = qs(before.at(0)["school_id"]);
+        expectHomeStillResets(email, QString::fromLatin1(h.principal), homeSchool);
+      }
   }
 }
 

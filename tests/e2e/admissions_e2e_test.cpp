@@ -104,6 +104,14 @@ TEST_F(AdmissionsE2e, AnEnquiryIsEnrolledAsAStudentWithItsAdmissionFee) {
   const Json again = test::run(api.enrollAdmission(fieldText(*row, "id"), Json::object()));
   EXPECT_EQ(again["already_enrolled"], true);
   EXPECT_EQ(qs(again["student_id"].get<std::string>()), studentId);
+
+  // the admission names as its pupil only a student of this school, and keeps the one it enrolled
+  const QString admission = u"/api/erp/admissions/"_s + fieldText(*row, "id");
+  for (const Json &other : {Json("no-such-student"), Json(5), Json::array()}) {
+    SCOPED_TRACE(other.dump());
+    EXPECT_EQ(failureOf(app->client().fresh().patch(admission, Json{{"enrolled_student_id", other}})).status, 422);
+  }
+  EXPECT_EQ(fieldText(test::run(app->client().fresh().get(admission)), "enrolled_student_id"), studentId);
 }
 
 TEST_F(AdmissionsE2e, ARecordEntryAndAGuardianAreSavedAndShown) {

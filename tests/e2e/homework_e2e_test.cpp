@@ -133,13 +133,37 @@ TEST_F(HomeworkE2e, TeacherSetsStudentHandsInTeacherMarks) {
   EXPECT_EQ((*after)["can_submit"], false);
   EXPECT_EQ(homework::homeworkLockMessage(*after, *own), u"Checked by your teacher. It can no longer be changed."_s);
 
+  // the teacher's edit keeps the work's kinds: a wrong one is refused whole, the work stays in its
+  // section's list as it was, and the edit dialog's own body still goes
+  ApiClient &desk = teacher.app->session().client;
+  const QString path = u"/api/erp/homework/"_s + homework::textAt(*set, "id");
+  const Json wrong[] = {Json{{"section_id", Json::array()}, {"title", 5}}, Json{{"section_id", nullptr}},
+                        Json{{"title", Json::object()}},            Json{{"description", 12}},
+                        Json{{"max_marks", "ten"}},                 Json{{"total_students", 2.5}},
+                        Json{{"allow_upload", "yes"}},              Json{{"attachments", "a file"}},
+                        Json{{"due_date", 20250101}}};
+  for (const Json &body : wrong) {
+    SCOPED_TRACE(body.dump());
+    EXPECT_EQ(failureOf(desk.fresh().patch(path, body)).status, 422);
+  }
+  const auto inSection = [&] {
+    for (const Json &h : ApiClient::items(test::run(desk.fresh().get(u"/api/erp/homework?limit=100&section_id="_s + section))))
+      if (homework::textAt(h, "id") == homework::textAt(*set, "id")) return h;
+    return Json();
+  };
+  ASSERT_TRUE(inSection().is_object()) << "a refused edit moved the homework out of its section";
+  EXPECT_EQ(inSection()["title"], "Road test: fractions");
+  EXPECT_EQ(inSection()["max_marks"], 10);
+  test::run(desk.patch(path, Json{{"title", "Road test: fractions, part 1"}, {"due_date", nullptr}}));
+  EXPECT_EQ(inSection()["title"], "Road test: fractions, part 1");
+
   // the parent follows the same work
   Seat parent(standin.port(), "parent");
   const std::vector<StudentRecord> kids = test::run(ErpApi(parent.app->session().client).myChildren());
   bool seen = false;
   for (const StudentRecord &k : kids)
     for (const Json &t : test::run(ErpApi(parent.app->session().client.fresh()).childHomework(k.id)))
-      if (homework::textAt(t, "title") == u"Road test: fractions") {
+      if (homework::textAt(t, "title") == u"Road test: fractions, part 1") {
         seen = true;
         EXPECT_EQ(t["grade"], "9/10");
         EXPECT_EQ(t["reviewed"], true);

@@ -1238,3 +1238,87 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
 }
 
 } // namespace
+
+namespace {
+
+// A school that links another school's login (a teacher of both, a parent of children in both)
+// gets its own membership of it and nothing more: its resets are refused with the name of the
+// school that made the login, and that school still resets it and switches its own member, the
+// link standing throughout.
+class LinkedLogins : public AccountRoutesTest {};
+
+TEST_F(LinkedLogins, ASchoolLinkingAnotherSchoolsLoginNeverTakesItsManagement) {
+  const Held college = signInAs(u"college@demo.kavrel.example"_s, demoPassword());
+  const QString collegeId = qs(ApiClient::items(read(college.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"]);
+  struct Link {
+    const char *what, *email;
+    bool membersPage;
+  };
+  for (const Link &link : {Link{"the admission form's member", "teacher@demo.kavrel.example", false},
+                           Link{"the Members page", "accountant@demo.kavrel.example", true}}) {
+    SCOPED_TRACE(link.what);
+    const QString email = QString::fromLatin1(link.email);
+    const Json member{{"email", link.email}, {"full_name", "Linked"}, {"role", "staff"}, {"status", "active"}};
+    const Outcome linked = link.membersPage
+                               ? send("POST", u"/api/tenancy/schools/"_s + collegeId + u"/rbac/members"_s, member, college.account)
+                               : send("POST", u"/api/tenancy/schools/me/members"_s, member, college.school);
+    ASSERT_EQ(linked.status, 200) << linked.body.dump();
+    EXPECT_TRUE(linked.password().isEmpty()) << "a linked login is handed no password";
+
+    std::vector<Outcome> refused{send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", link.email}},
+                                      college.school)};
+    if (link.membersPage)
+      refused.push_back(send("POST", u"/api/tenancy/memberships/"_s + qs(linked.body.value("id", Json(""))) + u"/reset-invite"_s,
+                             Json::object(), college.account));
+    for (const Outcome &o : refused) {
+      EXPECT_EQ(o.status, 409) << o.body.dump();
+      EXPECT_TRUE(o.detail().contains(u"Kavrel Demo School made"_s)) << o.detail().toStdString();
+    }
+    EXPECT_EQ(signInStatus(email, demoPassword()), 200) << "the linking school changed the login";
+
+    // the school that made it resets it, and switches its own member off and on
+    const Outcome reset = send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", link.email}}, office.school);
+    ASSERT_EQ(reset.status, 200) << reset.detail().toStdString();
+    const Held person = signInAs(email, reset.password());
+    const QString here = schoolToken(person, school), there = schoolToken(person, collegeId);
+    QString membership;
+    for (const Json &m : ApiClient::items(read(person.account, u"/api/tenancy/memberships/me"_s)))
+      if (qs(m["school_id"]) == school) membership = qs(m["id"]);
+    ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + membership, Json{{"status", "suspended"}}, office.account).status, 200);
+    EXPECT_EQ(statusOf(here, u"/api/auth/me"_s), 401);
+    EXPECT_EQ(statusOf(there, u"/api/auth/me"_s), 200) << "the linking school's member is switched off too";
+    ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + membership, Json{{"status", "active"}}, office.account).status, 200);
+    EXPECT_EQ(statusOf(schoolToken(signInAs(email, reset.password()), school), u"/api/auth/me"_s), 200);
+  }
+  {
+    SCOPED_TRACE("a parent login linked the other way: the college's parent as a parent here");
+    const QString email = u"college-parent@demo.kavrel.example"_s;
+    const auto [student, guardian] = freshFamily();
+    giveGuardian(student, guardian, email);
+    const Outcome linked = send("POST", u"/api/erp/parent-logins"_s, Json{{"student_id", ss(student)}});
+    ASSERT_EQ(linked.status, 200) << linked.body.dump();
+    EXPECT_EQ(linked.body.value("existed", Json()), true);
+    const Outcome refused = send("POST", u"/api/erp/parent-logins/"_s + guardian + u"/reset-password"_s, Json::object());
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_TRUE(refused.detail().contains(u"Kavrel Demo College made"_s)) << refused.detail().toStdString();
+    const Outcome off = send("PATCH", u"/api/erp/parent-logins/"_s + guardian, Json{{"is_active", false}});
+    EXPECT_EQ(off.status, 200);
+    EXPECT_EQ(off.body.value("whole_login", Json()), false);
+
+    const Held parent = signInAs(email, demoPassword());
+    const QString collegeGuardian = qs(read(schoolToken(parent, collegeId), u"/api/erp/guardians/me"_s)["id"]);
+    const Outcome reset = send("POST", u"/api/erp/parent-logins/"_s + collegeGuardian + u"/reset-password"_s, Json::object(),
+                               college.school);
+    ASSERT_EQ(reset.status, 200) << reset.detail().toStdString();
+    const Held again = signInAs(email, reset.password());
+    const QString there = schoolToken(again, collegeId);
+    EXPECT_EQ(statusOf(there, u"/api/erp/guardians/me"_s), 200);
+    const Outcome switched = send("PATCH", u"/api/erp/parent-logins/"_s + collegeGuardian, Json{{"is_active", false}}, college.school);
+    ASSERT_EQ(switched.status, 200) << switched.detail().toStdString();
+    EXPECT_EQ(statusOf(there, u"/api/erp/guardians/me"_s), 401);
+    EXPECT_EQ(send("PATCH", u"/api/erp/parent-logins/"_s + collegeGuardian, Json{{"is_active", true}}, college.school).status, 200);
+    EXPECT_EQ(statusOf(schoolToken(signInAs(email, reset.password()), collegeId), u"/api/erp/guardians/me"_s), 200);
+  }
+}
+
+} // namespace

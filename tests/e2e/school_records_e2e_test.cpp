@@ -119,6 +119,20 @@ TEST_F(SchoolRecordsE2e, AHeldBackExamShowsNoResults) {
   EXPECT_NE(held["result_status"], "published");
   EXPECT_EQ(nothing["published"], false);
   EXPECT_TRUE(nothing["subjects"].empty());
+
+  // an edit of an open exam keeps its fields' kinds: refused whole, the exam stays in its section
+  const auto open = std::find_if(exams.begin(), exams.end(), [](const Json &e) {
+    return e["result_status"] != "published" && e.value("marks_locked_at", Json()).is_null();
+  });
+  ASSERT_NE(open, exams.end());
+  const QString openId = qs((*open)["id"]);
+  for (const Json &wrong : {Json{{"section_id", Json::array()}}, Json{{"section_id", "no-such-section"}}, Json{{"name", 5}},
+                            Json{{"name", " "}}, Json{{"is_enabled", "no"}}, Json{{"start_date", 20250101}}}) {
+    SCOPED_TRACE(wrong.dump());
+    EXPECT_EQ(failureOf(office.fresh().patch(u"/api/erp/exams/"_s + openId, wrong)).status, 422);
+  }
+  const auto still = ApiClient::items(test::run(office.fresh().get(u"/api/erp/exams?limit=100&section_id="_s + f.sectionId)));
+  EXPECT_TRUE(std::any_of(still.begin(), still.end(), [&](const Json &e) { return qs(e["id"]) == openId && e["name"] == (*open)["name"]; }));
 }
 
 TEST_F(SchoolRecordsE2e, ADateSheetThePrincipalPublishesReachesTheFamily) {
@@ -381,6 +395,52 @@ TEST_F(StudentRowsE2e, ALoginIsHandedOverOnceRenewedAndTakenAwayWithTheRecordKep
   const Json again = test::run(office.post(u"/api/erp/student-logins"_s, Json{{"student_id", ss(id)}}));
   EXPECT_EQ(qs(again["username"]), username);
   EXPECT_EQ(roleAfterSignIn(username, qs(again["password"])), u"student"_s);
+}
+
+// A pupil record names as its login only one this school made for a pupil (New Admission's) that no
+// other pupil holds: another school's owner, a teacher or a second pupil's login is refused, and
+// the refused record is not stored.
+TEST_F(StudentRowsE2e, APupilRecordNamesOnlyAPupilsLoginTheSchoolMade) {
+  ApiClient &office = as("principal");
+  const auto userOf = [&](const QString &email) {
+    client->setToken(qs(login(email, demoPassword())["access_token"]));
+    return test::run(client->fresh().get(u"/api/auth/me"_s))["id"];
+  };
+  const Json pupil = test::run(office.post(u"/api/tenancy/schools/me/members"_s,
+                                           Json{{"email", "fresh.pupil@family.example"}, {"full_name", "Fresh Pupil"}, {"role", "student"}}));
+  const Json record{{"first_name", "Fresh"}, {"admission_no", "LINK-001"}};
+  const std::pair<const char *, Json> others[] = {{"another school's owner", userOf(u"owner@greenvalley.example"_s)},
+                                                  {"a teacher of this school", userOf(demoEmail("teacher"))},
+                                                  {"the platform's account", userOf(u"superadmin@demo.kavrel.example"_s)},
+                                                  {"a pupil's login with a record", userOf(demoEmail("student"))},
+                                                  {"no account at all", Json("no-such-user")}};
+  for (const auto &[what, user] : others) {
+    SCOPED_TRACE(what);
+    Json body = record;
+    body["user_id"] = user;
+    const ApiError refused = failureOf(office.post(u"/api/erp/students"_s, body));
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_TRUE(refused.message.contains(u"cannot name it"_s)) << refused.message.toStdString();
+  }
+  Json typed = record;
+  typed["user_id"] = 5;
+  EXPECT_EQ(failureOf(office.post(u"/api/erp/students"_s, typed)).status, 422);
+
+  // the login New Admission made: the number none of the refused ones took
+  Json body = record;
+  body["user_id"] = pupil["user_id"];
+  const Json made = test::run(office.post(u"/api/erp/students"_s, body));
+  EXPECT_EQ(made["user_id"], pupil["user_id"]);
+  // and no second record, nor an edit of another, takes it; the record's own stays
+  body["admission_no"] = "LINK-002";
+  EXPECT_EQ(failureOf(office.post(u"/api/erp/students"_s, body)).status, 409);
+  const QString bare = qs(loginless(office)["id"]);
+  EXPECT_EQ(failureOf(office.patch(u"/api/erp/students/"_s + bare, Json{{"user_id", pupil["user_id"]}})).status, 409);
+  EXPECT_TRUE(student(office, bare)["user_id"].is_null());
+  EXPECT_EQ(failureOf(office.patch(u"/api/erp/students/"_s + qs(made["id"]), Json{{"user_id", userOf(demoEmail("teacher"))}})).status,
+            409);
+  test::run(office.patch(u"/api/erp/students/"_s + qs(made["id"]), Json{{"user_id", pupil["user_id"]}, {"roll_no", "7"}}));
+  EXPECT_EQ(student(office, qs(made["id"]))["user_id"], pupil["user_id"]);
 }
 
 TEST_F(StudentRowsE2e, TheSchoolsEmailOfAStudentIsTheirLogin) {
