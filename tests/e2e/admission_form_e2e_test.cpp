@@ -277,7 +277,7 @@ TEST_F(AdmissionFormE2e, UnderTheStudentsPageAloneTheAdmissionSaysWhatBecameOfIt
   EXPECT_EQ(lastSnack(), u"Student admitted ✓"_s);
   ASSERT_EQ(invoicesOf(first).size(), 1u);
   EXPECT_EQ(textOf(invoicesOf(first).at(0)["title"]), u"Admission Fee"_s);
-  EXPECT_EQ(feeStatusOf(u"Rhea Iyer"_s), QStringList{u"admission_invoiced"_s});
+  EXPECT_EQ(feeStatusOf(u"Rhea Iyer"_s).join(u','), u"admission_invoiced"_s);
 
   // the principal lowers the class's fee while the form is open: the fee it read is refused
   const QString second = admit(u"Kiran Iyer"_s, [&] {
@@ -286,11 +286,13 @@ TEST_F(AdmissionFormE2e, UnderTheStudentsPageAloneTheAdmissionSaysWhatBecameOfIt
     test::run(client->put(u"/api/erp/settings/admission_settings"_s, Json{{"value", settings}}));
   });
   ASSERT_FALSE(second.isEmpty());
-  EXPECT_EQ(lastSnack(), u"Student admitted ✓ The admission fee invoice could not be raised: An admission page raises no "
-                         u"more than the admission fee for "_s +
-                             className + u", ₹500."_s);
+  EXPECT_EQ(lastSnack().toStdString(),
+            QString(u"Student admitted ✓ The admission fee invoice could not be raised: An admission page raises no "
+                    u"more than the admission fee for "_s +
+                    className + u", ₹500."_s)
+                .toStdString());
   EXPECT_TRUE(invoicesOf(second).empty());
-  EXPECT_EQ(feeStatusOf(u"Kiran Iyer"_s), QStringList{u"not_started"_s});
+  EXPECT_EQ(feeStatusOf(u"Kiran Iyer"_s).join(u','), u"not_started"_s);
 }
 
 // The form's own actions with the platform's pickers faked: files attached, a photo taken, and
