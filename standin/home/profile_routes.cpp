@@ -1,6 +1,7 @@
 // The staff view of one student: the student itself, its class history, progress figures,
 // the portfolio, the document vault, bus rides and custom fields; and quick admissions.
 #include "college/college_desk.h"
+#include "fees/fee_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -136,6 +137,15 @@ Reply createStudent(Service &s, const Request &r) {
            {id, schoolProfile(r), nullable(login), admissionNo, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
             nullable(optionalText(body, "date_of_birth")), nullable(optionalText(body, "roll_no")), nullable(section),
             optionalText(body, "status").value_or(u"active"_s), jsonText(profile)});
+  // its admission fee is the class's: the section's class, else the class the form names, when the school has it
+  QVariant klass;
+  if (section)
+    klass = s.db.scalar(u"SELECT c.name FROM sections se JOIN classes c ON c.id = se.class_id WHERE se.school_id = ? AND se.id = ?"_s,
+                        {schoolProfile(r), *section});
+  else if (profile.contains("className") && profile["className"].is_string())
+    klass = s.db.scalar(u"SELECT name FROM classes WHERE school_id = ? AND name = ?"_s,
+                        {schoolProfile(r), qstr(profile["className"].get<std::string>()).trimmed()});
+  noteAdmission(s.db, schoolProfile(r), id, klass.isValid() ? klass.toString() : QString());
   return {201, studentOf(s, schoolProfile(r), id)};
 }
 
