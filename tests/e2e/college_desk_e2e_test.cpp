@@ -3,7 +3,9 @@
 // a refund, a late fee and a reminder on one, each reaching the college's billing and books; the
 // budget page of a college that has set no budget yet; the college's subjects opening on their
 // lessons and assignments for its student and teacher, the teacher's subjects as its week gives
-// them, and a batch's ratings.
+// them, and a batch's ratings; a school exam and a class test set on a batch, marked through the
+// teacher's marks screen and read by its student, its report cards and hall tickets, and the smart
+// board's live class on a batch.
 #include "core/api/erp_api.h"
 #include "core/api/lms_api.h"
 #include "core/api/payments_api.h"
@@ -18,6 +20,8 @@
 #include "features/fees/finance_budget_screen.h"
 #include "features/teacher/my_subjects_screen.h"
 #include "features/teacher/student_assessment_screen.h"
+#include "features/teacher/teacher_mark_model.h"
+#include "features/teacher/teacher_marks_screen.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -509,4 +513,76 @@ TEST_F(CollegeDeskE2e, ABatchsRatingsListItsStudents) {
   ASSERT_TRUE(waitUntil([&] { return overview->state() != LoadingScreen::State::loading && !overview->busy(); }));
   ASSERT_FALSE(overview->rows().empty());
   EXPECT_EQ(overview->rows().back().value("overall", Json()), Json(4));
+}
+
+// The school's exam set on a batch: its date sheet names the batch's course, the teacher's marks
+// screen lists the batch's students and saves a mark, and the results, report cards, hall tickets
+// and the student's own exams read it back. A class test and a live board take a batch too.
+TEST_F(CollegeDeskE2e, ASchoolExamOnABatchIsMarkedAndReadBack) {
+  Desk &teacher = desk("college-teacher");
+  const std::vector<Json> taught = rows(teacher.client(), u"/api/erp/teaching-assignments/mine"_s);
+  ASSERT_FALSE(taught.empty());
+  const QString batch = qs(taught.front()["section_id"]), course = qs(taught.front()["subject_id"]);
+  Desk &office = desk("college");
+  const Json exam = test::run(office.client().post(
+      u"/api/erp/exams"_s, Json{{"name", "Internal Test"}, {"section_id", ss(batch)}, {"exam_term", "Term 1"}, {"exam_type", "Unit Test"}}));
+  EXPECT_EQ(exam["class_id"], Json()) << exam.dump();
+  EXPECT_EQ(exam["total_students"], Json(qint64(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch).size())));
+  const QString examId = qs(exam["id"]);
+  const Json sheet = test::run(office.client().put(
+      u"/api/erp/exams/"_s + examId + u"/papers"_s,
+      Json::array({Json{{"subject_id", ss(course)}, {"paper_date", ss(QDate::currentDate().addDays(3).toString(Qt::ISODate))}, {"max_marks", 50}}})));
+  ASSERT_EQ(sheet["items"].size(), 1u);
+  EXPECT_EQ(sheet["items"][0].value("subject_name", Json()), taught.front()["subject"]);
+  test::run(office.client().post(u"/api/erp/exams/"_s + examId + u"/schedule/publish"_s, Json::object()));
+
+  auto *marks = teacher.open(new teacher::TeacherMarksScreen);
+  ASSERT_TRUE(waitUntil([&] {
+    return !marks->examsLoading() &&
+           std::any_of(marks->exams().begin(), marks->exams().end(), [&](const Json &e) { return qs(e["id"]) == examId; });
+  }));
+  marks->pickExam(examId);
+  ASSERT_TRUE(waitUntil([&] { return !marks->papersLoading() && !marks->papers().empty(); }));
+  test::run(marks->loadSheet(qs(marks->papers().front()["id"])));
+  ASSERT_TRUE(waitUntil([&] { return marks->sheetLoaded() && !marks->sheetLoading(); })) << marks->bannerText().toStdString();
+  ASSERT_GT(marks->model()->rows().size(), 2u);
+  const QString first = qs(marks->model()->rows().front()["student_id"]);
+  marks->model()->set(first, false, u"41"_s, std::nullopt);
+  clearLastSnack();
+  test::run(marks->save());
+  EXPECT_EQ(lastSnack(), u"Saved 1 mark"_s);
+
+  const std::vector<Json> results = rows(office.client(), u"/api/erp/exams/"_s + examId + u"/results"_s);
+  ASSERT_EQ(results.size(), marks->model()->rows().size());
+  const auto mine = std::find_if(results.begin(), results.end(), [&](const Json &r) { return qs(r["student_id"]) == first; });
+  ASSERT_NE(mine, results.end());
+  EXPECT_EQ((*mine)["percentage"], Json(82.0));
+  const Json cards = test::run(office.client().fresh().get(u"/api/erp/report-cards/section/"_s + batch + u"?term=Term%201"_s));
+  EXPECT_EQ(cards["cards"].size(), results.size()) << cards.dump().substr(0, 300);
+  const std::vector<Json> tickets = rows(office.client(), u"/api/erp/exams/"_s + examId + u"/hall-tickets"_s);
+  ASSERT_EQ(tickets.size(), results.size());
+  EXPECT_FALSE(qs(tickets.front()["section"]).isEmpty());
+
+  // the batch's student finds the exam beside the college's own, and her admit card
+  Desk &student = desk("college-student");
+  const std::vector<Json> own = rows(student.client(), u"/api/erp/exams/mine"_s);
+  EXPECT_TRUE(std::any_of(own.begin(), own.end(), [&](const Json &e) { return qs(e["id"]) == examId; }));
+  const Json ticket = test::run(student.client().fresh().get(u"/api/erp/exams/"_s + examId + u"/hall-ticket/mine"_s));
+  EXPECT_EQ(ticket["papers"].size(), 1u);
+  EXPECT_EQ(test::run(student.client().fresh().get(u"/api/erp/report-cards/mine"_s))["items"], Json::array());
+
+  // a class test and the smart board's live class take the batch; an id no batch has is refused
+  const Json test_ = test::run(teacher.client().post(
+      u"/api/lms/exams"_s, Json{{"title", "Quiz 1"}, {"exam_type", "unit"}, {"max_marks", 20}, {"section_id", ss(batch)}, {"subject_id", ss(course)}}));
+  test::run(teacher.client().post(u"/api/lms/exams/"_s + qs(test_["id"]) + u"/results"_s,
+                                  Json{{"student_id", ss(first)}, {"marks_obtained", 15}}));
+  for (const char *path : {"/api/lms/exams", "/api/erp/exams"})
+    EXPECT_EQ(failureOf(office.client().post(QString::fromLatin1(path), Json{{"name", "Stray"}, {"title", "Stray"}, {"exam_type", "unit"},
+                                                                           {"max_marks", 20}, {"section_id", "no-such-batch"}}))
+                  .message,
+              u"That section is not in this school."_s)
+        << path;
+  const Json live = test::run(teacher.client().post(u"/api/erp/online-classes/go-live"_s, Json{{"section_id", ss(batch)}, {"subject_id", ss(course)}}));
+  EXPECT_EQ(live["section_id"], Json(ss(batch)));
+  EXPECT_TRUE(qs(live["title"]).startsWith(u"Live board, "_s)) << live.dump();
 }
