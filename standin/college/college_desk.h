@@ -26,6 +26,9 @@ std::optional<Reply> deskStudents(Db &db, const Request &r);
 std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId);
 std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId,
                                       const Json &body);
+// A new student entered on the college's roll, in the batch the body's "section_id" names (else in
+// none yet), as the list's row reads; nullopt for a school. The batch is checked by the caller.
+std::optional<Json> deskAdmitStudent(Db &db, const QString &schoolId, const QString &studentId, const Json &body);
 // The marks of the classes held on the asked day, one row per student and class.
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r);
 // Whether the id names one of the college's running batches, which its register lists as sections.

@@ -586,3 +586,28 @@ TEST_F(CollegeDeskE2e, ASchoolExamOnABatchIsMarkedAndReadBack) {
   EXPECT_EQ(live["section_id"], Json(ss(batch)));
   EXPECT_TRUE(qs(live["title"]).startsWith(u"Live board, "_s)) << live.dump();
 }
+
+// A student the office admits into a batch goes on the college's roll, where the batch's list and
+// its counts find her; a batch the college does not run is refused, and so is a number in use.
+TEST_F(CollegeDeskE2e, AStudentAdmittedIntoABatchJoinsItsRoll) {
+  Desk &office = desk("college");
+  const QString batch = qs(rows(office.client(), u"/api/erp/sections"_s).front()["id"]);
+  const auto before = rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch);
+  const Json admitted = test::run(office.client().post(
+      u"/api/erp/students"_s, Json{{"first_name", "Neha"}, {"last_name", "Iyer"}, {"gender", "female"}, {"section_id", ss(batch)}}));
+  EXPECT_EQ(admitted["section_id"], Json(ss(batch))) << admitted.dump();
+  const auto after = rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const Json &s) { return s["id"] == admitted["id"]; }));
+  const Json counts = test::run(office.client().fresh().get(u"/api/erp/sections/student-counts"_s));
+  const auto mine = std::find_if(counts.begin(), counts.end(), [&](const Json &c) { return qs(c["section_id"]) == batch; });
+  ASSERT_NE(mine, counts.end()) << counts.dump();
+  EXPECT_EQ((*mine)["count"], Json(qint64(after.size())));
+
+  EXPECT_EQ(failureOf(office.client().post(u"/api/erp/students"_s, Json{{"first_name", "Stray"}, {"section_id", "no-such-batch"}})).message,
+            u"section_id names no section of this school."_s);
+  const ApiError taken = failureOf(office.client().post(
+      u"/api/erp/students"_s, Json{{"first_name", "Twin"}, {"admission_no", admitted["admission_no"]}, {"section_id", ss(batch)}}));
+  EXPECT_EQ(taken.status, 409) << taken.message.toStdString();
+  EXPECT_EQ(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch).size(), after.size());
+}
