@@ -5,7 +5,7 @@
 // lessons and assignments for its student and teacher, the teacher's subjects as its week gives
 // them, and a batch's ratings; a school exam and a class test set on a batch, marked through the
 // teacher's marks screen and read by its student, its report cards and hall tickets, and the smart
-// board's live class on a batch.
+// board's live class on a batch, and the content bank's mapping of a course.
 #include "core/api/erp_api.h"
 #include "core/api/lms_api.h"
 #include "core/api/payments_api.h"
@@ -585,6 +585,18 @@ TEST_F(CollegeDeskE2e, ASchoolExamOnABatchIsMarkedAndReadBack) {
   const Json live = test::run(teacher.client().post(u"/api/erp/online-classes/go-live"_s, Json{{"section_id", ss(batch)}, {"subject_id", ss(course)}}));
   EXPECT_EQ(live["section_id"], Json(ss(batch)));
   EXPECT_TRUE(qs(live["title"]).startsWith(u"Live board, "_s)) << live.dump();
+
+  // the content bank offers the course for mapping, as a subject of no class, and keeps its mapping
+  const auto wideRow = [&] {
+    const Json bank = test::run(office.client().fresh().get(u"/api/erp/content-context/suggestions"_s));
+    for (const Json &w : bank["school_wide"])
+      if (qs(w["id"]) == course) return w;
+    return Json();
+  };
+  ASSERT_TRUE(wideRow().is_object());
+  test::run(office.client().put(u"/api/erp/content-context/subjects"_s,
+                                Json{{"mappings", Json::array({Json{{"subject_id", ss(course)}, {"subject", "accountancy"}}})}}));
+  EXPECT_EQ(wideRow().value("subject", Json()), Json("accountancy"));
 }
 
 // A student the office admits into a batch goes on the college's roll, where the batch's list and
