@@ -158,16 +158,23 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
         subjects.push_back(Json{{"subject", str(subject)}, {"obtained", got}, {"max", out}, {"pct", pct},
                                 {"grade", str(gradeFor(scheme, pct))}, {"passed", passed}});
       }
-    const qint64 total = s.db
-                             .scalar(u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND person_type = 'student' "
-                                     "AND person_id = ?"_s,
-                                     {schoolId, studentId})
-                             .toLongLong();
-    const qint64 present = s.db
-                               .scalar(u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND person_type = 'student' "
-                                       "AND person_id = ? AND status IN ('present', 'late')"_s,
-                                       {schoolId, studentId})
-                               .toLongLong();
+    qint64 total = 0, present = 0;
+    // a college counts the hours its classes were held
+    if (const auto hours = college::studentClassHours(s.db, schoolId, studentId)) {
+      total = qint64(hours->size());
+      present = std::count_if(hours->begin(), hours->end(), [](const Json &h) { return h.value("status", Json()) == Json("present"); });
+    } else {
+      total = s.db
+                  .scalar(u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND person_type = 'student' "
+                          "AND person_id = ?"_s,
+                          {schoolId, studentId})
+                  .toLongLong();
+      present = s.db
+                    .scalar(u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND person_type = 'student' "
+                            "AND person_id = ? AND status IN ('present', 'late')"_s,
+                            {schoolId, studentId})
+                    .toLongLong();
+    }
     Json card{{"student_id", str(studentId)},
               {"student_name", str(pupil.name())},
               {"roll_no", pupil.roll.isEmpty() ? Json() : Json(str(pupil.roll))},

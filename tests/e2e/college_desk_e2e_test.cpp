@@ -559,6 +559,9 @@ TEST_F(CollegeDeskE2e, ASchoolExamOnABatchIsMarkedAndReadBack) {
   EXPECT_EQ((*mine)["percentage"], Json(82.0));
   const Json cards = test::run(office.client().fresh().get(u"/api/erp/report-cards/section/"_s + batch + u"?term=Term%201"_s));
   EXPECT_EQ(cards["cards"].size(), results.size()) << cards.dump().substr(0, 300);
+  // a card counts the hours the batch's classes were held
+  EXPECT_TRUE(std::any_of(cards["cards"].begin(), cards["cards"].end(),
+                          [](const Json &c) { return c.value("attendance_total", Json(0)).get<qint64>() > 0; }));
   const std::vector<Json> tickets = rows(office.client(), u"/api/erp/exams/"_s + examId + u"/hall-tickets"_s);
   ASSERT_EQ(tickets.size(), results.size());
   EXPECT_FALSE(qs(tickets.front()["section"]).isEmpty());
