@@ -53,8 +53,14 @@ QString answerFor(Service &s, const Request &r, const QString &question, bool tu
   const QString q = question.toLower();
   const QString id = school(r);
   if (!tutor && (q.contains(u"enrol") || q.contains(u"how many students"))) {
-    const qint64 active = count(s, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, id);
-    const qint64 classes = count(s, u"SELECT COUNT(*) FROM sections WHERE school_id = ?"_s, id);
+    qint64 active = count(s, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, id);
+    qint64 classes = count(s, u"SELECT COUNT(*) FROM sections WHERE school_id = ?"_s, id);
+    // a college's roll is its running batches' students
+    if (const auto batches = college::deskSections(s.db, r)) {
+      active = 0;
+      classes = qint64(batches->body["items"].size());
+      for (const Json &b : batches->body["items"]) active += qint64(college::sectionPupils(s.db, id, text(b, "id")).size());
+    }
     return u"**%1** students are active across **%2** sections this year."_s.arg(active).arg(classes);
   }
   if (!tutor && (q.contains(u"staff") || q.contains(u"teacher"))) {

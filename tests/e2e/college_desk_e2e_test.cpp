@@ -602,8 +602,9 @@ TEST_F(CollegeDeskE2e, ASchoolExamOnABatchIsMarkedAndReadBack) {
   EXPECT_EQ(wideRow().value("subject", Json()), Json("accountancy"));
 }
 
-// A student the office admits into a batch goes on the college's roll, where the batch's list and
-// its counts find her; a batch the college does not run is refused, and so is a number in use.
+// A student the office admits into a batch goes on the college's roll, where the batch's list, its
+// counts and the assistant's figure find her; a batch the college does not run is refused, and so
+// is a number in use.
 TEST_F(CollegeDeskE2e, AStudentAdmittedIntoABatchJoinsItsRoll) {
   Desk &office = desk("college");
   const QString batch = qs(rows(office.client(), u"/api/erp/sections"_s).front()["id"]);
@@ -625,4 +626,11 @@ TEST_F(CollegeDeskE2e, AStudentAdmittedIntoABatchJoinsItsRoll) {
       u"/api/erp/students"_s, Json{{"first_name", "Twin"}, {"admission_no", admitted["admission_no"]}, {"section_id", ss(batch)}}));
   EXPECT_EQ(taken.status, 409) << taken.message.toStdString();
   EXPECT_EQ(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch).size(), after.size());
+
+  // the assistant's figure is the college's roll, its batches for sections
+  const std::vector<Json> batches = rows(office.client(), u"/api/erp/sections"_s);
+  qsizetype roll = 0;
+  for (const Json &b : batches) roll += qsizetype(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + qs(b["id"])).size());
+  const Json said = test::run(office.client().post(u"/api/ai/assistant/ask"_s, Json{{"question", "How many students are enrolled?"}}));
+  EXPECT_EQ(qs(said["answer"]), u"**%1** students are active across **%2** sections this year."_s.arg(roll).arg(batches.size()));
 }
