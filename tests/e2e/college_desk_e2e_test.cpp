@@ -588,6 +588,15 @@ TEST_F(CollegeDeskE2e, ASchoolExamOnABatchIsMarkedAndReadBack) {
   const Json live = test::run(teacher.client().post(u"/api/erp/online-classes/go-live"_s, Json{{"section_id", ss(batch)}, {"subject_id", ss(course)}}));
   EXPECT_EQ(live["section_id"], Json(ss(batch)));
   EXPECT_TRUE(qs(live["title"]).startsWith(u"Live board, "_s)) << live.dump();
+  // the student's online classes are her batch's alone
+  const QString hers = qs(test::run(student.client().get(u"/api/erp/students/me/profile"_s))["student"]["section_id"]);
+  std::vector<Json> others = rows(office.client(), u"/api/erp/sections"_s);
+  std::erase_if(others, [&](const Json &b) { return qs(b["id"]) == hers; });
+  ASSERT_FALSE(others.empty());
+  test::run(office.client().post(u"/api/erp/online-classes/go-live"_s, Json{{"section_id", others.front()["id"]}}));
+  const std::vector<Json> classes = rows(student.client(), u"/api/erp/online-classes"_s);
+  EXPECT_EQ(std::any_of(classes.begin(), classes.end(), [&](const Json &c) { return c["id"] == live["id"]; }), hers == batch);
+  for (const Json &c : classes) EXPECT_EQ(qs(c["section_id"]), hers) << c.dump();
 
   // the content bank offers the course for mapping, as a subject of no class, and keeps its mapping
   const auto wideRow = [&] {
