@@ -14,13 +14,15 @@ std::vector<SectionPupil> sectionPupils(Db &db, const QString &schoolId, const Q
   std::vector<SectionPupil> out;
   if (const auto batch = deskBatchStudents(db, schoolId, sectionId)) {
     for (const Json &st : *batch)
-      out.push_back({text(st, "id"), text(st, "first_name"), text(st, "last_name"), text(st, "roll_no"), text(st, "admission_no")});
+      out.push_back({text(st, "id"), text(st, "first_name"), text(st, "last_name"), text(st, "roll_no"),
+                     text(st, "admission_no")});
     return out;
   }
-  QSqlQuery q = db.run(u"SELECT id, first_name, COALESCE(last_name, ''), COALESCE(roll_no, ''), admission_no FROM students "
-                       "WHERE school_id = ? AND section_id = ? AND status = 'active' "
-                       "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
-                       {schoolId, sectionId});
+  QSqlQuery q = db.run(
+      u"SELECT id, first_name, COALESCE(last_name, ''), COALESCE(roll_no, ''), admission_no FROM students "
+      "WHERE school_id = ? AND section_id = ? AND status = 'active' "
+      "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
+      {schoolId, sectionId});
   while (q.next())
     out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                    q.value(4).toString()});
@@ -29,7 +31,8 @@ std::vector<SectionPupil> sectionPupils(Db &db, const QString &schoolId, const Q
 
 QString pupilSection(Db &db, const QString &schoolId, const QString &studentId) {
   if (const auto st = deskStudent(db, schoolId, studentId)) return text(*st, "section_id");
-  return db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolId, studentId}).toString();
+  return db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolId, studentId})
+      .toString();
 }
 
 std::optional<SectionNames> sectionNames(Db &db, const QString &schoolId, const QString &sectionId) {
@@ -39,7 +42,8 @@ std::optional<SectionNames> sectionNames(Db &db, const QString &schoolId, const 
     if (!batch) return std::nullopt;
     return SectionNames{QString(), text(*batch, "programme"), text(*batch, "name")};
   }
-  QSqlQuery q = db.run(u"SELECT se.class_id, COALESCE(c.name, ''), se.name FROM sections se LEFT JOIN classes c ON c.id = se.class_id "
+  QSqlQuery q = db.run(u"SELECT se.class_id, COALESCE(c.name, ''), se.name FROM sections se LEFT JOIN "
+                       u"classes c ON c.id = se.class_id "
                        "WHERE se.school_id = ? AND se.id = ?"_s,
                        {schoolId, sectionId});
   if (!q.next()) return std::nullopt;
@@ -49,7 +53,8 @@ std::optional<SectionNames> sectionNames(Db &db, const QString &schoolId, const 
 QString subjectTitle(Db &db, const QString &schoolId, const QString &subjectId) {
   if (subjectId.isEmpty()) return {};
   if (const auto course = deskSubjectName(db, schoolId, subjectId)) return *course;
-  return db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolId, subjectId}).toString();
+  return db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolId, subjectId})
+      .toString();
 }
 
 } // namespace kavrel::standin::college
