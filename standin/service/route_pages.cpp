@@ -119,9 +119,10 @@ const std::vector<PageEntry> &entries() {
       // the admission office's student files and certificates; a pupil and its guardians are added
       // wherever a pupil is admitted
       {"POST", "/api/erp/students", admitPages},
-      // a pupil's file is saved from the register, and from bulk edit and promotion row by row
+      // a pupil's file is saved from the register, and from bulk edit and promotion row by row;
+      // Start Admission renumbers the rolls of the section it admitted into (its handler holds it to that)
       {"PATCH", "/api/erp/students/{}",
-       officePages("admission", {"/students", "/students/bulk-update", "/students/promote"})},
+       officePages("admission", {"/students", "/students/bulk-update", "/students/promote", "/admissions/start"})},
       {"DELETE", "/api/erp/students/{}", office("admission", "/students")},
       {"POST", "/api/erp/student-logins", office("admission", "/students")},
       {"POST", "/api/erp/student-logins/{}/reset-password", office("admission", "/students")},

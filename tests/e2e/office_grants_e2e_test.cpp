@@ -787,3 +787,76 @@ TEST_F(OfficeGrantsE2e, AddEmployeeWhoseClassTeacherIsRefusedSavesOneEmployeeAnd
     EXPECT_EQ(employees(), 1);
   }
 }
+
+// Start Admission given alone admits the pupil and renumbers the section it admitted into, in
+// name order; the same clerk changes nothing else of a pupil: not another section's rolls, not
+// another field, not a roll out of that order.
+TEST_F(OfficeGrantsE2e, StartAdmissionAloneRenumbersOnlyTheSectionItAdmitsInto) {
+  enterDemoSchool("principal");
+  QString classId;
+  for (const Json &c : ApiClient::items(run(client->get(u"/api/erp/classes?limit=100"_s))))
+    if (textOf(c["name"]) == u"Class 3"_s) classId = textOf(c["id"]);
+  ASSERT_FALSE(classId.isEmpty());
+  const Json section = ApiClient::items(run(client->get(u"/api/erp/sections?class_id="_s + classId + u"&limit=100"_s))).at(0);
+  const QString sectionId = textOf(section["id"]);
+  const auto roll = [&](const QString &id) {
+    return run(forms::allStudents(client->fresh(), id));
+  };
+  const forms::Rows before = roll(sectionId);
+  ASSERT_GE(before.size(), 2u);
+  QString otherPupil;
+  for (const Json &p : ApiClient::items(run(client->get(u"/api/erp/students?limit=100"_s))))
+    if (otherPupil.isEmpty() && p.value("section_id", Json()).is_string() && textOf(p["section_id"]) != sectionId)
+      otherPupil = textOf(p["id"]);
+  ASSERT_FALSE(otherPupil.isEmpty());
+
+  signIn("accountant");
+  const std::vector<TreePage> office = officeWithOnly(staffIdOf(app->session().client), u"admission::/admissions/start"_s);
+  ASSERT_EQ(office.size(), 1u);
+  // the page's own form, as the hub's entity engine builds it for "/admissions/start"
+  const EntityForm *startAdmission = entityFormFor(u"/admissions/start"_s);
+  ASSERT_NE(startAdmission, nullptr);
+  auto *form = new settings::EntityFormScreen(*startAdmission, std::nullopt, window);
+  form->resize(window->size());
+  form->show();
+  ASSERT_TRUE(waitUntil([&] { return form->options().value(u"className"_s).contains(u"Class 3"_s); }));
+  settleReads();
+  // a name that sorts first moves every roll of the section on by one
+  form->set(u"name"_s, "Aaban Rao");
+  form->set(u"className"_s, "Class 3");
+  const QString label = u"Section "_s + textOf(section["name"]);
+  ASSERT_TRUE(waitUntil([&] { return form->options().value(u"section"_s).contains(label); }));
+  form->set(u"section"_s, ss(label));
+  run(form->submit());
+  EXPECT_FALSE(form->error().has_value()) << form->error().value_or(QString()).toStdString();
+  EXPECT_EQ(lastSnack(), u"Student admitted"_s);
+
+  forms::Rows after = roll(sectionId);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  const auto key = [](const Json &p) { return QString(textOf(p["first_name"]) + u' ' + textOf(p["last_name"])).trimmed().toLower(); };
+  std::stable_sort(after.begin(), after.end(), [&](const Json &a, const Json &b) { return key(a) < key(b); });
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(textOf(after[i]["roll_no"]), QString::number(i + 1)) << key(after[i]).toStdString();
+
+  // what the same clerk may not change, each left as it was
+  const QString admitted = textOf(after[0]["id"]);
+  const QString second = textOf(after[1]["id"]);
+  const struct {
+    QString pupil;
+    Json body;
+    int status;
+  } calls[] = {
+      {otherPupil, Json{{"roll_no", "1"}}, 403},
+      {second, Json{{"first_name", "Zoya"}}, 403},
+      {second, Json{{"roll_no", "2"}, {"status", "inactive"}}, 403},
+      {admitted, Json{{"profile", {{"remarks", "moved"}}}}, 403},
+      {second, Json{{"roll_no", "1"}}, 422},
+      {second, Json{{"roll_no", "02"}}, 422},
+      {second, Json{{"roll_no", "2"}}, 200},
+  };
+  for (const auto &c : calls) {
+    SCOPED_TRACE(c.body.dump());
+    const Json was = run(client->fresh().get(u"/api/erp/students/"_s + c.pupil));
+    EXPECT_EQ(statusOf("PATCH", u"/api/erp/students/"_s + c.pupil, c.body), c.status);
+    EXPECT_EQ(run(client->fresh().get(u"/api/erp/students/"_s + c.pupil)), was);
+  }
+}
