@@ -67,6 +67,10 @@ const char *const schema[] = {
     R"(CREATE TABLE IF NOT EXISTS admitted_sections (
          school_id TEXT NOT NULL, user_id TEXT NOT NULL, section_id TEXT NOT NULL,
          PRIMARY KEY (school_id, user_id)))",
+    // the employee each login last added: the one its Add Employee then makes a class teacher
+    R"(CREATE TABLE IF NOT EXISTS added_staff (
+         school_id TEXT NOT NULL, user_id TEXT NOT NULL, staff_id TEXT NOT NULL,
+         PRIMARY KEY (school_id, user_id)))",
     R"(CREATE TABLE IF NOT EXISTS guardians (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, first_name TEXT NOT NULL,
          last_name TEXT, relation TEXT NOT NULL, phone TEXT, email TEXT))",

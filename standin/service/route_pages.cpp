@@ -87,7 +87,9 @@ const std::vector<PageEntry> &entries() {
       {"PATCH", "/api/erp/classes/{}", office("", "/academics/class")},
       {"DELETE", "/api/erp/classes/{}", office("", "/academics/class")},
       {"POST", "/api/erp/sections", office("", "/academics/class-details")},
-      {"PATCH", "/api/erp/sections/{}", office("", "/academics/class-details")},
+      // Add Employee and the employee edit make the employee they save a class teacher (the
+      // handler holds them to that); the rest of a section is the principal's
+      {"PATCH", "/api/erp/sections/{}", officePages("employee", {"/staff/add", "/staff"})},
       {"DELETE", "/api/erp/sections/{}", office("", "/academics/class-details")},
       {"PUT", "/api/erp/class-details", office("", "/academics/class-details")},
       {"POST", "/api/erp/academic-years", office("", "/academics/session")},
