@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 
 extern "C" void kavrel_register_features();
 
@@ -210,6 +211,22 @@ protected:
       return 200;
     } catch (const ApiError &e) {
       return e.status;
+    }
+  }
+
+  // Changes the signed-in member sends, each meeting its status; what `readBack` reads (the
+  // principal's view) moves only when the change went through.
+  struct Change {
+    QString path;
+    Json body;
+    int status;
+  };
+  void expectChanges(const std::vector<Change> &changes, const std::function<QString(const Change &)> &readBack) {
+    for (const Change &c : changes) {
+      SCOPED_TRACE(c.path.toStdString() + ' ' + c.body.dump());
+      const Json was = run(client->fresh().get(readBack(c)));
+      EXPECT_EQ(statusOf("PATCH", c.path, c.body), c.status);
+      if (c.status >= 400) EXPECT_EQ(run(client->fresh().get(readBack(c))), was);
     }
   }
 
@@ -802,22 +819,12 @@ TEST_F(OfficeGrantsE2e, AddEmployeeAloneMakesOnlyTheEmployeeItAddsAClassTeacher)
     if (colleague.isEmpty() && textOf(st["id"]) != added[0]) colleague = textOf(st["id"]);
   ASSERT_FALSE(otherSection.isEmpty());
   ASSERT_FALSE(colleague.isEmpty());
-  const struct {
-    QString section;
-    Json body;
-    int status;
-  } calls[] = {
-      {otherSection, Json{{"class_teacher_id", ss(colleague)}}, 403},
-      {textOf(taught[0]["id"]), Json{{"class_teacher_id", ss(colleague)}}, 403},
-      {otherSection, Json{{"class_teacher_id", ss(added[0])}, {"capacity", 1}}, 403},
-      {otherSection, Json{{"name", "Z"}}, 403},
-  };
-  for (const auto &c : calls) {
-    SCOPED_TRACE(c.body.dump());
-    const Json was = run(client->fresh().get(u"/api/erp/sections?limit=100"_s));
-    EXPECT_EQ(statusOf("PATCH", u"/api/erp/sections/"_s + c.section, c.body), c.status);
-    EXPECT_EQ(run(client->fresh().get(u"/api/erp/sections?limit=100"_s)), was);
-  }
+  const QString sections = u"/api/erp/sections/"_s;
+  expectChanges({{sections + otherSection, Json{{"class_teacher_id", ss(colleague)}}, 403},
+                 {sections + textOf(taught[0]["id"]), Json{{"class_teacher_id", ss(colleague)}}, 403},
+                 {sections + otherSection, Json{{"class_teacher_id", ss(added[0])}, {"capacity", 1}}, 403},
+                 {sections + otherSection, Json{{"name", "Z"}}, 403}},
+                [](const Change &) { return u"/api/erp/sections?limit=100"_s; });
 }
 
 // Start Admission given alone admits the pupil and renumbers the section it admitted into, in
@@ -880,23 +887,13 @@ TEST_F(OfficeGrantsE2e, StartAdmissionAloneRenumbersOnlyTheSectionItAdmitsInto) 
   // what the same clerk may not change, each left as it was
   const QString admitted = textOf(after[0]["id"]);
   const QString second = textOf(after[1]["id"]);
-  const struct {
-    QString pupil;
-    Json body;
-    int status;
-  } calls[] = {
-      {otherPupil, Json{{"roll_no", ss(otherRoll)}}, 403},
-      {second, Json{{"first_name", "Zoya"}}, 403},
-      {second, Json{{"roll_no", "2"}, {"status", "inactive"}}, 403},
-      {admitted, Json{{"profile", {{"remarks", "moved"}}}}, 403},
-      {second, Json{{"roll_no", "1"}}, 422},
-      {second, Json{{"roll_no", "02"}}, 422},
-      {second, Json{{"roll_no", "2"}}, 200},
-  };
-  for (const auto &c : calls) {
-    SCOPED_TRACE(c.body.dump());
-    const Json was = run(client->fresh().get(u"/api/erp/students/"_s + c.pupil));
-    EXPECT_EQ(statusOf("PATCH", u"/api/erp/students/"_s + c.pupil, c.body), c.status);
-    EXPECT_EQ(run(client->fresh().get(u"/api/erp/students/"_s + c.pupil)), was);
-  }
+  const QString students = u"/api/erp/students/"_s;
+  expectChanges({{students + otherPupil, Json{{"roll_no", ss(otherRoll)}}, 403},
+                 {students + second, Json{{"first_name", "Zoya"}}, 403},
+                 {students + second, Json{{"roll_no", "2"}, {"status", "inactive"}}, 403},
+                 {students + admitted, Json{{"profile", {{"remarks", "moved"}}}}, 403},
+                 {students + second, Json{{"roll_no", "1"}}, 422},
+                 {students + second, Json{{"roll_no", "02"}}, 422},
+                 {students + second, Json{{"roll_no", "2"}}, 200}},
+                [](const Change &c) { return c.path; });
 }
