@@ -153,6 +153,10 @@ Reply createStudent(Service &s, const Request &r) {
       klass = s.db.scalar(u"SELECT name FROM classes WHERE school_id = ? AND name = ?"_s,
                           {schoolProfile(r), qstr(profile["className"].get<std::string>()).trimmed()});
     noteAdmission(s.db, schoolProfile(r), id, klass.isValid() ? klass.toString() : QString());
+    // the one section whose rolls this login's admission then renumbers
+    if (section)
+      s.db.run(u"INSERT OR REPLACE INTO admitted_sections (school_id, user_id, section_id) VALUES (?, ?, ?)"_s,
+               {schoolProfile(r), r.who().userId, *section});
   });
   if (onRoll) return {201, *onRoll};
   return {201, studentOf(s, schoolProfile(r), id)};
@@ -168,9 +172,52 @@ void insertStudentRow(Service &s, const Request &r, const QString &id, const QSt
             optionalText(body, "status").value_or(u"active"_s), jsonText(profile)});
 }
 
+// The pages that change a pupil's file; the other pages that open the edit only renumber.
+const QString fileEditPages = u"admission::/students,admission::/students/bulk-update,admission::/students/promote"_s;
+
+// Start Admission's renumbering of the section it has just admitted a pupil into: one pupil's
+// roll, set to the place its name takes in that section's name order (equal names share their
+// places), and nothing else of the pupil.
+void requireRenumbering(Service &s, const Request &r, const Json &body) {
+  const QString school = schoolProfile(r);
+  if (body.size() != 1 || !body.contains("roll_no"))
+    fail(403, u"Start Admission renumbers only the rolls of the section it admitted a pupil into; a pupil's other "
+              "details are changed on All Students."_s);
+  const std::optional<QString> roll = optionalText(body, "roll_no");
+  QSqlQuery own = s.db.run(u"SELECT section_id, first_name, last_name FROM students WHERE school_id = ? AND id = ?"_s,
+                           {school, r.params[0]});
+  if (!own.next()) fail(404, u"Student not found."_s);
+  const QVariant admitted = s.db.scalar(
+      u"SELECT section_id FROM admitted_sections WHERE school_id = ? AND user_id = ?"_s, {school, r.who().userId});
+  if (own.value(0).isNull() || !admitted.isValid() || own.value(0).toString() != admitted.toString())
+    fail(403, u"Start Admission renumbers only the rolls of the section it has just admitted a pupil into."_s);
+  const auto nameKey = [](const QVariant &first, const QVariant &last) {
+    return QString(first.toString() + u' ' + last.toString()).trimmed().toLower();
+  };
+  const QString key = nameKey(own.value(1), own.value(2));
+  qint64 before = 0, upTo = 0;
+  QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM students WHERE school_id = ? AND section_id = ?"_s,
+                         {school, own.value(0)});
+  while (q.next()) {
+    const int order = QString::compare(nameKey(q.value(0), q.value(1)), key, Qt::CaseSensitive);
+    before += order < 0;
+    upTo += order <= 0;
+  }
+  bool ok = false;
+  const qint64 n = roll ? roll->toLongLong(&ok) : 0;
+  if (!ok || n <= before || n > upTo || *roll != QString::number(n))
+    invalid(422,
+            u"Rolls run 1, 2, 3… in the order of the pupils' names; this pupil's roll in its section is "_s +
+                (upTo - before > 1 ? QString::number(before + 1) + u" to "_s + QString::number(upTo)
+                                   : QString::number(upTo)) +
+                u"."_s,
+            u"invalid_field"_s, Json{{"field", "roll_no"}});
+}
+
 Reply updateStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
+  if (!actsAsPrincipal(r.who()) && !grantedTree(s, r.who(), fileEditPages)) requireRenumbering(s, r, body);
   if (auto college = college::deskUpdateStudent(s.db, schoolProfile(r), r.params[0], body))
     return {200, *college};
   const Json before = studentOf(s, schoolProfile(r), r.params[0]);

@@ -59,6 +59,7 @@ Reply createStaff(Service &s, const Request &r) {
            {id, school, code, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "email")),
             nullable(optionalText(body, "phone")), designation, department.isEmpty() ? QVariant() : QVariant(department),
             optionalText(body, "status").value_or(u"active"_s), jsonText(profile)});
+  s.db.run(u"INSERT OR REPLACE INTO added_staff (school_id, user_id, staff_id) VALUES (?, ?, ?)"_s, {school, r.who().userId, id});
   return {201, Json{{"id", str(id)}, {"employee_no", str(code)}, {"first_name", str(first)}, {"designation", str(designation)}}};
 }
 

@@ -63,6 +63,14 @@ const char *const schema[] = {
          first_name TEXT NOT NULL, last_name TEXT, gender TEXT, date_of_birth TEXT, roll_no TEXT,
          section_id TEXT REFERENCES sections(id), status TEXT NOT NULL DEFAULT 'active',
          profile TEXT NOT NULL DEFAULT '{}'))",
+    // the section each login last admitted a pupil into: the rolls its admission renumbers
+    R"(CREATE TABLE IF NOT EXISTS admitted_sections (
+         school_id TEXT NOT NULL, user_id TEXT NOT NULL, section_id TEXT NOT NULL,
+         PRIMARY KEY (school_id, user_id)))",
+    // the employee each login last added: the one its Add Employee then makes a class teacher
+    R"(CREATE TABLE IF NOT EXISTS added_staff (
+         school_id TEXT NOT NULL, user_id TEXT NOT NULL, staff_id TEXT NOT NULL,
+         PRIMARY KEY (school_id, user_id)))",
     R"(CREATE TABLE IF NOT EXISTS guardians (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, first_name TEXT NOT NULL,
          last_name TEXT, relation TEXT NOT NULL, phone TEXT, email TEXT))",

@@ -87,7 +87,9 @@ const std::vector<PageEntry> &entries() {
       {"PATCH", "/api/erp/classes/{}", office("", "/academics/class")},
       {"DELETE", "/api/erp/classes/{}", office("", "/academics/class")},
       {"POST", "/api/erp/sections", office("", "/academics/class-details")},
-      {"PATCH", "/api/erp/sections/{}", office("", "/academics/class-details")},
+      // Add Employee and the employee edit make the employee they save a class teacher (the
+      // handler holds them to that); the rest of a section is the principal's
+      {"PATCH", "/api/erp/sections/{}", officePages("employee", {"/staff/add", "/staff"})},
       {"DELETE", "/api/erp/sections/{}", office("", "/academics/class-details")},
       {"PUT", "/api/erp/class-details", office("", "/academics/class-details")},
       {"POST", "/api/erp/academic-years", office("", "/academics/session")},
@@ -119,9 +121,10 @@ const std::vector<PageEntry> &entries() {
       // the admission office's student files and certificates; a pupil and its guardians are added
       // wherever a pupil is admitted
       {"POST", "/api/erp/students", admitPages},
-      // a pupil's file is saved from the register, and from bulk edit and promotion row by row
+      // a pupil's file is saved from the register, and from bulk edit and promotion row by row;
+      // Start Admission renumbers the rolls of the section it admitted into (its handler holds it to that)
       {"PATCH", "/api/erp/students/{}",
-       officePages("admission", {"/students", "/students/bulk-update", "/students/promote"})},
+       officePages("admission", {"/students", "/students/bulk-update", "/students/promote", "/admissions/start"})},
       {"DELETE", "/api/erp/students/{}", office("admission", "/students")},
       {"POST", "/api/erp/student-logins", office("admission", "/students")},
       {"POST", "/api/erp/student-logins/{}/reset-password", office("admission", "/students")},

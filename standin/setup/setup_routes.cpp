@@ -127,8 +127,23 @@ Reply createSection(Service &s, const Request &r) {
   return {201, sectionJson(s, r.school(), id)};
 }
 
+// The staff pages' one change of a section: Add Employee makes the employee it has just added the
+// class teacher, the employee edit the employee it saves.
+void requireClassTeacherStep(Service &s, const Request &r) {
+  const std::optional<QString> teacher = r.body.size() == 1 ? optionalText(r.body, "class_teacher_id") : std::nullopt;
+  if (!teacher)
+    fail(403, u"The staff pages only make an employee a section's class teacher; the rest of a section is changed on "
+              "Class Details."_s);
+  if (grantedTree(s, r.who(), u"employee::/staff"_s)) return;
+  const QVariant added =
+      s.db.scalar(u"SELECT staff_id FROM added_staff WHERE school_id = ? AND user_id = ?"_s, {r.school(), r.who().userId});
+  if (!added.isValid() || added.toString() != *teacher)
+    fail(403, u"Add Employee makes only the employee it has just added a class teacher."_s);
+}
+
 Reply updateSection(Service &s, const Request &r) {
   requireStaff(r.who());
+  if (!actsAsPrincipal(r.who()) && !grantedTree(s, r.who(), QString())) requireClassTeacherStep(s, r);
   const Json current = sectionJson(s, r.school(), r.params[0]);
   const auto capacity = optionalWhole(r.body, "capacity");
   checkCapacity(capacity);

@@ -23,6 +23,7 @@
 #include <QDate>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <functional>
 
 extern "C" void kavrel_register_features();
 
@@ -210,6 +211,22 @@ protected:
       return 200;
     } catch (const ApiError &e) {
       return e.status;
+    }
+  }
+
+  // Changes the signed-in member sends, each meeting its status; what `readBack` reads (the
+  // principal's view) moves only when the change went through.
+  struct Change {
+    QString path;
+    Json body;
+    int status;
+  };
+  void expectChanges(const std::vector<Change> &changes, const std::function<QString(const Change &)> &readBack) {
+    for (const Change &c : changes) {
+      SCOPED_TRACE(c.path.toStdString() + ' ' + c.body.dump());
+      const Json was = run(client->fresh().get(readBack(c)));
+      EXPECT_EQ(statusOf("PATCH", c.path, c.body), c.status);
+      if (c.status >= 400) EXPECT_EQ(run(client->fresh().get(readBack(c))), was);
     }
   }
 
@@ -504,6 +521,8 @@ TEST_F(OfficeGrantsE2e, EachPageGivenAloneDoesTheActionsItsScreenSends) {
     if (paidStaff.isEmpty() && st["profile"].is_object() && st["profile"].contains("payroll")) paidStaff = textOf(st["id"]);
   ASSERT_FALSE(paidStaff.isEmpty());
   const QString staffPath = u"/api/erp/staff/"_s + paidStaff;
+  const QString sectionPath = u"/api/erp/sections/"_s + textOf(pupil["section_id"]);
+  const Json classTeacher{{"class_teacher_id", ss(paidStaff)}};
 
   struct Call {
     QByteArray method;
@@ -565,8 +584,13 @@ TEST_F(OfficeGrantsE2e, EachPageGivenAloneDoesTheActionsItsScreenSends) {
       {"employee::/staff/add",
        {{"POST", members, login("ravi.das.add@mail.in", "staff"), 200},
         {"POST", members, login("ravi.das.pupil@mail.in", "student"), 403}}},
-      {"employee::/staff", {{"GET", staffPath, {}, 200}, {"POST", members, login("ravi.das.roll@mail.in", "staff"), 403}}},
-      {"employee::/staff/exits", {{"GET", staffPath, {}, 200}, {"PATCH", staffPath, Json{{"status", "active"}}, 403}}},
+      {"employee::/staff",
+       {{"GET", staffPath, {}, 200},
+        {"POST", members, login("ravi.das.roll@mail.in", "staff"), 403},
+        {"PATCH", sectionPath, Json{{"capacity", 60}}, 403},
+        {"PATCH", sectionPath, classTeacher, 200}}},
+      {"employee::/staff/exits",
+       {{"GET", staffPath, {}, 200}, {"PATCH", staffPath, Json{{"status", "active"}}, 403}, {"PATCH", sectionPath, classTeacher, 403}}},
   };
   signIn("accountant");
   const QString staffId = staffIdOf(app->session().client);
@@ -747,11 +771,9 @@ TEST_F(OfficeGrantsE2e, AReportRunsForThePagesItsCategoryBelongsTo) {
 
 } // namespace
 
-// Add Employee under the Add Staff page alone, with "Class Teacher Of" chosen: the employee is
-// saved, the section's class teacher is the class-details page's to set, and the form says both,
-// keeps what was typed, and on a second press tries the class teacher again, never a second
-// employee.
-TEST_F(OfficeGrantsE2e, AddEmployeeWhoseClassTeacherIsRefusedSavesOneEmployeeAndKeepsTheForm) {
+// Add Employee given alone saves the employee and makes it the class teacher its form names;
+// the same clerk makes nobody else a class teacher and changes nothing else of a section.
+TEST_F(OfficeGrantsE2e, AddEmployeeAloneMakesOnlyTheEmployeeItAddsAClassTeacher) {
   enterDemoSchool("principal");
   signIn("accountant");
   const std::vector<TreePage> office = officeWithOnly(staffIdOf(app->session().client), u"employee::/staff/add"_s);
@@ -772,18 +794,106 @@ TEST_F(OfficeGrantsE2e, AddEmployeeWhoseClassTeacherIsRefusedSavesOneEmployeeAnd
       {"designation", "Teacher"},       {"joiningDate", "2026-06-01"},
       {"classTeacherOf", ss(section)}};
   for (const auto &[key, value] : typed) form->set(QString::fromLatin1(key), value);
-  const auto employees = [&] {
-    int n = 0;
-    for (const Json &s : run(forms::allPages(client->fresh(), u"/api/erp/staff"_s)))
-      if (s.value("email", Json()) == Json(ss(email))) ++n;
-    return n;
+  clearLastSnack();
+  run(form->submit());
+  EXPECT_FALSE(form->error().has_value()) << form->error().value_or(QString()).toStdString();
+  EXPECT_EQ(lastSnack().toStdString(), "Employee added");
+  QStringList added;
+  for (const Json &st : run(forms::allPages(client->fresh(), u"/api/erp/staff"_s)))
+    if (st.value("email", Json()) == Json(ss(email))) added << textOf(st["id"]);
+  ASSERT_EQ(added.size(), 1);
+  const auto sectionsTaught = [&](const QString &staff) {
+    std::vector<Json> out;
+    for (const Json &se : ApiClient::items(run(client->fresh().get(u"/api/erp/sections?limit=100"_s))))
+      if (textOf(se["class_teacher_id"]) == staff) out.push_back(se);
+    return out;
   };
-  for (int press = 1; press <= 2; ++press) {
-    SCOPED_TRACE(press);
-    run(form->submit());
-    EXPECT_EQ(form->error(), u"Employee added — class teacher not set: You don't have access to that."_s);
-    EXPECT_EQ(form->values().value("fullName", Json()), "Ravi Das");
-    EXPECT_EQ(form->values().value("classTeacherOf", Json()), ss(section));
-    EXPECT_EQ(employees(), 1);
-  }
+  const std::vector<Json> taught = sectionsTaught(added[0]);
+  ASSERT_EQ(taught.size(), 1u);
+
+  // another section, a colleague the clerk did not add, another field
+  QString otherSection, colleague;
+  for (const Json &se : ApiClient::items(run(client->fresh().get(u"/api/erp/sections?limit=100"_s))))
+    if (otherSection.isEmpty() && textOf(se["id"]) != textOf(taught[0]["id"])) otherSection = textOf(se["id"]);
+  for (const Json &st : ApiClient::items(run(client->fresh().get(u"/api/erp/staff?limit=5"_s))))
+    if (colleague.isEmpty() && textOf(st["id"]) != added[0]) colleague = textOf(st["id"]);
+  ASSERT_FALSE(otherSection.isEmpty());
+  ASSERT_FALSE(colleague.isEmpty());
+  const QString sections = u"/api/erp/sections/"_s;
+  expectChanges({{sections + otherSection, Json{{"class_teacher_id", ss(colleague)}}, 403},
+                 {sections + textOf(taught[0]["id"]), Json{{"class_teacher_id", ss(colleague)}}, 403},
+                 {sections + otherSection, Json{{"class_teacher_id", ss(added[0])}, {"capacity", 1}}, 403},
+                 {sections + otherSection, Json{{"name", "Z"}}, 403}},
+                [](const Change &) { return u"/api/erp/sections?limit=100"_s; });
+}
+
+// Start Admission given alone admits the pupil and renumbers the section it admitted into, in
+// name order; the same clerk changes nothing else of a pupil: not another section's rolls, not
+// another field, not a roll out of that order.
+TEST_F(OfficeGrantsE2e, StartAdmissionAloneRenumbersOnlyTheSectionItAdmitsInto) {
+  enterDemoSchool("principal");
+  QString classId;
+  for (const Json &c : ApiClient::items(run(client->get(u"/api/erp/classes?limit=100"_s))))
+    if (textOf(c["name"]) == u"Class 3"_s) classId = textOf(c["id"]);
+  ASSERT_FALSE(classId.isEmpty());
+  const Json section = ApiClient::items(run(client->get(u"/api/erp/sections?class_id="_s + classId + u"&limit=100"_s))).at(0);
+  const QString sectionId = textOf(section["id"]);
+  const auto roll = [&](const QString &id) {
+    return run(forms::allStudents(client->fresh(), id));
+  };
+  const forms::Rows before = roll(sectionId);
+  ASSERT_GE(before.size(), 2u);
+  const auto key = [](const Json &p) { return QString(textOf(p["first_name"]) + u' ' + textOf(p["last_name"])).trimmed().toLower(); };
+  const auto inNameOrder = [&](forms::Rows rows) {
+    std::stable_sort(rows.begin(), rows.end(), [&](const Json &a, const Json &b) { return key(a) < key(b); });
+    return rows;
+  };
+  // a pupil of another section, and the roll its name order gives it there
+  QString otherPupil, otherRoll;
+  for (const Json &p : ApiClient::items(run(client->get(u"/api/erp/students?limit=100"_s))))
+    if (otherPupil.isEmpty() && p.value("section_id", Json()).is_string() && textOf(p["section_id"]) != sectionId) {
+      const forms::Rows there = inNameOrder(roll(textOf(p["section_id"])));
+      for (size_t i = 0; i < there.size(); ++i)
+        if (textOf(there[i]["id"]) == textOf(p["id"])) otherRoll = QString::number(i + 1);
+      otherPupil = textOf(p["id"]);
+    }
+  ASSERT_FALSE(otherRoll.isEmpty());
+
+  signIn("accountant");
+  const std::vector<TreePage> office = officeWithOnly(staffIdOf(app->session().client), u"admission::/admissions/start"_s);
+  ASSERT_EQ(office.size(), 1u);
+  // the page's own form, as the hub's entity engine builds it for "/admissions/start"
+  const EntityForm *startAdmission = entityFormFor(u"/admissions/start"_s);
+  ASSERT_NE(startAdmission, nullptr);
+  auto *form = new settings::EntityFormScreen(*startAdmission, std::nullopt, window);
+  form->resize(window->size());
+  form->show();
+  ASSERT_TRUE(waitUntil([&] { return form->options().value(u"className"_s).contains(u"Class 3"_s); }));
+  settleReads();
+  // a name that sorts first moves every roll of the section on by one
+  form->set(u"name"_s, "Aaban Rao");
+  form->set(u"className"_s, "Class 3");
+  const QString label = u"Section "_s + textOf(section["name"]);
+  ASSERT_TRUE(waitUntil([&] { return form->options().value(u"section"_s).contains(label); }));
+  form->set(u"section"_s, ss(label));
+  run(form->submit());
+  EXPECT_FALSE(form->error().has_value()) << form->error().value_or(QString()).toStdString();
+  EXPECT_EQ(lastSnack().toStdString(), "Student admitted");
+
+  const forms::Rows after = inNameOrder(roll(sectionId));
+  ASSERT_EQ(after.size(), before.size() + 1);
+  for (size_t i = 0; i < after.size(); ++i) EXPECT_EQ(textOf(after[i]["roll_no"]).toStdString(), std::to_string(i + 1)) << key(after[i]).toStdString();
+
+  // what the same clerk may not change, each left as it was
+  const QString admitted = textOf(after[0]["id"]);
+  const QString second = textOf(after[1]["id"]);
+  const QString students = u"/api/erp/students/"_s;
+  expectChanges({{students + otherPupil, Json{{"roll_no", ss(otherRoll)}}, 403},
+                 {students + second, Json{{"first_name", "Zoya"}}, 403},
+                 {students + second, Json{{"roll_no", "2"}, {"status", "inactive"}}, 403},
+                 {students + admitted, Json{{"profile", {{"remarks", "moved"}}}}, 403},
+                 {students + second, Json{{"roll_no", "1"}}, 422},
+                 {students + second, Json{{"roll_no", "02"}}, 422},
+                 {students + second, Json{{"roll_no", "2"}}, 200}},
+                [](const Change &c) { return c.path; });
 }
