@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <functional>
@@ -266,9 +267,11 @@ TEST_F(AdmissionFormE2e, UnderTheStudentsPageAloneTheAdmissionSaysWhatBecameOfIt
     clearLastSnack();
     QString admitted;
     QObject::connect(form, &AdmissionFormScreen::admitted, [&](const QString &id) { admitted = id; });
+    // an admitted form closes itself: it is held weakly from the press on
+    const QPointer<AdmissionFormScreen> held(form);
     form->saveButton()->click();
-    waitUntil([&] { return !admitted.isEmpty() || (!form->saving() && !form->errorText().isEmpty()); });
-    EXPECT_TRUE(form->errorText().isEmpty()) << form->errorText().toStdString();
+    waitUntil([&] { return !admitted.isEmpty() || !held || (!held->saving() && !held->errorText().isEmpty()); });
+    if (held) EXPECT_TRUE(held->errorText().isEmpty()) << held->errorText().toStdString();
     return admitted;
   };
 
