@@ -120,6 +120,23 @@ std::vector<WeekCourse> weekCourses(Db &db, const QString &schoolId, const QStri
 // Every member of staff who teaches some course of the college.
 QSet<QString> collegeTeachers(Db &db, const QString &schoolId);
 
+// Where a college's students stand as a school's lists place a pupil: a running batch for the
+// section, its programme for the class. nullopt for a school, or for an id that names no running
+// batch (deskPlaceOfSection) or no student of the college (deskPlaceOfStudent, whose student in a
+// batch the college no longer runs stands in no section).
+struct DeskPlace {
+  QString sectionId, className, sectionName;
+};
+std::optional<DeskPlace> deskPlaceOfSection(Db &db, const QString &schoolId, const QString &sectionId);
+std::optional<DeskPlace> deskPlaceOfStudent(Db &db, const QString &schoolId, const QString &studentId);
+// A section's roll: a running batch's students who have not left, none for any other id;
+// nullopt for a school.
+std::optional<qint64> deskSectionRoll(Db &db, const QString &schoolId, const QString &sectionId);
+// The college's courses' titles by id, as a school's subject names; nullopt for a school.
+std::optional<QHash<QString, QString>> deskSubjectNames(Db &db, const QString &schoolId);
+// A student of the college's name; nullopt for a school or an id no student of it has.
+std::optional<QString> deskStudentName(Db &db, const QString &schoolId, const QString &studentId);
+
 // Lays out the week of each running batch from the classes its current courses have held, each
 // with the course's first teacher; once.
 void seedCollegeTimetable(Db &db);

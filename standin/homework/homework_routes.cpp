@@ -2,6 +2,7 @@
 // suggested marks; the student's own list and a guardian's view of each child; the section
 // summary; and the assistant's drafting answer. Statuses, lateness and who may still hand in
 // are decided here, from the school's today.
+#include "college/college_desk.h"
 #include "service/paging.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
@@ -54,6 +55,7 @@ std::vector<Row> submissionsOf(Service &s, const Request &r, const QString &home
 }
 
 qint64 sectionSize(Service &s, const Request &r, const QString &section) {
+  if (const auto batch = college::deskSectionRoll(s.db, schoolHomework(r), section)) return *batch;
   return s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
                      {schoolHomework(r), section})
       .toLongLong();
@@ -121,6 +123,7 @@ Json forStudent(Service &s, const Request &r, Json hw, const QString &studentId,
 bool visibleToFamilies(const Json &hw) { return text(hw, "publish_status") != u"draft"; }
 
 QHash<QString, QString> subjectNames(Service &s, const Request &r) {
+  if (auto courses = college::deskSubjectNames(s.db, schoolHomework(r))) return *courses;
   return namesOf(s, r, u"SELECT id, name FROM subjects WHERE school_id = ?"_s);
 }
 QHash<QString, QString> teacherNames(Service &s, const Request &r) {
@@ -169,7 +172,8 @@ void checkDates(const Json &body) {
 void checkFields(Service &s, const Request &r, const Json &body) {
   if (body.contains("section_id")) {
     const QString section = requiredText(body, "section_id").trimmed();
-    if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), section}).isValid())
+    if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), section}).isValid() &&
+        !college::deskHasSection(s.db, schoolHomework(r), section))
       fail(422, u"That class is not in this school."_s);
   }
   if (body.contains("title") && requiredText(body, "title").trimmed().isEmpty()) fail(422, u"A title is needed."_s);
@@ -308,6 +312,7 @@ Reply submissions(Service &s, const Request &r) {
 }
 
 QString studentName(Service &s, const Request &r, const QString &studentId) {
+  if (auto college = college::deskStudentName(s.db, schoolHomework(r), studentId)) return *college;
   return s.db.scalar(u"SELECT first_name || ' ' || COALESCE(last_name, '') FROM students WHERE school_id = ? AND id = ?"_s,
                      {schoolHomework(r), studentId})
       .toString()
@@ -353,7 +358,8 @@ Reply recordLine(Service &s, const Request &r) {
   requireStaff(r.who());
   const Row hw = homeworkOr404(s, r, r.params[0]);
   const QString studentId = r.params[1];
-  if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), studentId}).isValid())
+  if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), studentId}).isValid() &&
+      !college::deskStudentName(s.db, schoolHomework(r), studentId))
     fail(404, u"No such student."_s);
   const Json &body = requiredObject(r.body);
   std::optional<Row> earlier;
@@ -427,10 +433,16 @@ Reply aiGrade(Service &s, const Request &r) {
 
 // ---- the student and the guardian ----------------------------------------------------------
 
+// The section a student's class homework is set for: a college student's batch.
+QString sectionOfPupil(Service &s, const Request &r, const QString &studentId, const QString &kept) {
+  if (const auto place = college::deskPlaceOfStudent(s.db, schoolHomework(r), studentId)) return place->sectionId;
+  return kept;
+}
+
 Reply mine(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id, section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolHomework(r), r.who().userId});
   if (!q.next()) fail(404, u"No student record for this account."_s);
-  const QString id = q.value(0).toString(), section = q.value(1).toString();
+  const QString id = q.value(0).toString(), section = sectionOfPupil(s, r, id, q.value(1).toString());
   const auto subjects = subjectNames(s, r);
   const auto teachers = teacherNames(s, r);
   Json rows = Json::array();
@@ -445,7 +457,7 @@ Reply childHomework(Service &s, const Request &r) {
                          "JOIN students st ON st.id = sg.student_id WHERE g.school_id = ? AND g.user_id = ? AND st.id = ? LIMIT 1"_s,
                          {schoolHomework(r), r.who().userId, r.params[0]});
   if (!q.next()) fail(404, u"Child not found."_s);
-  const QString id = q.value(0).toString(), section = q.value(1).toString();
+  const QString id = q.value(0).toString(), section = sectionOfPupil(s, r, id, q.value(1).toString());
   const auto subjects = subjectNames(s, r);
   const auto teachers = teacherNames(s, r);
   Json rows = Json::array();

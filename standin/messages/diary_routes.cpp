@@ -1,5 +1,6 @@
 // The staff side of the daily diary: one text per section and school day, written by the
 // office or a teacher of the section, and kept with whom it was delivered to.
+#include "college/college_desk.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
 
@@ -32,6 +33,20 @@ QString sessionName(Service &s, const QString &school) {
 }
 
 qint64 reach(Service &s, const QString &school, const QString &section) {
+  // a college's batch reaches its students and the families the college links to them
+  if (const auto batch = college::deskSectionRoll(s.db, school, section)) {
+    qint64 parents = 0;
+    if (const auto batches = college::deskStudentBatches(s.db, school)) {
+      QSet<QString> families;
+      QSqlQuery q = s.db.run(u"SELECT sg.student_id, sg.guardian_id FROM student_guardians sg JOIN students st ON "
+                             "st.id = sg.student_id WHERE st.school_id = ?"_s,
+                             {school});
+      while (q.next())
+        if (batches->value(q.value(0).toString()) == section) families.insert(q.value(1).toString());
+      parents = families.size();
+    }
+    return *batch + parents;
+  }
   const qint64 students =
       s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s, {school, section})
           .toLongLong();
@@ -100,7 +115,16 @@ Reply createDiary(Service &s, const Request &r) {
   QSqlQuery names = s.db.run(u"SELECT c.name, se.name FROM sections se JOIN classes c ON c.id = se.class_id "
                              "WHERE se.school_id = ? AND se.id = ?"_s,
                              {school, section});
-  if (!names.next()) invalid(422, u"Choose a section of this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  QString className, sectionName;
+  if (names.next()) {
+    className = names.value(0).toString();
+    sectionName = names.value(1).toString();
+  } else if (const auto batch = college::deskPlaceOfSection(s.db, school, section)) {
+    className = batch->className;
+    sectionName = batch->sectionName;
+  } else {
+    invalid(422, u"Choose a section of this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  }
   if (!office(r) && !taughtBy(s, r).contains(section)) fail(403, u"You can write the diary only for sections you teach."_s);
   return s.db.atomically([&] {
     refuseClash(s, school, section, date, {});
@@ -112,8 +136,8 @@ Reply createDiary(Service &s, const Request &r) {
                {"diary", str(diary)},
                {"author", str(who.next() ? who.value(0).toString() : QString())},
                {"author_id", str(r.who().userId)},
-               {"class_name", str(names.value(0).toString())},
-               {"section_name", str(names.value(1).toString())},
+               {"class_name", str(className)},
+               {"section_name", str(sectionName)},
                {"session", str(sessionName(s, school))},
                {"delivered", reach(s, school, section)},
                {"created_at", str(now)}};
