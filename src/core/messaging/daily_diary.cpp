@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
 namespace kavrel {
 
@@ -60,6 +61,25 @@ QCoro::Task<void> deleteDiary(ApiClient &client, QString id) {
   co_await client.del(u"/api/erp/diary/"_s + shapes::idPart(id));
 }
 
+QString diaryClassOf(const Json &section) {
+  const QString own = plainText(section, "class_id");
+  return own.isEmpty() ? u"named:"_s + plainText(section, "class_name") : own;
+}
+
+std::vector<Json> diaryNamedClasses(const std::vector<Json> &sections) {
+  std::vector<Json> out;
+  QSet<QString> seen;
+  for (const Json &s : sections) {
+    if (!plainText(s, "class_id").isEmpty()) continue;
+    const QString id = diaryClassOf(s);
+    if (seen.contains(id)) continue;
+    seen.insert(id);
+    const QString name = plainText(s, "class_name");
+    out.push_back(Json{{"id", id.toStdString()}, {"name", (name.isEmpty() ? u"Class"_s : name).toStdString()}});
+  }
+  return out;
+}
+
 std::vector<DiaryClass> teacherDiaryClasses(const std::vector<Json> &classes, const std::vector<Json> &sections,
                                             const QSet<QString> &taught) {
   QHash<QString, QString> names;
@@ -68,11 +88,11 @@ std::vector<DiaryClass> teacherDiaryClasses(const std::vector<Json> &classes, co
   QHash<QString, size_t> at;
   for (const Json &s : sections) {
     if (!taught.contains(textForm(s, "id"))) continue;
-    const QString classId = textForm(s, "class_id");
+    const QString classId = diaryClassOf(s), named = plainText(s, "class_name");
     auto it = at.constFind(classId);
     if (it == at.constEnd()) {
       it = at.insert(classId, out.size());
-      out.push_back({classId, names.contains(classId) ? names.value(classId) : u"Class"_s, {}});
+      out.push_back({classId, names.contains(classId) ? names.value(classId) : named.isEmpty() ? u"Class"_s : named, {}});
     }
     out[*it].sections.push_back(s);
   }
