@@ -580,6 +580,10 @@ TEST_F(CollegeDeskE2e, ABatchsHomeworkIsSetHandedInMarkedAndReadByItsFamily) {
                                                     Json{{"submitted", true}, {"grade", "7/10"}}));
   EXPECT_EQ(line["student_name"], ss(QString(qs(last["first_name"]) + u' ' + qs(last["last_name"])).trimmed()));
 
+  // work set with no count of its own counts the batch's roll
+  const Json bare = test::run(teacher.client().post(u"/api/erp/homework"_s, Json{{"section_id", ss(batch)}, {"title", "Reading"}}));
+  EXPECT_EQ(bare["total_students"], roll.size());
+
   // the parent reads the child's mark
   Desk &parent = desk("college-parent");
   const std::optional<Json> seen = setFor(test::run(ErpApi(parent.client()).childHomework(me)));
@@ -621,8 +625,11 @@ TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
   diary->chooseDate(day);
   diary->diaryField()->setPlainText(u"Bring the cost sheets."_s);
   test::run(diary->save());
-  EXPECT_TRUE(lastSnack().startsWith(u"Daily diary saved and sent to "_s)) << diary->formError().toStdString();
-  const Json entry = test::run(teacher.client().fresh().get(u"/api/erp/diary"_s)).front();
+  ASSERT_TRUE(lastSnack().startsWith(u"Daily diary saved and sent to "_s)) << lastSnack().toStdString();
+  const Json written = test::run(teacher.client().fresh().get(u"/api/erp/diary"_s));
+  const auto at = std::find_if(written.begin(), written.end(), [](const Json &e) { return e["diary"] == "Bring the cost sheets."; });
+  ASSERT_NE(at, written.end());
+  const Json entry = *at;
   EXPECT_EQ(entry["section_id"], ss(batch));
   EXPECT_EQ(entry["section_name"], ss(batchName));
   EXPECT_GE(entry["delivered"].get<qint64>(), qint64(roll.size()) + 1) << "the batch and its family";
@@ -656,6 +663,9 @@ TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
   const Json sent = test::run(office.client().post(
       u"/api/comm/outbound"_s, Json{{"channel", "app"}, {"audience_type", "section"}, {"audience_value", ss(batch)}, {"body", "Fees due Friday"}}));
   EXPECT_EQ(sent["recipient_count"], roll.size());
+  const Json everyone = test::run(office.client().post(
+      u"/api/comm/outbound"_s, Json{{"channel", "app"}, {"audience_type", "role"}, {"audience_value", "student"}, {"body", "Holiday on Monday"}}));
+  EXPECT_EQ(everyone["recipient_count"], rows(office.client(), u"/api/erp/students?limit=500"_s).size());
   EXPECT_EQ(failureOf(office.client().post(u"/api/comm/outbound"_s, Json{{"channel", "app"}, {"audience_type", "section"},
                                                                            {"audience_value", "no-such-batch"}, {"body", "x"}}))
                 .message,
@@ -668,4 +678,10 @@ TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
   std::set<QString> courses;
   for (const Json &c : rows(teacher.client(), u"/api/lms/courses?section_id="_s + batch)) courses.insert(qs(c["title"]));
   for (const MyTeacherSubject &s : teachers.subjects) EXPECT_TRUE(courses.count(s.subject)) << s.subject.toStdString();
+  // a leave the parent asks for the child is filed under the batch
+  const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+  const Json leave = test::run(parent.client().post(u"/api/erp/student-leave/mine"_s,
+                                                    Json{{"student_id", ss(me)}, {"leave_type", "sick"}, {"from_date", ss(tomorrow)},
+                                                         {"to_date", ss(tomorrow)}}));
+  EXPECT_EQ(leave["section_id"], ss(batch));
 }
