@@ -641,6 +641,18 @@ TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
   Desk &parent = desk("college-parent");
   EXPECT_TRUE(holds(parent.client()));
 
+  // the office's diary offers every batch under its programme
+  Desk &office = desk("college");
+  auto *officeDiary = office.open(new messages::DailyDiaryScreen(false));
+  ASSERT_TRUE(waitUntil([&] { return !officeDiary->busy() && officeDiary->state() == LoadingScreen::State::filled; }));
+  const auto combos = officeDiary->findChildren<QComboBox *>(u"diaryClass"_s);
+  EXPECT_TRUE(std::any_of(combos.begin(), combos.end(), [&](QComboBox *c) { return c->findData(under) >= 0; }))
+      << "the office's diary offers the batch's class";
+  officeDiary->chooseClass(under);
+  const auto sectionCombos = officeDiary->findChildren<QComboBox *>(u"diarySection"_s);
+  EXPECT_TRUE(std::any_of(sectionCombos.begin(), sectionCombos.end(), [&](QComboBox *c) { return c->findData(batch) >= 0; }))
+      << "the office's diary offers the batch";
+
   // an online paper for the batch, sat by its student
   ErpApi erp(teacher.client());
   const Json paper = test::run(erp.scheduleOnlineExam(Json{{"title", "Costing quiz"}, {"section_id", ss(batch)}, {"duration_mins", 20}}));
@@ -659,7 +671,6 @@ TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
   EXPECT_EQ(handed.value("score", Json()), 2) << handed.dump();
 
   // the office's message to the batch counts its students
-  Desk &office = desk("college");
   const Json sent = test::run(office.client().post(
       u"/api/comm/outbound"_s, Json{{"channel", "app"}, {"audience_type", "section"}, {"audience_value", ss(batch)}, {"body", "Fees due Friday"}}));
   EXPECT_EQ(sent["recipient_count"], roll.size());
