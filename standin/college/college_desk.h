@@ -134,8 +134,6 @@ std::optional<DeskPlace> deskPlaceOfStudent(Db &db, const QString &schoolId, con
 std::optional<qint64> deskSectionRoll(Db &db, const QString &schoolId, const QString &sectionId);
 // The college's courses' titles by id, as a school's subject names; nullopt for a school.
 std::optional<QHash<QString, QString>> deskSubjectNames(Db &db, const QString &schoolId);
-// A student of the college's name; nullopt for a school or an id no student of it has.
-std::optional<QString> deskStudentName(Db &db, const QString &schoolId, const QString &studentId);
 
 // Lays out the week of each running batch from the classes its current courses have held, each
 // with the course's first teacher; once.

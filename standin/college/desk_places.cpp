@@ -50,12 +50,4 @@ std::optional<QHash<QString, QString>> deskSubjectNames(Db &db, const QString &s
   return out;
 }
 
-std::optional<QString> deskStudentName(Db &db, const QString &schoolId, const QString &studentId) {
-  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
-  const Json doc = load(db, schoolId);
-  const Json *st = findById(doc["students"], studentId);
-  if (!st) return std::nullopt;
-  return text(*st, "name");
-}
-
 } // namespace kavrel::standin::college

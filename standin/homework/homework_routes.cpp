@@ -312,7 +312,8 @@ Reply submissions(Service &s, const Request &r) {
 }
 
 QString studentName(Service &s, const Request &r, const QString &studentId) {
-  if (auto college = college::deskStudentName(s.db, schoolHomework(r), studentId)) return *college;
+  if (const auto college = college::deskStudent(s.db, schoolHomework(r), studentId))
+    return QString(text(*college, "first_name") + u' ' + text(*college, "last_name")).trimmed();
   return s.db.scalar(u"SELECT first_name || ' ' || COALESCE(last_name, '') FROM students WHERE school_id = ? AND id = ?"_s,
                      {schoolHomework(r), studentId})
       .toString()
@@ -359,7 +360,7 @@ Reply recordLine(Service &s, const Request &r) {
   const Row hw = homeworkOr404(s, r, r.params[0]);
   const QString studentId = r.params[1];
   if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), studentId}).isValid() &&
-      !college::deskStudentName(s.db, schoolHomework(r), studentId))
+      !college::deskStudent(s.db, schoolHomework(r), studentId))
     fail(404, u"No such student."_s);
   const Json &body = requiredObject(r.body);
   std::optional<Row> earlier;

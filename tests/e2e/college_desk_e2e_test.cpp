@@ -81,6 +81,21 @@ protected:
         return {lessons, day};
     return {lessons, QDate()};
   }
+  // The college student signed in, her record and batch, and its teacher with the batch's roll.
+  struct BatchSeats {
+    Desk &student, &teacher;
+    Json record;
+    QString batch, me;
+    std::vector<Json> roll;
+  };
+  BatchSeats batchSeats() {
+    Desk &student = desk("college-student");
+    const Json record = test::run(student.client().get(u"/api/erp/students/me/profile"_s))["student"];
+    const QString batch = qs(record["section_id"]);
+    Desk &teacher = desk("college-teacher");
+    return {student, teacher, record, batch, qs(record["id"]),
+            batch.isEmpty() ? std::vector<Json>() : rows(teacher.client(), u"/api/erp/students?limit=200&section_id="_s + batch)};
+  }
   static bool loaded(attendance::MarkAttendanceScreen *s) {
     return QTest::qWaitFor([s] { return !s->busy() && !s->model()->students().empty(); }, 20000);
   }
@@ -524,12 +539,8 @@ TEST_F(CollegeDeskE2e, ABatchsRatingsListItsStudents) {
 // and hands in, the teacher marks the hand-in and records a line for a student with no login, and
 // the family reads the mark; the counts are the batch's roll.
 TEST_F(CollegeDeskE2e, ABatchsHomeworkIsSetHandedInMarkedAndReadByItsFamily) {
-  Desk &student = desk("college-student");
-  const Json profile = test::run(student.client().get(u"/api/erp/students/me/profile"_s));
-  const QString batch = qs(profile["student"]["section_id"]), me = qs(profile["student"]["id"]);
+  const auto &[student, teacher, profile, batch, me, roll] = batchSeats();
   ASSERT_FALSE(batch.isEmpty()) << profile.dump();
-  Desk &teacher = desk("college-teacher");
-  const std::vector<Json> roll = rows(teacher.client(), u"/api/erp/students?limit=200&section_id="_s + batch);
   ASSERT_GT(roll.size(), 2u);
 
   auto *form = teacher.open(new homework::HomeworkFormScreen);
@@ -567,8 +578,8 @@ TEST_F(CollegeDeskE2e, ABatchsHomeworkIsSetHandedInMarkedAndReadByItsFamily) {
   EXPECT_EQ((*staffRow)["submissions_count"], 1);
   auto *handIns = teacher.open(new homework::HomeworkSubmissionsScreen(*staffRow));
   ASSERT_TRUE(waitUntil([&] { return !handIns->busy() && handIns->handIns().size() == 1; }));
-  EXPECT_EQ(handIns->handIns().front()["student_name"], profile["student"]["first_name"].get<std::string>() + " " +
-                                                          profile["student"]["last_name"].get<std::string>());
+  EXPECT_EQ(handIns->handIns().front()["student_name"], profile["first_name"].get<std::string>() + " " +
+                                                          profile["last_name"].get<std::string>());
   auto *mark = new homework::MarkSheet(handIns->handIns().front(), *staffRow, handIns);
   mark->grade()->setText(u"8/10"_s);
   (void)mark->save();
@@ -596,12 +607,8 @@ TEST_F(CollegeDeskE2e, ABatchsHomeworkIsSetHandedInMarkedAndReadByItsFamily) {
 // diary, which its student and family read; a paper set for the batch is sat by its student; the
 // office's message to the batch counts its roll; the family's teachers page lists its courses.
 TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
-  Desk &student = desk("college-student");
-  const Json profile = test::run(student.client().get(u"/api/erp/students/me/profile"_s));
-  const QString batch = qs(profile["student"]["section_id"]), me = qs(profile["student"]["id"]);
+  const auto &[student, teacher, profile, batch, me, roll] = batchSeats();
   ASSERT_FALSE(batch.isEmpty()) << profile.dump();
-  Desk &teacher = desk("college-teacher");
-  const std::vector<Json> roll = rows(teacher.client(), u"/api/erp/students?limit=200&section_id="_s + batch);
   QString batchName;
   for (const Json &s : rows(teacher.client(), u"/api/erp/sections"_s))
     if (qs(s["id"]) == batch) batchName = qs(s["name"]);
