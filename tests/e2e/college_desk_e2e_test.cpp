@@ -9,7 +9,7 @@
 #include "core/api/erp_api.h"
 #include "core/api/lms_api.h"
 #include "core/api/payments_api.h"
-#include "core/messaging/daily_diary.h"
+#include "core/values/class_order.h"
 #include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
 #include "features/attendance/mark_attendance_screen.h"
@@ -23,6 +23,7 @@
 #include "features/homework/homework_form_screen.h"
 #include "features/homework/homework_submissions_screen.h"
 #include "features/homework/my_homework_screen.h"
+#include "features/messages/broadcast_screen.h"
 #include "features/messages/daily_diary_screen.h"
 #include "features/teacher/my_subjects_screen.h"
 #include "features/teacher/student_assessment_screen.h"
@@ -623,7 +624,7 @@ TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
   };
   const auto row = std::find_if(diary->sections().begin(), diary->sections().end(), [&](const Json &s) { return qs(s["id"]) == batch; });
   ASSERT_NE(row, diary->sections().end());
-  const QString under = diaryClassOf(*row);
+  const QString under = classOfSection(*row);
   ASSERT_TRUE(offers(u"diaryClass"_s, under)) << "the diary offers the batch's class";
   diary->chooseClass(under);
   ASSERT_TRUE(offers(u"diarySection"_s, batch)) << "the diary offers the batch";
@@ -677,10 +678,22 @@ TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
       qs(attempt["id"]), {{qs(taken["questions"][0]["id"]), 0}}));
   EXPECT_EQ(handed.value("score", Json()), 2) << handed.dump();
 
-  // the office's message to the batch counts its students
-  const Json sent = test::run(office.client().post(
-      u"/api/comm/outbound"_s, Json{{"channel", "app"}, {"audience_type", "section"}, {"audience_value", ss(batch)}, {"body", "Fees due Friday"}}));
+  // the office's message to the batch, picked under its programme, counts its students
+  auto *message = office.open(new messages::BroadcastScreen(messages::BroadcastKind::students));
+  ASSERT_TRUE(waitUntil([&] { return !message->busy() && message->state() == LoadingScreen::State::filled; }));
+  message->setOneSection(true);
+  const auto classCombos = message->findChildren<QComboBox *>(u"broadcastClass"_s);
+  EXPECT_TRUE(std::any_of(classCombos.begin(), classCombos.end(), [&](QComboBox *c) { return c->findData(under) >= 0; }))
+      << "the broadcast offers the batch's class";
+  message->chooseClass(under);
+  message->chooseSection(batch);
+  message->messageField()->setPlainText(u"Fees due Friday"_s);
+  test::run(message->send());
+  const Json sent = rows(office.client(), u"/api/comm/outbound?limit=100"_s).front();
+  EXPECT_EQ(sent["audience_value"], ss(batch)) << lastSnack().toStdString();
   EXPECT_EQ(sent["recipient_count"], roll.size());
+  EXPECT_EQ(qs(sent["audience_label"]).toStdString(),
+            QString(qs(row->value("class_name", Json(""))) + u" — Section "_s + batchName).toStdString());
   const Json everyone = test::run(office.client().post(
       u"/api/comm/outbound"_s, Json{{"channel", "app"}, {"audience_type", "role"}, {"audience_value", "student"}, {"body", "Holiday on Monday"}}));
   EXPECT_EQ(everyone["recipient_count"], rows(office.client(), u"/api/erp/students?limit=500"_s).size());

@@ -1,5 +1,6 @@
 #include "core/messaging/daily_diary.h"
 
+#include "core/values/class_order.h"
 #include "core/values/month_names.h"
 #include "core/api/shapes.h"
 
@@ -61,25 +62,6 @@ QCoro::Task<void> deleteDiary(ApiClient &client, QString id) {
   co_await client.del(u"/api/erp/diary/"_s + shapes::idPart(id));
 }
 
-QString diaryClassOf(const Json &section) {
-  const QString own = plainText(section, "class_id");
-  return own.isEmpty() ? u"named:"_s + plainText(section, "class_name") : own;
-}
-
-std::vector<Json> diaryNamedClasses(const std::vector<Json> &sections) {
-  std::vector<Json> out;
-  QSet<QString> seen;
-  for (const Json &s : sections) {
-    if (!plainText(s, "class_id").isEmpty()) continue;
-    const QString id = diaryClassOf(s);
-    if (seen.contains(id)) continue;
-    seen.insert(id);
-    const QString name = plainText(s, "class_name");
-    out.push_back(Json{{"id", id.toStdString()}, {"name", (name.isEmpty() ? u"Class"_s : name).toStdString()}});
-  }
-  return out;
-}
-
 std::vector<DiaryClass> teacherDiaryClasses(const std::vector<Json> &classes, const std::vector<Json> &sections,
                                             const QSet<QString> &taught) {
   QHash<QString, QString> names;
@@ -88,7 +70,7 @@ std::vector<DiaryClass> teacherDiaryClasses(const std::vector<Json> &classes, co
   QHash<QString, size_t> at;
   for (const Json &s : sections) {
     if (!taught.contains(textForm(s, "id"))) continue;
-    const QString classId = diaryClassOf(s), named = plainText(s, "class_name");
+    const QString classId = classOfSection(s), named = plainText(s, "class_name");
     auto it = at.constFind(classId);
     if (it == at.constEnd()) {
       it = at.insert(classId, out.size());

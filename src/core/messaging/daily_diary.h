@@ -28,12 +28,6 @@ struct DiaryClass {
   QString id, name;
   std::vector<Json> sections; // the sections of the class the teacher may write for
 };
-// The class a section is chosen under: its own, or for a section that stands in no class (a
-// college's batch is its own class) one named by the class name its row gives.
-QString diaryClassOf(const Json &section);
-// The classes of no class's sections, one for each class name (id: diaryClassOf, name), in the
-// order the sections come.
-std::vector<Json> diaryNamedClasses(const std::vector<Json> &sections);
 // The classes a teacher writes a diary for: their taught sections grouped by class, in the
 // order the sections come. No taught section gives none.
 std::vector<DiaryClass> teacherDiaryClasses(const std::vector<Json> &classes, const std::vector<Json> &sections,

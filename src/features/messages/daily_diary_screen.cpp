@@ -254,7 +254,7 @@ std::vector<Json> DailyDiaryScreen::classChoices() const {
   }
   std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return compareClasses(a, b) < 0; });
   // the sections of no class (a college's batches) come under the class name they give
-  for (Json &named : diaryNamedClasses(sections_)) out.push_back(std::move(named));
+  for (Json &named : namedClassesOf(sections_)) out.push_back(std::move(named));
   return out;
 }
 
@@ -262,7 +262,7 @@ std::vector<Json> DailyDiaryScreen::sectionChoices() const {
   std::vector<Json> out;
   if (class_.isEmpty()) return out;
   for (const Json &s : sections_)
-    if (diaryClassOf(s) == class_) out.push_back(s);
+    if (classOfSection(s) == class_) out.push_back(s);
   std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return textAt(a, "name") < textAt(b, "name"); });
   return out;
 }
@@ -336,7 +336,7 @@ void DailyDiaryScreen::open(const Json &entry) {
   section_ = idText(entry, "section_id");
   class_.clear();
   for (const Json &s : sections_)
-    if (idText(s, "id") == section_) class_ = diaryClassOf(s);
+    if (idText(s, "id") == section_) class_ = classOfSection(s);
   clearError();
   drawAll();
   text_->setFocus();
