@@ -1,6 +1,7 @@
 // Student records by kind, the admissions register with enrolment, guardians, parent-teacher
 // meetings, ratings, student documents and the admission seat payments (the fee invoices are the fee routes').
 // Each document lives in the generic records table under its own kind.
+#include "fees/fee_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
@@ -447,6 +448,8 @@ Reply enrolAdmission(Service &s, const Request &r) {
     row["stage"] = "enrolled";
     row["enrolled_student_id"] = str(id);
     saveDoc(s, school, admissionKind, r.params[0], row);
+    // the register raises its fee for the class applied for, as the enquiry names it
+    noteAdmission(s.db, school, id, textAdmission(row, "class_applied"));
     reply["already_enrolled"] = false;
     reply["student_id"] = str(id);
     reply["student_name"] = str(last.isEmpty() ? first : first + u' ' + last);

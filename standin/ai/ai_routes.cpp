@@ -1,6 +1,7 @@
 // The AI assistant and tutor as the demo school sees them: an allowance of credits per user,
 // conversations kept per user with their messages, short answers worked out from the school's
 // own rows, call-back enquiries, and the school's online classes.
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -52,8 +53,14 @@ QString answerFor(Service &s, const Request &r, const QString &question, bool tu
   const QString q = question.toLower();
   const QString id = school(r);
   if (!tutor && (q.contains(u"enrol") || q.contains(u"how many students"))) {
-    const qint64 active = count(s, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, id);
-    const qint64 classes = count(s, u"SELECT COUNT(*) FROM sections WHERE school_id = ?"_s, id);
+    qint64 active = count(s, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, id);
+    qint64 classes = count(s, u"SELECT COUNT(*) FROM sections WHERE school_id = ?"_s, id);
+    // a college's roll is its running batches' students
+    if (const auto batches = college::deskSections(s.db, r)) {
+      active = 0;
+      classes = qint64(batches->body["items"].size());
+      for (const Json &b : batches->body["items"]) active += qint64(college::sectionPupils(s.db, id, text(b, "id")).size());
+    }
     return u"**%1** students are active across **%2** sections this year."_s.arg(active).arg(classes);
   }
   if (!tutor && (q.contains(u"staff") || q.contains(u"teacher"))) {
@@ -143,15 +150,21 @@ Reply conversation(Service &s, const Request &r) {
 
 bool isStaff(const Request &r) { return r.who().role != u"student" && r.who().role != u"parent"; }
 
+// The signed-in student's section, a college student's batch; empty when in none.
 QString ownSection(Service &s, const Request &r) {
-  return s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {school(r), r.who().userId})
-      .toString();
+  const QString student =
+      s.db.scalar(u"SELECT id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {school(r), r.who().userId}).toString();
+  return student.isEmpty() ? QString() : college::pupilSection(s.db, school(r), student);
 }
 
-void checkClass(const Json &b) {
+void checkClass(Service &s, const Request &r, const Json &b) {
   static const QRegularExpression clock(u"^\\d{2}:\\d{2}(:\\d{2})?$"_s);
+  // a college's batch stands above no class
+  const auto at = college::sectionNames(s.db, school(r), text(b, "section_id"));
+  const bool classless = at && at->classId.isEmpty();
   for (const char *key : {"title", "class_id", "section_id", "class_date", "start_time", "end_time"})
-    if (text(b, key).trimmed().isEmpty()) invalid(422, QString::fromLatin1(key) + u" is required."_s, u"missing_field"_s);
+    if (text(b, key).trimmed().isEmpty() && !(classless && qstrcmp(key, "class_id") == 0))
+      invalid(422, QString::fromLatin1(key) + u" is required."_s, u"missing_field"_s);
   if (!QDate::fromString(text(b, "class_date"), Qt::ISODate).isValid()) invalid(422, u"class_date must be a date."_s, u"invalid_date"_s);
   for (const char *key : {"start_time", "end_time"})
     if (!clock.match(text(b, key)).hasMatch()) invalid(422, QString::fromLatin1(key) + u" must be HH:MM."_s, u"invalid_time"_s);
@@ -161,10 +174,11 @@ void checkClass(const Json &b) {
 // A parent sees the classes of their children's sections, each with where it stands now.
 Reply parentClasses(Service &s, const Request &r) {
   QSet<QString> sections;
-  QSqlQuery q = s.db.run(u"SELECT DISTINCT st.section_id FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
+  QSqlQuery q = s.db.run(u"SELECT DISTINCT st.id FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
                          "JOIN students st ON st.id = sg.student_id WHERE g.school_id = ? AND g.user_id = ?"_s,
                          {school(r), r.who().userId});
-  while (q.next()) sections.insert(q.value(0).toString());
+  while (q.next())
+    if (const QString at = college::pupilSection(s.db, school(r), q.value(0).toString()); !at.isEmpty()) sections.insert(at);
   const QDateTime now = QDateTime::currentDateTime();
   Json items = Json::array();
   for (const DeskRow &c : deskRows(s.db, school(r), "online_class")) {
@@ -182,11 +196,13 @@ Reply parentClasses(Service &s, const Request &r) {
 
 Reply listClasses(Service &s, const Request &r) {
   if (r.who().role == u"parent") return parentClasses(s, r);
-  const QString section = isStaff(r) ? QString() : ownSection(s, r);
-  if (!isStaff(r) && r.who().role != u"student") fail(403, u"Online classes are listed for staff and students."_s);
+  const bool staff = isStaff(r);
+  const QString section = staff ? QString() : ownSection(s, r);
+  if (!staff && r.who().role != u"student") fail(403, u"Online classes are listed for staff and students."_s);
   std::vector<Json> rows;
+  // a student in no section has no class of its own to join
   for (const DeskRow &c : deskRows(s.db, school(r), "online_class"))
-    if (section.isEmpty() || text(c.data, "section_id") == section) rows.push_back(c.data);
+    if (staff || (!section.isEmpty() && text(c.data, "section_id") == section)) rows.push_back(c.data);
   const Page page = pageOf(r);
   Json items = Json::array();
   for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) items.push_back(rows[size_t(i)]);
@@ -205,7 +221,7 @@ Json classFields(const Json &b) {
 Reply createClass(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  checkClass(body);
+  checkClass(s, r, body);
   Json data = classFields(body);
   data["id"] = str(newId());
   data["platform"] = "builtin";
@@ -225,7 +241,7 @@ Reply updateClass(Service &s, const Request &r) {
   // the fields held by name: a loop over items() of the call's result would outlive it
   const Json fields = classFields(body);
   for (const auto &[key, value] : fields.items()) data[key] = value;
-  checkClass(data);
+  checkClass(s, r, data);
   saveDeskRow(s.db, school(r), row->id, data);
   return {200, data};
 }

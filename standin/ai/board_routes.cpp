@@ -69,8 +69,7 @@ Reply saveNotes(Service &s, const Request &r) {
   if (!body.contains("notes") || !body["notes"].is_object()) invalid(422, u"notes are required."_s, u"missing_field"_s);
   const Json &notes = body["notes"];
   const QString section = textBoard(body, "class_id");
-  if (!section.isEmpty() && !s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolBoard(r), section}).isValid() &&
-      !college::deskHasSection(s.db, schoolBoard(r), section))
+  if (!section.isEmpty() && !college::sectionNames(s.db, schoolBoard(r), section))
     invalid(422, u"That class is not in this school."_s, u"invalid_class"_s);
   const QString staff =
       s.db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND user_id = ?"_s, {schoolBoard(r), r.who().userId}).toString();
@@ -103,20 +102,19 @@ Reply goLive(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
   const QString section = requiredText(body, "section_id");
-  QSqlQuery q = s.db.run(u"SELECT s.class_id, s.name, c.name FROM sections s JOIN classes c ON c.id = s.class_id "
-                         u"WHERE s.school_id = ? AND s.id = ?"_s,
-                         {schoolBoard(r), section});
-  if (!q.next()) invalid(422, u"That class is not in this school."_s, u"invalid_class"_s);
+  // a section of the school, or a batch of the college under no class
+  const auto at = college::sectionNames(s.db, schoolBoard(r), section);
+  if (!at) invalid(422, u"That class is not in this school."_s, u"invalid_class"_s);
   const QDateTime now = QDateTime::currentDateTime();
   const QTime start = now.time();
   const QTime end = start.addSecs(3600) < start ? QTime(23, 59) : start.addSecs(3600);
   const QString id = newId();
   Json data{{"id", str(id)},
-            {"title", str(u"Live board, "_s + q.value(2).toString() + u" "_s + q.value(1).toString())},
-            {"class_id", str(q.value(0).toString())},
-            {"class_name", str(q.value(2).toString())},
+            {"title", str(u"Live board, "_s + at->className + u" "_s + at->name)},
+            {"class_id", at->classId.isEmpty() ? Json() : Json(str(at->classId))},
+            {"class_name", str(at->className)},
             {"section_id", str(section)},
-            {"section_name", str(q.value(1).toString())},
+            {"section_name", str(at->name)},
             {"subject_id", textBoard(body, "subject_id").isEmpty() ? Json(nullptr) : Json(str(textBoard(body, "subject_id")))},
             {"class_date", str(now.date().toString(Qt::ISODate))},
             {"start_time", str(start.toString(u"HH:mm"_s))},

@@ -1,6 +1,7 @@
 // The shared syllabus bank: its boards, classes, subjects, chapters, notes and files, which every
 // school on a board reads; the platform administrator's uploads and retirements; and a school's
 // board and the matches of its subjects to the bank, with the bank's suggestions.
+#include "college/college_desk.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -365,9 +366,13 @@ Reply suggestions(Service &s, const Request &r) {
     }
     classes.push_back(Json{{"id", str(id)}, {"name", str(name)}, {"class_level", level}, {"subjects", subjects}});
   }
-  QSqlQuery w = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ? AND class_id IS NULL ORDER BY name"_s, {school});
-  while (w.next()) {
-    const QString id = w.value(0).toString(), name = w.value(1).toString();
+  // the subjects of no class, and a college's courses, which stand above no class either
+  std::vector<std::pair<QString, QString>> wide;
+  for (QSqlQuery w = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ? AND class_id IS NULL ORDER BY name"_s, {school}); w.next();)
+    wide.emplace_back(w.value(0).toString(), w.value(1).toString());
+  if (const auto courses = college::deskSubjects(s.db, r))
+    for (const Json &c : courses->body["items"]) wide.emplace_back(textAt(c, "id"), textAt(c, "name"));
+  for (const auto &[id, name] : wide) {
     const QString stored = setting(s, school, mapKey(id));
     Json row{{"id", str(id)}, {"name", str(name)}, {"subject", stored.isEmpty() ? Json(nullptr) : Json(str(stored))}};
     bool inBank = false;
@@ -415,7 +420,7 @@ Reply mapSubjects(Service &s, const Request &r) {
     for (const Json &m : list) {
       if (!m.is_object()) invalid(422, u"Each mapping must be an object."_s, u"invalid_field"_s);
       const QString id = textAt(m, "subject_id");
-      if (!s.db.scalar(u"SELECT id FROM subjects WHERE school_id = ? AND id = ?"_s, {school, id}).isValid())
+      if (college::subjectTitle(s.db, school, id).isEmpty())
         invalid(422, u"A subject in the list isn't one of the school's."_s, u"invalid_field"_s, Json{{"subject_id", str(id)}});
       const QString value = (m.contains("offering") ? textAt(m, "offering") : textAt(m, "subject")).trimmed();
       if (m.contains("offering") && !value.isEmpty() && !syllabusOf(s, value))

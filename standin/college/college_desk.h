@@ -26,6 +26,9 @@ std::optional<Reply> deskStudents(Db &db, const Request &r);
 std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId);
 std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId,
                                       const Json &body);
+// A new student entered on the college's roll, in the batch the body's "section_id" names (else in
+// none yet), as the list's row reads; nullopt for a school. The batch is checked by the caller.
+std::optional<Json> deskAdmitStudent(Db &db, const QString &schoolId, const QString &studentId, const Json &body);
 // The marks of the classes held on the asked day, one row per student and class.
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r);
 // Whether the id names one of the college's running batches, which its register lists as sections.
@@ -54,6 +57,23 @@ std::optional<Reply> deskTeachingAssignments(Db &db, const Request &r);
 // The students of a running batch who have not left, as the student list's rows read, by roll
 // number; nullopt for a school or an id that names no running batch.
 std::optional<std::vector<Json>> deskBatchStudents(Db &db, const QString &schoolId, const QString &batchId);
+// A section's active pupils by roll number, as the exam, mark-sheet and report-card reads list
+// them: the school's students of the section, or the students of a running batch of a college.
+struct SectionPupil {
+  QString id, first, last, roll, admission;
+  QString name() const;
+};
+std::vector<SectionPupil> sectionPupils(Db &db, const QString &schoolId, const QString &sectionId);
+// The section a pupil is in, a college student's batch; empty when none.
+QString pupilSection(Db &db, const QString &schoolId, const QString &studentId);
+// A section of the school (its class id and name, and its own name) or a running batch of the
+// college (no class id, its programme, its name); nullopt when the id names neither.
+struct SectionNames {
+  QString classId, className, name;
+};
+std::optional<SectionNames> sectionNames(Db &db, const QString &schoolId, const QString &sectionId);
+// A subject's name, a college course's title; empty for an id neither has.
+QString subjectTitle(Db &db, const QString &schoolId, const QString &subjectId);
 // Every student of the college by id, with the batch it is in; nullopt for a school.
 std::optional<QHash<QString, QString>> deskStudentBatches(Db &db, const QString &schoolId);
 // The signed-in family's semester invoices (the student's own, or a guardian's children's).
@@ -119,21 +139,6 @@ struct WeekCourse {
 std::vector<WeekCourse> weekCourses(Db &db, const QString &schoolId, const QString &batchId);
 // Every member of staff who teaches some course of the college.
 QSet<QString> collegeTeachers(Db &db, const QString &schoolId);
-
-// Where a college's students stand as a school's lists place a pupil: a running batch for the
-// section, its programme for the class. nullopt for a school, or for an id that names no running
-// batch (deskPlaceOfSection) or no student of the college (deskPlaceOfStudent, whose student in a
-// batch the college no longer runs stands in no section).
-struct DeskPlace {
-  QString sectionId, className, sectionName;
-};
-std::optional<DeskPlace> deskPlaceOfSection(Db &db, const QString &schoolId, const QString &sectionId);
-std::optional<DeskPlace> deskPlaceOfStudent(Db &db, const QString &schoolId, const QString &studentId);
-// A section's roll: a running batch's students who have not left, none for any other id;
-// nullopt for a school.
-std::optional<qint64> deskSectionRoll(Db &db, const QString &schoolId, const QString &sectionId);
-// The college's courses' titles by id, as a school's subject names; nullopt for a school.
-std::optional<QHash<QString, QString>> deskSubjectNames(Db &db, const QString &schoolId);
 
 // Lays out the week of each running batch from the classes its current courses have held, each
 // with the course's first teacher; once.

@@ -679,6 +679,27 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
   return row;
 }
 
+std::optional<Json> deskAdmitStudent(Db &db, const QString &schoolId, const QString &studentId, const Json &body) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  Json doc = load(db, schoolId);
+  const QString batch = text(body, "section_id"), admission = text(body, "admission_no").trimmed();
+  for (const Json &st : desk::listIn(doc, "students"))
+    if (text(st, "admission_no") == admission)
+      invalid(409, u"Admission number "_s + admission + u" is already taken."_s, u"duplicate"_s, Json{{"field", "admission_no"}});
+  Json st{{"id", str(studentId)},
+          {"name", str(QString(text(body, "first_name").trimmed() + u' ' + text(body, "last_name").trimmed()).trimmed())},
+          {"admission_no", str(admission)},
+          {"university_reg_no", ""},
+          {"batch_id", str(batch)},
+          {"status", "studying"}};
+  for (const char *key : {"gender", "date_of_birth", "roll_no"})
+    if (const QString v = text(body, key).trimmed(); !v.isEmpty()) st[key] = str(v);
+  if (body.contains("profile") && body["profile"].is_object()) st["profile"] = body["profile"];
+  doc["students"].push_back(st);
+  save(db, schoolId, doc);
+  return desk::studentRow(doc, st);
+}
+
 std::optional<Reply> deskAttendanceOn(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString person = r.arg(u"person_type"_s).value_or(u"student"_s);

@@ -1,5 +1,6 @@
 // Around the exam hall: the hall tickets of an exam (one per candidate, with the date sheet and
 // a photo) and who sat each paper.
+#include "college/college_desk.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -39,14 +40,9 @@ struct Candidate {
 };
 
 std::vector<Candidate> candidatesOf(Service &s, const QString &schoolId, const QString &sectionId) {
-  QSqlQuery q = s.db.run(u"SELECT id, first_name, last_name, roll_no, admission_no FROM students "
-                         "WHERE school_id = ? AND section_id = ? AND status = 'active' "
-                         "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
-                         {schoolId, sectionId});
   std::vector<Candidate> out;
-  while (q.next())
-    out.push_back({q.value(0).toString(), QString(q.value(1).toString() + u' ' + q.value(2).toString()).trimmed(),
-                   q.value(3).toString(), q.value(4).toString()});
+  for (const college::SectionPupil &p : college::sectionPupils(s.db, schoolId, sectionId))
+    out.push_back({p.id, p.name(), p.roll, p.admission});
   return out;
 }
 
@@ -101,9 +97,7 @@ QString photoOf(int seed) {
 Reply hallTickets(Service &s, const Request &r) {
   const QString schoolId = r.school();
   const ExamRef exam = examOf(s, schoolId, r.params[0]);
-  const QVariant className =
-      s.db.scalar(u"SELECT c.name FROM sections s JOIN classes c ON c.id = s.class_id WHERE s.id = ?"_s, {exam.sectionId});
-  const QVariant sectionName = s.db.scalar(u"SELECT name FROM sections WHERE id = ?"_s, {exam.sectionId});
+  const college::SectionNames at = college::sectionNames(s.db, schoolId, exam.sectionId).value_or(college::SectionNames{});
   const QString year = valueText(exam.data.value("start_date", Json())).left(4);
   Json papers = Json::array();
   for (const Json &p : papersOf(s, schoolId, r.params[0]))
@@ -127,8 +121,8 @@ Reply hallTickets(Service &s, const Request &r) {
                          {"hall_ticket_no", str(u"HT"_s + year + u"-"_s + c.admission.section(u'/', -1))},
                          {"roll_no", textOrNull(c.roll)},
                          {"admission_no", str(c.admission)},
-                         {"class_name", str(className.toString())},
-                         {"section", str(sectionName.toString())},
+                         {"class_name", str(at.className)},
+                         {"section", str(at.name)},
                          {"exam", exam.data.value("name", Json(""))},
                          {"semester", exam.data.value("exam_term", Json(""))},
                          {"exam_center", ""},

@@ -1,6 +1,7 @@
 // Formal exams: the exam list and summary, date sheets, paper mark sheets, result publication
 // and the grading scheme that grades the marks.
 #include "exams/paper_marks.h"
+#include "college/college_desk.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
 
@@ -58,17 +59,15 @@ void storeExam(Service &s, const QString &schoolId, const QString &id, Json exam
            {jsonText(exam), textOf(exam.value("section_id", Json())), schoolId, id});
 }
 
-QString sectionClass(Service &s, const QString &schoolId, const QString &sectionId) {
-  const QVariant v = s.db.scalar(u"SELECT class_id FROM sections WHERE school_id = ? AND id = ?"_s, {schoolId, sectionId});
-  if (!v.isValid()) invalid(422, u"That section is not in this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
-  return v.toString();
+// The section's class; a college's batch stands above no class.
+Json sectionClass(Service &s, const QString &schoolId, const QString &sectionId) {
+  const auto names = college::sectionNames(s.db, schoolId, sectionId);
+  if (!names) invalid(422, u"That section is not in this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  return names->classId.isEmpty() ? Json() : Json(str(names->classId));
 }
 
 qint64 sectionHeadCount(Service &s, const QString &schoolId, const QString &sectionId) {
-  return s.db
-      .scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
-              {schoolId, sectionId})
-      .toLongLong();
+  return qint64(college::sectionPupils(s.db, schoolId, sectionId).size());
 }
 
 std::vector<Json> examsOf(Service &s, const Request &r) {
@@ -110,7 +109,7 @@ Reply createExam(Service &s, const Request &r) {
   const QString schoolId = schoolExam(r);
   const QString section = textOf(body.value("section_id", Json()));
   if (!section.isEmpty()) {
-    body["class_id"] = str(sectionClass(s, schoolId, section));
+    body["class_id"] = sectionClass(s, schoolId, section);
     body["total_students"] = sectionHeadCount(s, schoolId, section);
   }
   const QString start = textOf(body.value("start_date", Json())), end = textOf(body.value("end_date", Json()));
@@ -339,8 +338,7 @@ void refuseFixedPapers(Service &, const Request &r, const Json &exam, const QHas
 }
 
 QString subjectNameOf(Service &s, const QString &schoolId, const QString &subjectId) {
-  if (subjectId.isEmpty()) return {};
-  return s.db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolId, subjectId}).toString();
+  return college::subjectTitle(s.db, schoolId, subjectId);
 }
 
 // The whole list replaces the date sheet; a paper whose subject stays keeps its id and marks.
@@ -446,26 +444,22 @@ Reply sheetOf(Service &s, const QString &schoolId, const QString &paperId) {
   const PaperRef ref = paperRef(s, schoolId, paperId);
   const QString section = textOf(ref.exam.value("section_id", Json()));
   const double max = paperMaxMarks(ref.paper);
-  QSqlQuery q = s.db.run(
-      u"SELECT st.id, st.first_name, st.last_name, st.roll_no, m.marks_obtained, m.is_absent, m.remarks, st.admission_no FROM students st "
-      "LEFT JOIN paper_marks m ON m.student_id = st.id AND m.paper_id = ? "
-      "WHERE st.school_id = ? AND st.section_id = ? AND st.status = 'active' "
-      "ORDER BY CAST(st.roll_no AS INTEGER), st.first_name"_s,
-      {paperId, schoolId, section});
   Json rows = Json::array();
-  while (q.next()) {
-    const QString name = QString(q.value(1).toString() + u' ' + q.value(2).toString()).trimmed();
-    Json row{{"student_id", str(q.value(0).toString())},
-             {"admission_no", str(q.value(7).toString())},
-             {"student_name", str(name)},
-             {"roll_no", q.value(3).isNull() ? Json() : Json(str(q.value(3).toString()))},
-             {"is_absent", q.value(5).toInt() == 1},
-             {"remarks", q.value(6).isNull() ? Json() : Json(str(q.value(6).toString()))}};
-    if (q.value(4).isNull()) {
+  for (const college::SectionPupil &p : college::sectionPupils(s.db, schoolId, section)) {
+    QSqlQuery q = s.db.run(u"SELECT marks_obtained, is_absent, remarks FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
+                           {schoolId, paperId, p.id});
+    const bool marked = q.next();
+    Json row{{"student_id", str(p.id)},
+             {"admission_no", str(p.admission)},
+             {"student_name", str(p.name())},
+             {"roll_no", p.roll.isEmpty() ? Json() : Json(str(p.roll))},
+             {"is_absent", marked && q.value(1).toInt() == 1},
+             {"remarks", !marked || q.value(2).isNull() ? Json() : Json(str(q.value(2).toString()))}};
+    if (!marked || q.value(0).isNull()) {
       row["marks_obtained"] = nullptr;
       row["grade_letter"] = nullptr;
     } else {
-      const double m = q.value(4).toDouble();
+      const double m = q.value(0).toDouble();
       row["marks_obtained"] = m;
       row["grade_letter"] = str(gradeOf(m, max));
     }
@@ -488,12 +482,13 @@ Reply savePaperMarks(Service &s, const Request &r) {
   if (list == body.end() || !list->is_array()) invalid(422, u"marks must be a list."_s, u"invalid_field"_s);
   const QString section = textOf(ref.exam.value("section_id", Json()));
   const double max = paperMaxMarks(ref.paper);
+  QSet<QString> roll;
+  for (const college::SectionPupil &p : college::sectionPupils(s.db, schoolId, section)) roll.insert(p.id);
   QList<QVariantList> rows;
   for (const Json &e : *list) {
     if (!e.is_object()) invalid(422, u"Each mark must be an object."_s, u"invalid_field"_s);
     const QString student = textOf(e.value("student_id", Json()));
-    if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ? AND section_id = ?"_s, {schoolId, student, section})
-             .isValid())
+    if (!roll.contains(student))
       invalid(422, u"A student on that list is not in the exam's section."_s, u"invalid_field"_s);
     const bool absent = e.value("is_absent", Json(false)) == Json(true);
     const Json mark = e.value("marks_obtained", Json());
@@ -527,13 +522,9 @@ Reply examResults(Service &s, const Request &r) {
   const QString schoolId = schoolExam(r);
   const Json exam = examRow(s, schoolId, r.params[0]);
   const std::vector<Json> papers = papersOfExam(s, schoolId, r.params[0]);
-  QSqlQuery st = s.db.run(u"SELECT id, first_name, last_name, roll_no, admission_no FROM students "
-                          "WHERE school_id = ? AND section_id = ? AND status = 'active' "
-                          "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
-                          {schoolId, textOf(exam.value("section_id", Json()))});
   Json items = Json::array();
-  while (st.next()) {
-    const QString student = st.value(0).toString();
+  for (const college::SectionPupil &pupil : college::sectionPupils(s.db, schoolId, textOf(exam.value("section_id", Json())))) {
+    const QString student = pupil.id;
     Json subjects = Json::array();
     double got = 0, out = 0;
     for (const Json &p : papers) {
@@ -555,11 +546,10 @@ Reply examResults(Service &s, const Request &r) {
       }
       subjects.push_back(std::move(line));
     }
-    const QString name = QString(st.value(1).toString() + u' ' + st.value(2).toString()).trimmed();
     items.push_back(Json{{"student_id", str(student)},
-                         {"student_name", str(name)},
-                         {"roll_no", st.value(3).isNull() ? Json() : Json(str(st.value(3).toString()))},
-                         {"admission_no", str(st.value(4).toString())},
+                         {"student_name", str(pupil.name())},
+                         {"roll_no", pupil.roll.isEmpty() ? Json() : Json(str(pupil.roll))},
+                         {"admission_no", str(pupil.admission)},
                          {"percentage", out > 0 ? Json(std::round(got * 1000.0 / out) / 10.0) : Json()},
                          {"subjects", std::move(subjects)}});
   }

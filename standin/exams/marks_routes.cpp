@@ -77,11 +77,11 @@ void applySheet(Service &s, const Request &r, Json &sheet, const Json &body) {
     if (body.contains(key)) sheet[key] = body[key].is_string() ? body[key] : Json();
   if (body.contains("section_id")) {
     const QString section = textIn(body, "section_id");
-    const QVariant cls =
-        s.db.scalar(u"SELECT class_id FROM sections WHERE school_id = ? AND id = ?"_s, {schoolOf(r), section});
-    if (!cls.isValid()) invalid(422, u"That section is not in this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+    // a college's batch stands above no class
+    const auto at = college::sectionNames(s.db, schoolOf(r), section);
+    if (!at) invalid(422, u"That section is not in this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
     sheet["section_id"] = str(section);
-    sheet["class_id"] = str(cls.toString());
+    sheet["class_id"] = at->classId.isEmpty() ? Json() : Json(str(at->classId));
   }
 }
 
@@ -134,9 +134,7 @@ Reply postResult(Service &s, const Request &r) {
   const Json sheet = sheetById(s, r, r.params[0]);
   const Json &body = requiredObject(r.body);
   const QString student = requiredText(body, "student_id");
-  if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ? AND section_id = ?"_s,
-                   {schoolOf(r), student, textIn(sheet, "section_id")})
-           .isValid())
+  if (student.isEmpty() || college::pupilSection(s.db, schoolOf(r), student) != textIn(sheet, "section_id"))
     invalid(422, u"That student is not in the test's section."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
   const bool absent = body.value("is_absent", Json(false)) == Json(true);
   const double max = sheet["max_marks"].is_number() ? sheet["max_marks"].get<double>() : 100;
@@ -176,25 +174,11 @@ std::vector<Json> ratingRows(Service &s, const Request &r) {
 
 double ratingOf(const Json &row) { return row.value("rating", Json(0)).is_number() ? row.value("rating", Json(0)).get<double>() : 0; }
 
-// The section's students, id and name, by roll number: a college batch's from the college's roll.
-std::vector<std::pair<QString, QString>> studentsToRate(Service &s, const Request &r, const QString &section) {
-  std::vector<std::pair<QString, QString>> out;
-  const auto nameOf = [](const QString &first, const QString &last) { return QString(first + u' ' + last).trimmed(); };
-  if (const auto batch = college::deskBatchStudents(s.db, schoolOf(r), section)) {
-    for (const Json &st : *batch) out.emplace_back(textIn(st, "id"), nameOf(textIn(st, "first_name"), textIn(st, "last_name")));
-    return out;
-  }
-  QSqlQuery st = s.db.run(u"SELECT id, first_name, last_name FROM students WHERE school_id = ? AND section_id = ? AND status = 'active' "
-                          "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
-                          {schoolOf(r), section});
-  while (st.next()) out.emplace_back(st.value(0).toString(), nameOf(st.value(1).toString(), st.value(2).toString()));
-  return out;
-}
-
 Reply sectionRatings(Service &s, const Request &r) {
   const std::vector<Json> all = ratingRows(s, r);
   Json items = Json::array();
-  for (const auto &[id, name] : studentsToRate(s, r, r.params[0])) {
+  for (const college::SectionPupil &pupil : college::sectionPupils(s.db, schoolOf(r), r.params[0])) {
+    const QString &id = pupil.id;
     double sum = 0;
     int n = 0;
     Json cats = Json::array();
@@ -211,7 +195,7 @@ Reply sectionRatings(Service &s, const Request &r) {
       sum += total;
       n += count;
     }
-    Json row{{"student_id", str(id)}, {"student_name", str(name)}, {"by_category", cats}};
+    Json row{{"student_id", str(id)}, {"student_name", str(pupil.name())}, {"by_category", cats}};
     if (n > 0) row["overall"] = std::round(sum / n * 100) / 100;
     items.push_back(std::move(row));
   }

@@ -61,12 +61,7 @@ Json listed(Service &s, const Request &r, const Row &p) {
   for (const Row &a : attemptsOf(s, r, p.id))
     if (text(a.data, "status") == u"submitted") ++sat;
   out["participants"] = sat;
-  const QString section = text(p.data, "section_id");
-  const auto batch = college::deskSectionRoll(s.db, schoolOnlineExam(r), section);
-  out["total_students"] = batch ? *batch
-                                : s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
-                                              {schoolOnlineExam(r), section})
-                                      .toLongLong();
+  out["total_students"] = qint64(college::sectionPupils(s.db, schoolOnlineExam(r), text(p.data, "section_id")).size());
   return out;
 }
 
@@ -81,7 +76,7 @@ Me ownStudent(Service &s, const Request &r) {
   Me me{q.value(0).toString(), q.value(1).toString(),
         QString(q.value(2).toString() + u' ' + q.value(3).toString()).trimmed(), q.value(4).toString()};
   // a college student sits the papers set for their batch
-  if (const auto place = college::deskPlaceOfStudent(s.db, schoolOnlineExam(r), me.id)) me.sectionId = place->sectionId;
+  me.sectionId = college::pupilSection(s.db, schoolOnlineExam(r), me.id);
   return me;
 }
 
@@ -164,8 +159,7 @@ void checkPaperBody(Service &s, const Request &r, const Json &b, bool creating) 
     if (requiredText(b, "title").trimmed().isEmpty()) invalid(422, u"Give the paper a title."_s, u"title_required"_s);
   if (creating || b.contains("section_id")) {
     const QString section = requiredText(b, "section_id");
-    if (!s.db.scalar(u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND id = ?"_s, {schoolOnlineExam(r), section}).toLongLong() &&
-        !college::deskHasSection(s.db, schoolOnlineExam(r), section))
+    if (!college::sectionNames(s.db, schoolOnlineExam(r), section))
       invalid(422, u"That section is not in this school."_s, u"unknown_section"_s);
   }
   if (b.contains("exam_type") && text(b, "exam_type") != u"quiz" && text(b, "exam_type") != u"exam")

@@ -1,6 +1,7 @@
 // Report cards of a section for a term: worked out from the term's published exams on the
 // school's default grading scheme, released to families per section and term, and issued as
 // numbered documents that are kept, reprinted on a second issue and revoked on a reissue.
+#include "college/college_desk.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -63,7 +64,12 @@ SectionInfo sectionInfo(Service &s, const QString &schoolId, const QString &sect
                          "JOIN classes c ON c.id = se.class_id LEFT JOIN staff st ON st.id = se.class_teacher_id "
                          "WHERE se.school_id = ? AND se.id = ?"_s,
                          {schoolId, sectionId});
-  if (!q.next()) fail(404, u"Section not found."_s);
+  if (!q.next()) {
+    // a college's batch: its own name, under no class and no class teacher
+    const auto batch = college::sectionNames(s.db, schoolId, sectionId);
+    if (!batch || !batch->classId.isEmpty()) fail(404, u"Section not found."_s);
+    return SectionInfo{sectionId, batch->name, std::nullopt};
+  }
   SectionInfo info{sectionId, q.value(0).toString() + u" · Section "_s + q.value(1).toString(), std::nullopt};
   if (!q.value(2).isNull() && !q.value(2).toString().isEmpty()) info.classTeacher = q.value(2).toString();
   return info;
@@ -124,12 +130,8 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
   }
 
   std::vector<Json> cards;
-  QSqlQuery sq = s.db.run(u"SELECT id, first_name, last_name, roll_no, admission_no FROM students "
-                          "WHERE school_id = ? AND section_id = ? AND status = 'active' "
-                          "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
-                          {schoolId, sectionId});
-  while (sq.next()) {
-    const QString studentId = sq.value(0).toString();
+  for (const college::SectionPupil &pupil : college::sectionPupils(s.db, schoolId, sectionId)) {
+    const QString studentId = pupil.id;
     QHash<QString, std::pair<double, double>> bySubject; // obtained, max
     bool marked = false;
     for (const Paper &p : papers) {
@@ -156,21 +158,27 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
         subjects.push_back(Json{{"subject", str(subject)}, {"obtained", got}, {"max", out}, {"pct", pct},
                                 {"grade", str(gradeFor(scheme, pct))}, {"passed", passed}});
       }
-    const qint64 total = s.db
-                             .scalar(u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND person_type = 'student' "
-                                     "AND person_id = ?"_s,
-                                     {schoolId, studentId})
-                             .toLongLong();
-    const qint64 present = s.db
-                               .scalar(u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND person_type = 'student' "
-                                       "AND person_id = ? AND status IN ('present', 'late')"_s,
-                                       {schoolId, studentId})
-                               .toLongLong();
-    const QString name = QString(sq.value(1).toString() + u' ' + sq.value(2).toString()).trimmed();
+    qint64 total = 0, present = 0;
+    // a college counts the hours its classes were held
+    if (const auto hours = college::studentClassHours(s.db, schoolId, studentId)) {
+      total = qint64(hours->size());
+      present = std::count_if(hours->begin(), hours->end(), [](const Json &h) { return h.value("status", Json()) == Json("present"); });
+    } else {
+      total = s.db
+                  .scalar(u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND person_type = 'student' "
+                          "AND person_id = ?"_s,
+                          {schoolId, studentId})
+                  .toLongLong();
+      present = s.db
+                    .scalar(u"SELECT COUNT(*) FROM attendance WHERE school_id = ? AND person_type = 'student' "
+                            "AND person_id = ? AND status IN ('present', 'late')"_s,
+                            {schoolId, studentId})
+                    .toLongLong();
+    }
     Json card{{"student_id", str(studentId)},
-              {"student_name", str(name)},
-              {"roll_no", sq.value(3).isNull() ? Json() : Json(str(sq.value(3).toString()))},
-              {"admission_no", str(sq.value(4).toString())},
+              {"student_name", str(pupil.name())},
+              {"roll_no", pupil.roll.isEmpty() ? Json() : Json(str(pupil.roll))},
+              {"admission_no", str(pupil.admission)},
               {"subjects", subjects},
               {"co_scholastic", Json::array()},
               {"remark", nullptr}};
@@ -341,9 +349,10 @@ Reply issueCards(Service &s, const Request &r) {
 
 // The signed-in student's section, or 404.
 QString ownSection(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT section_id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {schoolReportCard(r), r.who().userId});
-  if (!q.next() || q.value(0).toString().isEmpty()) fail(404, u"No student record for this account."_s);
-  return q.value(0).toString();
+  QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {schoolReportCard(r), r.who().userId});
+  const QString section = q.next() ? college::pupilSection(s.db, schoolReportCard(r), q.value(0).toString()) : QString();
+  if (section.isEmpty()) fail(404, u"No student record for this account."_s);
+  return section;
 }
 
 // The terms released to the student's section, one row each.
@@ -358,8 +367,7 @@ Reply myCards(Service &s, const Request &r) {
 
 // A family reads the terms released for a child's section, and one released card.
 QString childSection(Service &s, const Request &r) {
-  const QString child = ownChild(s, r, r.params[0]);
-  return s.db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolReportCard(r), child}).toString();
+  return college::pupilSection(s.db, schoolReportCard(r), ownChild(s, r, r.params[0]));
 }
 
 Reply childTerms(Service &s, const Request &r) {

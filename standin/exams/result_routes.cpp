@@ -2,6 +2,7 @@
 // grades) and the office's exam-wide work on marks: the marks import from a sheet, the merit
 // list ranked across a class's sections, merit awards and an exam's analysis.
 #include "exams/paper_marks.h"
+#include "college/college_desk.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -46,21 +47,39 @@ const QString pupilColumns =
     "JOIN guardians g ON g.id = sg.guardian_id WHERE sg.student_id = st.id LIMIT 1) "
     "FROM students st LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "_s;
 
+// A college student's row holds no section: the batch the college keeps them in stands for it.
+Pupil placed(Service &s, const QString &schoolId, Pupil p) {
+  if (!p.sectionId.isEmpty()) return p;
+  p.sectionId = college::pupilSection(s.db, schoolId, p.id);
+  if (const auto names = college::sectionNames(s.db, schoolId, p.sectionId)) {
+    p.classId = names->classId;
+    p.className = names->className;
+    p.sectionName = names->name;
+  }
+  return p;
+}
+
 Pupil ownPupil(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(pupilColumns + u"WHERE st.school_id = ? AND st.user_id = ? LIMIT 1"_s, {schoolResult(r), r.who().userId});
   if (!q.next()) fail(404, u"No student record for this account."_s);
-  return pupilFrom(q);
+  return placed(s, schoolResult(r), pupilFrom(q));
 }
 
 Pupil pupilById(Service &s, const QString &schoolId, const QString &id) {
   QSqlQuery q = s.db.run(pupilColumns + u"WHERE st.school_id = ? AND st.id = ? LIMIT 1"_s, {schoolId, id});
   if (!q.next()) fail(404, u"Student not found."_s);
-  return pupilFrom(q);
+  return placed(s, schoolId, pupilFrom(q));
 }
 
 std::vector<Pupil> pupilsOf(Service &s, const QString &schoolId, const QStringList &sections) {
   std::vector<Pupil> out;
+  const bool college = college::isCollegeSchool(s.db, schoolId);
   for (const QString &section : sections) {
+    if (college) {
+      for (const college::SectionPupil &p : college::sectionPupils(s.db, schoolId, section))
+        out.push_back(placed(s, schoolId, Pupil{p.id, p.first, p.last, p.roll, p.admission, {}, {}, {}, {}, {}}));
+      continue;
+    }
     QSqlQuery q = s.db.run(pupilColumns + u"WHERE st.school_id = ? AND st.section_id = ? AND st.status = 'active' "
                                           "ORDER BY CAST(st.roll_no AS INTEGER), st.first_name"_s,
                            {schoolId, section});
@@ -334,12 +353,17 @@ ClassExam classExam(Service &s, const Request &r, const QString &examId) {
   out.name = chosen.name;
   out.published = chosen.resultStatus == u"published";
   out.className = s.db.scalar(u"SELECT name FROM classes WHERE school_id = ? AND id = ?"_s, {schoolId, chosen.classId}).toString();
+  if (const auto batch = college::sectionNames(s.db, schoolId, chosen.sectionId); batch && chosen.classId.isEmpty())
+    out.className = batch->className;
   // the same exam of every section of the class is ranked together
   std::vector<ExamInfo> exams;
   QSqlQuery q = s.db.run(u"SELECT id, data FROM exams WHERE school_id = ? ORDER BY created_at, id"_s, {schoolId});
   while (q.next()) {
     const Json d = jsonColumn(q.value(1));
-    if (valueText(d.value("class_id", Json())) == chosen.classId && valueText(d.value("name", Json())) == chosen.name)
+    // a college's batch stands above no class: its exam is ranked alone
+    const bool together = chosen.classId.isEmpty() ? q.value(0).toString() == examId
+                                                   : valueText(d.value("class_id", Json())) == chosen.classId;
+    if (together && valueText(d.value("name", Json())) == chosen.name)
       exams.push_back(examInfo(s, schoolId, q.value(0).toString()));
   }
   QStringList sectionIds;

@@ -1,5 +1,6 @@
 // Fee items, invoices, payments, reminders and the collection summary under /api/payments.
 #include "college/college_desk.h"
+#include "core/values/rupee_text.h"
 #include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
@@ -269,6 +270,57 @@ Reply myInvoices(Service &s, const Request &r) {
   return {200, pagedRows(s.db, r, {count, sql, {school, r.who().userId, r.who().userId}}, invoiceJson)};
 }
 
+// The fee pages whose screens raise any bill; the admission pages raise only the admission fee.
+const QString billingPages = u"fees::/billing,fees::/payments/add-fee,fees::/payments/bulk-extra-fee"_s;
+
+// The most a pupil's admission fee asks, in paise: its class's entry in the admission settings
+// when that is set, else the settings' fee (numbers or numeric text; anything else nothing).
+qint64 admissionFeeCap(Service &s, const QString &school, const QString &className) {
+  const QVariant stored =
+      s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = 'admission_settings'"_s, {school});
+  const Json settings = stored.isValid() ? jsonColumn(stored) : Json::object();
+  if (!settings.is_object()) return 0;
+  const auto paiseIn = [](const Json &v) -> qint64 {
+    bool ok = v.is_number();
+    double n = ok ? v.get<double>() : 0;
+    if (v.is_string()) n = qstr(v.get<std::string>()).trimmed().toDouble(&ok);
+    return ok && std::isfinite(n) && n > 0 && n < 1e11 ? qint64(std::llround(n * 100)) : 0;
+  };
+  const auto fees = settings.find("classFees");
+  if (!className.isEmpty() && fees != settings.end() && fees->is_object()) {
+    const auto entry = fees->find(className.toStdString());
+    if (entry != fees->end() && !entry->is_null() && !(entry->is_string() && qstr(entry->get<std::string>()).trimmed().isEmpty()))
+      return paiseIn(*entry);
+  }
+  const auto fee = settings.find("fee");
+  return fee != settings.end() ? paiseIn(*fee) : 0;
+}
+
+// An admission page's bill: the admission fee of a pupil one of them admitted, raised once, as
+// the admission titles it, for no more than its class's fee (a seat confirmation paid only lowers it).
+void requireAdmissionFee(Service &s, const QString &school, const QString &studentId, const Json &body, qint64 amount) {
+  static const QRegularExpression seatTitle(
+      u"^Admission Fee \\(less ₹[0-9][0-9,]*(\\.[0-9]{1,2})? seat confirmation paid\\)$"_s);
+  const QString title = optionalText(body, "title").value_or(QString()).trimmed();
+  if (body.contains("fee_item_id") || (title != u"Admission Fee"_s && !seatTitle.match(title).hasMatch()))
+    fail(403, u"The admission pages raise only a new pupil's admission fee; other bills are raised on the fee pages."_s);
+  const std::optional<QString> klass = admittedClass(s.db, school, studentId);
+  if (!klass)
+    fail(403, u"This pupil was not admitted on the admission pages, so its admission fee is raised on the fee pages."_s);
+  if (s.db.scalar(u"SELECT 1 FROM invoices WHERE school_id = ? AND student_id = ? AND title LIKE 'Admission Fee%'"_s,
+                  {school, studentId})
+          .isValid())
+    fail(409, u"This pupil's admission fee has already been raised."_s);
+  const qint64 cap = admissionFeeCap(s, school, *klass);
+  const QString of = klass->isEmpty() ? QString() : u" for "_s + *klass;
+  if (amount > cap)
+    invalid(422,
+            cap <= 0 ? QString(u"The admission settings set no admission fee"_s + of + u", so there is none to raise."_s)
+                     : QString(u"An admission page raises no more than the admission fee"_s + of + u", "_s +
+                               inrExact(double(cap) / 100) + u"."_s),
+            u"invalid_field"_s, Json{{"field", "amount"}});
+}
+
 Reply issueInvoice(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -290,6 +342,8 @@ Reply issueInvoice(Service &s, const Request &r) {
     title = requiredText(body, "title").trimmed();
     amount = amountOf(body, "amount");
   }
+  if (!actsAsPrincipal(r.who()) && !grantedTree(s, r.who(), billingPages))
+    requireAdmissionFee(s, school, studentId, body, amount);
   const QString id = newId();
   const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
   s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, status, due_date, "
@@ -500,9 +554,9 @@ void addFeeRoutes(Router &router, Service &s) {
       [&s](const Request &r) { return invoices(s, r); });
   on("GET", "/api/payments/invoices/me", myInvoices, members);
   on("POST", "/api/payments/invoices", issueInvoice,
-     // an admission's fee is raised as it is enrolled
-     office("fees::/billing,fees::/payments/add-fee,fees::/payments/bulk-extra-fee,admission::/admissions,"
-            "admission::/enquiries,admission::/admissions/start"));
+     // an admission's fee is raised as it is enrolled, and by the new admission form wherever it opens
+     Rule(Access::school, Roles::office, billingPages + u",admission::/admissions,admission::/enquiries,"
+                                                       "admission::/admissions/start,admission::/students"_s));
   on("POST", "/api/payments/invoices/{}/pay", payInvoice,
      officePages("fees", {"/billing", "/payments/student-fee", "/payments/add-fee"}));
   on("POST", "/api/payments/invoices/{}/fine", fineInvoice, office("fees", "/payments/student-fee"));

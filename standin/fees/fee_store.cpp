@@ -27,6 +27,9 @@ void ensureFeeTables(Db &db) {
       id TEXT PRIMARY KEY, school_id TEXT NOT NULL, invoice_id TEXT NOT NULL, student_id TEXT,
       receipt_no TEXT NOT NULL, amount INTEGER NOT NULL, method TEXT NOT NULL, reference TEXT,
       status TEXT NOT NULL DEFAULT 'success', created_at TEXT NOT NULL))"_s);
+  db.run(uR"(CREATE TABLE IF NOT EXISTS admitted_pupils (
+      school_id TEXT NOT NULL, student_id TEXT NOT NULL, class_name TEXT,
+      PRIMARY KEY (school_id, student_id)))"_s);
   ensureFeeAdjustTables(db);
   db.run(u"CREATE INDEX IF NOT EXISTS invoices_by_school ON invoices (school_id, seq)"_s);
   db.run(u"CREATE INDEX IF NOT EXISTS invoices_by_student ON invoices (school_id, student_id, seq)"_s);
@@ -320,6 +323,19 @@ bool invoiceReachesFamily(Db &db, const QString &schoolId, const FeeInvoice &inv
                    "WHERE sg.student_id = st.id AND g.user_id IS NOT NULL))"_s,
                    {schoolId, invoice.studentId})
       .isValid();
+}
+
+void noteAdmission(Db &db, const QString &schoolId, const QString &studentId, const QString &className) {
+  db.run(u"INSERT OR REPLACE INTO admitted_pupils (school_id, student_id, class_name) VALUES (?, ?, ?)"_s,
+         {schoolId, studentId, className});
+}
+
+std::optional<QString> admittedClass(Db &db, const QString &schoolId, const QString &studentId) {
+  const QVariant v =
+      db.scalar(u"SELECT COALESCE(class_name, '') FROM admitted_pupils WHERE school_id = ? AND student_id = ?"_s,
+                {schoolId, studentId});
+  if (!v.isValid()) return std::nullopt;
+  return v.toString();
 }
 
 } // namespace kavrel::standin

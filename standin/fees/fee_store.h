@@ -85,4 +85,11 @@ void addFeeFine(Db &db, const QString &schoolId, const QString &invoiceId, qint6
 // The invoice's payer can be told of it: the student or a guardian has an account.
 bool invoiceReachesFamily(Db &db, const QString &schoolId, const FeeInvoice &invoice);
 
+// A pupil the admission pages have just admitted, with the class it was admitted to (empty when
+// none is known): the one bill those pages may raise is its admission fee, which that class's
+// entry in the admission settings bounds.
+void noteAdmission(Db &db, const QString &schoolId, const QString &studentId, const QString &className);
+// The class of a pupil noted admitted, or nothing for a pupil no admission page admitted.
+std::optional<QString> admittedClass(Db &db, const QString &schoolId, const QString &studentId);
+
 } // namespace kavrel::standin

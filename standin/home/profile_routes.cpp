@@ -1,6 +1,7 @@
 // The staff view of one student: the student itself, its class history, progress figures,
 // the portfolio, the document vault, bus rides and custom fields; and quick admissions.
 #include "college/college_desk.h"
+#include "fees/fee_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -86,10 +87,11 @@ Reply oneStudent(Service &s, const Request &r) {
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
-// The body's "section_id", when it names one, as a section of the school; any other answers 422.
+// The body's "section_id", when it names one, as a section of the school or a running batch of a
+// college; any other answers 422.
 std::optional<QString> knownSection(Service &s, const QString &school, const Json &body) {
   const std::optional<QString> section = optionalText(body, "section_id");
-  if (section && s.db.scalar(u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND id = ?"_s, {school, *section}).toInt() == 0)
+  if (section && !college::sectionNames(s.db, school, *section))
     invalid(422, u"section_id names no section of this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
   return section;
 }
@@ -116,6 +118,9 @@ std::optional<QString> pupilLogin(Service &s, const QString &school, const Json 
   return userId;
 }
 
+void insertStudentRow(Service &s, const Request &r, const QString &id, const QString &admissionNo, const QString &first,
+                      const std::optional<QString> &section, const std::optional<QString> &login, const Json &profile);
+
 Reply createStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -127,16 +132,40 @@ Reply createStudent(Service &s, const Request &r) {
   if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
   if (s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND admission_no = ?"_s, {schoolProfile(r), admissionNo}).toInt() > 0)
     invalid(409, u"Admission number "_s + admissionNo + u" is already taken."_s, u"duplicate"_s, Json{{"field", "admission_no"}});
-  const std::optional<QString> section = knownSection(s, schoolProfile(r), body);
+  std::optional<QString> section = knownSection(s, schoolProfile(r), body);
   const std::optional<QString> login = pupilLogin(s, schoolProfile(r), body);
   const QString id = newId();
   const Json profile = body.contains("profile") && body["profile"].is_object() ? body["profile"] : Json::object();
+  // a college keeps its students on its own roll, with their batches; its row here holds the login
+  Json withNumber = body;
+  withNumber["admission_no"] = str(admissionNo);
+  std::optional<Json> onRoll;
+  s.db.atomically([&] {
+    onRoll = college::deskAdmitStudent(s.db, schoolProfile(r), id, withNumber);
+    if (onRoll) section.reset();
+    insertStudentRow(s, r, id, admissionNo, first, section, login, profile);
+    // its admission fee is the class's: the section's class, else the class the form names, when the school has it
+    QVariant klass;
+    if (section)
+      klass = s.db.scalar(u"SELECT c.name FROM sections se JOIN classes c ON c.id = se.class_id WHERE se.school_id = ? AND se.id = ?"_s,
+                          {schoolProfile(r), *section});
+    else if (profile.contains("className") && profile["className"].is_string())
+      klass = s.db.scalar(u"SELECT name FROM classes WHERE school_id = ? AND name = ?"_s,
+                          {schoolProfile(r), qstr(profile["className"].get<std::string>()).trimmed()});
+    noteAdmission(s.db, schoolProfile(r), id, klass.isValid() ? klass.toString() : QString());
+  });
+  if (onRoll) return {201, *onRoll};
+  return {201, studentOf(s, schoolProfile(r), id)};
+}
+
+void insertStudentRow(Service &s, const Request &r, const QString &id, const QString &admissionNo, const QString &first,
+                      const std::optional<QString> &section, const std::optional<QString> &login, const Json &profile) {
+  const Json &body = r.body;
   s.db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, "
            "section_id, status, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
            {id, schoolProfile(r), nullable(login), admissionNo, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
             nullable(optionalText(body, "date_of_birth")), nullable(optionalText(body, "roll_no")), nullable(section),
             optionalText(body, "status").value_or(u"active"_s), jsonText(profile)});
-  return {201, studentOf(s, schoolProfile(r), id)};
 }
 
 Reply updateStudent(Service &s, const Request &r) {

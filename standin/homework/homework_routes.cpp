@@ -55,10 +55,7 @@ std::vector<Row> submissionsOf(Service &s, const Request &r, const QString &home
 }
 
 qint64 sectionSize(Service &s, const Request &r, const QString &section) {
-  if (const auto batch = college::deskSectionRoll(s.db, schoolHomework(r), section)) return *batch;
-  return s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
-                     {schoolHomework(r), section})
-      .toLongLong();
+  return qint64(college::sectionPupils(s.db, schoolHomework(r), section).size());
 }
 
 QString dueOf(const Json &hw) {
@@ -98,7 +95,9 @@ QHash<QString, QString> namesOf(Service &s, const Request &r, const QString &sql
 // student may still do.
 Json forStudent(Service &s, const Request &r, Json hw, const QString &studentId, const QHash<QString, QString> &subjects,
                 const QHash<QString, QString> &teachers) {
-  hw["subject"] = str(subjects.value(text(hw, "subject_id")));
+  // a college's course is its subject
+  const QString subject = text(hw, "subject_id");
+  hw["subject"] = str(subjects.contains(subject) ? subjects.value(subject) : college::subjectTitle(s.db, schoolHomework(r), subject));
   hw["teacher"] = str(teachers.value(text(hw, "teacher_id")));
   std::optional<Json> mine;
   for (const Row &sub : submissionsOf(s, r, text(hw, "id")))
@@ -123,7 +122,6 @@ Json forStudent(Service &s, const Request &r, Json hw, const QString &studentId,
 bool visibleToFamilies(const Json &hw) { return text(hw, "publish_status") != u"draft"; }
 
 QHash<QString, QString> subjectNames(Service &s, const Request &r) {
-  if (auto courses = college::deskSubjectNames(s.db, schoolHomework(r))) return *courses;
   return namesOf(s, r, u"SELECT id, name FROM subjects WHERE school_id = ?"_s);
 }
 QHash<QString, QString> teacherNames(Service &s, const Request &r) {
@@ -172,8 +170,7 @@ void checkDates(const Json &body) {
 void checkFields(Service &s, const Request &r, const Json &body) {
   if (body.contains("section_id")) {
     const QString section = requiredText(body, "section_id").trimmed();
-    if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), section}).isValid() &&
-        !college::deskHasSection(s.db, schoolHomework(r), section))
+    if (!college::sectionNames(s.db, schoolHomework(r), section))
       fail(422, u"That class is not in this school."_s);
   }
   if (body.contains("title") && requiredText(body, "title").trimmed().isEmpty()) fail(422, u"A title is needed."_s);
@@ -434,16 +431,10 @@ Reply aiGrade(Service &s, const Request &r) {
 
 // ---- the student and the guardian ----------------------------------------------------------
 
-// The section a student's class homework is set for: a college student's batch.
-QString sectionOfPupil(Service &s, const Request &r, const QString &studentId, const QString &kept) {
-  if (const auto place = college::deskPlaceOfStudent(s.db, schoolHomework(r), studentId)) return place->sectionId;
-  return kept;
-}
-
 Reply mine(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id, section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolHomework(r), r.who().userId});
   if (!q.next()) fail(404, u"No student record for this account."_s);
-  const QString id = q.value(0).toString(), section = sectionOfPupil(s, r, id, q.value(1).toString());
+  const QString id = q.value(0).toString(), section = college::pupilSection(s.db, schoolHomework(r), id);
   const auto subjects = subjectNames(s, r);
   const auto teachers = teacherNames(s, r);
   Json rows = Json::array();
@@ -458,7 +449,7 @@ Reply childHomework(Service &s, const Request &r) {
                          "JOIN students st ON st.id = sg.student_id WHERE g.school_id = ? AND g.user_id = ? AND st.id = ? LIMIT 1"_s,
                          {schoolHomework(r), r.who().userId, r.params[0]});
   if (!q.next()) fail(404, u"Child not found."_s);
-  const QString id = q.value(0).toString(), section = sectionOfPupil(s, r, id, q.value(1).toString());
+  const QString id = q.value(0).toString(), section = college::pupilSection(s.db, schoolHomework(r), id);
   const auto subjects = subjectNames(s, r);
   const auto teachers = teacherNames(s, r);
   Json rows = Json::array();

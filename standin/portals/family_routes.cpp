@@ -40,12 +40,13 @@ const QString pupilColumns = u"SELECT st.id, st.section_id, se.class_id, c.name,
 
 // A college student stands in their batch, which the college's lists give as the section.
 void placeInBatch(Service &s, const Request &r, Pupil &p) {
-  if (const auto place = college::deskPlaceOfStudent(s.db, *r.who().schoolId, p.id)) {
-    p.sectionId = place->sectionId;
-    p.classId.clear();
-    p.className = place->className;
-    p.sectionName = place->sectionName;
-  }
+  const QString school = *r.who().schoolId;
+  if (!college::isCollegeSchool(s.db, school)) return;
+  p.sectionId = college::pupilSection(s.db, school, p.id);
+  p.classId.clear();
+  const auto names = college::sectionNames(s.db, school, p.sectionId);
+  p.className = names ? names->className : QString();
+  p.sectionName = names ? names->name : QString();
 }
 
 Pupil pupilFrom(Service &s, const Request &r, QSqlQuery &q) {
@@ -607,7 +608,7 @@ Reply myDiary(Service &s, const Request &r) {
   while (k.next()) {
     Reader who{k.value(0).toString(), QString(k.value(1).toString() + u' ' + k.value(2).toString()).trimmed(), k.value(3).toString()};
     // a college student reads the diary of their batch
-    if (const auto place = college::deskPlaceOfStudent(s.db, school, who.studentId)) who.sectionId = place->sectionId;
+    who.sectionId = college::pupilSection(s.db, school, who.studentId);
     readers.push_back(who);
   }
   std::vector<Json> entries;
@@ -697,12 +698,11 @@ Reply fileStudentLeave(Service &s, const Request &r) {
     invalid(422, u"One request can cover at most 30 days."_s, u"invalid_field"_s, Json{{"field", "to_date"}});
   if (from < QDate::currentDate())
     invalid(422, u"Leave cannot start on a past date."_s, u"invalid_field"_s, Json{{"field", "from_date"}});
-  QSqlQuery who = s.db.run(u"SELECT first_name, last_name, section_id FROM students WHERE school_id = ? AND id = ?"_s,
+  QSqlQuery who = s.db.run(u"SELECT first_name, last_name FROM students WHERE school_id = ? AND id = ?"_s,
                            {*r.who().schoolId, student});
   if (!who.next()) fail(404, u"No such student."_s);
   const QString name = QString(who.value(0).toString() + u' ' + who.value(1).toString()).trimmed();
-  QString section = who.value(2).toString();
-  if (const auto place = college::deskPlaceOfStudent(s.db, *r.who().schoolId, student)) section = place->sectionId;
+  const QString section = college::pupilSection(s.db, *r.who().schoolId, student);
   if (const auto standing = standingLeaveOver(s.db, *r.who().schoolId, "student_leave", "student_id", student,
                                               from.toString(Qt::ISODate), to.toString(Qt::ISODate)))
     invalid(422,

@@ -114,9 +114,16 @@ Reply ownTimetable(Service &s, const Request &r, const Child &c) { return week(s
 
 // The school's exams of the child's section, as the principal's exam screens keep them.
 Reply exams(Service &s, const Request &r, const Child &c) {
-  if (auto college = college::studentExams(s.db, *r.who().schoolId, c.id)) return {200, *college};
+  const QString school = *r.who().schoolId;
   Json items = Json::array();
-  for (Json &exam : familyExamRows(s, *r.who().schoolId, c.sectionId)) items.push_back(std::move(exam));
+  QString section = c.sectionId;
+  if (auto college = college::studentExams(s.db, school, c.id)) {
+    items = (*college)["items"];
+    // the exams the office sets on the student's batch stand beside the college's own
+    section = college::pupilSection(s.db, school, c.id);
+  }
+  if (!section.isEmpty())
+    for (Json &exam : familyExamRows(s, school, section)) items.push_back(std::move(exam));
   return {200, Json{{"items", items}}};
 }
 

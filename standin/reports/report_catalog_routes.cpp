@@ -2,6 +2,7 @@
 // for a platform administrator), generated reports over the seeded rows, exports told for the
 // audit trail, saved templates and e-mailed schedules. Each school keeps its own templates,
 // schedules and activity; the platform keeps its own under the scope "platform".
+#include "college/college_desk.h"
 #include "fees/fee_store.h"
 #include "home/home_figures.h"
 #include "service/list_query.h"
@@ -199,6 +200,22 @@ Made classStrength(Service &s, const QString &school) {
     const QString section = q.value(0).toString() + u" "_s + q.value(1).toString();
     m.rows.push_back(Json{{"section", str(section)}, {"students", n}, {"girls", girls}, {"boys", n - girls}});
     points.push_back(Json{{"label", str(section)}, {"value", n}});
+  }
+  // a college's running batches, each with the students on its roll
+  if (const auto batchOf = college::deskStudentBatches(s.db, school)) {
+    QStringList batches;
+    for (const QString &b : *batchOf)
+      if (!b.isEmpty() && !batches.contains(b) && college::sectionNames(s.db, school, b)) batches << b;
+    batches.sort();
+    for (const QString &b : batches) {
+      const std::vector<Json> roll = college::deskBatchStudents(s.db, school, b).value_or(std::vector<Json>());
+      const qint64 n = qint64(roll.size());
+      const qint64 girls = std::count_if(roll.begin(), roll.end(), [](const Json &st) { return valueText(st.value("gender", Json())) == u"female"; });
+      const QString section = college::sectionNames(s.db, school, b)->name;
+      total += n;
+      m.rows.push_back(Json{{"section", str(section)}, {"students", n}, {"girls", girls}, {"boys", n - girls}});
+      points.push_back(Json{{"label", str(section)}, {"value", n}});
+    }
   }
   m.summary = Json::array({fact("Students", total), fact("Sections", m.rows.size())});
   m.columns = Json::array({column("section", "Section"), column("students", "Students"), column("girls", "Girls"), column("boys", "Boys")});

@@ -59,12 +59,8 @@ Reply broadcast(Service &s, const Request &r) {
   qint64 recipients = 0;
   if (type == u"section") {
     // a college's batch is its section, and its students who have not left its roll
-    if (college::deskHasSection(s.db, school, value)) recipients = *college::deskSectionRoll(s.db, school, value);
-    else if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {school, value}).isValid())
-      fail(404, u"No such section."_s);
-    else
-      recipients = countOf(s, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
-                           {school, value});
+    if (!college::sectionNames(s.db, school, value)) fail(404, u"No such section."_s);
+    recipients = qint64(college::sectionPupils(s.db, school, value).size());
   } else if (type == u"role" && value == u"student") {
     const auto roll = college::collegeRoll(s.db, school);
     recipients = roll ? *roll : countOf(s, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school});

@@ -2,6 +2,7 @@
 // years, houses, the student count of each section and the set-up completeness report.
 #include "service/list_query.h"
 #include "service/paging.h"
+#include "college/college_desk.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -164,6 +165,11 @@ Reply studentCounts(Service &s, const Request &r) {
                          {r.school()});
   Json rows = Json::array();
   while (q.next()) rows.push_back(Json{{"section_id", str(q.value(0).toString())}, {"count", q.value(1).toLongLong()}});
+  // a college's running batches stand for its sections
+  if (const auto batches = college::deskSections(s.db, r))
+    for (const Json &b : batches->body["items"])
+      rows.push_back(Json{{"section_id", b["id"]},
+                          {"count", qint64(college::sectionPupils(s.db, r.school(), valueText(b["id"])).size())}});
   return {200, rows};
 }
 
@@ -325,6 +331,8 @@ Reply deleteHouse(Service &s, const Request &r) {
 
 Reply completeness(Service &s, const Request &r) {
   const QString id = r.school();
+  const auto batches = college::deskSections(s.db, r);
+  const bool runningBatches = batches && !batches->body["items"].empty();
   const auto has = [&](const QString &sql) { return s.db.scalar(sql, {id}).isValid(); };
   const auto records = [&](const char *kind) {
     return s.db.scalar(u"SELECT 1 FROM records WHERE school_id = ? AND kind = '"_s + QString::fromLatin1(kind) + u"'"_s, {id})
@@ -345,7 +353,8 @@ Reply completeness(Service &s, const Request &r) {
                                     "/setup/academic-year", "Add the academic year and mark it current."),
                               check("Terms", true, records("academic-term"), "/setup/academic-year",
                                     "Divide the year into terms."),
-                              check("Classes and sections", true, has(u"SELECT 1 FROM sections WHERE school_id = ?"_s),
+                              check("Classes and sections", true,
+                                    has(u"SELECT 1 FROM sections WHERE school_id = ?"_s) || runningBatches,
                                     "/setup/classes", "Add the classes with their sections."),
                               check("Class teachers", false,
                                     has(u"SELECT 1 FROM sections WHERE school_id = ? AND class_teacher_id IS NOT NULL"_s),

@@ -25,6 +25,7 @@
 #include <QSet>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -228,6 +229,70 @@ TEST_F(AdmissionFormE2e, AWalkInAdmissionAddsAStudentAndItsRegisterRow) {
   EXPECT_EQ(fieldText(rows.front(), "source"), u"walk_in"_s);
   EXPECT_EQ(fieldText(rows.front(), "stage"), u"enrolled"_s);
   EXPECT_EQ(fieldText(rows.front(), "enrolled_student_id"), admitted);
+}
+
+// A clerk given only the All Students page admits from its New Admission: the admission fee is
+// raised with the pupil, and when the service refuses it the form says so beside "Student admitted ✓".
+TEST_F(AdmissionFormE2e, UnderTheStudentsPageAloneTheAdmissionSaysWhatBecameOfItsFee) {
+  signIn("accountant");
+  const QString staffId = textOf(test::run(app->client().get(u"/api/erp/staff/me"_s))["id"]);
+  enterDemoSchool("principal");
+  test::run(client->put(u"/api/erp/settings/employee_privileges"_s,
+                        Json{{"value", {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", {"admission::/students"}}}})}}}}));
+  const auto [klass, sections] = classWithSections();
+  ASSERT_FALSE(sections.empty());
+  const QString className = fieldText(klass, "name");
+  // the principal reads the register: the page given alone does not list it
+  const auto feeStatusOf = [&](const QString &name) {
+    QStringList out;
+    for (const Json &r : test::run(ErpApi(client->fresh()).admissionsWhere(std::nullopt)))
+      if (fieldText(r, "applicant_name") == name) out << fieldText(r, "fee_status");
+    return out;
+  };
+  const auto invoicesOf = [&](const QString &student) {
+    return ApiClient::items(test::run(client->fresh().get(u"/api/payments/invoices?limit=100&student_id="_s + student)));
+  };
+  const auto admit = [&](const QString &name, const std::function<void()> &beforeSave) {
+    auto *form = new AdmissionFormScreen(std::nullopt, &window);
+    form->resize(window.size());
+    form->show();
+    waitFilled(form);
+    form->lineField(u"name"_s)->setText(name);
+    form->lineField(u"phone"_s)->setText(u"9845012366"_s);
+    form->lineField(u"fatherName"_s)->setText(u"Suresh Iyer"_s);
+    test::run(form->chooseClass(fieldText(klass, "id")));
+    form->chooseSection(fieldText(form->classSections().front(), "id"));
+    beforeSave();
+    clearLastSnack();
+    QString admitted;
+    QObject::connect(form, &AdmissionFormScreen::admitted, [&](const QString &id) { admitted = id; });
+    form->saveButton()->click();
+    waitUntil([&] { return !admitted.isEmpty() || (!form->saving() && !form->errorText().isEmpty()); });
+    EXPECT_TRUE(form->errorText().isEmpty()) << form->errorText().toStdString();
+    return admitted;
+  };
+
+  const QString first = admit(u"Rhea Iyer"_s, [] {});
+  ASSERT_FALSE(first.isEmpty());
+  EXPECT_EQ(lastSnack(), u"Student admitted ✓"_s);
+  ASSERT_EQ(invoicesOf(first).size(), 1u);
+  EXPECT_EQ(textOf(invoicesOf(first).at(0)["title"]), u"Admission Fee"_s);
+  EXPECT_EQ(feeStatusOf(u"Rhea Iyer"_s).join(u','), u"admission_invoiced"_s);
+
+  // the principal lowers the class's fee while the form is open: the fee it read is refused
+  const QString second = admit(u"Kiran Iyer"_s, [&] {
+    Json settings = test::run(client->get(u"/api/erp/settings/admission_settings"_s))["value"];
+    settings["classFees"][ss(className)] = 500;
+    test::run(client->put(u"/api/erp/settings/admission_settings"_s, Json{{"value", settings}}));
+  });
+  ASSERT_FALSE(second.isEmpty());
+  EXPECT_EQ(lastSnack().toStdString(),
+            QString(u"Student admitted ✓ The admission fee invoice could not be raised: An admission page raises no "
+                    u"more than the admission fee for "_s +
+                    className + u", ₹500."_s)
+                .toStdString());
+  EXPECT_TRUE(invoicesOf(second).empty());
+  EXPECT_EQ(feeStatusOf(u"Kiran Iyer"_s).join(u','), u"not_started"_s);
 }
 
 // The form's own actions with the platform's pickers faked: files attached, a photo taken, and

@@ -3,8 +3,10 @@
 // a refund, a late fee and a reminder on one, each reaching the college's billing and books; the
 // budget page of a college that has set no budget yet; the college's subjects opening on their
 // lessons and assignments for its student and teacher, the teacher's subjects as its week gives
-// them, and a batch's ratings; a batch's homework, diary, online paper, broadcast and the family's
-// teachers page.
+// them, and a batch's ratings; a school exam and a class test set on a batch, marked through the
+// teacher's marks screen and read by its student, its report cards and hall tickets, and the smart
+// board's live class on a batch, and the content bank's mapping of a course; a batch's homework,
+// diary, online paper, broadcast and the family's teachers page.
 #include "core/academic/teaching_grid.h"
 #include "core/api/erp_api.h"
 #include "core/api/lms_api.h"
@@ -27,6 +29,8 @@
 #include "features/messages/daily_diary_screen.h"
 #include "features/teacher/my_subjects_screen.h"
 #include "features/teacher/student_assessment_screen.h"
+#include "features/teacher/teacher_mark_model.h"
+#include "features/teacher/teacher_marks_screen.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -715,4 +719,133 @@ TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
                                                     Json{{"student_id", ss(me)}, {"leave_type", "sick"}, {"from_date", ss(tomorrow)},
                                                          {"to_date", ss(tomorrow)}}));
   EXPECT_EQ(leave["section_id"], ss(batch));
+}
+
+// The school's exam set on a batch: its date sheet names the batch's course, the teacher's marks
+// screen lists the batch's students and saves a mark, and the results, report cards, hall tickets
+// and the student's own exams read it back. A class test and a live board take a batch too.
+TEST_F(CollegeDeskE2e, ASchoolExamOnABatchIsMarkedAndReadBack) {
+  Desk &teacher = desk("college-teacher");
+  const std::vector<Json> taught = rows(teacher.client(), u"/api/erp/teaching-assignments/mine"_s);
+  ASSERT_FALSE(taught.empty());
+  const QString batch = qs(taught.front()["section_id"]), course = qs(taught.front()["subject_id"]);
+  Desk &office = desk("college");
+  const Json exam = test::run(office.client().post(
+      u"/api/erp/exams"_s, Json{{"name", "Internal Test"}, {"section_id", ss(batch)}, {"exam_term", "Term 1"}, {"exam_type", "Unit Test"}}));
+  EXPECT_EQ(exam["class_id"], Json()) << exam.dump();
+  EXPECT_EQ(exam["total_students"], Json(qint64(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch).size())));
+  const QString examId = qs(exam["id"]);
+  const Json sheet = test::run(office.client().put(
+      u"/api/erp/exams/"_s + examId + u"/papers"_s,
+      Json::array({Json{{"subject_id", ss(course)}, {"paper_date", ss(QDate::currentDate().addDays(3).toString(Qt::ISODate))}, {"max_marks", 50}}})));
+  ASSERT_EQ(sheet["items"].size(), 1u);
+  EXPECT_EQ(sheet["items"][0].value("subject_name", Json()), taught.front()["subject"]);
+  test::run(office.client().post(u"/api/erp/exams/"_s + examId + u"/schedule/publish"_s, Json::object()));
+
+  auto *marks = teacher.open(new teacher::TeacherMarksScreen);
+  ASSERT_TRUE(waitUntil([&] {
+    return !marks->examsLoading() &&
+           std::any_of(marks->exams().begin(), marks->exams().end(), [&](const Json &e) { return qs(e["id"]) == examId; });
+  }));
+  marks->pickExam(examId);
+  ASSERT_TRUE(waitUntil([&] { return !marks->papersLoading() && !marks->papers().empty(); }));
+  test::run(marks->loadSheet(qs(marks->papers().front()["id"])));
+  ASSERT_TRUE(waitUntil([&] { return marks->sheetLoaded() && !marks->sheetLoading(); })) << marks->bannerText().toStdString();
+  ASSERT_GT(marks->model()->rows().size(), 2u);
+  const QString first = qs(marks->model()->rows().front()["student_id"]);
+  marks->model()->set(first, false, u"41"_s, std::nullopt);
+  clearLastSnack();
+  test::run(marks->save());
+  EXPECT_EQ(lastSnack(), u"Saved 1 mark"_s);
+
+  const std::vector<Json> results = rows(office.client(), u"/api/erp/exams/"_s + examId + u"/results"_s);
+  ASSERT_EQ(results.size(), marks->model()->rows().size());
+  const auto mine = std::find_if(results.begin(), results.end(), [&](const Json &r) { return qs(r["student_id"]) == first; });
+  ASSERT_NE(mine, results.end());
+  EXPECT_EQ((*mine)["percentage"], Json(82.0));
+  const Json cards = test::run(office.client().fresh().get(u"/api/erp/report-cards/section/"_s + batch + u"?term=Term%201"_s));
+  EXPECT_EQ(cards["cards"].size(), results.size()) << cards.dump().substr(0, 300);
+  // a card counts the hours the batch's classes were held
+  EXPECT_TRUE(std::any_of(cards["cards"].begin(), cards["cards"].end(),
+                          [](const Json &c) { return c.value("attendance_total", Json(0)).get<qint64>() > 0; }));
+  const std::vector<Json> tickets = rows(office.client(), u"/api/erp/exams/"_s + examId + u"/hall-tickets"_s);
+  ASSERT_EQ(tickets.size(), results.size());
+  EXPECT_FALSE(qs(tickets.front()["section"]).isEmpty());
+
+  // the batch's student finds the exam beside the college's own, and her admit card
+  Desk &student = desk("college-student");
+  const std::vector<Json> own = rows(student.client(), u"/api/erp/exams/mine"_s);
+  EXPECT_TRUE(std::any_of(own.begin(), own.end(), [&](const Json &e) { return qs(e["id"]) == examId; }));
+  const Json ticket = test::run(student.client().fresh().get(u"/api/erp/exams/"_s + examId + u"/hall-ticket/mine"_s));
+  EXPECT_EQ(ticket["papers"].size(), 1u);
+  EXPECT_EQ(test::run(student.client().fresh().get(u"/api/erp/report-cards/mine"_s))["items"], Json::array());
+
+  // a class test and the smart board's live class take the batch; an id no batch has is refused
+  const Json test_ = test::run(teacher.client().post(
+      u"/api/lms/exams"_s, Json{{"title", "Quiz 1"}, {"exam_type", "unit"}, {"max_marks", 20}, {"section_id", ss(batch)}, {"subject_id", ss(course)}}));
+  test::run(teacher.client().post(u"/api/lms/exams/"_s + qs(test_["id"]) + u"/results"_s,
+                                  Json{{"student_id", ss(first)}, {"marks_obtained", 15}}));
+  for (const char *path : {"/api/lms/exams", "/api/erp/exams"})
+    EXPECT_EQ(failureOf(office.client().post(QString::fromLatin1(path), Json{{"name", "Stray"}, {"title", "Stray"}, {"exam_type", "unit"},
+                                                                           {"max_marks", 20}, {"section_id", "no-such-batch"}}))
+                  .message,
+              u"That section is not in this school."_s)
+        << path;
+  const Json live = test::run(teacher.client().post(u"/api/erp/online-classes/go-live"_s, Json{{"section_id", ss(batch)}, {"subject_id", ss(course)}}));
+  EXPECT_EQ(live["section_id"], Json(ss(batch)));
+  EXPECT_TRUE(qs(live["title"]).startsWith(u"Live board, "_s)) << live.dump();
+  // the student's online classes are her batch's alone
+  const QString hers = qs(test::run(student.client().get(u"/api/erp/students/me/profile"_s))["student"]["section_id"]);
+  std::vector<Json> others = rows(office.client(), u"/api/erp/sections"_s);
+  std::erase_if(others, [&](const Json &b) { return qs(b["id"]) == hers; });
+  ASSERT_FALSE(others.empty());
+  test::run(office.client().post(u"/api/erp/online-classes/go-live"_s, Json{{"section_id", others.front()["id"]}}));
+  const std::vector<Json> classes = rows(student.client(), u"/api/erp/online-classes"_s);
+  EXPECT_EQ(std::any_of(classes.begin(), classes.end(), [&](const Json &c) { return c["id"] == live["id"]; }), hers == batch);
+  for (const Json &c : classes) EXPECT_EQ(qs(c["section_id"]), hers) << c.dump();
+
+  // the content bank offers the course for mapping, as a subject of no class, and keeps its mapping
+  const auto wideRow = [&] {
+    const Json bank = test::run(office.client().fresh().get(u"/api/erp/content-context/suggestions"_s));
+    for (const Json &w : bank["school_wide"])
+      if (qs(w["id"]) == course) return w;
+    return Json();
+  };
+  ASSERT_TRUE(wideRow().is_object());
+  test::run(office.client().put(u"/api/erp/content-context/subjects"_s,
+                                Json{{"mappings", Json::array({Json{{"subject_id", ss(course)}, {"subject", "accountancy"}}})}}));
+  EXPECT_EQ(wideRow().value("subject", Json()), Json("accountancy"));
+}
+
+// A student the office admits into a batch goes on the college's roll, where the batch's list, its
+// counts and the assistant's figure find her; a batch the college does not run is refused, and so
+// is a number in use.
+TEST_F(CollegeDeskE2e, AStudentAdmittedIntoABatchJoinsItsRoll) {
+  Desk &office = desk("college");
+  const QString batch = qs(rows(office.client(), u"/api/erp/sections"_s).front()["id"]);
+  const auto before = rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch);
+  const Json admitted = test::run(office.client().post(
+      u"/api/erp/students"_s, Json{{"first_name", "Neha"}, {"last_name", "Iyer"}, {"gender", "female"}, {"section_id", ss(batch)}}));
+  EXPECT_EQ(admitted["section_id"], Json(ss(batch))) << admitted.dump();
+  const auto after = rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch);
+  ASSERT_EQ(after.size(), before.size() + 1);
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const Json &s) { return s["id"] == admitted["id"]; }));
+  const Json counts = test::run(office.client().fresh().get(u"/api/erp/sections/student-counts"_s));
+  const auto mine = std::find_if(counts.begin(), counts.end(), [&](const Json &c) { return qs(c["section_id"]) == batch; });
+  ASSERT_NE(mine, counts.end()) << counts.dump();
+  EXPECT_EQ((*mine)["count"], Json(qint64(after.size())));
+
+  EXPECT_EQ(failureOf(office.client().post(u"/api/erp/students"_s, Json{{"first_name", "Stray"}, {"section_id", "no-such-batch"}})).message,
+            u"section_id names no section of this school."_s);
+  const ApiError taken = failureOf(office.client().post(
+      u"/api/erp/students"_s, Json{{"first_name", "Twin"}, {"admission_no", admitted["admission_no"]}, {"section_id", ss(batch)}}));
+  EXPECT_EQ(taken.status, 409) << taken.message.toStdString();
+  EXPECT_EQ(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch).size(), after.size());
+
+  // the assistant's figure is the college's roll, its batches for sections
+  const std::vector<Json> batches = rows(office.client(), u"/api/erp/sections"_s);
+  qsizetype roll = 0;
+  for (const Json &b : batches) roll += qsizetype(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + qs(b["id"])).size());
+  const Json said = test::run(office.client().post(u"/api/ai/assistant/ask"_s, Json{{"question", "How many students are enrolled?"}}));
+  EXPECT_EQ(qs(said["answer"]), u"**%1** students are active across **%2** sections this year."_s.arg(roll).arg(batches.size()));
 }

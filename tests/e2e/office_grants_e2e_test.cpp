@@ -583,6 +583,92 @@ TEST_F(OfficeGrantsE2e, EachPageGivenAloneDoesTheActionsItsScreenSends) {
   }
 }
 
+// The pages that admit a pupil, each given alone, raise one bill: the admission fee of a pupil
+// they admitted, once, for no more than its class's fee. Any other bill is refused and leaves no
+// invoice; the fee office still raises any bill.
+TEST_F(OfficeGrantsE2e, AnAdmissionPageAloneRaisesOnlyTheAdmissionFeeOfThePupilItAdmits) {
+  enterDemoSchool("principal");
+  ApiClient clerk(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  clerk.setToken(qs(run(clerk.post(u"/api/auth/login"_s,
+                                   Json{{"email", ss(demoEmail("accountant"))}, {"password", ss(demoPassword())}}))["access_token"]));
+  const Json membership = ApiClient::items(run(clerk.get(u"/api/tenancy/memberships/me"_s))).at(0);
+  clerk.setToken(qs(run(clerk.postAs(u"/api/tenancy/context/switch"_s,
+                                     Json{{"school_id", membership["school_id"]}, {"role", "accountant"}},
+                                     clerk.token()))["access_token"]));
+  const QString staffId = staffIdOf(clerk);
+  const auto grantOnly = [&](const Json &pages) {
+    run(client->put(u"/api/erp/settings/employee_privileges"_s,
+                    Json{{"value", {{"employees", Json::array({Json{{"id", ss(staffId)}, {"granted", pages}}})}}}}));
+  };
+  // Class 3's admission fee is ₹13,000 in the demo's admission settings
+  QString classId, sectionId;
+  for (const Json &c : ApiClient::items(run(client->get(u"/api/erp/classes?limit=100"_s))))
+    if (textOf(c["name"]) == u"Class 3"_s) classId = textOf(c["id"]);
+  ASSERT_FALSE(classId.isEmpty());
+  sectionId = textOf(ApiClient::items(run(client->get(u"/api/erp/sections?class_id="_s + classId + u"&limit=100"_s))).at(0)["id"]);
+  const QString enrolled = textOf(ApiClient::items(run(client->get(u"/api/erp/students?limit=5"_s))).at(0)["id"]);
+  const auto invoicesOf = [&](const QString &student) {
+    return ApiClient::items(run(client->fresh().get(u"/api/payments/invoices?limit=100&student_id="_s + student))).size();
+  };
+  const auto bill = [](const QString &student, const char *title, double amount) {
+    return Json{{"title", title}, {"amount", amount}, {"student_id", ss(student)}, {"student_name", "Asha Rao"}};
+  };
+  const auto raise = [&](const Json &body) {
+    try {
+      run(clerk.post(u"/api/payments/invoices"_s, body));
+      return std::pair{201, QString()};
+    } catch (const ApiError &e) {
+      return std::pair{e.status, e.message};
+    }
+  };
+  const auto refused = [&](const Json &body, int status) {
+    const QString student = textOf(body["student_id"]);
+    const size_t before = invoicesOf(student);
+    const auto [got, sentence] = raise(body);
+    EXPECT_EQ(got, status) << body.dump();
+    EXPECT_FALSE(sentence.isEmpty());
+    EXPECT_EQ(invoicesOf(student), before) << body.dump();
+  };
+
+  const struct {
+    const char *page;
+    bool enrol; // admitted through the register's Enrol, else through the new admission form's student
+    const char *title;
+    double fee;
+  } cases[] = {
+      {"admission::/admissions", true, "Admission Fee", 13000},
+      {"admission::/enquiries", true, "Admission Fee (less ₹500 seat confirmation paid)", 12500},
+      {"admission::/admissions/start", false, "Admission Fee", 13000},
+      {"admission::/students", false, "Admission Fee", 13000},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.page);
+    grantOnly(Json::array({c.page}));
+    QString pupil;
+    if (c.enrol) {
+      const Json row = run(client->post(u"/api/erp/admissions"_s, Json{{"applicant_name", "Asha Rao"},
+                                                                       {"class_applied", "Class 3"},
+                                                                       {"stage", "offer"}}));
+      pupil = textOf(run(clerk.post(u"/api/erp/admissions/"_s + textOf(row["id"]) + u"/enroll"_s, Json::object()))["student_id"]);
+    } else {
+      pupil = textOf(run(clerk.post(u"/api/erp/students"_s,
+                                    Json{{"first_name", "Asha"}, {"last_name", "Rao"}, {"section_id", ss(sectionId)}}))["id"]);
+    }
+    ASSERT_FALSE(pupil.isEmpty());
+    // another bill, on a pupil of the roll or on the one just admitted, and a pupil it did not admit
+    refused(bill(enrolled, "Tuition Fee — Term 3", 99999), 403);
+    refused(bill(pupil, "Tuition Fee — Term 3", 100), 403);
+    refused(bill(enrolled, "Admission Fee", 13000), 403);
+    refused(bill(pupil, "Admission Fee", 13000.01), 422);
+    EXPECT_EQ(raise(bill(pupil, c.title, c.fee)).first, 201);
+    EXPECT_EQ(invoicesOf(pupil), 1u);
+    refused(bill(pupil, "Admission Fee", 1), 409);
+  }
+  // the fee office raises any bill
+  grantOnly(Json::array({"fees::/billing"}));
+  EXPECT_EQ(raise(bill(enrolled, "Tuition Fee — Term 3", 99999)).first, 201);
+}
+
 // Every office page of the tree, given alone: the office menu offers it and its screen meets no
 // refusal (the reads of the rows it picks from other pages included).
 TEST_F(OfficeGrantsE2e, EveryOfficePageGivenAloneOpensWhole) {

@@ -65,6 +65,16 @@ double admissionFeeOf(const Json &settings, const std::optional<QString> &classN
   return settings.is_object() && settings.contains("fee") ? amountOf(settings.at("fee")) : 0;
 }
 
+QString withFeeProblem(const QString &said, const QString &problem) {
+  QString out = said + u' ' + problem;
+  if (!out.endsWith(u'.')) out += u'.';
+  return out;
+}
+
+QString unreadSettingsProblem() {
+  return u"The admission fee was not raised: the admission settings could not be read."_s;
+}
+
 QCoro::Task<double> seatConfirmationPaid(ApiClient &client, QString applicationId) {
   co_return (co_await readSeatConfirmation(client, applicationId)).paid;
 }

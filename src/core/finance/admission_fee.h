@@ -20,6 +20,12 @@ QCoro::Task<AdmissionFeeResult> raiseAdmissionFee(ApiClient &client, std::option
                                                   std::optional<QString> enquiryId = std::nullopt,
                                                   std::optional<QString> recipientUserId = std::nullopt);
 
+// What an admission says when its fee was due and not raised: `said` (the admission's own
+// message), then the problem as a sentence of its own.
+QString withFeeProblem(const QString &said, const QString &problem);
+// The problem of an admission whose settings could not be read: the fee is not known.
+QString unreadSettingsProblem();
+
 // The seat-confirmation amount paid against an application; 0 on any failure.
 QCoro::Task<double> seatConfirmationPaid(ApiClient &client, QString applicationId);
 

@@ -1,6 +1,7 @@
 #include "features/admissions/admission_form_screen.h"
 
 #include "core/api/kavrel_api.h"
+#include "core/finance/admission_fee.h"
 #include "core/forms/form_problem.h"
 #include "core/forms/student_forms.h"
 #include "core/net/api_error.h"
@@ -278,7 +279,8 @@ QCoro::Task<Json> AdmissionFormScreen::fetch() {
       if (value.is_object()) out["settings"] = value;
     }
   } catch (const std::exception &) {
-    // the fee falls back to none
+    // no fee is raised without them, and the admission says so
+    out["settingsFailed"] = true;
   }
   std::function<QCoro::Task<QString>()> nextRead = [&erp]() { return erp.nextAdmissionNo(); };
   const std::optional<QString> next = co_await tryLoad<QString>(nextRead);
@@ -331,6 +333,7 @@ void AdmissionFormScreen::present(const Json &data) {
   if (const auto current = currentYearName(years); current && !current->isEmpty()) selects_[u"session"_s] = *current;
   const Json settings = data.value("settings", Json());
   if (settings.is_object()) settings_ = settings;
+  settingsFailed_ = data.value("settingsFailed", false);
   const Json enquiry = data.value("enquiry", Json());
   if (enquiry.is_object()) enquiry_ = enquiry;
   enquiryFailed_ = data.value("enquiryFailed", false);
@@ -1010,7 +1013,11 @@ QCoro::Task<void> AdmissionFormScreen::submit() {
   Q_EMIT admitted(textAt(progress_.student.value_or(Json()), "id"));
   QWidget *below = window();
   leave();
-  showSnackFor(below, u"Student admitted ✓"_s, 4000);
+  // a fee that was due and not raised is said beside the admission, or the office believes it billed
+  std::optional<QString> feeProblem = progress_.feeProblem;
+  if (!feeProblem && settingsFailed_) feeProblem = unreadSettingsProblem();
+  if (feeProblem) showSnackFor(below, withFeeProblem(u"Student admitted ✓"_s, *feeProblem), 10000);
+  else showSnackFor(below, u"Student admitted ✓"_s, 4000);
 }
 
 void AdmissionFormScreen::leave() {

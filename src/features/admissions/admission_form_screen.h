@@ -141,6 +141,7 @@ private:
   QStringList sessionNames_;
   std::optional<QString> classId_, sectionId_;
   std::optional<Json> settings_, enquiry_;
+  bool settingsFailed_ = false; // the admission settings could not be read: no fee is raised
   bool enquiryFailed_ = false;
   bool loaded_ = false, saving_ = false, sectionsLoading_ = false;
   // set once the user chose to discard, so going back leaves instead of asking again

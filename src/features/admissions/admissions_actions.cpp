@@ -183,8 +183,7 @@ QCoro::Task<void> AdmissionsScreen::raiseFee(Json row, Json reply) {
     if (!self) co_return;
     if (!stored) {
       // without the settings the fee is unknown: say so rather than report a plain enrolment
-      offerFeeRetry(enrolMessage(reply, false) + u" The admission fee was not raised: the admission settings could not be read."_s,
-                    row, reply);
+      offerFeeRetry(withFeeProblem(enrolMessage(reply, false), unreadSettingsProblem()), row, reply);
       reload();
       co_return;
     }
@@ -211,14 +210,9 @@ QCoro::Task<void> AdmissionsScreen::raiseFee(Json row, Json reply) {
     }
   }
   if (!self) co_return;
-  QString message = enrolMessage(reply, invoiced);
-  if (feeProblem) {
-    message += u' ' + *feeProblem;
-    if (!message.endsWith(u'.')) message += u'.';
-    offerFeeRetry(message, row, reply);
-  } else {
-    showSnack(this, message);
-  }
+  const QString message = enrolMessage(reply, invoiced);
+  if (feeProblem) offerFeeRetry(withFeeProblem(message, *feeProblem), row, reply);
+  else showSnack(this, message);
   reload();
 }
 

@@ -128,6 +128,7 @@ QCoro::Task<std::optional<Json>> admitStudent(KavrelApi &api, AdmissionValues va
       const AdmissionFeeResult fee = co_await raiseAdmissionFee(api.client, klass, settings.value_or(Json()), studentId,
                                                                 vAdmitStudent(values, "name"), std::nullopt, recipient);
       progress.invoiced = fee.issued;
+      progress.feeProblem = fee.problem;
     }
 
     if (!progress.registerDone) {

@@ -20,6 +20,7 @@ struct AdmissionProgress {
   std::optional<Json> student; // the student creation reply
   bool guardiansDone = false;
   std::optional<bool> invoiced; // set once the fee step ran
+  std::optional<QString> feeProblem; // why a fee that was due was not raised
   bool registerDone = false;
 
   bool anythingMade() const { return account.has_value() || student.has_value(); }

@@ -1,0 +1,60 @@
+// A section's pupils wherever the institution keeps them (college_desk.h): the students table
+// of a school, the roll of a college's running batch.
+#include "college/college_desk.h"
+#include "college/college_store.h"
+#include "college/desk_lists.h"
+
+namespace kavrel::standin::college {
+
+using namespace Qt::StringLiterals;
+
+QString SectionPupil::name() const { return QString(first + u' ' + last).trimmed(); }
+
+std::vector<SectionPupil> sectionPupils(Db &db, const QString &schoolId, const QString &sectionId) {
+  std::vector<SectionPupil> out;
+  if (const auto batch = deskBatchStudents(db, schoolId, sectionId)) {
+    for (const Json &st : *batch)
+      out.push_back({text(st, "id"), text(st, "first_name"), text(st, "last_name"), text(st, "roll_no"),
+                     text(st, "admission_no")});
+    return out;
+  }
+  QSqlQuery q = db.run(
+      u"SELECT id, first_name, COALESCE(last_name, ''), COALESCE(roll_no, ''), admission_no FROM students "
+      "WHERE school_id = ? AND section_id = ? AND status = 'active' "
+      "ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
+      {schoolId, sectionId});
+  while (q.next())
+    out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                   q.value(4).toString()});
+  return out;
+}
+
+QString pupilSection(Db &db, const QString &schoolId, const QString &studentId) {
+  if (const auto st = deskStudent(db, schoolId, studentId)) return text(*st, "section_id");
+  return db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolId, studentId})
+      .toString();
+}
+
+std::optional<SectionNames> sectionNames(Db &db, const QString &schoolId, const QString &sectionId) {
+  if (isCollegeSchool(db, schoolId)) {
+    const Json doc = load(db, schoolId);
+    const Json *batch = desk::runningBatchOf(doc, sectionId);
+    if (!batch) return std::nullopt;
+    return SectionNames{QString(), text(*batch, "programme"), text(*batch, "name")};
+  }
+  QSqlQuery q = db.run(u"SELECT se.class_id, COALESCE(c.name, ''), se.name FROM sections se LEFT JOIN "
+                       u"classes c ON c.id = se.class_id "
+                       "WHERE se.school_id = ? AND se.id = ?"_s,
+                       {schoolId, sectionId});
+  if (!q.next()) return std::nullopt;
+  return SectionNames{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+}
+
+QString subjectTitle(Db &db, const QString &schoolId, const QString &subjectId) {
+  if (subjectId.isEmpty()) return {};
+  if (const auto course = deskSubjectName(db, schoolId, subjectId)) return *course;
+  return db.scalar(u"SELECT name FROM subjects WHERE school_id = ? AND id = ?"_s, {schoolId, subjectId})
+      .toString();
+}
+
+} // namespace kavrel::standin::college
