@@ -2,6 +2,7 @@
 // what a student sits: the paper without its answers, one attempt per student that is resumed
 // on every opening with the answers saved so far, and a hand-in scored here once (handing in
 // again gives the first result back).
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
 #include "service/paging.h"
@@ -60,9 +61,7 @@ Json listed(Service &s, const Request &r, const Row &p) {
   for (const Row &a : attemptsOf(s, r, p.id))
     if (text(a.data, "status") == u"submitted") ++sat;
   out["participants"] = sat;
-  out["total_students"] = s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
-                                      {schoolOnlineExam(r), text(p.data, "section_id")})
-                              .toLongLong();
+  out["total_students"] = qint64(college::sectionPupils(s.db, schoolOnlineExam(r), text(p.data, "section_id")).size());
   return out;
 }
 
@@ -74,8 +73,11 @@ Me ownStudent(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id, section_id, first_name, last_name, roll_no FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s,
                          {schoolOnlineExam(r), r.who().userId});
   if (!q.next()) fail(403, u"Only a student can sit an online paper."_s);
-  return {q.value(0).toString(), q.value(1).toString(),
-          QString(q.value(2).toString() + u' ' + q.value(3).toString()).trimmed(), q.value(4).toString()};
+  Me me{q.value(0).toString(), q.value(1).toString(),
+        QString(q.value(2).toString() + u' ' + q.value(3).toString()).trimmed(), q.value(4).toString()};
+  // a college student sits the papers set for their batch
+  me.sectionId = college::pupilSection(s.db, schoolOnlineExam(r), me.id);
+  return me;
 }
 
 // The paper of the student's own section, or 404: nobody sits another class's paper.
@@ -157,7 +159,7 @@ void checkPaperBody(Service &s, const Request &r, const Json &b, bool creating) 
     if (requiredText(b, "title").trimmed().isEmpty()) invalid(422, u"Give the paper a title."_s, u"title_required"_s);
   if (creating || b.contains("section_id")) {
     const QString section = requiredText(b, "section_id");
-    if (!s.db.scalar(u"SELECT COUNT(*) FROM sections WHERE school_id = ? AND id = ?"_s, {schoolOnlineExam(r), section}).toLongLong())
+    if (!college::sectionNames(s.db, schoolOnlineExam(r), section))
       invalid(422, u"That section is not in this school."_s, u"unknown_section"_s);
   }
   if (b.contains("exam_type") && text(b, "exam_type") != u"quiz" && text(b, "exam_type") != u"exam")

@@ -2,6 +2,7 @@
 // suggested marks; the student's own list and a guardian's view of each child; the section
 // summary; and the assistant's drafting answer. Statuses, lateness and who may still hand in
 // are decided here, from the school's today.
+#include "college/college_desk.h"
 #include "service/paging.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
@@ -54,9 +55,7 @@ std::vector<Row> submissionsOf(Service &s, const Request &r, const QString &home
 }
 
 qint64 sectionSize(Service &s, const Request &r, const QString &section) {
-  return s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
-                     {schoolHomework(r), section})
-      .toLongLong();
+  return qint64(college::sectionPupils(s.db, schoolHomework(r), section).size());
 }
 
 QString dueOf(const Json &hw) {
@@ -96,7 +95,9 @@ QHash<QString, QString> namesOf(Service &s, const Request &r, const QString &sql
 // student may still do.
 Json forStudent(Service &s, const Request &r, Json hw, const QString &studentId, const QHash<QString, QString> &subjects,
                 const QHash<QString, QString> &teachers) {
-  hw["subject"] = str(subjects.value(text(hw, "subject_id")));
+  // a college's course is its subject
+  const QString subject = text(hw, "subject_id");
+  hw["subject"] = str(subjects.contains(subject) ? subjects.value(subject) : college::subjectTitle(s.db, schoolHomework(r), subject));
   hw["teacher"] = str(teachers.value(text(hw, "teacher_id")));
   std::optional<Json> mine;
   for (const Row &sub : submissionsOf(s, r, text(hw, "id")))
@@ -169,7 +170,7 @@ void checkDates(const Json &body) {
 void checkFields(Service &s, const Request &r, const Json &body) {
   if (body.contains("section_id")) {
     const QString section = requiredText(body, "section_id").trimmed();
-    if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), section}).isValid())
+    if (!college::sectionNames(s.db, schoolHomework(r), section))
       fail(422, u"That class is not in this school."_s);
   }
   if (body.contains("title") && requiredText(body, "title").trimmed().isEmpty()) fail(422, u"A title is needed."_s);
@@ -308,6 +309,8 @@ Reply submissions(Service &s, const Request &r) {
 }
 
 QString studentName(Service &s, const Request &r, const QString &studentId) {
+  if (const auto college = college::deskStudent(s.db, schoolHomework(r), studentId))
+    return QString(text(*college, "first_name") + u' ' + text(*college, "last_name")).trimmed();
   return s.db.scalar(u"SELECT first_name || ' ' || COALESCE(last_name, '') FROM students WHERE school_id = ? AND id = ?"_s,
                      {schoolHomework(r), studentId})
       .toString()
@@ -353,7 +356,8 @@ Reply recordLine(Service &s, const Request &r) {
   requireStaff(r.who());
   const Row hw = homeworkOr404(s, r, r.params[0]);
   const QString studentId = r.params[1];
-  if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), studentId}).isValid())
+  if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), studentId}).isValid() &&
+      !college::deskStudent(s.db, schoolHomework(r), studentId))
     fail(404, u"No such student."_s);
   const Json &body = requiredObject(r.body);
   std::optional<Row> earlier;
@@ -430,7 +434,7 @@ Reply aiGrade(Service &s, const Request &r) {
 Reply mine(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id, section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolHomework(r), r.who().userId});
   if (!q.next()) fail(404, u"No student record for this account."_s);
-  const QString id = q.value(0).toString(), section = q.value(1).toString();
+  const QString id = q.value(0).toString(), section = college::pupilSection(s.db, schoolHomework(r), id);
   const auto subjects = subjectNames(s, r);
   const auto teachers = teacherNames(s, r);
   Json rows = Json::array();
@@ -445,7 +449,7 @@ Reply childHomework(Service &s, const Request &r) {
                          "JOIN students st ON st.id = sg.student_id WHERE g.school_id = ? AND g.user_id = ? AND st.id = ? LIMIT 1"_s,
                          {schoolHomework(r), r.who().userId, r.params[0]});
   if (!q.next()) fail(404, u"Child not found."_s);
-  const QString id = q.value(0).toString(), section = q.value(1).toString();
+  const QString id = q.value(0).toString(), section = college::pupilSection(s.db, schoolHomework(r), id);
   const auto subjects = subjectNames(s, r);
   const auto teachers = teacherNames(s, r);
   Json rows = Json::array();

@@ -1,5 +1,6 @@
 // The staff side of the daily diary: one text per section and school day, written by the
 // office or a teacher of the section, and kept with whom it was delivered to.
+#include "college/college_desk.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
 
@@ -32,14 +33,15 @@ QString sessionName(Service &s, const QString &school) {
 }
 
 qint64 reach(Service &s, const QString &school, const QString &section) {
-  const qint64 students =
-      s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s, {school, section})
-          .toLongLong();
-  const qint64 parents = s.db.scalar(u"SELECT COUNT(DISTINCT sg.guardian_id) FROM student_guardians sg JOIN students st ON "
-                                     "st.id = sg.student_id WHERE st.school_id = ? AND st.section_id = ?"_s,
-                                     {school, section})
-                             .toLongLong();
-  return students + parents;
+  // the section's pupils (a college batch's roll) and the families linked to them
+  QSet<QString> pupils, families;
+  for (const college::SectionPupil &p : college::sectionPupils(s.db, school, section)) pupils.insert(p.id);
+  QSqlQuery q = s.db.run(u"SELECT sg.student_id, sg.guardian_id FROM student_guardians sg JOIN students st ON "
+                         "st.id = sg.student_id WHERE st.school_id = ?"_s,
+                         {school});
+  while (q.next())
+    if (pupils.contains(q.value(0).toString())) families.insert(q.value(1).toString());
+  return qint64(pupils.size() + families.size());
 }
 
 std::vector<std::pair<QString, Json>> stored(Service &s, const QString &school) {
@@ -97,10 +99,10 @@ Reply createDiary(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
   const QString section = textIn(body, "section_id"), date = checkedDate(body), diary = checkedText(body);
-  QSqlQuery names = s.db.run(u"SELECT c.name, se.name FROM sections se JOIN classes c ON c.id = se.class_id "
-                             "WHERE se.school_id = ? AND se.id = ?"_s,
-                             {school, section});
-  if (!names.next()) invalid(422, u"Choose a section of this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  // a college's running batch is a section here, named by its programme
+  const std::optional<college::SectionNames> names = college::sectionNames(s.db, school, section);
+  if (!names) invalid(422, u"Choose a section of this school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+  const QString className = names->className, sectionName = names->name;
   if (!office(r) && !taughtBy(s, r).contains(section)) fail(403, u"You can write the diary only for sections you teach."_s);
   return s.db.atomically([&] {
     refuseClash(s, school, section, date, {});
@@ -112,8 +114,8 @@ Reply createDiary(Service &s, const Request &r) {
                {"diary", str(diary)},
                {"author", str(who.next() ? who.value(0).toString() : QString())},
                {"author_id", str(r.who().userId)},
-               {"class_name", str(names.value(0).toString())},
-               {"section_name", str(names.value(1).toString())},
+               {"class_name", str(className)},
+               {"section_name", str(sectionName)},
                {"session", str(sessionName(s, school))},
                {"delivered", reach(s, school, section)},
                {"created_at", str(now)}};

@@ -1,6 +1,7 @@
 // What the student and family portals read besides the figures: who teaches a class (from the
 // sections' class teachers and the teachers' assignments), the ratings a family gives teachers,
 // the library's catalogue and a student's loans, and one-to-one conversations.
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -37,9 +38,22 @@ struct Pupil {
 
 const QString pupilColumns = u"SELECT st.id, st.section_id, se.class_id, c.name, se.name, st.admission_no "_s;
 
-Pupil pupilFrom(QSqlQuery &q) {
-  return {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+// A college student stands in their batch, which the college's lists give as the section.
+void placeInBatch(Service &s, const Request &r, Pupil &p) {
+  const QString school = *r.who().schoolId;
+  if (!college::isCollegeSchool(s.db, school)) return;
+  p.sectionId = college::pupilSection(s.db, school, p.id);
+  p.classId.clear();
+  const auto names = college::sectionNames(s.db, school, p.sectionId);
+  p.className = names ? names->className : QString();
+  p.sectionName = names ? names->name : QString();
+}
+
+Pupil pupilFrom(Service &s, const Request &r, QSqlQuery &q) {
+  Pupil p{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
           q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
+  placeInBatch(s, r, p);
+  return p;
 }
 
 // A child of the signed-in guardian, or 404: nobody reads another family's child.
@@ -49,7 +63,7 @@ Pupil linkedPupil(Service &s, const Request &r) {
                          "LEFT JOIN classes c ON c.id = se.class_id WHERE g.school_id = ? AND g.user_id = ? AND st.id = ? LIMIT 1"_s,
                          {*r.who().schoolId, r.who().userId, r.params[0]});
   if (!q.next()) fail(404, u"Child not found."_s);
-  return pupilFrom(q);
+  return pupilFrom(s, r, q);
 }
 
 Pupil ownPupil(Service &s, const Request &r) {
@@ -57,7 +71,7 @@ Pupil ownPupil(Service &s, const Request &r) {
                          "LEFT JOIN classes c ON c.id = se.class_id WHERE st.school_id = ? AND st.user_id = ? LIMIT 1"_s,
                          {*r.who().schoolId, r.who().userId});
   if (!q.next()) fail(404, u"No student record for this account."_s);
-  return pupilFrom(q);
+  return pupilFrom(s, r, q);
 }
 
 Json teacherOf(Service &s, const QString &school, const QString &staffId, const char *role) {
@@ -73,9 +87,13 @@ Json teacherOf(Service &s, const QString &school, const QString &staffId, const 
 Reply teachersOf(Service &s, const Request &r, const Pupil &p) {
   const QString school = *r.who().schoolId;
   if (p.sectionId.isEmpty()) return {200, Json{{"class_label", nullptr}, {"class_teacher", nullptr}, {"subjects", Json::array()}}};
+  const std::vector<college::WeekCourse> courses = college::isCollegeSchool(s.db, school)
+                                                       ? college::weekCourses(s.db, school, p.sectionId)
+                                                       : std::vector<college::WeekCourse>();
   QString cls = p.className;
   if (!cls.isEmpty() && cls[0].isDigit()) cls = u"Class "_s + cls;
-  const QString label = cls + u'-' + p.sectionName;
+  // a batch is named on its own, as the college's lists name it
+  const QString label = college::isCollegeSchool(s.db, school) ? p.sectionName : cls + u'-' + p.sectionName;
   Json lead = nullptr;
   QSqlQuery sec = s.db.run(u"SELECT class_teacher_id FROM sections WHERE id = ?"_s, {p.sectionId});
   if (sec.next() && !sec.value(0).toString().isEmpty()) lead = teacherOf(s, school, sec.value(0).toString(), "class");
@@ -96,21 +114,30 @@ Reply teachersOf(Service &s, const Request &r, const Pupil &p) {
     if (!staff.isEmpty() && !bySubject[subject].contains(staff)) bySubject[subject] << staff;
   }
   Json subjects = Json::array();
-  QSqlQuery subs = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) ORDER BY code"_s,
-                            {school, p.classId});
-  while (subs.next()) {
-    const QString id = subs.value(0).toString();
+  const auto subjectRow = [&](const QString &id, const QString &name, const QStringList &staff) {
     Json teachers = Json::array();
-    const QStringList staff = bySubject.value(id);
     for (int i = 0; i < staff.size(); ++i) {
       Json t = teacherOf(s, school, staff[i], i == 0 ? "primary" : "co-teacher");
       if (!t.is_null()) teachers.push_back(t);
     }
     subjects.push_back(Json{{"subject_id", str(id)},
-                            {"subject", str(subs.value(1).toString())},
+                            {"subject", str(name)},
                             {"periods_per_week", periods.contains(id) ? Json(periods.value(id)) : Json(nullptr)},
                             {"teachers", teachers}});
+  };
+  // a batch's subjects are its courses of this semester, taught by those the principal named for it
+  if (college::isCollegeSchool(s.db, school)) {
+    for (const college::WeekCourse &c : courses) {
+      QStringList staff = c.own;
+      for (const QString &t : bySubject.value(c.id))
+        if (!staff.contains(t)) staff << t;
+      subjectRow(c.id, c.title, staff);
+    }
+    return {200, Json{{"class_label", str(label)}, {"class_teacher", lead}, {"subjects", subjects}}};
   }
+  QSqlQuery subs = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ? AND (class_id IS NULL OR class_id = ?) ORDER BY code"_s,
+                            {school, p.classId});
+  while (subs.next()) subjectRow(subs.value(0).toString(), subs.value(1).toString(), bySubject.value(subs.value(0).toString()));
   return {200, Json{{"class_label", str(label)}, {"class_teacher", lead}, {"subjects", subjects}}};
 }
 
@@ -578,8 +605,12 @@ Reply myDiary(Service &s, const Request &r) {
                          "LEFT JOIN student_guardians sg ON sg.student_id = st.id LEFT JOIN guardians g ON g.id = sg.guardian_id "
                          "WHERE st.school_id = ? AND (g.user_id = ? OR st.user_id = ?) GROUP BY st.id ORDER BY st.first_name"_s,
                          {school, r.who().userId, r.who().userId});
-  while (k.next())
-    readers.push_back({k.value(0).toString(), QString(k.value(1).toString() + u' ' + k.value(2).toString()).trimmed(), k.value(3).toString()});
+  while (k.next()) {
+    Reader who{k.value(0).toString(), QString(k.value(1).toString() + u' ' + k.value(2).toString()).trimmed(), k.value(3).toString()};
+    // a college student reads the diary of their batch
+    who.sectionId = college::pupilSection(s.db, school, who.studentId);
+    readers.push_back(who);
+  }
   std::vector<Json> entries;
   QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'diary'"_s, {school});
   while (q.next()) entries.push_back(jsonColumn(q.value(0)));
@@ -667,11 +698,11 @@ Reply fileStudentLeave(Service &s, const Request &r) {
     invalid(422, u"One request can cover at most 30 days."_s, u"invalid_field"_s, Json{{"field", "to_date"}});
   if (from < QDate::currentDate())
     invalid(422, u"Leave cannot start on a past date."_s, u"invalid_field"_s, Json{{"field", "from_date"}});
-  QSqlQuery who = s.db.run(u"SELECT first_name, last_name, section_id FROM students WHERE school_id = ? AND id = ?"_s,
+  QSqlQuery who = s.db.run(u"SELECT first_name, last_name FROM students WHERE school_id = ? AND id = ?"_s,
                            {*r.who().schoolId, student});
   if (!who.next()) fail(404, u"No such student."_s);
   const QString name = QString(who.value(0).toString() + u' ' + who.value(1).toString()).trimmed();
-  const QString section = who.value(2).toString();
+  const QString section = college::pupilSection(s.db, *r.who().schoolId, student);
   if (const auto standing = standingLeaveOver(s.db, *r.who().schoolId, "student_leave", "student_id", student,
                                               from.toString(Qt::ISODate), to.toString(Qt::ISODate)))
     invalid(422,

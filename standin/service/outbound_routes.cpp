@@ -1,6 +1,8 @@
 // The log of messages the school sent (absence alerts, fee reminders, broadcasts ...), newest
 // first, and the principal's broadcasts. No provider is connected here, so a broadcast is
 // delivered in the app to every recipient.
+#include "college/college_desk.h"
+#include "college/college_store.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -56,12 +58,12 @@ Reply broadcast(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   qint64 recipients = 0;
   if (type == u"section") {
-    if (!s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND id = ?"_s, {school, value}).isValid())
-      fail(404, u"No such section."_s);
-    recipients = countOf(s, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND section_id = ? AND status = 'active'"_s,
-                         {school, value});
+    // a college's batch is its section, and its students who have not left its roll
+    if (!college::sectionNames(s.db, school, value)) fail(404, u"No such section."_s);
+    recipients = qint64(college::sectionPupils(s.db, school, value).size());
   } else if (type == u"role" && value == u"student") {
-    recipients = countOf(s, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school});
+    const auto roll = college::collegeRoll(s.db, school);
+    recipients = roll ? *roll : countOf(s, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, {school});
   } else if (type == u"role" && value == u"staff") {
     recipients = countOf(s, u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND status = 'active'"_s, {school});
   } else if (type == u"role") {

@@ -5,24 +5,34 @@
 // lessons and assignments for its student and teacher, the teacher's subjects as its week gives
 // them, and a batch's ratings; a school exam and a class test set on a batch, marked through the
 // teacher's marks screen and read by its student, its report cards and hall tickets, and the smart
-// board's live class on a batch, and the content bank's mapping of a course.
+// board's live class on a batch, and the content bank's mapping of a course; a batch's homework,
+// diary, online paper, broadcast and the family's teachers page.
+#include "core/academic/teaching_grid.h"
 #include "core/api/erp_api.h"
 #include "core/api/lms_api.h"
 #include "core/api/payments_api.h"
+#include "core/values/class_order.h"
 #include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/period_attendance_screen.h"
 #include "features/attendance/register_models.h"
 #include "features/attendance/subject_attendance_screen.h"
+#include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/courses/my_courses_screen.h"
 #include "features/fees/finance_budget_screen.h"
+#include "features/homework/homework_form_screen.h"
+#include "features/homework/homework_submissions_screen.h"
+#include "features/homework/my_homework_screen.h"
+#include "features/messages/broadcast_screen.h"
+#include "features/messages/daily_diary_screen.h"
 #include "features/teacher/my_subjects_screen.h"
 #include "features/teacher/student_assessment_screen.h"
 #include "features/teacher/teacher_mark_model.h"
 #include "features/teacher/teacher_marks_screen.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -75,6 +85,21 @@ protected:
       if (std::any_of(lessons.begin(), lessons.end(), [&](const Json &s) { return s["day_of_week"] == day.dayOfWeek() - 1; }))
         return {lessons, day};
     return {lessons, QDate()};
+  }
+  // The college student signed in, her record and batch, and its teacher with the batch's roll.
+  struct BatchSeats {
+    Desk &student, &teacher;
+    Json record;
+    QString batch, me;
+    std::vector<Json> roll;
+  };
+  BatchSeats batchSeats() {
+    Desk &student = desk("college-student");
+    const Json record = test::run(student.client().get(u"/api/erp/students/me/profile"_s))["student"];
+    const QString batch = qs(record["section_id"]);
+    Desk &teacher = desk("college-teacher");
+    return {student, teacher, record, batch, qs(record["id"]),
+            batch.isEmpty() ? std::vector<Json>() : rows(teacher.client(), u"/api/erp/students?limit=200&section_id="_s + batch)};
   }
   static bool loaded(attendance::MarkAttendanceScreen *s) {
     return QTest::qWaitFor([s] { return !s->busy() && !s->model()->students().empty(); }, 20000);
@@ -513,6 +538,187 @@ TEST_F(CollegeDeskE2e, ABatchsRatingsListItsStudents) {
   ASSERT_TRUE(waitUntil([&] { return overview->state() != LoadingScreen::State::loading && !overview->busy(); }));
   ASSERT_FALSE(overview->rows().empty());
   EXPECT_EQ(overview->rows().back().value("overall", Json()), Json(4));
+}
+
+// Homework set for a batch: the teacher's form offers the batch and saves it, its student lists it
+// and hands in, the teacher marks the hand-in and records a line for a student with no login, and
+// the family reads the mark; the counts are the batch's roll.
+TEST_F(CollegeDeskE2e, ABatchsHomeworkIsSetHandedInMarkedAndReadByItsFamily) {
+  const auto &[student, teacher, profile, batch, me, roll] = batchSeats();
+  ASSERT_FALSE(batch.isEmpty()) << profile.dump();
+  ASSERT_GT(roll.size(), 2u);
+
+  auto *form = teacher.open(new homework::HomeworkFormScreen);
+  ASSERT_TRUE(waitUntil([&] { return !form->busy() && form->titleField(); }));
+  auto *picker = form->findChild<KvPicker *>(u"classPicker"_s);
+  ASSERT_TRUE(picker);
+  ASSERT_GE(picker->combo()->findData(batch), 0) << "the form offers the batch";
+  form->pickSection(batch);
+  form->titleField()->setText(u"Ledger practice"_s);
+  form->marksField()->setText(u"10"_s);
+  form->state().dueDate = QDate::currentDate().addDays(3).toString(Qt::ISODate);
+  bool saved = false;
+  QObject::connect(form, &homework::HomeworkFormScreen::saved, [&] { saved = true; });
+  (void)form->save();
+  ASSERT_TRUE(waitUntil([&] { return saved; })) << lastSnack().toStdString();
+
+  const auto setFor = [](const std::vector<Json> &list) {
+    const auto it = std::find_if(list.begin(), list.end(), [](const Json &h) { return h["title"] == "Ledger practice"; });
+    return it == list.end() ? std::optional<Json>() : std::optional<Json>(*it);
+  };
+  const std::optional<Json> set = setFor(test::run(ErpApi(student.client().fresh()).myHomework()));
+  ASSERT_TRUE(set) << "the student lists the batch's homework";
+  EXPECT_EQ((*set)["can_submit"], true);
+  auto *list = student.open(new homework::MyHomeworkScreen);
+  ASSERT_TRUE(waitUntil([&] { return !list->busy() && !list->homework().empty(); }));
+  auto *sheet = new homework::HandInSheet(*set, list);
+  sheet->answer()->setPlainText(u"Journal, ledger and trial balance."_s);
+  (void)sheet->send();
+  ASSERT_TRUE(waitUntil([&] { return sheet->value().has_value(); })) << lastSnack().toStdString();
+
+  // the teacher's list counts the batch's roll and the hand-in
+  const std::optional<Json> staffRow = setFor(test::run(ErpApi(teacher.client().fresh()).homework()));
+  ASSERT_TRUE(staffRow);
+  EXPECT_EQ((*staffRow)["total_students"], roll.size());
+  EXPECT_EQ((*staffRow)["submissions_count"], 1);
+  auto *handIns = teacher.open(new homework::HomeworkSubmissionsScreen(*staffRow));
+  ASSERT_TRUE(waitUntil([&] { return !handIns->busy() && handIns->handIns().size() == 1; }));
+  EXPECT_EQ(handIns->handIns().front()["student_name"], profile["first_name"].get<std::string>() + " " +
+                                                          profile["last_name"].get<std::string>());
+  auto *mark = new homework::MarkSheet(handIns->handIns().front(), *staffRow, handIns);
+  mark->grade()->setText(u"8/10"_s);
+  (void)mark->save();
+  ASSERT_TRUE(waitUntil([&] { return mark->value().has_value(); })) << lastSnack().toStdString();
+  // the class report's line for a student of the batch no login reads
+  const Json last = roll.back();
+  ASSERT_NE(qs(last["id"]), me);
+  const Json line = test::run(teacher.client().post(u"/api/erp/homework/"_s + qs((*set)["id"]) + u"/submissions/"_s + qs(last["id"]),
+                                                    Json{{"submitted", true}, {"grade", "7/10"}}));
+  EXPECT_EQ(line["student_name"], ss(QString(qs(last["first_name"]) + u' ' + qs(last["last_name"])).trimmed()));
+
+  // work set with no count of its own counts the batch's roll
+  const Json bare = test::run(teacher.client().post(u"/api/erp/homework"_s, Json{{"section_id", ss(batch)}, {"title", "Reading"}}));
+  EXPECT_EQ(bare["total_students"], roll.size());
+
+  // the parent reads the child's mark
+  Desk &parent = desk("college-parent");
+  const std::optional<Json> seen = setFor(test::run(ErpApi(parent.client()).childHomework(me)));
+  ASSERT_TRUE(seen) << "the parent lists the child's batch's homework";
+  EXPECT_EQ((*seen)["grade"], "8/10");
+  EXPECT_FALSE((*seen)["subject"].is_null());
+}
+
+// The diary, an online paper and a broadcast each reach a batch: the teacher writes the batch's
+// diary, which its student and family read; a paper set for the batch is sat by its student; the
+// office's message to the batch counts its roll; the family's teachers page lists its courses.
+TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
+  const auto &[student, teacher, profile, batch, me, roll] = batchSeats();
+  ASSERT_FALSE(batch.isEmpty()) << profile.dump();
+  QString batchName;
+  for (const Json &s : rows(teacher.client(), u"/api/erp/sections"_s))
+    if (qs(s["id"]) == batch) batchName = qs(s["name"]);
+  ASSERT_FALSE(batchName.isEmpty());
+
+  // the diary screen offers the batch and saves its day
+  auto *diary = teacher.open(new messages::DailyDiaryScreen(true));
+  ASSERT_TRUE(waitUntil([&] { return !diary->busy() && diary->state() == LoadingScreen::State::filled; }));
+  const auto offers = [&](const QString &name, const QString &id) {
+    const auto combos = diary->findChildren<QComboBox *>(name);
+    return std::any_of(combos.begin(), combos.end(), [&](QComboBox *c) { return c->findData(id) >= 0; });
+  };
+  const auto row = std::find_if(diary->sections().begin(), diary->sections().end(), [&](const Json &s) { return qs(s["id"]) == batch; });
+  ASSERT_NE(row, diary->sections().end());
+  const QString under = classOfSection(*row);
+  ASSERT_TRUE(offers(u"diaryClass"_s, under)) << "the diary offers the batch's class";
+  diary->chooseClass(under);
+  ASSERT_TRUE(offers(u"diarySection"_s, batch)) << "the diary offers the batch";
+  diary->chooseSection(batch);
+  const QString day = QDate::currentDate().addDays(-3).toString(Qt::ISODate);
+  diary->chooseDate(day);
+  diary->diaryField()->setPlainText(u"Bring the cost sheets."_s);
+  test::run(diary->save());
+  ASSERT_TRUE(lastSnack().startsWith(u"Daily diary saved and sent to "_s)) << lastSnack().toStdString();
+  const Json written = test::run(teacher.client().fresh().get(u"/api/erp/diary"_s));
+  const auto at = std::find_if(written.begin(), written.end(), [](const Json &e) { return e["diary"] == "Bring the cost sheets."; });
+  ASSERT_NE(at, written.end());
+  const Json entry = *at;
+  EXPECT_EQ(entry["section_id"], ss(batch));
+  EXPECT_EQ(entry["section_name"], ss(batchName));
+  EXPECT_GE(entry["delivered"].get<qint64>(), qint64(roll.size()) + 1) << "the batch and its family";
+  const auto holds = [&](ApiClient &api) {
+    const Json feed = test::run(api.fresh().get(u"/api/erp/diary/mine"_s));
+    return std::any_of(feed.begin(), feed.end(), [&](const Json &e) { return e["id"] == entry["id"]; });
+  };
+  EXPECT_TRUE(holds(student.client()));
+  Desk &parent = desk("college-parent");
+  EXPECT_TRUE(holds(parent.client()));
+
+  // the office's diary offers every batch under its programme
+  Desk &office = desk("college");
+  auto *officeDiary = office.open(new messages::DailyDiaryScreen(false));
+  ASSERT_TRUE(waitUntil([&] { return !officeDiary->busy() && officeDiary->state() == LoadingScreen::State::filled; }));
+  const auto combos = officeDiary->findChildren<QComboBox *>(u"diaryClass"_s);
+  EXPECT_TRUE(std::any_of(combos.begin(), combos.end(), [&](QComboBox *c) { return c->findData(under) >= 0; }))
+      << "the office's diary offers the batch's class";
+  officeDiary->chooseClass(under);
+  const auto sectionCombos = officeDiary->findChildren<QComboBox *>(u"diarySection"_s);
+  EXPECT_TRUE(std::any_of(sectionCombos.begin(), sectionCombos.end(), [&](QComboBox *c) { return c->findData(batch) >= 0; }))
+      << "the office's diary offers the batch";
+
+  // an online paper for the batch, sat by its student
+  ErpApi erp(teacher.client());
+  const Json paper = test::run(erp.scheduleOnlineExam(Json{{"title", "Costing quiz"}, {"section_id", ss(batch)}, {"duration_mins", 20}}));
+  EXPECT_EQ(paper["total_students"], roll.size());
+  test::run(erp.addExamQuestion(qs(paper["id"]), Json{{"text", "Prime cost is"}, {"options", {"Direct costs", "Overheads"}},
+                                                      {"correct_index", 0}, {"marks", 2}}));
+  test::run(erp.updateOnlineExam(qs(paper["id"]), Json{{"status", "live"}}));
+  const std::vector<Json> mine = test::run(ErpApi(student.client().fresh()).myOnlineExams());
+  ASSERT_TRUE(std::any_of(mine.begin(), mine.end(), [&](const Json &row) { return row["exam"]["id"] == paper["id"]; }))
+      << "the student lists the batch's paper";
+  const Json attempt = test::run(ErpApi(student.client()).startAttempt(qs(paper["id"])));
+  const Json taken = test::run(ErpApi(student.client()).takeExam(qs(paper["id"])));
+  ASSERT_FALSE(taken["questions"].empty()) << taken.dump();
+  const Json handed = test::run(ErpApi(student.client()).submitAttempt(
+      qs(attempt["id"]), {{qs(taken["questions"][0]["id"]), 0}}));
+  EXPECT_EQ(handed.value("score", Json()), 2) << handed.dump();
+
+  // the office's message to the batch, picked under its programme, counts its students
+  auto *message = office.open(new messages::BroadcastScreen(messages::BroadcastKind::students));
+  ASSERT_TRUE(waitUntil([&] { return !message->busy() && message->state() == LoadingScreen::State::filled; }));
+  message->setOneSection(true);
+  const auto classCombos = message->findChildren<QComboBox *>(u"broadcastClass"_s);
+  EXPECT_TRUE(std::any_of(classCombos.begin(), classCombos.end(), [&](QComboBox *c) { return c->findData(under) >= 0; }))
+      << "the broadcast offers the batch's class";
+  message->chooseClass(under);
+  message->chooseSection(batch);
+  message->messageField()->setPlainText(u"Fees due Friday"_s);
+  test::run(message->send());
+  const Json sent = rows(office.client(), u"/api/comm/outbound?limit=100"_s).front();
+  EXPECT_EQ(sent["audience_value"], ss(batch)) << lastSnack().toStdString();
+  EXPECT_EQ(sent["recipient_count"], roll.size());
+  EXPECT_EQ(qs(sent["audience_label"]).toStdString(),
+            QString(qs(row->value("class_name", Json(""))) + u" — Section "_s + batchName).toStdString());
+  const Json everyone = test::run(office.client().post(
+      u"/api/comm/outbound"_s, Json{{"channel", "app"}, {"audience_type", "role"}, {"audience_value", "student"}, {"body", "Holiday on Monday"}}));
+  EXPECT_EQ(everyone["recipient_count"], rows(office.client(), u"/api/erp/students?limit=500"_s).size());
+  EXPECT_EQ(failureOf(office.client().post(u"/api/comm/outbound"_s, Json{{"channel", "app"}, {"audience_type", "section"},
+                                                                           {"audience_value", "no-such-batch"}, {"body", "x"}}))
+                .message,
+            u"No such section."_s);
+
+  // the family's teachers page names the batch and its courses
+  const MyTeachers teachers = test::run(ErpApi(parent.client()).childTeachers(me));
+  EXPECT_EQ(teachers.classLabel, std::optional<QString>(batchName));
+  ASSERT_FALSE(teachers.subjects.empty());
+  std::set<QString> courses;
+  for (const Json &c : rows(teacher.client(), u"/api/lms/courses?section_id="_s + batch)) courses.insert(qs(c["title"]));
+  for (const MyTeacherSubject &s : teachers.subjects) EXPECT_TRUE(courses.count(s.subject)) << s.subject.toStdString();
+  // a leave the parent asks for the child is filed under the batch
+  const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+  const Json leave = test::run(parent.client().post(u"/api/erp/student-leave/mine"_s,
+                                                    Json{{"student_id", ss(me)}, {"leave_type", "sick"}, {"from_date", ss(tomorrow)},
+                                                         {"to_date", ss(tomorrow)}}));
+  EXPECT_EQ(leave["section_id"], ss(batch));
 }
 
 // The school's exam set on a batch: its date sheet names the batch's course, the teacher's marks

@@ -1,10 +1,12 @@
 #include "core/messaging/daily_diary.h"
 
+#include "core/values/class_order.h"
 #include "core/values/month_names.h"
 #include "core/api/shapes.h"
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 
 namespace kavrel {
 
@@ -68,11 +70,11 @@ std::vector<DiaryClass> teacherDiaryClasses(const std::vector<Json> &classes, co
   QHash<QString, size_t> at;
   for (const Json &s : sections) {
     if (!taught.contains(textForm(s, "id"))) continue;
-    const QString classId = textForm(s, "class_id");
+    const QString classId = classOfSection(s), named = plainText(s, "class_name");
     auto it = at.constFind(classId);
     if (it == at.constEnd()) {
       it = at.insert(classId, out.size());
-      out.push_back({classId, names.contains(classId) ? names.value(classId) : u"Class"_s, {}});
+      out.push_back({classId, names.contains(classId) ? names.value(classId) : named.isEmpty() ? u"Class"_s : named, {}});
     }
     out[*it].sections.push_back(s);
   }

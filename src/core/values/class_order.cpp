@@ -1,6 +1,7 @@
 #include "core/values/class_order.h"
 
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -113,6 +114,25 @@ std::vector<Json> inClassOrder(const std::vector<Json> &sections, const std::vec
   std::vector<Json> out = sections;
   std::stable_sort(out.begin(), out.end(),
                    [&](const Json &a, const Json &b) { return compareTeachingKeys(keyOf(a), keyOf(b)) < 0; });
+  return out;
+}
+
+QString classOfSection(const Json &section) {
+  const QString own = memberText(section, "class_id");
+  return own.isEmpty() ? u"named:"_s + memberText(section, "class_name") : own;
+}
+
+std::vector<Json> namedClassesOf(const std::vector<Json> &sections) {
+  std::vector<Json> out;
+  QSet<QString> seen;
+  for (const Json &s : sections) {
+    if (!memberText(s, "class_id").isEmpty()) continue;
+    const QString id = classOfSection(s);
+    if (seen.contains(id)) continue;
+    seen.insert(id);
+    const QString name = memberText(s, "class_name");
+    out.push_back(Json{{"id", id.toStdString()}, {"name", (name.isEmpty() ? u"Class"_s : name).toStdString()}});
+  }
   return out;
 }
 

@@ -25,6 +25,13 @@ int compareTeachingKeys(const TeachingKey &a, const TeachingKey &b);
 int compareClasses(const Json &a, const Json &b);
 
 std::vector<Json> classesInOrder(const std::vector<Json> &classes);
+
+// The class a section is chosen under: its own, or for a section that stands in no class (a
+// college's batch is its own class) one named by the class name its row gives.
+QString classOfSection(const Json &section);
+// The classes the sections of no class stand under, one for each class name (id: classOfSection,
+// name), in the order the sections come.
+std::vector<Json> namedClassesOf(const std::vector<Json> &sections);
 std::vector<Json> inClassOrder(const std::vector<Json> &sections, const std::vector<Json> &classes);
 
 } // namespace kavrel

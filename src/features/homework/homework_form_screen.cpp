@@ -377,8 +377,10 @@ void HomeworkFormScreen::build() {
     QHash<QString, QString> names;
     for (const Json &c : st_.classes) names.insert(idOf(c), textAt(c, "name"));
     std::vector<Choice> choices;
+    // a section of no class (a college's batch, its own class) is offered by its own name
     for (const Json &se : st_.offered)
-      if (names.contains(textAt(se, "class_id"))) choices.push_back({idOf(se), teacher::sectionShortLabel(se, names)});
+      if (const QString cls = textAt(se, "class_id"); cls.isEmpty() || names.contains(cls))
+        choices.push_back({idOf(se), teacher::sectionShortLabel(se, names)});
     auto *cls = new KvPicker({.label = u"Class"_s, .value = pickOf(st_.sectionId, choices), .choices = choices,
                               .onChanged = [self](QString id) {
                                 if (self) self->pickSection(id);

@@ -5,6 +5,7 @@
 #include "core/net/api_client.h"
 #include "core/net/api_error.h"
 #include "core/session/session.h"
+#include "core/values/class_order.h"
 #include "core/values/clock.h"
 #include "core/values/month_names.h"
 #include "core/values/json.h"
@@ -242,6 +243,8 @@ QCoro::Task<Json> BroadcastScreen::fetch() {
 void BroadcastScreen::present(const Json &data) {
   classes_ = rowsOf(academic::member(data, "classes"));
   sections_ = rowsOf(academic::member(data, "sections"));
+  // the sections of no class (a college's batches) come under the class name they give
+  for (Json &named : namedClassesOf(sections_)) classes_.push_back(std::move(named));
   smsTemplates_ = rowsOf(academic::member(data, "sms"));
   emailTemplates_ = rowsOf(academic::member(data, "email"));
   drawCompose();
@@ -296,7 +299,7 @@ void BroadcastScreen::drawCompose() {
       compose_->addWidget(cls);
       std::vector<Json> ofClass;
       for (const Json &s : sections_)
-        if (classId_ && textAt(s, "class_id") == *classId_) ofClass.push_back(s);
+        if (classId_ && classOfSection(s) == *classId_) ofClass.push_back(s);
       std::stable_sort(ofClass.begin(), ofClass.end(),
                        [](const Json &a, const Json &b) { return textAt(a, "name") < textAt(b, "name"); });
       std::vector<Choice> sectionChoices;

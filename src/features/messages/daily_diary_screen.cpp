@@ -253,6 +253,8 @@ std::vector<Json> DailyDiaryScreen::classChoices() const {
     out.push_back(c);
   }
   std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return compareClasses(a, b) < 0; });
+  // the sections of no class (a college's batches) come under the class name they give
+  for (Json &named : namedClassesOf(sections_)) out.push_back(std::move(named));
   return out;
 }
 
@@ -260,7 +262,7 @@ std::vector<Json> DailyDiaryScreen::sectionChoices() const {
   std::vector<Json> out;
   if (class_.isEmpty()) return out;
   for (const Json &s : sections_)
-    if (idText(s, "class_id") == class_) out.push_back(s);
+    if (classOfSection(s) == class_) out.push_back(s);
   std::stable_sort(out.begin(), out.end(), [](const Json &a, const Json &b) { return textAt(a, "name") < textAt(b, "name"); });
   return out;
 }
@@ -334,7 +336,7 @@ void DailyDiaryScreen::open(const Json &entry) {
   section_ = idText(entry, "section_id");
   class_.clear();
   for (const Json &s : sections_)
-    if (idText(s, "id") == section_) class_ = idText(s, "class_id");
+    if (idText(s, "id") == section_) class_ = classOfSection(s);
   clearError();
   drawAll();
   text_->setFocus();

@@ -89,3 +89,22 @@ TEST(ClassOrder, SectionsFollowTheirClasses) {
     got << qs(s["class_id"].get<std::string>()) + u'/' + qs(s["name"].get<std::string>());
   EXPECT_EQ(got, (QStringList{u"u/A"_s, u"gone/Z"_s, u"c1/A"_s, u"c2/A"_s, u"c2/B"_s, u"c10/A"_s}));
 }
+
+// A section of no class (a college's batch) is chosen under the class name it gives; two batches
+// of one programme share that class, and a section of a class adds none.
+TEST(ClassOrder, SectionsOfNoClassStandUnderTheClassNameTheyGive) {
+  const std::vector<Json> sections = {
+      {{"id", "bat-1"}, {"class_id", nullptr}, {"class_name", "BCom"}}, {{"id", "sec-a"}, {"class_id", "c1"}, {"class_name", "1"}},
+      {{"id", "bat-2"}, {"class_name", "BCom"}},                        {{"id", "bat-3"}, {"class_id", ""}, {"class_name", "BSc"}},
+      {{"id", "bat-4"}, {"class_id", nullptr}}};
+  EXPECT_EQ(classOfSection(sections[1]), u"c1"_s);
+  EXPECT_EQ(classOfSection(sections[0]), classOfSection(sections[2]));
+  EXPECT_NE(classOfSection(sections[0]), classOfSection(sections[3]));
+  const std::vector<Json> named = namedClassesOf(sections);
+  QStringList got;
+  for (const Json &c : named) got << qs(c["name"].get<std::string>());
+  EXPECT_EQ(got, (QStringList{u"BCom"_s, u"BSc"_s, u"Class"_s}));
+  for (size_t i : {size_t(0), size_t(3), size_t(4)})
+    EXPECT_TRUE(std::any_of(named.begin(), named.end(), [&](const Json &c) { return qs(c["id"].get<std::string>()) == classOfSection(sections[i]); }))
+        << sections[i].dump();
+}
