@@ -2,6 +2,12 @@
 // the office form, lays out its date sheet, and a section's paper gets its marks stored.
 #include "standin_fixture.h"
 
+#include "e2e/screen_waits.h"
+#include "e2e/signed_in_fixture.h"
+#include "features/common/snack.h"
+#include "features/exams/mark_entry_screen.h"
+#include "features/exams/mark_sheet_model.h"
+
 #include "core/academic/datesheet_rows.h"
 #include "core/academic/exam_choices.h"
 #include "core/academic/mark_sheet.h"
@@ -106,6 +112,49 @@ TEST_F(ExamsE2e, ScheduledExamGetsItsDateSheetAndAPapersMarks) {
   // marks in, the exam is a draft; publishing the section publishes it
   const Json published = run(api.erp.publishExamResults(sectionId));
   EXPECT_GE(published["published"].get<qint64>(), 1);
+}
+
+class MarkEntryE2e : public e2e::SignedInTest {};
+
+// Marks Entry picks any exam of the section, a published one too; its Save is then the service's
+// to refuse: the user reads the refusal's sentence and the typed marks stay on screen, unsaved.
+TEST_F(MarkEntryE2e, SaveOnAPublishedExamSaysTheRefusalAndKeepsTheTypedMarks) {
+  signIn("principal");
+  ErpApi::clearCache();
+  Options::instance().clear();
+  KavrelApi &api = app->session().api;
+  const QString classId = textOf(run(api.erp.classes()).at(0)["id"]);
+  QString sectionId;
+  for (const Json &s : run(api.erp.sections()))
+    if (sectionId.isEmpty() && textOf(s["class_id"]) == classId) sectionId = textOf(s["id"]);
+  std::optional<ExamChoice> published;
+  for (const ExamChoice &c : run(sectionExamChoices(api, sectionId)))
+    if (!published && c.exam.value("result_status", Json()) == Json("published")) published = c;
+  ASSERT_TRUE(published);
+
+  auto *screen = new exams::MarkEntryScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  screen->chooseExam(published);
+  ASSERT_TRUE(e2e::waitUntil([&] { return !screen->papers().empty(); }));
+  const QString paperId = textOf(screen->papers().front()["id"]);
+  const QString marksPath = u"/api/erp/exams/papers/"_s + paperId + u"/marks"_s;
+  const std::vector<Json> before = markSheetRows(run(app->session().client.fresh().get(marksPath)));
+  screen->choosePaper(paperId);
+  ASSERT_TRUE(e2e::waitUntil([&] { return screen->sheetLoaded() && screen->model()->rowCount() > 0; }));
+  exams::MarkSheetModel *m = screen->model();
+  const QString typed = markText(before.at(0)["marks_obtained"]) == u"1"_s ? u"2"_s : u"1"_s;
+  m->setData(m->index(0, exams::MarkSheetModel::Marks), typed, Qt::EditRole);
+  m->setData(m->index(0, exams::MarkSheetModel::Remarks), u"Rechecked"_s, Qt::EditRole);
+  clearLastSnack();
+  run(screen->save());
+  EXPECT_EQ(lastSnack(), u"Could not save: The marks of this exam are locked."_s);
+  EXPECT_EQ(m->lines().at(0).mark, typed);
+  EXPECT_EQ(m->lines().at(0).remarks, u"Rechecked"_s);
+  EXPECT_FALSE(screen->saving());
+  const std::vector<Json> after = markSheetRows(run(app->session().client.fresh().get(marksPath)));
+  ASSERT_EQ(after.size(), before.size());
+  EXPECT_EQ(after[0], before[0]);
 }
 
 } // namespace

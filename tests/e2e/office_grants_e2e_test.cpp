@@ -12,6 +12,7 @@
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
+#include "features/records/dataset_screen.h"
 #include "features/settings/entity_form_screen.h"
 #include "features/shell/app_shell.h"
 #include "features/shell/feature_groups.h"
@@ -896,4 +897,45 @@ TEST_F(OfficeGrantsE2e, StartAdmissionAloneRenumbersOnlyTheSectionItAdmitsInto) 
                  {students + second, Json{{"roll_no", "02"}}, 422},
                  {students + second, Json{{"roll_no", "2"}}, 200}},
                 [](const Change &c) { return c.path; });
+}
+
+// The staff roll given alone offers its "+", whose Add Employee the service refuses (the roll
+// reads and edits staff, only the Add Staff page adds them): the form reads the refusal's own
+// sentence, whether or not a login was asked for, keeps what was typed and adds no one.
+TEST_F(OfficeGrantsE2e, TheStaffRollAloneOffersAddEmployeeAndSaysTheRefusal) {
+  enterDemoSchool("principal");
+  signIn("accountant");
+  const std::vector<TreePage> office = officeWithOnly(staffIdOf(app->session().client), u"employee::/staff"_s);
+  ASSERT_EQ(office.size(), 1u);
+  hub->openOffice(office[0]);
+  settleReads();
+  records::DatasetScreen *roll = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    roll = shell->findChild<records::DatasetScreen *>();
+    return roll && roll->createButton() && roll->createButton()->isVisible();
+  }));
+  roll->createButton()->click();
+  settings::EntityFormScreen *form = nullptr;
+  ASSERT_TRUE(waitUntil([&] { return (form = shell->findChild<settings::EntityFormScreen *>()) != nullptr; }));
+  settleReads();
+  const QString email = u"meena.iyer.roll@mail.in"_s;
+  const auto employees = [&] {
+    int n = 0;
+    for (const Json &s : run(forms::allPages(client->fresh(), u"/api/erp/staff"_s)))
+      if (s.value("email", Json()) == Json(ss(email))) ++n;
+    return n;
+  };
+  for (const bool login : {true, false}) {
+    SCOPED_TRACE(login ? "with a login" : "without a login");
+    const std::pair<const char *, Json> typed[] = {
+        {"fullName", "Meena Iyer"}, {"phone", "9876501299"},       {"email", ss(email)},
+        {"designation", "Teacher"}, {"joiningDate", "2026-06-01"}, {"enableLogin", login},
+        {"department", ss(form->options().value(u"department"_s).value(0, u"Science"_s))}};
+    for (const auto &[key, value] : typed) form->set(QString::fromLatin1(key), value);
+    run(form->submit());
+    EXPECT_EQ(form->error(), ApiError::forbidden);
+    EXPECT_EQ(form->values().value("fullName", Json()), "Meena Iyer");
+    EXPECT_EQ(form->values().value("joiningDate", Json()), "2026-06-01");
+    EXPECT_EQ(employees(), 0);
+  }
 }
