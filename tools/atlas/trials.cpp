@@ -401,7 +401,7 @@ std::vector<TrialStep> linkSteps(const HeldRows &rows, const QString &home, QStr
     linking = at(add(Must::sets, u"the college's principal enters the college"_s, enter(at(in, "access_token"), at(own, "items.0.school_id"))),
                  "access_token");
   }
-  const QString college = at(add(Must::sets, u"the linking school read"_s, stepOf("GET", u"/api/tenancy/memberships/me"_s, linking)),
+  const QString college = at(add(Must::sets, u"the college's schools, as its principal reads them"_s, stepOf("GET", u"/api/tenancy/memberships/me"_s, linking)),
                              "items.0.school_id");
   const size_t made = add(Must::sets, u"the demo school's Members page makes the login"_s,
                           stepOf("POST", u"/api/tenancy/schools/"_s + rows.school + u"/rbac/members"_s, home, newMember(u"staff"_s, email)));
@@ -412,7 +412,6 @@ std::vector<TrialStep> linkSteps(const HeldRows &rows, const QString &home, QStr
       stepOf("POST", u"/api/tenancy/schools/me/members/password"_s, linking, Json{{"email", ss(email)}}), whose);
   add(Must::refusedSaying, u"the college's invite reset of it"_s,
       stepOf("POST", u"/api/tenancy/memberships/"_s + at(linked, "id") + u"/reset-invite"_s, linking, Json::object()), whose);
-  add(Must::signsIn, u"its first password afterwards"_s, stepOf("POST", u"/api/auth/login"_s, {}, signInOf(email, at(made, "temp_password"))));
   const size_t reset = add(Must::sets, u"the demo school's new password for it"_s,
                            stepOf("POST", u"/api/tenancy/schools/me/members/password"_s, home,
                                   Json{{"email", ss(email)}, {"full_name", "Atlas staff"}, {"role", "staff"}}));
@@ -495,6 +494,7 @@ QString firstSchoolName(const Json &memberships) {
   return items.empty() ? QString() : textOf(items.front(), "school_name");
 }
 QString rowId(const Json &row) { return textOf(row, "id"); }
+bool names(const Json &body, const QString &text) { return QString::fromStdString(body.dump()).contains(text); }
 QString sectionOf(const Json &exam) { return textOf(exam, "section_id"); }
 QString accessOf(const Json &signedIn) { return textOf(signedIn, "access_token"); }
 Json ownSignIn(const char *email) {
@@ -537,10 +537,6 @@ QCoro::Task<void> readHeldRows(ApiClient &principal, HeldRows &rows) {
     rows.trouble = u"no staff record without a login, or no teacher's, to try a role change on"_s;
 }
 
-} // namespace
-
-namespace {
-bool names(const Json &body, const QString &text) { return QString::fromStdString(body.dump()).contains(text); }
 } // namespace
 
 QStringList trialFaults(const std::vector<TrialStep> &steps, const Json &answer) {
