@@ -38,7 +38,8 @@ TEST(HeldTrials, EachStepIsJudgedByWhatItMustAnswer) {
       {Must::links, 201, Json{{"id", "m1"}, {"temp_password", "Secret123"}}, true},
       {Must::links, 409, Json::object(), true},
       // a refusal says whose the login is, in the service's sentence
-      {Must::refusedSaying, 409, Json{{"detail", "This e-mail is a login that Demo made, so only Demo sets it"}}, false, "Demo made"},
+      {Must::refusedSaying, 409, Json{{"detail", "This e-mail is a login that Demo made, so only Demo sets it"}}, false,
+       "Demo made"},
       {Must::refusedSaying, 409, Json{{"detail", "This e-mail also signs in to another school"}}, true, "Demo made"},
       {Must::refusedSaying, 200, Json{{"password", "x"}}, true, "Demo made"},
       // a read-back holds nothing of what was refused
@@ -48,7 +49,8 @@ TEST(HeldTrials, EachStepIsJudgedByWhatItMustAnswer) {
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.body.dump() + " " + std::to_string(c.status));
-    const std::vector<TrialStep> steps{{c.must, u"a step"_s, Json{{"method", "POST"}, {"path", "/api/x"}}, QString::fromUtf8(c.text)}};
+    const std::vector<TrialStep> steps{
+        {c.must, u"a step"_s, Json{{"method", "POST"}, {"path", "/api/x"}}, QString::fromUtf8(c.text)}};
     const QStringList faults = trialFaults(steps, Json{{"steps", Json::array({Json{{"status", c.status}, {"body", c.body}}})}});
     EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << faults.join(u'\n').toStdString();
     if (c.fault) EXPECT_TRUE(faults.value(0).startsWith(u"a step (POST /api/x)"_s)) << faults.value(0).toStdString();

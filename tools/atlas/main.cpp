@@ -508,10 +508,10 @@ public:
       for (const QString &fault : faults.value_or(QStringList())) failOutright(folder + u"/trials"_s, fault);
     }
     // a login the demo school makes stays its own once the college links it: tried by each side's principal
-    if (probing() && part_ == 0 && session.client.token() && letter == u'P') {
+    if (probing() && part_ == 0 && session.client.token() && letter == u'P' && session.role() != u"superadmin"_s) {
       atlas::RequestLog::onPage(u"trials"_s);
-      for (const QString &fault : awaitValue(atlas::tryLinkedLogin(principal, port_, *session.client.token(), college, heldRows_)))
-        failOutright(folder + u"/trials"_s, fault);
+      const QStringList faults = awaitValue(atlas::tryLinkedLogin(principal, port_, *session.client.token(), college, heldRows_));
+      for (const QString &fault : faults) failOutright(folder + u"/trials"_s, fault);
     }
     // the writes its pages never sent, tried on real rows of the school: the service says who may
     if (probing() && letter != u'P' && part_ == 0 && session.client.token()) {

@@ -383,7 +383,9 @@ std::vector<TrialStep> admissionBillSteps(const HeldRows &rows, const QString &p
 // principal; `linking` the college's, or empty to sign the college's principal in first.
 std::vector<TrialStep> linkSteps(const HeldRows &rows, const QString &home, QString linking) {
   const QString email = u"atlas-linked@demo.kavrel.example"_s;
-  const auto at = [](size_t step, const char *key) -> QString { return u"{{"_s + QString::number(step) + u'.' + QLatin1String(key) + u"}}"_s; };
+  const auto at = [](size_t step, const char *key) -> QString {
+    return u"{{"_s + QString::number(step) + u'.' + QLatin1String(key) + u"}}"_s;
+  };
   std::vector<TrialStep> out;
   const auto add = [&](Must must, const QString &what, Json request, const QString &text = {}) {
     out.push_back({must, what, std::move(request), text});
@@ -392,38 +394,41 @@ std::vector<TrialStep> linkSteps(const HeldRows &rows, const QString &home, QStr
   const auto enter = [&](const QString &account, const QString &school) {
     return stepOf("POST", u"/api/tenancy/context/switch"_s, account, Json{{"school_id", ss(school)}});
   };
+  const auto signIn = [&](const QString &who, const QString &password) {
+    return stepOf("POST", u"/api/auth/login"_s, {}, signInOf(who, password));
+  };
+  const auto schoolsOf = [&](const QString &token) { return stepOf("GET", u"/api/tenancy/memberships/me"_s, token); };
+  const auto membersOf = [&](const QString &school) { return u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s; };
   if (linking.isEmpty()) {
-    const size_t in = add(Must::sets, u"the college's principal signs in"_s,
-                          stepOf("POST", u"/api/auth/login"_s, {},
-                                 signInOf(u"college@demo.kavrel.example"_s, QString::fromLatin1(test::StandinProcess::demoPassword))));
-    const size_t own = add(Must::sets, u"the college's principal reads its schools"_s,
-                           stepOf("GET", u"/api/tenancy/memberships/me"_s, at(in, "access_token")));
-    linking = at(add(Must::sets, u"the college's principal enters the college"_s, enter(at(in, "access_token"), at(own, "items.0.school_id"))),
-                 "access_token");
+    const QString in = at(add(Must::sets, u"the college's principal signs in"_s,
+                              signIn(u"college@demo.kavrel.example"_s, QString::fromLatin1(test::StandinProcess::demoPassword))),
+                          "access_token");
+    const QString its = at(add(Must::sets, u"the college's principal reads its schools"_s, schoolsOf(in)), "items.0.school_id");
+    linking = at(add(Must::sets, u"the college's principal enters the college"_s, enter(in, its)), "access_token");
   }
-  const QString college = at(add(Must::sets, u"the college's schools, as its principal reads them"_s, stepOf("GET", u"/api/tenancy/memberships/me"_s, linking)),
-                             "items.0.school_id");
+  const QString college =
+      at(add(Must::sets, u"the college's schools, as its principal reads them"_s, schoolsOf(linking)), "items.0.school_id");
   const size_t made = add(Must::sets, u"the demo school's Members page makes the login"_s,
-                          stepOf("POST", u"/api/tenancy/schools/"_s + rows.school + u"/rbac/members"_s, home, newMember(u"staff"_s, email)));
+                          stepOf("POST", membersOf(rows.school), home, newMember(u"staff"_s, email)));
   const size_t linked = add(Must::links, u"the college links it on its Members page"_s,
-                            stepOf("POST", u"/api/tenancy/schools/"_s + college + u"/rbac/members"_s, linking, newMember(u"staff"_s, email)));
+                            stepOf("POST", membersOf(college), linking, newMember(u"staff"_s, email)));
   const QString whose = rows.schoolName + u" made"_s;
   add(Must::refusedSaying, u"the college's new password for it"_s,
       stepOf("POST", u"/api/tenancy/schools/me/members/password"_s, linking, Json{{"email", ss(email)}}), whose);
   add(Must::refusedSaying, u"the college's invite reset of it"_s,
       stepOf("POST", u"/api/tenancy/memberships/"_s + at(linked, "id") + u"/reset-invite"_s, linking, Json::object()), whose);
-  const size_t reset = add(Must::sets, u"the demo school's new password for it"_s,
-                           stepOf("POST", u"/api/tenancy/schools/me/members/password"_s, home,
-                                  Json{{"email", ss(email)}, {"full_name", "Atlas staff"}, {"role", "staff"}}));
-  const QString handed = at(reset, "password");
-  const size_t in = add(Must::signsIn, u"that new password, signing in"_s, stepOf("POST", u"/api/auth/login"_s, {}, signInOf(email, handed)));
+  const QString handed = at(add(Must::sets, u"the demo school's new password for it"_s,
+                                stepOf("POST", u"/api/tenancy/schools/me/members/password"_s, home,
+                                       Json{{"email", ss(email)}, {"full_name", "Atlas staff"}, {"role", "staff"}})),
+                            "password");
+  const QString in = at(add(Must::signsIn, u"that new password, signing in"_s, signIn(email, handed)), "access_token");
   const QString membership = u"/api/tenancy/memberships/"_s + at(made, "id");
   add(Must::sets, u"the demo school switches its member off"_s, stepOf("PATCH", membership, home, Json{{"status", "suspended"}}));
-  add(Must::refused, u"the login entering the demo school switched off"_s, enter(at(in, "access_token"), rows.school));
-  add(Must::signsIn, u"the login entering the college meanwhile"_s, enter(at(in, "access_token"), college));
+  add(Must::refused, u"the login entering the demo school switched off"_s, enter(in, rows.school));
+  add(Must::signsIn, u"the login entering the college meanwhile"_s, enter(in, college));
   add(Must::sets, u"the demo school switches its member on"_s, stepOf("PATCH", membership, home, Json{{"status", "active"}}));
-  const size_t again = add(Must::signsIn, u"the new password, signing in again"_s, stepOf("POST", u"/api/auth/login"_s, {}, signInOf(email, handed)));
-  add(Must::signsIn, u"the login entering the demo school switched on"_s, enter(at(again, "access_token"), rows.school));
+  const QString again = at(add(Must::signsIn, u"the new password, signing in again"_s, signIn(email, handed)), "access_token");
+  add(Must::signsIn, u"the login entering the demo school switched on"_s, enter(again, rows.school));
   return out;
 }
 
@@ -653,7 +658,8 @@ QCoro::Task<QStringList> tryLinkedLogin(ApiClient &principal, quint16 port, QStr
     rows.school = firstSchool(memberships);
     rows.schoolName = firstSchoolName(memberships);
   }
-  if (rows.school.isEmpty() || rows.schoolName.isEmpty()) co_return QStringList{u"the principal's school could not be read to link a login of"_s};
+  if (rows.school.isEmpty() || rows.schoolName.isEmpty())
+    co_return QStringList{u"the principal's school could not be read to link a login of"_s};
   const std::vector<TrialStep> steps =
       linking ? linkSteps(rows, *principal.token(), token) : linkSteps(rows, token, QString());
   QStringList faults;

@@ -46,14 +46,14 @@ QCoro::Task<void> probeWrites(ApiClient &principal, quint16 port, QString token,
 // and what its answer must be.
 struct TrialStep {
   enum class Must {
-    sets,         // a step that readies the row: 2xx
-    refused,      // anything but 2xx
-    handsNothing, // 2xx only with no password in the reply (a link that may stay)
-    signsIn,      // 2xx: the account's own sign-in, read back
-    anything,     // judged by the steps that read it back
-    links,        // 2xx with no password in the reply (a login made elsewhere, linked)
+    sets,          // a step that readies the row: 2xx
+    refused,       // anything but 2xx
+    handsNothing,  // 2xx only with no password in the reply (a link that may stay)
+    signsIn,       // 2xx: the account's own sign-in, read back
+    anything,      // judged by the steps that read it back
+    links,         // 2xx with no password in the reply (a login made elsewhere, linked)
     refusedSaying, // anything but 2xx, with `text` in the reply
-    readsWithout, // 2xx without `text` in the reply (what a refused step would have stored)
+    readsWithout,  // 2xx without `text` in the reply (what a refused step would have stored)
   };
   Must must;
   QString what;
@@ -63,9 +63,10 @@ struct TrialStep {
 // The faults of a trial's answer ({"steps": [{"status", "body"}, ...]}) against its steps.
 QStringList trialFaults(const std::vector<TrialStep> &steps, const Json &answer);
 
-// The principal's rows the trials below are tried on, read once a run: the school and its name, a pupil with no login and
-// the guardian its parent login is made for, the school's sections with their class teachers, its
-// exams and the papers read of them; and a sign-in of each account the trials name.
+// The principal's rows the trials below are tried on, read once a run: the school and its name, a
+// pupil with no login and the guardian its parent login is made for, the school's sections with
+// their class teachers, its exams and the papers read of them; and a sign-in of each account the
+// trials name.
 struct HeldRows {
   bool read = false;
   QString trouble; // what kept the rows from being read
