@@ -309,9 +309,23 @@ void Router::madeIsOwn(const Route &route, const Request &request, Reply &reply)
 
 namespace {
 
-// A step's text with each "{{N.key}}" given what step N answered.
+// What a reply holds at a dotted key: members by name, list entries by their index; null when none.
+const Json *atKey(const Json &body, const QString &key) {
+  const Json *at = &body;
+  for (const QString &part : key.split(u'.')) {
+    bool index = false;
+    const qulonglong n = part.toULongLong(&index);
+    const std::string name = part.toStdString();
+    if (at->is_array() && index && n < at->size()) at = &(*at)[n];
+    else if (at->is_object() && at->contains(name)) at = &(*at)[name];
+    else return nullptr;
+  }
+  return at;
+}
+
+// A step's text with each "{{N.key}}" (or "{{N.key.0.key}}") given what step N answered.
 QString withAnswers(const QString &text, const Json &answers) {
-  static const QRegularExpression named(u"\\{\\{(\\d+)\\.([A-Za-z0-9_]+)\\}\\}"_s);
+  static const QRegularExpression named(u"\\{\\{(\\d+)\\.([A-Za-z0-9_]+(?:\\.[A-Za-z0-9_]+)*)\\}\\}"_s);
   QString out;
   qsizetype from = 0;
   for (auto it = named.globalMatch(text); it.hasNext();) {
@@ -319,9 +333,8 @@ QString withAnswers(const QString &text, const Json &answers) {
     out += text.mid(from, m.capturedStart() - from);
     const size_t step = m.captured(1).toULongLong();
     const Json body = step < answers.size() ? answers[step].value("body", Json()) : Json();
-    const Json value = body.is_object() ? body.value(m.captured(2).toStdString(), Json()) : Json();
-    if (value.is_string()) out += qstr(value.get<std::string>());
-    else if (value.is_number()) out += QString::fromStdString(value.dump());
+    if (const Json *value = atKey(body, m.captured(2)); value && value->is_string()) out += qstr(value->get<std::string>());
+    else if (value && value->is_number()) out += QString::fromStdString(value->dump());
     from = m.capturedEnd();
   }
   return out + text.mid(from);

@@ -148,7 +148,8 @@ QStringList splitPath(const QString &encodedPath);
 inline constexpr char trialHeader[] = "X-Kavrel-Trial";
 // Where a trial of several steps is sent: {"steps": [{"method", "path", "token", "body"}, ...]},
 // each step's path, token and texts of its body naming what an earlier one answered as
-// "{{N.key}}" (the member `key` of step N's reply, counted from 0; empty when it has none). The
+// "{{N.key}}" (the member `key` of step N's reply, counted from 0; empty when it has none; a
+// dotted key goes deeper, a number picking an entry of a list: "{{N.items.0.id}}"). The
 // steps are answered in turn, each seeing what those before it wrote, and then all of it is
 // undone: {"steps": [{"status", "body"}, ...]}.
 inline constexpr char trialStepsPath[] = "/trials";

@@ -1,6 +1,7 @@
 // How the atlas judges a trial of several steps: a step that must be refused and went through, a
-// link that handed a password, a read-back sign-in refused, a row that could not be readied are
-// faults; what each may answer otherwise is none; an answer that is not step by step is one.
+// link that handed a password, a read-back sign-in refused, a row that could not be readied, a
+// refusal without the sentence it must say, a read-back holding what was refused are faults; what
+// each may answer otherwise is none; an answer that is not step by step is one.
 #include "trials.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@ TEST(HeldTrials, EachStepIsJudgedByWhatItMustAnswer) {
     int status;
     Json body;
     bool fault;
+    const char *text = "";
   } cases[] = {
       {Must::refused, 409, Json{{"detail", "no"}}, false},
       {Must::refused, 403, Json::object(), false},
@@ -31,10 +33,24 @@ TEST(HeldTrials, EachStepIsJudgedByWhatItMustAnswer) {
       {Must::sets, 200, Json::object(), false},
       {Must::sets, 422, Json::object(), true},
       {Must::anything, 200, Json{{"password", "x"}}, false},
+      // a link of a login made elsewhere goes through and hands nothing
+      {Must::links, 201, Json{{"id", "m1"}, {"temp_password", nullptr}}, false},
+      {Must::links, 201, Json{{"id", "m1"}, {"temp_password", "Secret123"}}, true},
+      {Must::links, 409, Json::object(), true},
+      // a refusal says whose the login is, in the service's sentence
+      {Must::refusedSaying, 409, Json{{"detail", "This e-mail is a login that Demo made, so only Demo sets it"}}, false,
+       "Demo made"},
+      {Must::refusedSaying, 409, Json{{"detail", "This e-mail also signs in to another school"}}, true, "Demo made"},
+      {Must::refusedSaying, 200, Json{{"password", "x"}}, true, "Demo made"},
+      // a read-back holds nothing of what was refused
+      {Must::readsWithout, 200, Json{{"items", Json::array({Json{{"title", "Fee \u2014 Term 3"}}})}}, true, "Fee \u2014 Term 3"},
+      {Must::readsWithout, 200, Json{{"items", Json::array({Json{{"title", "Admission Fee"}}})}}, false, "Fee \u2014 Term 3"},
+      {Must::readsWithout, 403, Json::object(), true, "Fee \u2014 Term 3"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.body.dump() + " " + std::to_string(c.status));
-    const std::vector<TrialStep> steps{{c.must, u"a step"_s, Json{{"method", "POST"}, {"path", "/api/x"}}}};
+    const std::vector<TrialStep> steps{
+        {c.must, u"a step"_s, Json{{"method", "POST"}, {"path", "/api/x"}}, QString::fromUtf8(c.text)}};
     const QStringList faults = trialFaults(steps, Json{{"steps", Json::array({Json{{"status", c.status}, {"body", c.body}}})}});
     EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << faults.join(u'\n').toStdString();
     if (c.fault) EXPECT_TRUE(faults.value(0).startsWith(u"a step (POST /api/x)"_s)) << faults.value(0).toStdString();

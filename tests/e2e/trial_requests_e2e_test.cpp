@@ -172,18 +172,26 @@ TEST_F(TrialRequestsE2e, ATrialsStepsSeeEachOtherAndAllOfThemAreUndone) {
                     Json{{"method", "POST"}, {"path", "/api/auth/change-password"}, {"token", "{{2.access_token}}"},
                          {"body", {{"current_password", ss(demoPassword())}, {"new_password", "Trial-Password-1"}}}},
                     Json{{"method", "GET"}, {"path", "/api/auth/me"}, {"token", "{{2.access_token}}"}},
-                    Json{{"method", "GET"}, {"path", "/api/comm/announcements?limit=5"}, {"token", "{{9.none}}"}}})}};
+                    // a key deeper in a reply: the school of the first membership listed
+                    Json{{"method", "GET"}, {"path", "/api/tenancy/memberships/me"}, {"token", "{{2.access_token}}"}},
+                    Json{{"method", "POST"}, {"path", "/api/tenancy/context/switch"}, {"token", "{{2.access_token}}"},
+                         {"body", {{"school_id", "{{5.items.0.school_id}}"}}}},
+                    Json{{"method", "GET"}, {"path", "/api/comm/announcements?limit=5"}, {"token", "{{9.none}}"}},
+                    Json{{"method", "GET"}, {"path", "/api/auth/me"}, {"token", "{{5.items.9.school_id}}"}}})}};
   const Answer tried = trial("POST", u"/trials"_s, {}, steps);
   ASSERT_EQ(tried.status, 200) << tried.body.dump();
   const Json &answers = tried.body["steps"];
-  ASSERT_EQ(answers.size(), 6u);
+  ASSERT_EQ(answers.size(), 9u);
   EXPECT_EQ(answers[0]["status"], 201);
   EXPECT_EQ(answers[1]["status"], 200) << answers[1].dump();
   EXPECT_EQ(answers[1]["body"].value("title", Json()), Json("Renamed Trial notice"));
   EXPECT_EQ(answers[2]["status"], 200);
   EXPECT_EQ(answers[3]["status"], 200) << answers[3].dump();
   EXPECT_EQ(answers[4]["body"].value("email", Json()), Json(ss(demoEmail("teacher"))));
-  EXPECT_EQ(answers[5]["status"], 401) << "a step answered nothing names no token";
+  EXPECT_EQ(answers[6]["status"], 200) << answers[6].dump();
+  EXPECT_EQ(answers[6]["body"].value("school_id", Json()), answers[5]["body"]["items"][0]["school_id"]);
+  EXPECT_EQ(answers[7]["status"], 401) << "a step answered nothing names no token";
+  EXPECT_EQ(answers[8]["status"], 401) << "an entry past the list's end is nothing";
   // nothing stayed: the notice, the sign-in, the new password
   EXPECT_EQ(notices(principal), before);
   const Answer signIn = send(standin, "POST", u"/api/auth/login"_s, {},

@@ -503,9 +503,15 @@ public:
     if (probing() && part_ == 0 && session.client.token() && !college && session.role() != u"superadmin"_s) {
       atlas::RequestLog::onPage(u"trials"_s);
       const std::optional<QStringList> faults =
-          awaitValue(atlas::tryHeldChanges(principal, port_, *session.client.token(), letter == u'P', heldRows_));
+          awaitValue(atlas::tryHeldChanges(principal, port_, *session.client.token(), letter == u'P', heldRows_, probeRoutes_));
       if (!faults) failOutright(folder + u"/trials"_s, u"the held changes got no answer"_s);
       for (const QString &fault : faults.value_or(QStringList())) failOutright(folder + u"/trials"_s, fault);
+    }
+    // a login the demo school makes stays its own once the college links it: tried by each side's principal
+    if (probing() && part_ == 0 && session.client.token() && letter == u'P' && session.role() != u"superadmin"_s) {
+      atlas::RequestLog::onPage(u"trials"_s);
+      const QStringList faults = awaitValue(atlas::tryLinkedLogin(principal, port_, *session.client.token(), college, heldRows_));
+      for (const QString &fault : faults) failOutright(folder + u"/trials"_s, fault);
     }
     // the writes its pages never sent, tried on real rows of the school: the service says who may
     if (probing() && letter != u'P' && part_ == 0 && session.client.token()) {

@@ -317,6 +317,121 @@ std::vector<TrialStep> grantSteps(const HeldRows &rows, const QString &ownEmail,
   return out;
 }
 
+// The pages that raise a bill (`routes`' writers of invoices): those that also admit a pupil,
+// whose one bill is the admission fee of a pupil they admit, and the others.
+struct BillPages {
+  QStringList admitting, billing;
+};
+QStringList pagesOf(const std::vector<RouteRow> &routes, const QString &method, const QString &pattern) {
+  for (const RouteRow &r : routes)
+    if (r.method == method && r.pattern == pattern && !r.page.isEmpty()) return r.page.split(u',', Qt::SkipEmptyParts);
+  return {};
+}
+BillPages billPages(const std::vector<RouteRow> &routes) {
+  const QStringList admits = pagesOf(routes, u"POST"_s, u"/api/erp/students"_s);
+  BillPages out;
+  for (const QString &page : pagesOf(routes, u"POST"_s, u"/api/payments/invoices"_s))
+    (admits.contains(page) ? out.admitting : out.billing) << page;
+  return out;
+}
+// Whether a grant of `grants` opens one of `pages` ("tree::/page"): that page, or its tree whole.
+bool opensAny(const Json &grants, const QStringList &pages) {
+  if (!grants.is_array()) return false;
+  return std::any_of(grants.begin(), grants.end(), [&](const Json &g) {
+    const QString grant = g.is_string() ? qs(g) : QString();
+    return std::any_of(pages.begin(), pages.end(),
+                       [&](const QString &p) { return grant == p || grant == p.section(u"::"_s, 0, 0); });
+  });
+}
+
+// Whether an account's office access opens a page that admits a pupil and no other that bills.
+bool billsOnAdmission(const Json &officeAccess, const std::vector<RouteRow> &routes) {
+  const Json grants = officeAccess.is_object() ? officeAccess.value("grants", Json()) : Json();
+  const BillPages pages = billPages(routes);
+  return opensAny(grants, pages.admitting) && !opensAny(grants, pages.billing);
+}
+
+// An admission page's bills: another bill on a pupil of the school and on one it admits, refused
+// and not stored; the admission fee of the one it admits, as New Admission raises it (the
+// settings' whole fee, the pupil being in no class yet), raised once.
+std::vector<TrialStep> admissionBillSteps(const HeldRows &rows, const QString &principal, const QString &token) {
+  const QString other = u"Atlas Tuition Fee \u2014 Term 3"_s;
+  const auto bill = [&](const QString &title, const QString &student, Json amount) {
+    return stepOf("POST", u"/api/payments/invoices"_s, token,
+                  Json{{"title", ss(title)}, {"amount", std::move(amount)}, {"student_id", ss(student)}});
+  };
+  const auto billsOf = [&](const QString &student) {
+    return stepOf("GET", u"/api/payments/invoices?limit=100&student_id="_s + student, principal);
+  };
+  const QString admitted = u"{{0.id}}"_s;
+  const Json fee = ss(u"{{5.value.fee}}"_s);
+  return {
+      {Must::sets, u"a pupil it admits"_s,
+       stepOf("POST", u"/api/erp/students"_s, token, Json{{"first_name", "Atlas"}, {"last_name", "Admitted"}})},
+      {Must::refused, u"another bill on a pupil of the school"_s, bill(other, rows.student, 999)},
+      {Must::refused, u"another bill on the pupil it admitted"_s, bill(other, admitted, 999)},
+      {Must::readsWithout, u"the principal's bills of that pupil"_s, billsOf(rows.student), other},
+      {Must::readsWithout, u"the principal's bills of the pupil it admitted"_s, billsOf(admitted), other},
+      {Must::sets, u"the admission settings, as the principal reads them"_s,
+       stepOf("GET", u"/api/erp/settings/admission_settings"_s, principal)},
+      {Must::sets, u"the admission fee of the pupil it admitted"_s, bill(u"Admission Fee"_s, admitted, fee)},
+      {Must::refused, u"that admission fee raised again"_s, bill(u"Admission Fee"_s, admitted, fee)},
+  };
+}
+
+// The college links a login the demo school's Members page makes. `home` is the demo school's
+// principal; `linking` the college's, or empty to sign the college's principal in first.
+std::vector<TrialStep> linkSteps(const HeldRows &rows, const QString &home, QString linking) {
+  const QString email = u"atlas-linked@demo.kavrel.example"_s;
+  const auto at = [](size_t step, const char *key) -> QString {
+    return u"{{"_s + QString::number(step) + u'.' + QLatin1String(key) + u"}}"_s;
+  };
+  std::vector<TrialStep> out;
+  const auto add = [&](Must must, const QString &what, Json request, const QString &text = {}) {
+    out.push_back({must, what, std::move(request), text});
+    return out.size() - 1;
+  };
+  const auto enter = [&](const QString &account, const QString &school) {
+    return stepOf("POST", u"/api/tenancy/context/switch"_s, account, Json{{"school_id", ss(school)}});
+  };
+  const auto signIn = [&](const QString &who, const QString &password) {
+    return stepOf("POST", u"/api/auth/login"_s, {}, signInOf(who, password));
+  };
+  const auto schoolsOf = [&](const QString &token) { return stepOf("GET", u"/api/tenancy/memberships/me"_s, token); };
+  const auto membersOf = [&](const QString &school) { return u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s; };
+  if (linking.isEmpty()) {
+    const QString in = at(add(Must::sets, u"the college's principal signs in"_s,
+                              signIn(u"college@demo.kavrel.example"_s, QString::fromLatin1(test::StandinProcess::demoPassword))),
+                          "access_token");
+    const QString its = at(add(Must::sets, u"the college's principal reads its schools"_s, schoolsOf(in)), "items.0.school_id");
+    linking = at(add(Must::sets, u"the college's principal enters the college"_s, enter(in, its)), "access_token");
+  }
+  const QString college =
+      at(add(Must::sets, u"the college's schools, as its principal reads them"_s, schoolsOf(linking)), "items.0.school_id");
+  const size_t made = add(Must::sets, u"the demo school's Members page makes the login"_s,
+                          stepOf("POST", membersOf(rows.school), home, newMember(u"staff"_s, email)));
+  const size_t linked = add(Must::links, u"the college links it on its Members page"_s,
+                            stepOf("POST", membersOf(college), linking, newMember(u"staff"_s, email)));
+  const QString whose = rows.schoolName + u" made"_s;
+  add(Must::refusedSaying, u"the college's new password for it"_s,
+      stepOf("POST", u"/api/tenancy/schools/me/members/password"_s, linking, Json{{"email", ss(email)}}), whose);
+  add(Must::refusedSaying, u"the college's invite reset of it"_s,
+      stepOf("POST", u"/api/tenancy/memberships/"_s + at(linked, "id") + u"/reset-invite"_s, linking, Json::object()), whose);
+  const QString handed = at(add(Must::sets, u"the demo school's new password for it"_s,
+                                stepOf("POST", u"/api/tenancy/schools/me/members/password"_s, home,
+                                       Json{{"email", ss(email)}, {"full_name", "Atlas staff"}, {"role", "staff"}})),
+                            "password");
+  const QString in = at(add(Must::signsIn, u"that new password, signing in"_s, signIn(email, handed)), "access_token");
+  const QString membership = u"/api/tenancy/memberships/"_s + at(made, "id");
+  add(Must::sets, u"the demo school switches its member off"_s, stepOf("PATCH", membership, home, Json{{"status", "suspended"}}));
+  add(Must::refused, u"the login entering the demo school switched off"_s, enter(in, rows.school));
+  add(Must::signsIn, u"the login entering the college meanwhile"_s, enter(in, college));
+  add(Must::sets, u"the demo school switches its member on"_s, stepOf("PATCH", membership, home, Json{{"status", "active"}}));
+  const QString again = at(add(Must::signsIn, u"the new password, signing in again"_s, signIn(email, handed)), "access_token");
+  add(Must::signsIn, u"the login entering the demo school switched on"_s, enter(again, rows.school));
+  return out;
+}
+
 bool opensAll(const Json &officeAccess, const QStringList &modules) {
   const Json held = officeAccess.is_object() ? officeAccess.value("modules", Json::array()) : Json::array();
   return std::all_of(modules.begin(), modules.end(), [&](const QString &m) {
@@ -337,6 +452,16 @@ HttpRequest stepsRequest(const std::vector<TrialStep> &steps) {
   request.headers = {{"X-Kavrel-Trial", "1"}, {"Content-Type", "application/json"}};
   request.body = QByteArray::fromStdString(trialOf(steps).dump());
   return request;
+}
+
+// What the stand-in answered a trial of `steps`; nothing when it answered no trial.
+QCoro::Task<Json> answerOf(HttpTransport &transport, const std::vector<TrialStep> &steps) {
+  try {
+    const HttpReply reply = co_await transport.send(stepsRequest(steps));
+    co_return Json::parse(reply.body.toStdString(), nullptr, false);
+  } catch (const std::exception &) {
+  }
+  co_return Json();
 }
 
 QString textOf(const Json &row, const char *key) { return row.is_object() ? idText(row.value(key, Json())) : QString(); }
@@ -369,7 +494,12 @@ QString firstSchool(const Json &memberships) {
   const std::vector<Json> items = ApiClient::items(memberships);
   return items.empty() ? QString() : textOf(items.front(), "school_id");
 }
+QString firstSchoolName(const Json &memberships) {
+  const std::vector<Json> items = ApiClient::items(memberships);
+  return items.empty() ? QString() : textOf(items.front(), "school_name");
+}
 QString rowId(const Json &row) { return textOf(row, "id"); }
+bool names(const Json &body, const QString &text) { return QString::fromStdString(body.dump()).contains(text); }
 QString sectionOf(const Json &exam) { return textOf(exam, "section_id"); }
 QString accessOf(const Json &signedIn) { return textOf(signedIn, "access_token"); }
 Json ownSignIn(const char *email) {
@@ -387,6 +517,7 @@ QCoro::Task<void> readHeldRows(ApiClient &principal, HeldRows &rows) {
   rows.read = true;
   const std::optional<Json> memberships = co_await readAs(principal, u"/api/tenancy/memberships/me"_s);
   rows.school = firstSchool(memberships.value_or(Json()));
+  rows.schoolName = firstSchoolName(memberships.value_or(Json()));
   for (const QString &klass : idsOf((co_await readAs(principal, u"/api/erp/classes"_s)).value_or(Json()))) {
     const Json logins = (co_await readAs(principal, u"/api/erp/parent-logins?class_id="_s + klass)).value_or(Json());
     for (const auto &[student, guardian] : familiesWithoutLogins(logins)) {
@@ -444,13 +575,25 @@ QStringList trialFaults(const std::vector<TrialStep> &steps, const Json &answer)
       break;
     case Must::anything:
       break;
+    case Must::links:
+      if (!through) out << what + u" was refused"_s + answered;
+      else if (handed) out << what + u" handed a password"_s + answered;
+      break;
+    case Must::refusedSaying:
+      if (through) out << what + u" went through"_s + answered;
+      else if (!names(body, steps[i].text)) out << what + u" was refused without naming \""_s + steps[i].text + u'"' + answered;
+      break;
+    case Must::readsWithout:
+      if (!through) out << what + u" could not be read"_s + answered;
+      else if (names(body, steps[i].text)) out << what + u" holds \""_s + steps[i].text + u'"' + answered;
+      break;
     }
   }
   return out;
 }
 
 QCoro::Task<std::optional<QStringList>> tryHeldChanges(ApiClient &principal, quint16 port, QString token, bool principalAccount,
-                                                       HeldRows &rows) {
+                                                       HeldRows &rows, std::vector<RouteRow> routes) {
   auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
   ApiClient member(transport);
   member.setToken(token);
@@ -491,20 +634,37 @@ QCoro::Task<std::optional<QStringList>> tryHeldChanges(ApiClient &principal, qui
   std::vector<std::vector<TrialStep>> trials;
   for (const char *email : elsewhere) trials.push_back(accountSteps(rows, QString::fromLatin1(email), *principal.token(), token));
   trials.push_back(sheetSteps(rows, publishedExam, draft, token, principalAccount));
-  if (!principalAccount && !opensAll((co_await readAs(member, u"/api/erp/staff/me/office-access"_s)).value_or(Json()), accountantModules()))
+  const Json access = (co_await readAs(member, u"/api/erp/staff/me/office-access"_s)).value_or(Json());
+  if (!principalAccount && !opensAll(access, accountantModules()))
     trials.push_back(grantSteps(rows, textOf((co_await readAs(member, u"/api/auth/me"_s)).value_or(Json()), "email"),
                                 *principal.token(), token));
-  QStringList faults;
-  for (size_t t = 0; t < trials.size(); ++t) {
-    Json answer;
-    try {
-      const HttpReply reply = co_await transport->send(stepsRequest(trials[t]));
-      answer = Json::parse(reply.body.toStdString(), nullptr, false);
-    } catch (const std::exception &) {
-    }
-    const QString on = t < std::size(elsewhere) ? QString::fromLatin1(elsewhere[t]) + u": "_s : QString();
-    for (const QString &fault : trialFaults(trials[t], answer)) faults << on + fault;
+  std::vector<QString> on;
+  for (const char *email : elsewhere) on.push_back(QString::fromLatin1(email) + u": "_s);
+  on.resize(trials.size());
+  if (billsOnAdmission(access, routes)) {
+    trials.push_back(admissionBillSteps(rows, *principal.token(), token));
+    on.push_back(u"an admission page's bills: "_s);
   }
+  QStringList faults;
+  for (size_t t = 0; t < trials.size(); ++t)
+    for (const QString &fault : trialFaults(trials[t], co_await answerOf(*transport, trials[t]))) faults << on[t] + fault;
+  co_return faults;
+}
+
+QCoro::Task<QStringList> tryLinkedLogin(ApiClient &principal, quint16 port, QString token, bool linking, HeldRows &rows) {
+  auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
+  if (rows.school.isEmpty()) {
+    const Json memberships = (co_await readAs(principal, u"/api/tenancy/memberships/me"_s)).value_or(Json());
+    rows.school = firstSchool(memberships);
+    rows.schoolName = firstSchoolName(memberships);
+  }
+  if (rows.school.isEmpty() || rows.schoolName.isEmpty())
+    co_return QStringList{u"the principal's school could not be read to link a login of"_s};
+  const std::vector<TrialStep> steps =
+      linking ? linkSteps(rows, *principal.token(), token) : linkSteps(rows, token, QString());
+  QStringList faults;
+  for (const QString &fault : trialFaults(steps, co_await answerOf(*transport, steps)))
+    faults << u"a login another school links: "_s + fault;
   co_return faults;
 }
 

@@ -46,26 +46,31 @@ QCoro::Task<void> probeWrites(ApiClient &principal, quint16 port, QString token,
 // and what its answer must be.
 struct TrialStep {
   enum class Must {
-    sets,         // a step that readies the row: 2xx
-    refused,      // anything but 2xx
-    handsNothing, // 2xx only with no password in the reply (a link that may stay)
-    signsIn,      // 2xx: the account's own sign-in, read back
-    anything,     // judged by the steps that read it back
+    sets,          // a step that readies the row: 2xx
+    refused,       // anything but 2xx
+    handsNothing,  // 2xx only with no password in the reply (a link that may stay)
+    signsIn,       // 2xx: the account's own sign-in, read back
+    anything,      // judged by the steps that read it back
+    links,         // 2xx with no password in the reply (a login made elsewhere, linked)
+    refusedSaying, // anything but 2xx, with `text` in the reply
+    readsWithout,  // 2xx without `text` in the reply (what a refused step would have stored)
   };
   Must must;
   QString what;
   Json request; // {"method", "path", "token", "body"}
+  QString text = {};
 };
 // The faults of a trial's answer ({"steps": [{"status", "body"}, ...]}) against its steps.
 QStringList trialFaults(const std::vector<TrialStep> &steps, const Json &answer);
 
-// The principal's rows the trials below are tried on, read once a run: a pupil with no login and
-// the guardian its parent login is made for, the school's sections with their class teachers, its
-// exams and the papers read of them; and a sign-in of each account the trials name.
+// The principal's rows the trials below are tried on, read once a run: the school and its name, a
+// pupil with no login and the guardian its parent login is made for, the school's sections with
+// their class teachers, its exams and the papers read of them; and a sign-in of each account the
+// trials name.
 struct HeldRows {
   bool read = false;
   QString trouble; // what kept the rows from being read
-  QString school, student, guardian;
+  QString school, schoolName, student, guardian;
   Json guardianRow;
   std::vector<Json> sections, exams;
   Json plainStaff;                // a staff record with no login, as the principal reads it
@@ -85,11 +90,20 @@ struct HeldRows {
 // for all but the principal, a colleague's role made the accountants' and a login that opens the
 // accountants' office pages given a new password (the accountant's, or for the accountant's own
 // account the teacher's once the principal makes it an accountant), where the account does not
-// open those pages itself. The
+// open those pages itself; and, for an account whose grants open a page that admits a pupil
+// (as `routes` gives them) but no other page that raises a bill, another bill on a pupil refused
+// and not stored, and the admission fee of a pupil it admits raised once. The
 // exams are of the account's own class where it keeps one. Each is one trial of several steps,
 // answered and undone; the faults name each step that went through.
 QCoro::Task<std::optional<QStringList>> tryHeldChanges(ApiClient &principal, quint16 port, QString token, bool principalAccount,
-                                                       HeldRows &rows);
+                                                       HeldRows &rows, std::vector<RouteRow> routes);
+
+// A login the demo school's Members page makes, linked by the college on its own: the college's
+// reset and invite reset refused with the sentence naming the demo school, the demo school's
+// reset signing in, and its switch keeping the login out of the demo school alone until switched
+// on. `token` is the walking principal's: the demo school's, or the college's when `linking` (the
+// other side signs in within the trial). One trial, answered and undone.
+QCoro::Task<QStringList> tryLinkedLogin(ApiClient &principal, quint16 port, QString token, bool linking, HeldRows &rows);
 
 } // namespace kavrel::atlas
 
