@@ -420,10 +420,11 @@ TEST_F(AccountOwnersE2e, AddEmployeesLoginNamesItsRecordAndNoOtherLogin) {
       {"no account at all", Json("no-such-login"), 422, u"not one this school made for its staff"_s},
       {"a number", Json(42), 422, u"user_id must be text"_s},
   };
+  int n = 0;
   for (const auto &c : wrong) {
     SCOPED_TRACE(c.what);
     const Outcome refused = send("POST", u"/api/erp/staff"_s,
-                                 Json{{"employee_no", "LINK-2"}, {"first_name", "Other"}, {"designation", "Teacher"},
+                                 Json{{"employee_no", ss(u"LINK-2-"_s + QString::number(++n))}, {"first_name", "Other"}, {"designation", "Teacher"},
                                       {"user_id", c.userId}, {"profile", {{"role", "Teacher"}}}},
                                  office.school);
     EXPECT_EQ(refused.status, c.status);

@@ -1223,7 +1223,10 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
       send("PATCH", record, Json{{"designation", "Accountant"}});
       send("PATCH", record, Json{{"designation", "Vice Principal"}, {"employee_no", ss(tag + u"-LNK2"_s)}});
       const Held login = signInAs(mail("linked"), teacherLogin.password());
-      EXPECT_EQ(read(login.school, u"/api/erp/staff/me"_s)["id"], linked.body["id"]) << "the login made with it names no record";
+      if (statusOf(login.school, u"/api/erp/staff/me"_s) == 200)
+        EXPECT_EQ(read(login.school, u"/api/erp/staff/me"_s)["id"], linked.body["id"]);
+      else
+        ADD_FAILURE() << "the login made with the record names no record";
       ++linkedCount;
     }
     hand(mail("linked"), teacherLogin.password());
