@@ -37,8 +37,9 @@ const QStringList &staffMemberRoles();
 bool isMailAddress(const QString &text);
 
 // A new staff record may name as its login only a login of this school's staff (Add Employee's
-// "Enable login" makes one) that no other staff record of the school names, and whose office
-// pages, read from `record`, the sender holds itself. Anything else is refused with a sentence.
+// "Enable login" makes one, or links a teacher's login from another school) that no other staff
+// record of the school names, and whose office pages, read from `record`, the sender holds
+// itself. Anything else is refused with a sentence.
 void requireLoginToLink(Service &s, const Claims &who, const QString &userId, const StaffMatch &record);
 
 } // namespace kavrel::standin

@@ -385,7 +385,8 @@ TEST_F(AccountOwnersE2e, TheStaffEditKeepsWhatItsFormSends) {
 
 // Add Employee with "Create a login for this employee": the login it made is the record's, so it
 // opens its own staff record; a login that is not this school's staff login, or is another
-// record's already, is refused with a sentence and no record is made.
+// record's already, is refused with a sentence and no record is made. A teacher of two schools
+// keeps one login, with a record in each.
 TEST_F(AccountOwnersE2e, AddEmployeesLoginNamesItsRecordAndNoOtherLogin) {
   client->setToken(office.school);
   KavrelApi api(*client);
@@ -431,7 +432,29 @@ TEST_F(AccountOwnersE2e, AddEmployeesLoginNamesItsRecordAndNoOtherLogin) {
     EXPECT_TRUE(refused.detail().contains(c.says)) << refused.detail().toStdString();
   }
   EXPECT_EQ(total(), before) << "a refused record was stored";
-  EXPECT_EQ(read(signInAs(demoEmail("teacher"), demoPassword()).school, u"/api/erp/staff/me"_s)["first_name"], "Arjun");
+
+  // a teacher of two schools keeps one login: the other school's Add Employee links that login to
+  // its own record there, and the teacher's record here stays this school's
+  const Held green = signInAs(u"owner@greenvalley.example"_s, demoPassword());
+  const Json greenSchool = ApiClient::items(read(green.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"];
+  const Outcome joined = send("POST", u"/api/tenancy/schools/me/members"_s,
+                              Json{{"email", ss(demoEmail("teacher"))}, {"full_name", "Arjun Mehta"}, {"role", "teacher"}}, green.school);
+  ASSERT_EQ(joined.status, 200) << joined.body.dump();
+  EXPECT_TRUE(joined.password().isEmpty()) << "linking the login set a password";
+  const Outcome there = send("POST", u"/api/erp/staff"_s,
+                             Json{{"employee_no", "GV-T1"}, {"first_name", "Arjun"}, {"designation", "Teacher"},
+                                  {"user_id", joined.body["user_id"]}, {"profile", {{"role", "Teacher"}}}},
+                             green.school);
+  ASSERT_EQ(there.status, 200) << there.body.dump();
+  const Held teacher = signInAs(demoEmail("teacher"), demoPassword());
+  const auto recordIn = [&](const Json &schoolId) {
+    const QString token = qs(as(teacher.account, u"/api/tenancy/context/switch"_s,
+                                Json{{"school_id", schoolId}, {"role", "teacher"}})["access_token"]);
+    return read(token, u"/api/erp/staff/me"_s);
+  };
+  EXPECT_EQ(recordIn(greenSchool)["employee_no"], "GV-T1");
+  EXPECT_EQ(recordIn(ss(school))["first_name"], "Arjun");
+  EXPECT_NE(recordIn(ss(school))["employee_no"], "GV-T1");
 }
 
 } // namespace
