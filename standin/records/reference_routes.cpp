@@ -243,7 +243,7 @@ Reply updateStaffRecord(Service &s, const Request &r) {
   const QString designation = take("designation", u"Designation is required."_s);
   const QString code = take("employee_no", u"Employee code is required."_s);
   if (columns.empty() && profile == body.end() && status == body.end())
-    invalid(422, u"profile must be an object."_s, u"invalid_field"_s, Json{{"field", "profile"}});
+    invalid(422, u"Nothing to change: send the profile, the status or a field of the staff record."_s, u"missing_field"_s);
   if (!email.isEmpty() && !isMailAddress(email))
     invalid(422, u"Enter a valid email address."_s, u"invalid_field"_s, Json{{"field", "email"}});
   const std::optional<StaffMatch> stored = staffMatch(s, school, r.params[0]);
