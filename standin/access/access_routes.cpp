@@ -114,8 +114,7 @@ Reply createMember(Service &s, const Request &r) {
   requireSchoolPrincipal(s, r, school);
   const Json &body = requiredObject(r.body);
   const QString email = requiredText(body, "email").trimmed();
-  static const QRegularExpression mail(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-  if (!mail.match(email).hasMatch()) invalid(422, u"Enter a valid email."_s, u"invalid_field"_s, Json{{"field", "email"}});
+  if (!isMailAddress(email)) invalid(422, u"Enter a valid email."_s, u"invalid_field"_s, Json{{"field", "email"}});
   const QString name = body.contains("full_name") && body["full_name"].is_string() ? qstr(body["full_name"].get<std::string>()).trimmed() : QString();
   const QString role = requiredText(body, "role").trimmed();
   if (!kRoles.contains(role)) invalid(422, u"That role is not one a school member has."_s, u"invalid_field"_s, Json{{"field", "role"}});
@@ -191,8 +190,7 @@ const QString kNoStaffLogin = u"No member of staff of this school signs in with 
 
 QString memberEmail(const Json &body) {
   const QString email = requiredText(body, "email").trimmed();
-  static const QRegularExpression mail(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-  if (!mail.match(email).hasMatch()) invalid(422, u"Enter a valid email."_s, u"invalid_field"_s, Json{{"field", "email"}});
+  if (!isMailAddress(email)) invalid(422, u"Enter a valid email."_s, u"invalid_field"_s, Json{{"field", "email"}});
   return email;
 }
 
@@ -464,8 +462,7 @@ QString generatedStudentAddress(Service &s, const QString &school, const LoginSt
 QString studentLoginAddress(Service &s, const QString &school, const LoginStudent &st) {
   const Json mail = st.profile.value("email", Json());
   const QString given = mail.is_string() ? qstr(mail.get<std::string>()).trimmed() : QString();
-  static const QRegularExpression address(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
-  if (address.match(given).hasMatch()) return given;
+  if (isMailAddress(given)) return given;
   return generatedStudentAddress(s, school, st);
 }
 
@@ -603,6 +600,31 @@ void refuseTakenStudentAddress(const QString &address) {
 const QStringList &staffMemberRoles() {
   static const QStringList roles{u"teacher"_s, u"accountant"_s, u"hr"_s, u"staff"_s};
   return roles;
+}
+
+bool isMailAddress(const QString &text) {
+  static const QRegularExpression mail(u"^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"_s);
+  return mail.match(text).hasMatch();
+}
+
+void requireLoginToLink(Service &s, const Claims &who, const QString &userId, const StaffMatch &record) {
+  const QString school = *who.schoolId;
+  const auto held = staffMemberships(s, userId, school);
+  // a family's or a pupil's login, another school's, the principal's: none is this school's staff login
+  if (held.isEmpty() || holdsPrincipal(held))
+    invalid(422, u"That login is not one this school made for its staff, so no staff record names it. Use \"Create a "
+                 "login for this employee\" to make one. Nothing was saved."_s,
+            u"invalid_field"_s, Json{{"field", "user_id"}});
+  QSqlQuery named = s.db.run(u"SELECT first_name || COALESCE(' ' || last_name, ''), employee_no FROM staff "
+                             "WHERE school_id = ? AND user_id = ? LIMIT 1"_s,
+                             {school, userId});
+  if (named.next())
+    invalid(409, u"That login already signs in as "_s + named.value(0).toString() + u" ("_s + named.value(1).toString() +
+                     u"), so it is not linked to a second staff record. Nothing was saved."_s,
+            u"duplicate"_s, Json{{"field", "user_id"}});
+  requireOfficeWithinOwn(s, who, record,
+                         u"This employee's role or designation opens office pages your own access does not, so only the "
+                         "principal gives them a login. Nothing was saved."_s);
 }
 
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId) {

@@ -33,4 +33,13 @@ void endSchoolSessions(Service &s, const QString &userId, const QString &school)
 // The roles a school's member of staff holds (the principal's is set only by the principal's console).
 const QStringList &staffMemberRoles();
 
+// Whether the text has the shape of an e-mail address: something, "@", a domain with a dot.
+bool isMailAddress(const QString &text);
+
+// A new staff record may name as its login only a login of this school's staff (Add Employee's
+// "Enable login" makes one, or links a teacher's login from another school) that no other staff
+// record of the school names, and whose office pages, read from `record`, the sender holds
+// itself. Anything else is refused with a sentence.
+void requireLoginToLink(Service &s, const Claims &who, const QString &userId, const StaffMatch &record);
+
 } // namespace kavrel::standin

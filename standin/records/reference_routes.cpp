@@ -1,4 +1,5 @@
 // The school's reference lists: classes, sections, subjects, academic years, staff and students.
+#include "access/accounts.h"
 #include "college/college_desk.h"
 #include "service/list_query.h"
 #include "service/routes.h"
@@ -202,37 +203,78 @@ const QString kWiderRoleSentence =
     u"That role or designation opens office pages your own access does not, so only the principal gives it. "
     "Nothing was saved."_s;
 
-// The office changes a staff member's profile (the payroll part of it, among others); the
-// profile is taken whole, as sent.
+// One text of the record beside the profile, trimmed: none when the body leaves it out. A blank
+// or null one clears it, or is refused with `blank` where the record needs it.
+std::optional<QVariant> staffText(const Json &body, const char *key, const QString &blank = {}) {
+  if (!body.contains(key)) return std::nullopt;
+  const QString text = optionalText(body, key).value_or(QString()).trimmed();
+  if (text.size() > 200)
+    invalid(422, QString::fromLatin1(key) + u" is too long: at most 200 characters."_s, u"invalid_field"_s,
+            Json{{"field", key}});
+  if (!text.isEmpty()) return QVariant(text);
+  if (!blank.isEmpty()) invalid(422, blank, u"missing_field"_s, Json{{"field", key}});
+  return QVariant(QMetaType::fromType<QString>());
+}
+
+// The office changes a staff member's record: the edit form's name, e-mail, phone, employee code
+// and designation, the status, and the profile (the payroll part of it, among others), taken
+// whole as sent. Each is checked before anything is stored.
 Reply updateStaffRecord(Service &s, const Request &r) {
   requireHrOffice(s, r.who(), u"/staff"_s);
+  const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
   const auto profile = body.find("profile");
   const auto status = body.find("status");
-  // the staff roll's row actions change the status alone
-  const bool statusOnly = profile == body.end() && status != body.end();
-  if (!statusOnly && (profile == body.end() || !profile->is_object()))
+  if (profile != body.end() && !profile->is_object())
     invalid(422, u"profile must be an object."_s, u"invalid_field"_s, Json{{"field", "profile"}});
   if (status != body.end() && (!status->is_string() || (*status != "active" && *status != "inactive")))
     invalid(422, u"status must be active or inactive."_s, u"invalid_field"_s, Json{{"field", "status"}});
-  const std::optional<StaffMatch> stored = staffMatch(s, *r.who().schoolId, r.params[0]);
+  std::vector<std::pair<QString, QVariant>> columns;
+  const auto take = [&](const char *key, const QString &blank = {}) -> QString {
+    const std::optional<QVariant> value = staffText(body, key, blank);
+    if (!value) return {};
+    columns.emplace_back(QString::fromLatin1(key), *value);
+    return value->toString();
+  };
+  take("first_name", u"Name is required."_s);
+  take("last_name");
+  const QString email = take("email");
+  take("phone");
+  const QString designation = take("designation", u"Designation is required."_s);
+  const QString code = take("employee_no", u"Employee code is required."_s);
+  if (columns.empty() && profile == body.end() && status == body.end())
+    invalid(422, u"Nothing to change: send the profile, the status or a field of the staff record."_s, u"missing_field"_s);
+  if (!email.isEmpty() && !isMailAddress(email))
+    invalid(422, u"Enter a valid email address."_s, u"invalid_field"_s, Json{{"field", "email"}});
+  const std::optional<StaffMatch> stored = staffMatch(s, school, r.params[0]);
   if (!stored) fail(404, u"No such staff member."_s);
-  if (profile != body.end()) {
+  if (!code.isEmpty()) requireFreeEmployeeCode(s, school, code, r.params[0]);
+  if (profile != body.end() || !designation.isEmpty()) {
     // the role and designation decide the login's office pages: a change that opens one the
     // sender lacks is the principal's
     StaffMatch changed = *stored;
-    changed.profile = *profile;
-    if (const std::optional<QString> designation = optionalText(body, "designation"); designation && !designation->trimmed().isEmpty())
-      changed.designation = designation->trimmed();
+    if (profile != body.end()) changed.profile = *profile;
+    if (!designation.isEmpty()) changed.designation = designation;
     requireOfficeWithinOwn(s, r.who(), changed, kWiderRoleSentence, stored);
-    s.db.run(u"UPDATE staff SET profile = ? WHERE school_id = ? AND id = ?"_s,
-             {jsonText(*profile), *r.who().schoolId, r.params[0]});
   }
-  if (status != body.end())
-    s.db.run(u"UPDATE staff SET status = ? WHERE school_id = ? AND id = ?"_s,
-             {qstr(status->get<std::string>()), *r.who().schoolId, r.params[0]});
-  QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND id = ?"_s,
-                         {*r.who().schoolId, r.params[0]});
+  if (profile != body.end()) {
+    columns.emplace_back(u"profile"_s, jsonText(*profile));
+    // the column the reports filter on follows the profile's department, as the add form sets it
+    if (const auto department = profile->find("department"); department != profile->end() && department->is_string()) {
+      const QString text = qstr(department->get<std::string>()).trimmed();
+      columns.emplace_back(u"department"_s, text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text));
+    }
+  }
+  if (status != body.end()) columns.emplace_back(u"status"_s, qstr(status->get<std::string>()));
+  QStringList sets;
+  QVariantList binds;
+  for (const auto &[column, value] : columns) {
+    sets << column + u" = ?"_s;
+    binds << value;
+  }
+  binds << school << r.params[0];
+  s.db.run(u"UPDATE staff SET "_s + sets.join(u", "_s) + u" WHERE school_id = ? AND id = ?"_s, binds);
+  QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
   q.next();
   return {200, staffJson(q)};
 }
@@ -279,6 +321,12 @@ void addReferenceRoutes(Router &router, Service &s) {
   on("/api/erp/staff", staffReference);
   on("/api/erp/staff/me", myStaffRecord);
   on("/api/erp/students", studentsReference);
+}
+
+void requireFreeEmployeeCode(Service &s, const QString &school, const QString &code, const QString &except) {
+  if (s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND employee_no = ? AND id <> ?"_s, {school, code, except})
+          .toInt() > 0)
+    invalid(409, u"Employee code "_s + code + u" is already taken."_s, u"duplicate"_s, Json{{"field", "employee_no"}});
 }
 
 void addStaffRecordRoute(Router &router, Service &s) {

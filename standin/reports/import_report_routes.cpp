@@ -1,6 +1,7 @@
 // What the imports write that no other area serves (an employee added from a staff list), and
 // the payment transactions the receipt reports read: every successful payment of a window,
 // newest first, with its student and fee head.
+#include "access/accounts.h"
 #include "fees/fee_store.h"
 #include "service/db.h"
 #include "service/list_query.h"
@@ -48,17 +49,20 @@ Reply createStaff(Service &s, const Request &r) {
   const QString first = requiredText(body, "first_name").trimmed();
   if (code.isEmpty()) invalid(422, u"employee_no is required."_s, u"missing_field"_s, Json{{"field", "employee_no"}});
   if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
-  if (s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND employee_no = ?"_s, {school, code}).toInt() > 0)
-    invalid(409, u"Employee code "_s + code + u" is already taken."_s, u"duplicate"_s, Json{{"field", "employee_no"}});
+  requireFreeEmployeeCode(s, school, code);
   const Json profile = body.contains("profile") && body["profile"].is_object() ? body["profile"] : Json::object();
   const QString department = profile.contains("department") && profile["department"].is_string() ? qstr(profile["department"].get<std::string>()) : QString();
   const QString id = newId();
   const QString designation = optionalText(body, "designation").value_or(u"Teacher"_s);
-  s.db.run(u"INSERT INTO staff (id, school_id, employee_no, first_name, last_name, email, phone, designation, department, status, profile) "
-           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+  // Add Employee's "Enable login" names the login it has just made: the record becomes that login's
+  const QString userId = optionalText(body, "user_id").value_or(QString()).trimmed();
+  if (!userId.isEmpty()) requireLoginToLink(s, r.who(), userId, StaffMatch{id, designation, profile});
+  s.db.run(u"INSERT INTO staff (id, school_id, employee_no, first_name, last_name, email, phone, designation, department, status, "
+           "profile, user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
            {id, school, code, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "email")),
             nullable(optionalText(body, "phone")), designation, department.isEmpty() ? QVariant() : QVariant(department),
-            optionalText(body, "status").value_or(u"active"_s), jsonText(profile)});
+            optionalText(body, "status").value_or(u"active"_s), jsonText(profile),
+            userId.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(userId)});
   s.db.run(u"INSERT OR REPLACE INTO added_staff (school_id, user_id, staff_id) VALUES (?, ?, ?)"_s, {school, r.who().userId, id});
   return {201, Json{{"id", str(id)}, {"employee_no", str(code)}, {"first_name", str(first)}, {"designation", str(designation)}}};
 }

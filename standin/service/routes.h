@@ -338,6 +338,8 @@ struct StaffMatch {
   Json profile;
 };
 std::optional<StaffMatch> staffMatch(Service &s, const QString &school, const QString &staffId);
+// An employee code is the school's own: a second record with it is refused (409), `except` aside.
+void requireFreeEmployeeCode(Service &s, const QString &school, const QString &code, const QString &except = {});
 // The record a login's office comes from, if it has one.
 std::optional<StaffMatch> loginStaffMatch(Service &s, const QString &school, const QString &userId);
 // Only the principal's office gives a login office pages: a member of staff is refused (409, in

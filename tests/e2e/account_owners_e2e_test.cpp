@@ -282,3 +282,179 @@ TEST_F(AccountOwnersE2e, AStaffClerkHandsOnNoOfficePageItLacksAndThePrincipalSti
 }
 
 } // namespace
+
+namespace {
+
+// What the record's edit stores beside its profile, read back.
+Json recordFields(const Json &row) {
+  Json out = Json::object();
+  for (const char *key : {"first_name", "last_name", "email", "phone", "employee_no", "designation", "status", "profile"})
+    out[key] = row.value(key, Json());
+  return out;
+}
+
+// The staff edit form keeps what it sends: the name, e-mail, phone, employee code and designation
+// are read back as typed (on the roll too), the profile whole; a field of the wrong kind is refused
+// with its sentence and nothing of the edit is stored; and a designation that opens office pages a
+// clerk of the staff page lacks stays the principal's.
+TEST_F(AccountOwnersE2e, TheStaffEditKeepsWhatItsFormSends) {
+  const Outcome made = send("POST", u"/api/erp/staff"_s,
+                            Json{{"employee_no", "EDIT-1"}, {"first_name", "Meena"}, {"designation", "Teacher"},
+                                 {"profile", {{"role", "Teacher"}, {"bank", {{"ifsc", "SBIN0001234"}}}}}});
+  ASSERT_EQ(made.status, 200) << made.body.dump();
+  const QString id = qs(made.body["id"]);
+  const QString path = u"/api/erp/staff/"_s + id;
+  client->setToken(office.school);
+  KavrelApi api(*client);
+  const EntityForm *edit = entityFormFor(u"/staff/edit"_s);
+  ASSERT_NE(edit, nullptr);
+
+  Json values = staffEditPrefill(read(office.school, path));
+  values["fullName"] = "Meena  Devi   Rao";
+  values["email"] = " meena.rao@demo.kavrel.example ";
+  values["phone"] = "9876501234";
+  values["employeeId"] = "EDIT-2";
+  values["designation"] = "Librarian";
+  client->setToken(office.school);
+  EXPECT_TRUE(test::run(edit->submit(api, values)).startsWith(u"Staff updated"_s));
+  const Json row = read(office.school, path);
+  EXPECT_EQ(row["first_name"], "Meena");
+  EXPECT_EQ(row["last_name"], "Devi Rao");
+  EXPECT_EQ(row["email"], "meena.rao@demo.kavrel.example");
+  EXPECT_EQ(row["phone"], "9876501234");
+  EXPECT_EQ(row["employee_no"], "EDIT-2");
+  EXPECT_EQ(row["designation"], "Librarian");
+  EXPECT_EQ(row["profile"]["bank"]["ifsc"], "SBIN0001234") << "the profile is kept whole";
+  // the form opened again shows what was typed, and so does the roll
+  const Json again = staffEditPrefill(row);
+  EXPECT_EQ(again["fullName"], "Meena Devi Rao");
+  EXPECT_EQ(again["employeeId"], "EDIT-2");
+  bool listed = false;
+  for (const Json &r : ApiClient::items(read(office.school, u"/api/erp/staff?limit=200"_s)))
+    listed = listed || (r["id"] == ss(id) && r["employee_no"] == "EDIT-2" && r["last_name"] == "Devi Rao");
+  EXPECT_TRUE(listed);
+
+  // a one-word name and a cleared e-mail and phone
+  values["fullName"] = "Meena";
+  values["email"] = "";
+  values["phone"] = "";
+  client->setToken(office.school);
+  test::run(edit->submit(api, values));
+  const Json cleared = read(office.school, path);
+  EXPECT_TRUE(cleared["last_name"].is_null());
+  EXPECT_TRUE(cleared["email"].is_null());
+  EXPECT_TRUE(cleared["phone"].is_null());
+
+  // each wrong field is refused with its sentence; what came with it is not stored either
+  const QString takenCode = qs(read(signInAs(demoEmail("teacher"), demoPassword()).school, u"/api/erp/staff/me"_s)["employee_no"]);
+  const Json before = recordFields(read(office.school, path));
+  const struct {
+    const char *what;
+    Json body;
+    int status;
+    QString says;
+  } wrong[] = {
+      {"a blank name", Json{{"first_name", "  "}, {"phone", "9000000000"}}, 422, u"Name is required."_s},
+      {"an e-mail that is no address", Json{{"email", "meena at school"}, {"first_name", "Changed"}}, 422, u"valid email"_s},
+      {"another's employee code", Json{{"employee_no", ss(takenCode)}, {"first_name", "Changed"}}, 409, u"already taken"_s},
+      {"a designation that is no text", Json{{"designation", 5}, {"last_name", "Changed"}}, 422, u"designation must be text"_s},
+      {"a blank designation", Json{{"designation", ""}}, 422, u"Designation is required."_s},
+      {"a phone that is a list", Json{{"phone", Json::array({"9000000000"})}}, 422, u"phone must be text"_s},
+      {"a profile that is text", Json{{"first_name", "Changed"}, {"profile", "none"}}, 422, u"profile must be an object"_s},
+  };
+  for (const auto &c : wrong) {
+    SCOPED_TRACE(c.what);
+    const Outcome refused = send("PATCH", path, c.body, office.school);
+    EXPECT_EQ(refused.status, c.status);
+    EXPECT_TRUE(refused.detail().contains(c.says)) << refused.detail().toStdString();
+  }
+  EXPECT_EQ(recordFields(read(office.school, path)), before);
+
+  // a clerk of the staff page alone edits the record, but its move to the accountants' designation
+  // (which opens the fee office) is the principal's
+  const QString clerkStaff = qs(read(signInAs(demoEmail("accountant"), demoPassword()).school, u"/api/erp/staff/me"_s)["id"]);
+  giveOnePage(*client, office.school, clerkStaff, u"employee::/staff"_s);
+  const Held clerk = signInAs(demoEmail("accountant"), demoPassword());
+  EXPECT_EQ(send("PATCH", path, Json{{"first_name", "Meenakshi"}}, clerk.school).status, 200);
+  const Outcome moved = send("PATCH", path, Json{{"designation", "Accountant"}}, clerk.school);
+  EXPECT_EQ(moved.status, 409);
+  EXPECT_TRUE(moved.detail().contains(u"only the principal gives it"_s)) << moved.detail().toStdString();
+  EXPECT_EQ(read(office.school, path)["designation"], "Librarian");
+  EXPECT_EQ(read(office.school, path)["first_name"], "Meenakshi");
+}
+
+// Add Employee with "Create a login for this employee": the login it made is the record's, so it
+// opens its own staff record; a login that is not this school's staff login, or is another
+// record's already, is refused with a sentence and no record is made. A teacher of two schools
+// keeps one login, with a record in each.
+TEST_F(AccountOwnersE2e, AddEmployeesLoginNamesItsRecordAndNoOtherLogin) {
+  client->setToken(office.school);
+  KavrelApi api(*client);
+  const EntityForm *add = entityFormFor(u"/staff/add"_s);
+  ASSERT_NE(add, nullptr);
+  const Json values{{"fullName", "Kavya Iyer"},  {"phone", "9876512345"},        {"email", "kavya.iyer@demo.kavrel.example"},
+                    {"employeeId", "LINK-1"},   {"department", "Science"},      {"designation", "Teacher"},
+                    {"role", "Teacher"},        {"joiningDate", "2026-06-01"},  {"enableLogin", true}};
+  const QString text = test::run(add->submit(api, values));
+  ASSERT_TRUE(text.startsWith(u"Employee added — sign-in kavya.iyer@demo.kavrel.example, password "_s)) << text.toStdString();
+  const Held kavya = signInAs(u"kavya.iyer@demo.kavrel.example"_s, text.section(u"password "_s, 1).section(u' ', 0, 0));
+  ASSERT_FALSE(kavya.school.isEmpty());
+  const Json own = read(kavya.school, u"/api/erp/staff/me"_s);
+  EXPECT_EQ(own["employee_no"], "LINK-1");
+  EXPECT_EQ(own["first_name"], "Kavya");
+
+  const auto userOf = [&](const QString &email) { return read(signInAs(email, demoPassword()).account, u"/api/auth/me"_s)["id"]; };
+  const auto total = [&] { return read(office.school, u"/api/erp/staff?limit=1"_s)["meta"]["total"]; };
+  const Json before = total();
+  const struct {
+    const char *what;
+    Json userId;
+    int status;
+    QString says;
+  } wrong[] = {
+      {"a login another record names", userOf(demoEmail("teacher")), 409, u"already signs in as"_s},
+      {"the login just linked", own["user_id"], 409, u"already signs in as Kavya Iyer (LINK-1)"_s},
+      {"a parent's login", userOf(demoEmail("parent")), 422, u"not one this school made for its staff"_s},
+      {"the principal's login", userOf(demoEmail("principal")), 422, u"not one this school made for its staff"_s},
+      {"another school's owner", userOf(u"owner@greenvalley.example"_s), 422, u"not one this school made for its staff"_s},
+      {"the platform's own account", userOf(u"superadmin@demo.kavrel.example"_s), 422, u"not one this school made"_s},
+      {"no account at all", Json("no-such-login"), 422, u"not one this school made for its staff"_s},
+      {"a number", Json(42), 422, u"user_id must be text"_s},
+  };
+  int n = 0;
+  for (const auto &c : wrong) {
+    SCOPED_TRACE(c.what);
+    const Outcome refused = send("POST", u"/api/erp/staff"_s,
+                                 Json{{"employee_no", ss(u"LINK-2-"_s + QString::number(++n))}, {"first_name", "Other"}, {"designation", "Teacher"},
+                                      {"user_id", c.userId}, {"profile", {{"role", "Teacher"}}}},
+                                 office.school);
+    EXPECT_EQ(refused.status, c.status);
+    EXPECT_TRUE(refused.detail().contains(c.says)) << refused.detail().toStdString();
+  }
+  EXPECT_EQ(total(), before) << "a refused record was stored";
+
+  // a teacher of two schools keeps one login: the other school's Add Employee links that login to
+  // its own record there, and the teacher's record here stays this school's
+  const Held green = signInAs(u"owner@greenvalley.example"_s, demoPassword());
+  const Json greenSchool = ApiClient::items(read(green.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"];
+  const Outcome joined = send("POST", u"/api/tenancy/schools/me/members"_s,
+                              Json{{"email", ss(demoEmail("teacher"))}, {"full_name", "Arjun Mehta"}, {"role", "teacher"}}, green.school);
+  ASSERT_EQ(joined.status, 200) << joined.body.dump();
+  EXPECT_TRUE(joined.password().isEmpty()) << "linking the login set a password";
+  const Outcome there = send("POST", u"/api/erp/staff"_s,
+                             Json{{"employee_no", "GV-T1"}, {"first_name", "Arjun"}, {"designation", "Teacher"},
+                                  {"user_id", joined.body["user_id"]}, {"profile", {{"role", "Teacher"}}}},
+                             green.school);
+  ASSERT_EQ(there.status, 200) << there.body.dump();
+  const Held teacher = signInAs(demoEmail("teacher"), demoPassword());
+  const auto recordIn = [&](const Json &schoolId) {
+    const QString token = qs(as(teacher.account, u"/api/tenancy/context/switch"_s,
+                                Json{{"school_id", schoolId}, {"role", "teacher"}})["access_token"]);
+    return read(token, u"/api/erp/staff/me"_s);
+  };
+  EXPECT_EQ(recordIn(greenSchool)["employee_no"], "GV-T1");
+  EXPECT_EQ(recordIn(ss(school))["first_name"], "Arjun");
+  EXPECT_NE(recordIn(ss(school))["employee_no"], "GV-T1");
+}
+
+} // namespace

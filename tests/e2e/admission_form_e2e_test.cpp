@@ -5,6 +5,7 @@
 #include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
+#include "e2e/window_stack.h"
 #include "features/admissions/admission_form_screen.h"
 #include "features/common/date_control.h"
 #include "features/common/kv_picker.h"
@@ -47,25 +48,6 @@ AdmissionFormScreen *openForm() {
     if (auto *f = qobject_cast<AdmissionFormScreen *>(w)) return f;
   return nullptr;
 }
-
-// Pages shown in the window as the shell's stack shows them; going back asks the page first, as
-// the shell does, then deletes it.
-struct WindowStack : Navigator {
-  QWidget *window = nullptr;
-  void push(QWidget *page) override {
-    page->setParent(window);
-    page->resize(window->size());
-    page->show();
-  }
-  bool canPop(const QWidget *) const override { return true; }
-  void pop(QWidget *w) override {
-    for (QWidget *at = w; at && at != window; at = at->parentWidget())
-      if (auto *handler = dynamic_cast<BackHandler *>(at); handler && handler->handleBack()) return;
-    w->hide();
-    w->deleteLater();
-  }
-  void popToRoot() override {}
-};
 
 class AdmissionFormE2e : public SignedInTest {
 protected:

@@ -6,11 +6,13 @@
 #include "core/values/field_read.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
+#include "e2e/window_stack.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
+#include "features/common/tap_frame.h"
 #include "features/hr/approve_leave_screen.h"
 #include "features/hr/assign_structure_screen.h"
 #include "features/hr/student_leave_screen.h"
@@ -19,6 +21,8 @@
 #include "features/hr/salary_rules.h"
 #include "features/hr/salary_screens.h"
 #include "features/hr/staff_leave_screens.h"
+#include "features/settings/entity_form_screen.h"
+#include "features/settings/register_settings.h"
 #include "support/fake_plugins.h"
 #include "support/rebased_transport.h"
 #include "support/run_task.h"
@@ -66,6 +70,7 @@ protected:
     return out;
   }
   test::FakePlugins fakes;
+  WindowStack stack; // the pages a test pushes, in the window
 };
 
 } // namespace
@@ -199,6 +204,47 @@ TEST_F(HrE2e, AStructureAssignedToAnEmployeeShowsInTheAssignedList) {
   ASSERT_TRUE(waitUntil([&] { return !screen->busy(); }));
   ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(name + u" · Teaching staff"_s); }));
   EXPECT_TRUE(screen->ticked().isEmpty());
+}
+
+// The console's edit of an employee keeps what was typed: the roll read again finds the record by
+// its new name, with the new employee code, phone and e-mail.
+TEST_F(HrE2e, TheConsolesEditShowsOnTheRollWhatWasTyped) {
+  settings::registerSettingsScreens(); // the app's own edit form, as the app registers it at start
+  stack.window = &window;
+  scope->navigator = &stack;
+  auto *console = new HrConsoleScreen(&window);
+  console->resize(1280, 800);
+  console->show();
+  const auto overview = [&] { return qobject_cast<HrOverview *>(console->currentTab()); };
+  const auto ready = [&] { return overview() && overview()->state() == LoadingScreen::State::filled && !overview()->busy(); };
+  ASSERT_TRUE(waitUntil(ready));
+  ASSERT_FALSE(overview()->visible().empty());
+  const QString id = overview()->visible().front().id;
+  auto *row = overview()->findChild<TapFrame *>(u"employeeRow"_s);
+  ASSERT_TRUE(row);
+  row->tap();
+  settings::EntityFormScreen *form = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    form = window.findChild<settings::EntityFormScreen *>();
+    return form != nullptr;
+  }));
+  form->set(u"fullName"_s, "Ravi  Kumar   Nair");
+  form->set(u"employeeId"_s, "HR-EDIT-1");
+  form->set(u"phone"_s, "9811122233");
+  form->set(u"email"_s, "ravi.nair@demo.kavrel.example");
+  test::run(form->submit());
+  ASSERT_FALSE(form->error()) << form->error()->toStdString();
+  EXPECT_TRUE(lastSnack().startsWith(u"Staff updated"_s)) << lastSnack().toStdString();
+
+  // the form closes, and the console reads the roll again
+  ASSERT_TRUE(waitUntil([&] { return !window.findChild<settings::EntityFormScreen *>() && ready(); }));
+  overview()->setQuery(u"Ravi Kumar Nair"_s);
+  ASSERT_EQ(overview()->visible().size(), 1u);
+  const StaffRecord edited = overview()->visible().front();
+  EXPECT_EQ(edited.id, id);
+  EXPECT_EQ(edited.employeeNo, u"HR-EDIT-1"_s);
+  EXPECT_EQ(edited.phone.value_or(QString()), u"9811122233"_s);
+  EXPECT_EQ(edited.email.value_or(QString()), u"ravi.nair@demo.kavrel.example"_s);
 }
 
 // A parent's leave request for the child goes to the class teacher and shows first among the

@@ -1071,8 +1071,8 @@ INSTANTIATE_TEST_SUITE_P(Members, KindTakeovers, ::testing::ValuesIn(std::begin(
 // given whole, a fee page alone, the staff office with the fees, the demo accountant and the
 // members the Members page adds. Each edits a colleague's role, moves one to a fuller
 // designation, makes first logins, resets a colleague given Billing, adds an employee with a
-// login and edits its own record; every login it was handed is read through office-access and
-// tried with a payment, a refund and a grant write.
+// login (a fuller one, and a teacher it then moves) and edits its own record; every login it was
+// handed is read through office-access and tried with a payment, a refund and a grant write.
 class HandedLogins : public AccountRoutesTest {
 protected:
   struct Sender {
@@ -1153,6 +1153,7 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
   };
   int n = 0;
   int handedCount = 0;
+  int linkedCount = 0;
   for (const Sender &kind : senders) {
     SCOPED_TRACE(kind.name);
     const QString tag = u"k"_s + QString::number(++n);
@@ -1209,6 +1210,26 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
               {"user_id", member.body.value("user_id", Json())},
               {"profile", {{"role", "Accountant"}, {"loginEmail", ss(mail("added"))}, {"enableLogin", true}}}});
     hand(mail("added"), newPassword(mail("added"), "accountant"));
+    // Add Employee with a login as a teacher: the record is that login's, and the sender's later
+    // moves of it to the accountants' designation or an "Admin" one leave it where it was
+    const Outcome teacherLogin = send("POST", u"/api/tenancy/schools/me/members"_s,
+                                      Json{{"email", ss(mail("linked"))}, {"full_name", "Linked"}, {"role", "teacher"}});
+    const Outcome linked = send("POST", u"/api/erp/staff"_s,
+                                Json{{"employee_no", ss(tag + u"-LNK"_s)}, {"first_name", "Linked"}, {"email", ss(mail("linked"))},
+                                     {"designation", "Teacher"}, {"user_id", teacherLogin.body.value("user_id", Json())},
+                                     {"profile", {{"role", "Teacher"}, {"loginEmail", ss(mail("linked"))}, {"enableLogin", true}}}});
+    if (linked.status == 200) {
+      const QString record = u"/api/erp/staff/"_s + qs(linked.body["id"]);
+      send("PATCH", record, Json{{"designation", "Accountant"}});
+      send("PATCH", record, Json{{"designation", "Vice Principal"}, {"employee_no", ss(tag + u"-LNK2"_s)}});
+      const Held login = signInAs(mail("linked"), teacherLogin.password());
+      if (statusOf(login.school, u"/api/erp/staff/me"_s) == 200)
+        EXPECT_EQ(read(login.school, u"/api/erp/staff/me"_s)["id"], linked.body["id"]);
+      else
+        ADD_FAILURE() << "the login made with the record names no record";
+      ++linkedCount;
+    }
+    hand(mail("linked"), teacherLogin.password());
     // its own record edited to an "Admin" role: what its own login opens stays as given
     if (kind.how != MemberKind::added) {
       send("PATCH", u"/api/erp/staff/"_s + accountantStaff, Json{{"profile", {{"role", "Vice Principal"}}}});
@@ -1235,6 +1256,7 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
   }
   // the sweep reached the doors: some senders were handed logins that stay within their own
   EXPECT_GT(handedCount, 0);
+  EXPECT_GT(linkedCount, 0);
 }
 
 } // namespace
