@@ -1559,6 +1559,30 @@ private:
     return nullptr;
   }
 
+  // Each round "+" of `root` pressed: the dialog it opens checked, the page it opens filled and
+  // its main button pressed.
+  void pressAddButtons(KavrelApp &app, AppShell *shell, const QString &folder, const QString &name, const QPointer<QWidget> &root) {
+    QList<QPointer<PlatformAddButton>> adds;
+    for (PlatformAddButton *b : root->findChildren<PlatformAddButton *>())
+      if (b->isVisibleTo(root) && b->window() == root->window() && b->isEnabled()) adds << b;
+    for (const QPointer<PlatformAddButton> &add : adds) {
+      if (!root || !add) break;
+      ++pressed_;
+      const QList<QPointer<QWidget>> before = windowsNow(app);
+      const int depth = shell ? shell->depth() : 0;
+      const auto look = [&](QWidget *window) {
+        checkWindow(app, folder, name + u"-add"_s, QSize(1280, 800), window, u"at 1280 wide: "_s);
+        closeAgain(app, shell, before, depth);
+      };
+      const Pressed got = pressWith(app, shell, [add] { if (add) add->click(); }, look);
+      if (got.window) look(got.window);
+      else {
+        if (trials_ && got.pushed && shell) pressPageMain(app, shell, shell->shownPage());
+        closeAgain(app, shell, before, depth);
+      }
+    }
+  }
+
   // Whether `b` sits on a row of a list of `root`: a tile, a tapped row or a platform row.
   static bool inRow(const QWidget *b, const QWidget *root) {
     for (const QWidget *p = b->parentWidget(); p && p != root; p = p->parentWidget())
@@ -1728,6 +1752,8 @@ private:
         if (!button || !button->isVisibleTo(root) || !button->isEnabled()) continue;
         pressOne(button, label, size, at);
       }
+      // the round "+" of a list is no push button: pressed as a tap, and the form it opens filled
+      if (size.width() == 1280 && root) pressAddButtons(app, shell, folder, name, root);
     }
     atlas::RefusalLog::holdWrites(false);
     app.resize(QSize(1280, 800));
@@ -1934,6 +1960,8 @@ private:
   bool pressPageMain(KavrelApp &app, AppShell *shell, QPointer<QWidget> page) {
     settle(page);
     if (!page) return false;
+    // the same form opened again (a row's edit page on the next row) was sent the first time
+    if (const QPointer<QAbstractButton> main = pageMain(page); main && filledBefore(page, main)) return true;
     fillForm(app, shell, page);
     if (!page) return false;
     const QPointer<QAbstractButton> main = pageMain(page);
@@ -1994,6 +2022,8 @@ private:
     if (!main) return;
     const QString label = labelOf(main);
     const QString what = formName(form, label);
+    QElapsedTimer took;
+    took.start();
     atlas::RefusalLog::watchWrites(true);
     clearLastSnack();
     answeringMain(app, shell, main);
@@ -2024,6 +2054,8 @@ private:
                               again.path.section(u'?', 0, 0) + u" again, and "_s + *copy);
     }
     atlas::RefusalLog::watchWrites(false);
+    if (took.elapsed() > 3'000)
+      QTextStream(stderr) << "slow: \"" << label << "\" of " << what << ", filled, took " << took.elapsed() << " ms" << Qt::endl;
   }
   // The name a filled form's faults go under: the picture it was opened from and its title.
   QString formName(const QPointer<QWidget> &form, const QString &label) const {
@@ -2178,11 +2210,28 @@ private:
   // A trial run makes the choices a dialog's main button needs (a class, a route) and presses it
   // again, once there were any to make.
   void chooseAndSave(KavrelApp &app, AppShell *shell, const QPointer<QWidget> &window) {
-    if (!trials_ || !window || !window->isVisible() || fillForm(app, shell, window) == 0 || !window || !window->isVisible()) return;
+    if (!trials_ || !window || !window->isVisible()) return;
+    if (const QPushButton *main = atlas::mainButton(window); !main || leftAlone(main, labelOf(main)) || filledBefore(window, main)) return;
+    if (fillForm(app, shell, window) == 0 || !window || !window->isVisible()) return;
     QPushButton *main = atlas::mainButton(window);
     if (!main || leftAlone(main, labelOf(main))) return;
     ++pressed_;
     pressFilled(app, shell, window, main);
+  }
+  // Whether a form of this kind (its class, name, main button and fields) was filled and sent
+  // on this screen already: a row's dialog is the same form on each row.
+  bool filledBefore(const QPointer<QWidget> &form, const QAbstractButton *main) {
+    if (!form || !main) return false;
+    int fields = 0;
+    for (const QWidget *w : form->findChildren<QWidget *>())
+      if ((qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const DateControl *>(w)) && w->isVisibleTo(form))
+        ++fields;
+    const QString kind = lastShot_ + u'|' + QString::fromLatin1(form->metaObject()->className()) + u'|' + form->objectName() + u'|' +
+                         labelOf(main) + u'|' + QString::number(fields);
+    if (filledForms_.contains(kind)) return true;
+    filledForms_.insert(kind);
+    return false;
   }
 
   // Scrolls each page that holds `button` as a user scrolls down to it: the button shows at the
@@ -2301,6 +2350,7 @@ private:
   atlas::Allowed linked_; // routes reached by a link of another screen
   QStringList rendered_;
   QSet<QString> troubled_; // what failed, allowed or not
+  QSet<QString> filledForms_; // the kinds of form filled and sent, by screen
   QSet<QString> formFaults_;  // a filled form's faults, one of each kind a form
   QSet<QString> pushedForms_; // the pages a button opened whose main button was pressed filled
   QHash<QString, QStringList> sharedWith_; // a screen drawn for another account too: its names there
