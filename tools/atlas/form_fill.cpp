@@ -153,6 +153,8 @@ QString typedValue(const QLineEdit *line, FieldKind kind, int serial) {
   QString wanted = plainValue(kind, hints, serial);
   if (kind == FieldKind::money || kind == FieldKind::number || kind == FieldKind::year)
     if (const std::optional<QString> held = inRange(line, wanted.toDouble())) wanted = *held;
+  // words are cut to what the field holds, as typing stops there
+  if (kind == FieldKind::text || kind == FieldKind::personName) wanted = wanted.left(line->maxLength()).trimmed();
   if (accepts(line, wanted)) return wanted;
   // what the validator or mask asks for is not the kind its caption suggests: the first of the
   // other kinds' values it accepts
