@@ -194,6 +194,11 @@ TEST(FormFill, AWriteOnTheRowAnEarlierOneMadeIsAChain) {
                              write("PUT", u"/api/sections/s1"_s, 404, R"({"class_teacher_id":"3e300e16-796e"})")}));
   EXPECT_FALSE(chainedOnRows({write("POST", u"/api/exams"_s, 422, "{}", made), write("POST", u"/api/exams/3e300e16-796e/results"_s, 404)}));
   EXPECT_FALSE(chainedOnRows({write("POST", u"/api/exams"_s, 201, "{}", made), write("POST", u"/api/other"_s, 201)}));
+  // an order the first made, named in the next one's body; the invoice both name is no row made
+  EXPECT_TRUE(chainedOnRows({write("POST", u"/api/invoices/inv-00000001/order"_s, 201, "{}", R"({"order_id":"order-1234","invoice_id":"inv-00000001"})"),
+                             write("POST", u"/api/invoices/inv-00000001/verify"_s, 422, R"({"order_id":"order-1234"})")}));
+  EXPECT_FALSE(chainedOnRows({write("POST", u"/api/invoices/inv-00000001/order"_s, 201, "{}", R"({"invoice_id":"inv-00000001"})"),
+                              write("POST", u"/api/invoices/inv-00000001/verify"_s, 422, "{}")}));
 }
 
 } // namespace

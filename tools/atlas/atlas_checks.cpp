@@ -264,7 +264,8 @@ struct KindWords {
 };
 constexpr KindWords kindWords[] = {{u"dates as digits", FaultKind::dates}, {u"status words", FaultKind::codes},
                                    {u"one list page", FaultKind::scroll},  {u"unreachable", FaultKind::unreached},
-                                   {u"unmended", FaultKind::layout},       {u"at times", std::nullopt}};
+                                   {u"unmended", FaultKind::layout},       {u"its own", FaultKind::form},
+                                   {u"at times", std::nullopt}};
 
 QString keyOf(const QString &what, const char16_t *words) { return what + u' ' + QString::fromUtf16(words); }
 

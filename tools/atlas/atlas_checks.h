@@ -68,13 +68,15 @@ enum class FaultKind {
   scroll,    // a list scrolling inside the page: two vertical scroll bars
   unreached, // a route no hub, rail or link of its role reaches
   layout,    // a widget past the edge, a text cut, a primary button out of reach
+  form,      // a filled form's presses: a failure said after a write landed, a second copy made
   other,     // failure and empty states, loading that never settles, Qt's warnings, …
 };
 
 // Screens allowed to fail for now, each with the reason: lines "folder/name reason…", where
 // folder/name is the picture's name without its width; blank lines and "#" lines are skipped.
 // A list read `byKind` has reasons "kind: why", the kind one of "dates as digits", "status
-// words", "one list page", "unreachable", "unmended" (a layout fault not yet put right) or "at
+// words", "one list page", "unreachable", "unmended" (a layout fault not yet put right), "its own" (a
+// filled form's second press that its own rule makes a second row) or "at
 // times" (a failure from outside, any kind, that a passing run does not make stale); a screen
 // may have one entry of each kind, and each entry counts as used on its own.
 class Allowed {

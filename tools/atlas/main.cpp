@@ -2033,7 +2033,7 @@ private:
     // so the press is sent again as one trial for what the service would have answered it
     const std::vector<atlas::SentWrite> first = atlas::chainedOnRows(sent) ? awaitValue(atlas::asOneTrial(port_, sent)) : sent;
     const auto once = [&](const QString &kind, const QString &line) {
-      if (!formFaults_.contains(what + u'|' + kind)) fail(what, line);
+      if (!formFaults_.contains(what + u'|' + kind)) fail(what, line, atlas::FaultKind::form);
       formFaults_.insert(what + u'|' + kind);
     };
     const bool landedClean = std::equal(sent.begin(), sent.end(), first.begin(), first.end(),

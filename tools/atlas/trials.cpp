@@ -593,17 +593,27 @@ std::optional<Json> bodyOf(const SentWrite &w) {
   return body;
 }
 
-QString madeId(const SentWrite &w) {
-  if (!w.landed()) return {};
+// The rows a landed write made, by its reply: each id ("id", "order_id"…) it answered that
+// the write did not name itself, with its key.
+std::vector<std::pair<QString, QString>> madeIds(const SentWrite &w) {
+  std::vector<std::pair<QString, QString>> out;
+  if (!w.landed()) return out;
   const Json reply = Json::parse(w.reply.toStdString(), nullptr, false);
-  return reply.is_discarded() || !reply.is_object() ? QString() : idText(reply.value("id", Json()));
+  if (reply.is_discarded() || !reply.is_object()) return out;
+  for (const auto &[key, value] : reply.items()) {
+    const QString name = QString::fromStdString(key);
+    if (name != u"id" && !name.endsWith(u"_id")) continue;
+    const QString id = idText(value);
+    if (id.size() >= 8 && !w.path.contains(id) && !QString::fromUtf8(w.body).contains(id)) out.push_back({name, id});
+  }
+  return out;
 }
 
 } // namespace
 
 bool chainedOnRows(const std::vector<SentWrite> &writes) {
   for (size_t i = 0; i < writes.size(); ++i)
-    if (const QString id = madeId(writes[i]); id.size() >= 8)
+    for (const auto &[key, id] : madeIds(writes[i]))
       for (size_t j = i + 1; j < writes.size(); ++j)
         if (writes[j].path.contains(id) || QString::fromUtf8(writes[j].body).contains(id)) return true;
   return false;
@@ -625,7 +635,7 @@ QCoro::Task<std::vector<SentWrite>> asOneTrial(quint16 port, std::vector<SentWri
     const Json named = Json::parse(text.toStdString(), nullptr, false);
     steps.push_back({TrialStep::Must::anything, QString(),
                      stepOf(writes[i].method.constData(), path, QString::fromLatin1(writes[i].token), named)});
-    if (const QString id = madeId(writes[i]); id.size() >= 8) made.push_back({id, u"{{"_s + QString::number(i) + u".id}}"_s});
+    for (const auto &[key, id] : madeIds(writes[i])) made.push_back({id, u"{{"_s + QString::number(i) + u"."_s + key + u"}}"_s});
   }
   auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
   try {
