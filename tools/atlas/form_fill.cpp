@@ -4,12 +4,15 @@
 #include "core/values/clock.h"
 #include "features/common/date_control.h"
 #include "features/common/date_pick.h"
+#include "features/common/kv_controls.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QDoubleValidator>
+#include <QHash>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -26,8 +29,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
+// Each pattern compiled once: a page has many fields, and each is asked of many patterns.
 bool has(const QString &hints, const char16_t *pattern) {
-  return QRegularExpression(QString::fromUtf16(pattern), QRegularExpression::CaseInsensitiveOption).match(hints).hasMatch();
+  static QHash<const char16_t *, QRegularExpression> compiled;
+  auto it = compiled.find(pattern);
+  if (it == compiled.end())
+    it = compiled.insert(pattern, QRegularExpression(QString::fromUtf16(pattern), QRegularExpression::CaseInsensitiveOption));
+  return it->match(hints).hasMatch();
 }
 
 // The day a text field of dates is given, written as its placeholder shows.
@@ -92,9 +100,13 @@ std::optional<QString> inRange(const QLineEdit *line, double wanted) {
 
 bool searching(const QString &hints) { return has(hints, u"search|filter|\\bfind\\b"); }
 
-// The caption, placeholder and names a field is known by.
-QString hintsOf(const QWidget *field, const QWidget *root) {
-  QStringList out{fieldCaption(field, root), field->accessibleName(), field->objectName(), field->toolTip()};
+// The caption, placeholder and names a field is known by; `captions` holds the labels' buddies.
+QString hintsOf(const QWidget *field, const QHash<const QWidget *, QString> &captions) {
+  QString caption;
+  if (const auto *holder = qobject_cast<const FieldLabel *>(field->parentWidget()); holder && holder->child() == field)
+    caption = holder->caption();
+  else caption = captions.value(field);
+  QStringList out{caption, field->accessibleName(), field->objectName(), field->toolTip()};
   if (const auto *line = qobject_cast<const QLineEdit *>(field)) out << line->placeholderText();
   if (const auto *plain = qobject_cast<const QPlainTextEdit *>(field)) out << plain->placeholderText();
   if (const auto *rich = qobject_cast<const QTextEdit *>(field)) out << rich->placeholderText();
@@ -169,6 +181,9 @@ int fillFields(QWidget *root) {
   static int serial = 0;
   int filled = 0;
   const QPointer<QWidget> alive(root);
+  QHash<const QWidget *, QString> captions;
+  for (const QLabel *label : root->findChildren<QLabel *>())
+    if (label->buddy() && label->isVisibleTo(root)) captions.insert(label->buddy(), label->text());
   for (const QPointer<QWidget> w : root->findChildren<QWidget *>()) {
     if (!alive) break;
     if (!w || !writable(w, root)) continue;
@@ -176,7 +191,7 @@ int fillFields(QWidget *root) {
       if (line->isReadOnly() || !line->text().isEmpty()) continue;
       // the line of a drop-down or a number field is theirs
       if (qobject_cast<QComboBox *>(line->parentWidget()) || qobject_cast<QAbstractSpinBox *>(line->parentWidget())) continue;
-      const QString hints = hintsOf(line, root);
+      const QString hints = hintsOf(line, captions);
       if (searching(hints)) continue;
       const QString value = typedValue(line, fieldKind(line, hints), ++serial);
       line->setText(value);
@@ -184,11 +199,11 @@ int fillFields(QWidget *root) {
       if (line) Q_EMIT line->editingFinished();
       ++filled;
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(w.data())) {
-      if (plain->isReadOnly() || !plain->toPlainText().isEmpty() || searching(hintsOf(plain, root))) continue;
+      if (plain->isReadOnly() || !plain->toPlainText().isEmpty() || searching(hintsOf(plain, captions))) continue;
       plain->setPlainText(u"Walk check: a few words, as a user writes them."_s);
       ++filled;
     } else if (auto *rich = qobject_cast<QTextEdit *>(w.data())) {
-      if (rich->isReadOnly() || !rich->toPlainText().isEmpty() || searching(hintsOf(rich, root))) continue;
+      if (rich->isReadOnly() || !rich->toPlainText().isEmpty() || searching(hintsOf(rich, captions))) continue;
       rich->setPlainText(u"Walk check: a few words, as a user writes them."_s);
       ++filled;
     } else if (auto *spin = qobject_cast<QSpinBox *>(w.data())) {

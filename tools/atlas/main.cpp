@@ -16,8 +16,10 @@
 // button out of reach, black corners. With --trials the writes are sent marked as trials, which
 // the stand-in answers and undoes; each menu entry of a screen's buttons is chosen, rows of each
 // kind are tapped and every action they offer pressed, a file picker hands over a small fixture,
-// and a page's or dialog's unchosen drop-downs take their first choice before its main button is
-// pressed again; with --probe (and --trials) each account then tries every write of a page its
+// and a page's or dialog's unchosen drop-downs take their first choice and its empty fields a
+// value of their kind (form_fill.h) before its main button is pressed again: a form that then
+// says it failed once a write of it landed, or that stays open and makes a second row on a
+// second press, fails the run; with --probe (and --trials) each account then tries every write of a page its
 // pages did not send, and every school account what the service holds for everyone: an account
 // that signs in elsewhere changed through the school's office, a published or marked paper's
 // maxima moved.
@@ -1559,6 +1561,16 @@ private:
     return nullptr;
   }
 
+  // Whether a button's label opens a form that makes or sends a record ("New Admission", "Add
+  // Employee", "+"), not a page of the module to read (a hub's tile, a "View all").
+  static bool makesARecord(const QString &label) {
+    static const QRegularExpression verbs(
+        u"^(\\+|add|new|create|apply|record|schedule|compose|write|raise|issue|register|enrol|admit|upload|book|request|"
+        "give|assign|post|submit|file|log|mark|enter|collect|award|plan)\\b"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return verbs.match(label.trimmed()).hasMatch();
+  }
+
   // Each round "+" of `root` pressed: the dialog it opens checked, the page it opens filled and
   // its main button pressed.
   void pressAddButtons(KavrelApp &app, AppShell *shell, const QString &folder, const QString &name, const QPointer<QWidget> &root) {
@@ -1727,7 +1739,7 @@ private:
         if (mainOfPage && !got.pushed && !got.blocked && root && button)
           checkPageErrorState(app, folder, name + u"-"_s + slug(label).mid(1) + u"-error"_s, size, root, button, label, inSight, at);
         // a form the button opens as a page (New Admission, Add Employee) is filled and sent
-        if (trials_ && got.pushed && size.width() == 1280 && shell && !pushedForms_.contains(folder + u"/"_s + label)) {
+        if (trials_ && got.pushed && size.width() == 1280 && shell && makesARecord(label) && !pushedForms_.contains(folder + u"/"_s + label)) {
           pushedForms_.insert(folder + u"/"_s + label);
           ++pressed_;
           pressPageMain(app, shell, shell->shownPage());
@@ -1977,14 +1989,12 @@ private:
     if (!trials_ || !form) return 0;
     int given = makeChoices(form);
     if (!form) return given;
-    given += atlas::fillFields(form);
-    if (!form) return given;
-    given += attachFiles(app, shell, form);
-    if (!form) return given;
+    const int typed = atlas::fillFields(form) + (form ? attachFiles(app, shell, form) : 0);
+    if (!form || typed == 0) return given;
     settle(form);
     // a field given may bring the next choice (a class, then its pupils)
     if (form) given += makeChoices(form);
-    return given;
+    return given + typed;
   }
 
   // Each button of `form` that picks a file (a photo, a document, an attachment), pressed once:
@@ -2040,7 +2050,12 @@ private:
                                         [](const atlas::SentWrite &a, const atlas::SentWrite &b) { return a.landed() == b.landed(); });
     if (const std::optional<QString> fault = atlas::failedAfterLanding(first, form, lastSnack(), landedClean))
       once(u"failed"_s, u"after \""_s + label + u"\": "_s + *fault);
-    const auto created = std::find_if(first.begin(), first.end(), [](const atlas::SentWrite &w) { return w.landed() && w.method == "POST"; });
+    // a second press can copy only what the first made: a row, named by the id its reply gives
+    const auto created = std::find_if(first.begin(), first.end(), [](const atlas::SentWrite &w) {
+      if (!w.landed() || w.method != "POST") return false;
+      const Json reply = Json::parse(w.reply.toStdString(), nullptr, false);
+      return reply.is_object() && !textOf(reply.value("id", Json())).isEmpty();
+    });
     // what the form shows after a press that a trial's undoing turned is no screen a user sees
     if (created != first.end() && landedClean && form && form->isVisible() && main && main->isVisibleTo(form) && main->isEnabled()) {
       ++pressed_;
@@ -2048,10 +2063,15 @@ private:
       answeringMain(app, shell, main);
       settle(form);
       const std::vector<atlas::SentWrite> second = atlas::RefusalLog::takeWrites();
-      for (const auto &[before, again] : atlas::samePosts(first, second))
+      // one pair a path: the writes of one press to one path (a mark a pupil) are alike
+      QSet<QString> paths;
+      for (const auto &[before, again] : atlas::samePosts(first, second)) {
+        if (paths.contains(again.path)) continue;
+        paths.insert(again.path);
         if (const std::optional<QString> copy = awaitValue(atlas::secondCopy(port_, before, again)))
           once(u"copy"_s, u"a second \""_s + label + u"\" sent "_s + QString::fromLatin1(again.method) + u" "_s +
                               again.path.section(u'?', 0, 0) + u" again, and "_s + *copy);
+      }
     }
     atlas::RefusalLog::watchWrites(false);
     if (took.elapsed() > 3'000)
