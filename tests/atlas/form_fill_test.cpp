@@ -35,6 +35,9 @@ TEST(FormFill, EachFieldGetsAValueOfItsKindThatItsValidatorTakes) {
       {u"Email", nullptr, FieldKind::email, nullptr},
       {u"Mobile number", nullptr, FieldKind::phone, u"9876543210"},
       {u"PIN code", nullptr, FieldKind::pinCode, u"560001"},
+      // a parent's contact is a phone, not the parent's name
+      {u"Father's Contact", nullptr, FieldKind::phone, u"9876543210"},
+      {u"Contact person", nullptr, FieldKind::personName, u"Asha Verma"},
       {u"Aadhaar", nullptr, FieldKind::aadhaar, nullptr},
       {u"Father's name", nullptr, FieldKind::personName, u"Asha Verma"},
       {u"Class name", nullptr, FieldKind::text, nullptr},

@@ -120,24 +120,40 @@ bool writable(const QWidget *w, const QWidget *root) {
 
 // A day field with no day gets the day its picker opens on, picked as a user picks it.
 bool pickDay(DateControl *date) {
-  DatePickHooks &hooks = datePickHooksForTest();
-  const DatePickHooks kept = hooks;
-  hooks.date = [](const DatePickArgs &asked) -> std::optional<QDate> { return asked.initial; };
+  const AnsweredPickers answered;
   QPointer<DateControl> held(date);
   auto picking = date->pick();
   (void)QTest::qWaitFor([&] { return picking.isReady(); }, 2'000);
-  datePickHooksForTest() = kept;
   return held && held->value().isValid();
 }
 
 } // namespace
+
+AnsweredPickers::AnsweredPickers() {
+  DatePickHooks &hooks = datePickHooksForTest();
+  date_ = hooks.date;
+  time_ = hooks.time;
+  hooks.date = [](const DatePickArgs &asked) -> std::optional<QDate> { return asked.initial; };
+  hooks.time = [](QTime initial) -> std::optional<QTime> { return initial.isValid() ? initial : QTime(9, 30); };
+}
+
+AnsweredPickers::~AnsweredPickers() {
+  DatePickHooks &hooks = datePickHooksForTest();
+  hooks.date = date_;
+  hooks.time = time_;
+}
+
+bool tapFieldEmpty(const QString &text) {
+  const QString shown = text.trimmed();
+  return shown.isEmpty() || shown.endsWith(u"…"_s) || shown.endsWith(u"..."_s);
+}
 
 FieldKind fieldKind(const QLineEdit *line, const QString &hints) {
   if (line->echoMode() == QLineEdit::Password || line->echoMode() == QLineEdit::PasswordEchoOnEdit || has(hints, u"password"))
     return FieldKind::password;
   if (has(hints, u"e-?mail|\\bmail\\b")) return FieldKind::email;
   if (has(hints, u"\\burl\\b|link|website|https?:")) return FieldKind::url;
-  if (has(hints, u"phone|mobile|contact no|whats ?app|\\btel\\b|\\bcell\\b")) return FieldKind::phone;
+  if (has(hints, u"phone|mobile|contact(?! ?(person|name))|whats ?app|\\btel\\b|\\bcell\\b")) return FieldKind::phone;
   if (has(hints, u"aadhaa?r")) return FieldKind::aadhaar;
   if (has(hints, u"\\bpan\\b")) return FieldKind::pan;
   if (has(hints, u"ifsc")) return FieldKind::ifsc;
@@ -150,7 +166,7 @@ FieldKind fieldKind(const QLineEdit *line, const QString &hints) {
     return FieldKind::money;
   if (qobject_cast<const QIntValidator *>(line->validator()) || qobject_cast<const QDoubleValidator *>(line->validator()) ||
       has(hints, u"marks?\\b|\\bmax|\\bmin|\\bpass\\b|score|number|\\bno\\b|count|qty|quantity|capacity|seats|percent|%|"
-                 "\\bage\\b|days|hours|minutes|duration|periods|credits|weight|\\broll|rank|limit|strength|sequence"))
+                 "\\bage\\b|days|hours|minutes|duration|periods|credits|weight|height|\\b(cm|kg|km)\\b|distance|\\broll|rank|limit|strength|sequence"))
     return FieldKind::number;
   // a person's name, not a thing's
   if (has(hints, u"name|father|mother|guardian|parent|nominee|contact person") &&

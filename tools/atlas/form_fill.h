@@ -3,7 +3,11 @@
 // write into gets a value of its kind, as a user fills the form in, so the write goes out as the
 // screen sends it and not as its empty state.
 
+#include "features/common/date_pick.h"
+
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QLineEdit;
 class QWidget;
@@ -20,6 +24,24 @@ FieldKind fieldKind(const QLineEdit *line, const QString &hints);
 // the kind's does, inside a number validator's range. `serial` keeps e-mails and user names
 // apart between forms.
 QString typedValue(const QLineEdit *line, FieldKind kind, int serial);
+
+// While it lives, the date and time pickers answer at once as a user picks: the day they open on
+// (inside their range) and the time they open on, or half past nine.
+class AnsweredPickers {
+public:
+  AnsweredPickers();
+  ~AnsweredPickers();
+  AnsweredPickers(const AnsweredPickers &) = delete;
+  AnsweredPickers &operator=(const AnsweredPickers &) = delete;
+
+private:
+  std::function<std::optional<QDate>(const DatePickArgs &)> date_;
+  std::function<std::optional<QTime>(QTime)> time_;
+};
+
+// Whether a tap field (the kit's field that opens a picker or a sheet) shows no value yet:
+// empty, or a prompt ending in "…" ("Select…").
+bool tapFieldEmpty(const QString &text);
 
 // Types a value into each empty, shown, enabled and writable field of `root` that is not a
 // search or filter: line and text fields, a number field left at its least value, and a day

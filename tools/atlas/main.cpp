@@ -1989,12 +1989,34 @@ private:
     if (!trials_ || !form) return 0;
     int given = makeChoices(form);
     if (!form) return given;
-    const int typed = atlas::fillFields(form) + (form ? attachFiles(app, shell, form) : 0);
+    int typed = atlas::fillFields(form);
+    if (form) typed += tapPickers(app, shell, form);
+    if (form) typed += attachFiles(app, shell, form);
     if (!form || typed == 0) return given;
     settle(form);
     // a field given may bring the next choice (a class, then its pupils)
     if (form) given += makeChoices(form);
     return given + typed;
+  }
+
+  // Each tap field of `form` that shows no value yet, tapped: a day or time picker answers as a
+  // user picks; a sheet of choices it opens is closed unchosen. How many took a value.
+  int tapPickers(KavrelApp &app, AppShell *shell, const QPointer<QWidget> &form) {
+    QList<QPointer<PlatformTapField>> fields;
+    for (PlatformTapField *f : form->findChildren<PlatformTapField *>())
+      if (f->isVisibleTo(form) && f->window() == form->window() && f->isEnabled() && atlas::tapFieldEmpty(f->text())) fields << f;
+    int taken = 0;
+    const atlas::AnsweredPickers answered;
+    for (const QPointer<PlatformTapField> &field : fields) {
+      if (!form || !field) break;
+      const QList<QPointer<QWidget>> before = windowsNow(app);
+      const int depth = shell ? shell->depth() : 0;
+      const Pressed got = pressWith(app, shell, [field] { if (field) QTest::mouseClick(field, Qt::LeftButton); },
+                                    [&](QWidget *) { closeAgain(app, shell, before, depth); });
+      if (got.window || got.pushed) closeAgain(app, shell, before, depth);
+      if (field && !atlas::tapFieldEmpty(field->text())) ++taken;
+    }
+    return taken;
   }
 
   // Each button of `form` that picks a file (a photo, a document, an attachment), pressed once:
