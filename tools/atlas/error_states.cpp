@@ -206,10 +206,10 @@ std::optional<QString> failedAfterLanding(std::vector<SentWrite> writes, const Q
   if (landed == writes.end() || !form || !form->isVisible()) return std::nullopt;
   const auto refused = std::find_if(landed + 1, writes.end(), [](const SentWrite &w) { return w.status >= 400; });
   if (!answersAsShown && refused == writes.end()) return std::nullopt;
+  static const QRegularExpression problemName(u"problem|error"_s, QRegularExpression::CaseInsensitiveOption);
   QString said;
   for (const QLabel *label : form->findChildren<QLabel *>())
-    if (shownIn(label, form) && !label->text().trimmed().isEmpty() &&
-        QRegularExpression(u"problem|error"_s, QRegularExpression::CaseInsensitiveOption).match(label->objectName()).hasMatch()) {
+    if (shownIn(label, form) && !label->text().trimmed().isEmpty() && problemName.match(label->objectName()).hasMatch()) {
       said = label->text().simplified();
       break;
     }
