@@ -224,6 +224,37 @@ Reply leaveList(Service &s, const Request &r) {
   return {200, paged(r, rows)};
 }
 
+// Leave the office records for a member of staff ("Add Leave"): it stands as the member's own
+// request does, to be decided. The days go in order, whichever was entered first.
+Reply addStaffLeave(Service &s, const Request &r) {
+  const QString school = schoolHr(r);
+  const Json &body = requiredObject(r.body);
+  const QString staff = requiredText(body, "staff_id");
+  const QString type = requiredText(body, "leave_type").trimmed();
+  QString from = requiredText(body, "from_date"), to = requiredText(body, "to_date");
+  const QString reason = optionalText(body, "reason").value_or(QString()).trimmed();
+  const auto day = [](const QString &text) { return text.size() == 10 && QDate::fromString(text, Qt::ISODate).isValid(); };
+  if (!day(from)) invalid(422, u"from_date must be a date."_s, u"invalid_field"_s, Json{{"field", "from_date"}});
+  if (!day(to)) invalid(422, u"to_date must be a date."_s, u"invalid_field"_s, Json{{"field", "to_date"}});
+  if (to < from) std::swap(from, to);
+  if (type.isEmpty()) invalid(422, u"leave_type is required."_s, u"missing_field"_s, Json{{"field", "leave_type"}});
+  QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM staff WHERE id = ? AND school_id = ?"_s, {staff, school});
+  if (!q.next()) invalid(422, u"No such member of staff in this school."_s, u"invalid_field"_s, Json{{"field", "staff_id"}});
+  const QString name = QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed();
+  if (const auto standing = standingLeaveOver(s.db, school, "staff_leave", "staff_id", staff, from, to))
+    invalid(422,
+            name + u" already has leave "_s +
+                (textHr(standing->data, "status").toLower() == u"approved" ? u"approved"_s : u"requested"_s) + u" for "_s +
+                leaveDaysText(standing->data) + u", which overlaps these days."_s,
+            u"leave_overlap"_s, Json{{"field", "from_date"}});
+  Json row{{"id", str(newId())}, {"staff_id", str(staff)}, {"staff_name", str(name)}, {"leave_type", str(type)},
+           {"from_date", str(from)}, {"to_date", str(to)},
+           {"days", QDate::fromString(from, Qt::ISODate).daysTo(QDate::fromString(to, Qt::ISODate)) + 1},
+           {"reason", str(reason)}, {"status", "pending"}};
+  insertDeskRow(s.db, school, "staff_leave", staff, row);
+  return {201, row};
+}
+
 // The month's HR figures: the payroll total and state, the leave waiting, and per employee
 // the month's attendance, the year's leave left and the month's net pay.
 Reply hrSummary(Service &s, const Request &r) {
@@ -578,6 +609,8 @@ void addHrRoutes(Router &router, Service &s) {
   on("PATCH", "/api/erp/hr/payroll/payslips/{}/pay", paySlip, office("employee", "/hr"));
   on("DELETE", "/api/erp/hr/payroll/payslips/{}", deleteSlip, office("employee", "/hr"));
   on("GET", "/api/erp/hr/leave", leaveList, office("employee", "/hr"));
+  // the principal's "Add Leave" records leave on behalf of a member of staff, as the HR office decides it
+  on("POST", "/api/erp/hr/leave", addStaffLeave, office("employee", "/hr"));
   on("GET", "/api/erp/hr/summary", hrSummary, office("employee", "/hr"));
   on("PATCH", "/api/erp/hr/leave/{}", decideLeave, office("employee", "/hr"));
   on("DELETE", "/api/erp/hr/leave/{}", deleteLeave, office("employee", "/hr"));

@@ -115,10 +115,11 @@ const std::vector<KindRule> &kindRules() {
       shared("inv-product", "operations", "/product-inventory/product",
              {"/setup/inventory", "/product-inventory/stock", "/product-inventory/stock-in",
               "/product-inventory/stock-out"}),
+      // a movement's form reads the whole book: an issue may not take more than is in stock
       shared("inv-stock-in", "operations", "/product-inventory/stock-in",
-             {"/product-inventory/product", "/product-inventory/stock"}),
+             {"/product-inventory/product", "/product-inventory/stock", "/product-inventory/stock-out"}),
       shared("inv-stock-out", "operations", "/product-inventory/stock-out",
-             {"/product-inventory/product", "/product-inventory/stock"}),
+             {"/product-inventory/product", "/product-inventory/stock", "/product-inventory/stock-in"}),
       kept("inv-store", office("operations", "/setup/inventory")),
       kept("inv-supplier", office("operations", "/setup/inventory")),
       shared("inv-unit", "operations", "/setup/inventory", {"/orders/products"}),

@@ -299,6 +299,22 @@ TEST_F(SchoolRecordsE2e, LeaveOverDaysAlreadyAskedForIsRefusedAndTheBalanceStays
   EXPECT_TRUE(granted.message.startsWith(u"You already have leave approved for 10 Feb 2027 to 11 Feb 2027"_s)) << granted.message.toStdString();
   test::run(office.patch(u"/api/erp/hr/leave/"_s + qs(first["id"]), Json{{"status", "rejected"}}));
   test::run(ask("2027-02-10", "2027-02-11"));
+
+  // the office's "Add Leave" on the teacher's behalf: its days in order whichever came first, to be
+  // decided, among the teacher's own, and held against the teacher's own requests as they are
+  const Json added = test::run(office.post(u"/api/erp/hr/leave"_s, Json{{"staff_id", ss(me)}, {"leave_type", "casual"},
+                                                                      {"from_date", "2027-03-05"}, {"to_date", "2027-03-04"}}));
+  EXPECT_EQ(qs(added["from_date"]), u"2027-03-04"_s);
+  EXPECT_EQ(qs(added["status"]), u"pending"_s);
+  bool listed = false;
+  for (const Json &row : ApiClient::items(test::run(teacher.fresh().get(u"/api/erp/hr/leave/mine"_s))))
+    listed = listed || row.value("id", Json()) == added["id"];
+  EXPECT_TRUE(listed);
+  EXPECT_EQ(failureOf(ask("2027-03-05", "2027-03-06")).status, 422);
+  EXPECT_EQ(failureOf(office.post(u"/api/erp/hr/leave"_s, Json{{"staff_id", "no-such-staff"}, {"leave_type", "casual"},
+                                                               {"from_date", "2027-04-01"}, {"to_date", "2027-04-01"}}))
+                .status,
+            422);
 }
 
 TEST_F(SchoolRecordsE2e, AParentsLeaveForAChildOverDaysAlreadyAskedForIsRefused) {

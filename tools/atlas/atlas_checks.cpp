@@ -47,6 +47,9 @@ QtMessageHandler previous = nullptr;
 int sent = 0; // requests in flight
 bool holding = false;
 QStringList held;
+bool watching = false;         // writes are noted only while a press is watched
+std::vector<SentWrite> writes; // those noted since the last take
+size_t writeRound = 0;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message) {
   if (type == QtWarningMsg || type == QtCriticalMsg) {
@@ -193,7 +196,16 @@ bool Messages::isFault(const QString &message) {
 
 QCoro::Task<HttpReply> RefusalLog::send(HttpRequest request) {
   const QString what = QString::fromLatin1(request.method) + u" "_s + request.url.path();
-  if (holding && request.method != "GET" && request.method != "HEAD") {
+  const bool write = request.method != "GET" && request.method != "HEAD";
+  std::optional<size_t> at;
+  if (write && watching) {
+    const QByteArray bearer = request.header("Authorization");
+    writes.push_back({request.method, request.url.path(QUrl::FullyEncoded) + (request.url.hasQuery() ? u"?"_s + request.url.query(QUrl::FullyEncoded) : QString()),
+                      request.body, request.header("Idempotency-Key"),
+                      bearer.startsWith("Bearer ") ? bearer.mid(7) : QByteArray(), 0, {}});
+    at = writes.size() - 1;
+  }
+  if (holding && write) {
     held << what;
     RequestLog::note(request.method, request.url.path(), 0);
     co_return HttpReply{409, R"({"message":"The atlas does not send writes while it opens dialogs."})"};
@@ -204,7 +216,13 @@ QCoro::Task<HttpReply> RefusalLog::send(HttpRequest request) {
   } counted;
   const QByteArray method = request.method;
   const QString path = request.url.path();
+  // a take while it was in flight drops it: it belongs to no press any more
+  const size_t round = writeRound;
   HttpReply reply = co_await inner_->send(std::move(request));
+  if (at && round == writeRound && *at < writes.size()) {
+    writes[*at].status = reply.status;
+    writes[*at].reply = reply.body;
+  }
   RequestLog::note(method, path, reply.status);
   if (reply.status >= 400) refused << what + u" answered "_s + QString::number(reply.status);
   co_return reply;
@@ -226,6 +244,17 @@ void RefusalLog::holdWrites(bool on) { holding = on; }
 
 QStringList RefusalLog::takeHeld() { return std::exchange(held, {}); }
 
+void RefusalLog::watchWrites(bool on) {
+  watching = on;
+  ++writeRound;
+  writes.clear();
+}
+
+std::vector<SentWrite> RefusalLog::takeWrites() {
+  ++writeRound;
+  return std::exchange(writes, {});
+}
+
 namespace {
 
 // The words a reason starts with, the kind of fault they excuse; "at times" excuses any.
@@ -235,7 +264,8 @@ struct KindWords {
 };
 constexpr KindWords kindWords[] = {{u"dates as digits", FaultKind::dates}, {u"status words", FaultKind::codes},
                                    {u"one list page", FaultKind::scroll},  {u"unreachable", FaultKind::unreached},
-                                   {u"unmended", FaultKind::layout},       {u"at times", std::nullopt}};
+                                   {u"unmended", FaultKind::layout},       {u"its own", FaultKind::form},
+                                   {u"at times", std::nullopt}};
 
 QString keyOf(const QString &what, const char16_t *words) { return what + u' ' + QString::fromUtf16(words); }
 
@@ -497,16 +527,15 @@ int lineTextRoom(const QLineEdit *line) {
   return line->width() - contents.width() + text.left() + text.right() + 4 + icons;
 }
 
-// The caption a field is labelled with: its FieldLabel's, or a label's whose buddy it is.
-QString captionOf(const QWidget *field, const QWidget *root) {
+} // namespace
+
+QString fieldCaption(const QWidget *field, const QWidget *root) {
   if (const auto *holder = qobject_cast<const FieldLabel *>(field->parentWidget()); holder && holder->child() == field)
     return holder->caption();
   for (const QLabel *label : root->findChildren<QLabel *>())
     if (label->buddy() == field && label->isVisibleTo(root)) return plain(label->text());
   return {};
 }
-
-} // namespace
 
 QStringList fieldFaults(const QWidget *root) {
   QStringList out;
@@ -534,7 +563,7 @@ QStringList fieldFaults(const QWidget *root) {
       needs = lineTextRoom(line) + fm.horizontalAdvance(placeholder);
       what = u"its placeholder \""_s + placeholder + u"\""_s;
     }
-    if (const QString caption = captionOf(w, root); !caption.isEmpty()) {
+    if (const QString caption = fieldCaption(w, root); !caption.isEmpty()) {
       const FieldLabel *holder = qobject_cast<const FieldLabel *>(w->parentWidget());
       const int captionNeeds = QFontMetrics(holder ? holder->font() : w->font()).horizontalAdvance(caption) + 4;
       if (captionNeeds > needs) {

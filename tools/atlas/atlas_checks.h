@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <map>
 #include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -20,6 +21,18 @@ public:
   static QStringList take();
   // A warning that names a layout problem or a resource that could not be found or read.
   static bool isFault(const QString &message);
+};
+
+// A write as it went out and was answered: what a form's press sent, in order.
+struct SentWrite {
+  QByteArray method;
+  QString path;      // with its query, when it has one
+  QByteArray body;
+  QByteArray key;    // its Idempotency-Key, when it had one
+  QByteArray token;  // the bearer it was sent with
+  int status = 0;    // 0: held back, never sent
+  QByteArray reply;
+  bool landed() const { return status >= 200 && status < 300; }
 };
 
 // Passes requests through and notes each one the service refused (status 400 and above), so
@@ -38,6 +51,11 @@ public:
   static void holdWrites(bool on);
   // "POST /api/…" for each write held back since the last take.
   static QStringList takeHeld();
+  // While on, each write sent (or held) is noted for takeWrites(); turning it either way drops
+  // what was noted.
+  static void watchWrites(bool on);
+  // Every write sent (or held) since the last take, in the order sent.
+  static std::vector<SentWrite> takeWrites();
 
 private:
   std::shared_ptr<HttpTransport> inner_;
@@ -50,13 +68,15 @@ enum class FaultKind {
   scroll,    // a list scrolling inside the page: two vertical scroll bars
   unreached, // a route no hub, rail or link of its role reaches
   layout,    // a widget past the edge, a text cut, a primary button out of reach
+  form,      // a filled form's presses: a failure said after a write landed, a second copy made
   other,     // failure and empty states, loading that never settles, Qt's warnings, …
 };
 
 // Screens allowed to fail for now, each with the reason: lines "folder/name reason…", where
 // folder/name is the picture's name without its width; blank lines and "#" lines are skipped.
 // A list read `byKind` has reasons "kind: why", the kind one of "dates as digits", "status
-// words", "one list page", "unreachable", "unmended" (a layout fault not yet put right) or "at
+// words", "one list page", "unreachable", "unmended" (a layout fault not yet put right), "its own" (a
+// filled form's second press that its own rule makes a second row) or "at
 // times" (a failure from outside, any kind, that a passing run does not make stale); a screen
 // may have one entry of each kind, and each entry counts as used on its own.
 class Allowed {
@@ -132,6 +152,9 @@ QStringList dialogFaults(const QWidget *dialog, const QWidget *window);
 // box narrower than its placeholder or than the caption it is labelled with (a FieldLabel's or
 // a buddy label's), or than a few letters; what a narrow window cannot give is not asked.
 QStringList fieldFaults(const QWidget *root);
+
+// The caption a field is labelled with: its FieldLabel's, or a label's whose buddy it is.
+QString fieldCaption(const QWidget *field, const QWidget *root);
 
 // What is wrong with the page of `root` as a whole:
 //  - a snack bar showing the message of a screen that is not shown;

@@ -196,4 +196,39 @@ QStringList errorStateFaults(const QWidget *window) {
          messageFaults(window);
 }
 
+std::optional<QString> failedAfterLanding(std::vector<SentWrite> writes, const QWidget *form, const QString &snack,
+                                          bool answersAsShown) {
+  // the session's own (a sign-in, a token renewed) is no write of the form's
+  std::erase_if(writes, [](const SentWrite &w) {
+    return w.path.startsWith(u"/api/auth/"_s) || w.path.startsWith(u"/api/tenancy/context/"_s);
+  });
+  const auto landed = std::find_if(writes.begin(), writes.end(), [](const SentWrite &w) { return w.landed(); });
+  if (landed == writes.end() || !form || !form->isVisible()) return std::nullopt;
+  const auto refused = std::find_if(landed + 1, writes.end(), [](const SentWrite &w) { return w.status >= 400; });
+  if (!answersAsShown && refused == writes.end()) return std::nullopt;
+  static const QRegularExpression problemName(u"problem|error"_s, QRegularExpression::CaseInsensitiveOption);
+  QString said;
+  for (const QLabel *label : form->findChildren<QLabel *>())
+    if (shownIn(label, form) && !label->text().trimmed().isEmpty() && problemName.match(label->objectName()).hasMatch()) {
+      said = label->text().simplified();
+      break;
+    }
+  if (said.isEmpty()) said = snack.simplified();
+  if (said.isEmpty()) return std::nullopt;
+  static const QRegularExpression saved(u"\\b(saved|added|admitted|created|sent|recorded|submitted|uploaded|updated|done|is live|scheduled|published|posted|approved|rejected|declined|cancell?ed|deleted|removed|marked|paid|issued|assigned|changed|moved|copied|enrolled|granted)\\b|✓"_s,
+                                        QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression failure(
+      u"^(could ?n[o'’]t|could not|failed|unable|something went wrong|you don[’']t have access|not saved|no such|"
+      "this .* (isn[’']t|is not|cannot))|\\b(failed|refused|denied)\\b"_s,
+      QRegularExpression::CaseInsensitiveOption);
+  if (saved.match(said).hasMatch()) return std::nullopt;
+  if (refused == writes.end() && !failure.match(said).hasMatch()) return std::nullopt;
+  QString out = u"its write "_s + QString::fromLatin1(landed->method) + u" "_s + landed->path.section(u'?', 0, 0) +
+                u" landed ("_s + QString::number(landed->status) + u")"_s;
+  if (refused != writes.end())
+    out += u", then "_s + QString::fromLatin1(refused->method) + u" "_s + refused->path.section(u'?', 0, 0) + u" answered "_s +
+           QString::number(refused->status);
+  return out + u", and the form says \""_s + (said.size() > 100 ? said.left(99) + u"…"_s : said) + u"\" as if nothing had been saved"_s;
+}
+
 } // namespace kavrel::atlas

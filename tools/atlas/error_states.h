@@ -4,6 +4,11 @@
 // what it speaks of.
 #include <QStringList>
 
+#include "atlas_checks.h"
+
+#include <optional>
+#include <vector>
+
 class QPushButton;
 class QWidget;
 
@@ -43,5 +48,15 @@ QStringList pushedFaults(const QPushButton *main);
 // main button out of reach, a message over what it speaks of or cut. (The main button pushed
 // out of sight needs what was in sight before the press: pushedFaults.)
 QStringList errorStateFaults(const QWidget *window);
+
+// A form that says it failed once one of its writes had landed: `writes` are what one press of its
+// main button sent, in order (the session's own aside), and `snack` the snack bar's text since.
+// Nothing when no write landed, the form closed, or what it says names what was done;
+// otherwise, where it shows a sentence (its problem or error line, or the snack bar) and a later
+// write was refused, or the sentence reads as a failure, the line the walk fails with. Where the
+// answers are not those the form was shown (`answersAsShown` false: the press replayed), its
+// sentence alone proves nothing: a later write must have been refused.
+std::optional<QString> failedAfterLanding(std::vector<SentWrite> writes, const QWidget *form, const QString &snack,
+                                          bool answersAsShown = true);
 
 } // namespace kavrel::atlas

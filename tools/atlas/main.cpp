@@ -16,8 +16,10 @@
 // button out of reach, black corners. With --trials the writes are sent marked as trials, which
 // the stand-in answers and undoes; each menu entry of a screen's buttons is chosen, rows of each
 // kind are tapped and every action they offer pressed, a file picker hands over a small fixture,
-// and a page's or dialog's unchosen drop-downs take their first choice before its main button is
-// pressed again; with --probe (and --trials) each account then tries every write of a page its
+// and a page's or dialog's unchosen drop-downs take their first choice and its empty fields a
+// value of their kind (form_fill.h) before its main button is pressed again: a form that then
+// says it failed once a write of it landed, or that stays open and makes a second row on a
+// second press, fails the run; with --probe (and --trials) each account then tries every write of a page its
 // pages did not send, and every school account what the service holds for everyone: an account
 // that signs in elsewhere changed through the school's office, a published or marked paper's
 // maxima moved.
@@ -116,6 +118,7 @@
 #include "support/rebased_transport.h"
 #include "support/standin_process.h"
 #include "event_wait.h"
+#include "form_fill.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -181,10 +184,12 @@ const Account accounts[] = {{"principal", "principal"}, {"teacher", "teacher"},
                             {"parent", "parent"},       {"superadmin", "platform-admin"},
                             // the demo college's principal: every route its hub offers, the school's pages too
                             {"college", "college", nullptr, nullptr, nullptr, nullptr, nullptr, "principal", "/college"},
-                            // its teacher and student: the teaching desk and the semester results
-                            {"college-teacher", "college-teacher", "/college"},
-                            {"college-student", "college-student", "/college"},
-                            {"college-parent", "college-parent", "/college"},
+                            // its teacher, student and parent: every route their hubs offer, the
+                            // school's pages too, as the college's principal draws them
+                            // the bus route page is offered to a teacher who drives one: the school's teacher pictures it
+                            {"college-teacher", "college-teacher", nullptr, "/driver", nullptr, nullptr, nullptr, "teacher", "/college"},
+                            {"college-student", "college-student", nullptr, nullptr, nullptr, nullptr, nullptr, "student", "/college"},
+                            {"college-parent", "college-parent", nullptr, nullptr, nullptr, nullptr, nullptr, "parent", "/college"},
                             // the school's accountant, as the README signs it in, and a member of the office
                             // staff given one page at a time: each draws the pages its hub offers
                             {"accountant", "accountant"},
@@ -489,12 +494,13 @@ public:
     // the college's batch page, which its batch list opens
     if (key == u"principal" && college && mine()) collegeBatchPage(*app, *shell, folder, routes);
     // the school's own desks: the college's accounts have none of them
-    if (key == u"parent" && !account.only && mine()) familyFeeDocuments(*app, *shell, folder);
-    if (letter == u'T' && !account.only && mine()) teacherExamDesk(*app, *shell, folder);
-    if (letter == u'T' && !account.only && mine()) messageThread(*app, *shell, folder);
-    if (letter == u'T' && !account.only && mine()) leaveApplySheet(*app, *shell, folder);
-    if (key == u"student" && !account.only && mine()) onlinePaperPages(*app, *shell, folder, true);
-    if (key == u"student" && !account.only && mine()) aiTeacherPage(*app, *shell, folder);
+    const bool schoolDesk = !account.only && !college;
+    if (key == u"parent" && schoolDesk && mine()) familyFeeDocuments(*app, *shell, folder);
+    if (letter == u'T' && schoolDesk && mine()) teacherExamDesk(*app, *shell, folder);
+    if (letter == u'T' && schoolDesk && mine()) messageThread(*app, *shell, folder);
+    if (letter == u'T' && schoolDesk && mine()) leaveApplySheet(*app, *shell, folder);
+    if (key == u"student" && schoolDesk && mine()) onlinePaperPages(*app, *shell, folder, true);
+    if (key == u"student" && schoolDesk && mine()) aiTeacherPage(*app, *shell, folder);
     // platform console: a school's page, which only the tenant list opens
     if (key == u"superadmin" && mine()) platformSchoolPage(*app, *shell, folder);
     if (key == u"superadmin" && mine()) platformRollPages(*app, *shell, folder);
@@ -1561,6 +1567,40 @@ private:
     return nullptr;
   }
 
+  // Whether a button's label opens a form that makes or sends a record ("New Admission", "Add
+  // Employee", "+"), not a page of the module to read (a hub's tile, a "View all").
+  static bool makesARecord(const QString &label) {
+    static const QRegularExpression verbs(
+        u"^(\\+|add|new|create|apply|record|schedule|compose|write|raise|issue|register|enrol|admit|upload|book|request|"
+        "give|assign|post|submit|file|log|mark|enter|collect|award|plan)\\b"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    return verbs.match(label.trimmed()).hasMatch();
+  }
+
+  // Each round "+" of `root` pressed: the dialog it opens checked, the page it opens filled and
+  // its main button pressed.
+  void pressAddButtons(KavrelApp &app, AppShell *shell, const QString &folder, const QString &name, const QPointer<QWidget> &root) {
+    QList<QPointer<PlatformAddButton>> adds;
+    for (PlatformAddButton *b : root->findChildren<PlatformAddButton *>())
+      if (b->isVisibleTo(root) && b->window() == root->window() && b->isEnabled()) adds << b;
+    for (const QPointer<PlatformAddButton> &add : adds) {
+      if (!root || !add) break;
+      ++pressed_;
+      const QList<QPointer<QWidget>> before = windowsNow(app);
+      const int depth = shell ? shell->depth() : 0;
+      const auto look = [&](QWidget *window) {
+        checkWindow(app, folder, name + u"-add"_s, QSize(1280, 800), window, u"at 1280 wide: "_s);
+        closeAgain(app, shell, before, depth);
+      };
+      const Pressed got = pressWith(app, shell, [add] { if (add) add->click(); }, look);
+      if (got.window) look(got.window);
+      else {
+        if (trials_ && got.pushed && shell) pressPageMain(app, shell, shell->shownPage());
+        closeAgain(app, shell, before, depth);
+      }
+    }
+  }
+
   // Whether `b` sits on a row of a list of `root`: a tile, a tapped row or a platform row.
   static bool inRow(const QWidget *b, const QWidget *root) {
     for (const QWidget *p = b->parentWidget(); p && p != root; p = p->parentWidget())
@@ -1704,6 +1744,12 @@ private:
       else {
         if (mainOfPage && !got.pushed && !got.blocked && root && button)
           checkPageErrorState(app, folder, name + u"-"_s + slug(label).mid(1) + u"-error"_s, size, root, button, label, inSight, at);
+        // a form the button opens as a page (New Admission, Add Employee) is filled and sent
+        if (trials_ && got.pushed && size.width() == 1280 && shell && makesARecord(label) && !pushedForms_.contains(folder + u"/"_s + label)) {
+          pushedForms_.insert(folder + u"/"_s + label);
+          ++pressed_;
+          pressPageMain(app, shell, shell->shownPage());
+        }
         closeAgain(app, shell, before, depth);
       }
       if (took.elapsed() > 3'000)
@@ -1724,6 +1770,8 @@ private:
         if (!button || !button->isVisibleTo(root) || !button->isEnabled()) continue;
         pressOne(button, label, size, at);
       }
+      // the round "+" of a list is no push button: pressed as a tap, and the form it opens filled
+      if (size.width() == 1280 && root) pressAddButtons(app, shell, folder, name, root);
     }
     atlas::RefusalLog::holdWrites(false);
     app.resize(QSize(1280, 800));
@@ -1732,13 +1780,19 @@ private:
     if (trials_ && root && !inDialog) pressRowActions(app, folder, name, root);
     // last, for a filter chosen narrows the rows above: the choices the page's main button needs,
     // then it and what the choices brought pressed
-    if (trials_ && root && makeChoices(root) > 0 && root) {
+    if (trials_ && root && fillForm(app, shell, root) > 0 && root) {
       QTest::qWait(0);
       for (const auto &[first, label] : pressable(root, inDialog)) {
         if (!root) break;
         const QPointer<QAbstractButton> button = first ? first : shownNow(root, inDialog, label);
         if (!button || !button->isVisibleTo(root) || !button->isEnabled()) continue;
-        if (pressedLabels.contains(label) && button != pageMain(root)) continue;
+        if (button == pageMain(root)) {
+          ++pressed_;
+          intoSight(button);
+          pressFilled(app, shell, root, button);
+          continue;
+        }
+        if (pressedLabels.contains(label)) continue;
         pressOne(button, label, QSize(1280, 800), u"at 1280 wide, its choices made: "_s);
       }
     }
@@ -1924,14 +1978,140 @@ private:
   bool pressPageMain(KavrelApp &app, AppShell *shell, QPointer<QWidget> page) {
     settle(page);
     if (!page) return false;
-    makeChoices(page);
+    // the same form opened again (a row's edit page on the next row) was sent the first time
+    if (const QPointer<QAbstractButton> main = pageMain(page); main && filledBefore(page, main)) return true;
+    fillForm(app, shell, page);
     if (!page) return false;
     const QPointer<QAbstractButton> main = pageMain(page);
     if (!main) return false;
     intoSight(main);
-    answeringMain(app, shell, main);
-    settle(page);
+    pressFilled(app, shell, page, main);
     return true;
+  }
+
+  // What a user gives a form before its main button: the choices it needs, a value of its kind
+  // in every empty field and a file where it takes one. How many it gave.
+  int fillForm(KavrelApp &app, AppShell *shell, const QPointer<QWidget> &form) {
+    if (!trials_ || !form) return 0;
+    int given = makeChoices(form);
+    if (!form) return given;
+    int typed = atlas::fillFields(form);
+    if (form) typed += tapPickers(app, shell, form);
+    if (form) typed += attachFiles(app, shell, form);
+    if (!form || typed == 0) return given;
+    settle(form);
+    // a field given may bring the next choice (a class, then its pupils)
+    if (form) given += makeChoices(form);
+    return given + typed;
+  }
+
+  // Each tap field of `form` that shows no value yet, tapped: a day or time picker answers as a
+  // user picks; a sheet of choices it opens is closed unchosen. How many took a value.
+  int tapPickers(KavrelApp &app, AppShell *shell, const QPointer<QWidget> &form) {
+    QList<QPointer<PlatformTapField>> fields;
+    for (PlatformTapField *f : form->findChildren<PlatformTapField *>())
+      if (f->isVisibleTo(form) && f->window() == form->window() && f->isEnabled() && atlas::tapFieldEmpty(f->text())) fields << f;
+    int taken = 0;
+    const atlas::AnsweredPickers answered;
+    for (const QPointer<PlatformTapField> &field : fields) {
+      if (!form || !field) break;
+      const QList<QPointer<QWidget>> before = windowsNow(app);
+      const int depth = shell ? shell->depth() : 0;
+      const Pressed got = pressWith(app, shell, [field] { if (field) QTest::mouseClick(field, Qt::LeftButton); },
+                                    [&](QWidget *) { closeAgain(app, shell, before, depth); });
+      if (got.window || got.pushed) closeAgain(app, shell, before, depth);
+      if (field && !atlas::tapFieldEmpty(field->text())) ++taken;
+    }
+    return taken;
+  }
+
+  // Each button of `form` that picks a file (a photo, a document, an attachment), pressed once:
+  // the picker hands over a small file of its kind. What it opens besides is closed.
+  int attachFiles(KavrelApp &app, AppShell *shell, const QPointer<QWidget> &form) {
+    static const QRegularExpression picks(
+        u"^(attach|choose|pick|select|upload|add|browse|replace|change)\\b.*\\b(files?|photos?|pictures?|images?|documents?|pdf|csv|logo|attachments?)\\b|"
+        "^(attach|browse)$"_s,
+        QRegularExpression::CaseInsensitiveOption);
+    int attached = 0;
+    const QPointer<QAbstractButton> main = form ? atlas::mainButton(form) : nullptr;
+    QList<QPointer<QAbstractButton>> buttons;
+    for (QAbstractButton *b : form->findChildren<QAbstractButton *>()) buttons << b;
+    QSet<QString> seen;
+    for (const QPointer<QAbstractButton> &b : buttons) {
+      if (!form) break;
+      if (!b || b == main || !b->isVisibleTo(form) || b->window() != form->window() || !b->isEnabled()) continue;
+      const QString label = labelOf(b);
+      if (!picks.match(label).hasMatch() || seen.contains(label)) continue;
+      seen.insert(label);
+      const QList<QPointer<QWidget>> before = windowsNow(app);
+      const int depth = shell ? shell->depth() : 0;
+      const Pressed got = press(app, shell, b, [&](QWidget *) { closeAgain(app, shell, before, depth); });
+      if (got.window || got.pushed) closeAgain(app, shell, before, depth);
+      if (form) settle(form);
+      ++attached;
+    }
+    return attached;
+  }
+
+  // Presses the main button of a form it has filled, and fails the walk where the form says it
+  // failed once a write of it had landed, or where it stays open and a second press makes a
+  // second copy of what the first wrote.
+  void pressFilled(KavrelApp &app, AppShell *shell, const QPointer<QWidget> &form, QPointer<QAbstractButton> main) {
+    if (!main) return;
+    const QString label = labelOf(main);
+    const QString what = formName(form, label);
+    QElapsedTimer took;
+    took.start();
+    atlas::RefusalLog::watchWrites(true);
+    clearLastSnack();
+    answeringMain(app, shell, main);
+    settle(form);
+    const std::vector<atlas::SentWrite> sent = atlas::RefusalLog::takeWrites();
+    // a trial is undone once answered: a later write on the row an earlier one made finds none,
+    // so the press is sent again as one trial for what the service would have answered it
+    const std::vector<atlas::SentWrite> first = atlas::chainedOnRows(sent) ? awaitValue(atlas::asOneTrial(port_, sent)) : sent;
+    const auto once = [&](const QString &kind, const QString &line) {
+      if (!formFaults_.contains(what + u'|' + kind)) fail(what, line, atlas::FaultKind::form);
+      formFaults_.insert(what + u'|' + kind);
+    };
+    const bool landedClean = std::equal(sent.begin(), sent.end(), first.begin(), first.end(),
+                                        [](const atlas::SentWrite &a, const atlas::SentWrite &b) { return a.landed() == b.landed(); });
+    if (const std::optional<QString> fault = atlas::failedAfterLanding(first, form, lastSnack(), landedClean))
+      once(u"failed"_s, u"after \""_s + label + u"\": "_s + *fault);
+    // a second press can copy only what the first made: a row, named by the id its reply gives
+    const auto created = std::find_if(first.begin(), first.end(), [](const atlas::SentWrite &w) {
+      if (!w.landed() || w.method != "POST") return false;
+      const Json reply = Json::parse(w.reply.toStdString(), nullptr, false);
+      return reply.is_object() && !textOf(reply.value("id", Json())).isEmpty();
+    });
+    // what the form shows after a press that a trial's undoing turned is no screen a user sees
+    if (created != first.end() && landedClean && form && form->isVisible() && main && main->isVisibleTo(form) && main->isEnabled()) {
+      ++pressed_;
+      clearLastSnack();
+      answeringMain(app, shell, main);
+      settle(form);
+      const std::vector<atlas::SentWrite> second = atlas::RefusalLog::takeWrites();
+      // one pair a path: the writes of one press to one path (a mark a pupil) are alike
+      QSet<QString> paths;
+      for (const auto &[before, again] : atlas::samePosts(first, second)) {
+        if (paths.contains(again.path)) continue;
+        paths.insert(again.path);
+        if (const std::optional<QString> copy = awaitValue(atlas::secondCopy(port_, before, again)))
+          once(u"copy"_s, u"a second \""_s + label + u"\" sent "_s + QString::fromLatin1(again.method) + u" "_s +
+                              again.path.section(u'?', 0, 0) + u" again, and "_s + *copy);
+      }
+    }
+    atlas::RefusalLog::watchWrites(false);
+    if (took.elapsed() > 3'000)
+      QTextStream(stderr) << "slow: \"" << label << "\" of " << what << ", filled, took " << took.elapsed() << " ms" << Qt::endl;
+  }
+  // The name a filled form's faults go under: the picture it was opened from and its title.
+  QString formName(const QPointer<QWidget> &form, const QString &label) const {
+    QString title;
+    if (form)
+      if (const auto *heading = form->findChild<QLabel *>(u"sheetTitle"_s)) title = heading->text();
+    if (title.isEmpty() && form) title = form->windowTitle();
+    return lastShot_ + u"-filled"_s + slug(title.isEmpty() ? label : title);
   }
 
   // Presses `main` and answers what it asks with that window's own main button (a Delete's
@@ -2078,12 +2258,28 @@ private:
   // A trial run makes the choices a dialog's main button needs (a class, a route) and presses it
   // again, once there were any to make.
   void chooseAndSave(KavrelApp &app, AppShell *shell, const QPointer<QWidget> &window) {
-    if (!trials_ || !window || !window->isVisible() || makeChoices(window) == 0 || !window || !window->isVisible()) return;
+    if (!trials_ || !window || !window->isVisible()) return;
+    if (const QPushButton *main = atlas::mainButton(window); !main || leftAlone(main, labelOf(main)) || filledBefore(window, main)) return;
+    if (fillForm(app, shell, window) == 0 || !window || !window->isVisible()) return;
     QPushButton *main = atlas::mainButton(window);
     if (!main || leftAlone(main, labelOf(main))) return;
     ++pressed_;
-    answeringMain(app, shell, main);
-    settle(window);
+    pressFilled(app, shell, window, main);
+  }
+  // Whether a form of this kind (its class, name, main button and fields) was filled and sent
+  // on this screen already: a row's dialog is the same form on each row.
+  bool filledBefore(const QPointer<QWidget> &form, const QAbstractButton *main) {
+    if (!form || !main) return false;
+    int fields = 0;
+    for (const QWidget *w : form->findChildren<QWidget *>())
+      if ((qobject_cast<const QLineEdit *>(w) || qobject_cast<const QComboBox *>(w) || qobject_cast<const QPlainTextEdit *>(w) ||
+           qobject_cast<const DateControl *>(w)) && w->isVisibleTo(form))
+        ++fields;
+    const QString kind = lastShot_ + u'|' + QString::fromLatin1(form->metaObject()->className()) + u'|' + form->objectName() + u'|' +
+                         labelOf(main) + u'|' + QString::number(fields);
+    if (filledForms_.contains(kind)) return true;
+    filledForms_.insert(kind);
+    return false;
   }
 
   // Scrolls each page that holds `button` as a user scrolls down to it: the button shows at the
@@ -2202,6 +2398,9 @@ private:
   atlas::Allowed linked_; // routes reached by a link of another screen
   QStringList rendered_;
   QSet<QString> troubled_; // what failed, allowed or not
+  QSet<QString> filledForms_; // the kinds of form filled and sent, by screen
+  QSet<QString> formFaults_;  // a filled form's faults, one of each kind a form
+  QSet<QString> pushedForms_; // the pages a button opened whose main button was pressed filled
   QHash<QString, QStringList> sharedWith_; // a screen drawn for another account too: its names there
   QString listsOf_; // the account whose pictures' entries excuse this account's too
   QString holds_;   // the pages whose records the account's institution keeps; empty: all

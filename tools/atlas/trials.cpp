@@ -763,3 +763,155 @@ QCoro::Task<std::vector<PickedFile>> FixtureFilePicker::pickFiles(QStringList al
 }
 
 } // namespace kavrel::atlas
+
+namespace kavrel::atlas {
+
+namespace {
+
+QString idIn(const Json &body) {
+  if (!body.is_object()) return {};
+  for (const char *key : {"id", "_id"})
+    if (const QString id = idText(body.value(key, Json())); !id.isEmpty()) return id;
+  if (const Json data = body.value("data", Json()); data.is_object()) return idIn(data);
+  return {};
+}
+
+std::optional<size_t> rowsIn(const Json &step) {
+  if (step.value("status", 0) != 200) return std::nullopt;
+  const Json body = step.value("body", Json());
+  if (!body.is_array() && !(body.is_object() && (body.contains("items") || body.contains("results") || body.contains("data"))))
+    return std::nullopt;
+  return ApiClient::items(body).size();
+}
+
+bool landedStep(const Json &step) {
+  const int status = step.is_object() ? step.value("status", 0) : 0;
+  return status >= 200 && status < 300;
+}
+
+} // namespace
+
+namespace {
+
+std::optional<Json> bodyOf(const SentWrite &w) {
+  if (w.body.isEmpty()) return Json();
+  Json body = Json::parse(w.body.toStdString(), nullptr, false);
+  if (body.is_discarded()) return std::nullopt;
+  return body;
+}
+
+// The rows a landed write made, by its reply: each id ("id", "order_id"…) it answered that
+// the write did not name itself, with its key.
+std::vector<std::pair<QString, QString>> madeIds(const SentWrite &w) {
+  std::vector<std::pair<QString, QString>> out;
+  if (!w.landed()) return out;
+  const Json reply = Json::parse(w.reply.toStdString(), nullptr, false);
+  if (reply.is_discarded() || !reply.is_object()) return out;
+  for (const auto &[key, value] : reply.items()) {
+    const QString name = QString::fromStdString(key);
+    if (name != u"id" && !name.endsWith(u"_id")) continue;
+    const QString id = idText(value);
+    if (id.size() >= 8 && !w.path.contains(id) && !QString::fromUtf8(w.body).contains(id)) out.push_back({name, id});
+  }
+  return out;
+}
+
+} // namespace
+
+bool chainedOnRows(const std::vector<SentWrite> &writes) {
+  for (size_t i = 0; i < writes.size(); ++i)
+    for (const auto &[key, id] : madeIds(writes[i]))
+      for (size_t j = i + 1; j < writes.size(); ++j)
+        if (writes[j].path.contains(id) || QString::fromUtf8(writes[j].body).contains(id)) return true;
+  return false;
+}
+
+QCoro::Task<std::vector<SentWrite>> asOneTrial(quint16 port, std::vector<SentWrite> writes) {
+  if (writes.empty() || writes.size() > 64) co_return writes;
+  std::vector<std::pair<QString, QString>> made; // each earlier row's id, and how a step names it
+  std::vector<TrialStep> steps;
+  for (size_t i = 0; i < writes.size(); ++i) {
+    const std::optional<Json> body = bodyOf(writes[i]);
+    if (!body || writes[i].status == 0) co_return writes;
+    QString path = writes[i].path;
+    QString text = QString::fromStdString(body->dump());
+    for (const auto &[id, named] : made) {
+      path.replace(id, named);
+      text.replace(id, named);
+    }
+    const Json named = Json::parse(text.toStdString(), nullptr, false);
+    steps.push_back({TrialStep::Must::anything, QString(),
+                     stepOf(writes[i].method.constData(), path, QString::fromLatin1(writes[i].token), named)});
+    for (const auto &[key, id] : madeIds(writes[i])) made.push_back({id, u"{{"_s + QString::number(i) + u"."_s + key + u"}}"_s});
+  }
+  auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
+  try {
+    const HttpReply reply = co_await transport->send(stepsRequest(steps));
+    const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
+    const Json answers = answer.is_object() ? answer.value("steps", Json()) : Json();
+    if (!answers.is_array() || answers.size() != writes.size()) co_return writes;
+    for (size_t i = 0; i < writes.size(); ++i) {
+      writes[i].status = answers[i].value("status", 0);
+      writes[i].reply = QByteArray::fromStdString(answers[i].value("body", Json()).dump());
+    }
+  } catch (const std::exception &) {
+  }
+  co_return writes;
+}
+
+std::vector<std::pair<SentWrite, SentWrite>> samePosts(const std::vector<SentWrite> &first, const std::vector<SentWrite> &second) {
+  const auto posts = [](const std::vector<SentWrite> &writes, const QString &path) {
+    std::vector<const SentWrite *> out;
+    for (const SentWrite &w : writes)
+      if (w.landed() && w.method == "POST" && w.path == path) out.push_back(&w);
+    return out;
+  };
+  std::vector<std::pair<SentWrite, SentWrite>> out;
+  std::map<QString, size_t> seen; // the second press's POSTs to each path so far
+  for (const SentWrite &again : second) {
+    if (!again.landed() || again.method != "POST") continue;
+    const size_t nth = seen[again.path]++;
+    const std::vector<const SentWrite *> earlier = posts(first, again.path);
+    const auto same = std::find_if(earlier.begin(), earlier.end(), [&](const SentWrite *w) { return bodyOf(*w) == bodyOf(again); });
+    if (same != earlier.end()) out.push_back({**same, again});
+    else if (nth < earlier.size()) out.push_back({*earlier[nth], again});
+  }
+  return out;
+}
+
+std::optional<QString> copyMade(const Json &answer) {
+  const Json steps = answer.is_object() ? answer.value("steps", Json()) : Json();
+  if (!steps.is_array() || steps.size() != 4 || !landedStep(steps[1]) || !landedStep(steps[2])) return std::nullopt;
+  const QString firstId = idIn(steps[1].value("body", Json())), secondId = idIn(steps[2].value("body", Json()));
+  if (!firstId.isEmpty() && !secondId.isEmpty())
+    return firstId == secondId ? std::nullopt
+                               : std::optional<QString>(u"the second made a second row ("_s + firstId + u", then "_s + secondId + u")"_s);
+  const std::optional<size_t> before = rowsIn(steps[0]), after = rowsIn(steps[3]);
+  if (before && after && *after >= *before + 2)
+    return u"the list it writes to grew by "_s + QString::number(*after - *before) + u" rows"_s;
+  return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> secondCopy(quint16 port, SentWrite first, SentWrite second) {
+  if (!first.key.isEmpty() && first.key == second.key) co_return std::nullopt;
+  const Json firstBody = first.body.isEmpty() ? Json::object() : Json::parse(first.body.toStdString(), nullptr, false);
+  const Json secondBody = second.body.isEmpty() ? Json::object() : Json::parse(second.body.toStdString(), nullptr, false);
+  if (firstBody.is_discarded() || secondBody.is_discarded()) co_return std::nullopt;
+  const QString token = QString::fromLatin1(first.token);
+  const QString list = first.path.section(u'?', 0, 0);
+  const std::vector<TrialStep> steps{{TrialStep::Must::anything, u"the list before"_s, stepOf("GET", list, token, Json())},
+                                     {TrialStep::Must::anything, u"the first press"_s,
+                                      stepOf(first.method.constData(), first.path, token, firstBody)},
+                                     {TrialStep::Must::anything, u"the second press"_s,
+                                      stepOf(second.method.constData(), second.path, QString::fromLatin1(second.token), secondBody)},
+                                     {TrialStep::Must::anything, u"the list after"_s, stepOf("GET", list, token, Json())}};
+  auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
+  try {
+    const HttpReply reply = co_await transport->send(stepsRequest(steps));
+    co_return copyMade(Json::parse(reply.body.toStdString(), nullptr, false));
+  } catch (const std::exception &) {
+    co_return std::nullopt;
+  }
+}
+
+} // namespace kavrel::atlas

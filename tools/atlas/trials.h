@@ -1,4 +1,5 @@
 #pragma once
+#include "atlas_checks.h"
 // The atlas's trials: the members it adds to the demo school, the office pages it gives one at a
 // time, and the writes it tries as each account, marked so that the stand-in answers them and
 // then undoes them: what may be written is asked of the service itself.
@@ -108,6 +109,26 @@ QCoro::Task<QStringList> tryLinkedLogin(ApiClient &principal, quint16 port, QStr
 } // namespace kavrel::atlas
 
 namespace kavrel::atlas {
+
+// Whether a write of `writes` names, in its path or body, the row an earlier one of them made
+// (the id of its reply).
+bool chainedOnRows(const std::vector<SentWrite> &writes);
+// The writes sent again as one trial, each naming the rows the earlier ones made by their
+// answers, and answered as the service answers them kept: the same writes, with those statuses
+// and replies. As they were where one cannot be replayed (a body that is no JSON).
+QCoro::Task<std::vector<SentWrite>> asOneTrial(quint16 port, std::vector<SentWrite> writes);
+// The writes of a second press paired with those of the first that they repeat: each landed
+// POST of `second` with the landed POST of `first` to the same path with the same body, else the
+// one in the same place among that path's.
+std::vector<std::pair<SentWrite, SentWrite>> samePosts(const std::vector<SentWrite> &first, const std::vector<SentWrite> &second);
+
+// The two writes of a form's two presses replayed as one trial, between two reads of the list the
+// first was sent to: a sentence when the second made a second row (a new id, or two rows more
+// in the list), nothing when it changed the first or made nothing. Writes with the same key are
+// stored once, and a body that is no JSON cannot be replayed: nothing.
+QCoro::Task<std::optional<QString>> secondCopy(quint16 port, SentWrite first, SentWrite second);
+// What the trial's answer shows, as secondCopy reads it.
+std::optional<QString> copyMade(const Json &answer);
 
 // The file a picker offers a run: a small real file of the first kind its filter asks that the
 // atlas can make (a PNG, a JPEG, a PDF, a CSV, a workbook, a Tally XML or a text), so that an

@@ -1,6 +1,7 @@
 // The two daily registers on a scripted school: what they show, what they send, and how a
 // save ends (sent, queued in the outbox, or refused).
 #include "attendance_fixture.h"
+#include "core/values/month_names.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/mark_staff_attendance_screen.h"
 #include "features/attendance/attendance_marks.h"
@@ -308,7 +309,7 @@ TEST_F(StaffRegister, ShowsTheSavedMarksOfActiveEmployees) {
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0], (Json{{"person_id", "e1"}, {"person_type", "staff"}, {"date", ss(screen->dateText())}, {"status", "absent"}}));
   EXPECT_EQ(records[1]["status"], "present");
-  EXPECT_EQ(lastSnack(), u"Attendance updated for 3 employees on "_s + screen->dateText() + u"."_s);
+  EXPECT_EQ(lastSnack(), u"Attendance updated for 3 employees on "_s + dayMonthYear(QDate::fromString(screen->dateText(), Qt::ISODate), false) + u"."_s);
 }
 
 TEST_F(StaffRegister, OneChosenEmployeeIsSavedAlone) {
@@ -321,7 +322,7 @@ TEST_F(StaffRegister, OneChosenEmployeeIsSavedAlone) {
   run(screen->save());
   ASSERT_EQ(sw.bulkBodies.size(), 1);
   EXPECT_EQ(sw.bulkBodies[0]["records"].size(), 1u);
-  EXPECT_EQ(lastSnack(), u"Attendance updated for 1 employee on "_s + screen->dateText() + u"."_s);
+  EXPECT_EQ(lastSnack(), u"Attendance updated for 1 employee on "_s + dayMonthYear(QDate::fromString(screen->dateText(), Qt::ISODate), false) + u"."_s);
 
   sw.bulkReply = Scripted{.fail = true};
   settleLongRegisters();
