@@ -82,7 +82,11 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
   for (QLayoutItem *item : items_) {
     if (item->isEmpty()) continue;
     QSize hint = item->sizeHint();
-    hint.setWidth(std::min(hint.width(), std::max(1, area.width())));
+    // an item wider than the line takes the line's width, and the height its text needs there
+    if (hint.width() > area.width()) {
+      hint.setWidth(std::max(1, area.width()));
+      if (item->hasHeightForWidth()) hint.setHeight(item->heightForWidth(hint.width()));
+    }
     if (!line.isEmpty() && lineWidth + gap_ + hint.width() > area.width()) {
       place();
       y += lineHeight + gap_;

@@ -48,9 +48,8 @@ QWidget *chipLine(const QList<KvChip *> &chips, const QString &lead, QWidget *pa
   auto *line = new FlowLayout(w, 6);
   line->setContentsMargins(0, 0, 0, 0);
   if (!lead.isEmpty()) {
-    QLabel *classLabel = deskText(lead, 13, 400, Kv::secondary, w);
-    classLabel->setWordWrap(false);
-    line->addWidget(classLabel);
+    // a long programme's name wraps on a phone rather than widening the row
+    line->addWidget(deskText(lead, 13, 400, Kv::secondary, w));
   }
   for (KvChip *c : chips) {
     c->setParent(w);

@@ -93,6 +93,32 @@ TEST(DialogFit, ADialogIsAsTallAsItsWrappedRowOfButtonsNeeds) {
   delete dialog;
 }
 
+// A wrapping label longer than its line (a programme's name on a phone) takes the line's width and
+// the lines its words need, never widening the row past its window.
+TEST(DialogFit, AFlowLinesLabelLongerThanTheLineWrapsWithinIt) {
+  QWidget window;
+  window.setGeometry(0, 0, 200, 400);
+  auto *column = new QVBoxLayout(&window);
+  auto *host = new QWidget;
+  auto *row = new FlowLayout(host, 6);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto *lead = new QLabel(u"Bachelor of Computer Applications and Information Technology"_s);
+  lead->setWordWrap(true);
+  auto *chip = new QLabel(u"Section A"_s);
+  row->addWidget(lead);
+  row->addWidget(chip);
+  column->addWidget(host);
+  column->addStretch(1);
+  window.show();
+  QTest::qWait(0);
+  ASSERT_GT(lead->sizeHint().width(), host->width()) << "the name is longer than the line";
+  EXPECT_LE(host->minimumSizeHint().width(), window.width());
+  EXPECT_EQ(lead->width(), host->width());
+  EXPECT_GE(lead->height(), lead->heightForWidth(lead->width())) << "it has the lines it needs";
+  EXPECT_GT(lead->height(), chip->height());
+  EXPECT_GE(chip->y(), lead->geometry().bottom()) << "the chip goes on below it";
+}
+
 TEST(DialogFit, ASentenceShownAfterItOpenedGetsItsOwnRoom) {
   installDialogFit(*qApp);
   QWidget window;
