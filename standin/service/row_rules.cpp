@@ -450,8 +450,18 @@ const Check examHeld = [](const Ask &a) {
         false}});
 };
 
-Check heldOnNew(const char *key, const char *sentence) {
-  return [=](const Ask &a) { refuseHeld(a, std::nullopt, {{key, sentence, true, true}}); };
+// `onBehalf`: the form offers a member with no staff record of its own a teacher to set the row
+// for, so such a member may name any member of staff of the school; a teacher names only itself.
+Check heldOnNew(const char *key, const char *sentence, bool onBehalf = false) {
+  return [=](const Ask &a) {
+    if (onBehalf && a.r.body.is_object() && a.teacher() && !a.sections().staffId) {
+      const QString named = textAt(a.r.body, key);
+      if (named.isEmpty() || a.value(u"SELECT id FROM staff WHERE school_id = ? AND id = ?"_s, {a.school(), named})) return;
+      invalid(422, QString::fromLatin1(key) + u": no member of staff of this school has that id."_s, u"invalid_field"_s,
+              Json{{"field", key}});
+    }
+    refuseHeld(a, std::nullopt, {{key, sentence, true, true}});
+  };
 }
 
 // `everyone`: no page sends the member at all, so nobody's edit changes it.
@@ -563,7 +573,7 @@ const std::vector<RowEntry> &entries() {
       // homework: its teacher's, and its hand-ins with it
       {"POST",
        "/api/erp/homework",
-       {bodySection(), heldOnNew("teacher_id", "teacher_id: a teacher sets homework in its own name.")}},
+       {bodySection(), heldOnNew("teacher_id", "teacher_id: a teacher sets homework in its own name.", true)}},
       {"PATCH",
        "/api/erp/homework/{}",
        {ownHomework(false),

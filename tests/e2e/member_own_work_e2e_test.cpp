@@ -113,6 +113,28 @@ TEST_F(MemberOwnWorkE2e, AMemberWithNoStaffRecordChangesTheHomeworkItSet) {
 
   EXPECT_EQ(send(member, "DELETE", path), 200);
   EXPECT_FALSE(listed(principal, u"/api/erp/homework?limit=100"_s, id));
+
+  // the form's Teacher picker: the member sets it for a teacher; a teacher sets it only as itself
+  client->setToken(teacher);
+  const QString teachersOwn = qs(run(client->fresh().get(u"/api/erp/staff/me"_s))["id"]);
+  QString colleague;
+  for (const Json &st : listAs(principal, u"/api/erp/staff?limit=5"_s))
+    if (colleague.isEmpty() && qs(st["id"]) != teachersOwn) colleague = qs(st["id"]);
+  ASSERT_FALSE(colleague.isEmpty());
+  extras.teacherId = colleague;
+  client->setToken(member);
+  const Json forTeacher = run(ErpApi(*client).createHomework(true, u"Do 11-20"_s, std::nullopt, false, u"published"_s,
+                                                             section, std::nullopt, u"homework"_s, u"Number names"_s, extras));
+  EXPECT_EQ(textOf(forTeacher.value("teacher_id", Json())), colleague);
+  EXPECT_TRUE(listed(member, u"/api/erp/homework?limit=100"_s, qs(forTeacher["id"])));
+  const Json body{{"title", "Spelling"}, {"section_id", ss(section)}, {"type", "homework"}, {"due_date", "2027-03-01"}};
+  Json nobody = body;
+  nobody["teacher_id"] = "no-such-staff";
+  EXPECT_EQ(send(member, "POST", u"/api/erp/homework"_s, nobody), 422) << said;
+  Json colleagues = body;
+  colleagues["section_id"] = ss(teachersSection);
+  colleagues["teacher_id"] = ss(colleague);
+  EXPECT_EQ(send(teacher, "POST", u"/api/erp/homework"_s, colleagues), 422) << said;
 }
 
 TEST_F(MemberOwnWorkE2e, AMemberWithNoStaffRecordKeepsTheMaterialItFiled) {
