@@ -143,11 +143,12 @@ void requireClassTeacherStep(Service &s, const Request &r) {
 
 Reply updateSection(Service &s, const Request &r) {
   requireStaff(r.who());
+  // a teacher who is on no staff is a wrong id, whoever sends it
+  checkTeacher(s, r.school(), r.body);
   if (!actsAsPrincipal(r.who()) && !grantedTree(s, r.who(), QString())) requireClassTeacherStep(s, r);
   const Json current = sectionJson(s, r.school(), r.params[0]);
   const auto capacity = optionalWhole(r.body, "capacity");
   checkCapacity(capacity);
-  checkTeacher(s, r.school(), r.body);
   if (const auto name = optionalText(r.body, "name"); name && name->trimmed() != qstr(current["name"])) {
     if (s.db.scalar(u"SELECT 1 FROM sections WHERE school_id = ? AND class_id = ? AND name = ? AND id <> ?"_s,
                     {r.school(), qstr(current["class_id"]), name->trimmed(), r.params[0]})
