@@ -435,6 +435,8 @@ public:
         fail(folder + href, u"its route builds no screen"_s);
         continue;
       }
+      // a message the last page's save raised late is that page's, not this one's
+      hideSnack(shell);
       shell->push(screen);
       if (auto *report = qobject_cast<ReportScreen *>(screen)) fillReport(*report);
       shoot(*app, folder, u"route"_s + slug(href), true);
@@ -447,6 +449,7 @@ public:
         // the principal's screen of the page, as the office's grants open it
         atlas::RequestLog::onPage(u"office:"_s + p.path);
         pageHref_ = p.path;
+        hideSnack(shell);
         shell->openModules();
         auto *officeHub = app->findChild<ModuleHub *>();
         const int depth = shell->depth();

@@ -398,7 +398,7 @@ std::vector<TrialStep> linkSteps(const HeldRows &rows, const QString &home, QStr
     return stepOf("POST", u"/api/auth/login"_s, {}, signInOf(who, password));
   };
   const auto schoolsOf = [&](const QString &token) { return stepOf("GET", u"/api/tenancy/memberships/me"_s, token); };
-  const auto membersOf = [&](const QString &school) { return u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s; };
+  const auto membersOf = [&](const QString &school) -> QString { return u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s; };
   if (linking.isEmpty()) {
     const QString in = at(add(Must::sets, u"the college's principal signs in"_s,
                               signIn(u"college@demo.kavrel.example"_s, QString::fromLatin1(test::StandinProcess::demoPassword))),
