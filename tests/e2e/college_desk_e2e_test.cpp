@@ -21,6 +21,8 @@
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/courses/my_courses_screen.h"
+#include "features/exams/exam_sheet.h"
+#include "features/exams/manage_schedule_screen.h"
 #include "features/fees/finance_budget_screen.h"
 #include "features/homework/homework_form_screen.h"
 #include "features/homework/homework_submissions_screen.h"
@@ -815,6 +817,50 @@ TEST_F(CollegeDeskE2e, ASchoolExamOnABatchIsMarkedAndReadBack) {
   test::run(office.client().put(u"/api/erp/content-context/subjects"_s,
                                 Json{{"mappings", Json::array({Json{{"subject_id", ss(course)}, {"subject", "accountancy"}}})}}));
   EXPECT_EQ(wideRow().value("subject", Json()), Json("accountancy"));
+}
+
+// The principal's date sheet and its "Schedule exam" form offer the batches under their
+// programmes; an exam scheduled on one batch counts its roll and lists on that batch alone.
+TEST_F(CollegeDeskE2e, ThePrincipalSchedulesAnExamOnABatch) {
+  Desk &office = desk("college");
+  const std::vector<Json> batches = rows(office.client(), u"/api/erp/sections"_s);
+  ASSERT_GT(batches.size(), 1u);
+  auto *dates = office.open(new exams::ManageScheduleScreen);
+  test::run(dates->boot());
+  ASSERT_TRUE(waitUntil([&] { return dates->sectionId().has_value(); })) << "the date sheet picks a batch";
+
+  const Json batch = batches.back();
+  const QString id = qs(batch["id"]), cls = classOfSection(batch);
+  auto *sheet = office.open(new exams::ExamSheet(Json(batches)));
+  auto *classPick = sheet->findChild<KvPicker *>(u"sheetClass"_s);
+  ASSERT_TRUE(waitUntil([&] {
+    classPick = sheet->findChild<KvPicker *>(u"sheetClass"_s);
+    return classPick && classPick->combo()->findData(cls) >= 0;
+  })) << "the form offers the batch's programme";
+  sheet->pickClass(cls);
+  sheet->pickApplyTo(id);
+  sheet->pickTerm(u"Term 1"_s);
+  sheet->nameField()->setText(u"Mid Semester"_s);
+  clearLastSnack();
+  ASSERT_TRUE(test::run(sheet->save())) << lastSnack().toStdString();
+  EXPECT_EQ(lastSnack(), u"Exam scheduled for 1 section"_s);
+
+  const auto named = [&](const QString &section) {
+    std::vector<Json> out;
+    for (const Json &e : rows(office.client(), u"/api/erp/exams?section_id="_s + section))
+      if (e["name"] == "Mid Semester") out.push_back(e);
+    return out;
+  };
+  const std::vector<Json> made = named(id);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made.front()["class_id"], Json());
+  EXPECT_EQ(made.front()["total_students"], Json(qint64(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + id).size())));
+  EXPECT_TRUE(named(qs(batches.front()["id"])).empty()) << "the other batches have none";
+  dates->pickClass(cls);
+  dates->pickSection(id);
+  ASSERT_TRUE(waitUntil([&] {
+    return std::any_of(dates->exams().begin(), dates->exams().end(), [](const Json &e) { return e["name"] == "Mid Semester"; });
+  }));
 }
 
 // A student the office admits into a batch goes on the college's roll, where the batch's list, its
