@@ -12,6 +12,8 @@
 #include "core/api/lms_api.h"
 #include "core/api/payments_api.h"
 #include "core/values/class_order.h"
+#include "features/academics/subjects_teachers_screen.h"
+#include "features/academics/teacher_sheet.h"
 #include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
 #include "features/attendance/mark_attendance_screen.h"
@@ -37,6 +39,7 @@
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -861,6 +864,74 @@ TEST_F(CollegeDeskE2e, ThePrincipalSchedulesAnExamOnABatch) {
   ASSERT_TRUE(waitUntil([&] {
     return std::any_of(dates->exams().begin(), dates->exams().end(), [](const Json &e) { return e["name"] == "Mid Semester"; });
   }));
+}
+
+// The principal's teaching grid lays a programme's batches by their courses and keeps who teaches
+// each on the course page: a subject teacher set on the grid is the course page's first teacher,
+// a co-teacher comes and goes there, and the course page's own change shows on the grid.
+TEST_F(CollegeDeskE2e, TheTeachingGridAssignsACoursesTeachersOnItsCoursePage) {
+  Desk &office = desk("college");
+  auto *grid = office.open(new academics::SubjectsTeachersScreen);
+  ASSERT_TRUE(waitUntil([&] { return grid->grid().has_value(); })) << "the grid opens on a programme";
+  const std::optional<QString> programme = namedClassName(grid->chosenClass().value_or(QString()));
+  ASSERT_TRUE(programme);
+  EXPECT_EQ(grid->grid()->className, *programme);
+  ASSERT_FALSE(grid->grid()->sections.empty());
+  ASSERT_FALSE(grid->grid()->subjects.empty());
+  const QString section = grid->grid()->sections.back().id, subject = grid->grid()->subjects.back().id;
+  const std::optional<TeachingAssignment> was = grid->grid()->primaryOf(section, subject);
+  const auto coursePage = [&] {
+    for (const Json &b : test::run(office.client().fresh().get(u"/api/erp/college/courses/"_s + subject + u"/teachers"_s)))
+      if (qs(b["batch_id"]) == section) {
+        QStringList ids;
+        for (const Json &t : b["teachers"]) ids << qs(t["id"]);
+        return ids;
+      }
+    return QStringList();
+  };
+  EXPECT_EQ(coursePage().value(0), was ? was->staffId : QString()) << "the grid reads the course page";
+  QString chosen;
+  academics::teacherPickHookForTest() = [&](const academics::TeacherSheetArgs &a) -> std::optional<academics::TeacherPick> {
+    for (const ActiveTeacher &t : a.teachers)
+      if (t.id != (was ? was->staffId : QString()) && t.id != chosen) {
+        if (chosen.isEmpty()) chosen = t.id;
+        return academics::TeacherPick{a.withRole ? u"co-teacher"_s : u"primary"_s, t.id};
+      }
+    return std::nullopt;
+  };
+  clearLastSnack();
+  test::run(grid->setPrimary(section, subject));
+  EXPECT_EQ(lastSnack(), u"Subject teacher saved"_s);
+  ASSERT_TRUE(waitUntil([&] { return grid->grid() && grid->grid()->primaryOf(section, subject); }));
+  EXPECT_EQ(grid->grid()->primaryOf(section, subject)->staffId, chosen);
+  EXPECT_EQ(coursePage().value(0), chosen);
+  EXPECT_FALSE(was && coursePage().contains(was->staffId)) << "the old subject teacher leaves the course";
+
+  test::run(grid->addOther(section, subject));
+  EXPECT_EQ(lastSnack(), u"Teacher added"_s);
+  ASSERT_EQ(grid->grid()->othersOf(section, subject).size(), 1u);
+  const TeachingAssignment co = grid->grid()->othersOf(section, subject).front();
+  EXPECT_EQ(co.role, u"co-teacher"_s);
+  EXPECT_EQ(coursePage(), (QStringList{chosen, co.staffId}));
+  test::run(grid->end(co.id));
+  EXPECT_EQ(lastSnack(), u"Teacher removed from this subject"_s);
+  EXPECT_EQ(coursePage(), QStringList{chosen});
+  academics::teacherPickHookForTest() = nullptr;
+
+  // the course page's change is the grid's, and the teacher's own subjects list the course
+  Desk &teacher = desk("college-teacher");
+  const std::vector<Json> taught = rows(teacher.client(), u"/api/erp/teaching-assignments/mine"_s);
+  ASSERT_FALSE(taught.empty());
+  const QString me = qs(taught.front()["staff_id"]);
+  test::run(office.client().put(u"/api/erp/college/courses/"_s + subject + u"/teachers"_s,
+                                Json{{"batch_id", ss(section)}, {"staff_ids", Json::array({ss(me)})}}));
+  const TeachingGrid after = TeachingGrid::fromJson(
+      test::run(office.client().fresh().get(u"/api/erp/teaching-assignments/grid?class_name="_s + QString::fromLatin1(QUrl::toPercentEncoding(*programme)))));
+  ASSERT_TRUE(after.primaryOf(section, subject));
+  EXPECT_EQ(after.primaryOf(section, subject)->staffId, me);
+  EXPECT_TRUE(after.othersOf(section, subject).empty());
+  const std::vector<Json> now = rows(teacher.client(), u"/api/erp/teaching-assignments/mine"_s);
+  EXPECT_TRUE(std::any_of(now.begin(), now.end(), [&](const Json &a) { return qs(a["section_id"]) == section && qs(a["subject_id"]) == subject; }));
 }
 
 // A student the office admits into a batch goes on the college's roll, where the batch's list, its
