@@ -62,6 +62,13 @@ std::optional<Reply> deskTeachingGrid(Service &s, const Request &r);
 std::optional<Reply> deskSetTeachingCell(Service &s, const Request &r, const std::optional<QString> &staffId);
 std::optional<Reply> deskAddTeaching(Service &s, const Request &r, const QString &staffId);
 std::optional<Reply> deskEndTeaching(Service &s, const Request &r);
+// A programme of the college by the name its batches give for their class: its id and how many
+// semesters it runs; nullopt for a school or a name no programme has.
+struct DeskProgramme {
+  QString id;
+  int semesters = 0;
+};
+std::optional<DeskProgramme> deskProgramme(Db &db, const QString &schoolId, const QString &name);
 // The students of a running batch who have not left, as the student list's rows read, by roll
 // number; nullopt for a school or an id that names no running batch.
 std::optional<std::vector<Json>> deskBatchStudents(Db &db, const QString &schoolId, const QString &batchId);

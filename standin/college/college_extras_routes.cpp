@@ -585,6 +585,14 @@ bool isCollegeSchool(Db &db, const QString &schoolId) {
   return db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {schoolId}).toString() == u"college";
 }
 
+std::optional<DeskProgramme> deskProgramme(Db &db, const QString &schoolId, const QString &name) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  for (const Json &p : desk::listIn(doc, "programmes"))
+    if (text(p, "name") == name) return DeskProgramme{text(p, "id"), int(number(p, "total_semesters"))};
+  return std::nullopt;
+}
+
 std::optional<Reply> deskSections(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;

@@ -12,6 +12,7 @@
 #include "core/api/lms_api.h"
 #include "core/api/payments_api.h"
 #include "core/values/class_order.h"
+#include "features/academics/class_details_screen.h"
 #include "features/academics/subjects_teachers_screen.h"
 #include "features/academics/teacher_sheet.h"
 #include "e2e/desk_client.h"
@@ -37,6 +38,7 @@
 #include "features/teacher/teacher_marks_screen.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -932,6 +934,38 @@ TEST_F(CollegeDeskE2e, TheTeachingGridAssignsACoursesTeachersOnItsCoursePage) {
   EXPECT_TRUE(after.othersOf(section, subject).empty());
   const std::vector<Json> now = rows(teacher.client(), u"/api/erp/teaching-assignments/mine"_s);
   EXPECT_TRUE(std::any_of(now.begin(), now.end(), [&](const Json &a) { return qs(a["section_id"]) == section && qs(a["subject_id"]) == subject; }));
+}
+
+// A programme's class details are its semesters, one row each until the principal saves its own.
+TEST_F(CollegeDeskE2e, AProgrammesClassDetailsAreItsSemestersAndSave) {
+  Desk &office = desk("college");
+  const std::vector<Json> batches = rows(office.client(), u"/api/erp/sections"_s);
+  ASSERT_FALSE(batches.empty());
+  const QString programme = qs(batches.front()["class_name"]);
+  auto *details = office.open(new academics::ClassDetailsScreen);
+  ASSERT_FALSE(details->error()) << details->error()->toStdString();
+  details->chooseClass(classOfSection(batches.front()));
+  ASSERT_TRUE(waitUntil([&] { return !details->rowsLoading() && !details->rows().isEmpty(); }));
+  ASSERT_EQ(details->rows().size(), 6);
+  EXPECT_EQ(details->rows()[5].name, u"Semester 6"_s);
+  EXPECT_EQ(details->rows()[5].yearNo, u"6"_s);
+  QLineEdit *name = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QLineEdit *e : details->findChildren<QLineEdit *>(u"name"_s))
+      if (e->isVisible() && e->text() == u"Semester 1"_s) name = e;
+    return name != nullptr;
+  }));
+  name->setText(u"Foundation Semester"_s);
+  Q_EMIT name->textEdited(name->text());
+  clearLastSnack();
+  test::run(details->save());
+  EXPECT_EQ(lastSnack(), u"Class details saved"_s);
+  const std::vector<Json> read =
+      rows(office.client(), u"/api/erp/class-details?class_name="_s + QString::fromLatin1(QUrl::toPercentEncoding(programme)));
+  ASSERT_EQ(read.size(), 6u);
+  EXPECT_EQ(read.front()["name"], "Foundation Semester");
+  EXPECT_EQ(failureOf(office.client().put(u"/api/erp/class-details"_s, Json{{"class_name", "No Such Programme"}, {"years", Json::array()}})).message,
+            u"Class not found."_s);
 }
 
 // A student the office admits into a batch goes on the college's roll, where the batch's list, its
