@@ -69,6 +69,13 @@ struct DeskProgramme {
   int semesters = 0;
 };
 std::optional<DeskProgramme> deskProgramme(Db &db, const QString &schoolId, const QString &name);
+// The college's students with the day each joined: their record's admission date, else the start
+// of their batch's first semester; those with neither are left out. Newest first; nullopt for a
+// school.
+struct JoinedStudent {
+  QString admission, name, batch, joined;
+};
+std::optional<std::vector<JoinedStudent>> deskJoinedStudents(Db &db, const QString &schoolId);
 // The students of a running batch who have not left, as the student list's rows read, by roll
 // number; nullopt for a school or an id that names no running batch.
 std::optional<std::vector<Json>> deskBatchStudents(Db &db, const QString &schoolId, const QString &batchId);

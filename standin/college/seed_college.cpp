@@ -218,7 +218,9 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
                                    {"admission_no", str(u"ADM"_s + QString::number(thisYear) + QString::number(900 + n))},
                                    {"university_reg_no", ""},
                                    {"batch_id", ""},
-                                   {"status", "studying"}});
+                                   {"status", "studying"},
+                                   {"profile", Json{{"orig_admission_date", str(std::min(today, QDate(thisYear, 7, 1).addDays(7 * n))
+                                                                                     .toString(Qt::ISODate))}}}});
   // what was paid on each invoice came in as one payment, a few days before it fell due
   const char *methods[] = {"upi", "bank", "card", "cash"};
   int receipt = 0;

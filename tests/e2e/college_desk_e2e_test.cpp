@@ -11,6 +11,7 @@
 #include "core/api/erp_api.h"
 #include "core/api/lms_api.h"
 #include "core/api/payments_api.h"
+#include "core/api/reports_api.h"
 #include "core/values/class_order.h"
 #include "features/academics/class_details_screen.h"
 #include "features/academics/subjects_teachers_screen.h"
@@ -968,6 +969,37 @@ TEST_F(CollegeDeskE2e, AProgrammesClassDetailsAreItsSemestersAndSave) {
             u"Class not found."_s);
 }
 
+// The attendance-by-class report counts the classes a college's batches held under their
+// programmes, and the new-admissions report lists the students who joined this session.
+TEST_F(CollegeDeskE2e, TheAttendanceAndAdmissionReportsReadTheCollege) {
+  Desk &office = desk("college");
+  QSet<QString> programmes, batchNames;
+  for (const Json &b : rows(office.client(), u"/api/erp/sections"_s)) {
+    programmes.insert(qs(b["class_name"]));
+    batchNames.insert(qs(b["name"]));
+  }
+  ReportsApi reports(office.client().fresh());
+  const Json attendance = test::run(reports.run(u"attendance_by_class"_s));
+  ASSERT_FALSE(attendance["rows"].empty()) << attendance.dump().substr(0, 300);
+  for (const Json &row : attendance["rows"]) {
+    EXPECT_TRUE(programmes.contains(qs(row["class"]))) << row.dump();
+    EXPECT_GT(row["marked"].get<qint64>(), 0);
+    EXPECT_LE(row["present"].get<qint64>(), row["marked"].get<qint64>());
+  }
+  const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+  EXPECT_TRUE(test::run(reports.run(u"attendance_by_class"_s, Json{{"date_from", ss(tomorrow)}}))["rows"].empty())
+      << "no class is held after today";
+
+  const Json admitted = test::run(reports.run(u"new_admissions"_s));
+  ASSERT_FALSE(admitted["rows"].empty()) << admitted.dump().substr(0, 300);
+  const QString yearAgo = QDate::currentDate().addYears(-1).toString(Qt::ISODate);
+  // the students placed in a batch or waiting for one; the earlier years' batches joined before
+  for (const Json &row : admitted["rows"]) {
+    EXPECT_TRUE(qs(row["class"]).isEmpty() || batchNames.contains(qs(row["class"]))) << row.dump();
+    EXPECT_GE(qs(row["joined"]), yearAgo) << row.dump();
+  }
+}
+
 // A student the office admits into a batch goes on the college's roll, where the batch's list, its
 // counts and the assistant's figure find her; a batch the college does not run is refused, and so
 // is a number in use.
@@ -985,6 +1017,11 @@ TEST_F(CollegeDeskE2e, AStudentAdmittedIntoABatchJoinsItsRoll) {
   const auto mine = std::find_if(counts.begin(), counts.end(), [&](const Json &c) { return qs(c["section_id"]) == batch; });
   ASSERT_NE(mine, counts.end()) << counts.dump();
   EXPECT_EQ((*mine)["count"], Json(qint64(after.size())));
+  // she joined today, and the new admissions list her first
+  const Json report = test::run(ReportsApi(office.client().fresh()).run(u"new_admissions"_s));
+  ASSERT_FALSE(report["rows"].empty());
+  EXPECT_EQ(report["rows"][0]["name"], "Neha Iyer") << report["rows"].dump().substr(0, 300);
+  EXPECT_EQ(qs(report["rows"][0]["joined"]), QDate::currentDate().toString(Qt::ISODate));
 
   EXPECT_EQ(failureOf(office.client().post(u"/api/erp/students"_s, Json{{"first_name", "Stray"}, {"section_id", "no-such-batch"}})).message,
             u"section_id names no section of this school."_s);
