@@ -469,13 +469,28 @@ QStringList idsIn(const Json &list) {
   return out;
 }
 
-// The batch and course a grid write names: a running batch, and a course of its programme.
-std::pair<const Json *, const Json *> gridPlace(const Json &doc, const Json &body) {
-  const Json *batch = desk::runningBatchOf(doc, requiredText(body, "section_id"));
+// A cell a grid write names, a running batch and a course of its programme, with who teaches it.
+struct GridCell {
+  Json doc;
+  QString school, batchId, courseId;
+  QStringList staff;
+  void save(Service &s) { storeCourseTeachers(s, doc, school, courseId, batchId, idList(staff)); }
+};
+
+std::optional<GridCell> gridCell(Service &s, const Request &r) {
+  GridCell cell{.school = *r.who().schoolId};
+  if (!isCollegeSchool(s.db, cell.school)) return std::nullopt;
+  principalOnly(r);
+  const Json &body = requiredObject(r.body);
+  cell.doc = load(s.db, cell.school);
+  const Json *batch = desk::runningBatchOf(cell.doc, requiredText(body, "section_id"));
   if (!batch) fail(404, u"Section not found."_s);
-  const Json *course = findById(doc["courses"], requiredText(body, "subject_id"));
+  const Json *course = findById(cell.doc["courses"], requiredText(body, "subject_id"));
   if (!course || text(*course, "programme_id") != text(*batch, "programme_id")) fail(404, u"Subject not found."_s);
-  return {batch, course};
+  cell.batchId = text(*batch, "id");
+  cell.courseId = text(*course, "id");
+  cell.staff = idsIn(teachersOf(s, cell.doc, cell.school).value(str(teachingKey(cell.courseId, cell.batchId)), Json()));
+  return cell;
 }
 
 } // namespace
@@ -520,34 +535,25 @@ std::optional<Reply> deskTeachingGrid(Service &s, const Request &r) {
 }
 
 std::optional<Reply> deskSetTeachingCell(Service &s, const Request &r, const std::optional<QString> &staffId) {
-  const QString school = *r.who().schoolId;
-  if (!isCollegeSchool(s.db, school)) return std::nullopt;
-  principalOnly(r);
-  Json doc = load(s.db, school);
-  const auto [batch, course] = gridPlace(doc, r.body);
-  const QString batchId = text(*batch, "id"), courseId = text(*course, "id");
-  QStringList staff = idsIn(teachersOf(s, doc, school).value(str(teachingKey(courseId, batchId)), Json()));
+  std::optional<GridCell> cell = gridCell(s, r);
+  if (!cell) return std::nullopt;
   // the new subject teacher leaves any other role on the cell; the old one leaves the cell
-  if (!staff.isEmpty()) staff.removeFirst();
+  if (!cell->staff.isEmpty()) cell->staff.removeFirst();
   if (staffId) {
-    staff.removeAll(*staffId);
-    staff.prepend(*staffId);
+    cell->staff.removeAll(*staffId);
+    cell->staff.prepend(*staffId);
   }
-  storeCourseTeachers(s, doc, school, courseId, batchId, idList(staff));
-  return Reply{200, Json{{"section_id", str(batchId)}, {"subject_id", str(courseId)}, {"staff_id", staffId ? Json(str(*staffId)) : Json()}}};
+  cell->save(s);
+  return Reply{200, Json{{"section_id", str(cell->batchId)}, {"subject_id", str(cell->courseId)},
+                         {"staff_id", staffId ? Json(str(*staffId)) : Json()}}};
 }
 
 std::optional<Reply> deskAddTeaching(Service &s, const Request &r, const QString &staffId) {
-  const QString school = *r.who().schoolId;
-  if (!isCollegeSchool(s.db, school)) return std::nullopt;
-  principalOnly(r);
-  Json doc = load(s.db, school);
-  const auto [batch, course] = gridPlace(doc, r.body);
-  const QString batchId = text(*batch, "id"), courseId = text(*course, "id");
-  QStringList staff = idsIn(teachersOf(s, doc, school).value(str(teachingKey(courseId, batchId)), Json()));
-  if (staff.contains(staffId)) fail(409, u"This teacher already teaches this subject in this section."_s);
-  staff << staffId;
-  storeCourseTeachers(s, doc, school, courseId, batchId, idList(staff));
+  std::optional<GridCell> cell = gridCell(s, r);
+  if (!cell) return std::nullopt;
+  if (cell->staff.contains(staffId)) fail(409, u"This teacher already teaches this subject in this section."_s);
+  cell->staff << staffId;
+  cell->save(s);
   return Reply{201, Json{{"ok", true}}};
 }
 
