@@ -30,10 +30,13 @@ Reply saveClassDetails(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   // a college's programme is named as its batches' class
   const std::optional<QString> named = optionalText(body, "class_name");
-  const std::optional<college::DeskProgramme> programme = named ? college::deskProgramme(s.db, r.school(), *named) : std::nullopt;
+  const std::optional<college::DeskProgramme> programme =
+      named ? college::deskProgramme(s.db, r.school(), *named) : std::nullopt;
   if (named && !programme) fail(404, u"Class not found."_s);
   const QString classId = programme ? programme->id : requiredText(body, "class_id");
-  if (!programme && !s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {r.school(), classId}).isValid())
+  if (!programme &&
+      !s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {r.school(), classId})
+           .isValid())
     fail(404, u"Class not found."_s);
   const QString year = optionalText(body, "academic_year_id").value_or(QString());
   const auto years = body.find("years");

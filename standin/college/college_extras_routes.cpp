@@ -602,9 +602,11 @@ std::optional<std::vector<JoinedStudent>> deskJoinedStudents(Db &db, const QStri
     QString joined = text(st.value("profile", Json::object()), "orig_admission_date");
     if (joined.isEmpty() && batch) joined = text(desk::semesterOf(*batch, 1), "start_date");
     if (joined.isEmpty()) continue;
-    out.push_back({text(st, "admission_no"), text(st, "name"), batch ? text(*batch, "name") : QString(), joined});
+    out.push_back(
+        {text(st, "admission_no"), text(st, "name"), batch ? text(*batch, "name") : QString(), joined});
   }
-  std::stable_sort(out.begin(), out.end(), [](const JoinedStudent &a, const JoinedStudent &b) { return a.joined > b.joined; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](const JoinedStudent &a, const JoinedStudent &b) { return a.joined > b.joined; });
   return out;
 }
 

@@ -238,11 +238,13 @@ Made attendanceByClass(Service &s, const QString &school, const Json &filters) {
                          "AND (COALESCE(?, '') = '' OR a.date >= ?) AND (COALESCE(?, '') = '' OR a.date <= ?) GROUP BY c.id ORDER BY c.sort_order"_s,
                          {school, from, from, to, to});
   std::vector<std::pair<QString, std::pair<qint64, qint64>>> byClass; // present, marked
-  while (q.next()) byClass.push_back({q.value(0).toString(), {q.value(1).toLongLong(), q.value(2).toLongLong()}});
+  while (q.next())
+    byClass.push_back({q.value(0).toString(), {q.value(1).toLongLong(), q.value(2).toLongLong()}});
   // a college marks the classes its batches' courses hold; a batch counts under its programme
   for (const QString &b : rollBatches(s, school)) {
     const QString programme = college::sectionNames(s.db, school, b)->className;
-    auto it = std::find_if(byClass.begin(), byClass.end(), [&](const auto &c) { return c.first == programme; });
+    auto it =
+        std::find_if(byClass.begin(), byClass.end(), [&](const auto &c) { return c.first == programme; });
     if (it == byClass.end()) it = byClass.insert(byClass.end(), {programme, {0, 0}});
     for (const Json &held : college::periodsHeld(s.db, school, b)) {
       const QString day = valueText(held.value("date", Json()));
@@ -377,11 +379,17 @@ Made schoolReport(Service &s, const QString &school, const QString &key, const J
                             {"class", str(q.value(2).toString())}, {"joined", str(q.value(3).toString())}});
     // a college's students who joined since its session began (else in the last twelve months)
     if (const auto joined = college::deskJoinedStudents(s.db, school)) {
-      QString since = s.db.scalar(u"SELECT start_date FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {school}).toString();
+      QString since =
+          s.db.scalar(u"SELECT start_date FROM academic_years WHERE school_id = ? AND is_current = 1"_s,
+                      {school})
+              .toString();
       if (since.isEmpty()) since = QDate::currentDate().addYears(-1).toString(Qt::ISODate);
       for (const college::JoinedStudent &st : *joined)
         if (st.joined >= since && m.rows.size() < 50)
-          m.rows.push_back(Json{{"admission_no", str(st.admission)}, {"name", str(st.name)}, {"class", str(st.batch)}, {"joined", str(st.joined)}});
+          m.rows.push_back(Json{{"admission_no", str(st.admission)},
+                                {"name", str(st.name)},
+                                {"class", str(st.batch)},
+                                {"joined", str(st.joined)}});
     }
     m.summary = Json::array({fact("Joined this year", m.rows.size())});
     m.columns = Json::array({column("admission_no", "Adm. No"), column("name", "Student"), column("class", "Class"), column("joined", "Joined on")});

@@ -13,11 +13,11 @@
 #include "core/api/payments_api.h"
 #include "core/api/reports_api.h"
 #include "core/values/class_order.h"
+#include "e2e/desk_client.h"
+#include "e2e/screen_waits.h"
 #include "features/academics/class_details_screen.h"
 #include "features/academics/subjects_teachers_screen.h"
 #include "features/academics/teacher_sheet.h"
-#include "e2e/desk_client.h"
-#include "e2e/screen_waits.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/period_attendance_screen.h"
 #include "features/attendance/register_models.h"
@@ -860,12 +860,14 @@ TEST_F(CollegeDeskE2e, ThePrincipalSchedulesAnExamOnABatch) {
   const std::vector<Json> made = named(id);
   ASSERT_EQ(made.size(), 1u);
   EXPECT_EQ(made.front()["class_id"], Json());
-  EXPECT_EQ(made.front()["total_students"], Json(qint64(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + id).size())));
+  EXPECT_EQ(made.front()["total_students"],
+            Json(qint64(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + id).size())));
   EXPECT_TRUE(named(qs(batches.front()["id"])).empty()) << "the other batches have none";
   dates->pickClass(cls);
   dates->pickSection(id);
   ASSERT_TRUE(waitUntil([&] {
-    return std::any_of(dates->exams().begin(), dates->exams().end(), [](const Json &e) { return e["name"] == "Mid Semester"; });
+    return std::any_of(dates->exams().begin(), dates->exams().end(),
+                       [](const Json &e) { return e["name"] == "Mid Semester"; });
   }));
 }
 
@@ -884,17 +886,20 @@ TEST_F(CollegeDeskE2e, TheTeachingGridAssignsACoursesTeachersOnItsCoursePage) {
   const QString section = grid->grid()->sections.back().id, subject = grid->grid()->subjects.back().id;
   const std::optional<TeachingAssignment> was = grid->grid()->primaryOf(section, subject);
   const auto coursePage = [&] {
-    for (const Json &b : test::run(office.client().fresh().get(u"/api/erp/college/courses/"_s + subject + u"/teachers"_s)))
+    for (const Json &b :
+         test::run(office.client().fresh().get(u"/api/erp/college/courses/"_s + subject + u"/teachers"_s)))
       if (qs(b["batch_id"]) == section) {
         QStringList ids;
-        for (const Json &t : b["teachers"]) ids << qs(t["id"]);
+        for (const Json &t : b["teachers"])
+          ids << qs(t["id"]);
         return ids;
       }
     return QStringList();
   };
   EXPECT_EQ(coursePage().value(0), was ? was->staffId : QString()) << "the grid reads the course page";
   QString chosen;
-  academics::teacherPickHookForTest() = [&](const academics::TeacherSheetArgs &a) -> std::optional<academics::TeacherPick> {
+  academics::teacherPickHookForTest() =
+      [&](const academics::TeacherSheetArgs &a) -> std::optional<academics::TeacherPick> {
     for (const ActiveTeacher &t : a.teachers)
       if (t.id != (was ? was->staffId : QString()) && t.id != chosen) {
         if (chosen.isEmpty()) chosen = t.id;
@@ -929,12 +934,15 @@ TEST_F(CollegeDeskE2e, TheTeachingGridAssignsACoursesTeachersOnItsCoursePage) {
   test::run(office.client().put(u"/api/erp/college/courses/"_s + subject + u"/teachers"_s,
                                 Json{{"batch_id", ss(section)}, {"staff_ids", Json::array({ss(me)})}}));
   const TeachingGrid after = TeachingGrid::fromJson(
-      test::run(office.client().fresh().get(u"/api/erp/teaching-assignments/grid?class_name="_s + QString::fromLatin1(QUrl::toPercentEncoding(*programme)))));
+      test::run(office.client().fresh().get(u"/api/erp/teaching-assignments/grid?class_name="_s +
+                                            QString::fromLatin1(QUrl::toPercentEncoding(*programme)))));
   ASSERT_TRUE(after.primaryOf(section, subject));
   EXPECT_EQ(after.primaryOf(section, subject)->staffId, me);
   EXPECT_TRUE(after.othersOf(section, subject).empty());
   const std::vector<Json> now = rows(teacher.client(), u"/api/erp/teaching-assignments/mine"_s);
-  EXPECT_TRUE(std::any_of(now.begin(), now.end(), [&](const Json &a) { return qs(a["section_id"]) == section && qs(a["subject_id"]) == subject; }));
+  EXPECT_TRUE(std::any_of(now.begin(), now.end(), [&](const Json &a) {
+    return qs(a["section_id"]) == section && qs(a["subject_id"]) == subject;
+  }));
 }
 
 // A programme's class details are its semesters, one row each until the principal saves its own.
@@ -962,11 +970,15 @@ TEST_F(CollegeDeskE2e, AProgrammesClassDetailsAreItsSemestersAndSave) {
   test::run(details->save());
   EXPECT_EQ(lastSnack(), u"Class details saved"_s);
   const std::vector<Json> read =
-      rows(office.client(), u"/api/erp/class-details?class_name="_s + QString::fromLatin1(QUrl::toPercentEncoding(programme)));
+      rows(office.client(),
+           u"/api/erp/class-details?class_name="_s + QString::fromLatin1(QUrl::toPercentEncoding(programme)));
   ASSERT_EQ(read.size(), 6u);
   EXPECT_EQ(read.front()["name"], "Foundation Semester");
-  EXPECT_EQ(failureOf(office.client().put(u"/api/erp/class-details"_s, Json{{"class_name", "No Such Programme"}, {"years", Json::array()}})).message,
-            u"Class not found."_s);
+  EXPECT_EQ(
+      failureOf(office.client().put(u"/api/erp/class-details"_s,
+                                    Json{{"class_name", "No Such Programme"}, {"years", Json::array()}}))
+          .message,
+      u"Class not found."_s);
 }
 
 // The attendance-by-class report counts the classes a college's batches held under their
@@ -987,7 +999,8 @@ TEST_F(CollegeDeskE2e, TheAttendanceAndAdmissionReportsReadTheCollege) {
     EXPECT_LE(row["present"].get<qint64>(), row["marked"].get<qint64>());
   }
   const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
-  EXPECT_TRUE(test::run(reports.run(u"attendance_by_class"_s, Json{{"date_from", ss(tomorrow)}}))["rows"].empty())
+  EXPECT_TRUE(
+      test::run(reports.run(u"attendance_by_class"_s, Json{{"date_from", ss(tomorrow)}}))["rows"].empty())
       << "no class is held after today";
 
   const Json admitted = test::run(reports.run(u"new_admissions"_s));

@@ -118,7 +118,8 @@ QCoro::Task<ErpApi::List> ErpApi::holidays() { return list(u"/api/erp/holidays?l
 QCoro::Task<ErpApi::List> ErpApi::classDetails(QString classId, std::optional<QString> academicYearId) {
   // a college's batches stand under their programme's name, not a class of the school
   const std::optional<QString> named = namedClassName(classId);
-  QString path = named ? u"/api/erp/class-details?class_name="_s + enc(*named) : u"/api/erp/class-details?class_id="_s + enc(classId);
+  QString path = named ? u"/api/erp/class-details?class_name="_s + enc(*named)
+                       : u"/api/erp/class-details?class_id="_s + enc(classId);
   if (academicYearId) path += u"&academic_year_id="_s + enc(*academicYearId);
   return list(path);
 }

@@ -9,9 +9,9 @@
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
-#include "features/common/once_writes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -110,7 +110,8 @@ QCoro::Task<Json> ClassDetailsScreen::fetch() {
   }
   if (failure) throw *failure;
   // a college's batches stand in no class: they come under their programme's name
-  for (Json &named : namedClassesOf(batches)) out["classes"].push_back(std::move(named));
+  for (Json &named : namedClassesOf(batches))
+    out["classes"].push_back(std::move(named));
   co_return out;
 }
 

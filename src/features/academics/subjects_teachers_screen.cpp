@@ -3,18 +3,18 @@
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
 #include "core/values/class_order.h"
-#include "features/academics/teacher_sheet.h"
 #include "features/academics/academics_kit.h"
+#include "features/academics/teacher_sheet.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
-#include "features/common/snack.h"
-#include "features/common/once_writes.h"
 #include "features/common/save_failure.h"
+#include "features/common/snack.h"
 #include "features/shell/open_by_href.h"
 
 #include <QCheckBox>
@@ -152,7 +152,8 @@ QCoro::Task<Json> SubjectsTeachersScreen::fetch() {
     teachers.push_back(Json{{"id", ss(t.id)}, {"name", ss(t.name)}});
   // a college's batches stand in no class: they come under their programme's name
   Json offered = currentSessionClasses(classes, years);
-  for (Json &named : namedClassesOf(sections)) offered.push_back(std::move(named));
+  for (Json &named : namedClassesOf(sections))
+    offered.push_back(std::move(named));
   co_return Json{{"classes", offered}, {"teachers", teachers}};
 }
 

@@ -34,7 +34,8 @@ Json sectionsOfClass(const Json &sections, const std::optional<QString> &classId
 
 Json classesWithNamed(const Json &classes, const Json &sections) {
   Json out = listOr(classes);
-  for (Json &named : namedClassesOf(listOr(sections).get<std::vector<Json>>())) out.push_back(std::move(named));
+  for (Json &named : namedClassesOf(listOr(sections).get<std::vector<Json>>()))
+    out.push_back(std::move(named));
   return out;
 }
 

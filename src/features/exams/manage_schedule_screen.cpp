@@ -99,7 +99,8 @@ QCoro::Task<Json> ManageScheduleScreen::fetch() {
   auto readSections = tryLoad<ErpApi::List>([api] { return api->erp.sections(); });
   const auto sections = co_await std::move(readSections);
   const Json all(sections.value_or(ErpApi::List()));
-  co_return Json{{"classes", classesWithNamed(Json(classesInOrder(classes.value_or(ErpApi::List()))), all)}, {"sections", all}};
+  co_return Json{{"classes", classesWithNamed(Json(classesInOrder(classes.value_or(ErpApi::List()))), all)},
+                 {"sections", all}};
 }
 
 void ManageScheduleScreen::present(const Json &data) {
