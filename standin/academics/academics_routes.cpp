@@ -1,6 +1,7 @@
 // The academic structure as the principal edits it: each class's year or semester rows, the
 // subjects list, and who teaches each subject in each section (the teaching assignments the
 // teacher desk and the timetable read).
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/list_query.h"
 #include "service/routes.h"
@@ -27,8 +28,15 @@ QString textAt(const Json &j, const char *key) {
 Reply saveClassDetails(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  const QString classId = requiredText(body, "class_id");
-  if (!s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {r.school(), classId}).isValid())
+  // a college's programme is named as its batches' class
+  const std::optional<QString> named = optionalText(body, "class_name");
+  const std::optional<college::DeskProgramme> programme =
+      named ? college::deskProgramme(s.db, r.school(), *named) : std::nullopt;
+  if (named && !programme) fail(404, u"Class not found."_s);
+  const QString classId = programme ? programme->id : requiredText(body, "class_id");
+  if (!programme &&
+      !s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {r.school(), classId})
+           .isValid())
     fail(404, u"Class not found."_s);
   const QString year = optionalText(body, "academic_year_id").value_or(QString());
   const auto years = body.find("years");
@@ -158,6 +166,7 @@ Json assignmentJson(Service &s, const QString &schoolId, const Json &a) {
 }
 
 Reply grid(Service &s, const Request &r) {
+  if (auto college = college::deskTeachingGrid(s, r)) return *college;
   const QString classId = r.arg(u"class_id"_s).value_or(QString());
   QSqlQuery c = s.db.run(u"SELECT id, name FROM classes WHERE school_id = ? AND id = ?"_s, {r.school(), classId});
   if (!c.next()) fail(404, u"Class not found."_s);
@@ -252,8 +261,9 @@ void dropAssignment(Service &s, const Request &r, const QString &id) {
 Reply setCell(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  const Place p = placeOf(s, r, body);
   const std::optional<QString> staffId = optionalText(body, "staff_id");
+  if (auto college = college::deskSetTeachingCell(s, r, staffId)) return *college;
+  const Place p = placeOf(s, r, body);
   if (staffId) requireActiveStaff(s, r, *staffId);
   for (const DeskRow &row : deskRows(s.db, r.school(), "assignment")) {
     if (textAt(row.data, "section_id") != p.sectionId || textAt(row.data, "subject_id") != p.subjectId) continue;
@@ -267,12 +277,19 @@ Reply setCell(Service &s, const Request &r) {
 Reply addAssignment(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  const Place p = placeOf(s, r, body);
   const QString staffId = requiredText(body, "staff_id");
-  requireActiveStaff(s, r, staffId);
   const QString role = optionalText(body, "role").value_or(u"co-teacher"_s);
-  if (role != u"co-teacher" && role != u"lab")
-    invalid(422, u"role must be co-teacher or lab."_s, u"invalid_field"_s, Json{{"field", "role"}});
+  const auto checkRole = [&] {
+    if (role != u"co-teacher" && role != u"lab")
+      invalid(422, u"role must be co-teacher or lab."_s, u"invalid_field"_s, Json{{"field", "role"}});
+  };
+  if (college::isCollegeSchool(s.db, r.school())) {
+    checkRole();
+    return *college::deskAddTeaching(s, r, staffId);
+  }
+  const Place p = placeOf(s, r, body);
+  requireActiveStaff(s, r, staffId);
+  checkRole();
   for (const DeskRow &row : deskRows(s.db, r.school(), "assignment"))
     if (textAt(row.data, "section_id") == p.sectionId && textAt(row.data, "subject_id") == p.subjectId &&
         textAt(row.data, "staff_id") == staffId)
@@ -283,6 +300,7 @@ Reply addAssignment(Service &s, const Request &r) {
 
 Reply endAssignment(Service &s, const Request &r) {
   requireStaff(r.who());
+  if (auto college = college::deskEndTeaching(s, r)) return *college;
   if (!deskRowById(s.db, r.school(), "assignment", r.params[0])) fail(404, u"Assignment not found."_s);
   dropAssignment(s, r, r.params[0]);
   return {200, Json{{"deleted", true}, {"id", str(r.params[0])}}};

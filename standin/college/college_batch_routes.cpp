@@ -1,9 +1,12 @@
 // The college core's batch page (its semesters' dates, moving it on, its students, adding the
 // students in no batch), who teaches each course to each batch, the attendance rule with each
 // batch's eligibility and its condonations, and the semester fee plan head by head.
+#include "college/college_desk.h"
 #include "college/college_store.h"
+#include "college/desk_lists.h"
 #include "service/routes.h"
 
+#include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
 
@@ -230,6 +233,34 @@ Reply courseTeachers(Service &s, const Request &r) {
   return {200, out};
 }
 
+// Who teaches the course to the batch, the first its subject teacher; the staff portal's classes
+// follow. An id no active member of staff has is refused, and nothing changes.
+Json storeCourseTeachers(Service &s, Json &doc, const QString &schoolId, const QString &courseId,
+                         const QString &batchId, const Json &staffIds) {
+  Json ids = Json::array();
+  Json users = Json::array();
+  for (const Json &id : staffIds) {
+    QSqlQuery q =
+        s.db.run(u"SELECT user_id FROM staff WHERE school_id = ? AND id = ? AND status = 'active'"_s,
+                 {schoolId, valueText(id)});
+    if (!q.next())
+      invalid(422, u"No active staff member has this id."_s, u"invalid_field"_s,
+              Json{{"field", "staff_ids"}});
+    if (std::find(ids.begin(), ids.end(), Json(str(valueText(id)))) != ids.end()) continue;
+    ids.push_back(str(valueText(id)));
+    if (!q.value(0).toString().isEmpty()) users.push_back(str(q.value(0).toString()));
+  }
+  teachersOf(s, doc, schoolId)[str(teachingKey(courseId, batchId))] = ids;
+  Json teaching = Json::array();
+  for (const Json &t : doc.value("teaching", Json::array()))
+    if (text(t, "course_id") != courseId || text(t, "batch_id") != batchId) teaching.push_back(t);
+  for (const Json &u : users)
+    teaching.push_back(Json{{"user_id", u}, {"course_id", str(courseId)}, {"batch_id", str(batchId)}});
+  doc["teaching"] = teaching;
+  college::save(s.db, schoolId, doc);
+  return ids;
+}
+
 Reply saveCourseTeachers(Service &s, const Request &r) {
   principalOnly(r);
   Json doc = college::load(s.db, schoolCollegeBatch(r));
@@ -240,22 +271,8 @@ Reply saveCourseTeachers(Service &s, const Request &r) {
   if (!findById(doc["batches"], batchId)) fail(404, u"No such batch."_s);
   if (!body.contains("staff_ids") || !body["staff_ids"].is_array())
     invalid(422, u"staff_ids must be a list."_s, u"invalid_field"_s, Json{{"field", "staff_ids"}});
-  Json ids = Json::array();
-  Json users = Json::array();
-  for (const Json &id : body["staff_ids"]) {
-    QSqlQuery q = s.db.run(u"SELECT user_id FROM staff WHERE school_id = ? AND id = ? AND status = 'active'"_s, {schoolCollegeBatch(r), valueText(id)});
-    if (!q.next()) invalid(422, u"No active staff member has this id."_s, u"invalid_field"_s, Json{{"field", "staff_ids"}});
-    ids.push_back(str(valueText(id)));
-    if (!q.value(0).toString().isEmpty()) users.push_back(str(q.value(0).toString()));
-  }
-  teachersOf(s, doc, schoolCollegeBatch(r))[str(teachingKey(r.params[0], batchId))] = ids;
-  // the staff portal's classes follow who teaches
-  Json teaching = Json::array();
-  for (const Json &t : doc.value("teaching", Json::array()))
-    if (text(t, "course_id") != r.params[0] || text(t, "batch_id") != batchId) teaching.push_back(t);
-  for (const Json &u : users) teaching.push_back(Json{{"user_id", u}, {"course_id", str(r.params[0])}, {"batch_id", str(batchId)}});
-  doc["teaching"] = teaching;
-  college::save(s.db, schoolCollegeBatch(r), doc);
+  const Json ids =
+      storeCourseTeachers(s, doc, schoolCollegeBatch(r), r.params[0], batchId, body["staff_ids"]);
   return {200, Json{{"batch_id", str(batchId)}, {"staff_ids", ids}}};
 }
 
@@ -435,6 +452,150 @@ Reply saveFeePlan(Service &s, const Request &r) {
 }
 
 } // namespace
+
+namespace college {
+
+namespace {
+
+// A teaching assignment of the grid: "course|batch|staff", the course's first teacher its subject teacher.
+QString assignmentId(const QString &course, const QString &batch, const QString &staff) {
+  return teachingKey(course, batch) + u'|' + staff;
+}
+
+Json idList(const QStringList &ids) {
+  Json out = Json::array();
+  for (const QString &id : ids)
+    out.push_back(str(id));
+  return out;
+}
+
+QStringList idsIn(const Json &list) {
+  QStringList out;
+  if (list.is_array())
+    for (const Json &id : list)
+      out << valueText(id);
+  return out;
+}
+
+// A cell a grid write names, a running batch and a course of its programme, with who teaches it.
+struct GridCell {
+  Json doc;
+  QString school, batchId, courseId;
+  QStringList staff;
+  void save(Service &s) { storeCourseTeachers(s, doc, school, courseId, batchId, idList(staff)); }
+};
+
+std::optional<GridCell> gridCell(Service &s, const Request &r) {
+  GridCell cell{.school = *r.who().schoolId};
+  if (!isCollegeSchool(s.db, cell.school)) return std::nullopt;
+  principalOnly(r);
+  const Json &body = requiredObject(r.body);
+  cell.doc = load(s.db, cell.school);
+  const Json *batch = desk::runningBatchOf(cell.doc, requiredText(body, "section_id"));
+  if (!batch) fail(404, u"Section not found."_s);
+  const Json *course = findById(cell.doc["courses"], requiredText(body, "subject_id"));
+  if (!course || text(*course, "programme_id") != text(*batch, "programme_id"))
+    fail(404, u"Subject not found."_s);
+  cell.batchId = text(*batch, "id");
+  cell.courseId = text(*course, "id");
+  cell.staff = idsIn(
+      teachersOf(s, cell.doc, cell.school).value(str(teachingKey(cell.courseId, cell.batchId)), Json()));
+  return cell;
+}
+
+} // namespace
+
+std::optional<Reply> deskTeachingGrid(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(s.db, school)) return std::nullopt;
+  const QString programme = r.arg(u"class_name"_s).value_or(QString());
+  Json doc = load(s.db, school);
+  const Json all = teachersOf(s, doc, school);
+  Json sections = Json::array(), subjects = Json::array(), cells = Json::object();
+  QSet<QString> offered;
+  Json programmeId;
+  qint64 unassigned = 0;
+  for (const Json &b : desk::listIn(doc, "batches")) {
+    if (text(b, "status") != u"active" || text(b, "programme") != programme) continue;
+    programmeId = b.value("programme_id", Json());
+    sections.push_back(Json{{"id", b["id"]}, {"name", b["name"]}, {"class_teacher", nullptr}});
+    for (const Json *c : desk::currentCoursesOf(doc, b)) {
+      const QString course = text(*c, "id");
+      if (!offered.contains(course))
+        subjects.push_back(Json{{"id", (*c)["id"]}, {"name", (*c)["title"]}, {"taught", true}});
+      offered.insert(course);
+      const QStringList staff = idsIn(all.value(str(teachingKey(course, text(b, "id"))), Json()));
+      if (staff.isEmpty()) ++unassigned;
+      for (qsizetype i = 0; i < staff.size(); ++i) {
+        QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM staff WHERE school_id = ? AND id = ?"_s,
+                               {school, staff[i]});
+        const QString name =
+            q.next() ? QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed() : QString();
+        cells[str(text(b, "id") + u':' + course)].push_back(
+            Json{{"id", str(assignmentId(course, text(b, "id"), staff[i]))},
+                 {"staff_id", str(staff[i])},
+                 {"staff_name", str(name)},
+                 {"section_id", b["id"]},
+                 {"section", b["name"]},
+                 {"class_id", programmeId},
+                 {"class_name", str(programme)},
+                 {"subject_id", (*c)["id"]},
+                 {"subject", (*c)["title"]},
+                 {"role", i == 0 ? "primary" : "co-teacher"}});
+      }
+    }
+  }
+  if (sections.empty()) fail(404, u"Class not found."_s);
+  return Reply{200, Json{{"class", Json{{"id", programmeId}, {"name", str(programme)}}},
+                         {"school_wide_subjects", false},
+                         {"sections", sections},
+                         {"subjects", subjects},
+                         {"cells", cells},
+                         {"unassigned", unassigned}}};
+}
+
+std::optional<Reply> deskSetTeachingCell(Service &s, const Request &r,
+                                         const std::optional<QString> &staffId) {
+  std::optional<GridCell> cell = gridCell(s, r);
+  if (!cell) return std::nullopt;
+  // the new subject teacher leaves any other role on the cell; the old one leaves the cell
+  if (!cell->staff.isEmpty()) cell->staff.removeFirst();
+  if (staffId) {
+    cell->staff.removeAll(*staffId);
+    cell->staff.prepend(*staffId);
+  }
+  cell->save(s);
+  return Reply{200, Json{{"section_id", str(cell->batchId)},
+                         {"subject_id", str(cell->courseId)},
+                         {"staff_id", staffId ? Json(str(*staffId)) : Json()}}};
+}
+
+std::optional<Reply> deskAddTeaching(Service &s, const Request &r, const QString &staffId) {
+  std::optional<GridCell> cell = gridCell(s, r);
+  if (!cell) return std::nullopt;
+  if (cell->staff.contains(staffId))
+    fail(409, u"This teacher already teaches this subject in this section."_s);
+  cell->staff << staffId;
+  cell->save(s);
+  return Reply{201, Json{{"ok", true}}};
+}
+
+std::optional<Reply> deskEndTeaching(Service &s, const Request &r) {
+  const QString school = *r.who().schoolId;
+  if (!isCollegeSchool(s.db, school)) return std::nullopt;
+  principalOnly(r);
+  const QStringList parts = r.params[0].split(u'|');
+  Json doc = load(s.db, school);
+  QStringList staff =
+      parts.size() == 3
+          ? idsIn(teachersOf(s, doc, school).value(str(teachingKey(parts[0], parts[1])), Json()))
+          : QStringList();
+  if (!staff.removeOne(parts.value(2))) fail(404, u"Assignment not found."_s);
+  storeCourseTeachers(s, doc, school, parts[0], parts[1], idList(staff));
+  return Reply{200, Json{{"deleted", true}, {"id", str(r.params[0])}}};
+}
+
+} // namespace college
 
 void addCollegeBatchRoutes(Router &router, Service &service) {
   Service &s = service;

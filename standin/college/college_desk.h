@@ -54,6 +54,28 @@ std::optional<Json> deskCourse(Db &db, const QString &schoolId, const QString &c
 // batch for the section, its programme for the class, the course for the subject): the ones the
 // week gives it a period of, and the ones the principal assigned it.
 std::optional<Reply> deskTeachingAssignments(Db &db, const Request &r);
+// The principal's teaching grid of a college: a programme's running batches (class_name: the
+// programme) by their current courses, each cell the course's teachers as its course page keeps
+// them, the first the subject teacher. The grid's writes change that same list; an assignment
+// is "course|batch|staff". Each nullopt for a school.
+std::optional<Reply> deskTeachingGrid(Service &s, const Request &r);
+std::optional<Reply> deskSetTeachingCell(Service &s, const Request &r, const std::optional<QString> &staffId);
+std::optional<Reply> deskAddTeaching(Service &s, const Request &r, const QString &staffId);
+std::optional<Reply> deskEndTeaching(Service &s, const Request &r);
+// A programme of the college by the name its batches give for their class: its id and how many
+// semesters it runs; nullopt for a school or a name no programme has.
+struct DeskProgramme {
+  QString id;
+  int semesters = 0;
+};
+std::optional<DeskProgramme> deskProgramme(Db &db, const QString &schoolId, const QString &name);
+// The college's students with the day each joined: their record's admission date, else the start
+// of their batch's first semester; those with neither are left out. Newest first; nullopt for a
+// school.
+struct JoinedStudent {
+  QString admission, name, batch, joined;
+};
+std::optional<std::vector<JoinedStudent>> deskJoinedStudents(Db &db, const QString &schoolId);
 // The students of a running batch who have not left, as the student list's rows read, by roll
 // number; nullopt for a school or an id that names no running batch.
 std::optional<std::vector<Json>> deskBatchStudents(Db &db, const QString &schoolId, const QString &batchId);

@@ -585,6 +585,31 @@ bool isCollegeSchool(Db &db, const QString &schoolId) {
   return db.scalar(u"SELECT institution_type FROM schools WHERE id = ?"_s, {schoolId}).toString() == u"college";
 }
 
+std::optional<DeskProgramme> deskProgramme(Db &db, const QString &schoolId, const QString &name) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  for (const Json &p : desk::listIn(doc, "programmes"))
+    if (text(p, "name") == name) return DeskProgramme{text(p, "id"), int(number(p, "total_semesters"))};
+  return std::nullopt;
+}
+
+std::optional<std::vector<JoinedStudent>> deskJoinedStudents(Db &db, const QString &schoolId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  std::vector<JoinedStudent> out;
+  for (const Json &st : desk::listIn(doc, "students")) {
+    const Json *batch = findById(doc["batches"], text(st, "batch_id"));
+    QString joined = text(st.value("profile", Json::object()), "orig_admission_date");
+    if (joined.isEmpty() && batch) joined = text(desk::semesterOf(*batch, 1), "start_date");
+    if (joined.isEmpty()) continue;
+    out.push_back(
+        {text(st, "admission_no"), text(st, "name"), batch ? text(*batch, "name") : QString(), joined});
+  }
+  std::stable_sort(out.begin(), out.end(),
+                   [](const JoinedStudent &a, const JoinedStudent &b) { return a.joined > b.joined; });
+  return out;
+}
+
 std::optional<Reply> deskSections(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;
@@ -695,6 +720,10 @@ std::optional<Json> deskAdmitStudent(Db &db, const QString &schoolId, const QStr
   for (const char *key : {"gender", "date_of_birth", "roll_no"})
     if (const QString v = text(body, key).trimmed(); !v.isEmpty()) st[key] = str(v);
   if (body.contains("profile") && body["profile"].is_object()) st["profile"] = body["profile"];
+  // a student admitted with no date of admission joined today
+  if (!st.contains("profile") || !st["profile"].is_object()) st["profile"] = Json::object();
+  if (text(st["profile"], "orig_admission_date").isEmpty())
+    st["profile"]["orig_admission_date"] = str(QDate::currentDate().toString(Qt::ISODate));
   doc["students"].push_back(st);
   save(db, schoolId, doc);
   return desk::studentRow(doc, st);

@@ -213,12 +213,16 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
   }
   // students admitted but not yet placed in a batch
   for (int n = 0; n < 3; ++n, ++studentNo)
-    doc["students"].push_back(Json{{"id", str(u"stu-"_s + QString::number(1001 + studentNo))},
-                                   {"name", str(QString::fromLatin1(firstNames[(studentNo + 3) % 16]) + u" Sen"_s)},
-                                   {"admission_no", str(u"ADM"_s + QString::number(thisYear) + QString::number(900 + n))},
-                                   {"university_reg_no", ""},
-                                   {"batch_id", ""},
-                                   {"status", "studying"}});
+    doc["students"].push_back(
+        Json{{"id", str(u"stu-"_s + QString::number(1001 + studentNo))},
+             {"name", str(QString::fromLatin1(firstNames[(studentNo + 3) % 16]) + u" Sen"_s)},
+             {"admission_no", str(u"ADM"_s + QString::number(thisYear) + QString::number(900 + n))},
+             {"university_reg_no", ""},
+             {"batch_id", ""},
+             {"status", "studying"},
+             {"profile",
+              Json{{"orig_admission_date",
+                    str(std::min(today, QDate(thisYear, 7, 1).addDays(7 * n)).toString(Qt::ISODate))}}}});
   // what was paid on each invoice came in as one payment, a few days before it fell due
   const char *methods[] = {"upi", "bank", "card", "cash"};
   int receipt = 0;

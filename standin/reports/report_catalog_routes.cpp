@@ -186,6 +186,16 @@ QString filterOf(const Json &filters, const char *key) {
   return filters.contains(key) && filters[key].is_string() ? qstr(filters[key].get<std::string>()).trimmed() : QString();
 }
 
+// The running batches of a college that have students on their roll, by id; none for a school.
+QStringList rollBatches(Service &s, const QString &school) {
+  QStringList batches;
+  if (const auto batchOf = college::deskStudentBatches(s.db, school))
+    for (const QString &b : *batchOf)
+      if (!b.isEmpty() && !batches.contains(b) && college::sectionNames(s.db, school, b)) batches << b;
+  batches.sort();
+  return batches;
+}
+
 Made classStrength(Service &s, const QString &school) {
   Made m{u"Class-wise strength"_s, u"Admissions"_s};
   QSqlQuery q = s.db.run(u"SELECT c.name, se.name, COUNT(st.id), SUM(st.gender = 'female') FROM sections se "
@@ -202,12 +212,8 @@ Made classStrength(Service &s, const QString &school) {
     points.push_back(Json{{"label", str(section)}, {"value", n}});
   }
   // a college's running batches, each with the students on its roll
-  if (const auto batchOf = college::deskStudentBatches(s.db, school)) {
-    QStringList batches;
-    for (const QString &b : *batchOf)
-      if (!b.isEmpty() && !batches.contains(b) && college::sectionNames(s.db, school, b)) batches << b;
-    batches.sort();
-    for (const QString &b : batches) {
+  {
+    for (const QString &b : rollBatches(s, school)) {
       const std::vector<Json> roll = college::deskBatchStudents(s.db, school, b).value_or(std::vector<Json>());
       const qint64 n = qint64(roll.size());
       const qint64 girls = std::count_if(roll.begin(), roll.end(), [](const Json &st) { return valueText(st.value("gender", Json())) == u"female"; });
@@ -231,15 +237,36 @@ Made attendanceByClass(Service &s, const QString &school, const Json &filters) {
                          "JOIN classes c ON c.id = se.class_id WHERE a.school_id = ? AND a.person_type = 'student' "
                          "AND (COALESCE(?, '') = '' OR a.date >= ?) AND (COALESCE(?, '') = '' OR a.date <= ?) GROUP BY c.id ORDER BY c.sort_order"_s,
                          {school, from, from, to, to});
+  std::vector<std::pair<QString, std::pair<qint64, qint64>>> byClass; // present, marked
+  while (q.next())
+    byClass.push_back({q.value(0).toString(), {q.value(1).toLongLong(), q.value(2).toLongLong()}});
+  // a college marks the classes its batches' courses hold; a batch counts under its programme
+  for (const QString &b : rollBatches(s, school)) {
+    const QString programme = college::sectionNames(s.db, school, b)->className;
+    auto it =
+        std::find_if(byClass.begin(), byClass.end(), [&](const auto &c) { return c.first == programme; });
+    if (it == byClass.end()) it = byClass.insert(byClass.end(), {programme, {0, 0}});
+    for (const Json &held : college::periodsHeld(s.db, school, b)) {
+      const QString day = valueText(held.value("date", Json()));
+      if ((!from.isEmpty() && day < from) || (!to.isEmpty() && day > to)) continue;
+      const Json marks = held.value("marks", Json::object());
+      for (const Json &mark : marks) {
+        const QString status = valueText(mark);
+        it->second.first += status == u"present" || status == u"late";
+        ++it->second.second;
+      }
+    }
+    if (it->second.second == 0) byClass.erase(it);
+  }
   qint64 present = 0, marked = 0;
   Json points = Json::array();
-  while (q.next()) {
-    const qint64 p = q.value(1).toLongLong(), n = q.value(2).toLongLong();
+  for (const auto &[name, counts] : byClass) {
+    const qint64 p = counts.first, n = counts.second;
     present += p;
     marked += n;
     const double pct = n ? std::round(1000.0 * double(p) / double(n)) / 10 : 0.0;
-    m.rows.push_back(Json{{"class", str(q.value(0).toString())}, {"marked", n}, {"present", p}, {"pct", pct}});
-    points.push_back(Json{{"label", str(q.value(0).toString())}, {"value", pct}});
+    m.rows.push_back(Json{{"class", str(name)}, {"marked", n}, {"present", p}, {"pct", pct}});
+    points.push_back(Json{{"label", str(name)}, {"value", pct}});
   }
   m.summary = Json::array({fact("Marks taken", marked), fact("Present", present),
                            fact("Present %", marked ? std::round(1000.0 * double(present) / double(marked)) / 10 : 0.0)});
@@ -350,6 +377,20 @@ Made schoolReport(Service &s, const QString &school, const QString &key, const J
     while (q.next())
       m.rows.push_back(Json{{"admission_no", str(q.value(0).toString())}, {"name", str(q.value(1).toString().trimmed())},
                             {"class", str(q.value(2).toString())}, {"joined", str(q.value(3).toString())}});
+    // a college's students who joined since its session began (else in the last twelve months)
+    if (const auto joined = college::deskJoinedStudents(s.db, school)) {
+      QString since =
+          s.db.scalar(u"SELECT start_date FROM academic_years WHERE school_id = ? AND is_current = 1"_s,
+                      {school})
+              .toString();
+      if (since.isEmpty()) since = QDate::currentDate().addYears(-1).toString(Qt::ISODate);
+      for (const college::JoinedStudent &st : *joined)
+        if (st.joined >= since && m.rows.size() < 50)
+          m.rows.push_back(Json{{"admission_no", str(st.admission)},
+                                {"name", str(st.name)},
+                                {"class", str(st.batch)},
+                                {"joined", str(st.joined)}});
+    }
     m.summary = Json::array({fact("Joined this year", m.rows.size())});
     m.columns = Json::array({column("admission_no", "Adm. No"), column("name", "Student"), column("class", "Class"), column("joined", "Joined on")});
     return m;

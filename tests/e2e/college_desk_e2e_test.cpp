@@ -11,9 +11,13 @@
 #include "core/api/erp_api.h"
 #include "core/api/lms_api.h"
 #include "core/api/payments_api.h"
+#include "core/api/reports_api.h"
 #include "core/values/class_order.h"
 #include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
+#include "features/academics/class_details_screen.h"
+#include "features/academics/subjects_teachers_screen.h"
+#include "features/academics/teacher_sheet.h"
 #include "features/attendance/mark_attendance_screen.h"
 #include "features/attendance/period_attendance_screen.h"
 #include "features/attendance/register_models.h"
@@ -21,6 +25,8 @@
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/courses/my_courses_screen.h"
+#include "features/exams/exam_sheet.h"
+#include "features/exams/manage_schedule_screen.h"
 #include "features/fees/finance_budget_screen.h"
 #include "features/homework/homework_form_screen.h"
 #include "features/homework/homework_submissions_screen.h"
@@ -33,8 +39,10 @@
 #include "features/teacher/teacher_marks_screen.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -817,6 +825,194 @@ TEST_F(CollegeDeskE2e, ASchoolExamOnABatchIsMarkedAndReadBack) {
   EXPECT_EQ(wideRow().value("subject", Json()), Json("accountancy"));
 }
 
+// The principal's date sheet and its "Schedule exam" form offer the batches under their
+// programmes; an exam scheduled on one batch counts its roll and lists on that batch alone.
+TEST_F(CollegeDeskE2e, ThePrincipalSchedulesAnExamOnABatch) {
+  Desk &office = desk("college");
+  const std::vector<Json> batches = rows(office.client(), u"/api/erp/sections"_s);
+  ASSERT_GT(batches.size(), 1u);
+  auto *dates = office.open(new exams::ManageScheduleScreen);
+  test::run(dates->boot());
+  ASSERT_TRUE(waitUntil([&] { return dates->sectionId().has_value(); })) << "the date sheet picks a batch";
+
+  const Json batch = batches.back();
+  const QString id = qs(batch["id"]), cls = classOfSection(batch);
+  auto *sheet = office.open(new exams::ExamSheet(Json(batches)));
+  auto *classPick = sheet->findChild<KvPicker *>(u"sheetClass"_s);
+  ASSERT_TRUE(waitUntil([&] {
+    classPick = sheet->findChild<KvPicker *>(u"sheetClass"_s);
+    return classPick && classPick->combo()->findData(cls) >= 0;
+  })) << "the form offers the batch's programme";
+  sheet->pickClass(cls);
+  sheet->pickApplyTo(id);
+  sheet->pickTerm(u"Term 1"_s);
+  sheet->nameField()->setText(u"Mid Semester"_s);
+  clearLastSnack();
+  ASSERT_TRUE(test::run(sheet->save())) << lastSnack().toStdString();
+  EXPECT_EQ(lastSnack(), u"Exam scheduled for 1 section"_s);
+
+  const auto named = [&](const QString &section) {
+    std::vector<Json> out;
+    for (const Json &e : rows(office.client(), u"/api/erp/exams?section_id="_s + section))
+      if (e["name"] == "Mid Semester") out.push_back(e);
+    return out;
+  };
+  const std::vector<Json> made = named(id);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made.front()["class_id"], Json());
+  EXPECT_EQ(made.front()["total_students"],
+            Json(qint64(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + id).size())));
+  EXPECT_TRUE(named(qs(batches.front()["id"])).empty()) << "the other batches have none";
+  dates->pickClass(cls);
+  dates->pickSection(id);
+  ASSERT_TRUE(waitUntil([&] {
+    return std::any_of(dates->exams().begin(), dates->exams().end(),
+                       [](const Json &e) { return e["name"] == "Mid Semester"; });
+  }));
+}
+
+// The principal's teaching grid lays a programme's batches by their courses and keeps who teaches
+// each on the course page: a subject teacher set on the grid is the course page's first teacher,
+// a co-teacher comes and goes there, and the course page's own change shows on the grid.
+TEST_F(CollegeDeskE2e, TheTeachingGridAssignsACoursesTeachersOnItsCoursePage) {
+  Desk &office = desk("college");
+  auto *grid = office.open(new academics::SubjectsTeachersScreen);
+  ASSERT_TRUE(waitUntil([&] { return grid->grid().has_value(); })) << "the grid opens on a programme";
+  const std::optional<QString> programme = namedClassName(grid->chosenClass().value_or(QString()));
+  ASSERT_TRUE(programme);
+  EXPECT_EQ(grid->grid()->className, *programme);
+  ASSERT_FALSE(grid->grid()->sections.empty());
+  ASSERT_FALSE(grid->grid()->subjects.empty());
+  const QString section = grid->grid()->sections.back().id, subject = grid->grid()->subjects.back().id;
+  const std::optional<TeachingAssignment> was = grid->grid()->primaryOf(section, subject);
+  const auto coursePage = [&] {
+    for (const Json &b :
+         test::run(office.client().fresh().get(u"/api/erp/college/courses/"_s + subject + u"/teachers"_s)))
+      if (qs(b["batch_id"]) == section) {
+        QStringList ids;
+        for (const Json &t : b["teachers"])
+          ids << qs(t["id"]);
+        return ids;
+      }
+    return QStringList();
+  };
+  EXPECT_EQ(coursePage().value(0), was ? was->staffId : QString()) << "the grid reads the course page";
+  QString chosen;
+  academics::teacherPickHookForTest() =
+      [&](const academics::TeacherSheetArgs &a) -> std::optional<academics::TeacherPick> {
+    for (const ActiveTeacher &t : a.teachers)
+      if (t.id != (was ? was->staffId : QString()) && t.id != chosen) {
+        if (chosen.isEmpty()) chosen = t.id;
+        return academics::TeacherPick{a.withRole ? u"co-teacher"_s : u"primary"_s, t.id};
+      }
+    return std::nullopt;
+  };
+  clearLastSnack();
+  test::run(grid->setPrimary(section, subject));
+  EXPECT_EQ(lastSnack(), u"Subject teacher saved"_s);
+  ASSERT_TRUE(waitUntil([&] { return grid->grid() && grid->grid()->primaryOf(section, subject); }));
+  EXPECT_EQ(grid->grid()->primaryOf(section, subject)->staffId, chosen);
+  EXPECT_EQ(coursePage().value(0), chosen);
+  EXPECT_FALSE(was && coursePage().contains(was->staffId)) << "the old subject teacher leaves the course";
+
+  test::run(grid->addOther(section, subject));
+  EXPECT_EQ(lastSnack(), u"Teacher added"_s);
+  ASSERT_EQ(grid->grid()->othersOf(section, subject).size(), 1u);
+  const TeachingAssignment co = grid->grid()->othersOf(section, subject).front();
+  EXPECT_EQ(co.role, u"co-teacher"_s);
+  EXPECT_EQ(coursePage(), (QStringList{chosen, co.staffId}));
+  test::run(grid->end(co.id));
+  EXPECT_EQ(lastSnack(), u"Teacher removed from this subject"_s);
+  EXPECT_EQ(coursePage(), QStringList{chosen});
+  academics::teacherPickHookForTest() = nullptr;
+
+  // the course page's change is the grid's, and the teacher's own subjects list the course
+  Desk &teacher = desk("college-teacher");
+  const std::vector<Json> taught = rows(teacher.client(), u"/api/erp/teaching-assignments/mine"_s);
+  ASSERT_FALSE(taught.empty());
+  const QString me = qs(taught.front()["staff_id"]);
+  test::run(office.client().put(u"/api/erp/college/courses/"_s + subject + u"/teachers"_s,
+                                Json{{"batch_id", ss(section)}, {"staff_ids", Json::array({ss(me)})}}));
+  const TeachingGrid after = TeachingGrid::fromJson(
+      test::run(office.client().fresh().get(u"/api/erp/teaching-assignments/grid?class_name="_s +
+                                            QString::fromLatin1(QUrl::toPercentEncoding(*programme)))));
+  ASSERT_TRUE(after.primaryOf(section, subject));
+  EXPECT_EQ(after.primaryOf(section, subject)->staffId, me);
+  EXPECT_TRUE(after.othersOf(section, subject).empty());
+  const std::vector<Json> now = rows(teacher.client(), u"/api/erp/teaching-assignments/mine"_s);
+  EXPECT_TRUE(std::any_of(now.begin(), now.end(), [&](const Json &a) {
+    return qs(a["section_id"]) == section && qs(a["subject_id"]) == subject;
+  }));
+}
+
+// A programme's class details are its semesters, one row each until the principal saves its own.
+TEST_F(CollegeDeskE2e, AProgrammesClassDetailsAreItsSemestersAndSave) {
+  Desk &office = desk("college");
+  const std::vector<Json> batches = rows(office.client(), u"/api/erp/sections"_s);
+  ASSERT_FALSE(batches.empty());
+  const QString programme = qs(batches.front()["class_name"]);
+  auto *details = office.open(new academics::ClassDetailsScreen);
+  ASSERT_FALSE(details->error()) << details->error()->toStdString();
+  details->chooseClass(classOfSection(batches.front()));
+  ASSERT_TRUE(waitUntil([&] { return !details->rowsLoading() && !details->rows().isEmpty(); }));
+  ASSERT_EQ(details->rows().size(), 6);
+  EXPECT_EQ(details->rows()[5].name, u"Semester 6"_s);
+  EXPECT_EQ(details->rows()[5].yearNo, u"6"_s);
+  QLineEdit *name = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QLineEdit *e : details->findChildren<QLineEdit *>(u"name"_s))
+      if (e->isVisible() && e->text() == u"Semester 1"_s) name = e;
+    return name != nullptr;
+  }));
+  name->setText(u"Foundation Semester"_s);
+  Q_EMIT name->textEdited(name->text());
+  clearLastSnack();
+  test::run(details->save());
+  EXPECT_EQ(lastSnack(), u"Class details saved"_s);
+  const std::vector<Json> read =
+      rows(office.client(),
+           u"/api/erp/class-details?class_name="_s + QString::fromLatin1(QUrl::toPercentEncoding(programme)));
+  ASSERT_EQ(read.size(), 6u);
+  EXPECT_EQ(read.front()["name"], "Foundation Semester");
+  EXPECT_EQ(
+      failureOf(office.client().put(u"/api/erp/class-details"_s,
+                                    Json{{"class_name", "No Such Programme"}, {"years", Json::array()}}))
+          .message,
+      u"Class not found."_s);
+}
+
+// The attendance-by-class report counts the classes a college's batches held under their
+// programmes, and the new-admissions report lists the students who joined this session.
+TEST_F(CollegeDeskE2e, TheAttendanceAndAdmissionReportsReadTheCollege) {
+  Desk &office = desk("college");
+  QSet<QString> programmes, batchNames;
+  for (const Json &b : rows(office.client(), u"/api/erp/sections"_s)) {
+    programmes.insert(qs(b["class_name"]));
+    batchNames.insert(qs(b["name"]));
+  }
+  ReportsApi reports(office.client().fresh());
+  const Json attendance = test::run(reports.run(u"attendance_by_class"_s));
+  ASSERT_FALSE(attendance["rows"].empty()) << attendance.dump().substr(0, 300);
+  for (const Json &row : attendance["rows"]) {
+    EXPECT_TRUE(programmes.contains(qs(row["class"]))) << row.dump();
+    EXPECT_GT(row["marked"].get<qint64>(), 0);
+    EXPECT_LE(row["present"].get<qint64>(), row["marked"].get<qint64>());
+  }
+  const QString tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+  EXPECT_TRUE(
+      test::run(reports.run(u"attendance_by_class"_s, Json{{"date_from", ss(tomorrow)}}))["rows"].empty())
+      << "no class is held after today";
+
+  const Json admitted = test::run(reports.run(u"new_admissions"_s));
+  ASSERT_FALSE(admitted["rows"].empty()) << admitted.dump().substr(0, 300);
+  const QString yearAgo = QDate::currentDate().addYears(-1).toString(Qt::ISODate);
+  // the students placed in a batch or waiting for one; the earlier years' batches joined before
+  for (const Json &row : admitted["rows"]) {
+    EXPECT_TRUE(qs(row["class"]).isEmpty() || batchNames.contains(qs(row["class"]))) << row.dump();
+    EXPECT_GE(qs(row["joined"]), yearAgo) << row.dump();
+  }
+}
+
 // A student the office admits into a batch goes on the college's roll, where the batch's list, its
 // counts and the assistant's figure find her; a batch the college does not run is refused, and so
 // is a number in use.
@@ -834,6 +1030,11 @@ TEST_F(CollegeDeskE2e, AStudentAdmittedIntoABatchJoinsItsRoll) {
   const auto mine = std::find_if(counts.begin(), counts.end(), [&](const Json &c) { return qs(c["section_id"]) == batch; });
   ASSERT_NE(mine, counts.end()) << counts.dump();
   EXPECT_EQ((*mine)["count"], Json(qint64(after.size())));
+  // she joined today, and the new admissions list her first
+  const Json report = test::run(ReportsApi(office.client().fresh()).run(u"new_admissions"_s));
+  ASSERT_FALSE(report["rows"].empty());
+  EXPECT_EQ(report["rows"][0]["name"], "Neha Iyer") << report["rows"].dump().substr(0, 300);
+  EXPECT_EQ(qs(report["rows"][0]["joined"]), QDate::currentDate().toString(Qt::ISODate));
 
   EXPECT_EQ(failureOf(office.client().post(u"/api/erp/students"_s, Json{{"first_name", "Stray"}, {"section_id", "no-such-batch"}})).message,
             u"section_id names no section of this school."_s);

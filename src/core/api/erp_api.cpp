@@ -1,5 +1,6 @@
 // The facade core: paging, the memo, reference lists, settings and the school hours.
 #include "core/api/erp_api.h"
+#include "core/values/class_order.h"
 
 #include "core/values/clock.h"
 
@@ -115,7 +116,10 @@ QCoro::Task<ErpApi::List> ErpApi::houses() { return list(u"/api/erp/houses"_s); 
 QCoro::Task<ErpApi::List> ErpApi::holidays() { return list(u"/api/erp/holidays?limit=100"_s); }
 
 QCoro::Task<ErpApi::List> ErpApi::classDetails(QString classId, std::optional<QString> academicYearId) {
-  QString path = u"/api/erp/class-details?class_id="_s + enc(classId);
+  // a college's batches stand under their programme's name, not a class of the school
+  const std::optional<QString> named = namedClassName(classId);
+  QString path = named ? u"/api/erp/class-details?class_name="_s + enc(*named)
+                       : u"/api/erp/class-details?class_id="_s + enc(classId);
   if (academicYearId) path += u"&academic_year_id="_s + enc(*academicYearId);
   return list(path);
 }

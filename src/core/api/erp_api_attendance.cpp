@@ -1,5 +1,6 @@
 // Daily attendance, the timetable and who teaches what.
 #include "core/api/erp_api.h"
+#include "core/values/class_order.h"
 
 #include "core/api/shapes.h"
 
@@ -106,7 +107,10 @@ QCoro::Task<ErpApi::List> ErpApi::myTeachingAssignments() {
 }
 
 QCoro::Task<TeachingGrid> ErpApi::teachingGrid(QString classId) {
-  const QString path = u"/api/erp/teaching-assignments/grid?class_id="_s + enc(classId);
+  // a college's batches stand under their programme's name, not a class of the school
+  const std::optional<QString> named = namedClassName(classId);
+  const QString path = named ? u"/api/erp/teaching-assignments/grid?class_name="_s + enc(*named)
+                             : u"/api/erp/teaching-assignments/grid?class_id="_s + enc(classId);
   co_return TeachingGrid::fromJson(co_await map(path));
 }
 

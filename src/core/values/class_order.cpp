@@ -117,11 +117,18 @@ std::vector<Json> inClassOrder(const std::vector<Json> &sections, const std::vec
   return out;
 }
 
+// a class that stands for the class name of sections of no class
+const QString namedPrefix = QStringLiteral("named:");
+
 QString classOfSection(const Json &section) {
   const QString own = memberText(section, "class_id");
-  return own.isEmpty() ? u"named:"_s + memberText(section, "class_name") : own;
+  return own.isEmpty() ? namedPrefix + memberText(section, "class_name") : own;
 }
 
+std::optional<QString> namedClassName(const QString &classId) {
+  if (!classId.startsWith(namedPrefix)) return std::nullopt;
+  return classId.mid(namedPrefix.size());
+}
 std::vector<Json> namedClassesOf(const std::vector<Json> &sections) {
   std::vector<Json> out;
   QSet<QString> seen;

@@ -32,6 +32,8 @@ QString classOfSection(const Json &section);
 // The classes the sections of no class stand under, one for each class name (id: classOfSection,
 // name), in the order the sections come.
 std::vector<Json> namedClassesOf(const std::vector<Json> &sections);
+// The class name a class of namedClassesOf stands for; nothing for a class of the school's own.
+std::optional<QString> namedClassName(const QString &classId);
 std::vector<Json> inClassOrder(const std::vector<Json> &sections, const std::vector<Json> &classes);
 
 } // namespace kavrel

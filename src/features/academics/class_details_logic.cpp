@@ -1,6 +1,7 @@
 #include "features/academics/class_details_logic.h"
 
 #include "core/values/bounded_number.h"
+#include "core/values/class_order.h"
 
 namespace kavrel::academics {
 
@@ -73,7 +74,10 @@ std::optional<QString> classDetailsProblem(const QList<ClassYearRow> &rows) {
 
 Json classDetailsBody(const QString &classId, const std::optional<QString> &yearId, const QList<ClassYearRow> &rows) {
   Json body = Json::object();
-  body["class_id"] = ss(classId);
+  if (const std::optional<QString> named = namedClassName(classId))
+    body["class_name"] = ss(*named);
+  else
+    body["class_id"] = ss(classId);
   if (yearId) body["academic_year_id"] = ss(*yearId);
   Json years = Json::array();
   for (const ClassYearRow &r : rows) years.push_back(r.toJson());

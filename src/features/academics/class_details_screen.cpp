@@ -2,15 +2,16 @@
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
+#include "core/values/class_order.h"
 #include "features/academics/academics_kit.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/common/readable_scroll.h"
 #include "features/common/snack.h"
-#include "features/common/once_writes.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -87,6 +88,7 @@ QCoro::Task<Json> ClassDetailsScreen::fetch() {
   ErpApi erp(freshRead() ? base->fresh() : *base);
   auto classes = erp.classes();
   auto years = erp.academicYears();
+  auto sections = erp.sections();
   // both reads are awaited before a failure is raised, so neither outlives the load
   std::optional<ApiError> failure;
   Json out = Json::object();
@@ -100,7 +102,16 @@ QCoro::Task<Json> ClassDetailsScreen::fetch() {
   } catch (const ApiError &e) {
     if (!failure) failure = e;
   }
+  std::vector<Json> batches;
+  try {
+    batches = co_await sections;
+  } catch (...) {
+    batches.clear(); // no sections: only the school's own classes are offered
+  }
   if (failure) throw *failure;
+  // a college's batches stand in no class: they come under their programme's name
+  for (Json &named : namedClassesOf(batches))
+    out["classes"].push_back(std::move(named));
   co_return out;
 }
 

@@ -2,18 +2,19 @@
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
-#include "features/academics/teacher_sheet.h"
+#include "core/values/class_order.h"
 #include "features/academics/academics_kit.h"
+#include "features/academics/teacher_sheet.h"
 #include "features/common/kv_app_bar.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_picker.h"
 #include "features/common/kv_theme.h"
+#include "features/common/once_writes.h"
 #include "features/common/plain_text.h"
 #include "features/common/readable_scroll.h"
-#include "features/common/snack.h"
-#include "features/common/once_writes.h"
 #include "features/common/save_failure.h"
+#include "features/common/snack.h"
 #include "features/shell/open_by_href.h"
 
 #include <QCheckBox>
@@ -121,6 +122,7 @@ QCoro::Task<Json> SubjectsTeachersScreen::fetch() {
   }
   auto classesTask = erp.classes();
   auto staffTask = erp.allStaff();
+  auto sectionsTask = erp.sections();
   std::optional<ApiError> failure;
   std::vector<Json> classes;
   std::vector<StaffRecord> staff;
@@ -134,6 +136,12 @@ QCoro::Task<Json> SubjectsTeachersScreen::fetch() {
   } catch (const ApiError &e) {
     if (!failure) failure = e;
   }
+  std::vector<Json> sections;
+  try {
+    sections = co_await sectionsTask;
+  } catch (...) {
+    sections.clear(); // no sections: only the school's own classes are offered
+  }
   if (failure) throw *failure;
   Json staffRows = Json::array();
   for (const StaffRecord &s : staff)
@@ -142,7 +150,11 @@ QCoro::Task<Json> SubjectsTeachersScreen::fetch() {
   Json teachers = Json::array();
   for (const ActiveTeacher &t : activeTeachers(staffRows.get<std::vector<Json>>()))
     teachers.push_back(Json{{"id", ss(t.id)}, {"name", ss(t.name)}});
-  co_return Json{{"classes", currentSessionClasses(classes, years)}, {"teachers", teachers}};
+  // a college's batches stand in no class: they come under their programme's name
+  Json offered = currentSessionClasses(classes, years);
+  for (Json &named : namedClassesOf(sections))
+    offered.push_back(std::move(named));
+  co_return Json{{"classes", offered}, {"teachers", teachers}};
 }
 
 void SubjectsTeachersScreen::present(const Json &data) {

@@ -1,6 +1,7 @@
 #include "features/exams/exam_pick_kit.h"
 
 #include "core/academic/json_read.h"
+#include "core/values/class_order.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_picker.h"
 
@@ -25,10 +26,17 @@ Json sectionsOfClass(const Json &sections, const std::optional<QString> &classId
   std::vector<Json> mine;
   if (!classId) return Json::array();
   for (const Json &s : listOr(sections))
-    if (textAt(s, "class_id") == *classId) mine.push_back(s);
+    if (classOfSection(s) == *classId) mine.push_back(s);
   std::stable_sort(mine.begin(), mine.end(),
                    [](const Json &a, const Json &b) { return textAt(a, "name") < textAt(b, "name"); });
   return Json(mine);
+}
+
+Json classesWithNamed(const Json &classes, const Json &sections) {
+  Json out = listOr(classes);
+  for (Json &named : namedClassesOf(listOr(sections).get<std::vector<Json>>()))
+    out.push_back(std::move(named));
+  return out;
 }
 
 std::vector<Choice> sectionChoices(const Json &sections, const std::optional<QString> &classId) {

@@ -21,8 +21,11 @@ namespace kavrel::exams {
 // Classes as received; the class's sections by name in character order, "Section " and name.
 std::vector<Choice> classChoices(const Json &classes);
 std::vector<Choice> sectionChoices(const Json &sections, const std::optional<QString> &classId);
-// The class's sections themselves, by name; none without a class.
+// The class's sections themselves, by name; none without a class. A section of no class (a
+// college's batch) is the class's its row names.
 Json sectionsOfClass(const Json &sections, const std::optional<QString> &classId);
+// The school's classes, then the ones the sections of no class stand under.
+Json classesWithNamed(const Json &classes, const Json &sections);
 // The eight formal exam types, and the four terms, in the order offered.
 const std::vector<Choice> &examTypeChoices();
 const QStringList &examTerms();

@@ -109,7 +109,7 @@ QCoro::Task<void> ExamSheet::loadClasses() {
   auto read = tryLoad<ErpApi::List>([api] { return api->erp.classes(); });
   const auto classes = co_await std::move(read);
   if (!self || !classes) co_return;
-  classes_ = Json(*classes);
+  classes_ = classesWithNamed(Json(*classes), sections_);
   redraw();
 }
 

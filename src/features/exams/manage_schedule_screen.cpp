@@ -98,8 +98,9 @@ QCoro::Task<Json> ManageScheduleScreen::fetch() {
   const auto classes = co_await std::move(readClasses);
   auto readSections = tryLoad<ErpApi::List>([api] { return api->erp.sections(); });
   const auto sections = co_await std::move(readSections);
-  co_return Json{{"classes", Json(classesInOrder(classes.value_or(ErpApi::List())))},
-                 {"sections", Json(sections.value_or(ErpApi::List()))}};
+  const Json all(sections.value_or(ErpApi::List()));
+  co_return Json{{"classes", classesWithNamed(Json(classesInOrder(classes.value_or(ErpApi::List()))), all)},
+                 {"sections", all}};
 }
 
 void ManageScheduleScreen::present(const Json &data) {
