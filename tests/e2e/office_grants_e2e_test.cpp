@@ -165,6 +165,17 @@ protected:
           out.push_back(p);
     return out;
   }
+  // The accountant given `page` alone, that page opened from its hub and its reads settled; false
+  // when the hub offers anything but that one page.
+  bool openAlone(const QString &page) {
+    enterDemoSchool("principal");
+    signIn("accountant");
+    const std::vector<TreePage> office = officeWithOnly(staffIdOf(app->session().client), page);
+    if (office.size() != 1u) return false;
+    hub->openOffice(office[0]);
+    settleReads();
+    return true;
+  }
   // Lets what an opened screen set off run, until nothing is on the way.
   void settleReads() {
     test::settle();
@@ -775,12 +786,7 @@ TEST_F(OfficeGrantsE2e, AReportRunsForThePagesItsCategoryBelongsTo) {
 // Add Employee given alone saves the employee and makes it the class teacher its form names;
 // the same clerk makes nobody else a class teacher and changes nothing else of a section.
 TEST_F(OfficeGrantsE2e, AddEmployeeAloneMakesOnlyTheEmployeeItAddsAClassTeacher) {
-  enterDemoSchool("principal");
-  signIn("accountant");
-  const std::vector<TreePage> office = officeWithOnly(staffIdOf(app->session().client), u"employee::/staff/add"_s);
-  ASSERT_EQ(office.size(), 1u);
-  hub->openOffice(office[0]);
-  settleReads();
+  ASSERT_TRUE(openAlone(u"employee::/staff/add"_s));
   settings::EntityFormScreen *form = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     form = shell->findChild<settings::EntityFormScreen *>();
@@ -903,12 +909,7 @@ TEST_F(OfficeGrantsE2e, StartAdmissionAloneRenumbersOnlyTheSectionItAdmitsInto) 
 // reads and edits staff, only the Add Staff page adds them): the form reads the refusal's own
 // sentence, whether or not a login was asked for, keeps what was typed and adds no one.
 TEST_F(OfficeGrantsE2e, TheStaffRollAloneOffersAddEmployeeAndSaysTheRefusal) {
-  enterDemoSchool("principal");
-  signIn("accountant");
-  const std::vector<TreePage> office = officeWithOnly(staffIdOf(app->session().client), u"employee::/staff"_s);
-  ASSERT_EQ(office.size(), 1u);
-  hub->openOffice(office[0]);
-  settleReads();
+  ASSERT_TRUE(openAlone(u"employee::/staff"_s));
   records::DatasetScreen *roll = nullptr;
   ASSERT_TRUE(waitUntil([&] {
     roll = shell->findChild<records::DatasetScreen *>();
