@@ -128,24 +128,27 @@ Reply createSection(Service &s, const Request &r) {
 }
 
 // The staff pages' one change of a section: Add Employee makes the employee it has just added the
-// class teacher, the employee edit the employee it saves.
-void requireClassTeacherStep(Service &s, const Request &r) {
+// class teacher, once, the employee edit the employee it saves. True when the write is Add
+// Employee's step, which an accepted write then uses up.
+bool requireClassTeacherStep(Service &s, const Request &r) {
   const std::optional<QString> teacher = r.body.size() == 1 ? optionalText(r.body, "class_teacher_id") : std::nullopt;
   if (!teacher)
     fail(403, u"The staff pages only make an employee a section's class teacher; the rest of a section is changed on "
               "Class Details."_s);
-  if (grantedTree(s, r.who(), u"employee::/staff"_s)) return;
+  if (grantedTree(s, r.who(), u"employee::/staff"_s)) return false;
   const QVariant added =
       s.db.scalar(u"SELECT staff_id FROM added_staff WHERE school_id = ? AND user_id = ?"_s, {r.school(), r.who().userId});
   if (!added.isValid() || added.toString() != *teacher)
-    fail(403, u"Add Employee makes only the employee it has just added a class teacher."_s);
+    fail(403, u"Add Employee makes only the employee it has just added a class teacher, once; a later change is "
+              "made on Class Details or in the employee's edit."_s);
+  return true;
 }
 
 Reply updateSection(Service &s, const Request &r) {
   requireStaff(r.who());
   // a teacher who is on no staff is a wrong id, whoever sends it
   checkTeacher(s, r.school(), r.body);
-  if (!actsAsPrincipal(r.who()) && !grantedTree(s, r.who(), QString())) requireClassTeacherStep(s, r);
+  const bool addStep = !actsAsPrincipal(r.who()) && !grantedTree(s, r.who(), QString()) && requireClassTeacherStep(s, r);
   const Json current = sectionJson(s, r.school(), r.params[0]);
   const auto capacity = optionalWhole(r.body, "capacity");
   checkCapacity(capacity);
@@ -159,8 +162,11 @@ Reply updateSection(Service &s, const Request &r) {
   if (capacity)
     s.db.run(u"UPDATE sections SET capacity = ? WHERE school_id = ? AND id = ?"_s, {*capacity, r.school(), r.params[0]});
   if (r.body.contains("class_teacher_id"))
-    s.db.run(u"UPDATE sections SET class_teacher_id = ? WHERE school_id = ? AND id = ?"_s,
-             {nullable(optionalText(r.body, "class_teacher_id")), r.school(), r.params[0]});
+    s.db.atomically([&] {
+      s.db.run(u"UPDATE sections SET class_teacher_id = ? WHERE school_id = ? AND id = ?"_s,
+               {nullable(optionalText(r.body, "class_teacher_id")), r.school(), r.params[0]});
+      if (addStep) s.db.run(u"DELETE FROM added_staff WHERE school_id = ? AND user_id = ?"_s, {r.school(), r.who().userId});
+    });
   return {200, sectionJson(s, r.school(), r.params[0])};
 }
 

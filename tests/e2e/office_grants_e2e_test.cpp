@@ -47,6 +47,11 @@ public:
   QCoro::Task<HttpReply> send(HttpRequest request) override {
     const QByteArray method = request.method;
     const QString path = request.url.path();
+    if (dropOnce && dropOnce(request)) {
+      dropOnce = nullptr;
+      seen.push_back({method, path, 0});
+      throw TransportError(false);
+    }
     ++open_;
     int status = 0;
     try {
@@ -66,6 +71,8 @@ public:
   }
   int inFlight() const { return open_; }
   std::vector<Exchange> seen;
+  // the next request this names never reaches the service, as on a dropped connection
+  std::function<bool(const HttpRequest &)> dropOnce;
 
 private:
   std::shared_ptr<HttpTransport> inner_;
@@ -783,8 +790,10 @@ TEST_F(OfficeGrantsE2e, AReportRunsForThePagesItsCategoryBelongsTo) {
 
 } // namespace
 
-// Add Employee given alone saves the employee and makes it the class teacher its form names;
-// the same clerk makes nobody else a class teacher and changes nothing else of a section.
+// Add Employee given alone saves the employee and makes it the class teacher its form names, on a
+// second press when the first one's step did not go through; that step is the form's once, for the
+// employee it made last: not again, not for an older employee, not for anyone else, and nothing
+// else of a section.
 TEST_F(OfficeGrantsE2e, AddEmployeeAloneMakesOnlyTheEmployeeItAddsAClassTeacher) {
   ASSERT_TRUE(openAlone(u"employee::/staff/add"_s));
   settings::EntityFormScreen *form = nullptr;
@@ -801,20 +810,34 @@ TEST_F(OfficeGrantsE2e, AddEmployeeAloneMakesOnlyTheEmployeeItAddsAClassTeacher)
       {"designation", "Teacher"},       {"joiningDate", "2026-06-01"},
       {"classTeacherOf", ss(section)}};
   for (const auto &[key, value] : typed) form->set(QString::fromLatin1(key), value);
-  clearLastSnack();
-  run(form->submit());
-  EXPECT_FALSE(form->error().has_value()) << form->error().value_or(QString()).toStdString();
-  EXPECT_EQ(lastSnack().toStdString(), "Employee added");
-  QStringList added;
-  for (const Json &st : run(forms::allPages(client->fresh(), u"/api/erp/staff"_s)))
-    if (st.value("email", Json()) == Json(ss(email))) added << textOf(st["id"]);
-  ASSERT_EQ(added.size(), 1);
+  const auto addedStaff = [&] {
+    QStringList out;
+    for (const Json &st : run(forms::allPages(client->fresh(), u"/api/erp/staff"_s)))
+      if (st.value("email", Json()) == Json(ss(email))) out << textOf(st["id"]);
+    return out;
+  };
   const auto sectionsTaught = [&](const QString &staff) {
     std::vector<Json> out;
     for (const Json &se : ApiClient::items(run(client->fresh().get(u"/api/erp/sections?limit=100"_s))))
       if (textOf(se["class_teacher_id"]) == staff) out.push_back(se);
     return out;
   };
+  // the first press's class-teacher step is lost on the way
+  recorder->dropOnce = [](const HttpRequest &q) {
+    return q.method == "PATCH" && q.url.path().startsWith(u"/api/erp/sections/"_s);
+  };
+  run(form->submit());
+  ASSERT_TRUE(form->error().has_value());
+  EXPECT_TRUE(form->error()->contains(u"class teacher not set"_s)) << form->error()->toStdString();
+  QStringList added = addedStaff();
+  ASSERT_EQ(added.size(), 1);
+  EXPECT_TRUE(sectionsTaught(added[0]).empty());
+  clearLastSnack();
+  run(form->submit());
+  EXPECT_FALSE(form->error().has_value()) << form->error().value_or(QString()).toStdString();
+  EXPECT_EQ(lastSnack().toStdString(), "Employee added");
+  added = addedStaff();
+  ASSERT_EQ(added.size(), 1);
   const std::vector<Json> taught = sectionsTaught(added[0]);
   ASSERT_EQ(taught.size(), 1u);
 
@@ -827,11 +850,23 @@ TEST_F(OfficeGrantsE2e, AddEmployeeAloneMakesOnlyTheEmployeeItAddsAClassTeacher)
   ASSERT_FALSE(otherSection.isEmpty());
   ASSERT_FALSE(colleague.isEmpty());
   const QString sections = u"/api/erp/sections/"_s;
-  expectChanges({{sections + otherSection, Json{{"class_teacher_id", ss(colleague)}}, 403},
+  const auto readBack = [](const Change &) { return u"/api/erp/sections?limit=100"_s; };
+  expectChanges({{sections + otherSection, Json{{"class_teacher_id", ss(added[0])}}, 403},
+                 {sections + otherSection, Json{{"class_teacher_id", ss(colleague)}}, 403},
                  {sections + textOf(taught[0]["id"]), Json{{"class_teacher_id", ss(colleague)}}, 403},
                  {sections + otherSection, Json{{"class_teacher_id", ss(added[0])}, {"capacity", 1}}, 403},
                  {sections + otherSection, Json{{"name", "Z"}}, 403}},
-                [](const Change &) { return u"/api/erp/sections?limit=100"_s; });
+                readBack);
+  // a newer employee: a refused write leaves its step to the form, which then uses it up
+  const QString newer = textOf(run(app->session().client.post(
+      u"/api/erp/staff"_s, Json{{"employee_no", "CT-2"}, {"first_name", "Asha"}, {"designation", "Teacher"}}))["id"]);
+  ASSERT_FALSE(newer.isEmpty());
+  expectChanges({{sections + otherSection, Json{{"class_teacher_id", ss(newer)}, {"capacity", 1}}, 403},
+                 {sections + otherSection, Json{{"class_teacher_id", ss(added[0])}}, 403},
+                 {sections + otherSection, Json{{"class_teacher_id", ss(newer)}}, 200},
+                 {sections + textOf(taught[0]["id"]), Json{{"class_teacher_id", ss(newer)}}, 403}},
+                readBack);
+  EXPECT_EQ(sectionsTaught(newer).size(), 1u);
 }
 
 // Start Admission given alone admits the pupil and renumbers the section it admitted into, in
