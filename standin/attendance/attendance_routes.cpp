@@ -280,7 +280,7 @@ Reply childDays(Service &s, const Request &r) {
   while (h.next()) {
     const QDate from = QDate::fromString(h.value(0).toString(), Qt::ISODate);
     const QDate to = h.value(1).isNull() ? from : QDate::fromString(h.value(1).toString(), Qt::ISODate);
-    for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1)) closed.insert(d.toString(Qt::ISODate), h.value(2).toString());
+    forEachDayWithin(from, to, first, last, [&](const QDate &d) { closed.insert(d.toString(Qt::ISODate), h.value(2).toString()); });
   }
   // the child's marks in the periods of its section that the teachers took this month
   QHash<QString, Json> periodsOn;

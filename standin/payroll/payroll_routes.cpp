@@ -177,8 +177,8 @@ double leaveDays(Service &s, const QString &schoolPayroll, const QString &staff,
     if (textPayroll(row.data, "status") != u"approved") continue;
     const QDate from = QDate::fromString(textPayroll(row.data, "from_date").left(10), Qt::ISODate);
     const QDate to = QDate::fromString(textPayroll(row.data, "to_date").left(10), Qt::ISODate);
-    for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1))
-      if (d.toString(u"yyyy-MM"_s) == month) ++days;
+    const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);
+    forEachDayWithin(from, to, first, first.addMonths(1).addDays(-1), [&](const QDate &) { ++days; });
   }
   return days;
 }

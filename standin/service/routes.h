@@ -4,7 +4,10 @@
 #include "service/router.h"
 #include "auth/tokens.h"
 
+#include <QDate>
 #include <QSet>
+
+#include <algorithm>
 
 namespace kavrel::standin {
 
@@ -283,6 +286,13 @@ inline std::optional<double> valueNumber(const Json &v) {
     if (ok) return d;
   }
   return std::nullopt;
+}
+
+// Each day of a stored range [from, to] that falls in [first, last]: a range of any length costs
+// a read only the days of the period it answers for.
+template <typename F> void forEachDayWithin(const QDate &from, const QDate &to, const QDate &first, const QDate &last, F &&each) {
+  if (!from.isValid() || !to.isValid()) return;
+  for (QDate d = std::max(from, first); d.isValid() && d <= std::min(to, last); d = d.addDays(1)) each(d);
 }
 
 // A child of the signed-in guardian, or 404: no family reads another family's child.
