@@ -324,7 +324,7 @@ void addReferenceRoutes(Router &router, Service &s) {
 }
 
 void requireFreeEmployeeCode(Service &s, const QString &school, const QString &code, const QString &except) {
-  if (s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND employee_no = ? AND id <> ?"_s, {school, code, except})
+  if (s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND employee_no = ? AND id IS NOT ?"_s, {school, code, except})
           .toInt() > 0)
     invalid(409, u"Employee code "_s + code + u" is already taken."_s, u"duplicate"_s, Json{{"field", "employee_no"}});
 }

@@ -369,6 +369,14 @@ TEST_F(AccountOwnersE2e, TheStaffEditKeepsWhatItsFormSends) {
     EXPECT_TRUE(refused.detail().contains(c.says)) << refused.detail().toStdString();
   }
   EXPECT_EQ(recordFields(read(office.school, path)), before);
+  // Add Employee refuses a taken code as the edit does, and adds no one
+  for (const QString &code : {takenCode, u"EDIT-2"_s}) {
+    SCOPED_TRACE(code.toStdString());
+    const Outcome twice = send("POST", u"/api/erp/staff"_s, Json{{"employee_no", ss(code)}, {"first_name", "Twice"}}, office.school);
+    EXPECT_EQ(twice.status, 409);
+    EXPECT_TRUE(twice.detail().contains(u"Employee code "_s + code + u" is already taken."_s)) << twice.detail().toStdString();
+  }
+  for (const Json &r : ApiClient::items(read(office.school, u"/api/erp/staff?limit=200"_s))) EXPECT_NE(r["first_name"], "Twice");
 
   // a clerk of the staff page alone edits the record, but its move to the accountants' designation
   // (which opens the fee office) is the principal's
