@@ -69,6 +69,18 @@ QString sectionOfStudent(Service &s, const Request &r, const QString &studentId)
   return section.isValid() ? section.toString() : QString();
 }
 
+// Who a material shows to: its teacher always; the staff once it is shared with a class (what a
+// teacher keeps for themselves is nobody else's); a pupil and a family only when it is shared with
+// their class and made visible to students. The lists and the file read both ask this.
+bool showsTo(Service &s, const Request &r, const Json &m, const std::optional<QString> &me) {
+  const QString section = textMaterial(m, "section_id");
+  const std::optional<QSet<QString>> family = familyStudents(s, r);
+  if (!family) return ownMaterial(m, r, me) || !section.isEmpty();
+  if (section.isEmpty() || m.value("visible_to_students", false) != true) return false;
+  return std::any_of(family->begin(), family->end(),
+                     [&](const QString &pupil) { return sectionOfStudent(s, r, pupil) == section; });
+}
+
 Reply list(Service &s, const Request &r) {
   const QString category = r.arg(u"category"_s).value_or(QString());
   const bool mineOnly = r.arg(u"mine_only"_s).value_or(QString()) == u"true";
@@ -80,7 +92,7 @@ Reply list(Service &s, const Request &r) {
     // what a teacher keeps for themselves is nobody else's to list
     const bool own = ownMaterial(row.data, r, me);
     if (mineOnly && !own) continue;
-    if (!own && textMaterial(row.data, "section_id").isEmpty()) continue;
+    if (!showsTo(s, r, row.data, me)) continue;
     if (!category.isEmpty() && textMaterial(row.data, "category") != category) continue;
     if (!section.isEmpty() && textMaterial(row.data, "section_id") != section) continue;
     if (!subject.isEmpty() && textMaterial(row.data, "subject_id") != subject) continue;
@@ -95,7 +107,7 @@ Json sectionMaterials(Service &s, const Request &r, const QString &section, cons
   std::vector<Json> rows;
   if (!section.isEmpty())
     for (const DeskRow &row : deskRows(s.db, schoolMaterial(r), "course_material", QVariant())) {
-      if (textMaterial(row.data, "section_id") != section || row.data.value("visible_to_students", false) != true) continue;
+      if (textMaterial(row.data, "section_id") != section || !showsTo(s, r, row.data, std::nullopt)) continue;
       if (!category.isEmpty() && textMaterial(row.data, "category") != category) continue;
       Json item = listed(row.data);
       const auto name = subjectName(s, r, textMaterial(row.data, "subject_id"));
@@ -131,7 +143,8 @@ Reply file(Service &s, const Request &r) {
   auto row = deskRowById(s.db, schoolMaterial(r), "course_material", r.params[0]);
   if (!row) fail(404, u"No such material."_s);
   const Json &m = row->data;
-  if (textMaterial(m, "section_id").isEmpty() && !ownMaterial(m, r, ownStaffId(s, r))) fail(404, u"No such material."_s);
+  // one the caller may not be shown is one it has no way to name
+  if (!showsTo(s, r, m, isFamily(r.who()) ? std::nullopt : ownStaffId(s, r))) fail(404, u"No such material."_s);
   return {200, Json{{"file_name", m.value("file_name", Json(nullptr))},
                     {"file_type", m.value("file_type", Json(nullptr))},
                     {"file_data", m.value("file_data", Json(""))}}};

@@ -174,6 +174,47 @@ TEST_F(MemberOwnWorkE2e, AMemberWithNoStaffRecordKeepsTheMaterialItFiled) {
   EXPECT_FALSE(holds(mine(member), id));
 }
 
+// A note kept from the pupils is opened by none of them, nor by a family, though they have its id;
+// shown to their class it opens for them, and one shown to another class does not. Its teacher
+// opens each.
+TEST_F(MemberOwnWorkE2e, APupilOrFamilyOpensOnlyTheMaterialItsClassIsShown) {
+  struct Family {
+    const char *who;
+    QString token, section;
+  };
+  std::vector<Family> families;
+  enterDemoSchool("student");
+  families.push_back({"the pupil", *client->token(),
+                      qs(run(client->fresh().get(u"/api/erp/students/me/profile"_s))["student"]["section_id"])});
+  enterDemoSchool("parent");
+  families.push_back({"the parent", *client->token(),
+                      qs(ApiClient::items(run(client->fresh().get(u"/api/erp/guardians/me/children"_s))).at(0)["section_id"])});
+  const auto note = [&](const QString &to, bool shown) {
+    return qs(post(teacher, u"/api/erp/course-materials"_s,
+                   Json{{"title", "Answers"}, {"file_name", "answers.txt"}, {"file_type", "text/plain"},
+                        {"file_data", QByteArray("1 b, 2 c").toBase64().toStdString()}, {"category", "note"},
+                        {"section_id", ss(to)}, {"visible_to_students", shown}})["id"]);
+  };
+  for (const Family &f : families) {
+    SCOPED_TRACE(f.who);
+    ASSERT_FALSE(f.section.isEmpty());
+    const QString other = f.section == section ? teachersSection : section;
+    const struct {
+      const char *what;
+      QString id;
+      int status;
+    } cases[] = {{"kept from its class", note(f.section, false), 404},
+                 {"shown to its class", note(f.section, true), 200},
+                 {"shown to another class", note(other, true), 404}};
+    for (const auto &c : cases) {
+      SCOPED_TRACE(c.what);
+      const QString file = u"/api/erp/course-materials/"_s + c.id + u"/file"_s;
+      EXPECT_EQ(send(f.token, "GET", file), c.status) << said;
+      EXPECT_EQ(send(teacher, "GET", file), 200) << said;
+    }
+  }
+}
+
 TEST_F(MemberOwnWorkE2e, EachAddedMemberChangesItsOwnExamClassTestAndRatings) {
   // the demo teacher's rating of a pupil stands whoever else rates it
   const Json teachers{{"student_id", ss(teachersPupil)}, {"category", "behaviour"}, {"rating", 5}, {"term", "Term 1"}};
