@@ -307,7 +307,8 @@ void requireAdmissionFee(Service &s, const QString &school, const QString &stude
   const std::optional<QString> klass = admittedClass(s.db, school, studentId);
   if (!klass)
     fail(403, u"This pupil was not admitted on the admission pages, so its admission fee is raised on the fee pages."_s);
-  if (s.db.scalar(u"SELECT 1 FROM invoices WHERE school_id = ? AND student_id = ? AND title LIKE 'Admission Fee%'"_s,
+  if (s.db.scalar(u"SELECT 1 FROM invoices WHERE school_id = ? AND student_id = ? AND title LIKE 'Admission Fee%' "
+                  "AND status <> 'cancelled'"_s,
                   {school, studentId})
           .isValid())
     fail(409, u"This pupil's admission fee has already been raised."_s);
