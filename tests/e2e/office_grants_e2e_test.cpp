@@ -706,6 +706,11 @@ TEST_F(OfficeGrantsE2e, AnAdmissionPageAloneRaisesOnlyTheAdmissionFeeOfThePupilI
     EXPECT_EQ(raise(bill(pupil, c.title, c.fee)).first, 201);
     EXPECT_EQ(invoicesOf(pupil), 1u);
     refused(bill(pupil, "Admission Fee", 1), 409);
+    // once the fee office cancels it, the pupil's admission fee is raised anew
+    const Json raised = ApiClient::items(run(client->fresh().get(u"/api/payments/invoices?limit=100&student_id="_s + pupil))).at(0);
+    run(client->patch(u"/api/payments/invoices/"_s + textOf(raised["id"]) + u"/cancel"_s, Json::object()));
+    EXPECT_EQ(raise(bill(pupil, c.title, c.fee)).first, 201);
+    refused(bill(pupil, "Admission Fee", 1), 409);
   }
   // the fee office raises any bill
   grantOnly(Json::array({"fees::/billing"}));

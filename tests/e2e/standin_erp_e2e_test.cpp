@@ -3,6 +3,8 @@
 #include "core/content/maths10.h"
 #include "standin_fixture.h"
 
+#include <QDate>
+
 namespace kavrel {
 namespace {
 
@@ -223,6 +225,44 @@ TEST_F(StandinErpE2e, AChildsMonthHoldsItsMarkedPeriods) {
     }
   EXPECT_GT(held, 0);
   EXPECT_EQ(listed, held);
+}
+
+// A holiday or leave of any length is kept whole; a month's read shows that month of it: the
+// family's calendar its days as the holiday, the loss-of-pay preview its days as paid leave.
+TEST_F(StandinErpE2e, AHolidayOrLeaveOfAnyLengthIsKeptAndReadByTheMonth) {
+  enterDemoSchool("principal");
+  // last month: every day of it is past, so each one without a mark is the holiday
+  const QDate today = QDate::currentDate();
+  const QDate first = QDate(today.year(), today.month(), 1).addMonths(-1);
+  const QString month = first.toString(u"yyyy-MM"_s);
+  const Json made = run(client->post(u"/api/erp/holidays"_s, Json{{"name", "Long Break"},
+                                                                  {"date", ss(first.toString(Qt::ISODate))},
+                                                                  {"end_date", "9999-12-31"}}));
+  bool kept = false;
+  for (const Json &h : ApiClient::items(run(client->get(u"/api/erp/holidays?limit=200"_s))))
+    kept = kept || (h["id"] == made["id"] && h["end_date"] == "9999-12-31");
+  EXPECT_TRUE(kept) << made.dump();
+
+  const Json employee = run(client->post(u"/api/erp/staff"_s, Json{{"employee_no", "LONG-1"}, {"first_name", "Kiran"}}));
+  const Json leave = run(client->post(u"/api/erp/hr/leave"_s, Json{{"staff_id", employee["id"]},
+                                                                   {"leave_type", "Study"},
+                                                                   {"from_date", "2000-01-01"},
+                                                                   {"to_date", "9999-12-31"}}));
+  run(client->patch(u"/api/erp/hr/leave/"_s + qs(leave["id"]), Json{{"status", "approved"}}));
+  double paid = -1;
+  for (const Json &row : ApiClient::items(run(client->get(u"/api/erp/hr/payroll/lop?month="_s + month))))
+    if (row["employee_no"] == employee["employee_no"]) paid = row["paid_leave"].get<double>();
+  EXPECT_EQ(paid, first.daysInMonth());
+
+  enterDemoSchool("parent");
+  const Json child = ApiClient::items(run(client->get(u"/api/erp/guardians/me/children"_s))).at(0);
+  const Json reply = run(client->get(u"/api/erp/guardians/me/children/"_s + qs(child["id"]) + u"/attendance/days?month="_s + month));
+  qint64 longBreak = 0;
+  for (const Json &day : reply["days"]) {
+    EXPECT_NE(day["status"], "not_marked") << day.dump();
+    longBreak += day["holiday"] == "Long Break";
+  }
+  EXPECT_GT(longBreak, 0) << reply.dump();
 }
 
 // Marking a pupil absent sends the school's active Absent alert once, logged with the messages.
