@@ -175,8 +175,8 @@ TEST_F(MemberOwnWorkE2e, AMemberWithNoStaffRecordKeepsTheMaterialItFiled) {
 }
 
 // A note kept from the pupils is opened by none of them, nor by a family, though they have its id;
-// shown to their class it opens for them, and one shown to another class does not. Its teacher
-// opens each.
+// shown to their class it opens for them, and one shown to another class does not. The teachers
+// open each.
 TEST_F(MemberOwnWorkE2e, APupilOrFamilyOpensOnlyTheMaterialItsClassIsShown) {
   struct Family {
     const char *who;
@@ -190,7 +190,7 @@ TEST_F(MemberOwnWorkE2e, APupilOrFamilyOpensOnlyTheMaterialItsClassIsShown) {
   families.push_back({"the parent", *client->token(),
                       qs(ApiClient::items(run(client->fresh().get(u"/api/erp/guardians/me/children"_s))).at(0)["section_id"])});
   const auto note = [&](const QString &to, bool shown) {
-    return qs(post(teacher, u"/api/erp/course-materials"_s,
+    return qs(post(principal, u"/api/erp/course-materials"_s,
                    Json{{"title", "Answers"}, {"file_name", "answers.txt"}, {"file_type", "text/plain"},
                         {"file_data", QByteArray("1 b, 2 c").toBase64().toStdString()}, {"category", "note"},
                         {"section_id", ss(to)}, {"visible_to_students", shown}})["id"]);
