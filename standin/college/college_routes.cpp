@@ -64,13 +64,18 @@ CollegeFees collegeFees(const Json &doc) {
   return f;
 }
 
+bool onCollegeRoll(const Json &doc, const Json &student) {
+  if (text(student, "status") == u"left") return false;
+  const QString batch = text(student, "batch_id");
+  if (batch.isEmpty()) return true; // admitted, waiting for a batch
+  const auto batches = doc.find("batches");
+  const Json *b = batches != doc.end() ? findById(*batches, batch) : nullptr;
+  return b && text(*b, "status") == u"active";
+}
+
 qint64 collegeStudents(const Json &doc) {
-  QSet<QString> running;
-  for (const Json &b : doc.value("batches", Json::array()))
-    if (text(b, "status") == u"active") running.insert(text(b, "id"));
   qint64 n = 0;
-  for (const Json &st : doc.value("students", Json::array()))
-    if (running.contains(text(st, "batch_id")) && text(st, "status") != u"left") ++n;
+  for (const Json &st : doc.value("students", Json::array())) n += onCollegeRoll(doc, st);
   return n;
 }
 

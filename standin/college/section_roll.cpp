@@ -15,7 +15,7 @@ std::vector<SectionPupil> sectionPupils(Db &db, const QString &schoolId, const Q
   if (const auto batch = deskBatchStudents(db, schoolId, sectionId)) {
     for (const Json &st : *batch)
       out.push_back({text(st, "id"), text(st, "first_name"), text(st, "last_name"), text(st, "roll_no"),
-                     text(st, "admission_no")});
+                     text(st, "admission_no"), sectionId});
     return out;
   }
   QSqlQuery q = db.run(
@@ -25,14 +25,29 @@ std::vector<SectionPupil> sectionPupils(Db &db, const QString &schoolId, const Q
       {schoolId, sectionId});
   while (q.next())
     out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                   q.value(4).toString()});
+                   q.value(4).toString(), sectionId});
   return out;
 }
 
+std::optional<SectionPupil> pupilOf(Db &db, const QString &schoolId, const QString &studentId) {
+  if (isCollegeSchool(db, schoolId)) {
+    // the college's own record, which a student without a login has no row of the table for
+    const auto st = deskStudent(db, schoolId, studentId);
+    if (!st) return std::nullopt;
+    return SectionPupil{text(*st, "id"),      text(*st, "first_name"),   text(*st, "last_name"),
+                        text(*st, "roll_no"), text(*st, "admission_no"), text(*st, "section_id")};
+  }
+  QSqlQuery q = db.run(u"SELECT id, first_name, COALESCE(last_name, ''), COALESCE(roll_no, ''), admission_no, "
+                       "COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
+                       {schoolId, studentId});
+  if (!q.next()) return std::nullopt;
+  return SectionPupil{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                      q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
+}
+
 QString pupilSection(Db &db, const QString &schoolId, const QString &studentId) {
-  if (const auto st = deskStudent(db, schoolId, studentId)) return text(*st, "section_id");
-  return db.scalar(u"SELECT section_id FROM students WHERE school_id = ? AND id = ?"_s, {schoolId, studentId})
-      .toString();
+  const auto p = pupilOf(db, schoolId, studentId);
+  return p ? p->section : QString();
 }
 
 std::optional<SectionNames> sectionNames(Db &db, const QString &schoolId, const QString &sectionId) {

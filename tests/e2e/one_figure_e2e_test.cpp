@@ -316,7 +316,7 @@ TEST_F(OneFigureE2e, TheFamilysWeekIsThePrincipalsTimetable) {
   expectFamilySees(after);
 }
 
-// The college's home counts its own records: the students of its batches, its batches, the staff
+// The college's home counts its own records: the students of its roll, its batches, the staff
 // who teach its courses and the fees of its semester invoices.
 TEST_F(OneFigureE2e, TheCollegesHomeCountsItsBatchesCoursesAndFees) {
   Desk &college = desk("college");
@@ -332,6 +332,9 @@ TEST_F(OneFigureE2e, TheCollegesHomeCountsItsBatchesCoursesAndFees) {
     outstanding += paise(dues["outstanding"]);
   }
   ASSERT_EQ(students, 24);
+  // and those admitted who wait for a batch
+  students += test::run(api.get(u"/api/erp/college/overview"_s))["unassigned"].get<qint64>();
+  ASSERT_EQ(students, 27);
   EXPECT_EQ(overview["students"], Json(students));
   // the students screen its figure opens lists those same students
   EXPECT_EQ(qint64(test::run(ErpApi(api).allStudents()).size()), students);
