@@ -1058,18 +1058,18 @@ TEST_F(CollegeDeskE2e, EveryStudentOfTheRollIsListedAndFoundByTheLookups) {
   Desk &office = desk("college");
   ApiClient &api = office.client();
   const std::vector<Json> roll = rows(api, u"/api/erp/students?limit=500"_s);
-  const Json overview = test::run(api.get(u"/api/erp/college/overview"_s));
+  const Json overview = test::run(api.fresh().get(u"/api/erp/college/overview"_s));
   ASSERT_EQ(qint64(roll.size()), overview["students"].get<qint64>() + overview["unassigned"].get<qint64>());
   EXPECT_EQ(roll.size(), 27u);
   const auto waiting = std::count_if(roll.begin(), roll.end(), [](const Json &s) { return s["section_id"].is_null(); });
   EXPECT_EQ(waiting, overview["unassigned"].get<qint64>());
   // the home's figure opens that list
-  EXPECT_EQ(test::run(api.get(u"/api/analytics/overview"_s))["students"], Json(qint64(roll.size())));
+  EXPECT_EQ(test::run(api.fresh().get(u"/api/analytics/overview"_s))["students"], Json(qint64(roll.size())));
 
   // the teacher books a meeting about a student who signs in and one who does not
   Desk &teacher = desk("college-teacher");
   for (const char *student : {"stu-1001", "stu-1002"}) {
-    const Json made = test::run(teacher.client().post(
+    const Json made = test::run(teacher.client().fresh().post(
         u"/api/erp/ptm/meetings"_s,
         Json{{"title", "Progress"}, {"student_id", student}, {"scheduled_at", "2030-01-10T10:00:00.000Z"}}));
     EXPECT_EQ(made["student_id"], student);
@@ -1083,14 +1083,14 @@ TEST_F(CollegeDeskE2e, EveryStudentOfTheRollIsListedAndFoundByTheLookups) {
   for (const Json &b : rows(api, u"/api/erp/sections"_s)) {
     QSet<QString> batch, listed;
     for (const Json &s : rows(api, u"/api/erp/students?limit=200&section_id="_s + qs(b["id"]))) batch.insert(qs(s["id"]));
-    for (const Json &s : test::run(api.get(u"/api/erp/student-documents/register?section_id="_s + qs(b["id"])))["items"])
+    for (const Json &s : test::run(api.fresh().get(u"/api/erp/student-documents/register?section_id="_s + qs(b["id"])))["items"])
       listed.insert(qs(s["student_id"]));
     EXPECT_FALSE(batch.isEmpty());
     EXPECT_EQ(listed, batch) << qs(b["name"]).toStdString();
   }
   QSet<QString> everyone, apaar;
-  for (const Json &s : test::run(api.get(u"/api/erp/student-documents/register"_s))["items"]) everyone.insert(qs(s["student_id"]));
-  const Json register_ = test::run(api.get(u"/api/erp/apaar"_s));
+  for (const Json &s : test::run(api.fresh().get(u"/api/erp/student-documents/register"_s))["items"]) everyone.insert(qs(s["student_id"]));
+  const Json register_ = test::run(api.fresh().get(u"/api/erp/apaar"_s));
   for (const Json &s : register_["students"]) apaar.insert(qs(s["id"]));
   EXPECT_EQ(everyone, active);
   EXPECT_EQ(apaar, active);
@@ -1101,9 +1101,9 @@ TEST_F(CollegeDeskE2e, EveryStudentOfTheRollIsListedAndFoundByTheLookups) {
 // attendance and the marks the student's own home reads.
 TEST_F(CollegeDeskE2e, APortfolioAndProfileTellWhatTheStudentsHomeReads) {
   Desk &student = desk("college-student");
-  const QString me = qs(test::run(student.client().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
+  const QString me = qs(test::run(student.client().fresh().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
   const std::vector<Json> hours = rows(student.client(), u"/api/erp/attendance/mine"_s);
-  const std::vector<Json> grades = ApiClient::items(test::run(student.client().get(u"/api/lms/my-grades"_s)));
+  const std::vector<Json> grades = ApiClient::items(test::run(student.client().fresh().get(u"/api/lms/my-grades"_s)));
   ASSERT_FALSE(hours.empty());
   ASSERT_FALSE(grades.empty());
   const qint64 present = std::count_if(hours.begin(), hours.end(), [](const Json &h) { return h["status"] == "present"; });
@@ -1111,7 +1111,7 @@ TEST_F(CollegeDeskE2e, APortfolioAndProfileTellWhatTheStudentsHomeReads) {
 
   Desk &office = desk("college");
   Desk &parent = desk("college-parent");
-  const Json record = test::run(office.client().get(u"/api/erp/students/"_s + me));
+  const Json record = test::run(office.client().fresh().get(u"/api/erp/students/"_s + me));
   ASSERT_FALSE(record["section_id"].is_null());
   const struct {
     const char *who;
@@ -1131,17 +1131,17 @@ TEST_F(CollegeDeskE2e, APortfolioAndProfileTellWhatTheStudentsHomeReads) {
   }
 
   // the profile's totals and marks, as the principal reads them
-  const Json totals = test::run(office.client().get(u"/api/erp/attendance/student-totals?student_id="_s + me +
+  const Json totals = test::run(office.client().fresh().get(u"/api/erp/attendance/student-totals?student_id="_s + me +
                                                     u"&start=2000-01-01&end=2099-12-31"_s));
   EXPECT_EQ(totals["working_days"], Json(qint64(hours.size())));
   EXPECT_EQ(totals["present"], Json(present));
-  EXPECT_EQ(ApiClient::items(test::run(office.client().get(u"/api/lms/results/by-student/"_s + me))).size(), grades.size());
+  EXPECT_EQ(ApiClient::items(test::run(office.client().fresh().get(u"/api/lms/results/by-student/"_s + me))).size(), grades.size());
   qint64 held = 0;
-  for (const Json &s : test::run(office.client().get(u"/api/erp/period-attendance/students/"_s + me))["subjects"])
+  for (const Json &s : test::run(office.client().fresh().get(u"/api/erp/period-attendance/students/"_s + me))["subjects"])
     held += s["held"].get<qint64>();
   EXPECT_EQ(held, qint64(hours.size()));
   // a student without a login opens as well, in its batch
-  const Json rohan = test::run(office.client().get(u"/api/erp/students/stu-1002/portfolio"_s));
+  const Json rohan = test::run(office.client().fresh().get(u"/api/erp/students/stu-1002/portfolio"_s));
   EXPECT_FALSE(rohan["student"]["class_name"].is_null());
   EXPECT_FALSE(rohan["attendance"].empty());
 }
