@@ -1083,18 +1083,20 @@ TEST_F(CollegeDeskE2e, EveryStudentOfTheRollIsListedAndFoundByTheLookups) {
   for (const Json &b : rows(api, u"/api/erp/sections"_s)) {
     QSet<QString> batch, listed;
     for (const Json &s : rows(api, u"/api/erp/students?limit=200&section_id="_s + qs(b["id"]))) batch.insert(qs(s["id"]));
-    for (const Json &s : test::run(api.fresh().get(u"/api/erp/student-documents/register?section_id="_s + qs(b["id"])))["items"])
-      listed.insert(qs(s["student_id"]));
+    // the reply is held: a range over a member of a temporary outlives it
+    const Json register_ = test::run(api.fresh().get(u"/api/erp/student-documents/register?section_id="_s + qs(b["id"])));
+    for (const Json &s : register_["items"]) listed.insert(qs(s["student_id"]));
     EXPECT_FALSE(batch.isEmpty());
     EXPECT_EQ(listed, batch) << qs(b["name"]).toStdString();
   }
   QSet<QString> everyone, apaar;
-  for (const Json &s : test::run(api.fresh().get(u"/api/erp/student-documents/register"_s))["items"]) everyone.insert(qs(s["student_id"]));
-  const Json register_ = test::run(api.fresh().get(u"/api/erp/apaar"_s));
-  for (const Json &s : register_["students"]) apaar.insert(qs(s["id"]));
+  const Json whole = test::run(api.fresh().get(u"/api/erp/student-documents/register"_s));
+  for (const Json &s : whole["items"]) everyone.insert(qs(s["student_id"]));
+  const Json apaarRegister = test::run(api.fresh().get(u"/api/erp/apaar"_s));
+  for (const Json &s : apaarRegister["students"]) apaar.insert(qs(s["id"]));
   EXPECT_EQ(everyone, active);
   EXPECT_EQ(apaar, active);
-  EXPECT_EQ(register_["groups"].size(), rows(api, u"/api/erp/sections"_s).size());
+  EXPECT_EQ(apaarRegister["groups"].size(), rows(api, u"/api/erp/sections"_s).size());
 }
 
 // A college student's portfolio (the family's and the principal's) and profile tell the batch, the
@@ -1137,7 +1139,8 @@ TEST_F(CollegeDeskE2e, APortfolioAndProfileTellWhatTheStudentsHomeReads) {
   EXPECT_EQ(totals["present"], Json(present));
   EXPECT_EQ(ApiClient::items(test::run(office.client().fresh().get(u"/api/lms/results/by-student/"_s + me))).size(), grades.size());
   qint64 held = 0;
-  for (const Json &s : test::run(office.client().fresh().get(u"/api/erp/period-attendance/students/"_s + me))["subjects"])
+  const Json bySubject = test::run(office.client().fresh().get(u"/api/erp/period-attendance/students/"_s + me));
+  for (const Json &s : bySubject["subjects"])
     held += s["held"].get<qint64>();
   EXPECT_EQ(held, qint64(hours.size()));
   // a student without a login opens as well, in its batch
