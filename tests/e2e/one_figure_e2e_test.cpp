@@ -1045,6 +1045,17 @@ TEST_F(OneFigureE2e, EveryStudentTheCollegeListsOpensAndAnEditReadsBack) {
     EXPECT_FALSE(page->error()) << id.toStdString();
     delete page;
   }
+  // one waiting for a batch edits as the others do: the form sends no batch for it, and it stays in none
+  const auto waiting = std::find_if(rows.begin(), rows.end(), [](const Json &r) { return r["section_id"].is_null(); });
+  ASSERT_NE(waiting, rows.end());
+  const QString waitingPath = u"/api/erp/students/"_s + qs((*waiting)["id"]);
+  test::run(api.patch(waitingPath, Json{{"first_name", (*waiting)["first_name"]}, {"last_name", "Waiting"},
+                                        {"roll_no", nullptr}, {"profile", Json{{"fatherName", "Some Father"}}}}));
+  const Json waited = test::run(api.fresh().get(waitingPath));
+  EXPECT_EQ(waited["last_name"], "Waiting");
+  EXPECT_TRUE(waited["section_id"].is_null());
+  EXPECT_EQ(waited["profile"]["fatherName"], "Some Father");
+
   // the teacher's list of the same students opens each one too
   Desk &teacher = desk("college-teacher");
   for (const Json &row : everyRow(teacher.client(), u"/api/erp/students"_s))
@@ -1085,7 +1096,7 @@ TEST_F(OneFigureE2e, EveryStudentTheCollegeListsOpensAndAnEditReadsBack) {
   // a batch or a standing is the batch page's to change: refused with a sentence, nothing moves
   QString otherBatch;
   for (const Json &r : rows)
-    if (r["section_id"] != (*row)["section_id"]) otherBatch = qs(r["section_id"]);
+    if (r["section_id"].is_string() && r["section_id"] != (*row)["section_id"]) otherBatch = qs(r["section_id"]);
   ASSERT_FALSE(otherBatch.isEmpty());
   const std::vector<std::pair<Json, int>> refusals{
       {Json{{"section_id", ss(otherBatch)}, {"last_name", "Moved"}}, 422},
