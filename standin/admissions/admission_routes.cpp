@@ -357,7 +357,7 @@ void checkAdmission(Service &s, const QString &school, const Json &body, bool cr
   if (body.contains("applicant_name")) optionalText(body, "applicant_name");
   // the pupil an admission enrolled is one of this school's records, and no other
   if (const std::optional<QString> pupil = optionalText(body, "enrolled_student_id");
-      pupil && !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, *pupil}).isValid())
+      pupil && !isStudent(s, school, *pupil))
     invalid(422, u"enrolled_student_id names no student of this school."_s, u"invalid_field"_s,
             Json{{"field", "enrolled_student_id"}});
   if ((creating || body.contains("applicant_name")) && textAdmission(body, "applicant_name").trimmed().isEmpty())

@@ -93,6 +93,9 @@ std::vector<SectionPupil> sectionPupils(Db &db, const QString &schoolId, const Q
 // One pupil by id: a student of the school's table, or of a college's roll whether or not they
 // sign in; nullopt when the id names neither.
 std::optional<SectionPupil> pupilOf(Db &db, const QString &schoolId, const QString &studentId);
+// A college student's row of the students table, the one that holds a login, made from its record on
+// the roll when it has none yet. False for a school, or an id no student of the college has.
+bool ensureLoginRow(Db &db, const QString &schoolId, const QString &studentId);
 // The section a pupil is in, a college student's batch; empty when none.
 QString pupilSection(Db &db, const QString &schoolId, const QString &studentId);
 // A section of the school (its class id and name, and its own name) or a running batch of the

@@ -29,6 +29,12 @@ Json load(Db &db, const QString &schoolId) {
     if (!doc.contains(list) || !doc[list].is_array()) doc[list] = Json::array();
   for (const char *map : {"marks", "results", "fee_plan"})
     if (!doc.contains(map) || !doc[map].is_object()) doc[map] = Json::object();
+  // a login made later ("Create login", an admission with one) is held by the student's row of
+  // the students table; the college's own pages find the student who signs in by it
+  if (!doc["students"].empty())
+    for (QSqlQuery l = db.run(u"SELECT id, user_id FROM students WHERE school_id = ? AND user_id IS NOT NULL"_s, {schoolId}); l.next();)
+      if (Json *st = findById(doc["students"], l.value(0).toString()); st && text(*st, "user_id").isEmpty())
+        (*st)["user_id"] = str(l.value(1).toString());
   return doc;
 }
 

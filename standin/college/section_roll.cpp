@@ -45,6 +45,24 @@ std::optional<SectionPupil> pupilOf(Db &db, const QString &schoolId, const QStri
                       q.value(3).toString(), q.value(4).toString(), q.value(5).toString()};
 }
 
+bool ensureLoginRow(Db &db, const QString &schoolId, const QString &studentId) {
+  if (!isCollegeSchool(db, schoolId)) return false;
+  if (db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {schoolId, studentId}).isValid()) return true;
+  const auto st = deskStudent(db, schoolId, studentId);
+  if (!st) return false;
+  const auto orNull = [&](const char *key) {
+    const QString v = text(*st, key);
+    return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v);
+  };
+  // the batch stays the college's own: the row holds the login and the names it signs in with
+  db.run(u"INSERT INTO students (id, school_id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, status, "
+         "profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+         {studentId, schoolId, text(*st, "admission_no"), text(*st, "first_name"), orNull("last_name"), orNull("gender"),
+          orNull("date_of_birth"), orNull("roll_no"), text(*st, "status"),
+          QString::fromStdString(st->value("profile", Json::object()).dump())});
+  return true;
+}
+
 QString pupilSection(Db &db, const QString &schoolId, const QString &studentId) {
   const auto p = pupilOf(db, schoolId, studentId);
   return p ? p->section : QString();

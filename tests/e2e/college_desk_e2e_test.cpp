@@ -1148,3 +1148,43 @@ TEST_F(CollegeDeskE2e, APortfolioAndProfileTellWhatTheStudentsHomeReads) {
   EXPECT_FALSE(rohan["student"]["class_name"].is_null());
   EXPECT_FALSE(rohan["attendance"].empty());
 }
+
+// The lookups that take a pupil find a college student with no login: its login is made and signs
+// in to its own hours, a bus seat and an admission name it, and the family's month reads the
+// hours its child's own page lists.
+TEST_F(CollegeDeskE2e, AStudentWithoutALoginIsFoundByTheLoginBusAndAdmissionLookups) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  const Json made = test::run(api.fresh().post(u"/api/erp/student-logins"_s, Json{{"student_id", "stu-1002"}}));
+  ApiClient own(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  own.setToken(qs(test::run(own.post(u"/api/auth/login"_s, Json{{"email", made["username"]}, {"password", made["password"]}}))["access_token"]));
+  const Json home = ApiClient::items(test::run(own.get(u"/api/tenancy/memberships/me"_s))).at(0)["school_id"];
+  own.setToken(qs(test::run(own.postAs(u"/api/tenancy/context/switch"_s, Json{{"school_id", home}, {"role", "student"}},
+                                       own.token()))["access_token"]));
+  const std::vector<Json> hours = rows(own, u"/api/erp/attendance/mine"_s);
+  EXPECT_FALSE(hours.empty());
+  // the college's own pages find the student who signs in
+  const Json semester = test::run(own.fresh().get(u"/api/erp/college/attendance/mine"_s));
+  EXPECT_FALSE(semester.value("courses", Json::array()).empty()) << semester.dump();
+
+  const Json route = test::run(api.fresh().post(u"/api/erp/transport/routes"_s, Json{{"name", "Campus loop"}}));
+  const Json seat = test::run(api.fresh().post(u"/api/erp/transport/assignments"_s,
+                                               Json{{"student_id", "stu-1002"}, {"route_id", route["id"]}}));
+  EXPECT_EQ(seat["student_name"], "Rohan Khan");
+  const Json admission = test::run(api.fresh().post(
+      u"/api/erp/admissions"_s, Json{{"applicant_name", "Rohan Khan"}, {"enrolled_student_id", "stu-1002"}}));
+  EXPECT_EQ(admission["enrolled_student_id"], "stu-1002");
+
+  // the family's month of a child: a day with an hour held is marked, its hours its periods
+  Desk &parent = desk("college-parent");
+  Desk &student = desk("college-student");
+  const std::vector<Json> childHours = rows(student.client(), u"/api/erp/attendance/mine"_s);
+  ASSERT_FALSE(childHours.empty());
+  const QString child = qs(test::run(student.client().fresh().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
+  const QString month = qs(childHours.front()["date"]).left(7);
+  const qint64 inMonth = std::count_if(childHours.begin(), childHours.end(), [&](const Json &h) { return qs(h["date"]).startsWith(month); });
+  const Json days = test::run(parent.client().fresh().get(u"/api/erp/guardians/me/children/"_s + child +
+                                                          u"/attendance/days?month="_s + month));
+  EXPECT_EQ(days["periods_held"], Json(inMonth));
+  EXPECT_GT(days["marked"].get<qint64>(), 0);
+}
