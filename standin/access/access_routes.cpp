@@ -4,6 +4,7 @@
 // invitation with a fresh temporary password. Also the parents' logins: found by class or phone,
 // created, given a new password, switched on and off; the pupils' logins; and the employee list's
 // new password and role sync. None of them changes a login another school made, or the platform's.
+#include "college/college_desk.h"
 #include "service/db.h"
 #include "access/accounts.h"
 #include "auth/passwords.h"
@@ -436,6 +437,8 @@ struct LoginStudent {
 };
 
 LoginStudent loginStudent(Service &s, const QString &school, const QString &id) {
+  // a college student without a login has no row here yet; its record on the roll makes one
+  college::ensureLoginRow(s.db, school, id);
   QSqlQuery q = s.db.run(
       u"SELECT user_id, admission_no, first_name, last_name, profile FROM students WHERE school_id = ? AND id = ?"_s,
       {school, id});

@@ -1,6 +1,7 @@
 // Student records by kind, the admissions register with enrolment, guardians, parent-teacher
 // meetings, ratings, student documents and the admission seat payments (the fee invoices are the fee routes').
 // Each document lives in the generic records table under its own kind.
+#include "college/college_desk.h"
 #include "fees/fee_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
@@ -125,10 +126,19 @@ QHash<QString, StudentName> studentNames(Service &s, const QString &school) {
     if (!q.value(2).toString().isEmpty()) name += u' ' + q.value(2).toString();
     out.insert(q.value(0).toString(), {name, q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
   }
+  // a college's students are on its roll, with their batches, whether or not they sign in
+  for (const Json &st : college::deskRoll(s.db, school).value_or(std::vector<Json>()))
+    out.insert(textAdmission(st, "id"), {QString(textAdmission(st, "first_name") + u' ' + textAdmission(st, "last_name")).trimmed(),
+                                         textAdmission(st, "section_id"), textAdmission(st, "admission_no"),
+                                         textAdmission(st, "user_id")});
   return out;
 }
 
-bool isStudent(Service &s, const QString &school, const QString &id) {
+// A pupil of the school, a college's whether or not it has a login.
+bool isStudent(Service &s, const QString &school, const QString &id) { return college::pupilOf(s.db, school, id).has_value(); }
+
+// A pupil with a row of the students table, which a guardian's link names.
+bool hasStudentRow(Service &s, const QString &school, const QString &id) {
   return s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND id = ?"_s, {school, id}).toInt() > 0;
 }
 
@@ -347,7 +357,7 @@ void checkAdmission(Service &s, const QString &school, const Json &body, bool cr
   if (body.contains("applicant_name")) optionalText(body, "applicant_name");
   // the pupil an admission enrolled is one of this school's records, and no other
   if (const std::optional<QString> pupil = optionalText(body, "enrolled_student_id");
-      pupil && !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, *pupil}).isValid())
+      pupil && !isStudent(s, school, *pupil))
     invalid(422, u"enrolled_student_id names no student of this school."_s, u"invalid_field"_s,
             Json{{"field", "enrolled_student_id"}});
   if ((creating || body.contains("applicant_name")) && textAdmission(body, "applicant_name").trimmed().isEmpty())
@@ -593,7 +603,7 @@ Json readGuardian(Service &s, const QString &school, const QString &id) {
 Reply addGuardian(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
-  if (!isStudent(s, school, r.params[0])) fail(404, u"Student not found."_s);
+  if (!hasStudentRow(s, school, r.params[0])) fail(404, u"Student not found."_s);
   const GuardianFields f = guardianFields(requiredObject(r.body));
   const QString id = newId();
   s.db.atomically([&] {
@@ -616,8 +626,7 @@ Reply updateGuardian(Service &s, const Request &r) {
 
 Reply studentGuardians(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
-  QSqlQuery owner = s.db.run(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, r.params[0]});
-  if (!owner.next()) fail(404, u"Student not found."_s);
+  if (!isStudent(s, *r.who().schoolId, r.params[0])) fail(404, u"Student not found."_s);
   QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email, g.user_id FROM guardians g "
                          "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE g.school_id = ? AND sg.student_id = ?"_s,
                          {*r.who().schoolId, r.params[0]});

@@ -1,5 +1,6 @@
 // The admissions office's registers: which students hold each kind of document, the school's
 // number series, its admission campaigns, fee estimates, APAAR identifiers and document templates.
+#include "college/college_desk.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -26,6 +27,45 @@ QString textIn(const Json &o, const char *key) {
   return qstr(it->dump());
 }
 
+// An active pupil as the office's registers list them, with the class and section it is in.
+struct RegisterPupil {
+  QString id, admission, first, last, gender, dateOfBirth, sectionId;
+  QVariant className, sectionName; // null when the pupil is in none
+  QString name() const { return QString(first + u' ' + last).trimmed(); }
+};
+
+QVariant nullWhenEmpty(const QString &v) { return v.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(v); }
+
+// The school's active pupils by class, section and name: its students table, or a college's roll,
+// whose students are in a batch (the class the college's lists give) or waiting for one.
+std::vector<RegisterPupil> activePupils(Service &s, const QString &school) {
+  std::vector<RegisterPupil> out;
+  if (const auto roll = college::deskRoll(s.db, school)) {
+    for (const Json &st : *roll) {
+      if (textIn(st, "status") != u"active") continue;
+      out.push_back({textIn(st, "id"), textIn(st, "admission_no"), textIn(st, "first_name"), textIn(st, "last_name"),
+                     textIn(st, "gender"), textIn(st, "date_of_birth"), textIn(st, "section_id"),
+                     nullWhenEmpty(textIn(st, "class_name")), QVariant(QMetaType::fromType<QString>())});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const RegisterPupil &a, const RegisterPupil &b) {
+      // those waiting for a batch after the batches
+      return std::tuple(a.sectionId.isEmpty(), a.className.toString(), a.first, a.admission) <
+             std::tuple(b.sectionId.isEmpty(), b.className.toString(), b.first, b.admission);
+    });
+    return out;
+  }
+  QSqlQuery q = s.db.run(u"SELECT st.id, st.admission_no, st.first_name, COALESCE(st.last_name, ''), COALESCE(st.gender, ''), "
+                         "COALESCE(st.date_of_birth, ''), COALESCE(se.id, ''), c.name, se.name "
+                         "FROM students st LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
+                         "WHERE st.school_id = ? AND COALESCE(st.status, 'active') = 'active' "
+                         "ORDER BY c.sort_order, se.name, st.first_name, st.admission_no"_s,
+                         {school});
+  while (q.next())
+    out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                   q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7), q.value(8)});
+  return out;
+}
+
 // One row per active student of the school (or of a section) with the newest document of the
 // kind asked for: its state, and its expiry when it has one.
 Reply documentRegister(Service &s, const Request &r) {
@@ -41,27 +81,23 @@ Reply documentRegister(Service &s, const Request &r) {
     if (textIn(doc, "doc_type") != type || textIn(doc, "status") == u"archived"_s) continue;
     latest.insert(textIn(doc, "student_id"), doc);
   }
-  QString sql = u"SELECT st.id, st.admission_no, st.first_name, st.last_name, c.name, se.name FROM students st "
-                "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
-                "WHERE st.school_id = ? AND COALESCE(st.status, 'active') = 'active'"_s;
-  QVariantList args{school};
-  if (section && !section->isEmpty()) {
-    sql += u" AND st.section_id = ?"_s;
-    args << *section;
-  }
-  sql += u" ORDER BY st.first_name, st.last_name, st.admission_no"_s;
-  QSqlQuery q = s.db.run(sql, args);
+  std::vector<RegisterPupil> pupils = activePupils(s, school);
+  if (section && !section->isEmpty())
+    std::erase_if(pupils, [&](const RegisterPupil &p) { return p.sectionId != *section; });
+  std::stable_sort(pupils.begin(), pupils.end(), [](const RegisterPupil &a, const RegisterPupil &b) {
+    return std::tuple(a.first, a.last, a.admission) < std::tuple(b.first, b.last, b.admission);
+  });
   const QString today = QDate::currentDate().toString(Qt::ISODate);
   Json items = Json::array();
   Json counts = Json::object();
-  while (q.next()) {
-    const QString id = q.value(0).toString();
+  for (const RegisterPupil &p : pupils) {
+    const QString id = p.id;
     QString state = u"missing"_s;
     Json row{{"student_id", str(id)},
-             {"name", str(QString(q.value(2).toString() + u' ' + q.value(3).toString()).trimmed())},
-             {"admission_no", str(q.value(1).toString())},
-             {"class_name", textOrNull(q.value(4))},
-             {"section_name", textOrNull(q.value(5))}};
+             {"name", str(p.name())},
+             {"admission_no", str(p.admission)},
+             {"class_name", textOrNull(p.className)},
+             {"section_name", textOrNull(p.sectionName)}};
     if (const auto it = latest.constFind(id); it != latest.constEnd()) {
       state = textIn(*it, "status");
       if (state.isEmpty()) state = u"pending"_s;
@@ -319,19 +355,19 @@ std::vector<ApaarStudent> apaarStudents(Service &s, const QString &school) {
   QHash<QString, Json> saved;
   QSqlQuery st = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ?"_s, {school, apaarKind});
   while (st.next()) saved.insert(st.value(0).toString().section(u':', 1), jsonColumn(st.value(1)));
-  QSqlQuery q = s.db.run(u"SELECT st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, c.name, se.name, se.id "
-                         "FROM students st LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "
-                         "WHERE st.school_id = ? AND COALESCE(st.status, 'active') = 'active' ORDER BY c.sort_order, se.name, st.first_name, st.admission_no"_s,
-                         {school});
   std::vector<ApaarStudent> out;
   int i = 0;
   const QDate fy(QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1, 4, 1);
-  while (q.next()) {
-    const QString id = q.value(0).toString(), no = q.value(1).toString();
-    Json row{{"id", str(id)}, {"name", str(QString(q.value(2).toString() + u' ' + q.value(3).toString()).trimmed())},
-             {"admission_no", str(no)}, {"group_id", textOrNull(q.value(8))},
-             {"group", q.value(6).isNull() ? Json(nullptr) : Json(str(q.value(6).toString() + u" - "_s + q.value(7).toString()))},
-             {"date_of_birth", textOrNull(q.value(5))}, {"gender", textOrNull(q.value(4))},
+  for (const RegisterPupil &p : activePupils(s, school)) {
+    const QString id = p.id, no = p.admission;
+    // a college's batch is its own group, named as the college's lists name it
+    const Json group = p.className.isNull()     ? Json(nullptr)
+                       : p.sectionName.isNull() ? Json(str(p.className.toString()))
+                                                : Json(str(p.className.toString() + u" - "_s + p.sectionName.toString()));
+    Json row{{"id", str(id)}, {"name", str(p.name())},
+             {"admission_no", str(no)}, {"group_id", p.sectionId.isEmpty() ? Json(nullptr) : Json(str(p.sectionId))},
+             {"group", group},
+             {"date_of_birth", textOrNull(nullWhenEmpty(p.dateOfBirth))}, {"gender", textOrNull(nullWhenEmpty(p.gender))},
              {"pen", str(u"PEN"_s + QString::number(7100000 + i * 13))}, {"aadhaar_last4", str(QString::number(1000 + (i * 37) % 9000))}};
     QString apaar, consent;
     if (const auto it = saved.constFind(id); it != saved.constEnd()) {

@@ -270,35 +270,47 @@ Reply childDays(Service &s, const Request &r) {
   if (month.size() != 7 || !first.isValid())
     invalid(422, u"month must be written yyyy-MM."_s, u"invalid_query"_s, Json{{"field", "month"}});
   const QDate last = std::min(first.addMonths(1).addDays(-1), QDate::currentDate());
+  const QString from = first.toString(Qt::ISODate), to = last.toString(Qt::ISODate);
   QHash<QString, QString> marks;
-  QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'student' "
-                         "AND person_id = ? AND date BETWEEN ? AND ?"_s,
-                         {school, child, first.toString(Qt::ISODate), last.toString(Qt::ISODate)});
-  while (q.next()) marks.insert(q.value(0).toString(), q.value(1).toString());
+  // the child's marks in the periods of its section that the teachers took this month
+  QHash<QString, Json> periodsOn;
+  qint64 periodsHeld = 0, periodsAttended = 0;
+  const auto period = [&](const QString &date, const Json &no, const Json &subject, const QString &status) {
+    if (!periodsOn.contains(date)) periodsOn.insert(date, Json::array());
+    periodsOn[date].push_back(Json{{"period_no", no}, {"subject", subject}, {"status", str(status)}});
+    ++periodsHeld;
+    periodsAttended += status == u"present"_s || status == u"late"_s;
+  };
+  if (const auto hours = college::studentClassHours(s.db, school, child)) {
+    // a college keeps its attendance by the hours of its classes, the ones its student's own page
+    // lists: a day with one is marked, present when any of its hours was attended
+    for (auto h = hours->rbegin(); h != hours->rend(); ++h) {
+      const QString date = qstr(h->value("date", std::string())), status = qstr(h->value("status", std::string()));
+      if (date < from || date > to) continue;
+      period(date, Json(qint64(periodsOn.value(date).size() + 1)), h->value("subject", Json("")), status);
+      if (status == u"present"_s || !marks.contains(date)) marks.insert(date, status);
+    }
+  } else {
+    QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'student' "
+                           "AND person_id = ? AND date BETWEEN ? AND ?"_s,
+                           {school, child, from, to});
+    while (q.next()) marks.insert(q.value(0).toString(), q.value(1).toString());
+    const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE id = ?"_s, {child});
+    for (const DeskRow &p : deskRows(s.db, school, "period-mark", section)) {
+      const QString date = qstr(p.data.value("date", std::string()));
+      if (date < from || date > to) continue;
+      const Json marksOf = p.data.value("marks", Json::object());
+      const auto it = marksOf.find(child.toStdString());
+      if (it == marksOf.end() || !it->is_string()) continue;
+      period(date, p.data.value("period_no", Json()), p.data.value("subject", Json("")), qstr(it->get<std::string>()));
+    }
+  }
   QHash<QString, QString> closed;
   QSqlQuery h = s.db.run(u"SELECT date, end_date, name FROM holidays WHERE school_id = ?"_s, {school});
   while (h.next()) {
     const QDate from = QDate::fromString(h.value(0).toString(), Qt::ISODate);
     const QDate to = h.value(1).isNull() ? from : QDate::fromString(h.value(1).toString(), Qt::ISODate);
     forEachDayWithin(from, to, first, last, [&](const QDate &d) { closed.insert(d.toString(Qt::ISODate), h.value(2).toString()); });
-  }
-  // the child's marks in the periods of its section that the teachers took this month
-  QHash<QString, Json> periodsOn;
-  qint64 periodsHeld = 0, periodsAttended = 0;
-  const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE id = ?"_s, {child});
-  for (const DeskRow &p : deskRows(s.db, school, "period-mark", section)) {
-    const QString date = qstr(p.data.value("date", std::string()));
-    if (date < first.toString(Qt::ISODate) || date > last.toString(Qt::ISODate)) continue;
-    const Json marksOf = p.data.value("marks", Json::object());
-    const auto it = marksOf.find(child.toStdString());
-    if (it == marksOf.end() || !it->is_string()) continue;
-    const QString status = qstr(it->get<std::string>());
-    if (!periodsOn.contains(date)) periodsOn.insert(date, Json::array());
-    periodsOn[date].push_back(Json{{"period_no", p.data.value("period_no", Json())},
-                                   {"subject", p.data.value("subject", Json(""))},
-                                   {"status", str(status)}});
-    ++periodsHeld;
-    periodsAttended += status == u"present"_s || status == u"late"_s;
   }
   qint64 missedDays = 0;
   for (const Json &list : std::as_const(periodsOn))

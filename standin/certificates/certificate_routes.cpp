@@ -1,5 +1,6 @@
 // The certificate register: what the office issued or was asked for, searched by type and by a
 // student's number or name, and new certificates numbered per type and year.
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -95,9 +96,8 @@ Reply issue(Service &s, const Request &r) {
   if (status == u"issued" && (!issuedOn.isValid() || issuedOn > today))
     invalid(422, u"issued_date must be a date, not after today."_s, u"invalid_field"_s, Json{{"field", "issued_date"}});
   const QString studentId = optionalText(body, "student_id").value_or(QString());
-  if (!studentId.isEmpty() &&
-      !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {r.school(), studentId}).isValid())
-    fail(404, u"Student not found."_s);
+  // a college's student is on its roll, whether or not it signs in
+  if (!studentId.isEmpty() && !college::pupilOf(s.db, r.school(), studentId)) fail(404, u"Student not found."_s);
   Json row{{"id", str(newId())},
            {"student_id", studentId.isEmpty() ? Json(nullptr) : Json(str(studentId))},
            {"student_name", str(name)},

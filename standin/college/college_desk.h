@@ -21,6 +21,9 @@ bool isCollegeSchool(Db &db, const QString &schoolId);
 std::optional<Reply> deskSections(Db &db, const Request &r);
 std::optional<Reply> deskSubjects(Db &db, const Request &r);
 std::optional<Reply> deskStudents(Db &db, const Request &r);
+// The college's roll as that list's rows read it (college_store.h's onCollegeRoll), in the
+// document's order; nullopt for a school.
+std::optional<std::vector<Json>> deskRoll(Db &db, const QString &schoolId);
 // One college student as that list's row reads, and an office edit of the record: its name,
 // gender, birth date, roll number and profile; the batch and status stay the batch page's.
 std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId);
@@ -83,9 +86,16 @@ std::optional<std::vector<Json>> deskBatchStudents(Db &db, const QString &school
 // them: the school's students of the section, or the students of a running batch of a college.
 struct SectionPupil {
   QString id, first, last, roll, admission;
+  QString section; // the section the pupil is in, a college student's batch; empty when none
   QString name() const;
 };
 std::vector<SectionPupil> sectionPupils(Db &db, const QString &schoolId, const QString &sectionId);
+// One pupil by id: a student of the school's table, or of a college's roll whether or not they
+// sign in; nullopt when the id names neither.
+std::optional<SectionPupil> pupilOf(Db &db, const QString &schoolId, const QString &studentId);
+// A college student's row of the students table, the one that holds a login, made from its record on
+// the roll when it has none yet. False for a school, or an id no student of the college has.
+bool ensureLoginRow(Db &db, const QString &schoolId, const QString &studentId);
 // The section a pupil is in, a college student's batch; empty when none.
 QString pupilSection(Db &db, const QString &schoolId, const QString &studentId);
 // A section of the school (its class id and name, and its own name) or a running batch of the
@@ -118,6 +128,12 @@ std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r);
 // One student of the college (by id): this semester's class attendance, one row per hour held;
 // the week of their batch; their supplementary exams; their published course results.
 std::optional<Json> studentClassHours(Db &db, const QString &schoolId, const QString &studentId);
+// Those hours between two days (inclusive) as a register's totals read them, each hour held a
+// working day: working_days, present, late (none kept) and absent.
+// The semester those hours are of, "Semester 3"; empty for a student in no batch.
+QString studentTerm(Db &db, const QString &schoolId, const QString &studentId);
+std::optional<Json> studentHourTotals(Db &db, const QString &schoolId, const QString &studentId, const QString &from,
+                                      const QString &to);
 std::optional<Json> studentWeek(Db &db, const QString &schoolId, const QString &studentId, bool breaks);
 std::optional<Json> studentExams(Db &db, const QString &schoolId, const QString &studentId);
 std::optional<Json> studentGrades(Db &db, const QString &schoolId, const QString &studentId);

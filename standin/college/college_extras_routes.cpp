@@ -640,8 +640,8 @@ std::optional<Reply> deskSubjects(Db &db, const Request &r) {
 std::optional<Reply> deskStudents(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   const std::optional<QString> batchId = r.arg(u"section_id"_s);
-  // a family's reach is the students table's; the office's roll is the students of the running
-  // batches, the ones its dashboard counts
+  // a family's reach is the students table's; the office's roll is the college's, the one its
+  // dashboard counts
   const bool family = r.who().role == u"student" || r.who().role == u"parent";
   if ((!batchId && family) || !isCollegeSchool(db, school)) return std::nullopt;
   const Json doc = load(db, school);
@@ -649,15 +649,22 @@ std::optional<Reply> deskStudents(Db &db, const Request &r) {
   const QString typed = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
   Json rows = Json::array();
   for (const Json &st : desk::listIn(doc, "students")) {
-    if (batchId ? text(st, "batch_id") != *batchId : !desk::runningBatchOf(doc, text(st, "batch_id")))
-      continue;
-    if (text(st, "status") == u"left") continue;
+    if (batchId ? text(st, "batch_id") != *batchId || text(st, "status") == u"left" : !onCollegeRoll(doc, st)) continue;
     if (!typed.isEmpty() && !text(st, "name").toLower().contains(typed) &&
         !text(st, "admission_no").toLower().contains(typed))
       continue;
     rows.push_back(desk::studentRow(doc, st));
   }
   return desk::pageOfDeskRows(r, rows);
+}
+
+std::optional<std::vector<Json>> deskRoll(Db &db, const QString &schoolId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  const Json doc = load(db, schoolId);
+  std::vector<Json> rows;
+  for (const Json &st : desk::listIn(doc, "students"))
+    if (onCollegeRoll(doc, st)) rows.push_back(desk::studentRow(doc, st));
+  return rows;
 }
 
 std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId) {
@@ -1145,10 +1152,13 @@ std::optional<Json> studentClassHours(Db &db, const QString &schoolId, const QSt
   Json rows = Json::array();
   if (!batch) return rows;
   const int current = int(number(*batch, "current_semester"));
-  QHash<QString, QString> codeOfRegistration;
+  QHash<QString, QString> codeOfRegistration, titleOfRegistration;
   for (const Json &reg : desk::listIn(doc, "registrations"))
     if (text(reg, "student_id") == studentId && int(number(reg, "semester_no")) == current)
-      if (const Json *c = findById(doc["courses"], text(reg, "course_id"))) codeOfRegistration.insert(text(reg, "id"), text(*c, "code"));
+      if (const Json *c = findById(doc["courses"], text(reg, "course_id"))) {
+        codeOfRegistration.insert(text(reg, "id"), text(*c, "code"));
+        titleOfRegistration.insert(text(reg, "id"), text(*c, "title"));
+      }
   for (const Json &c : desk::listIn(doc, "classes"))
     for (auto it = c["marks"].begin(); it != c["marks"].end(); ++it) {
       if (!codeOfRegistration.contains(qstr(it.key()))) continue;
@@ -1158,10 +1168,33 @@ std::optional<Json> studentClassHours(Db &db, const QString &schoolId, const QSt
       for (int h = 0; h < std::max(1, int(number(c, "hours"))); ++h)
         rows.push_back(Json{{"date", c["held_on"]}, {"status", attended ? "present" : "absent"},
                             {"remarks", str(codeOfRegistration.value(qstr(it.key())) + (mark == u"duty" ? u" · on duty"_s : QString()))},
+                            {"subject", str(titleOfRegistration.value(qstr(it.key())))},
                             {"marked_by_name", nullptr}});
     }
   std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "date") > text(b, "date"); });
   return rows;
+}
+
+QString studentTerm(Db &db, const QString &schoolId, const QString &studentId) {
+  if (!isCollegeSchool(db, schoolId)) return {};
+  const Json doc = load(db, schoolId);
+  const Json *st = desk::studentOf(doc, studentId);
+  const Json *batch = st ? findById(doc["batches"], text(*st, "batch_id")) : nullptr;
+  return batch ? u"Semester "_s + QString::number(int(number(*batch, "current_semester"))) : QString();
+}
+
+std::optional<Json> studentHourTotals(Db &db, const QString &schoolId, const QString &studentId, const QString &from,
+                                      const QString &to) {
+  const auto hours = studentClassHours(db, schoolId, studentId);
+  if (!hours) return std::nullopt;
+  qint64 held = 0, present = 0;
+  for (const Json &h : *hours) {
+    const QString day = text(h, "date");
+    if (day < from || day > to) continue;
+    ++held;
+    present += text(h, "status") == u"present";
+  }
+  return Json{{"working_days", held}, {"present", present}, {"late", 0}, {"absent", held - present}};
 }
 
 std::optional<Json> studentWeek(Db &db, const QString &schoolId, const QString &studentId, bool breaks) {

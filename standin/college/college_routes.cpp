@@ -29,6 +29,12 @@ Json load(Db &db, const QString &schoolId) {
     if (!doc.contains(list) || !doc[list].is_array()) doc[list] = Json::array();
   for (const char *map : {"marks", "results", "fee_plan"})
     if (!doc.contains(map) || !doc[map].is_object()) doc[map] = Json::object();
+  // a login made later ("Create login", an admission with one) is held by the student's row of
+  // the students table; the college's own pages find the student who signs in by it
+  if (!doc["students"].empty())
+    for (QSqlQuery l = db.run(u"SELECT id, user_id FROM students WHERE school_id = ? AND user_id IS NOT NULL"_s, {schoolId}); l.next();)
+      if (Json *st = findById(doc["students"], l.value(0).toString()); st && text(*st, "user_id").isEmpty())
+        (*st)["user_id"] = str(l.value(1).toString());
   return doc;
 }
 
@@ -64,13 +70,18 @@ CollegeFees collegeFees(const Json &doc) {
   return f;
 }
 
+bool onCollegeRoll(const Json &doc, const Json &student) {
+  if (text(student, "status") == u"left") return false;
+  const QString batch = text(student, "batch_id");
+  if (batch.isEmpty()) return true; // admitted, waiting for a batch
+  const auto batches = doc.find("batches");
+  const Json *b = batches != doc.end() ? findById(*batches, batch) : nullptr;
+  return b && text(*b, "status") == u"active";
+}
+
 qint64 collegeStudents(const Json &doc) {
-  QSet<QString> running;
-  for (const Json &b : doc.value("batches", Json::array()))
-    if (text(b, "status") == u"active") running.insert(text(b, "id"));
   qint64 n = 0;
-  for (const Json &st : doc.value("students", Json::array()))
-    if (running.contains(text(st, "batch_id")) && text(st, "status") != u"left") ++n;
+  for (const Json &st : doc.value("students", Json::array())) n += onCollegeRoll(doc, st);
   return n;
 }
 

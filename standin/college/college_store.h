@@ -41,7 +41,9 @@ struct CollegeFees {
   qint64 invoices = 0, paid = 0, partial = 0; // paid in full, part-paid; the rest unpaid
 };
 CollegeFees collegeFees(const Json &doc);
-// The students of its running batches who have not left: the college's roll.
+// The college's roll: the students of its running batches and those admitted but waiting for a
+// batch, who have not left. Whether one student is on it, and how many are.
+bool onCollegeRoll(const Json &doc, const Json &student);
 qint64 collegeStudents(const Json &doc);
 // The same of a school that keeps college records; nothing for any other.
 std::optional<qint64> collegeRoll(Db &db, const QString &schoolId);

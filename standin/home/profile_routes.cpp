@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QSqlQuery>
+#include <array>
 #include <cmath>
 
 namespace kavrel::standin {
@@ -42,6 +43,8 @@ Json studentJson(QSqlQuery &q) {
 }
 
 Json studentOf(Service &s, const QString &schoolId, const QString &id) {
+  // a college's student is on its roll with a batch, whether or not the student signs in
+  if (auto college = college::deskStudent(s.db, schoolId, id)) return *college;
   QSqlQuery q = s.db.run(u"SELECT "_s + studentColumns +
                              u" FROM students st LEFT JOIN sections se ON se.id = st.section_id "
                              "LEFT JOIN classes c ON c.id = se.class_id WHERE st.school_id = ? AND st.id = ?"_s,
@@ -83,7 +86,6 @@ Json listOf(const std::vector<Json> &rows) {
 Reply oneStudent(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
   // a college keeps its students with their batches, the roll its office lists
-  if (auto college = college::deskStudent(s.db, schoolProfile(r), r.params[0])) return {200, *college};
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
@@ -306,11 +308,20 @@ Reply enrollments(Service &s, const Request &r) {
 // A pupil's marks paper by paper, each flagged with whether its exam's result is out. A family
 // gets no mark of a result the school holds back: those rows are left out, not only flagged.
 std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString &studentId, bool family) {
+  std::vector<Json> rows;
+  // a college's marks are its published course results, the ones its student's own pages read
+  if (const auto grades = college::studentGrades(s.db, schoolId, studentId)) {
+    for (Json row : (*grades)["items"]) {
+      row["is_absent"] = false;
+      row["grade_letter"] = row.value("grade", Json());
+      rows.push_back(std::move(row));
+    }
+    return rows;
+  }
   QSqlQuery q = s.db.run(u"SELECT e.data, p.data, m.marks_obtained, m.is_absent, m.remarks FROM paper_marks m "
                          "JOIN exam_papers p ON p.id = m.paper_id JOIN exams e ON e.id = p.exam_id "
                          "WHERE m.school_id = ? AND m.student_id = ? ORDER BY e.created_at, p.position"_s,
                          {schoolId, studentId});
-  std::vector<Json> rows;
   while (q.next()) {
     const Json exam = jsonColumn(q.value(0));
     const bool published = exam.value("result_status", Json()) == Json("published");
@@ -343,6 +354,8 @@ Reply results(Service &s, const Request &r) {
 }
 
 Json totalsOf(Service &s, const QString &schoolId, const QString &studentId, const QString &from, const QString &to) {
+  // a college keeps its attendance by the hours of its classes, as its student's home counts them
+  if (auto hours = college::studentHourTotals(s.db, schoolId, studentId, from, to)) return *hours;
   QSqlQuery q = s.db.run(u"SELECT COUNT(*), SUM(status = 'present'), SUM(status = 'late'), SUM(status = 'absent') FROM attendance "
                          "WHERE school_id = ? AND person_type = 'student' AND person_id = ? AND date >= ? AND date <= ?"_s,
                          {schoolId, studentId, from, to});
@@ -369,23 +382,30 @@ Reply subjectAttendance(Service &s, const Request &r) {
   const Json student = studentOf(s, schoolProfile(r), r.params[0]);
   const QString section = textOf(student, "section_id");
   const QString from = r.arg(u"from"_s).value_or(QString()), to = r.arg(u"to"_s).value_or(QString());
-  QSqlQuery q = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'period-mark' AND owner = ? ORDER BY seq"_s,
-                         {schoolProfile(r), section});
   struct Tally {
     qint64 held = 0, attended = 0;
   };
   QMap<QString, Tally> bySubject;
-  const std::string me = r.params[0].toStdString();
-  while (q.next()) {
-    const Json row = jsonColumn(q.value(0));
-    const QString date = textOf(row, "date");
-    if ((!from.isEmpty() && date < from) || (!to.isEmpty() && date > to)) continue;
-    const Json marks = row.value("marks", Json::object());
-    const auto mark = marks.find(me);
-    if (mark == marks.end() || !mark->is_string()) continue;
-    Tally &t = bySubject[textOf(row, "subject")];
+  const auto count = [&](const QString &date, const QString &subject, bool attended) {
+    if ((!from.isEmpty() && date < from) || (!to.isEmpty() && date > to)) return;
+    Tally &t = bySubject[subject];
     ++t.held;
-    if (mark->get<std::string>() != "absent") ++t.attended;
+    t.attended += attended;
+  };
+  // a college's hours of each course's classes, as its student's own attendance lists them
+  if (const auto hours = college::studentClassHours(s.db, schoolProfile(r), r.params[0])) {
+    for (const Json &h : *hours) count(textOf(h, "date"), textOf(h, "subject"), textOf(h, "status") == u"present"_s);
+  } else {
+    const std::string me = r.params[0].toStdString();
+    QSqlQuery q = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'period-mark' AND owner = ? ORDER BY seq"_s,
+                           {schoolProfile(r), section});
+    while (q.next()) {
+      const Json row = jsonColumn(q.value(0));
+      const Json marks = row.value("marks", Json::object());
+      const auto mark = marks.find(me);
+      if (mark == marks.end() || !mark->is_string()) continue;
+      count(textOf(row, "date"), textOf(row, "subject"), mark->get<std::string>() != "absent");
+    }
   }
   Json subjects = Json::array();
   for (auto it = bySubject.begin(); it != bySubject.end(); ++it)
@@ -528,12 +548,17 @@ Reply portfolio(Service &s, const Request &r) {
   }
 
   Json attendance = Json::array();
-  QSqlQuery y = s.db.run(u"SELECT name, start_date, end_date FROM academic_years WHERE school_id = ? ORDER BY start_date"_s, {schoolId});
-  while (y.next()) {
-    const Json t = totalsOf(s, schoolId, id, y.value(1).toString(), y.value(2).toString());
+  // a college's attendance is of its student's semester, the hours its home counts
+  std::vector<std::array<QString, 3>> sessions;
+  if (const QString term = college::studentTerm(s.db, schoolId, id); !term.isEmpty()) sessions.push_back({term, QString(), u"9999-12-31"_s});
+  for (QSqlQuery y = s.db.run(u"SELECT name, start_date, end_date FROM academic_years WHERE school_id = ? ORDER BY start_date"_s, {schoolId});
+       y.next();)
+    sessions.push_back({y.value(0).toString(), y.value(1).toString(), y.value(2).toString()});
+  for (const auto &[session, from, to] : sessions) {
+    const Json t = totalsOf(s, schoolId, id, from, to);
     const qint64 days = t["working_days"].get<qint64>();
     const qint64 present = t["present"].get<qint64>() + t["late"].get<qint64>();
-    attendance.push_back(Json{{"session", str(y.value(0).toString())},
+    attendance.push_back(Json{{"session", str(session)},
                               {"days", days},
                               {"present", t["present"]},
                               {"late", t["late"]},

@@ -2,6 +2,7 @@
 // student in a bed from a day, with a meal plan and the monthly charges) and each hostel
 // registration is a desk row. The demo school's rooms are filled, without draws, with as many
 // students of the room's gender as the room register says are in it.
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
 
@@ -57,6 +58,14 @@ struct Student {
 };
 
 std::optional<Student> studentById(Db &db, const QString &schoolId, const QString &id) {
+  // a college's student is on its roll, in its batch, whether or not it signs in
+  if (college::isCollegeSchool(db, schoolId)) {
+    const auto st = college::deskStudent(db, schoolId, id);
+    if (!st) return std::nullopt;
+    const auto field = [&](const char *key) { return st->value(key, Json()).is_string() ? qstr(st->value(key, std::string())) : QString(); };
+    return Student{id, QString(field("first_name") + u' ' + field("last_name")).trimmed(), field("admission_no"),
+                   field("class_name"), field("gender"), field("status")};
+  }
   QSqlQuery q = db.run(u"SELECT st.id, st.first_name || COALESCE(' ' || st.last_name, ''), st.admission_no, "
                        "COALESCE(c.name || ' ' || se.name, ''), COALESCE(st.gender, ''), st.status "
                        "FROM students st LEFT JOIN sections se ON se.id = st.section_id "

@@ -2,6 +2,7 @@
 // students and taken back with a fine for each late day. The demo school owns more books than
 // one page holds, a term's loans (some out, some overdue, some back), the library's categories,
 // a few books left in the older book records and the staff desk's issue register.
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -111,10 +112,10 @@ Reply loansLibrary(Service &s, const Request &r) {
   return {200, page(rows, r)};
 }
 
+// A pupil's name, a college's student whether or not it signs in; empty for an id neither has.
 QString studentName(Service &s, const QString &schoolId, const QString &id) {
-  QSqlQuery q = s.db.run(u"SELECT first_name || COALESCE(' ' || last_name, '') FROM students WHERE school_id = ? AND id = ?"_s,
-                         {schoolId, id});
-  return q.next() ? q.value(0).toString() : QString();
+  const auto pupil = college::pupilOf(s.db, schoolId, id);
+  return pupil ? pupil->name() : QString();
 }
 
 Reply issue(Service &s, const Request &r) {

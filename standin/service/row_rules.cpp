@@ -195,18 +195,11 @@ Check pupilsOfList(const char *list, const char *key) {
   return [list, key](const Ask &a) {
     if (!a.teacher() || !a.r.body.is_object() || !a.r.body.contains(list) || !a.r.body[list].is_array())
       return;
-    // a college student's section is its batch
-    const auto batches = college::deskStudentBatches(a.db, a.school());
-    for (const Json &e : a.r.body[list]) {
-      const QString pupil = textAt(e, key);
-      const auto section = batches && batches->contains(pupil)
-                               ? std::optional(batches->value(pupil))
-                               : a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
-                                         {a.school(), pupil});
-      if (section)
-        requireTaught(a, *section,
+    for (const Json &e : a.r.body[list])
+      // a college student's section is its batch
+      if (const auto pupil = college::pupilOf(a.db, a.school(), textAt(e, key)))
+        requireTaught(a, pupil->section,
                       u"This pupil is not in one of your classes: its ratings are given by the teachers of its section."_s);
-    }
   };
 }
 
@@ -231,11 +224,10 @@ const Check dailyRegister = [](const Ask &a) {
       continue;
     }
     if (!a.teacher()) continue;
-    const std::optional<QString> section =
-        a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
-                {a.school(), textAt(rec, "person_id")});
+    // a college student's section is its batch
+    const QString section = college::pupilSection(a.db, a.school(), textAt(rec, "person_id"));
     const QString sent = textAt(rec, "section_id");
-    for (const QString &one : {section.value_or(QString()), sent})
+    for (const QString &one : {section, sent})
       if (!one.isEmpty() && !a.sections().keeps.contains(one))
         fail(403, u"Only the class teacher of that section marks its daily register."_s);
   }
@@ -386,9 +378,9 @@ const Check meetingsPupil = [](const Ask &a) {
   if (!a.teacher()) return;
   const QString pupil = textAt(a.r.body, "student_id");
   if (pupil.isEmpty()) return;
-  const auto section = a.value(u"SELECT COALESCE(section_id, '') FROM students WHERE school_id = ? AND id = ?"_s,
-                               {a.school(), pupil});
-  if (section && !a.sections().teaches(*section))
+  // a college student's section is its batch, whether or not the student signs in
+  const auto found = college::pupilOf(a.db, a.school(), pupil);
+  if (found && !a.sections().teaches(found->section))
     fail(403, u"This pupil is not in one of your classes: a meeting is booked about a pupil you teach."_s);
 };
 

@@ -164,10 +164,11 @@ void applyStudent(Service &s, const Request &r, Json &meeting, const Json &value
     return;
   }
   const QString id = value.is_string() ? qstr(value.get<std::string>()) : QString();
-  QSqlQuery q = s.db.run(u"SELECT first_name, last_name FROM students WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, id});
-  if (!q.next()) invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  // a college student is on the college's roll, with or without a login
+  const auto pupil = college::pupilOf(s.db, *r.who().schoolId, id);
+  if (!pupil) invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
   meeting["student_id"] = str(id);
-  meeting["student_name"] = str(q.value(0).toString() + u' ' + q.value(1).toString());
+  meeting["student_name"] = str(pupil->first + u' ' + pupil->last);
   QSqlQuery g = s.db.run(u"SELECT g.first_name, g.last_name FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
                          "WHERE sg.student_id = ? ORDER BY g.user_id IS NULL"_s,
                          {id});

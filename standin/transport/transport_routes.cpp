@@ -2,6 +2,7 @@
 // family's own bus. The demo school's buses, drivers and stoppages are generic records; routes
 // and assignments are desk rows. The first route's bus moves one step along its stops on every
 // read of the tracking list, so no clock is involved and a test sees the same journey each run.
+#include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -262,10 +263,9 @@ Reply assign(Service &s, const Request &r) {
   const QString student = textTransport(body, "student_id"), routeId = textTransport(body, "route_id");
   if (student.isEmpty()) invalid(422, u"student_id is required."_s, u"missing_field"_s, Json{{"field", "student_id"}});
   const DeskRow route = routeRow(s, r, routeId);
-  QSqlQuery q = s.db.run(u"SELECT first_name || COALESCE(' ' || last_name, ''), admission_no FROM students "
-                         "WHERE school_id = ? AND id = ?"_s,
-                         {schoolTransport(r), student});
-  if (!q.next()) fail(404, u"Student not found."_s);
+  // a college's student is on its roll whether or not it signs in
+  const auto pupil = college::pupilOf(s.db, schoolTransport(r), student);
+  if (!pupil) fail(404, u"Student not found."_s);
   const QString pickup = textTransport(body, "stop_name");
   const QString drop = textTransport(body, "drop_stop_name").isEmpty() ? pickup : textTransport(body, "drop_stop_name");
   for (const QString &stop : {pickup, drop}) {
@@ -276,7 +276,7 @@ Reply assign(Service &s, const Request &r) {
   }
   for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment", student)) deleteRow(s, r, a.id);
   const Json row{{"id", str(newId())}, {"route_id", str(routeId)}, {"student_id", str(student)},
-                 {"student_name", str(q.value(0).toString())}, {"admission_no", str(q.value(1).toString())},
+                 {"student_name", str(pupil->name())}, {"admission_no", str(pupil->admission)},
                  {"stop_name", pickup.isEmpty() ? Json(nullptr) : Json(str(pickup))},
                  {"drop_stop_name", drop.isEmpty() ? Json(nullptr) : Json(str(drop))}};
   insertDeskRow(s.db, schoolTransport(r), "transport_assignment", student, row);
@@ -595,11 +595,18 @@ Reply driverMe(Service &s, const Request &r) {
       Json kids = Json::array();
       for (const Json &a : riders)
         if (textTransport(a, "stop_name") == textTransport(st, "name")) {
-          QSqlQuery c = s.db.run(u"SELECT c.name || '-' || se.name FROM students st LEFT JOIN sections se ON se.id = st.section_id "
-                                 "LEFT JOIN classes c ON c.id = se.class_id WHERE st.id = ?"_s,
-                                 {textTransport(a, "student_id")});
-          kids.push_back(Json{{"name", a.value("student_name", Json(""))},
-                              {"class", c.next() ? Json(str(c.value(0).toString())) : Json("")}});
+          const QString rider = textTransport(a, "student_id");
+          QString klass;
+          // a college student's class is its batch
+          if (college::isCollegeSchool(s.db, schoolTransport(r))) {
+            klass = college::runningBatchName(s.db, schoolTransport(r), college::pupilSection(s.db, schoolTransport(r), rider));
+          } else {
+            QSqlQuery c = s.db.run(u"SELECT c.name || '-' || se.name FROM students st LEFT JOIN sections se ON se.id = st.section_id "
+                                   "LEFT JOIN classes c ON c.id = se.class_id WHERE st.id = ?"_s,
+                                   {rider});
+            if (c.next()) klass = c.value(0).toString();
+          }
+          kids.push_back(Json{{"name", a.value("student_name", Json(""))}, {"class", str(klass)}});
         }
       names.insert(textTransport(st, "name"));
       stops.push_back(Json{{"name", st.value("name", Json(""))}, {"time", st.value("time", Json(nullptr))},

@@ -1050,3 +1050,141 @@ TEST_F(CollegeDeskE2e, AStudentAdmittedIntoABatchJoinsItsRoll) {
   const Json said = test::run(office.client().post(u"/api/ai/assistant/ask"_s, Json{{"question", "How many students are enrolled?"}}));
   EXPECT_EQ(qs(said["answer"]), u"**%1** students are active across **%2** sections this year."_s.arg(roll).arg(batches.size()));
 }
+
+// The students read is the college's whole roll, the three waiting for a batch in none, and each
+// of its students is found where a page looks one up: the teacher's meeting about one, the
+// document register of each batch and APAAR.
+TEST_F(CollegeDeskE2e, EveryStudentOfTheRollIsListedAndFoundByTheLookups) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  const std::vector<Json> roll = rows(api, u"/api/erp/students?limit=500"_s);
+  const Json overview = test::run(api.fresh().get(u"/api/erp/college/overview"_s));
+  ASSERT_EQ(qint64(roll.size()), overview["students"].get<qint64>() + overview["unassigned"].get<qint64>());
+  EXPECT_EQ(roll.size(), 27u);
+  const auto waiting = std::count_if(roll.begin(), roll.end(), [](const Json &s) { return s["section_id"].is_null(); });
+  EXPECT_EQ(waiting, overview["unassigned"].get<qint64>());
+  // the home's figure opens that list
+  EXPECT_EQ(test::run(api.fresh().get(u"/api/analytics/overview"_s))["students"], Json(qint64(roll.size())));
+
+  // the teacher books a meeting about a student who signs in and one who does not
+  Desk &teacher = desk("college-teacher");
+  for (const char *student : {"stu-1001", "stu-1002"}) {
+    const Json made = test::run(teacher.client().fresh().post(
+        u"/api/erp/ptm/meetings"_s,
+        Json{{"title", "Progress"}, {"student_id", student}, {"scheduled_at", "2030-01-10T10:00:00.000Z"}}));
+    EXPECT_EQ(made["student_id"], student);
+    EXPECT_FALSE(qs(made["student_name"]).trimmed().isEmpty()) << student;
+  }
+
+  // each batch's document register lists its students; APAAR lists the college's
+  QSet<QString> active;
+  for (const Json &s : roll)
+    if (s["status"] == "active") active.insert(qs(s["id"]));
+  for (const Json &b : rows(api, u"/api/erp/sections"_s)) {
+    QSet<QString> batch, listed;
+    for (const Json &s : rows(api, u"/api/erp/students?limit=200&section_id="_s + qs(b["id"]))) batch.insert(qs(s["id"]));
+    // the reply is held: a range over a member of a temporary outlives it
+    const Json register_ = test::run(api.fresh().get(u"/api/erp/student-documents/register?section_id="_s + qs(b["id"])));
+    for (const Json &s : register_["items"]) listed.insert(qs(s["student_id"]));
+    EXPECT_FALSE(batch.isEmpty());
+    EXPECT_EQ(listed, batch) << qs(b["name"]).toStdString();
+  }
+  QSet<QString> everyone, apaar;
+  const Json whole = test::run(api.fresh().get(u"/api/erp/student-documents/register"_s));
+  for (const Json &s : whole["items"]) everyone.insert(qs(s["student_id"]));
+  const Json apaarRegister = test::run(api.fresh().get(u"/api/erp/apaar"_s));
+  for (const Json &s : apaarRegister["students"]) apaar.insert(qs(s["id"]));
+  EXPECT_EQ(everyone, active);
+  EXPECT_EQ(apaar, active);
+  EXPECT_EQ(apaarRegister["groups"].size(), rows(api, u"/api/erp/sections"_s).size());
+}
+
+// A college student's portfolio (the family's and the principal's) and profile tell the batch, the
+// attendance and the marks the student's own home reads.
+TEST_F(CollegeDeskE2e, APortfolioAndProfileTellWhatTheStudentsHomeReads) {
+  Desk &student = desk("college-student");
+  const QString me = qs(test::run(student.client().fresh().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
+  const std::vector<Json> hours = rows(student.client(), u"/api/erp/attendance/mine"_s);
+  const std::vector<Json> grades = ApiClient::items(test::run(student.client().fresh().get(u"/api/lms/my-grades"_s)));
+  ASSERT_FALSE(hours.empty());
+  ASSERT_FALSE(grades.empty());
+  const qint64 present = std::count_if(hours.begin(), hours.end(), [](const Json &h) { return h["status"] == "present"; });
+  const qint64 homePercent = qint64(std::lround(100.0 * double(present) / double(hours.size())));
+
+  Desk &office = desk("college");
+  Desk &parent = desk("college-parent");
+  const Json record = test::run(office.client().fresh().get(u"/api/erp/students/"_s + me));
+  ASSERT_FALSE(record["section_id"].is_null());
+  const struct {
+    const char *who;
+    ApiClient &api;
+    QString path;
+  } views[] = {{"principal", office.client(), u"/api/erp/students/"_s + me + u"/portfolio"_s},
+               {"parent", parent.client(), u"/api/erp/guardians/me/children/"_s + me + u"/portfolio"_s}};
+  for (const auto &v : views) {
+    const Json p = test::run(v.api.fresh().get(v.path));
+    EXPECT_EQ(p["student"]["class_name"], record["class_name"]) << v.who;
+    ASSERT_EQ(p["attendance"].size(), 1u) << v.who << p["attendance"].dump();
+    EXPECT_EQ(p["attendance"][0]["days"], Json(qint64(hours.size()))) << v.who;
+    EXPECT_EQ(p["attendance"][0]["percent"], Json(homePercent)) << v.who;
+    qsizetype marks = 0;
+    for (const Json &e : p["exams"]) marks += qsizetype(e["subjects"].size());
+    EXPECT_EQ(marks, qsizetype(grades.size())) << v.who;
+  }
+
+  // the profile's totals and marks, as the principal reads them
+  const Json totals = test::run(office.client().fresh().get(u"/api/erp/attendance/student-totals?student_id="_s + me +
+                                                    u"&start=2000-01-01&end=2099-12-31"_s));
+  EXPECT_EQ(totals["working_days"], Json(qint64(hours.size())));
+  EXPECT_EQ(totals["present"], Json(present));
+  EXPECT_EQ(ApiClient::items(test::run(office.client().fresh().get(u"/api/lms/results/by-student/"_s + me))).size(), grades.size());
+  qint64 held = 0;
+  const Json bySubject = test::run(office.client().fresh().get(u"/api/erp/period-attendance/students/"_s + me));
+  for (const Json &s : bySubject["subjects"])
+    held += s["held"].get<qint64>();
+  EXPECT_EQ(held, qint64(hours.size()));
+  // a student without a login opens as well, in its batch
+  const Json rohan = test::run(office.client().fresh().get(u"/api/erp/students/stu-1002/portfolio"_s));
+  EXPECT_FALSE(rohan["student"]["class_name"].is_null());
+  EXPECT_FALSE(rohan["attendance"].empty());
+}
+
+// The lookups that take a pupil find a college student with no login: its login is made and signs
+// in to its own hours, a bus seat and an admission name it, and the family's month reads the
+// hours its child's own page lists.
+TEST_F(CollegeDeskE2e, AStudentWithoutALoginIsFoundByTheLoginBusAndAdmissionLookups) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  const Json made = test::run(api.fresh().post(u"/api/erp/student-logins"_s, Json{{"student_id", "stu-1002"}}));
+  ApiClient own(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  own.setToken(qs(test::run(own.post(u"/api/auth/login"_s, Json{{"email", made["username"]}, {"password", made["password"]}}))["access_token"]));
+  const Json home = ApiClient::items(test::run(own.get(u"/api/tenancy/memberships/me"_s))).at(0)["school_id"];
+  own.setToken(qs(test::run(own.postAs(u"/api/tenancy/context/switch"_s, Json{{"school_id", home}, {"role", "student"}},
+                                       own.token()))["access_token"]));
+  const std::vector<Json> hours = rows(own, u"/api/erp/attendance/mine"_s);
+  EXPECT_FALSE(hours.empty());
+  // the college's own pages find the student who signs in
+  const Json semester = test::run(own.fresh().get(u"/api/erp/college/attendance/mine"_s));
+  EXPECT_FALSE(semester.value("courses", Json::array()).empty()) << semester.dump();
+
+  const Json route = test::run(api.fresh().post(u"/api/erp/transport/routes"_s, Json{{"name", "Campus loop"}}));
+  const Json seat = test::run(api.fresh().post(u"/api/erp/transport/assignments"_s,
+                                               Json{{"student_id", "stu-1002"}, {"route_id", route["id"]}}));
+  EXPECT_EQ(seat["student_name"], "Rohan Khan");
+  const Json admission = test::run(api.fresh().post(
+      u"/api/erp/admissions"_s, Json{{"applicant_name", "Rohan Khan"}, {"enrolled_student_id", "stu-1002"}}));
+  EXPECT_EQ(admission["enrolled_student_id"], "stu-1002");
+
+  // the family's month of a child: a day with an hour held is marked, its hours its periods
+  Desk &parent = desk("college-parent");
+  Desk &student = desk("college-student");
+  const std::vector<Json> childHours = rows(student.client(), u"/api/erp/attendance/mine"_s);
+  ASSERT_FALSE(childHours.empty());
+  const QString child = qs(test::run(student.client().fresh().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
+  const QString month = qs(childHours.front()["date"]).left(7);
+  const qint64 inMonth = std::count_if(childHours.begin(), childHours.end(), [&](const Json &h) { return qs(h["date"]).startsWith(month); });
+  const Json days = test::run(parent.client().fresh().get(u"/api/erp/guardians/me/children/"_s + child +
+                                                          u"/attendance/days?month="_s + month));
+  EXPECT_EQ(days["periods_held"], Json(inMonth));
+  EXPECT_GT(days["marked"].get<qint64>(), 0);
+}

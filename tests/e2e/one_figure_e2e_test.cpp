@@ -316,7 +316,7 @@ TEST_F(OneFigureE2e, TheFamilysWeekIsThePrincipalsTimetable) {
   expectFamilySees(after);
 }
 
-// The college's home counts its own records: the students of its batches, its batches, the staff
+// The college's home counts its own records: the students of its roll, its batches, the staff
 // who teach its courses and the fees of its semester invoices.
 TEST_F(OneFigureE2e, TheCollegesHomeCountsItsBatchesCoursesAndFees) {
   Desk &college = desk("college");
@@ -332,6 +332,9 @@ TEST_F(OneFigureE2e, TheCollegesHomeCountsItsBatchesCoursesAndFees) {
     outstanding += paise(dues["outstanding"]);
   }
   ASSERT_EQ(students, 24);
+  // and those admitted who wait for a batch
+  students += test::run(api.get(u"/api/erp/college/overview"_s))["unassigned"].get<qint64>();
+  ASSERT_EQ(students, 27);
   EXPECT_EQ(overview["students"], Json(students));
   // the students screen its figure opens lists those same students
   EXPECT_EQ(qint64(test::run(ErpApi(api).allStudents()).size()), students);
@@ -1042,6 +1045,17 @@ TEST_F(OneFigureE2e, EveryStudentTheCollegeListsOpensAndAnEditReadsBack) {
     EXPECT_FALSE(page->error()) << id.toStdString();
     delete page;
   }
+  // one waiting for a batch edits as the others do: the form sends no batch for it, and it stays in none
+  const auto waiting = std::find_if(rows.begin(), rows.end(), [](const Json &r) { return r["section_id"].is_null(); });
+  ASSERT_NE(waiting, rows.end());
+  const QString waitingPath = u"/api/erp/students/"_s + qs((*waiting)["id"]);
+  test::run(api.patch(waitingPath, Json{{"first_name", (*waiting)["first_name"]}, {"last_name", "Waiting"},
+                                        {"roll_no", nullptr}, {"profile", Json{{"fatherName", "Some Father"}}}}));
+  const Json waited = test::run(api.fresh().get(waitingPath));
+  EXPECT_EQ(waited["last_name"], "Waiting");
+  EXPECT_TRUE(waited["section_id"].is_null());
+  EXPECT_EQ(waited["profile"]["fatherName"], "Some Father");
+
   // the teacher's list of the same students opens each one too
   Desk &teacher = desk("college-teacher");
   for (const Json &row : everyRow(teacher.client(), u"/api/erp/students"_s))
@@ -1082,7 +1096,7 @@ TEST_F(OneFigureE2e, EveryStudentTheCollegeListsOpensAndAnEditReadsBack) {
   // a batch or a standing is the batch page's to change: refused with a sentence, nothing moves
   QString otherBatch;
   for (const Json &r : rows)
-    if (r["section_id"] != (*row)["section_id"]) otherBatch = qs(r["section_id"]);
+    if (r["section_id"].is_string() && r["section_id"] != (*row)["section_id"]) otherBatch = qs(r["section_id"]);
   ASSERT_FALSE(otherBatch.isEmpty());
   const std::vector<std::pair<Json, int>> refusals{
       {Json{{"section_id", ss(otherBatch)}, {"last_name", "Moved"}}, 422},
