@@ -1123,17 +1123,19 @@ protected:
 
   // ---- the principal's own pages, and every door that names an "Admin" designation ----------
   // Whether a login is let into each of the principal's own pages (a holiday, a results
-  // publication); a body no route takes, so a page let in stores nothing.
+  // publication, the designations' grants); a body no route takes, so a page let in stores nothing.
   std::vector<bool> principalPagesOf(const QString &token) {
     std::vector<bool> out;
     for (const char *path : {"/api/erp/holidays", "/api/erp/exams/publish"})
       out.push_back(send("POST", QString::fromLatin1(path), Json::object(), token).status != 403);
+    out.push_back(send("PUT", u"/api/erp/settings/designation_privileges"_s, Json::object(), token).status != 403);
     return out;
   }
-  void expectNoPrincipalPage(const QString &token) {
+  void expectNoPrincipalPage(const QString &token, const char *who = "a handed login") {
     const std::vector<bool> open = principalPagesOf(token);
-    EXPECT_FALSE(open[0]) << "a handed login makes a holiday";
-    EXPECT_FALSE(open[1]) << "a handed login publishes results";
+    EXPECT_FALSE(open[0]) << who << " makes a holiday";
+    EXPECT_FALSE(open[1]) << who << " publishes results";
+    EXPECT_FALSE(open[2]) << who << " writes the designations' grants";
   }
 
   // The sender names the principal's "Vice Principal" (of type "Admin") by each door that sets a
@@ -1182,10 +1184,11 @@ protected:
     EXPECT_EQ(now.modules, given.modules) << "its own designation's change opened an office module";
     ASSERT_EQ(send("PUT", u"/api/erp/settings/employee_privileges"_s, Json{{"value", {{"employees", Json::array()}}}}, office.school).status,
               200);
-    const std::vector<bool> open = principalPagesOf(sender.school);
-    EXPECT_FALSE(open[0]) << "once the entries are cleared, its own designation makes a holiday (the edit answered "
-                          << moved.status << ")";
-    EXPECT_FALSE(open[1]) << "once the entries are cleared, its own designation publishes results";
+    if (moved.status == 409) {
+      EXPECT_TRUE(moved.detail().contains(u"only the principal gives it"_s)) << moved.detail().toStdString();
+    }
+    SCOPED_TRACE("its own designation's edit answered " + std::to_string(moved.status));
+    expectNoPrincipalPage(sender.school, "once the entries are cleared, the sender");
     EXPECT_EQ(read(office.school, u"/api/erp/staff/"_s + own)["designation"], was["designation"]);
     send("PATCH", u"/api/erp/staff/"_s + own, Json{{"designation", was["designation"]}}, office.school);
   }
