@@ -1143,6 +1143,7 @@ protected:
   // Add Staff with no login (its login the principal makes later) and Add Employee with one.
   // Every login that may come of it is handed, to be read with the rest.
   void sendAdminDesignation(const QString &tag, const std::function<QString(const char *)> &mail, QStringList &handed) {
+    expectNoPrincipalPage(sender.school, "the sender");
     for (const char *door : {"edit", "role"}) {
       const QString colleague = addRecord(u"Promoted"_s, u"Teacher"_s, mail(door));
       handed << mail(door) + u'\n' + newPassword(mail(door), "teacher", office.school);
