@@ -313,7 +313,9 @@ Reply myOfficeAccess(Service &s, const Request &r) {
 
 bool officeWithinOwn(Service &s, const Claims &who, const StaffMatch &record, const std::optional<StaffMatch> &before) {
   const QString school = who.schoolId.value_or(QString());
-  const GrantedPages held = grantedPages(heldGrants(s, who));
+  GrantedPages held = grantedPages(heldGrants(s, who));
+  // everything is the principal's own to give, even to a member an Admin entry gave it
+  held.everything = actsAsPrincipal(who);
   const std::array<GrantedPages, 3> wanted = recordStages(s, school, record);
   std::optional<std::array<GrantedPages, 3>> was;
   if (before) was = recordStages(s, school, *before);

@@ -1337,6 +1337,44 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
   EXPECT_GT(linkedCount, 0);
 }
 
+// A member the principal moved to an "Admin" designation holds every page, and still gives none
+// of it: the designation, the role word and a transfer to it stay the principal's.
+TEST_F(HandedLogins, AMemberAnAdminDesignationGaveEverythingGivesItToNobody) {
+  ASSERT_EQ(send("PUT", u"/api/erp/settings/designation_privileges"_s,
+                 Json{{"value",
+                       {{"designations", Json::array({Json{{"id", 5}, {"name", "Vice Principal"}, {"type", "Admin"}, {"granted", Json::array()}}})}}}},
+                 office.school)
+                .status,
+            200);
+  ASSERT_EQ(send("PUT", u"/api/erp/settings/employee_privileges"_s, Json{{"value", {{"employees", Json::array()}}}}, office.school).status,
+            200);
+  const Held accountant = signInAs(demoEmail("accountant"), demoPassword());
+  const QString own = qs(read(accountant.school, u"/api/erp/staff/me"_s)["id"]);
+  ASSERT_EQ(send("PATCH", u"/api/erp/staff/"_s + own, Json{{"designation", "Vice Principal"}}, office.school).status, 200);
+  sender = signInAs(demoEmail("accountant"), demoPassword());
+  ASSERT_TRUE(principalPagesOf(sender.school)[0]) << "the Admin designation gives the principal's pages";
+
+  const auto mail = [](const char *what) -> QString { return u"vp-given."_s + QLatin1String(what) + u"@demo.kavrel.example"_s; };
+  const QString colleague = addRecord(u"Colleague"_s, u"Teacher"_s, mail("colleague"));
+  const Outcome doors[] = {
+      send("PATCH", u"/api/erp/staff/"_s + colleague, Json{{"designation", "Vice Principal"}}),
+      send("PATCH", u"/api/erp/staff/"_s + colleague, Json{{"profile", {{"role", "Vice Principal"}, {"loginEmail", ss(mail("colleague"))}}}}),
+      send("POST", u"/api/erp/hr/moves/transfers"_s,
+           Json{{"staff_id", ss(colleague)}, {"effective_from", ss(QDate::currentDate().toString(Qt::ISODate))},
+                {"to_designation", "Vice Principal"}}),
+      send("POST", u"/api/erp/staff"_s,
+           Json{{"employee_no", "VPG-1"}, {"first_name", "Waits"}, {"designation", "Vice Principal"},
+                {"profile", {{"role", "Vice Principal"}}}})};
+  for (const Outcome &o : doors) {
+    EXPECT_TRUE(o.status == 409 || o.status == 422) << o.status << " " << o.body.dump();
+    EXPECT_TRUE(o.detail().contains(u"only the principal"_s)) << o.detail().toStdString();
+  }
+  const Json after = read(office.school, u"/api/erp/staff/"_s + colleague);
+  EXPECT_EQ(after["designation"], "Teacher");
+  EXPECT_NE(after.value("profile", Json::object()).value("role", Json()), "Vice Principal");
+  EXPECT_EQ(send("PATCH", u"/api/erp/staff/"_s + own, Json{{"designation", "Accountant"}}, office.school).status, 200);
+}
+
 } // namespace
 
 namespace {
