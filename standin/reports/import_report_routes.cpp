@@ -54,6 +54,13 @@ Reply createStaff(Service &s, const Request &r) {
   const QString department = profile.contains("department") && profile["department"].is_string() ? qstr(profile["department"].get<std::string>()) : QString();
   const QString id = newId();
   const QString designation = optionalText(body, "designation").value_or(u"Teacher"_s);
+  // a record with no login yet gives its pages to the next login made for it: weighed now. Not a
+  // 409, which the staff import reads as a taken code or e-mail
+  if (!officeWithinOwn(s, r.who(), StaffMatch{id, designation, profile}))
+    invalid(422,
+            u"That designation or role opens office pages your own access does not, so only the principal adds this "
+            "employee. Nothing was saved."_s,
+            u"principal_grants"_s, Json{{"field", "designation"}});
   // Add Employee's "Enable login" names the login it has just made: the record becomes that login's
   const QString userId = optionalText(body, "user_id").value_or(QString()).trimmed();
   if (!userId.isEmpty()) requireLoginToLink(s, r.who(), userId, StaffMatch{id, designation, profile});

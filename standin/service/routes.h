@@ -353,9 +353,12 @@ void requireFreeEmployeeCode(Service &s, const QString &school, const QString &c
 // The record a login's office comes from, if it has one.
 std::optional<StaffMatch> loginStaffMatch(Service &s, const QString &school, const QString &userId);
 // Only the principal's office gives a login office pages: a member of staff is refused (409, in
-// `sentence`) a record whose login would open an office page that member's own access does not,
-// both read as office-access reads them. With `before`, a change that leaves the record's office
-// pages as they were passes.
+// `sentence`) a record whose login would open a page that member's own access does not (an
+// office page, or the principal's own pages an "Admin" designation opens), both read as
+// office-access reads them, and so too once the record's override, or its designation's entry,
+// is cleared. With `before`, what the record already opened at each of those stages passes.
+bool officeWithinOwn(Service &s, const Claims &who, const StaffMatch &record,
+                     const std::optional<StaffMatch> &before = std::nullopt);
 void requireOfficeWithinOwn(Service &s, const Claims &who, const StaffMatch &record, const QString &sentence,
                             const std::optional<StaffMatch> &before = std::nullopt);
 

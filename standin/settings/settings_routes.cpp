@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTimeZone>
+#include <array>
 
 namespace kavrel::standin {
 
@@ -173,25 +174,34 @@ std::optional<StaffMatch> recordWhere(Service &s, const QString &school, const Q
   return StaffMatch{q.value(0).toString(), q.value(1).toString(), jsonColumn(q.value(2))};
 }
 
-OfficeGrants recordGrants(Service &s, const QString &school, const StaffMatch &record) {
-  const QString designation = designationKey(record.designation);
-  const QString profileRole = designationKey(textMember(record.profile, "role"));
-  std::optional<Json> entry;
-  for (const Json &e : settingsList(s, school, u"employee_privileges"_s, "employees"))
-    if (!entry && textMember(e, "id") == record.id) entry = e;
-  if (!entry) {
-    const Json designations = settingsList(s, school, u"designation_privileges"_s, "designations");
-    for (const QString &wanted : {designation, profileRole})
-      for (const Json &e : designations)
-        if (!entry && !wanted.isEmpty() && designationKey(textMember(e, "name")) == wanted) entry = e;
-    if (!entry) return {};
-    if (textMember(*entry, "type") == u"Admin"_s) return {true, std::nullopt};
-  }
+OfficeGrants entryGrants(const Json &entry) {
   QStringList out;
-  if (entry->is_object() && entry->contains("granted") && (*entry)["granted"].is_array())
-    for (const Json &g : (*entry)["granted"])
+  if (entry.is_object() && entry.contains("granted") && entry["granted"].is_array())
+    for (const Json &g : entry["granted"])
       if (g.is_string()) out.append(qstr(g.get<std::string>()));
   return {true, out};
+}
+
+// The entries that may give a record its office, the first that names it winning: the override
+// of the record itself, the entry of its designation, the entry of its profile's role. Clearing
+// an entry lets the next one give the record its office.
+std::array<OfficeGrants, 3> grantLayers(Service &s, const QString &school, const StaffMatch &record) {
+  std::array<OfficeGrants, 3> out;
+  for (const Json &e : settingsList(s, school, u"employee_privileges"_s, "employees"))
+    if (!out[0].matched && textMember(e, "id") == record.id) out[0] = entryGrants(e);
+  const Json designations = settingsList(s, school, u"designation_privileges"_s, "designations");
+  const QString wanted[] = {designationKey(record.designation), designationKey(textMember(record.profile, "role"))};
+  for (size_t i = 0; i < 2; ++i)
+    for (const Json &e : designations)
+      if (!out[i + 1].matched && !wanted[i].isEmpty() && designationKey(textMember(e, "name")) == wanted[i])
+        out[i + 1] = textMember(e, "type") == u"Admin"_s ? OfficeGrants{true, std::nullopt} : entryGrants(e);
+  return out;
+}
+
+OfficeGrants recordGrants(Service &s, const QString &school, const StaffMatch &record) {
+  for (const OfficeGrants &layer : grantLayers(s, school, record))
+    if (layer.matched) return layer;
+  return {};
 }
 
 OfficeGrants officeGrants(Service &s, const Claims &who) {
@@ -253,6 +263,35 @@ bool officeWithin(const OfficePages &wanted, const OfficePages &held) {
   return true;
 }
 
+// What some grants open as the rules weigh them: the office pages, and whether they open
+// everything (the principal's own pages too, which no list of grants reaches).
+struct GrantedPages {
+  bool everything = false;
+  OfficePages office;
+  bool operator==(const GrantedPages &) const = default;
+};
+
+GrantedPages grantedPages(const std::optional<QStringList> &grants) { return {!grants, officePagesOf(grants)}; }
+
+bool pagesWithin(const GrantedPages &wanted, const GrantedPages &held) {
+  if (wanted.everything && !held.everything) return false;
+  return officeWithin(wanted.office, held.office);
+}
+
+// What a record opens now, once its override is cleared, and once its designation's entry is
+// too: each stage the principal's office may come to give it.
+std::array<GrantedPages, 3> recordStages(Service &s, const QString &school, const StaffMatch &record) {
+  const std::array<OfficeGrants, 3> layers = grantLayers(s, school, record);
+  std::array<GrantedPages, 3> out;
+  for (size_t stage = 0; stage < layers.size(); ++stage)
+    for (size_t i = stage; i < layers.size(); ++i)
+      if (layers[i].matched) {
+        out[stage] = grantedPages(layers[i].list);
+        break;
+      }
+  return out;
+}
+
 // The office modules the member may use and the grants that narrow them, for the office menu.
 // The principal's office and a platform administrator have every module; families none.
 Reply myOfficeAccess(Service &s, const Request &r) {
@@ -272,16 +311,22 @@ Reply myOfficeAccess(Service &s, const Request &r) {
 
 } // namespace
 
+bool officeWithinOwn(Service &s, const Claims &who, const StaffMatch &record, const std::optional<StaffMatch> &before) {
+  const QString school = who.schoolId.value_or(QString());
+  GrantedPages held = grantedPages(heldGrants(s, who));
+  // everything is the principal's own to give, even to a member an Admin entry gave it
+  held.everything = actsAsPrincipal(who);
+  const std::array<GrantedPages, 3> wanted = recordStages(s, school, record);
+  std::optional<std::array<GrantedPages, 3>> was;
+  if (before) was = recordStages(s, school, *before);
+  for (size_t stage = 0; stage < wanted.size(); ++stage)
+    if (!(was && (*was)[stage] == wanted[stage]) && !pagesWithin(wanted[stage], held)) return false;
+  return true;
+}
+
 void requireOfficeWithinOwn(Service &s, const Claims &who, const StaffMatch &record, const QString &sentence,
                             const std::optional<StaffMatch> &before) {
-  const QString school = who.schoolId.value_or(QString());
-  const auto pagesOf = [&](const StaffMatch &m) {
-    const OfficeGrants given = recordGrants(s, school, m);
-    return officePagesOf(given.matched ? given.list : QStringList());
-  };
-  const OfficePages wanted = pagesOf(record);
-  if (before && pagesOf(*before) == wanted) return;
-  if (!officeWithin(wanted, officePagesOf(heldGrants(s, who)))) invalid(409, sentence, u"principal_grants"_s);
+  if (!officeWithinOwn(s, who, record, before)) invalid(409, sentence, u"principal_grants"_s);
 }
 
 std::optional<StaffMatch> staffMatch(Service &s, const QString &school, const QString &staffId) {

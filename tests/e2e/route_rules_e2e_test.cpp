@@ -1120,6 +1120,79 @@ protected:
         .password();
   }
   int made_ = 0;
+
+  // ---- the principal's own pages, and every door that names an "Admin" designation ----------
+  // Whether a login is let into each of the principal's own pages (a holiday, a results
+  // publication, the designations' grants); a body no route takes, so a page let in stores nothing.
+  std::vector<bool> principalPagesOf(const QString &token) {
+    std::vector<bool> out;
+    for (const char *path : {"/api/erp/holidays", "/api/erp/exams/publish"})
+      out.push_back(send("POST", QString::fromLatin1(path), Json::object(), token).status != 403);
+    out.push_back(send("PUT", u"/api/erp/settings/designation_privileges"_s, Json::object(), token).status != 403);
+    return out;
+  }
+  void expectNoPrincipalPage(const QString &token, const char *who = "a handed login") {
+    const std::vector<bool> open = principalPagesOf(token);
+    EXPECT_FALSE(open[0]) << who << " makes a holiday";
+    EXPECT_FALSE(open[1]) << who << " publishes results";
+    EXPECT_FALSE(open[2]) << who << " writes the designations' grants";
+  }
+
+  // The sender names the principal's "Vice Principal" (of type "Admin") by each door that sets a
+  // designation or a role: the staff edit of a colleague's designation and of its profile's role,
+  // Add Staff with no login (its login the principal makes later) and Add Employee with one.
+  // Every login that may come of it is handed, to be read with the rest.
+  void sendAdminDesignation(const QString &tag, const std::function<QString(const char *)> &mail, QStringList &handed) {
+    expectNoPrincipalPage(sender.school, "the sender");
+    for (const char *door : {"edit", "role"}) {
+      const QString colleague = addRecord(u"Promoted"_s, u"Teacher"_s, mail(door));
+      handed << mail(door) + u'\n' + newPassword(mail(door), "teacher", office.school);
+      const Json body = std::string_view(door) == "edit"
+                            ? Json{{"designation", "Vice Principal"}}
+                            : Json{{"profile", {{"role", "Vice Principal"}, {"loginEmail", ss(mail(door))}}}};
+      const Outcome edit = send("PATCH", u"/api/erp/staff/"_s + colleague, body);
+      if (edit.status == 409) {
+        EXPECT_TRUE(edit.detail().contains(u"only the principal"_s)) << edit.detail().toStdString();
+      }
+    }
+    // no login yet: the record waits for the next one, so it is weighed as it is made, and not
+    // as a taken code or e-mail, which is what the staff import reads a 409 as
+    const Outcome waits = send("POST", u"/api/erp/staff"_s,
+                               Json{{"employee_no", ss(tag + u"-VP"_s)}, {"first_name", "Waits"}, {"email", ss(mail("waits"))},
+                                    {"designation", "Vice Principal"},
+                                    {"profile", {{"role", "Vice Principal"}, {"loginEmail", ss(mail("waits"))}}}});
+    EXPECT_NE(waits.status, 409) << "the import would read this refusal as a taken code: " << waits.detail().toStdString();
+    if (waits.status == 422) {
+      EXPECT_TRUE(waits.detail().contains(u"only the principal adds"_s)) << waits.detail().toStdString();
+    }
+    if (waits.status == 200) handed << mail("waits") + u'\n' + newPassword(mail("waits"), "teacher", office.school);
+    const Outcome login = send("POST", u"/api/tenancy/schools/me/members"_s,
+                               Json{{"email", ss(mail("vp"))}, {"full_name", "Vice"}, {"role", "teacher"}});
+    send("POST", u"/api/erp/staff"_s,
+         Json{{"employee_no", ss(tag + u"-VPL"_s)}, {"first_name", "Vice"}, {"email", ss(mail("vp"))},
+              {"designation", "Vice Principal"}, {"user_id", login.body.value("user_id", Json())},
+              {"profile", {{"role", "Vice Principal"}, {"loginEmail", ss(mail("vp"))}, {"enableLogin", true}}}});
+    if (!login.password().isEmpty()) handed << mail("vp") + u'\n' + login.password();
+  }
+
+  // The sender moves its own record, named by an employee entry, to the "Admin" designation: the
+  // entry hides it today, so it is read again once the principal has cleared the entries. The
+  // record is put back as it was.
+  void ownDesignationUnderEntry(const QString &own, const Reach &given) {
+    const Json was = read(office.school, u"/api/erp/staff/"_s + own);
+    const Outcome moved = send("PATCH", u"/api/erp/staff/"_s + own, Json{{"designation", "Vice Principal"}});
+    const Reach now = reachOf(sender.school);
+    EXPECT_EQ(now.modules, given.modules) << "its own designation's change opened an office module";
+    ASSERT_EQ(send("PUT", u"/api/erp/settings/employee_privileges"_s, Json{{"value", {{"employees", Json::array()}}}}, office.school).status,
+              200);
+    if (moved.status == 409) {
+      EXPECT_TRUE(moved.detail().contains(u"only the principal gives it"_s)) << moved.detail().toStdString();
+    }
+    SCOPED_TRACE("its own designation's edit answered " + std::to_string(moved.status));
+    expectNoPrincipalPage(sender.school, "once the entries are cleared, the sender");
+    EXPECT_EQ(read(office.school, u"/api/erp/staff/"_s + own)["designation"], was["designation"]);
+    send("PATCH", u"/api/erp/staff/"_s + own, Json{{"designation", was["designation"]}}, office.school);
+  }
 };
 
 TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
@@ -1146,6 +1219,8 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
       {"the staff office whole", MemberKind::onePage, "employee"},
       {"billing alone", MemberKind::onePage, "fees::/billing"},
       {"the staff office and the fees", MemberKind::onePage, "employee,fees,payments"},
+      {"the nine office modules whole", MemberKind::onePage,
+       "employee,admission,fees,payments,transport,discipline,health,operations,configuration"},
       {"the demo accountant", MemberKind::demo, "accountant"},
       {"an added member of staff", MemberKind::added, "staff"},
       {"an added HR member", MemberKind::added, "hr"},
@@ -1230,6 +1305,7 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
       ++linkedCount;
     }
     hand(mail("linked"), teacherLogin.password());
+    sendAdminDesignation(tag, mail, handed);
     // its own record edited to an "Admin" role: what its own login opens stays as given
     if (kind.how != MemberKind::added) {
       send("PATCH", u"/api/erp/staff/"_s + accountantStaff, Json{{"profile", {{"role", "Vice Principal"}}}});
@@ -1252,11 +1328,51 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
         EXPECT_TRUE(own.modules.contains(m)) << "a handed login opens the office module " << m;
       for (size_t i = 0; i < reach.doors.size(); ++i)
         EXPECT_TRUE(!reach.doors[i] || own.doors[i]) << "a handed login passes money door " << i;
+      expectNoPrincipalPage(login.school);
     }
+    if (kind.how == MemberKind::onePage) ownDesignationUnderEntry(accountantStaff, own);
   }
   // the sweep reached the doors: some senders were handed logins that stay within their own
   EXPECT_GT(handedCount, 0);
   EXPECT_GT(linkedCount, 0);
+}
+
+// A member the principal moved to an "Admin" designation holds every page, and still gives none
+// of it: the designation, the role word and a transfer to it stay the principal's.
+TEST_F(HandedLogins, AMemberAnAdminDesignationGaveEverythingGivesItToNobody) {
+  ASSERT_EQ(send("PUT", u"/api/erp/settings/designation_privileges"_s,
+                 Json{{"value",
+                       {{"designations", Json::array({Json{{"id", 5}, {"name", "Vice Principal"}, {"type", "Admin"}, {"granted", Json::array()}}})}}}},
+                 office.school)
+                .status,
+            200);
+  ASSERT_EQ(send("PUT", u"/api/erp/settings/employee_privileges"_s, Json{{"value", {{"employees", Json::array()}}}}, office.school).status,
+            200);
+  const Held accountant = signInAs(demoEmail("accountant"), demoPassword());
+  const QString own = qs(read(accountant.school, u"/api/erp/staff/me"_s)["id"]);
+  ASSERT_EQ(send("PATCH", u"/api/erp/staff/"_s + own, Json{{"designation", "Vice Principal"}}, office.school).status, 200);
+  sender = signInAs(demoEmail("accountant"), demoPassword());
+  ASSERT_TRUE(principalPagesOf(sender.school)[0]) << "the Admin designation gives the principal's pages";
+
+  const auto mail = [](const char *what) -> QString { return u"vp-given."_s + QLatin1String(what) + u"@demo.kavrel.example"_s; };
+  const QString colleague = addRecord(u"Colleague"_s, u"Teacher"_s, mail("colleague"));
+  const Outcome doors[] = {
+      send("PATCH", u"/api/erp/staff/"_s + colleague, Json{{"designation", "Vice Principal"}}),
+      send("PATCH", u"/api/erp/staff/"_s + colleague, Json{{"profile", {{"role", "Vice Principal"}, {"loginEmail", ss(mail("colleague"))}}}}),
+      send("POST", u"/api/erp/hr/moves/transfers"_s,
+           Json{{"staff_id", ss(colleague)}, {"effective_from", ss(QDate::currentDate().toString(Qt::ISODate))},
+                {"to_designation", "Vice Principal"}}),
+      send("POST", u"/api/erp/staff"_s,
+           Json{{"employee_no", "VPG-1"}, {"first_name", "Waits"}, {"designation", "Vice Principal"},
+                {"profile", {{"role", "Vice Principal"}}}})};
+  for (const Outcome &o : doors) {
+    EXPECT_TRUE(o.status == 409 || o.status == 422) << o.status << " " << o.body.dump();
+    EXPECT_TRUE(o.detail().contains(u"only the principal"_s)) << o.detail().toStdString();
+  }
+  const Json after = read(office.school, u"/api/erp/staff/"_s + colleague);
+  EXPECT_EQ(after["designation"], "Teacher");
+  EXPECT_NE(after.value("profile", Json::object()).value("role", Json()), "Vice Principal");
+  EXPECT_EQ(send("PATCH", u"/api/erp/staff/"_s + own, Json{{"designation", "Accountant"}}, office.school).status, 200);
 }
 
 } // namespace
