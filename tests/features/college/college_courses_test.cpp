@@ -343,8 +343,6 @@ TEST_F(CoursesScreen, ARefusedNumbersBoxAndItsSentenceBothShow) {
       EXPECT_EQ(form->problemLabel()->text(), QString::fromLatin1(c.sentence));
       const auto global = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
       const QRect shown = global(box), view = global(fields->viewport()), problem = global(form->problemLabel());
-      if (qEnvironmentVariableIsSet("KAVREL_GRAB"))
-        form->grab().save(u"/tmp/course_sheet_"_s + QString::number(size.width()) + u"_"_s + QString::fromLatin1(c.key) + u".png"_s);
       EXPECT_TRUE(view.contains(shown)) << "the box at " << shown.y() << ".." << shown.bottom() << " of a view " << view.y() << ".."
                                         << view.bottom();
       EXPECT_FALSE(shown.intersects(problem));

@@ -227,7 +227,6 @@ TEST_F(TeacherDesk, MySubjectsShowsALongProgrammeNameWhole) {
     auto *screen = show(new MySubjectsScreen);
     ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChildren<QWidget *>(u"subjectRow"_s).size() == 3; }, 5000));
     settle(4);
-    if (qEnvironmentVariableIsSet("KAVREL_GRAB")) screen->grab().save(u"/tmp/my_subjects_"_s + QString::number(size.width()) + u".png"_s);
     int named = 0;
     for (QWidget *row : screen->findChildren<QWidget *>(u"subjectRow"_s))
       for (QLabel *l : row->findChildren<QLabel *>()) {
