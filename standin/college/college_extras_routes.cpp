@@ -847,16 +847,25 @@ std::optional<Reply> deskCourses(Db &db, const Request &r) {
   const auto addBatch = [&](const Json &batch) {
     for (const Json *c : desk::currentCoursesOf(doc, batch)) picked.push_back({c, &batch});
   };
-  if (r.who().role == u"student") {
+  // the courses teachers opened themselves: the teacher's, or its batch's students' for the
+  // subjects they are registered for
+  const bool student = r.who().role == u"student";
+  QString ownBatch;
+  QSet<QString> registered;
+  if (student) {
     // a student's own courses: the ones registered for this semester
     for (const Json &st : desk::listIn(doc, "students")) {
       if (text(st, "user_id") != r.who().userId) continue;
       const Json *batch = desk::runningBatchOf(doc, text(st, "batch_id"));
       if (!batch) break;
+      ownBatch = text(*batch, "id");
       const int current = int(number(*batch, "current_semester"));
       for (const Json &reg : desk::listIn(doc, "registrations"))
         if (text(reg, "student_id") == text(st, "id") && int(number(reg, "semester_no")) == current)
-          if (const Json *c = findById(doc["courses"], text(reg, "course_id"))) picked.push_back({c, batch});
+          if (const Json *c = findById(doc["courses"], text(reg, "course_id"))) {
+            picked.push_back({c, batch});
+            registered.insert(text(*c, "id"));
+          }
       break;
     }
   } else {
@@ -869,6 +878,14 @@ std::optional<Reply> deskCourses(Db &db, const Request &r) {
     const Json &teachers = row["teacher_ids"];
     if (teacher && std::find(teachers.begin(), teachers.end(), Json(str(*teacher))) == teachers.end()) continue;
     rows.push_back(std::move(row));
+  }
+  for (QSqlQuery q = db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'course' ORDER BY seq"_s, {school}); q.next();) {
+    const Json row = jsonColumn(q.value(0));
+    const QString subject = text(row, "subject_id");
+    if (student ? ownBatch.isEmpty() || text(row, "section_id") != ownBatch || (!subject.isEmpty() && !registered.contains(subject))
+                : (teacher && text(row, "teacher_id") != *teacher) || (section && text(row, "section_id") != *section))
+      continue;
+    rows.push_back(row);
   }
   return desk::pageOfDeskRows(r, rows);
 }

@@ -3,8 +3,9 @@
 // a refund, a late fee and a reminder on one, each reaching the college's billing and books; the
 // budget page of a college that has set no budget yet; the college's subjects opening on their
 // lessons and assignments for its student and teacher, the teacher's subjects as its week gives
-// them, and a batch's ratings; a school exam and a class test set on a batch, marked through the
-// teacher's marks screen and read by its student, its report cards and hall tickets, and the smart
+// them, a course its teacher creates listed for it and its batch, and a batch's ratings; a school
+// exam and a class test set on a batch, marked through the teacher's marks screen and read by its
+// student, its report cards and hall tickets, and the smart
 // board's live class on a batch, and the content bank's mapping of a course; a batch's homework,
 // diary, online paper, broadcast and the family's teachers page.
 #include "core/academic/teaching_grid.h"
@@ -12,6 +13,7 @@
 #include "core/api/lms_api.h"
 #include "core/api/payments_api.h"
 #include "core/api/reports_api.h"
+#include "core/api/teacher_ops.h"
 #include "core/values/class_order.h"
 #include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
@@ -523,6 +525,35 @@ TEST_F(CollegeDeskE2e, TheCollegesSubjectsOpenOnTheirLessonsForItsStudentAndTeac
   qsizetype shown = 0;
   for (const teacher::SubjectRow &row : subjects->rows()) shown += row.sections.size();
   EXPECT_EQ(shown, week.size());
+}
+
+// A course the college teacher creates for a subject of its batch is one of its own courses and
+// one of the courses of that batch's students who take the subject, and opens for them.
+TEST_F(CollegeDeskE2e, ACourseTheTeacherCreatesIsListedForItAndItsBatch) {
+  BatchSeats seats = batchSeats();
+  ASSERT_FALSE(seats.batch.isEmpty());
+  const std::vector<Json> taken = test::run(LmsApi(seats.student.client().fresh()).courses(seats.batch));
+  const auto staff = test::run(ErpApi(seats.teacher.client()).myStaffRecord());
+  ASSERT_TRUE(staff);
+  QString subject;
+  for (const Json &a : test::run(ErpApi(seats.teacher.client()).myTeachingAssignments()))
+    if (qs(a["section_id"]) == seats.batch &&
+        std::any_of(taken.begin(), taken.end(), [&](const Json &c) { return qs(c["id"]) == qs(a["subject_id"]); }))
+      subject = qs(a["subject_id"]);
+  ASSERT_FALSE(subject.isEmpty()) << "the teacher takes one of the student's courses";
+  // the body the subject's Create Course sends
+  const Json made = test::run(LmsApi(seats.teacher.client()).createCourse(
+      Json{{"title", "Revision Clinic"}, {"subject_id", ss(subject)}, {"section_id", ss(seats.batch)}, {"teacher_id", ss(staff->id)}}));
+  const auto listed = [&](const std::vector<Json> &rows) {
+    return std::any_of(rows.begin(), rows.end(), [&](const Json &c) { return c["id"] == made["id"] && c["title"] == made["title"]; });
+  };
+  EXPECT_TRUE(listed(test::run(TeacherApi(seats.teacher.client().fresh()).coursesOf(staff->id))));
+  EXPECT_TRUE(listed(test::run(LmsApi(seats.teacher.client().fresh()).courses(seats.batch))));
+  EXPECT_TRUE(listed(test::run(LmsApi(seats.student.client().fresh()).courses(seats.batch))));
+  EXPECT_FALSE(listed(test::run(TeacherApi(seats.teacher.client().fresh()).coursesOf(u"someone-else"_s))));
+  EXPECT_EQ(test::run(seats.student.client().fresh().get(u"/api/lms/courses/"_s + qs(made["id"])))["title"], made["title"]);
+  // the student's other courses are still listed beside it
+  EXPECT_EQ(test::run(LmsApi(seats.student.client().fresh()).courses(seats.batch)).size(), taken.size() + 1);
 }
 
 // A batch's ratings list its students, each rated one on the college's roll whether or not it

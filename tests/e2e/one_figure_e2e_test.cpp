@@ -3,6 +3,8 @@
 // reports one collection; an invoice and the GST report one tax; the office, the parent and the
 // student one invoice, one lateness, one next due date and one average score of the same child.
 #include "core/api/erp_api.h"
+#include "core/api/kavrel_api.h"
+#include "core/forms/entity_form.h"
 #include "core/api/payments_api.h"
 #include "core/api/teacher_ops.h"
 #include "core/api/tenancy_api.h"
@@ -132,19 +134,29 @@ TEST_F(OneFigureE2e, TheStaffListCountsTheTeachersTheDashboardCounts) {
     SCOPED_TRACE(account);
     Desk &office = desk(account);
     ApiClient &api = office.client();
-    const std::vector<Json> rows = ApiClient::items(test::run(api.get(u"/api/erp/staff?limit=100"_s)));
+    // a teacher added with its optional Role left empty
+    KavrelApi kavrel(api);
+    test::run(entityFormFor(u"/staff/add"_s)
+                  ->submit(kavrel, Json{{"fullName", "Nisha Rao"}, {"phone", "9876500011"}, {"email", "nisha.rao@demo.kavrel.example"},
+                                        {"employeeId", "NOROLE-1"}, {"department", "Science"}, {"designation", "Teacher"},
+                                        {"joiningDate", "2026-06-01"}}));
+    const std::vector<Json> rows = ApiClient::items(test::run(api.fresh().get(u"/api/erp/staff?limit=100"_s)));
     ASSERT_FALSE(rows.empty());
     QSet<QString> listed, dashboard;
+    QString added;
     for (const Json &row : rows) {
+      if (row.value("employee_no", Json()) == Json("NOROLE-1")) added = qs(row["id"]);
       if (staffKpiTeachers({row}) == u"1") listed.insert(qs(row["id"]));
       if (home::countsAsTeacher(qs(row["designation"]))) dashboard.insert(qs(row["id"]));
     }
-    ASSERT_FALSE(listed.isEmpty());
+    ASSERT_FALSE(added.isEmpty());
+    EXPECT_TRUE(listed.contains(added)) << "the teacher with no role is counted among the Teachers";
     EXPECT_EQ(listed, dashboard);
     EXPECT_EQ(test::run(api.get(u"/api/erp/staff/summary"_s))["teaching"], Json(qint64(listed.size())));
     // every seeded role is one the form offers
     static const QStringList formRoles{u"Teacher"_s, u"Admin"_s, u"Librarian"_s, u"Accountant"_s, u"HR"_s, u"Support Staff"_s};
     for (const Json &row : rows) {
+      if (qs(row["id"]) == added) continue;
       const Json role = readField(row, u"profile.role"_s);
       EXPECT_TRUE(role.is_string() && formRoles.contains(qs(role))) << row.dump();
     }

@@ -25,9 +25,13 @@ std::vector<const Json *> activeStaff(const std::vector<Json> &rows) {
   return out;
 }
 
+// A role left blank on the add form is stored as "": it reads as the designation, as the forms
+// and the dashboard take it, so a teacher saved without one still counts among the teachers.
 QString staffRole(const Json &row) {
   const Json role = readField(row, u"profile.role"_s);
-  if (!role.is_null()) return plain(role);
+  if (!role.is_null()) {
+    if (QString text = plain(role); !text.trimmed().isEmpty()) return text;
+  }
   return rowText(row, "designation");
 }
 

@@ -287,7 +287,7 @@ QCoro::Task<void> MarkStaffAttendanceScreen::save() {
   } else if (*sent) {
     reload();
     showSnack(this, u"Attendance updated for "_s + QString::number(n) + u" employee"_s + (n == 1 ? u""_s : u"s"_s) +
-                        u" on "_s + dayMonthYear(date_, false) + u"."_s);
+                        u" on "_s + day + u"."_s);
   } else {
     showSnack(this, u"No signal — queued "_s + QString::number(n) + u" employees. It will send itself."_s);
   }

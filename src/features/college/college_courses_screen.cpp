@@ -262,6 +262,8 @@ QCoro::Task<void> CourseSheet::loadDepartments() {
   if (QLayout *l = department_->parentWidget() ? department_->parentWidget()->layout() : nullptr) {
     if (QLayoutItem *old = l->replaceWidget(department_, fresh)) delete old;
   }
+  // hidden at once: until it is deleted the old picker would sit over the first field
+  department_->hide();
   department_->deleteLater();
   department_ = fresh;
 }

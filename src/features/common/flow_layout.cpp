@@ -82,10 +82,25 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
   for (QLayoutItem *item : items_) {
     if (item->isEmpty()) continue;
     QSize hint = item->sizeHint();
-    // an item wider than the line takes the line's width, and the height its text needs there
-    if (hint.width() > area.width()) {
+    if (item->hasHeightForWidth()) {
+      // a wrapping text's hint is a guess at a pleasing shape, often narrower than its words
+      // need: it takes the least width that holds it in as few lines as the whole line would,
+      // and the height its text needs there
+      int width = std::max(1, std::min(hint.width(), area.width()));
+      const int fewest = item->heightForWidth(std::max(1, area.width()));
+      if (item->heightForWidth(width) > fewest) {
+        int wide = std::max(width, area.width());
+        while (width < wide) {
+          const int mid = width + (wide - width) / 2;
+          if (item->heightForWidth(mid) > fewest) width = mid + 1;
+          else wide = mid;
+        }
+      }
+      const int height = item->heightForWidth(width);
+      hint = QSize(width, width == hint.width() ? std::max(hint.height(), height) : height);
+    } else if (hint.width() > area.width()) {
+      // an item wider than the line takes the line's width
       hint.setWidth(std::max(1, area.width()));
-      if (item->hasHeightForWidth()) hint.setHeight(item->heightForWidth(hint.width()));
     }
     if (!line.isEmpty() && lineWidth + gap_ + hint.width() > area.width()) {
       place();

@@ -9,6 +9,7 @@
 #include "features/common/sheet_page.h"
 #include "features/common/snack.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -48,6 +49,10 @@ FormSheet::FormSheet(const QString &title, const QString &submitLabel, QWidget *
   fieldBox_->addStretch(1);
   scroll->setWidget(inner);
   box->addWidget(scroll, 1);
+  fieldScroll_ = scroll;
+  connect(qApp, &QApplication::focusChanged, this, [this, inner](QWidget *, QWidget *now) {
+    if (now && inner->isAncestorOf(now)) lastField_ = now;
+  });
 
   problemLabel_ = new QLabel(body());
   problemLabel_->setObjectName(u"problem"_s);
@@ -105,6 +110,13 @@ void FormSheet::setProblem(std::optional<QString> problem) {
   problem_ = std::move(problem);
   problemLabel_->setText(problem_.value_or(QString()));
   problemLabel_->setVisible(problem_ && !problem_->isEmpty());
+  if (!problemLabel_->isVisible() || !lastField_) return;
+  // the sentence takes room from the fields: the one last typed in, caption and box, stays in
+  // view beside it rather than slipping under it
+  body()->layout()->activate();
+  QWidget *field = lastField_;
+  while (field->parentWidget() && field->parentWidget() != fieldScroll_->widget()) field = field->parentWidget();
+  fieldScroll_->ensureWidgetVisible(field, 0, 0);
 }
 
 QCoro::Task<void> FormSheet::submitForm() {

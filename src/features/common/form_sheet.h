@@ -8,12 +8,14 @@
 #include "features/common/bottom_sheet.h"
 
 #include <QList>
+#include <QPointer>
 #include <functional>
 #include <optional>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kavrel {
@@ -64,6 +66,8 @@ private:
   };
   QList<Field> fields_;
   QVBoxLayout *fieldBox_;
+  QScrollArea *fieldScroll_;
+  QPointer<QWidget> lastField_; // the field last given the focus
   QLabel *problemLabel_;
   QPushButton *submit_;
   std::optional<QString> problem_;

@@ -134,12 +134,15 @@ TEST(DatasetFigures, StaffAndStudents) {
       {{"status", "active"}, {"profile", {{"role", "Driver"}, {"displayStatus", "On Leave"}}}},
       {{"status", "Active"}, {"profile", {{"role", "Teacher"}}}},
       {{"status", "active"}},
+      // a role left blank on the form reads as the designation
+      {{"status", "active"}, {"designation", "Teacher"}, {"profile", {{"role", ""}}}},
+      {{"status", "active"}, {"designation", "Librarian"}, {"profile", {{"role", "  "}}}},
   };
-  EXPECT_EQ(staffKpiTotal(staff), u"4"_s);
-  EXPECT_EQ(staffKpiTeachers(staff), u"1"_s);
+  EXPECT_EQ(staffKpiTotal(staff), u"6"_s);
+  EXPECT_EQ(staffKpiTeachers(staff), u"2"_s);
   EXPECT_EQ(staffKpiAdmins(staff), u"1"_s);
-  EXPECT_EQ(staffKpiNonTeaching(staff), u"2"_s);
-  EXPECT_EQ(staffKpiActive(staff), u"3"_s);
+  EXPECT_EQ(staffKpiNonTeaching(staff), u"3"_s);
+  EXPECT_EQ(staffKpiActive(staff), u"5"_s);
 
   EXPECT_TRUE(studentRowActive(Json::object()));
   EXPECT_FALSE(studentRowActive(Json{{"status", "inactive"}}));

@@ -309,11 +309,13 @@ TEST_F(StaffRegister, ShowsTheSavedMarksOfActiveEmployees) {
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0], (Json{{"person_id", "e1"}, {"person_type", "staff"}, {"date", ss(screen->dateText())}, {"status", "absent"}}));
   EXPECT_EQ(records[1]["status"], "present");
-  EXPECT_EQ(lastSnack(), u"Attendance updated for 3 employees on "_s + dayMonthYear(QDate::fromString(screen->dateText(), Qt::ISODate), false) + u"."_s);
+  EXPECT_EQ(lastSnack(), u"Attendance updated for 3 employees on "_s + screen->dateText() + u"."_s);
 }
 
 TEST_F(StaffRegister, OneChosenEmployeeIsSavedAlone) {
   auto *screen = open();
+  screen->setDate(QDate(2026, 3, 5));
+  settleLongRegisters();
   screen->select(u"e1"_s);
   EXPECT_EQ(screen->saveButton()->text(), u"Update this employee"_s);
   screen->setAll();
@@ -322,7 +324,7 @@ TEST_F(StaffRegister, OneChosenEmployeeIsSavedAlone) {
   run(screen->save());
   ASSERT_EQ(sw.bulkBodies.size(), 1);
   EXPECT_EQ(sw.bulkBodies[0]["records"].size(), 1u);
-  EXPECT_EQ(lastSnack(), u"Attendance updated for 1 employee on "_s + dayMonthYear(QDate::fromString(screen->dateText(), Qt::ISODate), false) + u"."_s);
+  EXPECT_EQ(lastSnack(), u"Attendance updated for 1 employee on 2026-03-05."_s);
 
   sw.bulkReply = Scripted{.fail = true};
   settleLongRegisters();

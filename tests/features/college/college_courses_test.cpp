@@ -9,6 +9,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -302,5 +305,52 @@ TEST_F(CoursesScreen, AssessmentRowsAreSentWholeAndABlankNameHoldsSave) {
   EXPECT_EQ(form.value().value_or(QVariant()).toString(), u"CS101 assessment saved"_s);
 }
 
+// A refused number shows its sentence above the buttons, and the box it is about stays whole in
+// view beside it, though the box sat at the foot of the fields where the sentence comes: at a
+// desktop's and a phone's width.
+TEST_F(CoursesScreen, ARefusedNumbersBoxAndItsSentenceBothShow) {
+  withProgrammes();
+  sw.fake->reply("GET", u"/api/erp/college/courses?programme_id=p1&semester_no=1"_s, 200, Json::array());
+  const struct {
+    const char *key, *typed, *sentence;
+  } cases[] = {{"credits", "four", "Credits must be a number"}, {"total_pass_pct", "forty", "Total pass % must be a number"}};
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)})
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::to_string(size.width()) + " " + c.key);
+      sw.window.resize(size);
+      auto *s = open();
+      s->resize(size);
+      settle(2);
+      s->addButton()->click();
+      CourseSheet *form = sheet();
+      ASSERT_TRUE(form);
+      settle(2);
+      QTest::keyClicks(form->codeField(), u"bc101"_s);
+      QTest::keyClicks(form->titleField(), u"Financial Accounting II"_s);
+      QLineEdit *box = form->numberField(QString::fromLatin1(c.key));
+      QApplication::setActiveWindow(form);
+      box->setFocus();
+      box->setText(QString::fromLatin1(c.typed));
+      auto *fields = form->findChild<QScrollArea *>(u"sheetFields"_s);
+      ASSERT_TRUE(fields);
+      // as low in the fields' view as the box can be brought
+      fields->verticalScrollBar()->setValue(box->mapTo(fields->widget(), QPoint(0, box->height())).y() - fields->viewport()->height());
+      settle(2);
+      form->submitButton()->setFocus();
+      run(form->submitForm());
+      settle(4);
+      ASSERT_TRUE(form->problemLabel()->isVisible());
+      EXPECT_EQ(form->problemLabel()->text(), QString::fromLatin1(c.sentence));
+      const auto global = [](const QWidget *w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+      const QRect shown = global(box), view = global(fields->viewport()), problem = global(form->problemLabel());
+      EXPECT_TRUE(view.contains(shown)) << "the box at " << shown.y() << ".." << shown.bottom() << " of a view " << view.y() << ".."
+                                        << view.bottom();
+      EXPECT_FALSE(shown.intersects(problem));
+      EXPECT_TRUE(global(&sw.window).contains(problem));
+      delete form;
+      delete s;
+      settle();
+    }
+}
 } // namespace
 } // namespace kavrel::college_core

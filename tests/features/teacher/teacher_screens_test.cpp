@@ -5,6 +5,7 @@
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
 #include "features/teacher/my_staff_attendance_screen.h"
+#include "features/teacher/my_subjects_screen.h"
 #include "features/teacher/ptm_schedule_sheet.h"
 #include "features/teacher/teacher_home_screen.h"
 #include "features/teacher/teacher_leave_screen.h"
@@ -210,6 +211,35 @@ TEST_F(TeacherDesk, LeaveWithoutTypesCannotBeSubmitted) {
   }();
   ASSERT_EQ(bodies.size(), 1);
   EXPECT_EQ(bodies[0], (Json{{"leave_type", "casual"}, {"from_date", "2025-03-12"}, {"to_date", "2025-03-13"}, {"reason", "Fever"}}));
+}
+
+// A long programme's name beside its chips is shown whole on every row, on a desktop and a phone.
+TEST_F(TeacherDesk, MySubjectsShowsALongProgrammeNameWhole) {
+  Json assignments = Json::array();
+  for (const char *subject : {"Financial Accounting", "Business Communication", "Programming in C"})
+    assignments.push_back(Json{{"class_id", "bca"}, {"class_name", "Bachelor of Computer Applications"}, {"subject_id", subject},
+                               {"subject", subject}, {"section", "BCA 2025"}});
+  replies[u"/api/erp/teaching-assignments/mine"_s] = Json{{"items", assignments}};
+  replies[u"/api/erp/content-context"_s] = Json{{"board", nullptr}, {"classes", Json::array()}};
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844)}) {
+    SCOPED_TRACE(size.width());
+    sw.window.resize(size);
+    auto *screen = show(new MySubjectsScreen);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return screen->findChildren<QWidget *>(u"subjectRow"_s).size() == 3; }, 5000));
+    settle(4);
+    int named = 0;
+    for (QWidget *row : screen->findChildren<QWidget *>(u"subjectRow"_s))
+      for (QLabel *l : row->findChildren<QLabel *>()) {
+        if (!l->isVisibleTo(screen) || l->text() != u"Bachelor of Computer Applications"_s) continue;
+        ++named;
+        EXPECT_GE(l->height(), l->heightForWidth(l->width())) << "the name needs " << l->heightForWidth(l->width()) << " at "
+                                                              << l->width() << " wide and has " << l->height();
+        const QRect inRow(l->mapTo(row, QPoint(0, 0)), l->size());
+        EXPECT_TRUE(row->rect().contains(inRow));
+      }
+    EXPECT_EQ(named, 3);
+    delete screen;
+  }
 }
 
 // The day-count line grows the sheet upward: Submit stays inside the window at both widths.
