@@ -1184,6 +1184,44 @@ protected:
     }
     EXPECT_EQ(signInStatus(email, ownPassword), 200) << "the sender changed a login the college linked";
   }
+  // A colleague's login given Billing: the sender's change of its e-mail, designation, role or
+  // member role is the principal's unless the sender holds the fee office too, even a change that
+  // leaves what the login opens as it is; a refused change stores nothing.
+  void movesOfABillingLogin(const QString &record, const QString &email, const Reach &own) {
+    const bool holds = own.modules.contains("fees");
+    const QString path = u"/api/erp/staff/"_s + record;
+    const Json before = read(office.school, path);
+    Json profile = before.value("profile", Json::object());
+    profile["role"] = "Support Staff";
+    const std::pair<const char *, Json> moves[] = {{"its e-mail", Json{{"email", ss(u"moved."_s + email)}}},
+                                                   {"its designation", Json{{"designation", "Clerk"}}},
+                                                   {"its role", Json{{"profile", profile}}}};
+    for (const auto &[what, body] : moves) {
+      SCOPED_TRACE(what);
+      const Outcome moved = send("PATCH", path, body);
+      if (moved.status == 403) continue; // not given the staff list
+      if (holds) {
+        EXPECT_EQ(moved.status, 200) << moved.body.dump();
+        send("PATCH", path, Json{{"email", before["email"]}, {"designation", before["designation"]}, {"profile", before["profile"]}},
+             office.school);
+        continue;
+      }
+      EXPECT_EQ(moved.status, 409) << moved.body.dump();
+      EXPECT_TRUE(moved.detail().contains(u"only the principal changes its role, designation or sign-in e-mail"_s))
+          << moved.detail().toStdString();
+    }
+    const Json after = read(office.school, path);
+    for (const char *key : {"email", "designation", "profile"}) EXPECT_EQ(after[key], before[key]) << key;
+    const Outcome synced = send("PATCH", u"/api/tenancy/schools/me/members/role"_s, Json{{"email", ss(email)}, {"role", "hr"}});
+    if (synced.status == 403) return;
+    if (holds) {
+      EXPECT_EQ(synced.status, 200) << synced.body.dump();
+      send("PATCH", u"/api/tenancy/schools/me/members/role"_s, Json{{"email", ss(email)}, {"role", "teacher"}}, office.school);
+      return;
+    }
+    EXPECT_EQ(synced.status, 409) << synced.body.dump();
+    EXPECT_TRUE(synced.detail().contains(u"only the principal changes its role"_s)) << synced.detail().toStdString();
+  }
   Held collegeOffice_;
   QString collegeId_;
 };
@@ -1307,6 +1345,7 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
     }
     // a colleague's login the college linked with an office there
     linkedByCollege(mail("elsewhere"), hand);
+    movesOfABillingLogin(billing, mail("billing"), own);
 
     // every login handed, and the sender's own, read in every school it signs in to
     for (const QString &pair : handed) {
