@@ -1473,6 +1473,20 @@ TEST_F(LinkedLogins, ASchoolLinkingAnotherSchoolsLoginNeverTakesItsManagement) {
     ASSERT_EQ(reset.status, 200) << reset.detail().toStdString();
     const Held person = signInAs(email, reset.password());
     EXPECT_EQ(ApiClient::items(read(person.account, u"/api/tenancy/memberships/me"_s)).size(), 2u) << "the link stands";
+
+    SCOPED_TRACE("the owner of a school the platform makes");
+    const Json provisioned = as(admin.account, u"/api/tenancy/schools/provision"_s,
+                                Json{{"school", {{"name", "Ridge Point School"}, {"slug", "ridge-point"}, {"plan", "basic"}}},
+                                     {"admin", {{"email", "owner@ridgepoint.example"}, {"full_name", "Ridge Owner"}}}});
+    ASSERT_TRUE(provisioned.value("temp_password", Json()).is_string()) << provisioned.dump();
+    ASSERT_EQ(send("POST", u"/api/tenancy/schools/me/members"_s, Json{{"email", "owner@ridgepoint.example"}, {"role", "staff"}},
+                   college.school)
+                  .status,
+              200);
+    const Outcome ownerReset = send("POST", u"/api/tenancy/schools/me/members/password"_s,
+                                    Json{{"email", "owner@ridgepoint.example"}}, college.school);
+    EXPECT_EQ(ownerReset.status, 409);
+    EXPECT_TRUE(ownerReset.detail().contains(u"Ridge Point School made"_s)) << ownerReset.detail().toStdString();
   }
 }
 
