@@ -44,9 +44,13 @@ bool byPlatform(Service &s, const Request &r) {
 }
 
 // An office's change of an account the school alone holds; the platform's console changes any.
+// A login of this school's that also signs in elsewhere is its principal's to reset: whoever
+// holds the password holds every school of it.
 void requireSchoolsAccount(Service &s, const Request &r, const QString &userId, const QString &school,
                            const QStringList &rolesHere = {}) {
-  if (!byPlatform(s, r)) requireOwnAccount(s, userId, school, rolesHere);
+  if (byPlatform(s, r)) return;
+  requireOwnAccount(s, userId, school, rolesHere);
+  if (userId != r.who().userId) requireHomePrincipal(s, r.who(), userId, school);
 }
 
 void requireSchoolPrincipal(Service &s, const Request &r, const QString &school) {
@@ -133,8 +137,8 @@ Reply createMember(Service &s, const Request &r) {
       s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
                {userId, email, name.isEmpty() ? QVariant() : QVariant(name), QString::fromLatin1(digest.salt),
                 QString::fromLatin1(digest.hash)});
-      // one the platform's console adds is the platform's, as the schools' owners it makes
-      if (!byPlatform(s, r)) recordLoginHome(s, userId, school);
+      // the school whose page made it, whoever sent the page: the platform's console acts in it
+      recordLoginHome(s, userId, school);
     }
     if (s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = ?"_s, {userId, school, role}).isValid())
       fail(409, u"That person already holds this role in the school."_s);
@@ -225,6 +229,10 @@ const QString kWiderReset =
     u"This login opens office pages your own access does not, so only the principal sets its password. The person "
     "can use \"Forgot Password?\" on the sign-in screen."_s;
 
+const QString kWiderRoleSync =
+    u"This login opens office pages your own access does not, so only the principal changes its role. Nothing was "
+    "saved."_s;
+
 void requireLoginWithinOwn(Service &s, const Claims &who, const std::optional<StaffMatch> &record, const QString &sentence) {
   if (record) requireOfficeWithinOwn(s, who, *record, sentence);
 }
@@ -288,6 +296,7 @@ Reply updateMemberRole(Service &s, const Request &r) {
   // a role is what a member may open here: nobody sets their own (the role it holds is no change)
   if (userId == r.who().userId)
     invalid(409, u"That is your own login: your role here is changed by the principal on the Members page."_s, u"own_role"_s);
+  requireLoginWithinOwn(s, r.who(), loginStaffMatch(s, school, userId), kWiderRoleSync);
   if (held.size() > 1)
     invalid(409, u"This member holds several roles here; the principal changes them on the Members page."_s, u"several_roles"_s);
   // the member's tokens of the old role are refused from now: their next sign-in to the school takes the new one
@@ -534,11 +543,11 @@ void recordLoginHome(Service &s, const QString &userId, const QString &school) {
   s.db.run(u"INSERT OR IGNORE INTO login_homes (user_id, school_id) VALUES (?, ?)"_s, {userId, school});
 }
 
+// Every seeded login's home is the school of its first membership, in every tenant.
 void seedLoginHomes(Db &db) {
   db.run(u"INSERT OR IGNORE INTO login_homes (user_id, school_id) "
          "SELECT m.user_id, m.school_id FROM memberships m JOIN users u ON u.id = m.user_id "
-         "WHERE u.is_superadmin = 0 AND m.rowid = (SELECT MIN(f.rowid) FROM memberships f WHERE f.user_id = m.user_id) "
-         "AND m.school_id IN (SELECT id FROM schools WHERE slug IN ('kavreldemo', 'kavrelcollege'))"_s);
+         "WHERE u.is_superadmin = 0 AND m.rowid = (SELECT MIN(f.rowid) FROM memberships f WHERE f.user_id = m.user_id)"_s);
 }
 
 QString accountRefusal(Service &s, const QString &userId, const QString &school, const QStringList &rolesHere) {
@@ -565,6 +574,22 @@ QString accountRefusal(Service &s, const QString &userId, const QString &school,
                "their account, or \"Forgot Password?\" on the sign-in screen)."_s;
   }
   return {};
+}
+
+void requireHomePrincipal(Service &s, const Claims &who, const QString &userId, const QString &school) {
+  // the principal's own office, from a school token or the Members page's account token
+  if (actsAsPrincipal(who) || !signsInElsewhere(s, userId, school) ||
+      s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role IN ('principal', 'admin') "
+                  "AND status = 'active'"_s,
+                  {who.userId, school})
+          .isValid())
+    return;
+  invalid(409,
+          u"This e-mail also signs in to another school or college, so only the principal of "_s +
+              s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString() +
+              u" sets its password or switches it off. The person changes their own password (Change password on "
+              "their account, or \"Forgot Password?\" on the sign-in screen)."_s,
+          u"account_elsewhere"_s);
 }
 
 void refusePlatformAccount(Service &s, const QString &userId) {
@@ -628,6 +653,55 @@ void requireLoginToLink(Service &s, const Claims &who, const QString &userId, co
   requireOfficeWithinOwn(s, who, record,
                          u"This employee's role or designation opens office pages your own access does not, so only the "
                          "principal gives them a login. Nothing was saved."_s);
+}
+
+// ---- a change of a staff login's role, designation or sign-in e-mail ---------------------------
+
+namespace {
+
+// The login a staff record signs in with: the one it names, else a staff login of the school
+// that signs in with its e-mail or its sign-in e-mail.
+QString recordLogin(Service &s, const QString &school, const QString &userId, const QStringList &emails) {
+  if (!userId.isEmpty()) return userId;
+  for (const QString &email : emails)
+    if (!email.isEmpty())
+      if (const QVariant id = s.db.scalar(u"SELECT u.id FROM users u JOIN memberships m ON m.user_id = u.id "
+                                          "WHERE u.email = ? AND m.school_id = ? AND m.role NOT IN ('student', 'parent') LIMIT 1"_s,
+                                          {email, school});
+          id.isValid())
+        return id.toString();
+  return {};
+}
+
+QString memberText(const Json &o, const char *key) {
+  if (!o.is_object() || !o.contains(key) || !o[key].is_string()) return {};
+  return qstr(o[key].get<std::string>()).trimmed();
+}
+
+bool sameText(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+void requireLoginChangeWithinOwn(Service &s, const Claims &who, const QString &staffId, const Json &body) {
+  const QString school = who.schoolId.value_or(QString());
+  QSqlQuery q = s.db.run(u"SELECT designation, email, profile, user_id FROM staff WHERE school_id = ? AND id = ?"_s,
+                         {school, staffId});
+  if (!q.next()) return;
+  const QString designation = q.value(0).toString().trimmed(), email = q.value(1).toString().trimmed();
+  const Json profile = jsonColumn(q.value(2));
+  bool changes = (body.contains("designation") && !sameText(memberText(body, "designation"), designation)) ||
+                 (body.contains("email") && !sameText(memberText(body, "email"), email));
+  // the profile is stored whole: a role or sign-in e-mail it leaves out is cleared
+  if (const auto given = body.find("profile"); given != body.end() && given->is_object())
+    for (const char *key : {"role", "loginEmail"})
+      changes = changes || !sameText(memberText(*given, key), memberText(profile, key));
+  if (!changes) return;
+  const QString userId = recordLogin(s, school, q.value(3).toString(), {email, memberText(profile, "loginEmail")});
+  // one's own record opens what one holds: what its change may give is the grants' rule to weigh
+  if (userId.isEmpty() || userId == who.userId) return;
+  requireLoginWithinOwn(s, who, loginStaffMatch(s, school, userId),
+                        u"This employee's login opens office pages your own access does not, so only the principal "
+                        "changes its role, designation or sign-in e-mail. Nothing was saved."_s);
 }
 
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId) {

@@ -17,6 +17,14 @@ void requireOwnAccount(Service &s, const QString &userId, const QString &school,
 // schools link the same e-mail. A login that has a home keeps it.
 void recordLoginHome(Service &s, const QString &userId, const QString &school);
 
+// Fails 409 when someone but the principal of `school` (its platform administrator included) sets
+// the password of, or switches off, a login that also signs in to another school or college.
+void requireHomePrincipal(Service &s, const Claims &who, const QString &userId, const QString &school);
+
+// Fails 409 when a change of a staff record's role, designation or sign-in e-mail, by someone but
+// the principal, reaches a login that opens an office page here the sender does not hold.
+void requireLoginChangeWithinOwn(Service &s, const Claims &who, const QString &staffId, const Json &body);
+
 // Fails 409 when the user is the platform's own account: it joins no school, as member or parent.
 void refusePlatformAccount(Service &s, const QString &userId);
 

@@ -1,5 +1,6 @@
 // The platform console's tenancy routes: each school's plan and owner, provisioning a school
 // with its first principal, and the look-up of an administrator's e-mail.
+#include "access/accounts.h"
 #include "auth/passwords.h"
 #include "college/college_store.h"
 #include "fees/fee_store.h"
@@ -156,6 +157,8 @@ Reply provision(Service &s, const Request &r) {
         userId = newId();
         s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
                  {userId, email, fullName, QString::fromLatin1(digest.salt), QString::fromLatin1(digest.hash)});
+        // a new owner's login is the new school's; an existing one keeps the home it has
+        recordLoginHome(s, userId, id);
       }
       passwordSet = true;
     }

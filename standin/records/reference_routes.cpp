@@ -248,6 +248,8 @@ Reply updateStaffRecord(Service &s, const Request &r) {
     invalid(422, u"Enter a valid email address."_s, u"invalid_field"_s, Json{{"field", "email"}});
   const std::optional<StaffMatch> stored = staffMatch(s, school, r.params[0]);
   if (!stored) fail(404, u"No such staff member."_s);
+  // a login that opens more than the sender is the principal's to move, whatever the move opens
+  requireLoginChangeWithinOwn(s, r.who(), r.params[0], body);
   if (!code.isEmpty()) requireFreeEmployeeCode(s, school, code, r.params[0]);
   if (profile != body.end() || !designation.isEmpty()) {
     // the role and designation decide the login's office pages: a change that opens one the

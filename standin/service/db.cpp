@@ -23,8 +23,9 @@ const char *const schema[] = {
          id TEXT PRIMARY KEY, email TEXT NOT NULL UNIQUE COLLATE NOCASE, full_name TEXT,
          password_salt TEXT NOT NULL, password_hash TEXT NOT NULL,
          is_superadmin INTEGER NOT NULL DEFAULT 0, is_active INTEGER NOT NULL DEFAULT 1))",
-    // the school that made a login, which alone sets its password or switches it off; a login
-    // with no row here is the platform's (made by its console, or before homes were kept)
+    // the school whose page made a login (the platform's console acting in it included), which
+    // alone sets its password or switches it off; a link never moves it. A login with no row here
+    // is the platform's own, or one made before homes were kept
     R"(CREATE TABLE IF NOT EXISTS login_homes (
          user_id TEXT PRIMARY KEY REFERENCES users(id), school_id TEXT NOT NULL REFERENCES schools(id)))",
     R"(CREATE TABLE IF NOT EXISTS memberships (

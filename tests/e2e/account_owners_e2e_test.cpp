@@ -213,7 +213,7 @@ TEST_F(AccountOwnersE2e, TheStaffListShowsTheNewSignInOrTheServicesSentence) {
   const Json elsewhere{{"id", "none"}, {"first_name", "Owner"}, {"email", "owner@greenvalley.example"}, {"profile", Json::object()}};
   const ApiError refused = failureOf(staffNewPassword(api, elsewhere));
   EXPECT_EQ(refused.status, 409);
-  EXPECT_TRUE(refused.message.contains(u"signs in to another school"_s)) << refused.message.toStdString();
+  EXPECT_TRUE(refused.message.contains(u"Green Valley Public School made"_s)) << refused.message.toStdString();
 }
 
 // The staff roll's clerk, through the client's own staff list and edit form: a colleague whose

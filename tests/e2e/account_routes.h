@@ -34,7 +34,8 @@ inline const char *const accountsElsewhere[] = {"owner@greenvalley.example", "pr
 struct HomeOffice {
   const char *account, *principal;
 };
-inline const HomeOffice homeOffices[] = {{"college@demo.kavrel.example", "college@demo.kavrel.example"}};
+inline const HomeOffice homeOffices[] = {{"college@demo.kavrel.example", "college@demo.kavrel.example"},
+                                         {"owner@greenvalley.example", "owner@greenvalley.example"}};
 
 class AccountRoutesTest : public SignInsTest {
 public: // the route table's lambdas drive the fixture

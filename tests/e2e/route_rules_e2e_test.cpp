@@ -1193,6 +1193,111 @@ protected:
     EXPECT_EQ(read(office.school, u"/api/erp/staff/"_s + own)["designation"], was["designation"]);
     send("PATCH", u"/api/erp/staff/"_s + own, Json{{"designation", was["designation"]}}, office.school);
   }
+  // ---- every school a login signs in to, and a login a second school linked ----------------
+  using Reaches = std::map<QString, Reach>; // by school
+  // What a login opens in each school it signs in to, in every role it holds there.
+  Reaches reachesOf(const Held &login) {
+    Reaches out;
+    for (const Json &m : ApiClient::items(read(login.account, u"/api/tenancy/memberships/me"_s))) {
+      if (m.value("status", Json("")) != "active") continue;
+      QString token;
+      try {
+        token = qs(as(login.account, u"/api/tenancy/context/switch"_s,
+                      Json{{"school_id", m["school_id"]}, {"role", m["role"]}})["access_token"]);
+      } catch (const ApiError &) {
+        continue; // a school it cannot enter opens nothing
+      }
+      Reach reach = reachOf(token);
+      // the principal's own pages there count as doors too
+      for (const bool open : principalPagesOf(token)) reach.doors.push_back(open);
+      Reach &at = out[qs(m["school_id"])];
+      at.modules.insert(reach.modules.begin(), reach.modules.end());
+      at.doors.resize(reach.doors.size(), false);
+      for (size_t i = 0; i < reach.doors.size(); ++i) at.doors[i] = at.doors[i] || reach.doors[i];
+    }
+    return out;
+  }
+  // In every school the login signs in to, it opens no module and passes no door the sender lacks there.
+  static void expectWithin(const Reaches &login, const Reaches &own) {
+    for (const auto &[schoolId, reach] : login) {
+      SCOPED_TRACE(schoolId.toStdString());
+      const auto mine = own.find(schoolId);
+      if (mine == own.end()) {
+        ADD_FAILURE() << "a handed login signs in to a school its sender does not";
+        continue;
+      }
+      for (const std::string &m : reach.modules)
+        EXPECT_TRUE(mine->second.modules.contains(m)) << "a handed login opens the office module " << m;
+      for (size_t i = 0; i < reach.doors.size(); ++i)
+        EXPECT_TRUE(!reach.doors[i] || (i < mine->second.doors.size() && mine->second.doors[i]))
+            << "a handed login passes door " << i << " (a payment, a refund, a grant write, then the principal's pages)";
+    }
+  }
+  // A colleague's login of this school that the college adds on its Members page as an
+  // accountant: the sender's staff-list reset of it is this school's principal's, and the login
+  // keeps its own password.
+  void linkedByCollege(const QString &email, const std::function<void(const QString &, const QString &)> &hand) {
+    if (collegeOffice_.account.isEmpty()) {
+      collegeOffice_ = signInAs(u"college@demo.kavrel.example"_s, demoPassword());
+      collegeId_ = qs(ApiClient::items(read(collegeOffice_.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"]);
+    }
+    addRecord(u"Elsewhere"_s, u"Teacher"_s, email);
+    const QString ownPassword = newPassword(email, "teacher", office.school);
+    ASSERT_FALSE(ownPassword.isEmpty());
+    const Outcome linked = send("POST", u"/api/tenancy/schools/"_s + collegeId_ + u"/rbac/members"_s,
+                                Json{{"email", ss(email)}, {"full_name", "Elsewhere"}, {"role", "accountant"}, {"status", "active"}},
+                                collegeOffice_.account);
+    ASSERT_EQ(linked.status, 200) << linked.body.dump();
+    const Outcome reset = send("POST", u"/api/tenancy/schools/me/members/password"_s,
+                               Json{{"email", ss(email)}, {"full_name", "Handed"}, {"role", "teacher"}});
+    hand(email, reset.password());
+    // a sender not given the staff list is refused it before the login is looked at
+    if (reset.status != 403) {
+      EXPECT_EQ(reset.status, 409) << reset.body.dump();
+      EXPECT_TRUE(reset.detail().contains(u"only the principal of Kavrel Demo School"_s)) << reset.detail().toStdString();
+    }
+    EXPECT_EQ(signInStatus(email, ownPassword), 200) << "the sender changed a login the college linked";
+  }
+  // A colleague's login given Billing: the sender's change of its e-mail, designation, role or
+  // member role is the principal's unless the sender holds the fee office too, even a change that
+  // leaves what the login opens as it is; a refused change stores nothing.
+  void movesOfABillingLogin(const QString &record, const QString &email, const Reach &own) {
+    const bool holds = own.modules.contains("fees");
+    const QString path = u"/api/erp/staff/"_s + record;
+    const Json before = read(office.school, path);
+    Json profile = before.value("profile", Json::object());
+    profile["role"] = "Support Staff";
+    const std::pair<const char *, Json> moves[] = {{"its e-mail", Json{{"email", ss(u"moved."_s + email)}}},
+                                                   {"its designation", Json{{"designation", "Clerk"}}},
+                                                   {"its role", Json{{"profile", profile}}}};
+    for (const auto &[what, body] : moves) {
+      SCOPED_TRACE(what);
+      const Outcome moved = send("PATCH", path, body);
+      if (moved.status == 403) continue; // not given the staff list
+      if (holds) {
+        EXPECT_EQ(moved.status, 200) << moved.body.dump();
+        send("PATCH", path, Json{{"email", before["email"]}, {"designation", before["designation"]}, {"profile", before["profile"]}},
+             office.school);
+        continue;
+      }
+      EXPECT_EQ(moved.status, 409) << moved.body.dump();
+      EXPECT_TRUE(moved.detail().contains(u"only the principal changes its role, designation or sign-in e-mail"_s))
+          << moved.detail().toStdString();
+    }
+    const Json after = read(office.school, path);
+    for (const char *key : {"email", "designation", "profile"}) EXPECT_EQ(after[key], before[key]) << key;
+    const Outcome synced = send("PATCH", u"/api/tenancy/schools/me/members/role"_s, Json{{"email", ss(email)}, {"role", "hr"}});
+    if (synced.status == 403) return;
+    if (holds) {
+      EXPECT_EQ(synced.status, 200) << synced.body.dump();
+      send("PATCH", u"/api/tenancy/schools/me/members/role"_s, Json{{"email", ss(email)}, {"role", "teacher"}}, office.school);
+      return;
+    }
+    EXPECT_EQ(synced.status, 409) << synced.body.dump();
+    EXPECT_TRUE(synced.detail().contains(u"only the principal changes its role"_s)) << synced.detail().toStdString();
+  }
+  Held collegeOffice_;
+  QString collegeId_;
 };
 
 TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
@@ -1265,6 +1370,7 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
     sender = signInAs(email, password);
     ASSERT_FALSE(sender.school.isEmpty());
     const Reach own = reachOf(sender.school);
+    const Reaches ownEverywhere = reachesOf(sender);
 
     // a colleague's role edited to the accountants', one given a sign-in e-mail and that role, then
     // its first login; a colleague moved to an "Admin" designation
@@ -1314,7 +1420,11 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
       EXPECT_EQ(after.doors, own.doors);
       send("PATCH", u"/api/erp/staff/"_s + accountantStaff, Json{{"profile", {{"role", "Accountant"}}}}, office.school);
     }
+    // a colleague's login the college linked with an office there
+    linkedByCollege(mail("elsewhere"), hand);
+    movesOfABillingLogin(billing, mail("billing"), own);
 
+    // every login handed, and the sender's own, read in every school it signs in to
     for (const QString &pair : handed) {
       const QString to = pair.section(u'\n', 0, 0);
       SCOPED_TRACE(to.toStdString());
@@ -1323,13 +1433,10 @@ TEST_F(HandedLogins, NoLoginASenderHandsOnOpensAnOfficePageBeyondItsOwn) {
       const Held login = signInAs(to, pair.section(u'\n', 1));
       if (login.school.isEmpty()) continue;
       ++handedCount;
-      const Reach reach = reachOf(login.school);
-      for (const std::string &m : reach.modules)
-        EXPECT_TRUE(own.modules.contains(m)) << "a handed login opens the office module " << m;
-      for (size_t i = 0; i < reach.doors.size(); ++i)
-        EXPECT_TRUE(!reach.doors[i] || own.doors[i]) << "a handed login passes money door " << i;
+      expectWithin(reachesOf(login), ownEverywhere);
       expectNoPrincipalPage(login.school);
     }
+    expectWithin(reachesOf(sender), ownEverywhere);
     if (kind.how == MemberKind::onePage) ownDesignationUnderEntry(accountantStaff, own);
   }
   // the sweep reached the doors: some senders were handed logins that stay within their own
@@ -1456,6 +1563,47 @@ TEST_F(LinkedLogins, ASchoolLinkingAnotherSchoolsLoginNeverTakesItsManagement) {
     EXPECT_EQ(statusOf(there, u"/api/erp/guardians/me"_s), 401);
     EXPECT_EQ(send("PATCH", u"/api/erp/parent-logins/"_s + collegeGuardian, Json{{"is_active", true}}, college.school).status, 200);
     EXPECT_EQ(statusOf(schoolToken(signInAs(email, reset.password()), collegeId), u"/api/erp/guardians/me"_s), 200);
+  }
+  {
+    SCOPED_TRACE("a teacher the platform administrator added in Green Valley, linked by the college");
+    const QString email = u"gv.teacher@greenvalley.example"_s;
+    const Held owner = signInAs(u"owner@greenvalley.example"_s, demoPassword());
+    const QString green = qs(ApiClient::items(read(owner.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"]);
+    // the platform administrator picks Green Valley and adds its teacher on its Members page
+    const Held admin = signInAs(u"superadmin@demo.kavrel.example"_s, demoPassword());
+    const QString acting = qs(as(admin.account, u"/api/tenancy/context/switch"_s, Json{{"school_id", ss(green)}})["access_token"]);
+    const Outcome made = send("POST", u"/api/tenancy/schools/"_s + green + u"/rbac/members"_s,
+                              Json{{"email", ss(email)}, {"full_name", "Green Teacher"}, {"role", "teacher"}, {"status", "active"}},
+                              acting);
+    ASSERT_EQ(made.status, 200) << made.body.dump();
+    ASSERT_FALSE(made.password().isEmpty());
+    const Outcome linked = send("POST", u"/api/tenancy/schools/me/members"_s, Json{{"email", ss(email)}, {"role", "staff"}},
+                                college.school);
+    ASSERT_EQ(linked.status, 200) << linked.body.dump();
+
+    const Outcome refused = send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", ss(email)}}, college.school);
+    EXPECT_EQ(refused.status, 409);
+    EXPECT_TRUE(refused.detail().contains(u"Green Valley Public School made"_s)) << refused.detail().toStdString();
+    EXPECT_EQ(signInStatus(email, made.password()), 200) << "the linking school changed the login";
+    const Outcome reset = send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", ss(email)}},
+                               schoolToken(owner, green));
+    ASSERT_EQ(reset.status, 200) << reset.detail().toStdString();
+    const Held person = signInAs(email, reset.password());
+    EXPECT_EQ(ApiClient::items(read(person.account, u"/api/tenancy/memberships/me"_s)).size(), 2u) << "the link stands";
+
+    SCOPED_TRACE("the owner of a school the platform makes");
+    const Json provisioned = as(admin.account, u"/api/tenancy/schools/provision"_s,
+                                Json{{"school", {{"name", "Ridge Point School"}, {"slug", "ridge-point"}, {"plan", "basic"}}},
+                                     {"admin", {{"email", "owner@ridgepoint.example"}, {"full_name", "Ridge Owner"}}}});
+    ASSERT_TRUE(provisioned.value("temp_password", Json()).is_string()) << provisioned.dump();
+    ASSERT_EQ(send("POST", u"/api/tenancy/schools/me/members"_s, Json{{"email", "owner@ridgepoint.example"}, {"role", "staff"}},
+                   college.school)
+                  .status,
+              200);
+    const Outcome ownerReset = send("POST", u"/api/tenancy/schools/me/members/password"_s,
+                                    Json{{"email", "owner@ridgepoint.example"}}, college.school);
+    EXPECT_EQ(ownerReset.status, 409);
+    EXPECT_TRUE(ownerReset.detail().contains(u"Ridge Point School made"_s)) << ownerReset.detail().toStdString();
   }
 }
 
