@@ -84,6 +84,7 @@ const IdSource idSources[] = {
     {"/api/erp/hostel/rooms", "/api/erp/hostel/rooms"},
     {"/api/erp/parent-logins", "/api/erp/parent-logins?class_id={}", "guardian_id", "has_login", "false"},
     {"/api/erp/parent-logins?class_id=", "/api/erp/classes"},
+    // a note shown to the demo student's class, which its parent reaches too
     // a student who has a login, for a new password to be given
     {"/api/erp/student-logins", "/api/erp/students?limit=100", "id", "user_id", "null"},
 };
@@ -156,6 +157,8 @@ const Narrowing narrowings[] = {
       "GET /api/erp/certificates/mine/{}/document"}},
     // a pupil's papers: of the staff only the admission office's (the accountant holds none of its pages)
     {"AT", {"GET /api/erp/students/{}/documents", "GET /api/erp/student-documents/{}/file"}},
+    // a note of the principal's first, shown to a class that is not the demo student's
+    {"SG", {"GET /api/erp/course-materials/{}/file"}},
     // a guardian's own record
     {"PATS", {"GET /api/erp/guardians/me"}},
     // what only the families send: a rating of a teacher, a parent's meeting request
