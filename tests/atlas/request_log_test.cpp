@@ -153,7 +153,10 @@ TEST(RequestLog, ALookupRefusingWhatTheAccountsOwnReadsNamedIsAFault) {
   };
   RequestLog::account(u"college-teacher"_s, u'T', std::nullopt);
   RequestLog::onPage(u"/meetings"_s);
-  reply("GET", "/api/erp/students?limit=500", 200, R"({"items":[{"id":"stu-1001","section_id":"bat-1"},{"id":"stu-1002"}]})");
+  reply("GET", "/api/erp/students?section_id=bat-1&limit=500", 200, R"({"items":[{"id":"stu-1001","section_id":"bat-1"},{"id":"stu-1002"}]})");
+  // the whole school's students are no pupils of the account's classes
+  reply("GET", "/api/erp/students", 200, R"([{"id":"stu-1004"}])");
+  reply("POST", "/api/erp/ptm/meetings", 403, R"({"detail":"This pupil is not in one of your classes."})", R"({"student_id":"stu-1004"})");
   reply("GET", "/api/erp/diary/entries", 200, R"([{"id":"d-1","student_id":"stu-1003","course_id":"crs-7"}])");
   reply("POST", "/api/erp/ptm/meetings", 422, R"({"detail":"No such student."})", R"({"student_id":"stu-1002"})");
   reply("POST", "/api/erp/ptm/meetings", 403, R"({"detail":"This pupil is not in one of your classes: a meeting is booked about a pupil you teach."})",

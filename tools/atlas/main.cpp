@@ -534,6 +534,18 @@ public:
       while (!atlas::waitOnEvents([&] { return *finished; }, settleMs)) {
       }
     }
+    // each lookup its pages may send, of every pupil, section and course its own reads named: a
+    // refusal of one is judged with the requests
+    if (probing() && part_ == 0 && session.client.token()) {
+      atlas::RequestLog::onPage(u"trials"_s);
+      auto finished = std::make_shared<bool>(false);
+      auto trying = [](QCoro::Task<void> t, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+        co_await std::move(t);
+        *done = true;
+      }(atlas::probeLookups(port_, *session.client.token(), letter, probeRoutes_), finished);
+      while (!atlas::waitOnEvents([&] { return *finished; }, settleMs)) {
+      }
+    }
   }
 
   // Every route of the table is opened by a module of the hub (or its office pages), a tab of

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QUrl>
 #include <QUrlQuery>
+#include <QRegularExpression>
 #include <map>
 #include <set>
 
@@ -108,7 +109,7 @@ void RequestLog::reply(const QByteArray &method, const QString &path, const QByt
   if (body.is_discarded()) return;
   const Source source{shownPage, QString::fromLatin1(method), path.section(u'?', 0, 0)};
   if (method == "GET" && status >= 200 && status < 300) {
-    for (const auto &[id, kind] : namedIds(source.path, body)) named.try_emplace({shownAccount, kind, id}, source);
+    for (const auto &[id, kind] : namedIds(path, body)) named.try_emplace({shownAccount, kind, id}, source);
     return;
   }
   if (status < 400) return;
@@ -119,6 +120,20 @@ void RequestLog::reply(const QByteArray &method, const QString &path, const QByt
   const Json detail = body.is_object() ? body.value("detail", body.value("message", Json())) : Json();
   lookups.push_back({shownAccount, *kind, idsOfRequest(path, sent), source,
                      QString::number(status) + u' ' + (detail.is_string() ? qs(detail) : QString())});
+}
+
+std::map<QString, QStringList> RequestLog::namedNow() {
+  std::map<QString, QStringList> out;
+  for (const auto &[key, source] : named)
+    if (std::get<0>(key) == shownAccount) out[std::get<1>(key)] << std::get<2>(key);
+  return out;
+}
+
+QSet<QString> RequestLog::pagesNow() {
+  QSet<QString> out;
+  for (const Noted &n : noted)
+    if (n.account == shownAccount && !n.page.startsWith(u"hidden:"_s)) out.insert(n.page.startsWith(u"office:"_s) ? n.page.mid(7) : n.page);
+  return out;
 }
 
 QStringList RequestLog::lines(const std::vector<RouteRow> &routes) {
@@ -157,7 +172,7 @@ QString idOf(const Json &v) {
 // The kind of the rows a list of this name holds.
 std::optional<QString> kindOfList(QStringView name) {
   if (name == u"students" || name == u"pupils") return u"pupil"_s;
-  if (name == u"sections" || name == u"batches") return u"section"_s;
+  if (name == u"sections") return u"section"_s;
   if (name == u"courses") return u"course"_s;
   if (name == u"subjects") return u"subject"_s;
   return std::nullopt;
@@ -206,8 +221,14 @@ void idsWithin(const Json &v, QStringList &out) {
 std::set<std::pair<QString, QString>> namedIds(const QString &path, const Json &reply) {
   std::set<std::pair<QString, QString>> out;
   const QStringList segments = path.section(u'?', 0, 0).split(u'/', Qt::SkipEmptyParts);
+  // a list of students read for a class (by a query of its id, or under its row) is of the
+  // account's own pupils; the whole school's is of students
+  static const QRegularExpression ofClass(u"[?&](section|batch|class)_id=|[?&]section="_s);
+  const QString before = segments.value(segments.size() - 2);
+  const bool own = ofClass.match(path).hasMatch() || std::any_of(before.begin(), before.end(), [](QChar c) { return c.isDigit(); });
   // the rows of a list of the kind its path names, or the record of one
-  if (const std::optional<QString> kind = kindOfList(segments.value(segments.size() - 1))) {
+  if (std::optional<QString> kind = kindOfList(segments.value(segments.size() - 1))) {
+    if (*kind == u"pupil" && !own) kind = u"student"_s;
     nameRows(Json(ApiClient::items(reply)), *kind, out);
   } else if (const std::optional<QString> of = kindOfList(segments.value(segments.size() - 2)); of && reply.is_object()) {
     if (const QString id = idOf(reply.value("id", Json())); id == segments.last())

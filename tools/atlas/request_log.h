@@ -48,6 +48,9 @@ public:
   // (namedIds), and a refusal of a lookup of one of those kinds names what it could not find.
   static void reply(const QByteArray &method, const QString &path, const QByteArray &requestBody, int status,
                     const QByteArray &replyBody);
+  // What the account shown was named by its reads so far, kind → ids, and the pages it drew.
+  static std::map<QString, QStringList> namedNow();
+  static QSet<QString> pagesNow();
   // The run's lines, paths matched against `routes`:
   //   "account<TAB>name<TAB>letter<TAB>grants" (grants comma-separated, "*" for everything)
   //   "request<TAB>account<TAB>page<TAB>method<TAB>route<TAB>answer<TAB>row" (answer a status or
@@ -61,9 +64,10 @@ public:
 };
 
 // What a reply names, as RequestLog::reply reads it: the kind of each id its rows give ("pupil"
-// for a row of a list of students, which the account's own lists give it; "student", "section",
-// "course" or "subject" for a row of such a list or a key "student_id", "section_id" or
-// "batch_id", "course_id", "subject_id" anywhere in it), as pairs of id and kind; and the kind whose lookup a
+// for a row of a list of students read for a class, which the account's own lists give it;
+// "student" for one of the whole school's, for the record read at its id, or for a key
+// "student_id" anywhere in it; "section", "course" or "subject" for a row of such a list, and
+// "section" for a key "section_id" or "batch_id"), as pairs of id and kind; and the kind whose lookup a
 // refusal's sentence says found nothing, or nothing.
 std::set<std::pair<QString, QString>> namedIds(const QString &path, const Json &reply);
 std::optional<QString> refusedKind(const Json &reply);

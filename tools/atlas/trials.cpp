@@ -592,6 +592,54 @@ QStringList trialFaults(const std::vector<TrialStep> &steps, const Json &answer)
   return out;
 }
 
+namespace {
+
+// The probes of the lookups: each step, and the body it sends.
+std::vector<TrialStep> lookupSteps(const QString &token, QChar letter, const std::vector<RouteRow> &routes) {
+  const std::map<QString, QStringList> named = RequestLog::namedNow();
+  const QSet<QString> pages = RequestLog::pagesNow();
+  const auto idsOf = [&](const QString &kind) {
+    QStringList out = named.count(kind) ? named.at(kind) : QStringList();
+    if (kind == u"student" && named.count(u"pupil"_s)) out += named.at(u"pupil"_s);
+    out.removeDuplicates();
+    return out;
+  };
+  const std::pair<const char *, const char16_t *> keys[] = {{"student_id", u"student"}, {"section_id", u"section"}};
+  std::vector<TrialStep> out;
+  for (const RouteRow &r : routes) {
+    if (r.method != u"POST" || r.pattern.contains(u"{}"_s) || !r.who.contains(letter) || r.pattern.startsWith(u"/api/auth"_s) ||
+        r.pattern.startsWith(u"/api/tenancy"_s))
+      continue;
+    bool drawn = r.page.isEmpty();
+    for (const QString &item : r.page.split(u',', Qt::SkipEmptyParts))
+      drawn = drawn || pages.contains(item.contains(u"::"_s) ? item.section(u"::"_s, 1) : item);
+    if (!drawn) continue;
+    for (const auto &[key, kind] : keys)
+      for (const QString &id : idsOf(QString::fromUtf16(kind)))
+        out.push_back({TrialStep::Must::anything, {}, stepOf("POST", r.pattern, token, Json{{key, ss(id)}})});
+  }
+  return out;
+}
+
+} // namespace
+
+QCoro::Task<void> probeLookups(quint16 port, QString token, QChar letter, std::vector<RouteRow> routes) {
+  const std::vector<TrialStep> steps = lookupSteps(token, letter, routes);
+  auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
+  for (size_t from = 0; from < steps.size(); from += 64) {
+    const std::vector<TrialStep> batch(steps.begin() + from, steps.begin() + std::min(steps.size(), from + 64));
+    const Json answer = co_await answerOf(*transport, batch);
+    const Json answers = answer.is_object() ? answer.value("steps", Json()) : Json();
+    if (!answers.is_array() || answers.size() != batch.size()) continue;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      const Json &request = batch[i].request;
+      RequestLog::reply(QByteArray::fromStdString(request.value("method", std::string())), qs(request.value("path", std::string())),
+                        request.contains("body") ? QByteArray::fromStdString(request["body"].dump()) : QByteArray(),
+                        answers[i].value("status", 0), QByteArray::fromStdString(answers[i].value("body", Json()).dump()));
+    }
+  }
+}
+
 QCoro::Task<std::optional<QStringList>> tryHeldChanges(ApiClient &principal, quint16 port, QString token, bool principalAccount,
                                                        HeldRows &rows, std::vector<RouteRow> routes) {
   auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);

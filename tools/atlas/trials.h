@@ -43,6 +43,13 @@ QCoro::Task<QString> addMember(ApiClient &principal, QString role, QString email
 // otherwise afterwards.
 QCoro::Task<void> probeWrites(ApiClient &principal, quint16 port, QString token, std::vector<RouteRow> routes);
 
+// Every lookup of a pupil or section that the account shown may send from a page it drew (a
+// write of one of its pages, or of none, that its role may send), tried as a trial with only the
+// id in its body ("student_id", "section_id") for each id the account's own reads named of that
+// kind; the answers are noted as replies (RequestLog::reply), so that a refusal of what its
+// reads named fails the run.
+QCoro::Task<void> probeLookups(quint16 port, QString token, QChar letter, std::vector<RouteRow> routes);
+
 // One step of a trial of several (the stand-in's "/trials"): the request, as that route takes it,
 // and what its answer must be.
 struct TrialStep {
