@@ -119,7 +119,7 @@ void RequestLog::reply(const QByteArray &method, const QString &path, const QByt
   if (sent.is_discarded()) sent = Json();
   const Json detail = body.is_object() ? body.value("detail", body.value("message", Json())) : Json();
   lookups.push_back({shownAccount, *kind, idsOfRequest(path, sent), source,
-                     QString::number(status) + u' ' + (detail.is_string() ? qs(detail) : QString())});
+                     QString::number(status) + u' ' + (detail.is_string() ? qs(detail) : QString::fromStdString(body.dump()).left(160))});
 }
 
 std::map<QString, QStringList> RequestLog::namedNow() {

@@ -902,11 +902,13 @@ namespace {
 
 // Whether a list's reply is one page of several, which a new row may be missing from.
 bool onePageOfMore(const Json &body) {
-  if (!body.is_object()) return false;
+  if (!body.is_object()) return ApiClient::items(body).size() >= 50;
   for (const char *key : {"next", "next_cursor", "cursor", "has_more"})
     if (const Json v = body.value(key, Json()); !v.is_null() && v != false && v != "") return true;
   const Json total = body.value("total", body.value("count", Json()));
-  return total.is_number_integer() && total.get<qint64>() > qint64(ApiClient::items(body).size());
+  if (total.is_number_integer()) return total.get<qint64>() > qint64(ApiClient::items(body).size());
+  // a list that says nothing of its pages: one of fifty rows or more may be the first of several
+  return ApiClient::items(body).size() >= 50;
 }
 
 bool holds(const Json &v, const QString &id) {
