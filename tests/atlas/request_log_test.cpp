@@ -171,6 +171,10 @@ TEST(RequestLog, ALookupRefusingWhatTheAccountsOwnReadsNamedIsAFault) {
   reply("GET", "/api/erp/students/stu-1002", 200, R"({"id":"stu-1002"})");
   RequestLog::account(u"college-parent"_s, u'G', std::nullopt);
   reply("POST", "/api/erp/ptm/meetings", 422, R"({"detail":"No such student."})", R"({"student_id":"stu-1001"})");
+  // the office reads any class's roll: a class it does not teach is no class of its own
+  RequestLog::account(u"member-staff"_s, u'O', QStringList{});
+  reply("GET", "/api/erp/students?section_id=sec-4", 200, R"([{"id":"stu-0401"}])");
+  reply("POST", "/api/erp/ptm/meetings", 403, R"({"detail":"This pupil is not in one of your classes."})", R"({"student_id":"stu-0401"})");
   RequestLog::leave();
 
   const QStringList faults = replyFaults(RequestLog::lines(table()));

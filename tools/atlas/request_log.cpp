@@ -267,9 +267,11 @@ QStringList idsOfRequest(const QString &path, const Json &body) {
 
 QStringList replyFaults(const QStringList &lines) {
   std::map<std::tuple<QString, QString, QString>, QString> namedBy; // (account, kind, id) → where
+  QSet<QString> teachers; // whose own lists of a class are of the classes it teaches
   for (const QString &line : lines) {
     const QStringList f = line.split(u'\t');
     if (f.value(0) == u"named" && f.size() >= 5) namedBy.try_emplace({f[1], f[2], f[3]}, f[4]);
+    if (f.value(0) == u"account" && f.value(2) == u"T") teachers.insert(f[1]);
   }
   static const std::map<QString, QStringList> findsOf{
       {u"student"_s, {u"pupil"_s, u"student"_s}}, {u"pupil"_s, {u"pupil"_s}}, {u"section"_s, {u"section"_s}},
@@ -283,6 +285,8 @@ QStringList replyFaults(const QStringList &lines) {
     const QStringList f = line.split(u'\t');
     if (f.value(0) != u"lookup" || f.size() < 6) continue;
     const QString &account = f[1], &kind = f[2], &refusedAt = f[4], &answer = f[5];
+    // the office reads any class's roll: only a teacher's are the classes it teaches
+    if (kind == u"pupil" && !teachers.contains(account)) continue;
     for (const QString &id : f[3].split(u',', Qt::SkipEmptyParts))
       for (const QString &as : findsOf.count(kind) ? findsOf.at(kind) : QStringList{}) {
         const auto by = namedBy.find({account, as, id});

@@ -75,7 +75,8 @@ std::optional<QString> refusedKind(const Json &reply);
 // whole numbers.
 QStringList idsOfRequest(const QString &path, const Json &body);
 
-// A lookup that refused an id that a read of the same account named as its kind: one sentence
+// A lookup that refused an id that a read of the same account named as its kind (a pupil "not in
+// one of your classes" only for a teacher, whose reads of a class are of its own): one sentence
 // each, saying which reply named it and which lookup refused it (`lines` as RequestLog::lines
 // writes them).
 QStringList replyFaults(const QStringList &lines);
