@@ -598,10 +598,15 @@ namespace {
 std::vector<TrialStep> lookupSteps(const QString &token, QChar letter, const std::vector<RouteRow> &routes) {
   const std::map<QString, QStringList> named = RequestLog::namedNow();
   const QSet<QString> pages = RequestLog::pagesNow();
+  // a teacher's own pupils each (whether each is in one of its classes is asked); of the rest a
+  // few, as a lookup that reads the wrong roll refuses every one
   const auto idsOf = [&](const QString &kind) {
-    QStringList out = named.count(kind) ? named.at(kind) : QStringList();
-    if (kind == u"student" && named.count(u"pupil"_s)) out += named.at(u"pupil"_s);
-    out.removeDuplicates();
+    QStringList out = kind == u"student" && letter == u'T' && named.count(u"pupil"_s) ? named.at(u"pupil"_s) : QStringList();
+    QStringList more = named.count(kind) ? named.at(kind) : QStringList();
+    if (kind == u"student" && named.count(u"pupil"_s)) more += named.at(u"pupil"_s);
+    more.removeDuplicates();
+    for (const QString &id : more.mid(0, 12))
+      if (!out.contains(id)) out << id;
     return out;
   };
   const std::pair<const char *, const char16_t *> keys[] = {{"student_id", u"student"}, {"section_id", u"section"}};
@@ -610,7 +615,9 @@ std::vector<TrialStep> lookupSteps(const QString &token, QChar letter, const std
     if (r.method != u"POST" || r.pattern.contains(u"{}"_s) || !r.who.contains(letter) || r.pattern.startsWith(u"/api/auth"_s) ||
         r.pattern.startsWith(u"/api/tenancy"_s))
       continue;
-    bool drawn = r.page.isEmpty();
+    // a route of a page it drew; one of no page, only where its role is a desk's (a parent's
+    // hostel pass), as an office's are every list's
+    bool drawn = r.page.isEmpty() && letter != u'O' && letter != u'P';
     for (const QString &item : r.page.split(u',', Qt::SkipEmptyParts))
       drawn = drawn || pages.contains(item.contains(u"::"_s) ? item.section(u"::"_s, 1) : item);
     if (!drawn) continue;
