@@ -190,18 +190,47 @@ TEST(FormFill, ASecondPressIsPairedWithTheWriteItRepeats) {
   EXPECT_EQ(pairs[2].second.body, QByteArray(R"({"at":2})"));
 }
 
-TEST(FormFill, AWriteOnTheRowAnEarlierOneMadeIsAChain) {
+TEST(FormFill, AWriteNeedsTheEarlierWritesThatMadeTheRowsItNames) {
   const QByteArray made = R"({"id":"3e300e16-796e"})";
-  EXPECT_TRUE(chainedOnRows({write("POST", u"/api/exams"_s, 201, "{}", made), write("POST", u"/api/exams/3e300e16-796e/results"_s, 404)}));
-  EXPECT_TRUE(chainedOnRows({write("POST", u"/api/staff"_s, 201, "{}", made),
-                             write("PUT", u"/api/sections/s1"_s, 404, R"({"class_teacher_id":"3e300e16-796e"})")}));
-  EXPECT_FALSE(chainedOnRows({write("POST", u"/api/exams"_s, 422, "{}", made), write("POST", u"/api/exams/3e300e16-796e/results"_s, 404)}));
-  EXPECT_FALSE(chainedOnRows({write("POST", u"/api/exams"_s, 201, "{}", made), write("POST", u"/api/other"_s, 201)}));
+  const auto needs = [](std::vector<SentWrite> writes) {
+    const SentWrite last = writes.back();
+    writes.pop_back();
+    return rowsNeeded(writes, last);
+  };
+  using Needs = std::vector<size_t>;
+  EXPECT_EQ(needs({write("POST", u"/api/exams"_s, 201, "{}", made), write("POST", u"/api/exams/3e300e16-796e/results"_s, 404)}), Needs{0});
+  EXPECT_EQ(needs({write("POST", u"/api/staff"_s, 201, "{}", made),
+                   write("PUT", u"/api/sections/s1"_s, 404, R"({"class_teacher_id":"3e300e16-796e"})")}),
+            Needs{0});
+  EXPECT_EQ(needs({write("POST", u"/api/exams"_s, 422, "{}", made), write("POST", u"/api/exams/3e300e16-796e/results"_s, 404)}), Needs{});
+  EXPECT_EQ(needs({write("POST", u"/api/exams"_s, 201, "{}", made), write("POST", u"/api/other"_s, 201)}), Needs{});
   // an order the first made, named in the next one's body; the invoice both name is no row made
-  EXPECT_TRUE(chainedOnRows({write("POST", u"/api/invoices/inv-00000001/order"_s, 201, "{}", R"({"order_id":"order-1234","invoice_id":"inv-00000001"})"),
-                             write("POST", u"/api/invoices/inv-00000001/verify"_s, 422, R"({"order_id":"order-1234"})")}));
-  EXPECT_FALSE(chainedOnRows({write("POST", u"/api/invoices/inv-00000001/order"_s, 201, "{}", R"({"invoice_id":"inv-00000001"})"),
-                              write("POST", u"/api/invoices/inv-00000001/verify"_s, 422, "{}")}));
+  EXPECT_EQ(needs({write("POST", u"/api/invoices/inv-00000001/order"_s, 201, "{}", R"({"order_id":"order-1234","invoice_id":"inv-00000001"})"),
+                   write("POST", u"/api/invoices/inv-00000001/verify"_s, 422, R"({"order_id":"order-1234"})")}),
+            Needs{0});
+  EXPECT_EQ(needs({write("POST", u"/api/invoices/inv-00000001/order"_s, 201, "{}", R"({"invoice_id":"inv-00000001"})"),
+                   write("POST", u"/api/invoices/inv-00000001/verify"_s, 422, "{}")}),
+            Needs{});
+  // an admission: the login, the pupil naming it, the fee naming the pupil; a write between that
+  // the fee does not need is left out
+  EXPECT_EQ(needs({write("POST", u"/api/logins"_s, 201, "{}", R"({"user_id":"usr-00000042"})"),
+                   write("POST", u"/api/students"_s, 201, R"({"user_id":"usr-00000042"})", R"({"id":"stu-00001028"})"),
+                   write("POST", u"/api/notes"_s, 201, "{}", R"({"id":"note-0000009"})"),
+                   write("POST", u"/api/invoices"_s, 201, R"({"student_id":"stu-00001028"})")}),
+            (Needs{0, 1}));
+}
+
+TEST(FormFill, AReplayNamesWhatEachEarlierStepMadeByItsAnswer) {
+  const std::optional<std::vector<TrialStep>> steps =
+      replaySteps({write("POST", u"/api/logins"_s, 201, "{}", R"({"user_id":"usr-00000042"})"),
+                   write("POST", u"/api/students"_s, 201, R"({"user_id":"usr-00000042"})", R"({"id":"stu-00001028"})"),
+                   write("POST", u"/api/students/stu-00001028/fees"_s, 422, R"({"note":"x"})")});
+  ASSERT_TRUE(steps);
+  ASSERT_EQ(steps->size(), 3u);
+  EXPECT_EQ((*steps)[1].request["body"]["user_id"], "{{0.user_id}}");
+  EXPECT_EQ((*steps)[2].request["path"], "/api/students/{{1.id}}/fees");
+  // a body that is no JSON cannot be sent again
+  EXPECT_FALSE(replaySteps({write("POST", u"/api/files"_s, 201, "--boundary", R"({"id":"file-0000001"})")}));
 }
 
 } // namespace

@@ -144,4 +144,52 @@ TEST(RequestLog, AWriteNoPageOfTheAccountSendsIsRefusedByTheStandin) {
       << faults.join(u'\n').toStdString();
 }
 
+// What the replies an account got say of one another: a lookup that refuses a pupil, section,
+// course or subject one of its own reads named fails, saying which read named it and which
+// lookup refused it; what no read of that account named, or named as another kind, does not.
+TEST(RequestLog, ALookupRefusingWhatTheAccountsOwnReadsNamedIsAFault) {
+  const auto reply = [](const char *method, const char *path, int status, const char *answer, const char *body = "") {
+    RequestLog::reply(method, QString::fromLatin1(path), body, status, answer);
+  };
+  RequestLog::account(u"college-teacher"_s, u'T', std::nullopt);
+  RequestLog::onPage(u"/meetings"_s);
+  reply("GET", "/api/erp/students?section_id=bat-1&limit=500", 200, R"({"items":[{"id":"stu-1001","section_id":"bat-1"},{"id":"stu-1002"}]})");
+  // the whole school's students are no pupils of the account's classes
+  reply("GET", "/api/erp/students", 200, R"([{"id":"stu-1004"}])");
+  reply("POST", "/api/erp/ptm/meetings", 403, R"({"detail":"This pupil is not in one of your classes."})", R"({"student_id":"stu-1004"})");
+  reply("GET", "/api/erp/diary/entries", 200, R"([{"id":"d-1","student_id":"stu-1003","course_id":"crs-7"}])");
+  reply("POST", "/api/erp/ptm/meetings", 422, R"({"detail":"No such student."})", R"({"student_id":"stu-1002"})");
+  reply("POST", "/api/erp/ptm/meetings", 403, R"({"detail":"This pupil is not in one of your classes: a meeting is booked about a pupil you teach."})",
+        R"({"student_id":"stu-1001"})");
+  // named by a key alone, the pupil is no pupil of the account's own lists
+  reply("POST", "/api/erp/ptm/meetings", 403, R"({"detail":"This pupil is not in one of your classes."})", R"({"student_id":"stu-1003"})");
+  reply("GET", "/api/erp/sections/bat-1/roll?student_id=stu-1001", 404, R"({"detail":"No such section in this school."})");
+  reply("GET", "/api/lms/courses/crs-7", 404, R"({"detail":"No such course."})");
+  // an id nobody named, a refusal of another kind, a read that found it
+  reply("POST", "/api/erp/ptm/meetings", 422, R"({"detail":"No such student."})", R"({"student_id":"stu-9999"})");
+  reply("GET", "/api/lms/courses/stu-1002", 404, R"({"detail":"No such course."})");
+  reply("GET", "/api/erp/students/stu-1002", 200, R"({"id":"stu-1002"})");
+  RequestLog::account(u"college-parent"_s, u'G', std::nullopt);
+  reply("POST", "/api/erp/ptm/meetings", 422, R"({"detail":"No such student."})", R"({"student_id":"stu-1001"})");
+  // the office reads any class's roll: a class it does not teach is no class of its own
+  RequestLog::account(u"member-staff"_s, u'O', QStringList{});
+  reply("GET", "/api/erp/students?section_id=sec-4", 200, R"([{"id":"stu-0401"}])");
+  reply("POST", "/api/erp/ptm/meetings", 403, R"({"detail":"This pupil is not in one of your classes."})", R"({"student_id":"stu-0401"})");
+  RequestLog::leave();
+
+  const QStringList faults = replyFaults(RequestLog::lines(table()));
+  EXPECT_EQ(faults, (QStringList{
+                        u"college-teacher: /meetings POST /api/erp/ptm/meetings refused stu-1002 (422 No such student.), which "
+                        "/meetings GET /api/erp/students named as a pupil of its own lists"_s,
+                        u"college-teacher: /meetings POST /api/erp/ptm/meetings refused stu-1001 (403 This pupil is not in one of your "
+                        "classes: a meeting is booked about a pupil you teach.), which /meetings GET /api/erp/students named as a pupil of "
+                        "its own lists"_s,
+                        u"college-teacher: /meetings GET /api/erp/sections/bat-1/roll refused bat-1 (404 No such section in this "
+                        "school.), which /meetings GET /api/erp/students named as a section"_s,
+                        u"college-teacher: /meetings GET /api/lms/courses/crs-7 refused crs-7 (404 No such course.), which /meetings GET "
+                        "/api/erp/diary/entries named as a course"_s,
+                    }))
+      << faults.join(u'\n').toStdString();
+}
+
 } // namespace

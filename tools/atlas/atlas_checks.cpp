@@ -214,8 +214,9 @@ QCoro::Task<HttpReply> RefusalLog::send(HttpRequest request) {
     InFlight() { ++sent; }
     ~InFlight() { --sent; }
   } counted;
-  const QByteArray method = request.method;
+  const QByteArray method = request.method, sentBody = request.body;
   const QString path = request.url.path();
+  const QString withQuery = request.url.hasQuery() ? path + u'?' + request.url.query(QUrl::FullyEncoded) : path;
   // a take while it was in flight drops it: it belongs to no press any more
   const size_t round = writeRound;
   HttpReply reply = co_await inner_->send(std::move(request));
@@ -224,6 +225,7 @@ QCoro::Task<HttpReply> RefusalLog::send(HttpRequest request) {
     writes[*at].reply = reply.body;
   }
   RequestLog::note(method, path, reply.status);
+  RequestLog::reply(method, withQuery, sentBody, reply.status, reply.body);
   if (reply.status >= 400) refused << what + u" answered "_s + QString::number(reply.status);
   co_return reply;
 }

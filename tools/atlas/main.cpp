@@ -534,6 +534,18 @@ public:
       while (!atlas::waitOnEvents([&] { return *finished; }, settleMs)) {
       }
     }
+    // each lookup its pages may send, of every pupil, section and course its own reads named: a
+    // refusal of one is judged with the requests
+    if (probing() && part_ == 0 && session.client.token()) {
+      atlas::RequestLog::onPage(u"trials"_s);
+      auto finished = std::make_shared<bool>(false);
+      auto trying = [](QCoro::Task<void> t, std::shared_ptr<bool> done) -> QCoro::Task<void> {
+        co_await std::move(t);
+        *done = true;
+      }(atlas::probeLookups(port_, *session.client.token(), letter, probeRoutes_), finished);
+      while (!atlas::waitOnEvents([&] { return *finished; }, settleMs)) {
+      }
+    }
   }
 
   // Every route of the table is opened by a module of the hub (or its office pages), a tab of
@@ -2066,29 +2078,30 @@ private:
     QElapsedTimer took;
     took.start();
     atlas::RefusalLog::watchWrites(true);
+    // a trial is undone once answered: the form's writes are one trial, so that a later write
+    // meets the rows the earlier ones made, as the form's own path would
+    atlas::TrialWrites::chain(true);
     clearLastSnack();
     answeringMain(app, shell, main);
     settle(form);
-    const std::vector<atlas::SentWrite> sent = atlas::RefusalLog::takeWrites();
-    // a trial is undone once answered: a later write on the row an earlier one made finds none,
-    // so the press is sent again as one trial for what the service would have answered it
-    const std::vector<atlas::SentWrite> first = atlas::chainedOnRows(sent) ? awaitValue(atlas::asOneTrial(port_, sent)) : sent;
+    const std::vector<atlas::SentWrite> first = atlas::RefusalLog::takeWrites();
     const auto once = [&](const QString &kind, const QString &line) {
       if (!formFaults_.contains(what + u'|' + kind)) fail(what, line, atlas::FaultKind::form);
       formFaults_.insert(what + u'|' + kind);
     };
-    const bool landedClean = std::equal(sent.begin(), sent.end(), first.begin(), first.end(),
-                                        [](const atlas::SentWrite &a, const atlas::SentWrite &b) { return a.landed() == b.landed(); });
-    if (const std::optional<QString> fault = atlas::failedAfterLanding(first, form, lastSnack(), landedClean))
+    if (const std::optional<QString> fault = atlas::failedAfterLanding(first, form, lastSnack()))
       once(u"failed"_s, u"after \""_s + label + u"\": "_s + *fault);
+    // what a press made, a read of its kind lists: a save answered 2xx and listed nowhere failed
+    if (trials_)
+      for (const QString &unlisted : awaitValue(atlas::unlistedRows(port_, first, probeRoutes_)))
+        once(u"unlisted"_s, u"after \""_s + label + u"\": "_s + unlisted);
     // a second press can copy only what the first made: a row, named by the id its reply gives
     const auto created = std::find_if(first.begin(), first.end(), [](const atlas::SentWrite &w) {
       if (!w.landed() || w.method != "POST") return false;
       const Json reply = Json::parse(w.reply.toStdString(), nullptr, false);
       return reply.is_object() && !textOf(reply.value("id", Json())).isEmpty();
     });
-    // what the form shows after a press that a trial's undoing turned is no screen a user sees
-    if (created != first.end() && landedClean && form && form->isVisible() && main && main->isVisibleTo(form) && main->isEnabled()) {
+    if (created != first.end() && form && form->isVisible() && main && main->isVisibleTo(form) && main->isEnabled()) {
       ++pressed_;
       clearLastSnack();
       answeringMain(app, shell, main);
@@ -2105,6 +2118,7 @@ private:
       }
     }
     atlas::RefusalLog::watchWrites(false);
+    atlas::TrialWrites::chain(false);
     if (took.elapsed() > 3'000)
       QTextStream(stderr) << "slow: \"" << label << "\" of " << what << ", filled, took " << took.elapsed() << " ms" << Qt::endl;
   }
@@ -2447,8 +2461,9 @@ int checkRequests(const QString &folder, qint64 runs, const QString &standin, co
     return 2;
   }
   QStringList untried;
+  // and no lookup refused a pupil, section, course or subject a read of the same account named
   const QStringList faults =
-      atlas::oracleFaults(table, lines, QString::fromUtf8(exceptions.readAll()).split(u'\n'), &untried);
+      atlas::oracleFaults(table, lines, QString::fromUtf8(exceptions.readAll()).split(u'\n'), &untried) + atlas::replyFaults(lines);
   for (const QString &fault : faults)
     QTextStream(stderr) << "FAIL " << fault << Qt::endl;
   for (const QString &one : untried) QTextStream(stdout) << "untried " << one << Qt::endl;

@@ -1,6 +1,11 @@
 #include "request_log.h"
 
+#include "core/net/api_client.h"
+
 #include <QHash>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QRegularExpression>
 #include <map>
 #include <set>
 
@@ -62,6 +67,19 @@ std::set<Noted> noted;
 QStringList accounts;
 QStringList probes;
 
+// Where a reply came from: the page shown, and the request.
+struct Source {
+  QString page, method, path;
+};
+std::map<std::tuple<QString, QString, QString>, Source> named; // (account, kind, id) → the first read naming it
+struct Lookup {
+  QString account, kind;
+  QStringList ids;
+  Source source;
+  QString answer;
+};
+std::vector<Lookup> lookups;
+
 } // namespace
 
 void RequestLog::account(const QString &name, QChar letter, const std::optional<QStringList> &grants) {
@@ -84,8 +102,53 @@ void RequestLog::probe(const QString &method, const QString &route, const QStrin
   probes << u"probe\t"_s + shownAccount + u'\t' + method + u'\t' + route + u'\t' + row + u'\t' + answer;
 }
 
+void RequestLog::reply(const QByteArray &method, const QString &path, const QByteArray &requestBody, int status,
+                       const QByteArray &replyBody) {
+  if (shownAccount.isEmpty() || replyBody.isEmpty()) return;
+  const Json body = Json::parse(replyBody.toStdString(), nullptr, false);
+  if (body.is_discarded()) return;
+  const Source source{shownPage, QString::fromLatin1(method), path.section(u'?', 0, 0)};
+  if (method == "GET" && status >= 200 && status < 300) {
+    for (const auto &[id, kind] : namedIds(path, body)) named.try_emplace({shownAccount, kind, id}, source);
+    return;
+  }
+  if (status < 400) return;
+  const std::optional<QString> kind = refusedKind(body);
+  if (!kind) return;
+  Json sent = Json::parse(requestBody.toStdString(), nullptr, false);
+  if (sent.is_discarded()) sent = Json();
+  const Json detail = body.is_object() ? body.value("detail", body.value("message", Json())) : Json();
+  lookups.push_back({shownAccount, *kind, idsOfRequest(path, sent), source,
+                     QString::number(status) + u' ' + (detail.is_string() ? qs(detail) : QString::fromStdString(body.dump()).left(160))});
+}
+
+std::map<QString, QStringList> RequestLog::namedNow() {
+  std::map<QString, QStringList> out;
+  for (const auto &[key, source] : named)
+    if (std::get<0>(key) == shownAccount) out[std::get<1>(key)] << std::get<2>(key);
+  return out;
+}
+
+QSet<QString> RequestLog::pagesNow() {
+  QSet<QString> out;
+  for (const Noted &n : noted)
+    if (n.account == shownAccount && !n.page.startsWith(u"hidden:"_s)) out.insert(n.page.startsWith(u"office:"_s) ? n.page.mid(7) : n.page);
+  return out;
+}
+
 QStringList RequestLog::lines(const std::vector<RouteRow> &routes) {
   QStringList out = accounts;
+  const auto where = [&](const Source &s) -> QString {
+    const QString route = routeOf(routes, s.method, s.path);
+    return s.page + u' ' + s.method + u' ' + (route.isEmpty() ? s.path : route);
+  };
+  for (const auto &[key, source] : named)
+    out << u"named\t"_s + std::get<0>(key) + u'\t' + std::get<1>(key) + u'\t' + std::get<2>(key) + u'\t' + where(source);
+  for (const Lookup &l : lookups) {
+    QString answer = l.answer;
+    answer.replace(u'\t', u' ').replace(u'\n', u' ');
+    out << u"lookup\t"_s + l.account + u'\t' + l.kind + u'\t' + l.ids.join(u',') + u'\t' + where(l.source) + u'\t' + answer;
+  }
   QSet<QString> seen;
   for (const Noted &n : noted) {
     const QString route = routeOf(routes, n.method, n.path);
@@ -96,6 +159,146 @@ QStringList RequestLog::lines(const std::vector<RouteRow> &routes) {
     seen.insert(line);
   }
   return out + probes;
+}
+
+namespace {
+
+QString idOf(const Json &v) {
+  if (v.is_string()) return qs(v);
+  if (v.is_number_integer()) return QString::number(v.get<qint64>());
+  return {};
+}
+
+// The kind of the rows a list of this name holds.
+std::optional<QString> kindOfList(QStringView name) {
+  if (name == u"students" || name == u"pupils") return u"pupil"_s;
+  if (name == u"sections") return u"section"_s;
+  if (name == u"courses") return u"course"_s;
+  if (name == u"subjects") return u"subject"_s;
+  return std::nullopt;
+}
+
+std::optional<QString> kindOfKey(QStringView key) {
+  if (key == u"student_id") return u"student"_s;
+  if (key == u"section_id" || key == u"batch_id") return u"section"_s;
+  if (key == u"course_id") return u"course"_s;
+  if (key == u"subject_id") return u"subject"_s;
+  return std::nullopt;
+}
+
+void nameRows(const Json &rows, const QString &kind, std::set<std::pair<QString, QString>> &out) {
+  if (!rows.is_array()) return;
+  for (const Json &row : rows)
+    if (row.is_object())
+      if (const QString id = idOf(row.value("id", Json())); !id.isEmpty()) out.insert({id, kind});
+}
+
+void nameWithin(const Json &v, std::set<std::pair<QString, QString>> &out) {
+  if (v.is_array()) {
+    for (const Json &e : v) nameWithin(e, out);
+    return;
+  }
+  if (!v.is_object()) return;
+  for (const auto &[key, value] : v.items()) {
+    const QString name = QString::fromStdString(key);
+    if (const std::optional<QString> kind = kindOfKey(name))
+      if (const QString id = idOf(value); !id.isEmpty()) out.insert({id, *kind});
+    if (const std::optional<QString> kind = kindOfList(name)) nameRows(value, *kind, out);
+    nameWithin(value, out);
+  }
+}
+
+void idsWithin(const Json &v, QStringList &out) {
+  if (v.is_array() || v.is_object()) {
+    for (const auto &e : v) idsWithin(e, out);
+    return;
+  }
+  if (const QString id = idOf(v); id.size() >= 3) out << id;
+}
+
+} // namespace
+
+std::set<std::pair<QString, QString>> namedIds(const QString &path, const Json &reply) {
+  std::set<std::pair<QString, QString>> out;
+  const QStringList segments = path.section(u'?', 0, 0).split(u'/', Qt::SkipEmptyParts);
+  // a list of students read for a class (by a query of its id, or under its row) is of the
+  // account's own pupils; the whole school's is of students
+  static const QRegularExpression ofClass(u"[?&](section|batch|class)_id=|[?&]section="_s);
+  const QString before = segments.value(segments.size() - 2);
+  const bool own = ofClass.match(path).hasMatch() || std::any_of(before.begin(), before.end(), [](QChar c) { return c.isDigit(); });
+  // the rows of a list of the kind its path names, or the record of one
+  if (std::optional<QString> kind = kindOfList(segments.value(segments.size() - 1))) {
+    if (*kind == u"pupil" && !own) kind = u"student"_s;
+    nameRows(Json(ApiClient::items(reply)), *kind, out);
+  } else if (const std::optional<QString> of = kindOfList(segments.value(segments.size() - 2)); of && reply.is_object()) {
+    if (const QString id = idOf(reply.value("id", Json())); id == segments.last())
+      out.insert({id, *of == u"pupil" ? u"student"_s : *of});
+  }
+  nameWithin(reply, out);
+  return out;
+}
+
+std::optional<QString> refusedKind(const Json &reply) {
+  const QString text = QString::fromStdString(reply.dump(-1, ' ', false, Json::error_handler_t::replace));
+  static const std::pair<const char16_t *, const char16_t *> sentences[] = {
+      {u"No such student", u"student"},
+      {u"not in one of your classes", u"pupil"},
+      {u"No such section", u"section"},
+      {u"No such batch", u"section"},
+      {u"No such course", u"course"},
+      {u"No such subject", u"subject"},
+  };
+  for (const auto &[sentence, kind] : sentences)
+    if (text.contains(QStringView(sentence))) return QString::fromUtf16(kind);
+  return std::nullopt;
+}
+
+QStringList idsOfRequest(const QString &path, const Json &body) {
+  QStringList out;
+  for (const QString &segment : path.section(u'?', 0, 0).split(u'/', Qt::SkipEmptyParts))
+    if (segment.size() >= 3) out << QUrl::fromPercentEncoding(segment.toUtf8());
+  if (path.contains(u'?'))
+    for (const auto &[key, value] : QUrlQuery(path.section(u'?', 1)).queryItems(QUrl::FullyDecoded))
+      if (value.size() >= 3) out << value;
+  idsWithin(body, out);
+  out.removeDuplicates();
+  return out;
+}
+
+QStringList replyFaults(const QStringList &lines) {
+  std::map<std::tuple<QString, QString, QString>, QString> namedBy; // (account, kind, id) → where
+  QSet<QString> teachers; // whose own lists of a class are of the classes it teaches
+  for (const QString &line : lines) {
+    const QStringList f = line.split(u'\t');
+    if (f.value(0) == u"named" && f.size() >= 5) namedBy.try_emplace({f[1], f[2], f[3]}, f[4]);
+    if (f.value(0) == u"account" && f.value(2) == u"T") teachers.insert(f[1]);
+  }
+  static const std::map<QString, QStringList> findsOf{
+      {u"student"_s, {u"pupil"_s, u"student"_s}}, {u"pupil"_s, {u"pupil"_s}}, {u"section"_s, {u"section"_s}},
+      {u"course"_s, {u"course"_s}}, {u"subject"_s, {u"subject"_s}}};
+  static const std::map<QString, QString> said{{u"pupil"_s, u"a pupil of its own lists"_s}, {u"student"_s, u"a student"_s},
+                                               {u"section"_s, u"a section"_s}, {u"course"_s, u"a course"_s},
+                                               {u"subject"_s, u"a subject"_s}};
+  QStringList faults;
+  QSet<QString> seen;
+  for (const QString &line : lines) {
+    const QStringList f = line.split(u'\t');
+    if (f.value(0) != u"lookup" || f.size() < 6) continue;
+    const QString &account = f[1], &kind = f[2], &refusedAt = f[4], &answer = f[5];
+    // the office reads any class's roll: only a teacher's are the classes it teaches
+    if (kind == u"pupil" && !teachers.contains(account)) continue;
+    for (const QString &id : f[3].split(u',', Qt::SkipEmptyParts))
+      for (const QString &as : findsOf.count(kind) ? findsOf.at(kind) : QStringList{}) {
+        const auto by = namedBy.find({account, as, id});
+        if (by == namedBy.end()) continue;
+        const QString fault = account + u": "_s + refusedAt + u" refused "_s + id + u" ("_s + answer + u"), which "_s + by->second +
+                              u" named as "_s + said.at(as);
+        if (!seen.contains(fault)) faults << fault;
+        seen.insert(fault);
+        break;
+      }
+  }
+  return faults;
 }
 
 namespace {

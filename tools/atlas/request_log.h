@@ -6,7 +6,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace kavrel::atlas {
@@ -42,14 +44,42 @@ public:
   // A write tried as a trial by the account shown, off its pages, on the row `row` (the ids of
   // its path, comma-separated): `answer` a status, "untried: why" or "changed: what".
   static void probe(const QString &method, const QString &route, const QString &row, const QString &answer);
+  // A reply the account shown got: a read's rows name pupils, sections, courses and subjects
+  // (namedIds), and a refusal of a lookup of one of those kinds names what it could not find.
+  static void reply(const QByteArray &method, const QString &path, const QByteArray &requestBody, int status,
+                    const QByteArray &replyBody);
+  // What the account shown was named by its reads so far, kind → ids, and the pages it drew.
+  static std::map<QString, QStringList> namedNow();
+  static QSet<QString> pagesNow();
   // The run's lines, paths matched against `routes`:
   //   "account<TAB>name<TAB>letter<TAB>grants" (grants comma-separated, "*" for everything)
   //   "request<TAB>account<TAB>page<TAB>method<TAB>route<TAB>answer<TAB>row" (answer a status or
   //   "held"; page the href drawn, "office:" and the href for a page of the office the hub lists,
   //   "home" before them, "tools" for the pages a screen opens; row the ids of the path)
   //   "probe<TAB>account<TAB>method<TAB>route<TAB>row<TAB>answer" (see probe())
+  //   "named<TAB>account<TAB>kind<TAB>id<TAB>page METHOD route" (the first read that named it)
+  //   "lookup<TAB>account<TAB>kind<TAB>ids<TAB>page METHOD route<TAB>status sentence" (ids
+  //   comma-separated: every id the refused request named)
   static QStringList lines(const std::vector<RouteRow> &routes);
 };
+
+// What a reply names, as RequestLog::reply reads it: the kind of each id its rows give ("pupil"
+// for a row of a list of students read for a class, which the account's own lists give it;
+// "student" for one of the whole school's, for the record read at its id, or for a key
+// "student_id" anywhere in it; "section", "course" or "subject" for a row of such a list, and
+// "section" for a key "section_id" or "batch_id"), as pairs of id and kind; and the kind whose lookup a
+// refusal's sentence says found nothing, or nothing.
+std::set<std::pair<QString, QString>> namedIds(const QString &path, const Json &reply);
+std::optional<QString> refusedKind(const Json &reply);
+// Every id a request names: its path's segments, its query's values and its body's texts and
+// whole numbers.
+QStringList idsOfRequest(const QString &path, const Json &body);
+
+// A lookup that refused an id that a read of the same account named as its kind (a pupil "not in
+// one of your classes" only for a teacher, whose reads of a class are of its own): one sentence
+// each, saying which reply named it and which lookup refused it (`lines` as RequestLog::lines
+// writes them).
+QStringList replyFaults(const QStringList &lines);
 
 // The ids a path fills into the "{}" of `pattern`, comma-separated.
 QString rowOf(const QString &pattern, const QString &path);

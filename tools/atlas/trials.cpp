@@ -592,6 +592,61 @@ QStringList trialFaults(const std::vector<TrialStep> &steps, const Json &answer)
   return out;
 }
 
+namespace {
+
+// The probes of the lookups: each step, and the body it sends.
+std::vector<TrialStep> lookupSteps(const QString &token, QChar letter, const std::vector<RouteRow> &routes) {
+  const std::map<QString, QStringList> named = RequestLog::namedNow();
+  const QSet<QString> pages = RequestLog::pagesNow();
+  // a teacher's own pupils each (whether each is in one of its classes is asked); of the rest a
+  // few, as a lookup that reads the wrong roll refuses every one
+  const auto idsOf = [&](const QString &kind) {
+    QStringList out = kind == u"student" && letter == u'T' && named.count(u"pupil"_s) ? named.at(u"pupil"_s) : QStringList();
+    QStringList more = named.count(kind) ? named.at(kind) : QStringList();
+    if (kind == u"student" && named.count(u"pupil"_s)) more += named.at(u"pupil"_s);
+    more.removeDuplicates();
+    for (const QString &id : more.mid(0, 12))
+      if (!out.contains(id)) out << id;
+    return out;
+  };
+  const std::pair<const char *, const char16_t *> keys[] = {{"student_id", u"student"}, {"section_id", u"section"}};
+  std::vector<TrialStep> out;
+  for (const RouteRow &r : routes) {
+    if (r.method != u"POST" || r.pattern.contains(u"{}"_s) || !r.who.contains(letter) || r.pattern.startsWith(u"/api/auth"_s) ||
+        r.pattern.startsWith(u"/api/tenancy"_s))
+      continue;
+    // a route of a page it drew; one of no page, only where its role is a desk's (a parent's
+    // hostel pass), as an office's are every list's
+    bool drawn = r.page.isEmpty() && letter != u'O' && letter != u'P';
+    for (const QString &item : r.page.split(u',', Qt::SkipEmptyParts))
+      drawn = drawn || pages.contains(item.contains(u"::"_s) ? item.section(u"::"_s, 1) : item);
+    if (!drawn) continue;
+    for (const auto &[key, kind] : keys)
+      for (const QString &id : idsOf(QString::fromUtf16(kind)))
+        out.push_back({TrialStep::Must::anything, {}, stepOf("POST", r.pattern, token, Json{{key, ss(id)}})});
+  }
+  return out;
+}
+
+} // namespace
+
+QCoro::Task<void> probeLookups(quint16 port, QString token, QChar letter, std::vector<RouteRow> routes) {
+  const std::vector<TrialStep> steps = lookupSteps(token, letter, routes);
+  auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
+  for (size_t from = 0; from < steps.size(); from += 64) {
+    const std::vector<TrialStep> batch(steps.begin() + from, steps.begin() + std::min(steps.size(), from + 64));
+    const Json answer = co_await answerOf(*transport, batch);
+    const Json answers = answer.is_object() ? answer.value("steps", Json()) : Json();
+    if (!answers.is_array() || answers.size() != batch.size()) continue;
+    for (size_t i = 0; i < batch.size(); ++i) {
+      const Json &request = batch[i].request;
+      RequestLog::reply(QByteArray::fromStdString(request.value("method", std::string())), qs(request.value("path", std::string())),
+                        request.contains("body") ? QByteArray::fromStdString(request["body"].dump()) : QByteArray(),
+                        answers[i].value("status", 0), QByteArray::fromStdString(answers[i].value("body", Json()).dump()));
+    }
+  }
+}
+
 QCoro::Task<std::optional<QStringList>> tryHeldChanges(ApiClient &principal, quint16 port, QString token, bool principalAccount,
                                                        HeldRows &rows, std::vector<RouteRow> routes) {
   auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
@@ -682,11 +737,6 @@ void markTrial(HttpRequest &request) {
 }
 
 } // namespace
-
-QCoro::Task<HttpReply> TrialWrites::send(HttpRequest request) {
-  markTrial(request);
-  co_return co_await inner_->send(std::move(request));
-}
 
 QCoro::Task<std::unique_ptr<HttpStream>> TrialWrites::open(HttpRequest request) {
   markTrial(request);
@@ -818,21 +868,29 @@ std::vector<std::pair<QString, QString>> madeIds(const SentWrite &w) {
 
 } // namespace
 
-bool chainedOnRows(const std::vector<SentWrite> &writes) {
-  for (size_t i = 0; i < writes.size(); ++i)
-    for (const auto &[key, id] : madeIds(writes[i]))
-      for (size_t j = i + 1; j < writes.size(); ++j)
-        if (writes[j].path.contains(id) || QString::fromUtf8(writes[j].body).contains(id)) return true;
-  return false;
+std::vector<size_t> rowsNeeded(const std::vector<SentWrite> &earlier, const SentWrite &write) {
+  std::vector<bool> needed(earlier.size(), false);
+  const auto names = [](const SentWrite &w, const QString &id) { return w.path.contains(id) || QString::fromUtf8(w.body).contains(id); };
+  // from the last back: a write is needed when the write or a needed later one names a row it made
+  for (size_t i = earlier.size(); i-- > 0;)
+    for (const auto &[key, id] : madeIds(earlier[i])) {
+      bool named = names(write, id);
+      for (size_t j = i + 1; !named && j < earlier.size(); ++j) named = needed[j] && names(earlier[j], id);
+      if (named) needed[i] = true;
+    }
+  std::vector<size_t> out;
+  for (size_t i = 0; i < earlier.size(); ++i)
+    if (needed[i]) out.push_back(i);
+  return out;
 }
 
-QCoro::Task<std::vector<SentWrite>> asOneTrial(quint16 port, std::vector<SentWrite> writes) {
-  if (writes.empty() || writes.size() > 64) co_return writes;
+std::optional<std::vector<TrialStep>> replaySteps(const std::vector<SentWrite> &writes) {
+  if (writes.empty() || writes.size() > 64) return std::nullopt;
   std::vector<std::pair<QString, QString>> made; // each earlier row's id, and how a step names it
   std::vector<TrialStep> steps;
   for (size_t i = 0; i < writes.size(); ++i) {
     const std::optional<Json> body = bodyOf(writes[i]);
-    if (!body || writes[i].status == 0) co_return writes;
+    if (!body) return std::nullopt;
     QString path = writes[i].path;
     QString text = QString::fromStdString(body->dump());
     for (const auto &[id, named] : made) {
@@ -844,19 +902,105 @@ QCoro::Task<std::vector<SentWrite>> asOneTrial(quint16 port, std::vector<SentWri
                      stepOf(writes[i].method.constData(), path, QString::fromLatin1(writes[i].token), named)});
     for (const auto &[key, id] : madeIds(writes[i])) made.push_back({id, u"{{"_s + QString::number(i) + u"."_s + key + u"}}"_s});
   }
-  auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
-  try {
-    const HttpReply reply = co_await transport->send(stepsRequest(steps));
-    const Json answer = Json::parse(reply.body.toStdString(), nullptr, false);
-    const Json answers = answer.is_object() ? answer.value("steps", Json()) : Json();
-    if (!answers.is_array() || answers.size() != writes.size()) co_return writes;
-    for (size_t i = 0; i < writes.size(); ++i) {
-      writes[i].status = answers[i].value("status", 0);
-      writes[i].reply = QByteArray::fromStdString(answers[i].value("body", Json()).dump());
-    }
-  } catch (const std::exception &) {
+  return steps;
+}
+
+namespace {
+
+// Whether a list's reply is one page of several, which a new row may be missing from.
+bool onePageOfMore(const Json &body) {
+  if (!body.is_object()) return ApiClient::items(body).size() >= 50;
+  for (const char *key : {"next", "next_cursor", "cursor", "has_more"})
+    if (const Json v = body.value(key, Json()); !v.is_null() && v != false && v != "") return true;
+  const Json total = body.value("total", body.value("count", Json()));
+  if (total.is_number_integer()) return total.get<qint64>() > qint64(ApiClient::items(body).size());
+  // a list that says nothing of its pages: one of fifty rows or more may be the first of several
+  return ApiClient::items(body).size() >= 50;
+}
+
+bool holds(const Json &v, const QString &id) {
+  if (v.is_array() || v.is_object()) return std::any_of(v.begin(), v.end(), [&](const Json &e) { return holds(e, id); });
+  return idText(v) == id;
+}
+
+} // namespace
+
+QCoro::Task<QStringList> unlistedRows(quint16 port, std::vector<SentWrite> writes, std::vector<RouteRow> routes) {
+  std::optional<std::vector<TrialStep>> steps = replaySteps(writes);
+  if (!steps) co_return QStringList();
+  std::vector<std::pair<size_t, size_t>> reads; // the write that made a row, and the step reading its list
+  for (size_t i = 0; i < writes.size(); ++i) {
+    const Json reply = Json::parse(writes[i].reply.toStdString(), nullptr, false);
+    if (!writes[i].landed() || writes[i].method != "POST" || !reply.is_object() || idText(reply.value("id", Json())).isEmpty()) continue;
+    const QString path = qs((*steps)[i].request.value("path", std::string())).section(u'?', 0, 0);
+    if (routeOf(routes, u"GET"_s, path).isEmpty() || steps->size() >= 64) continue;
+    reads.push_back({i, steps->size()});
+    steps->push_back({TrialStep::Must::anything, QString(), stepOf("GET", path, QString::fromLatin1(writes[i].token))});
   }
-  co_return writes;
+  if (reads.empty()) co_return QStringList();
+  auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
+  const Json answer = co_await answerOf(*transport, *steps);
+  const Json answers = answer.is_object() ? answer.value("steps", Json()) : Json();
+  if (!answers.is_array() || answers.size() != steps->size()) co_return QStringList{u"the read-back of what it made got no answer"_s};
+  QStringList out;
+  for (const auto &[made, read] : reads) {
+    const Json &write = answers[made], &list = answers[read];
+    const QString id = write.value("body", Json()).is_object() ? idText(write["body"].value("id", Json())) : QString();
+    if (!landedStep(write) || id.isEmpty() || list.value("status", 0) != 200) continue;
+    const Json rows = list.value("body", Json());
+    if (onePageOfMore(rows) || holds(rows, id)) continue;
+    const QString path = writes[made].path.section(u'?', 0, 0);
+    out << u"POST "_s + path + u" answered "_s + QString::number(write.value("status", 0)) + u" with the new row "_s + id +
+               u", and GET "_s + path + u" then lists "_s + QString::number(ApiClient::items(rows).size()) +
+               u" rows without it"_s;
+  }
+  co_return out;
+}
+
+namespace {
+
+bool chaining = false;
+std::vector<SentWrite> chained; // the writes sent since the chain began, as answered
+
+SentWrite sentOf(const HttpRequest &request) {
+  const QByteArray bearer = request.header("Authorization");
+  return {request.method,
+          request.url.path(QUrl::FullyEncoded) + (request.url.hasQuery() ? u"?"_s + request.url.query(QUrl::FullyEncoded) : QString()),
+          request.body, request.header("Idempotency-Key"), bearer.startsWith("Bearer ") ? bearer.mid(7) : QByteArray(), 0, {}};
+}
+
+QByteArray replyBody(const Json &body) { return body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump()); }
+
+} // namespace
+
+void TrialWrites::chain(bool on) {
+  chaining = on;
+  chained.clear();
+}
+
+QCoro::Task<HttpReply> TrialWrites::send(HttpRequest request) {
+  markTrial(request);
+  if (!chaining || request.header("X-Kavrel-Trial") != "1") co_return co_await inner_->send(std::move(request));
+  SentWrite write = sentOf(request);
+  const std::vector<size_t> needed = rowsNeeded(chained, write);
+  std::vector<SentWrite> replayed;
+  for (size_t i : needed) replayed.push_back(chained[i]);
+  replayed.push_back(write);
+  const std::optional<std::vector<TrialStep>> steps = needed.empty() ? std::nullopt : replaySteps(replayed);
+  std::optional<HttpReply> reply;
+  if (steps) {
+    // the rows it names are made again before it, in the same trial
+    const HttpReply answer = co_await inner_->send(stepsRequest(*steps));
+    const Json parsed = Json::parse(answer.body.toStdString(), nullptr, false);
+    const Json answers = parsed.is_object() ? parsed.value("steps", Json()) : Json();
+    if (answer.status == 200 && answers.is_array() && answers.size() == steps->size())
+      reply = HttpReply{answers.back().value("status", 0), replyBody(answers.back().value("body", Json()))};
+  }
+  if (!reply) reply = co_await inner_->send(std::move(request));
+  write.status = reply->status;
+  write.reply = reply->body;
+  chained.push_back(std::move(write));
+  co_return *reply;
 }
 
 std::vector<std::pair<SentWrite, SentWrite>> samePosts(const std::vector<SentWrite> &first, const std::vector<SentWrite> &second) {

@@ -43,6 +43,13 @@ QCoro::Task<QString> addMember(ApiClient &principal, QString role, QString email
 // otherwise afterwards.
 QCoro::Task<void> probeWrites(ApiClient &principal, quint16 port, QString token, std::vector<RouteRow> routes);
 
+// Every lookup of a pupil or section that the account shown may send from a page it drew (a
+// write of one of its pages, or of none, that its role may send), tried as a trial with only the
+// id in its body ("student_id", "section_id") for each id the account's own reads named of that
+// kind; the answers are noted as replies (RequestLog::reply), so that a refusal of what its
+// reads named fails the run.
+QCoro::Task<void> probeLookups(quint16 port, QString token, QChar letter, std::vector<RouteRow> routes);
+
 // One step of a trial of several (the stand-in's "/trials"): the request, as that route takes it,
 // and what its answer must be.
 struct TrialStep {
@@ -110,13 +117,17 @@ QCoro::Task<QStringList> tryLinkedLogin(ApiClient &principal, quint16 port, QStr
 
 namespace kavrel::atlas {
 
-// Whether a write of `writes` names, in its path or body, the row an earlier one of them made
-// (the id of its reply).
-bool chainedOnRows(const std::vector<SentWrite> &writes);
-// The writes sent again as one trial, each naming the rows the earlier ones made by their
-// answers, and answered as the service answers them kept: the same writes, with those statuses
-// and replies. As they were where one cannot be replayed (a body that is no JSON).
-QCoro::Task<std::vector<SentWrite>> asOneTrial(quint16 port, std::vector<SentWrite> writes);
+// The writes of `earlier` whose rows `write` names (in its path or body, by the ids their replies
+// gave), and those whose rows a write so needed names in turn, in order.
+std::vector<size_t> rowsNeeded(const std::vector<SentWrite> &earlier, const SentWrite &write);
+// The steps that send `writes` again as one trial, each naming the rows the earlier ones made by
+// what they answer; nothing where one cannot be sent so (a body that is no JSON).
+std::optional<std::vector<TrialStep>> replaySteps(const std::vector<SentWrite> &writes);
+// The rows a press's writes made that no read of their kind then lists: each POST answered 2xx
+// with the new row's "id", sent again with the press's writes as one trial and followed by a read
+// of the list at its path (where `routes` serves a GET there) as the same account; a sentence for
+// each that the read, answered 200 and whole (not one page of several), does not hold.
+QCoro::Task<QStringList> unlistedRows(quint16 port, std::vector<SentWrite> writes, std::vector<RouteRow> routes);
 // The writes of a second press paired with those of the first that they repeat: each landed
 // POST of `second` with the landed POST of `first` to the same path with the same body, else the
 // one in the same place among that path's.
@@ -147,6 +158,10 @@ public:
   explicit TrialWrites(std::shared_ptr<HttpTransport> inner) : inner_(std::move(inner)) {}
   QCoro::Task<HttpReply> send(HttpRequest request) override;
   QCoro::Task<std::unique_ptr<HttpStream>> open(HttpRequest request) override;
+  // While on, the writes sent are one trial, as a form's presses are one path: a write naming a
+  // row an earlier one made is sent after those it needs (rowsNeeded), again, in one trial of
+  // steps, so that it meets what they made; turning it either way forgets what was sent.
+  static void chain(bool on);
 
 private:
   std::shared_ptr<HttpTransport> inner_;
