@@ -327,7 +327,8 @@ Reply issueInvoice(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString school = *r.who().schoolId;
   const QString studentId = requiredText(body, "student_id");
-  if (!s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, studentId}).isValid())
+  // a college's student is on its roll whether or not they sign in
+  if (!college::pupilOf(s.db, school, studentId))
     invalid(422, u"No such student in this school."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
   QString title;
   qint64 amount = 0;

@@ -1128,6 +1128,13 @@ TEST_F(CollegeDeskE2e, EveryStudentOfTheRollIsListedAndFoundByTheLookups) {
   EXPECT_EQ(everyone, active);
   EXPECT_EQ(apaar, active);
   EXPECT_EQ(apaarRegister["groups"].size(), rows(api, u"/api/erp/sections"_s).size());
+
+  // a bill raised here on a student who does not sign in is made and listed with the college's
+  const Json bill = test::run(api.fresh().post(u"/api/payments/invoices"_s,
+                                                Json{{"student_id", "stu-1002"}, {"title", "Library deposit"}, {"amount", 500}}));
+  bool listed = false;
+  for (const Json &i : rows(api, u"/api/payments/invoices?student_id=stu-1002"_s)) listed = listed || i["id"] == bill["id"];
+  EXPECT_TRUE(listed) << bill.dump();
 }
 
 // A college student's portfolio (the family's and the principal's) and profile tell the batch, the
