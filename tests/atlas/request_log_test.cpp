@@ -169,6 +169,9 @@ TEST(RequestLog, ALookupRefusingWhatTheAccountsOwnReadsNamedIsAFault) {
   reply("POST", "/api/erp/ptm/meetings", 422, R"({"detail":"No such student."})", R"({"student_id":"stu-9999"})");
   reply("GET", "/api/lms/courses/stu-1002", 404, R"({"detail":"No such course."})");
   reply("GET", "/api/erp/students/stu-1002", 200, R"({"id":"stu-1002"})");
+  // the alumni register names those who have left: a bill refused for one is no fault
+  reply("GET", "/api/erp/college/alumni", 200, R"({"records":[{"student_id":"alm-1","batch_id":"alb-1"}]})");
+  reply("POST", "/api/payments/invoices", 422, R"({"detail":"No such student in this school."})", R"({"student_id":"alm-1"})");
   RequestLog::account(u"college-parent"_s, u'G', std::nullopt);
   reply("POST", "/api/erp/ptm/meetings", 422, R"({"detail":"No such student."})", R"({"student_id":"stu-1001"})");
   // the office reads any class's roll: a class it does not teach is no class of its own

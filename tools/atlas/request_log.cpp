@@ -221,6 +221,8 @@ void idsWithin(const Json &v, QStringList &out) {
 std::set<std::pair<QString, QString>> namedIds(const QString &path, const Json &reply) {
   std::set<std::pair<QString, QString>> out;
   const QStringList segments = path.section(u'?', 0, 0).split(u'/', Qt::SkipEmptyParts);
+  // the alumni register names those who have left, and batches that have ended
+  if (segments.contains(u"alumni"_s)) return out;
   // a list of students read for a class (by a query of its id, or under its row) is of the
   // account's own pupils; the whole school's is of students
   static const QRegularExpression ofClass(u"[?&](section|batch|class)_id=|[?&]section="_s);
