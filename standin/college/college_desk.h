@@ -119,10 +119,11 @@ std::optional<Json> studentFees(Db &db, const QString &schoolId, const QString &
 // name and the invoice's title.
 std::optional<Json> semesterPayments(Db &db, const QString &schoolId);
 // A semester invoice's payments (params[0]: the invoice), and one payment's receipt (params[0]:
-// the payment), read as the school's are; a family reaches only its own.
+// the payment), read as the school's are; a family reaches only its own. Each nullopt, too, for
+// an id the college's records do not hold (a bill raised at its desk), which the school's tables answer.
 std::optional<Reply> deskInvoicePayments(Db &db, const Request &r);
 std::optional<Reply> deskReceipt(Db &db, const Request &r);
-// A semester invoice as the family's invoice page reads it (params[0]: the invoice).
+// A semester invoice as the family's invoice page reads it (params[0]: the invoice); nullopt as above.
 std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r);
 
 // One student of the college (by id): this semester's class attendance, one row per hour held;

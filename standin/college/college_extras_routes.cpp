@@ -1076,6 +1076,7 @@ std::optional<Reply> deskInvoicePayments(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;
   const Json doc = load(db, school);
+  if (!findById(doc["invoices"], r.params[0])) return std::nullopt; // a bill raised at the desk
   const Json &inv = readableInvoice(doc, r, r.params[0]);
   Json rows = Json::array();
   for (const Json &p : doc.value("payments", Json::array()))
@@ -1091,6 +1092,7 @@ std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;
   const Json doc = load(db, school);
+  if (!findById(doc["invoices"], r.params[0])) return std::nullopt; // a bill raised at the desk
   const Json &inv = readableInvoice(doc, r, r.params[0]);
   const double amount = number(inv, "amount"), paid = number(inv, "paid");
   const QString due = text(inv, "due_date").left(10), title = semesterTitle(inv);
@@ -1130,7 +1132,7 @@ std::optional<Reply> deskReceipt(Db &db, const Request &r) {
   if (!isCollegeSchool(db, school)) return std::nullopt;
   const Json doc = load(db, school);
   const Json *p = findById(doc["payments"], r.params[0]);
-  if (!p) fail(404, u"Receipt not found."_s);
+  if (!p) return std::nullopt; // a payment on a bill raised at the desk
   const Json &inv = readableInvoice(doc, r, text(*p, "invoice_id"));
   // what the invoice had received up to and with this payment
   double toDate = 0;

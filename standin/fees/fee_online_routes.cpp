@@ -38,7 +38,7 @@ Reply onlineStatus(Service &, const Request &) {
 Reply createOrder(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString invoiceId = r.params[0];
-  requireOwnInvoice(s.db, r.who(), invoiceId);
+  requireFamilysOwnInvoice(s.db, r.who(), invoiceId);
   // a college's semester invoice is paid online as a school's invoice is
   const std::optional<FeeInvoice> inv = feeInvoice(s.db, school, invoiceId);
   if (!inv) fail(404, u"Invoice not found."_s);
@@ -62,7 +62,7 @@ Reply createOrder(Service &s, const Request &r) {
 Reply verify(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString invoiceId = r.params[0];
-  requireOwnInvoice(s.db, r.who(), invoiceId);
+  requireFamilysOwnInvoice(s.db, r.who(), invoiceId);
   const Json &body = requiredObject(r.body);
   const QString orderId = requiredText(body, "order_id");
   const QString paymentId = requiredText(body, "payment_id");

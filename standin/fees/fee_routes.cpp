@@ -98,6 +98,12 @@ std::optional<QString> dateOf(const Json &body, const char *key) {
 
 QVariant textOrNone(const std::optional<QString> &v) { return nullable(v); }
 
+// A bill names its student as the roll does, whatever name its request sends.
+QVariant rollName(const college::SectionPupil &pupil) {
+  const QString name = pupil.name();
+  return name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name);
+}
+
 Json readInvoice(Service &s, const QString &school, const QString &id) {
   QSqlQuery q = s.db.run(u"SELECT "_s + invoiceColumns + u" FROM invoices WHERE school_id = ? AND id = ?"_s, {school, id});
   if (!q.next()) fail(404, u"Invoice not found."_s);
@@ -211,7 +217,9 @@ Reply assignFeeItem(Service &s, const Request &r) {
     qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
     for (const Json &st : *list) {
       const QString id = st.is_object() ? optionalText(st, "student_id").value_or(QString()) : QString();
-      if (id.isEmpty() || !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, id}).isValid()) {
+      const std::optional<college::SectionPupil> pupil =
+          id.isEmpty() ? std::nullopt : college::pupilOf(s.db, school, id);
+      if (!pupil || !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, id}).isValid()) {
         ++skipped;
         continue;
       }
@@ -223,7 +231,7 @@ Reply assignFeeItem(Service &s, const Request &r) {
       }
       s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, status, due_date, "
                "created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
-               {newId(), school, id, nullable(optionalText(st, "student_name")), r.params[0], title, amount, due, stampFee(), ++seq});
+               {newId(), school, id, rollName(*pupil), r.params[0], title, amount, due, stampFee(), ++seq});
       ++created;
     }
     return {200, Json{{"created", created}, {"skipped", skipped}}};
@@ -328,8 +336,8 @@ Reply issueInvoice(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString studentId = requiredText(body, "student_id");
   // a college's student is on its roll whether or not they sign in
-  if (!college::pupilOf(s.db, school, studentId))
-    invalid(422, u"No such student in this school."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
+  const std::optional<college::SectionPupil> pupil = college::pupilOf(s.db, school, studentId);
+  if (!pupil) invalid(422, u"No such student in this school."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
   QString title;
   qint64 amount = 0;
   std::optional<QString> due = dateOf(body, "due_date");
@@ -350,7 +358,7 @@ Reply issueInvoice(Service &s, const Request &r) {
   const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
   s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, status, due_date, "
            "created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
-           {id, school, studentId, textOrNone(optionalText(body, "student_name")), textOrNone(itemId), title, amount,
+           {id, school, studentId, rollName(*pupil), textOrNone(itemId), title, amount,
             textOrNone(due), stampFee(), seq});
   return {201, readInvoice(s, school, id)};
 }

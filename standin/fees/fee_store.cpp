@@ -52,6 +52,12 @@ void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId) {
   if (!mine.isValid()) fail(404, u"Invoice not found."_s);
 }
 
+void requireFamilysOwnInvoice(Db &db, const Claims &who, const QString &invoiceId) {
+  if (!isFamily(who))
+    fail(403, u"A bill is paid online by the pupil's family; the fee office takes payments at the counter."_s);
+  requireOwnInvoice(db, who, invoiceId);
+}
+
 FeeTotals feeTotals(Db &db, const QString &schoolId) {
   FeeTotals t;
   // one school, or with none every school of the platform

@@ -340,8 +340,15 @@ TEST_F(CollegeDeskE2e, AParentPaysASemesterInvoiceOnlineAndItReachesTheBooks) {
   const Json order = test::run(parent.client().post(path + u"/create-order"_s, Json::object()));
   EXPECT_EQ(order["amount"].get<qint64>(), owed);
   EXPECT_EQ(order["description"], before["title"]);
-  const Json paid = test::run(parent.client().post(
-      path + u"/verify"_s, Json{{"order_id", order["order_id"]}, {"payment_id", ss(u"sim_"_s + qs(order["order_id"]))}}));
+  const Json settle{{"order_id", order["order_id"]}, {"payment_id", ss(u"sim_"_s + qs(order["order_id"]))}};
+  // the college's staff neither order the family's bill nor settle its order
+  Desk &teacher = desk("college-teacher");
+  for (Desk *staff : {&teacher, &office}) {
+    EXPECT_EQ(failureOf(staff->client().post(path + u"/create-order"_s, Json::object())).status, 403);
+    EXPECT_EQ(failureOf(staff->client().post(path + u"/verify"_s, settle)).status, 403);
+  }
+  EXPECT_EQ(paise(invoiceRow(office.client(), ss(open->id))["amount_paid"]), paise(before["amount_paid"]));
+  const Json paid = test::run(parent.client().post(path + u"/verify"_s, settle));
   EXPECT_EQ(paise(paid["amount"]), owed);
 
   const Json after = invoiceRow(office.client(), ss(open->id));
@@ -1129,12 +1136,34 @@ TEST_F(CollegeDeskE2e, EveryStudentOfTheRollIsListedAndFoundByTheLookups) {
   EXPECT_EQ(apaar, active);
   EXPECT_EQ(apaarRegister["groups"].size(), rows(api, u"/api/erp/sections"_s).size());
 
-  // a bill raised here on a student who does not sign in is made and listed with the college's
-  const Json bill = test::run(api.fresh().post(u"/api/payments/invoices"_s,
-                                                Json{{"student_id", "stu-1002"}, {"title", "Library deposit"}, {"amount", 500}}));
+  // a bill raised here on a student who does not sign in is made and listed with the college's,
+  // named as the roll names its student whatever name the request sends
+  const Json bill = test::run(api.fresh().post(
+      u"/api/payments/invoices"_s,
+      Json{{"student_id", "stu-1002"}, {"title", "Library deposit"}, {"amount", 500}, {"student_name", "x"}}));
+  EXPECT_EQ(bill["student_name"], "Rohan Khan");
   bool listed = false;
   for (const Json &i : rows(api, u"/api/payments/invoices?student_id=stu-1002"_s)) listed = listed || i["id"] == bill["id"];
   EXPECT_TRUE(listed) << bill.dump();
+  // whoever lists it reads its payments, its document and its receipt, as a semester bill's
+  const QString at = u"/api/payments/invoices/"_s + qs(bill["id"]);
+  const Json taken = test::run(api.fresh().post(at + u"/pay"_s, Json{{"amount", 200}, {"method", "cash"}}));
+  const std::vector<Json> paid = rows(api, at + u"/payments"_s);
+  ASSERT_EQ(paid.size(), 1u);
+  EXPECT_EQ(paid[0]["receipt_no"], taken["receipt_no"]);
+  EXPECT_EQ(test::run(api.fresh().get(at + u"/document"_s))["student_name"], "Rohan Khan");
+  EXPECT_EQ(test::run(api.fresh().get(u"/api/payments/receipts/"_s + qs(taken["id"]) + u"/document"_s))["receipt_no"],
+            taken["receipt_no"]);
+  const std::vector<Json> entries = posted(api, QDate::currentDate().toString(Qt::ISODate), taken["receipt_no"]);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(qs(entries[0]["narration"]), u"Fee received from Rohan Khan"_s);
+  const std::vector<Json> semesters = rows(api, u"/api/payments/invoices?limit=500"_s);
+  const auto cf = std::find_if(semesters.begin(), semesters.end(), [](const Json &i) { return qs(i["id"]).startsWith(u"CF-"_s); });
+  ASSERT_NE(cf, semesters.end());
+  test::run(api.fresh().get(u"/api/payments/invoices/"_s + qs((*cf)["id"]) + u"/payments"_s));
+  // a family reaches no bill of another's
+  Desk &parent = desk("college-parent");
+  EXPECT_EQ(failureOf(parent.client().fresh().get(at + u"/payments"_s)).status, 404);
 }
 
 // A college student's portfolio (the family's and the principal's) and profile tell the batch, the

@@ -454,10 +454,15 @@ TEST_F(OneFigureE2e, TheFeeDeskAndTheBooksTellOneCollectionAndOneRefundTotal) {
   EXPECT_EQ(entry[0]["lines"][0]["account_name"], "Cash in Hand");
   EXPECT_EQ(agree("after a cash payment").cash, seeded.cash + 10000);
 
-  // a payment online, and a cheque cleared
-  const Json order = test::run(api.post(u"/api/payments/invoices/"_s + open[1].id + u"/create-order"_s));
-  const Json online = test::run(api.post(u"/api/payments/invoices/"_s + open[1].id + u"/verify"_s,
-                                         Json{{"order_id", order["order_id"]}, {"payment_id", "sim_" + order["order_id"].get<std::string>()}}));
+  // a payment online, which is the family's, and a cheque cleared
+  ApiClient &family = desk("parent").client();
+  const std::vector<Invoice> theirs = test::run(PaymentsApi(family).myInvoices());
+  const auto owed = std::find_if(theirs.begin(), theirs.end(), [](const Invoice &i) { return fees::invoiceOwes(i); });
+  ASSERT_NE(owed, theirs.end());
+  const QString paidOnline = owed->id;
+  const Json order = test::run(family.post(u"/api/payments/invoices/"_s + paidOnline + u"/create-order"_s));
+  const Json online = test::run(family.post(u"/api/payments/invoices/"_s + paidOnline + u"/verify"_s,
+                                            Json{{"order_id", order["order_id"]}, {"payment_id", "sim_" + order["order_id"].get<std::string>()}}));
   EXPECT_EQ(posted(qs(online["receipt_no"])).size(), 1u);
   agree("after an online payment");
   const Json cheque = test::run(api.post(u"/api/payments/cheques"_s, Json{{"invoice_id", ss(open[2].id)}, {"cheque_no", "448812"},
@@ -473,7 +478,7 @@ TEST_F(OneFigureE2e, TheFeeDeskAndTheBooksTellOneCollectionAndOneRefundTotal) {
   EXPECT_EQ(agree("after a payment reverted").cash, seeded.cash);
 
   // a refund requested, approved and paid out in cash
-  const Json refund = test::run(api.post(u"/api/payments/refunds"_s, Json{{"invoice_id", ss(open[1].id)}, {"amount", 40}, {"method", "cash"},
+  const Json refund = test::run(api.post(u"/api/payments/refunds"_s, Json{{"invoice_id", ss(paidOnline)}, {"amount", 40}, {"method", "cash"},
                                                                           {"reason", "Paid twice"}}));
   test::run(api.patch(u"/api/payments/refunds/"_s + qs(refund["id"]), Json{{"status", "approved"}}));
   const Json paid = test::run(api.patch(u"/api/payments/refunds/"_s + qs(refund["id"]), Json{{"status", "paid"}}));

@@ -201,6 +201,8 @@ const Narrowing narrowings[] = {
     // a bus is placed by its route's driver; a meeting is booked about a pupil of one's own sections
     {"AT", {"POST /api/erp/transport/routes/{}/ping"}},
     {"T", {"POST /api/erp/ptm/meetings"}},
+    // the online payment is a family's road: no member of staff pays a bill online
+    {"PAT", {"POST /api/payments/invoices/{}/create-order", "POST /api/payments/invoices/{}/verify"}},
     // the principal's first student, invoice and pass are not the student's or the parent's child's
     {"SG",
      {"GET /api/erp/students/{}", "GET /api/erp/students/{}/guardians", "GET /api/erp/students/{}/enrollments",
@@ -1483,6 +1485,97 @@ TEST_F(HandedLogins, AMemberAnAdminDesignationGaveEverythingGivesItToNobody) {
   EXPECT_EQ(after["designation"], "Teacher");
   EXPECT_NE(after.value("profile", Json::object()).value("role", Json()), "Vice Principal");
   EXPECT_EQ(send("PATCH", u"/api/erp/staff/"_s + own, Json{{"designation", "Accountant"}}, office.school).status, 200);
+}
+
+// The online payment as a door: every kind of member the sweeps sign in, each fee, admission and
+// staff page given alone and the platform administrator acting in the school try to order a bill
+// of another family and to settle the order its parent opened; each is refused and nothing is
+// recorded, and the parent then settles its order.
+class OnlineDoor : public AccountRoutesTest {};
+
+const MemberKind onlinePages[] = {
+    {"CounterClerk", MemberKind::onePage, "fees::/billing", 0},
+    {"StudentFeeClerk", MemberKind::onePage, "fees::/payments/student-fee", 0},
+    {"AddFeeClerk", MemberKind::onePage, "fees::/payments/add-fee", 0},
+    {"AdmissionFormClerk", MemberKind::onePage, "admission::/admissions", 0},
+    {"EnquiriesClerk", MemberKind::onePage, "admission::/enquiries", 0},
+    {"NewAdmissionClerk", MemberKind::onePage, "admission::/admissions/start", 0},
+    {"NineModules", MemberKind::onePage, "employee,admission,fees,payments,transport,discipline,health,operations,configuration", 0},
+};
+
+TEST_F(OnlineDoor, OnlyTheBillsFamilyPaysItOnline) {
+  const Held parent = signInAs(demoEmail("parent"), demoPassword());
+  const Held student = signInAs(demoEmail("student"), demoPassword());
+  QSet<QString> family;
+  for (const Held *h : {&parent, &student})
+    for (const Json &i : ApiClient::items(read(h->school, u"/api/payments/invoices/me?limit=100"_s))) family.insert(qs(i["id"]));
+  const auto owes = [](const Json &i) {
+    return i["status"] != "paid" && i["status"] != "cancelled" && readNumber(i["amount"]) > readNumber(i["amount_paid"]);
+  };
+  QString theirs, stranger; // the parent's open bill; another family's
+  for (const Json &i : ApiClient::items(read(parent.school, u"/api/payments/invoices/me?limit=100"_s)))
+    if (theirs.isEmpty() && owes(i)) theirs = qs(i["id"]);
+  for (const Json &i : ApiClient::items(read(office.school, u"/api/payments/invoices?limit=500"_s)))
+    if (stranger.isEmpty() && owes(i) && !family.contains(qs(i["id"]))) stranger = qs(i["id"]);
+  ASSERT_FALSE(theirs.isEmpty());
+  ASSERT_FALSE(stranger.isEmpty());
+  const QString bill = u"/api/payments/invoices/"_s + theirs;
+  const Outcome order = send("POST", bill + u"/create-order"_s, Json::object(), parent.school);
+  ASSERT_EQ(order.status, 200) << order.body.dump();
+  const Json settle{{"order_id", order.body["order_id"]}, {"payment_id", "sim_" + order.body["order_id"].get<std::string>()}};
+  const auto recorded = [&](const QString &id) {
+    const QString at = u"/api/payments/invoices/"_s + id;
+    return read(office.school, at + u"/payments"_s).dump() + read(office.school, at + u"/document"_s).dump();
+  };
+  const std::string before = recorded(theirs), strangerBefore = recorded(stranger);
+
+  const QString accountantStaff = qs(read(signInAs(demoEmail("accountant"), demoPassword()).school, u"/api/erp/staff/me"_s)["id"]);
+  std::vector<MemberKind> kinds(std::begin(memberKinds), std::end(memberKinds));
+  kinds.insert(kinds.end(), std::begin(onlinePages), std::end(onlinePages));
+  for (const MemberKind &kind : kinds) {
+    SCOPED_TRACE(kind.name);
+    QString token;
+    if (kind.how == MemberKind::added) {
+      const AddedMember member = addedMember(*client, QString::fromLatin1(kind.of));
+      ASSERT_FALSE(member.password.isEmpty());
+      token = signInAs(member.email, member.password).school;
+    } else if (kind.how == MemberKind::onePage) {
+      Json given = Json::array();
+      for (const QString &g : QString::fromLatin1(kind.of).split(u',')) given.push_back(ss(g));
+      ASSERT_EQ(send("PUT", u"/api/erp/settings/employee_privileges"_s,
+                     Json{{"value", {{"employees", Json::array({Json{{"id", ss(accountantStaff)}, {"granted", given}}})}}}}, office.school)
+                    .status,
+                200);
+      token = signInAs(demoEmail("accountant"), demoPassword()).school;
+    } else {
+      token = signInAs(demoEmail(kind.of), demoPassword()).school;
+    }
+    ASSERT_FALSE(token.isEmpty());
+    // a family's member tries another family's bill; every other its parent's
+    const QString target = u"/api/payments/invoices/"_s + (kind.how == MemberKind::demo && (std::string_view(kind.of) == "student" ||
+                                                                                          std::string_view(kind.of) == "parent")
+                                                              ? stranger
+                                                              : theirs);
+    for (const auto &[door, body] : {std::pair{"/create-order", Json::object()}, std::pair{"/verify", settle}}) {
+      const int status = send("POST", target + QLatin1String(door), body, token).status;
+      EXPECT_TRUE(status == 403 || status == 404) << door << " answered " << status;
+    }
+  }
+  const Held admin = signInAs(u"superadmin@demo.kavrel.example"_s, demoPassword());
+  const QString acting = qs(as(admin.account, u"/api/tenancy/context/switch"_s, Json{{"school_id", ss(school)}})["access_token"]);
+  for (const auto &[door, body] : {std::pair{"/create-order", Json::object()}, std::pair{"/verify", settle}}) {
+    const int status = send("POST", bill + QLatin1String(door), body, acting).status;
+    EXPECT_TRUE(status == 403 || status == 404) << "the platform administrator's " << door << " answered " << status;
+  }
+  EXPECT_EQ(recorded(theirs), before) << "a refused sender recorded a payment";
+  EXPECT_EQ(recorded(stranger), strangerBefore) << "a refused sender recorded a payment";
+
+  // the parent settles its own order: nobody settled it on the way
+  const Outcome paid = send("POST", bill + u"/verify"_s, settle, parent.school);
+  ASSERT_EQ(paid.status, 200) << paid.body.dump();
+  EXPECT_EQ(paid.body["status"], "success");
+  EXPECT_TRUE(qs(paid.body.value("receipt_no", Json(""))).startsWith(u"RCP/"_s)) << paid.body.dump();
+  EXPECT_NE(recorded(theirs), before);
 }
 
 } // namespace
