@@ -1156,7 +1156,7 @@ TEST_F(CollegeDeskE2e, EveryStudentOfTheRollIsListedAndFoundByTheLookups) {
             taken["receipt_no"]);
   const std::vector<Json> entries = posted(api, QDate::currentDate().toString(Qt::ISODate), taken["receipt_no"]);
   ASSERT_EQ(entries.size(), 1u);
-  EXPECT_EQ(qs(entries[0]["narration"]), u"Fee received from Rohan Khan"_s);
+  EXPECT_EQ(qs(entries[0]["narration"]), u"Fee received from Rohan Khan: Library deposit"_s);
   const std::vector<Json> semesters = rows(api, u"/api/payments/invoices?limit=500"_s);
   const auto cf = std::find_if(semesters.begin(), semesters.end(), [](const Json &i) { return qs(i["id"]).startsWith(u"CF-"_s); });
   ASSERT_NE(cf, semesters.end());

@@ -404,12 +404,13 @@ TEST_F(OneFigureE2e, TheFeeDeskAndTheBooksTellOneCollectionAndOneRefundTotal) {
   };
   const auto books = [&, from = from, to = to] {
     Books b;
-    const Json ie = test::run(api.get(u"/api/erp/ledger/income-expenditure?from="_s + from + u"&to="_s + to));
+    // fresh: the family's online payment does not clear the office's cache
+    const Json ie = test::run(api.fresh().get(u"/api/erp/ledger/income-expenditure?from="_s + from + u"&to="_s + to));
     for (const Json &row : ie["income"])
       if (row["group"] == "Fee income") b.feeIncome += paise(row["amount"]);
     for (const Json &row : ie["expenditure"])
       if (row["name"] == "Fee Refunds") b.refunds += paise(row["amount"]);
-    for (const Json &a : ApiClient::items(test::run(api.get(u"/api/erp/ledger/accounts"_s)))) {
+    for (const Json &a : ApiClient::items(test::run(api.fresh().get(u"/api/erp/ledger/accounts"_s)))) {
       if (a["name"] == "Cash in Hand") b.cash = paise(a["balance"]);
       if (a["name"] == "HDFC Bank - Fee Collection A/c") b.feeAccount = paise(a["balance"]);
     }
@@ -417,8 +418,8 @@ TEST_F(OneFigureE2e, TheFeeDeskAndTheBooksTellOneCollectionAndOneRefundTotal) {
   };
   const auto agree = [&, from = from, to = to](const char *after) {
     const Books b = books();
-    const Json summary = test::run(api.get(u"/api/payments/summary"_s));
-    const Json dayBook = test::run(api.get(u"/api/payments/day-book?from="_s + from + u"&to="_s + to));
+    const Json summary = test::run(api.fresh().get(u"/api/payments/summary"_s));
+    const Json dayBook = test::run(api.fresh().get(u"/api/payments/day-book?from="_s + from + u"&to="_s + to));
     // the fee income is the counter's and the admission office's fees taken before admission
     const Json seats = test::run(api.get(u"/api/erp/admission-payments"_s));
     EXPECT_EQ(b.feeIncome, paise(summary["total_collected"]) + paise(seats["total"])) << after;
