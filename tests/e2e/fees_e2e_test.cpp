@@ -211,6 +211,31 @@ TEST_F(FeesE2e, APaymentSentTwiceWithOneKeyIsStoredOnce) {
   EXPECT_TRUE(summary.contains("outstanding"));
 }
 
+// A bill names its student as the roll does, whatever name the office's request sends: raised on
+// its own or from a fee item; an id the roll does not hold is skipped.
+TEST_F(FeesE2e, ABillNamesItsStudentFromTheRoll) {
+  ApiClient &api = app->client();
+  const Json pupil = ApiClient::items(test::run(api.fresh().get(u"/api/erp/students?limit=1"_s))).at(0);
+  const QString id = qs(pupil["id"]);
+  const QString name =
+      QString(qs(pupil["first_name"]) + u' ' + (pupil["last_name"].is_string() ? qs(pupil["last_name"]) : QString())).trimmed();
+  const Json raised = test::run(api.post(u"/api/payments/invoices"_s, Json{{"student_id", ss(id)}, {"title", "Lab deposit"},
+                                                                            {"amount", 300}, {"student_name", "x"}}));
+  EXPECT_EQ(qs(raised["student_name"]), name);
+  const Json item = test::run(api.post(u"/api/payments/fee-items"_s, Json{{"name", "Sports kit"}, {"amount", 400}}));
+  const Json made = test::run(PaymentsApi(api).assignFeeItem(
+      qs(item["id"]), {Json{{"student_id", ss(id)}, {"student_name", "x"}}, Json{{"student_id", "no-such-pupil"}, {"student_name", "y"}}}));
+  EXPECT_EQ(made["created"], 1);
+  EXPECT_EQ(made["skipped"], 1);
+  int named = 0;
+  for (const Invoice &inv : test::run(PaymentsApi(api.fresh()).invoicesForStudent(id)))
+    if (inv.title == u"Lab deposit"_s || inv.title == u"Sports kit"_s) {
+      EXPECT_EQ(inv.studentName.value_or(QString()), name) << inv.title.toStdString();
+      ++named;
+    }
+  EXPECT_EQ(named, 2);
+}
+
 // The period's fee run bills the configured heads once: a second run for the month skips everyone.
 TEST_F(FeesE2e, APeriodRunBillsEachStudentOnce) {
   auto *billing = new fees::BillingScreen(&window);
