@@ -53,8 +53,9 @@ void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId) {
 }
 
 void requireFamilysOwnInvoice(Db &db, const Claims &who, const QString &invoiceId) {
-  if (!isFamily(who))
-    fail(403, u"A bill is paid online by the pupil's family; the fee office takes payments at the counter."_s);
+  // the student's own fee screen only reads: its bills are paid from the parent's side
+  if (who.role != u"parent")
+    fail(403, u"A bill is paid online by the pupil's parent or guardian; the fee office takes payments at the counter."_s);
   requireOwnInvoice(db, who, invoiceId);
 }
 

@@ -17,8 +17,9 @@ void ensureFeeAdjustTables(Db &db);
 Json rupeesJson(qint64 paise);
 // A family reaches only its own invoices (404 otherwise); staff any of the school's.
 void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId);
-// The online payment is the family's own road: a parent pays a child's bill and a student its
-// own; every member of staff is refused (403), the counter being the fee office's.
+// The online payment is the family's own road: a parent pays a child's bill; the student, whose
+// fee screen only reads, and every member of staff are refused (403), the counter being the fee
+// office's.
 void requireFamilysOwnInvoice(Db &db, const Claims &who, const QString &invoiceId);
 // The school's fee totals, in paise, over its invoices that are not cancelled and its successful
 // payments: what the fee screens, the dashboard and the reports all show. The invoices counted are

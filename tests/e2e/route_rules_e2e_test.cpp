@@ -1487,10 +1487,11 @@ TEST_F(HandedLogins, AMemberAnAdminDesignationGaveEverythingGivesItToNobody) {
   EXPECT_EQ(send("PATCH", u"/api/erp/staff/"_s + own, Json{{"designation", "Accountant"}}, office.school).status, 200);
 }
 
-// The online payment as a door: every kind of member the sweeps sign in, each fee, admission and
-// staff page given alone and the platform administrator acting in the school try to order a bill
-// of another family and to settle the order its parent opened; each is refused and nothing is
-// recorded, and the parent then settles its order.
+// The online payment as a door: every kind of member the sweeps sign in (the bill's own pupil
+// among them), each fee, admission and staff page given alone and the platform administrator
+// acting in the school try to order the bill and to settle the order its parent opened, and the
+// parent another family's bill; each is refused and nothing is recorded, and the parent then
+// settles its order.
 class OnlineDoor : public AccountRoutesTest {};
 
 const MemberKind onlinePages[] = {
@@ -1551,11 +1552,9 @@ TEST_F(OnlineDoor, OnlyTheBillsFamilyPaysItOnline) {
       token = signInAs(demoEmail(kind.of), demoPassword()).school;
     }
     ASSERT_FALSE(token.isEmpty());
-    // a family's member tries another family's bill; every other its parent's
-    const QString target = u"/api/payments/invoices/"_s + (kind.how == MemberKind::demo && (std::string_view(kind.of) == "student" ||
-                                                                                          std::string_view(kind.of) == "parent")
-                                                              ? stranger
-                                                              : theirs);
+    // the parent tries another family's bill; every other sender, the pupil included, its parent's
+    const QString target = u"/api/payments/invoices/"_s +
+                           (kind.how == MemberKind::demo && std::string_view(kind.of) == "parent" ? stranger : theirs);
     for (const auto &[door, body] : {std::pair{"/create-order", Json::object()}, std::pair{"/verify", settle}}) {
       const int status = send("POST", target + QLatin1String(door), body, token).status;
       EXPECT_TRUE(status == 403 || status == 404) << door << " answered " << status;
