@@ -6,12 +6,11 @@
 #include "features/teacher/scripted_teacher.h"
 #include "features/teacher/teacher_mark_model.h"
 #include "features/teacher/teacher_marks_screen.h"
+#include "support/cell_editor.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QTableView>
 #include <QTest>
 #include <QValidator>
@@ -95,21 +94,11 @@ TEST_F(TeacherMarks, ACellBeingTypedInShowsItsTextWhole) {
     settle(10);
     QTableView *table = w->table();
     for (int column : {int(TeacherMarkModel::Marks), int(TeacherMarkModel::Remarks)}) {
-      const QModelIndex at = w->model()->index(1, column);
-      table->setCurrentIndex(at);
-      table->edit(at);
-      settle(5);
-      auto *editor = table->findChild<QLineEdit *>(column == TeacherMarkModel::Marks ? u"markField"_s : u"remarksField"_s);
+      QLineEdit *editor = test::openCellEditor(table, w->model()->index(1, column));
       ASSERT_TRUE(editor);
       QTest::keyClicks(editor, u"62"_s);
-      QStyleOptionFrame frame;
-      frame.initFrom(editor);
-      frame.rect = editor->rect();
-      frame.lineWidth = editor->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, editor);
-      const QRect inner = editor->style()->subElementRect(QStyle::SE_LineEditContents, &frame, editor);
-      EXPECT_GE(editor->height(), editor->fontMetrics().height() + 2) << "column " << column;
-      EXPECT_GE(inner.height(), editor->fontMetrics().height()) << "column " << column << ": the text's band is " << inner.height()
-                                                                << " px of the editor's " << editor->height();
+      EXPECT_GE(test::editorTextBand(editor), editor->fontMetrics().height())
+          << "column " << column << ": the text's band is " << test::editorTextBand(editor) << " px of the editor's " << editor->height();
       QTest::keyClick(editor, Qt::Key_Escape);
       settle(5);
     }
