@@ -1,5 +1,7 @@
 #include "core/values/twelve_hour.h"
 
+#include "core/values/month_names.h"
+
 namespace kavrel {
 
 QString twelveHourText(const QTime &t, TwelveHour style) {
@@ -11,6 +13,11 @@ QString twelveHourText(const QTime &t, TwelveHour style) {
   const bool morning = t.hour() < 12;
   if (style.capitals) return out + (morning ? QStringLiteral(" AM") : QStringLiteral(" PM"));
   return out + (morning ? QStringLiteral(" am") : QStringLiteral(" pm"));
+}
+
+QString dayTwelveHourText(const QDateTime &at) {
+  if (!at.isValid()) return {};
+  return dayMonthYear(at.date(), true) + QStringLiteral(", ") + twelveHourText(at.time());
 }
 
 } // namespace kavrel

@@ -1,5 +1,6 @@
 #pragma once
 // The twelve-hour clock of receipts, notices and the transport screens.
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 
@@ -12,5 +13,8 @@ struct TwelveHour {
 };
 // Midnight and noon are 12; "" for an invalid time.
 QString twelveHourText(const QTime &t, TwelveHour style = {});
+// "05 Apr 2024, 02:05 pm": the two-digit day, the month, the year and the time, on the moment's
+// own clock; "" for an invalid moment.
+QString dayTwelveHourText(const QDateTime &at);
 
 } // namespace kavrel

@@ -17,6 +17,16 @@ namespace kavrel {
 
 namespace {
 constexpr int corner = 22;
+
+// The window a sheet takes its share of: a sheet opened from inside another sheet rises over the
+// window below both, not over the other sheet, which may be only a few rows tall.
+QWidget *placementHost(QWidget *parent) {
+  while (auto *outer = qobject_cast<BottomSheet *>(parent)) {
+    if (!outer->parentWidget()) break;
+    parent = outer->parentWidget();
+  }
+  return parent;
+}
 } // namespace
 
 BottomSheet::BottomSheet(QWidget *parent, double maxHeightRatio, bool dragHandle)
@@ -46,6 +56,7 @@ BottomSheet::BottomSheet(QWidget *parent, double maxHeightRatio, bool dragHandle
   box->addWidget(scroll);
   body_->installEventFilter(this);
   if (parentWidget()) parentWidget()->installEventFilter(this);
+  if (QWidget *host = placementHost(parentWidget()); host && host != parentWidget()) host->installEventFilter(this);
   setProperty("dragHandle", dragHandle);
   // opened from a page: the sheet goes with it, so no page that replaces it shows a sheet of
   // the page before
@@ -62,7 +73,8 @@ bool BottomSheet::eventFilter(QObject *watched, QEvent *e) {
                        (watched == fieldScroll_ && e->type() == QEvent::Resize)))
     placeSoon();
   if ((watched == body_ && e->type() == QEvent::LayoutRequest) ||
-      (watched == parentWidget() && (e->type() == QEvent::Resize || e->type() == QEvent::Move)))
+      ((watched == parentWidget() || watched == placementHost(parentWidget())) &&
+       (e->type() == QEvent::Resize || e->type() == QEvent::Move)))
     placeSoon();
   return QDialog::eventFilter(watched, e);
 }
@@ -117,7 +129,7 @@ BottomSheet *BottomSheet::of(QWidget *w) {
 }
 
 void BottomSheet::place() {
-  const QWidget *host = parentWidget();
+  const QWidget *host = placementHost(parentWidget());
   if (!host) return;
   const QRect area = host->geometry();
   const int width = std::min(area.width(), 720);

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/dialog_wait.h"
-// A modal sheet rising from the bottom of its window, and awaiting a dialog without a nested
+// A modal sheet rising from the bottom of its window (a sheet opened from inside another sheet:
+// of the window below both), and awaiting a dialog without a nested
 // event loop: open() it, then co_await its `finished`. The sheet keeps to its content's height
 // within its share of the window, sitting on the window's bottom edge as either changes; what
 // does not fit scrolls, so no button of it ever lies out of reach. A body that holds a scroll of

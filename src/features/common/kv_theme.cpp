@@ -78,6 +78,9 @@ QString kvStyleSheet() {
   css += u"QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QSpinBox:focus, QDoubleSpinBox:focus,"
          " QDateEdit:focus { border: 2px solid %1; }"_s.arg(brand);
   css += u"QLineEdit:disabled { color: %1; background: %2; }"_s.arg(muted, page);
+  // A cell's editor has only its row's height: the field's inset would leave its text a
+  // sliver, so inside a table or list it keeps a small side inset and none above or below.
+  css += u"QAbstractItemView QLineEdit, QAbstractItemView QAbstractSpinBox { padding: 0 6px; border-radius: 6px; }"_s;
   // A field that only shows a value reads as shown, not as asking for typing: the page's tint
   // with no white well and no focus ring. A picker's field (kvPicker, written through its
   // picker) keeps the look of a field it is.

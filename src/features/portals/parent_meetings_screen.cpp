@@ -5,6 +5,7 @@
 #include "core/net/api_error.h"
 #include "core/session/session.h"
 #include "core/values/clock.h"
+#include "core/values/twelve_hour.h"
 #include "features/common/length_limit.h"
 #include "features/common/app_scope.h"
 #include "features/common/date_pick.h"
@@ -20,7 +21,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -44,18 +44,6 @@ KvTone statusTone(const QString &status) {
   if (status == u"scheduled") return KvTone::brand;
   if (status == u"completed") return KvTone::ok;
   return KvTone::neutral;
-}
-
-// A school wall-clock moment as the meeting time text ("05 Mar 2025, 03:30 pm").
-QString wallText(const QDateTime &wall) {
-  const QLocale c = QLocale::c();
-  const int h = wall.time().hour() % 12 == 0 ? 12 : wall.time().hour() % 12;
-  return u"%1 %2 %3, %4:%5 %6"_s.arg(wall.date().day(), 2, 10, QChar(u'0'))
-      .arg(c.monthName(wall.date().month(), QLocale::ShortFormat))
-      .arg(wall.date().year())
-      .arg(h, 2, 10, QChar(u'0'))
-      .arg(wall.time().minute(), 2, 10, QChar(u'0'))
-      .arg(wall.time().hour() >= 12 ? u"pm"_s : u"am"_s);
 }
 
 QLabel *heading(const QString &text) { return plainLabel(text, 17, 700, Kv::ink); }
@@ -257,7 +245,7 @@ void PtmRequestSheet::redraw() {
   teacher->setObjectName(u"ptmTeacher"_s);
   dynamic_->addWidget(teacher);
   QPointer<PtmRequestSheet> self(this);
-  auto *when = new PlatformTapField(moment_ ? wallText(*moment_) : u"Preferred day and time"_s, [self] {
+  auto *when = new PlatformTapField(moment_ ? dayTwelveHourText(*moment_) : u"Preferred day and time"_s, [self] {
     if (self) (void)self->pickMoment();
   }, KvIcon::dropDown);
   when->setObjectName(u"ptmWhen"_s);
@@ -360,6 +348,9 @@ QCoro::Task<void> ParentMeetingsScreen::read(bool fresh) {
   if (!api) fail(u"Couldn't load meetings."_s);
   auto meetingsRead = api->erp.myPtm();
   auto kidsRead = loadChildren(*api);
+  // the times are shown on the school's clock, the one the request sheet picks them on; the
+  // read never fails (the default hours instead)
+  auto hoursRead = api->erp.schoolHours();
   bool failed = false;
   std::optional<std::vector<Json>> meetings;
   std::optional<std::vector<ChildInfo>> kids;
@@ -375,7 +366,9 @@ QCoro::Task<void> ParentMeetingsScreen::read(bool fresh) {
   } catch (...) {
     failed = true;
   }
+  const SchoolHours hours = co_await std::move(hoursRead);
   if (!self || !current(ticket)) co_return;
+  hours_ = hours;
   if (meetings) meetings_ = std::move(*meetings);
   if (kids) children_ = std::move(*kids);
   if (failed) fail(u"Couldn't load meetings."_s);
@@ -420,7 +413,7 @@ QCoro::Task<void> ParentMeetingsScreen::details(Json m) {
   const QString teacher = textAt(m, "teacher_name");
   pair(u"With"_s, teacher.isEmpty() ? u"Teacher"_s : teacher);
   if (const QString who = textAt(m, "student_name"); !who.isEmpty()) pair(u"About"_s, who);
-  pair(status == u"requested" ? u"Asked for"_s : u"When"_s, teacher::ptmWhen(textAt(m, "scheduled_at")));
+  pair(status == u"requested" ? u"Asked for"_s : u"When"_s, teacher::ptmWhen(textAt(m, "scheduled_at"), hours_));
   pair(u"How"_s, ptmModeLabel(textAt(m, "mode")));
   if (const QString where = textAt(m, "location"); !where.isEmpty()) pair(u"Where"_s, where);
   if (const QString topic = textAt(m, "topic"); !topic.isEmpty()) pair(u"To discuss"_s, topic);
@@ -448,7 +441,7 @@ QWidget *ParentMeetingsScreen::row(const Json &m) {
   if (teacher.isEmpty()) teacher = u"the teacher"_s;
   QStringList parts{u"With "_s + teacher};
   if (const QString who = textAt(m, "student_name"); !who.isEmpty()) parts << u"about "_s + who;
-  parts << (textAt(m, "scheduled_at").isEmpty() ? QString() : teacher::ptmWhen(textAt(m, "scheduled_at")));
+  parts << (textAt(m, "scheduled_at").isEmpty() ? QString() : teacher::ptmWhen(textAt(m, "scheduled_at"), hours_));
   QString title = textAt(m, "title");
   if (title.isEmpty()) title = u"Meeting"_s;
   const QString status = textAt(m, "status");

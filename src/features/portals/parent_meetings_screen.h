@@ -3,6 +3,7 @@
 // for, one meeting's details, and the request sheet for a meeting within school hours.
 #include "core/academic/school_hours.h"
 #include "core/academic/teaching_grid.h"
+#include "core/api/erp_api.h"
 #include "core/values/json.h"
 #include "features/common/bottom_sheet.h"
 #include "features/portals/family_page.h"
@@ -106,6 +107,7 @@ private:
 
   std::vector<Json> meetings_;
   std::vector<ChildInfo> children_;
+  SchoolHours hours_ = ErpApi::keptSchoolHours().value_or(ErpApi::defaultSchoolHours());
 };
 
 } // namespace kavrel::portals

@@ -1,7 +1,7 @@
 #include "features/teacher/ptm_rules.h"
 
 #include "core/net/web_link.h"
-#include "core/values/month_names.h"
+#include "core/values/twelve_hour.h"
 #include "features/common/platform_glue.h"
 #include "features/teacher/teacher_desk_rules.h"
 
@@ -13,15 +13,10 @@
 
 namespace kavrel::teacher {
 
-QString ptmWhen(const QString &text) {
+QString ptmWhen(const QString &text, const SchoolHours &hours) {
   const auto when = parseIsoDateTime(text);
   if (!when) return text;
-  const QDateTime local = when->toLocalTime();
-  const int h = local.time().hour();
-  const int h12 = h % 12 == 0 ? 12 : h % 12;
-  return QString::number(local.date().day()).rightJustified(2, u'0') + u' ' + shortMonthName(local.date().month()) + u' ' +
-         QString::number(local.date().year()) + u", "_s + QString::number(h12).rightJustified(2, u'0') + u':' +
-         QString::number(local.time().minute()).rightJustified(2, u'0') + (h < 12 ? u" am"_s : u" pm"_s);
+  return dayTwelveHourText(hours.clock(*when));
 }
 
 QString ptmRoomBase() {

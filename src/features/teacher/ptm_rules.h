@@ -1,6 +1,7 @@
 #pragma once
 // Parent-teacher meetings as both sides show them: the time text, the link to join (the
 // teacher's own link, else the meeting's built-in room), the filter tiles and the modes.
+#include "core/academic/school_hours.h"
 #include "core/values/json.h"
 
 #include <QDateTime>
@@ -9,8 +10,9 @@
 
 namespace kavrel::teacher {
 
-// "05 Mar 2025, 03:30 pm" in the device's local time; a text that is no date-time unchanged.
-QString ptmWhen(const QString &text);
+// "05 Mar 2025, 03:30 pm" on the school's clock, where the schedule and request sheets pick the
+// time, so every computer shows the hour that was booked; a text that is no date-time unchanged.
+QString ptmWhen(const QString &text, const SchoolHours &hours);
 // The link to join an online, not cancelled meeting.
 std::optional<QString> ptmJoinUrl(const Json &meeting);
 // The built-in room of a meeting id: the room service's address and "kavrel-ptm-" + the id.

@@ -53,10 +53,10 @@ KvChip *statusChip(const QString &status) {
   return new KvChip(text, tone);
 }
 
-QString detailLine(const Json &m) {
+QString detailLine(const Json &m, const SchoolHours &hours) {
   QStringList parts;
   if (const QString name = textAt(m, "student_name"); !name.isEmpty()) parts << u"About "_s + name;
-  parts << ptmWhen(textAt(m, "scheduled_at"));
+  parts << ptmWhen(textAt(m, "scheduled_at"), hours);
   if (m.is_object() && m.contains("duration_mins") && !m["duration_mins"].is_null())
     parts << textAt(m, "duration_mins") + u"m"_s;
   parts.removeAll(QString());
@@ -66,14 +66,14 @@ QString detailLine(const Json &m) {
 // A meeting's card; a tap opens its actions.
 class MeetingCard : public QWidget {
 public:
-  MeetingCard(const Json &m, std::function<void()> open, std::function<void(QString)> copy,
+  MeetingCard(const Json &m, const SchoolHours &hours, std::function<void()> open, std::function<void(QString)> copy,
               std::function<void(QString)> join, QWidget *parent)
       : QWidget(parent), open_(std::move(open)) {
     setObjectName(u"meetingCard"_s);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     const QString title = textAt(m, "title").isEmpty() ? u"Meeting"_s : textAt(m, "title");
-    setAccessibleName(title + u", "_s + detailLine(m));
+    setAccessibleName(title + u", "_s + detailLine(m, hours));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
@@ -82,7 +82,7 @@ public:
     top->addWidget(t, 1);
     top->addWidget(statusChip(statusOf(m)), 0, Qt::AlignTop);
     column->addLayout(top);
-    column->addWidget(deskText(detailLine(m), 13, 400, Kv::secondary, this));
+    column->addWidget(deskText(detailLine(m, hours), 13, 400, Kv::secondary, this));
     if (const QString topic = textAt(m, "topic"); !topic.isEmpty()) column->addWidget(deskText(topic, 13, 400, Kv::ink, this));
     auto *mode = new QHBoxLayout;
     mode->setSpacing(8);
@@ -173,7 +173,7 @@ QCoro::Task<std::optional<QString>> askDeclineReason(QWidget *context) {
   co_return out;
 }
 
-QCoro::Task<bool> askCancel(QWidget *context, const Json &m) {
+QCoro::Task<bool> askCancel(QWidget *context, const Json &m, SchoolHours hours) {
   auto *dialog = new QDialog(context->window());
   dialog->setObjectName(u"cancelDialog"_s);
   dialog->setWindowTitle(u"Cancel this meeting?"_s);
@@ -181,7 +181,7 @@ QCoro::Task<bool> askCancel(QWidget *context, const Json &m) {
   box->addWidget(deskText(u"Cancel this meeting?"_s, 17, 700, Kv::ink, dialog));
   QString text = u"“"_s + textAt(m, "title") + u"”"_s;
   if (const QString name = textAt(m, "student_name"); !name.isEmpty()) text += u" with "_s + name + u"'s family"_s;
-  text += u" on "_s + ptmWhen(textAt(m, "scheduled_at")) +
+  text += u" on "_s + ptmWhen(textAt(m, "scheduled_at"), hours) +
           u" will be withdrawn. They have already been shown it on the parent portal and will be told it is off."_s;
   QLabel *body = deskText(text, 13.5, 400, Kv::secondary, dialog);
   body->setObjectName(u"cancelText"_s);
@@ -225,10 +225,14 @@ QCoro::Task<Json> TeacherMeetingsScreen::fetch() {
   ErpApi erp(readClient(*session, readOnce_));
   auto pupils = read_;
   const std::vector<Json> rows = co_await erp.ptmMeetings();
+  // the times are shown on the school's clock, the one the schedule sheet picks them on
+  const SchoolHours hours = co_await erp.schoolHours();
+  pupils->hours = hours;
   Json out = Json::array();
   for (const Json &r : rows) out.push_back(r);
   // the pupils a meeting may be about: none means "+" could only fail; a failed read leaves it offered
-  *pupils = {};
+  pupils->sections.reset();
+  pupils->students.reset();
   try {
     TeacherSections sections = co_await loadTeacherSections(erp);
     std::vector<StudentRecord> students = co_await loadMyStudents(erp, sections);
@@ -242,6 +246,7 @@ QCoro::Task<Json> TeacherMeetingsScreen::fetch() {
 void TeacherMeetingsScreen::present(const Json &data) {
   meetings_.clear();
   for (const Json &m : data) meetings_.push_back(m);
+  if (read_->hours) hours_ = *read_->hours;
   if (read_->sections && read_->students) {
     sections_ = read_->sections;
     students_ = read_->students;
@@ -295,7 +300,7 @@ void TeacherMeetingsScreen::redraw() {
     if (!ptmTileMatches(tile_, m, now)) continue;
     shown_ << textAt(m, "id");
     column_->addWidget(new MeetingCard(
-        m,
+        m, hours_,
         [self, m] {
           if (self) self->actions(m);
         },
@@ -351,14 +356,14 @@ QCoro::Task<void> TeacherMeetingsScreen::actions(Json m) {
     }};
     list << PlatformAction{true, KvIcon::trash, u"Cancel"_s, [self, m]() -> void {
       if (!self) return;
-      [](QPointer<TeacherMeetingsScreen> s, Json meeting) -> QCoro::Task<void> {
-        if (co_await askCancel(s, meeting) && s) co_await s->cancel(meeting);
-      }(self, m);
+      [](QPointer<TeacherMeetingsScreen> s, Json meeting, SchoolHours hours) -> QCoro::Task<void> {
+        if (co_await askCancel(s, meeting, hours) && s) co_await s->cancel(meeting);
+      }(self, m, self->hours_);
     }};
   }
   QStringList sub;
   if (const QString name = textAt(m, "student_name"); !name.isEmpty()) sub << u"About "_s + name;
-  sub << ptmWhen(textAt(m, "scheduled_at"));
+  sub << ptmWhen(textAt(m, "scheduled_at"), hours_);
   sub.removeAll(QString());
   const QString title = textAt(m, "title").isEmpty() ? u"Meeting"_s : textAt(m, "title");
   co_await showPlatformActions(this, list, title, sub.join(u" · "_s));

@@ -2,6 +2,7 @@
 // The teacher's parent-teacher meetings: four filter tiles, one card per meeting with its
 // link, and the teacher's side of a meeting's life (confirm or decline a family's request,
 // edit, mark done, cancel). New meetings and edits go through the schedule sheet.
+#include "core/api/erp_api.h"
 #include "features/common/loading_screen.h"
 #include "features/teacher/ptm_rules.h"
 #include "features/teacher/teacher_data.h"
@@ -52,13 +53,16 @@ private:
   bool loaded_ = false;
   std::optional<TeacherSections> sections_;
   std::optional<std::vector<StudentRecord>> students_;
-  // what a load read of the member's classes and pupils, handed to present
+  // what a load read beside the meetings (the member's classes and pupils, the school's
+  // hours), handed to present
   struct Pupils {
     std::optional<TeacherSections> sections;
     std::optional<std::vector<StudentRecord>> students;
+    std::optional<SchoolHours> hours;
   };
   std::shared_ptr<Pupils> read_ = std::make_shared<Pupils>();
   bool noPupils_ = false;
+  SchoolHours hours_ = ErpApi::keptSchoolHours().value_or(ErpApi::defaultSchoolHours());
   QWidget *add_ = nullptr;
   QStringList shown_;
   QVBoxLayout *column_ = nullptr;

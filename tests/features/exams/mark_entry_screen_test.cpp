@@ -1,13 +1,17 @@
 // Paper mark entry on a scripted service: what is sent, what is refused, and that nothing
 // typed is lost when a save fails.
 #include "features/common/common_fixture.h"
+#include "features/common/kv_theme.h"
 #include "features/common/loading_panel.h"
 #include "features/common/snack.h"
 #include "features/exams/mark_entry_screen.h"
 #include "features/exams/mark_sheet_model.h"
+#include "support/cell_editor.h"
 #include "support/json_literal.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QTest>
 #include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
@@ -83,6 +87,24 @@ TEST_F(MarkEntry, SheetLoadsAndSavesEveryRow) {
   EXPECT_EQ(body["marks"][0], J(R"({"student_id": "s1", "is_absent": false, "marks_obtained": 61, "remarks": null})"));
   EXPECT_EQ(body["marks"][1]["is_absent"], Json(true));
   EXPECT_EQ(lastSnack(), u"Marks saved"_s);
+}
+
+// The paper's grid shares the field style: a mark being typed reads whole, at both widths.
+TEST_F(MarkEntry, AMarkBeingTypedShowsWhole) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(kvStyleSheet());
+  screen->choosePaper(u"pA"_s);
+  settle(40);
+  for (int width : {1280, 390}) {
+    screen->resize(width, 800);
+    settle(5);
+    QLineEdit *editor = test::openCellEditor(screen->table(), screen->model()->index(0, MarkSheetModel::Marks));
+    ASSERT_TRUE(editor) << width;
+    EXPECT_GE(test::editorTextBand(editor), editor->fontMetrics().height()) << width << " wide: the editor is " << editor->height() << " px";
+    QTest::keyClick(editor, Qt::Key_Escape);
+    settle(5);
+  }
+  qApp->setStyleSheet(before);
 }
 
 TEST_F(MarkEntry, RefusedMarksAreNeverSent) {

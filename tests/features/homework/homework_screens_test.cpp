@@ -6,6 +6,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/family_bits.h"
 #include "features/common/kv_controls.h"
+#include "features/common/kv_theme.h"
 #include "features/common/loading_screen.h"
 #include "features/common/platform_widgets.h"
 #include "features/common/snack.h"
@@ -24,6 +25,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QApplication>
+#include <QScrollArea>
 #include <gtest/gtest.h>
 
 namespace kavrel::homework {
@@ -317,6 +320,50 @@ TEST_F(HomeworkDesk, HandInWhoseReplyListsNoFilesSaysWhichTheServerHolds) {
   EXPECT_TRUE(lastSnack().startsWith(u"Handed in, but these files did not arrive: page2.pdf."_s)) << lastSnack().toStdString();
   EXPECT_EQ(sheet->answer()->toPlainText(), u"Done."_s);
   delete sheet;
+}
+
+// The sheet may take the full height: it opens tall enough that "Attach files" and "Hand in" are
+// in view without scrolling, in an 800-high window at the desk's width and the phone's.
+TEST_F(HomeworkDesk, HandInSheetOpensWithItsButtonsInView) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(kvStyleSheet());
+  sw.signIn(1, "student");
+  for (int width : {1280, 390}) {
+    SCOPED_TRACE(width);
+    sw.window.resize(width, 800);
+    sw.window.show();
+    // as the student reaches it: the task's sheet first, its "Hand in" then
+    auto *screen = show(new MyHomeworkScreen);
+    settle(40);
+    (void)screen->openTask(Json{{"id", "h1"}, {"title", "Fractions"}, {"description", "Exercise 4.2, questions 1 to 10."}});
+    settle(20);
+    auto *task = sw.window.findChild<BottomSheet *>(u"taskSheet"_s);
+    ASSERT_TRUE(task);
+    auto *open = task->findChild<QPushButton *>(u"handIn"_s);
+    ASSERT_TRUE(open);
+    open->click();
+    settle(20);
+    auto *sheet = sw.window.findChild<HandInSheet *>();
+    ASSERT_TRUE(sheet);
+    const QRect shown = sheet->geometry().intersected(sw.window.geometry());
+    for (const char *name : {"attachFiles", "sendHandIn"}) {
+      auto *button = sheet->findChild<QPushButton *>(QString::fromLatin1(name));
+      ASSERT_TRUE(button);
+      // what the sheet's scroll shows of the button, in the window's coordinates
+      QRect at(button->mapTo(sheet, QPoint(0, 0)), button->size());
+      for (QWidget *w = button->parentWidget(); w && w != sheet; w = w->parentWidget())
+        if (auto *area = qobject_cast<QScrollArea *>(w)) at = at.intersected(QRect(area->viewport()->mapTo(sheet, QPoint(0, 0)), area->viewport()->size()));
+      at.translate(sheet->geometry().topLeft());
+      EXPECT_EQ(at.intersected(shown).height(), button->height())
+          << name << " shows " << at.intersected(shown).height() << " of " << button->height() << " px; the sheet is " << sheet->height() << " px tall";
+    }
+    sheet->reject();
+    settle(5);
+    task->reject();
+    settle(5);
+    delete screen;
+  }
+  qApp->setStyleSheet(before);
 }
 
 TEST_F(HomeworkDesk, HandInNeedsAnAnswerOrAFileAndSendsFilesAlone) {

@@ -3,6 +3,7 @@
 #include "core/session/active_child.h"
 #include "core/records/parent_preferences.h"
 #include "core/values/clock.h"
+#include "features/common/clamp_text.h"
 #include "features/common/common_fixture.h"
 #include "features/common/family_bits.h"
 #include "features/common/kv_controls.h"
@@ -406,6 +407,63 @@ TEST_F(FamilyScreens, MeetingRequestChecksBeforeSending) {
             u"{\"student_id\":\"a\",\"teacher_id\":\"t1\",\"preferred_at\":\"2027-01-04T04:30:00.000Z\",\"mode\":\"in_person\",\"topic\":\"abc\"}"_s);
   EXPECT_TRUE(sheet->value() && sheet->value()->toBool());
   sheet->deleteLater();
+}
+
+// A request for 10:00 on the school's clock goes out as 04:30 UTC; once stored, the list and the
+// details read it at 10:00 again, on a computer of any zone.
+TEST_F(FamilyScreens, MeetingsShowTheHourTheRequestPicked) {
+  const QByteArray zone = qgetenv("TZ");
+  sw.signIn(1, "parent");
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children"_s, 200, Json{{"items", {{{"id", "a"}, {"first_name", "Aditi"}, {"last_name", "Rao"}}}}});
+  sw.fake->reply("GET", u"/api/erp/guardians/me/children/a/teachers"_s, 200,
+                 Json{{"class_teacher", {{"staff_id", "t1"}, {"name", "Meera Iyer"}}}});
+  sw.fake->reply("GET", u"/api/erp/school-hours"_s, 200, Json{{"start", "08:30"}, {"end", "14:30"}, {"timezone", "Asia/Kolkata"}});
+  sw.fake->reply("POST", u"/api/erp/ptm/meetings/request"_s, 201, Json::object());
+  for (const char *tz : {"UTC", "America/New_York"}) {
+    SCOPED_TRACE(tz);
+    qputenv("TZ", tz);
+    tzset();
+    sw.fake->requests.clear();
+    ChildInfo kid{StudentRecord::fromJson(Json{{"id", "a"}, {"first_name", "Aditi"}}), u"Class 8-A"_s};
+    auto *sheet = new PtmRequestSheet({kid}, &sw.window);
+    sheet->show();
+    settle(30);
+    sheet->chooseTeacher(u"t1"_s);
+    sheet->setMoment(QDateTime(QDate(2027, 1, 8), QTime(10, 0), Qt::UTC)); // a school wall-clock reading
+    settle(5);
+    QString picked;
+    for (PlatformTapField *f : sheet->findChildren<PlatformTapField *>(u"ptmWhen"_s))
+      if (f->isVisibleTo(sheet)) picked = f->text();
+    EXPECT_EQ(picked, u"08 Jan 2027, 10:00 am"_s);
+    sheet->topic()->setPlainText(u"Maths progress"_s);
+    test::run(sheet->send());
+    const auto posts = sent("POST", u"/api/erp/ptm/meetings/request"_s);
+    ASSERT_EQ(posts.size(), 1);
+    const QString at = qs(test::FakeTransport::bodyOf(posts[0])["preferred_at"].get<std::string>());
+    EXPECT_EQ(at, u"2027-01-08T04:30:00.000Z"_s);
+    delete sheet;
+
+    sw.fake->reply("GET", u"/api/erp/ptm/meetings/mine"_s, 200,
+                   Json{{"items", {{{"id", "m1"}, {"status", "requested"}, {"title", "Maths progress"}, {"teacher_name", "Meera Iyer"},
+                                    {"student_name", "Aditi Rao"}, {"scheduled_at", ss(at)}}}}});
+    sw.session.client.clearCache();
+    auto *screen = open(new ParentMeetingsScreen);
+    ASSERT_EQ(screen->meetings().size(), 1u);
+    auto *row = screen->findChild<PlatformRow *>(u"meetingRow"_s);
+    ASSERT_TRUE(row);
+    auto *line = row->findChild<ClampText *>(u"rowSubtitle"_s);
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->fullText(), u"With Meera Iyer · about Aditi Rao · 08 Jan 2027, 10:00 am"_s);
+    (void)screen->details(screen->meetings().front());
+    settle(10);
+    auto *details = sw.window.findChild<QWidget *>(u"ptmDetails"_s);
+    ASSERT_TRUE(details);
+    EXPECT_TRUE(texts(details).contains(u"08 Jan 2027, 10:00 am"_s)) << texts(details).join(u" | "_s).toStdString();
+    delete details;
+    delete screen;
+  }
+  zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+  tzset();
 }
 
 // the preferences' read fails on its own side: its sentence and "Try again" there, the profile

@@ -1,10 +1,12 @@
 // The teacher's exam marks entry on a scripted service: only changed rows are sent, marks that
 // are not numbers or above the maximum block the save naming the student, locked sheets stay
 // read-only.
+#include "features/common/kv_theme.h"
 #include "features/common/snack.h"
 #include "features/teacher/scripted_teacher.h"
 #include "features/teacher/teacher_mark_model.h"
 #include "features/teacher/teacher_marks_screen.h"
+#include "support/cell_editor.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -79,6 +81,31 @@ struct TeacherMarks : ScriptedTeacher {
     m->setData(m->index(m->rowOf(QString::fromLatin1(id)), TeacherMarkModel::Marks), marks, Qt::EditRole);
   }
 };
+
+// Under the app's field style a cell being typed in keeps room for its text: "62" reads whole
+// while it is typed, at the desk's width and the phone's.
+TEST_F(TeacherMarks, ACellBeingTypedInShowsItsTextWhole) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(kvStyleSheet());
+  for (int width : {1280, 390}) {
+    SCOPED_TRACE(width);
+    auto *w = openPaper("e1", "p1");
+    w->resize(width, 800);
+    settle(10);
+    QTableView *table = w->table();
+    for (int column : {int(TeacherMarkModel::Marks), int(TeacherMarkModel::Remarks)}) {
+      QLineEdit *editor = test::openCellEditor(table, w->model()->index(1, column));
+      ASSERT_TRUE(editor);
+      QTest::keyClicks(editor, u"62"_s);
+      EXPECT_GE(test::editorTextBand(editor), editor->fontMetrics().height())
+          << "column " << column << ": the text's band is " << test::editorTextBand(editor) << " px of the editor's " << editor->height();
+      QTest::keyClick(editor, Qt::Key_Escape);
+      settle(5);
+    }
+    delete w;
+  }
+  qApp->setStyleSheet(before);
+}
 
 TEST_F(TeacherMarks, ExamsOfTaughtSectionsAndTheirClassesOnceEachLatestFirst) {
   auto *w = open();

@@ -230,11 +230,28 @@ TEST(TeacherDeskRules, NoticesOfTodayNewestFirst) {
   EXPECT_EQ(unread, (QHash<QString, QString>{{u"5"_s, u"2"_s}}));
 }
 
-TEST(MeetingRules, TimeTextLinksAndTiles) {
-  EXPECT_EQ(ptmWhen(QDateTime(QDate(2025, 3, 5), QTime(0, 5)).toString(Qt::ISODate)), u"05 Mar 2025, 12:05 am");
-  EXPECT_EQ(ptmWhen(QDateTime(QDate(2025, 3, 5), QTime(12, 0)).toString(Qt::ISODate)), u"05 Mar 2025, 12:00 pm");
-  EXPECT_EQ(ptmWhen(u"soon"_s), u"soon");
-  EXPECT_EQ(ptmWhen(QString()), u"");
+// A meeting reads at the hour it was booked on the school's clock, whatever the computer's zone.
+TEST(MeetingRules, TimeTextIsOnTheSchoolClock) {
+  const QByteArray zone = qgetenv("TZ");
+  const SchoolHours india; // +5:30
+  const SchoolHours utcSchool(510, 870, u"UTC"_s, std::chrono::seconds(0));
+  for (const char *tz : {"UTC", "America/New_York", "Asia/Kolkata"}) {
+    qputenv("TZ", tz);
+    tzset();
+    EXPECT_EQ(ptmWhen(u"2027-01-08T04:30:00Z"_s, india), u"08 Jan 2027, 10:00 am") << tz;
+    EXPECT_EQ(ptmWhen(u"2027-01-08T04:30:00.000Z"_s, india), u"08 Jan 2027, 10:00 am") << tz;
+    EXPECT_EQ(ptmWhen(u"2027-01-08T10:00:00+05:30"_s, india), u"08 Jan 2027, 10:00 am") << tz;
+    EXPECT_EQ(ptmWhen(u"2027-01-08T18:40:00Z"_s, india), u"09 Jan 2027, 12:10 am") << tz << ": the school's day, not the computer's";
+    EXPECT_EQ(ptmWhen(u"2025-03-05T00:05:00Z"_s, utcSchool), u"05 Mar 2025, 12:05 am") << tz;
+    EXPECT_EQ(ptmWhen(u"2025-03-05T12:00:00Z"_s, utcSchool), u"05 Mar 2025, 12:00 pm") << tz;
+  }
+  zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+  tzset();
+  EXPECT_EQ(ptmWhen(u"soon"_s, india), u"soon");
+  EXPECT_EQ(ptmWhen(QString(), india), u"");
+}
+
+TEST(MeetingRules, LinksAndTiles) {
 
   EXPECT_EQ(ptmJoinUrl(Json{{"id", 7}, {"mode", "online"}, {"meeting_url", "  "}}), builtInPtmRoom(u"7"_s));
   EXPECT_TRUE(builtInPtmRoom(u"a b"_s).endsWith(u"kavrel-ptm-a%20b"));

@@ -359,6 +359,48 @@ TEST_F(TeacherDesk, ScheduleSheetKeepsTheSchoolDayAndSendsUtc) {
   EXPECT_EQ(body, (Json{{"title", "Progress"}, {"scheduled_at", "2025-03-11T04:30:00.000Z"}, {"mode", "phone"}}));
 }
 
+// The sheet picks 10:00 on the school's clock (+5:30); the list shows the stored time at the same
+// 10:00 on a computer of any zone, and the sheet opened again reads it back as 10:00.
+TEST_F(TeacherDesk, MeetingListShowsTheHourTheSheetPicked) {
+  const QByteArray zone = qgetenv("TZ");
+  Clock::setForTest(QDateTime(QDate(2027, 1, 4), QTime(4, 0), Qt::UTC));
+  QPromise<std::vector<StudentRecord>> none;
+  none.start();
+  none.addResult(std::vector<StudentRecord>{});
+  none.finish();
+  for (const char *tz : {"UTC", "America/New_York"}) {
+    SCOPED_TRACE(tz);
+    qputenv("TZ", tz);
+    tzset();
+    auto *page = show(new QWidget);
+    PtmScheduleSheet sheet(SchoolHours(), std::nullopt, none.future(), {}, page);
+    sheet.findChild<QLineEdit *>(u"title"_s)->setText(u"Progress"_s);
+    sheet.takeDate(QDate(2027, 1, 8));
+    sheet.takeTime(QTime(10, 0));
+    sw.fake->reply("POST", u"/api/erp/ptm/meetings"_s, 201, Json{{"id", "m1"}});
+    test::run(sheet.save());
+    Json body;
+    for (const HttpRequest &r : sw.fake->requests)
+      if (r.method == "POST" && pathOnly(r) == u"/api/erp/ptm/meetings") body = test::FakeTransport::bodyOf(r);
+    EXPECT_EQ(body["scheduled_at"], "2027-01-08T04:30:00.000Z");
+    const Json stored{{"id", "m1"}, {"status", "scheduled"}, {"title", "Progress"}, {"student_name", "Aditi Rao"},
+                      {"scheduled_at", "2027-01-08T04:30:00Z"}, {"duration_mins", 30}};
+    replies.insert(u"/api/erp/ptm/meetings"_s, Json{{"items", Json::array({stored})}});
+    sw.session.client.clearCache();
+    auto *screen = show(new TeacherMeetingsScreen);
+    settle(60);
+    const QStringList shown = labels(screen, QString());
+    EXPECT_TRUE(shown.contains(u"About Aditi Rao · 08 Jan 2027, 10:00 am · 30m"_s)) << shown.join(u" | "_s).toStdString();
+    PtmScheduleSheet again(SchoolHours(), stored, none.future(), {}, page);
+    EXPECT_EQ(again.date(), QDate(2027, 1, 8));
+    EXPECT_EQ(again.time(), QTime(10, 0));
+    delete screen;
+    delete page;
+  }
+  zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
+  tzset();
+}
+
 TEST_F(TeacherDesk, PayslipFilesAreNamedByMonthAndHoldTheServersFigures) {
   replies.insert(u"/api/erp/hr/payroll/payslips/mine"_s,
                  Json{{"items", Json::array({Json{{"month", "2025-05"}, {"basic", 30000.4}, {"allowances", 4999.4}, {"deductions", 1800},
