@@ -177,6 +177,28 @@ TEST_F(CollegeDeskE2e, ABatchsRegisterSavesOnItsClassesAndTheStudentSeesIt) {
   stranger["date"] = ss(day);
   EXPECT_EQ(failureOf(office.client().post(u"/api/erp/attendance/bulk"_s, Json{{"records", Json::array({stranger})}})).message,
             u"Record 1: the section is not one of this school's."_s);
+  // a mark for no student of the college, or for her under another batch, refuses the whole day;
+  // she still reads absent
+  Json present = record;
+  present["date"] = ss(day);
+  present["status"] = "present";
+  QString otherBatch;
+  for (const Json &b : rows(office.client(), u"/api/erp/sections"_s))
+    if (qs(b["id"]) != batch) otherBatch = qs(b["id"]);
+  ASSERT_FALSE(otherBatch.isEmpty());
+  Json nobody = present, elsewhere = present;
+  nobody["person_id"] = "stu-nobody";
+  elsewhere["section_id"] = ss(otherBatch);
+  const std::pair<Json, QString> strangers[] = {
+      {nobody, u"Record 2: stu-nobody is not a student of this school."_s},
+      {elsewhere, u"Record 2: "_s + me + u" is not in this section: their record names another."_s}};
+  for (const auto &[mark, says] : strangers) {
+    const ApiError refused = failureOf(office.client().post(u"/api/erp/attendance/bulk"_s, Json{{"records", Json::array({present, mark})}}));
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.message, says);
+  }
+  for (const Json &h : rows(student.client(), u"/api/erp/attendance/mine"_s))
+    if (qs(h["date"]) == day) EXPECT_EQ(h["status"], "absent") << h.dump();
 }
 
 // A batch's period is marked on the class its course holds: the college's own course register
@@ -577,6 +599,21 @@ TEST_F(CollegeDeskE2e, ABatchsRatingsListItsStudents) {
   ASSERT_TRUE(waitUntil([&] { return overview->state() != LoadingScreen::State::loading && !overview->busy(); }));
   ASSERT_FALSE(overview->rows().empty());
   EXPECT_EQ(overview->rows().back().value("overall", Json()), Json(4));
+  // a student waiting for a batch is in none of the teacher's classes, as its meetings read it;
+  // the office still rates it
+  Desk &office = desk("college");
+  QString waiting;
+  for (const Json &s : rows(office.client(), u"/api/erp/students?limit=500"_s))
+    if (s["section_id"].is_null() && waiting.isEmpty()) waiting = qs(s["id"]);
+  ASSERT_FALSE(waiting.isEmpty());
+  const Json rating{{"ratings", Json::array({Json{{"student_id", ss(waiting)}, {"category", "academics"}, {"rating", 3}, {"term", "Term 1"}}})}};
+  const ApiError refused = failureOf(teacher.client().put(u"/api/erp/student-ratings"_s, rating));
+  EXPECT_EQ(refused.status, 403);
+  EXPECT_TRUE(refused.message.contains(u"not in one of your classes"_s)) << refused.message.toStdString();
+  const ApiError meeting = failureOf(teacher.client().post(
+      u"/api/erp/ptm/meetings"_s, Json{{"title", "Progress"}, {"student_id", ss(waiting)}, {"scheduled_at", "2030-01-10T10:00:00.000Z"}}));
+  EXPECT_EQ(meeting.status, 403);
+  test::run(office.client().put(u"/api/erp/student-ratings"_s, rating));
 }
 
 // Homework set for a batch: the teacher's form offers the batch and saves it, its student lists it
