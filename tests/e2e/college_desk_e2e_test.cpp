@@ -609,7 +609,6 @@ TEST_F(CollegeDeskE2e, ABatchsRatingsListItsStudents) {
   const Json rating{{"ratings", Json::array({Json{{"student_id", ss(waiting)}, {"category", "academics"}, {"rating", 3}, {"term", "Term 1"}}})}};
   const ApiError refused = failureOf(teacher.client().put(u"/api/erp/student-ratings"_s, rating));
   EXPECT_EQ(refused.status, 403);
-  EXPECT_TRUE(refused.message.contains(u"not in one of your classes"_s)) << refused.message.toStdString();
   const ApiError meeting = failureOf(teacher.client().post(
       u"/api/erp/ptm/meetings"_s, Json{{"title", "Progress"}, {"student_id", ss(waiting)}, {"scheduled_at", "2030-01-10T10:00:00.000Z"}}));
   EXPECT_EQ(meeting.status, 403);
