@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QDateTime>
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <QRegularExpression>
 
@@ -44,7 +45,26 @@ bool isIsoDate(const QString &text) {
   return shape.match(text).hasMatch() && QDate::fromString(text, Qt::ISODate).isValid();
 }
 
-Mark readMark(Service &s, const QString &school, const Json &rec, qsizetype index) {
+// The section a pupil's record names (a college student's batch; empty for none), or none for an
+// id that is no pupil of the school.
+using PupilSection = std::function<std::optional<QString>(const QString &id)>;
+
+PupilSection pupilSections(Service &s, const QString &school) {
+  // a college's roll is read once for the whole register
+  if (auto batches = college::deskStudentBatches(s.db, school))
+    return [batches = std::move(*batches)](const QString &id) -> std::optional<QString> {
+      const auto it = batches.constFind(id);
+      if (it == batches.cend()) return std::nullopt;
+      return *it;
+    };
+  return [&s, school](const QString &id) -> std::optional<QString> {
+    const auto pupil = college::pupilOf(s.db, school, id);
+    if (!pupil) return std::nullopt;
+    return pupil->section;
+  };
+}
+
+Mark readMark(Service &s, const QString &school, const PupilSection &sectionOf, const Json &rec, qsizetype index) {
   static const QRegularExpression statusShape(u"^[a-z_]{1,32}$"_s);
   if (!rec.is_object()) badRecord(index, "record", u"each record must be an object."_s);
   Mark m{recordText(rec, index, "person_type"), recordText(rec, index, "person_id"), recordText(rec, index, "date"),
@@ -56,12 +76,20 @@ Mark readMark(Service &s, const QString &school, const Json &rec, qsizetype inde
   if (m.personType == u"student"_s) {
     // a student without a section of the register is sent with a null section
     const auto section = rec.find("section_id");
-    if (section == rec.end() || section->is_null()) return m;
-    m.sectionId = recordText(rec, index, "section_id");
-    // a college's register lists its running batches as its sections
-    if (!s.db.scalar(u"SELECT 1 FROM sections WHERE id = ? AND school_id = ?"_s, {*m.sectionId, school}).isValid() &&
-        !college::deskHasSection(s.db, school, *m.sectionId))
-      badRecord(index, "section_id", u"the section is not one of this school's."_s);
+    if (section != rec.end() && !section->is_null()) {
+      m.sectionId = recordText(rec, index, "section_id");
+      // a college's register lists its running batches as its sections
+      if (!s.db.scalar(u"SELECT 1 FROM sections WHERE id = ? AND school_id = ?"_s, {*m.sectionId, school}).isValid() &&
+          !college::deskHasSection(s.db, school, *m.sectionId))
+        badRecord(index, "section_id", u"the section is not one of this school's."_s);
+    }
+    // a mark lists with the school's pupils only, under the section the pupil's record names
+    const std::optional<QString> own = sectionOf(m.personId);
+    if (!own) badRecord(index, "person_id", m.personId + u" is not a student of this school."_s);
+    if (*own != m.sectionId.value_or(QString()))
+      badRecord(index, "section_id",
+                own->isEmpty() ? m.personId + u" is in no section, so no section's register marks them."_s
+                               : m.personId + u" is not in this section: their record names another."_s);
   } else if (!s.db.scalar(u"SELECT 1 FROM staff WHERE id = ? AND school_id = ?"_s, {m.personId, school}).isValid()) {
     badRecord(index, "person_id", u"the staff member is not one of this school's."_s);
   }
@@ -119,7 +147,8 @@ Reply bulk(Service &s, const Request &r) {
   if (qsizetype(records->size()) > maxRecords)
     invalid(422, u"At most 5000 records go in one request."_s, u"too_many_records"_s);
   std::vector<Mark> marks;
-  for (qsizetype i = 0; i < qsizetype(records->size()); ++i) marks.push_back(readMark(s, school, (*records)[i], i));
+  const PupilSection sectionOf = pupilSections(s, school);
+  for (qsizetype i = 0; i < qsizetype(records->size()); ++i) marks.push_back(readMark(s, school, sectionOf, (*records)[i], i));
   // a college keeps its students' attendance on its classes, where its own pages read it
   if (college::isCollegeSchool(s.db, school)) {
     std::vector<college::RegisterMark> register_;

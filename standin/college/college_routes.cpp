@@ -809,12 +809,17 @@ Reply saveClass(Service &s, const Request &r) {
   if (slot < 1 || slot > 6) invalid(422, u"slot must be 1 to 6."_s, u"invalid_field"_s, Json{{"field", "slot"}});
   if (hours < 1 || hours > 4) invalid(422, u"hours must be 1 to 4."_s, u"invalid_field"_s, Json{{"field", "hours"}});
   Json marks = Json::object();
+  // a class marks the students of its own batch, as its register lists them
+  QSet<QString> ofBatch;
+  for (const auto &[st, reg] : registered(doc, r.params[0], batch)) ofBatch.insert(text(*reg, "id"));
   for (const Json &m : body.value("marks", Json::array())) {
     const QString status = text(m, "status");
     if (status != u"present" && status != u"absent" && status != u"duty")
       invalid(422, u"A mark must be present, absent or duty."_s, u"invalid_field"_s, Json{{"field", "marks"}});
     const Json *reg = findById(doc["registrations"], text(m, "registration_id"));
     if (!reg || text(*reg, "course_id") != r.params[0]) invalid(422, u"A mark names no registration of this course."_s, u"invalid_field"_s);
+    if (!ofBatch.contains(text(m, "registration_id")))
+      invalid(422, u"A mark names a student who is not in this class's batch."_s, u"invalid_field"_s, Json{{"field", "marks"}});
     marks[str(text(m, "registration_id"))] = str(status);
   }
   Json *found = nullptr;

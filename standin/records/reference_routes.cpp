@@ -208,9 +208,7 @@ const QString kWiderRoleSentence =
 std::optional<QVariant> staffText(const Json &body, const char *key, const QString &blank = {}) {
   if (!body.contains(key)) return std::nullopt;
   const QString text = optionalText(body, key).value_or(QString()).trimmed();
-  if (text.size() > 200)
-    invalid(422, QString::fromLatin1(key) + u" is too long: at most 200 characters."_s, u"invalid_field"_s,
-            Json{{"field", key}});
+  requireStaffTextBound(key, text);
   if (!text.isEmpty()) return QVariant(text);
   if (!blank.isEmpty()) invalid(422, blank, u"missing_field"_s, Json{{"field", key}});
   return QVariant(QMetaType::fromType<QString>());
@@ -251,6 +249,11 @@ Reply updateStaffRecord(Service &s, const Request &r) {
   // a login that opens more than the sender is the principal's to move, whatever the move opens
   requireLoginChangeWithinOwn(s, r.who(), r.params[0], body);
   if (!code.isEmpty()) requireFreeEmployeeCode(s, school, code, r.params[0]);
+  // an address the record already holds stays, even where an older record shares it
+  if (!email.isEmpty() && 
+      email.compare(s.db.scalar(u"SELECT email FROM staff WHERE school_id = ? AND id = ?"_s, {school, r.params[0]}).toString().trimmed(),
+                    Qt::CaseInsensitive) != 0)
+    requireFreeStaffEmail(s, school, email, r.params[0]);
   if (profile != body.end() || !designation.isEmpty()) {
     // the role and designation decide the login's office pages: a change that opens one the
     // sender lacks is the principal's
@@ -329,6 +332,26 @@ void requireFreeEmployeeCode(Service &s, const QString &school, const QString &c
   if (s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND employee_no = ? AND id IS NOT ?"_s, {school, code, except})
           .toInt() > 0)
     invalid(409, u"Employee code "_s + code + u" is already taken."_s, u"duplicate"_s, Json{{"field", "employee_no"}});
+}
+
+void requireFreeStaffEmail(Service &s, const QString &school, const QString &email, const QString &except) {
+  const QString wanted = email.trimmed();
+  if (wanted.isEmpty()) return;
+  QSqlQuery q = s.db.run(u"SELECT email FROM staff WHERE school_id = ? AND email IS NOT NULL AND id IS NOT ?"_s, {school, except});
+  while (q.next())
+    if (q.value(0).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)
+      invalid(409, u"Email "_s + wanted + u" is already in use by another employee."_s, u"duplicate"_s, Json{{"field", "email"}});
+}
+
+void requireStaffTextBound(const char *key, const QString &text) {
+  if (text.size() > 200)
+    invalid(422, QString::fromLatin1(key) + u" is too long: at most 200 characters."_s, u"invalid_field"_s,
+            Json{{"field", key}});
+}
+
+void requireStaffTextsBound(const Json &body) {
+  for (const char *key : {"first_name", "last_name", "email", "phone", "designation", "employee_no"})
+    if (body.contains(key)) requireStaffTextBound(key, optionalText(body, key).value_or(QString()).trimmed());
 }
 
 void addStaffRecordRoute(Router &router, Service &s) {

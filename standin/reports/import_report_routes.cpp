@@ -40,16 +40,18 @@ Reply transactions(Service &s, const Request &r) {
   return {200, pageOfAll(rows, pageOf(r))};
 }
 
-// One employee; the employee code is the school's own, so a second one with the same code is refused.
+// One employee; the employee code and the e-mail are the school's own, so a second one with either is refused.
 Reply createStaff(Service &s, const Request &r) {
   requireHrOffice(s, r.who(), u"/staff/add"_s);
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
+  requireStaffTextsBound(body);
   const QString code = requiredText(body, "employee_no").trimmed();
   const QString first = requiredText(body, "first_name").trimmed();
   if (code.isEmpty()) invalid(422, u"employee_no is required."_s, u"missing_field"_s, Json{{"field", "employee_no"}});
   if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
   requireFreeEmployeeCode(s, school, code);
+  if (const std::optional<QString> email = optionalText(body, "email")) requireFreeStaffEmail(s, school, *email);
   const Json profile = body.contains("profile") && body["profile"].is_object() ? body["profile"] : Json::object();
   const QString department = profile.contains("department") && profile["department"].is_string() ? qstr(profile["department"].get<std::string>()) : QString();
   const QString id = newId();

@@ -189,6 +189,13 @@ const Check sheetSection = [](const Ask &a) {
   requireTaught(a, textAt(a.r.body, "section_id"));
 };
 
+// A pupil, by the section its record names: one in no section (a college student waiting for a
+// batch) is taught by no teacher, whatever the member may pick for a row of its own.
+void requirePupilPicked(const Ask &a, const QString &section, const QString &refused) {
+  if (a.teacher() && section.isEmpty()) fail(403, refused);
+  requireTaught(a, section, refused);
+}
+
 // Each pupil a list of the body names, by the section the pupil is in. Each rating is the rater's
 // own row, so a member who teaches nothing may rate the pupils of any section it picks.
 Check pupilsOfList(const char *list, const char *key) {
@@ -198,8 +205,8 @@ Check pupilsOfList(const char *list, const char *key) {
     for (const Json &e : a.r.body[list])
       // a college student's section is its batch
       if (const auto pupil = college::pupilOf(a.db, a.school(), textAt(e, key)))
-        requireTaught(a, pupil->section,
-                      u"This pupil is not in one of your classes: its ratings are given by the teachers of its section."_s);
+        requirePupilPicked(a, pupil->section,
+                           u"This pupil is not in one of your classes: its ratings are given by the teachers of its section."_s);
   };
 }
 
@@ -227,6 +234,9 @@ const Check dailyRegister = [](const Ask &a) {
     // a college student's section is its batch
     const QString section = college::pupilSection(a.db, a.school(), textAt(rec, "person_id"));
     const QString sent = textAt(rec, "section_id");
+    // a pupil in no section has no class teacher to mark it
+    if (section.isEmpty() && college::pupilOf(a.db, a.school(), textAt(rec, "person_id")))
+      fail(403, u"Only the class teacher of that section marks its daily register."_s);
     for (const QString &one : {section, sent})
       if (!one.isEmpty() && !a.sections().keeps.contains(one))
         fail(403, u"Only the class teacher of that section marks its daily register."_s);

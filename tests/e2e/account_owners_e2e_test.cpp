@@ -378,6 +378,57 @@ TEST_F(AccountOwnersE2e, TheStaffEditKeepsWhatItsFormSends) {
   }
   for (const Json &r : ApiClient::items(read(office.school, u"/api/erp/staff?limit=200"_s))) EXPECT_NE(r["first_name"], "Twice");
 
+  // an e-mail is the school's own as a code is, read without case; another school's record may hold it
+  const QString teachersMail = qs(read(signInAs(demoEmail("teacher"), demoPassword()).school, u"/api/erp/staff/me"_s)["email"]);
+  ASSERT_FALSE(teachersMail.isEmpty());
+  const auto addOne = [&](const char *code, const QString &mail, const QString &token) {
+    return send("POST", u"/api/erp/staff"_s, Json{{"employee_no", code}, {"first_name", "Mailed"}, {"email", ss(mail)}}, token);
+  };
+  EXPECT_EQ(addOne("MAIL-1", u"kiran.joshi@example.in"_s, office.school).status, 200);
+  for (const QString &taken : {u" Kiran.Joshi@Example.in"_s, teachersMail.toUpper()}) {
+    SCOPED_TRACE(taken.toStdString());
+    const Outcome again = addOne("MAIL-2", taken, office.school);
+    EXPECT_EQ(again.status, 409);
+    EXPECT_TRUE(again.detail().contains(u"is already in use by another employee"_s)) << again.detail().toStdString();
+    const Outcome moved = send("PATCH", path, Json{{"email", ss(taken)}}, office.school);
+    EXPECT_EQ(moved.status, 409);
+    EXPECT_TRUE(moved.detail().contains(u"is already in use by another employee"_s)) << moved.detail().toStdString();
+  }
+  // Add Employee's form, its code left blank, is told the service's sentence
+  client->setToken(office.school);
+  const Json typed{{"fullName", "Kiran Joshi"}, {"phone", "9876512345"}, {"email", "kiran.joshi@example.in"},
+                   {"department", "Science"},   {"designation", "Teacher"}, {"role", "Teacher"}, {"joiningDate", "2026-06-01"}};
+  try {
+    test::run(entityFormFor(u"/staff/add"_s)->submit(api, typed));
+    ADD_FAILURE() << "a second Add Employee with a used e-mail went through";
+  } catch (const ApiError &e) {
+    EXPECT_EQ(e.status, 409);
+    EXPECT_EQ(e.message, u"Email kiran.joshi@example.in is already in use by another employee."_s);
+  }
+  int mailed = 0;
+  for (const Json &r : ApiClient::items(read(office.school, u"/api/erp/staff?limit=200"_s))) mailed += r["first_name"] == "Mailed";
+  EXPECT_EQ(mailed, 1);
+  EXPECT_TRUE(read(office.school, path)["email"].is_null());
+  EXPECT_EQ(addOne("MAIL-2", u"kiran.joshi@example.in"_s, signInAs(u"owner@greenvalley.example"_s, demoPassword()).school).status, 200);
+
+  // Add Employee holds each text to the edit's 200 characters, with the edit's sentence
+  const char *texts[] = {"employee_no", "first_name", "last_name", "email", "phone", "designation"};
+  Json longest{{"employee_no", "L"}, {"first_name", "L"}};
+  for (const char *key : texts) {
+    SCOPED_TRACE(key);
+    Json body{{"employee_no", "LONG-1"}, {"first_name", "Long"}};
+    body[key] = std::string(201, 'x');
+    const Outcome refused = send("POST", u"/api/erp/staff"_s, body, office.school);
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_TRUE(refused.detail().contains(QString::fromLatin1(key) + u" is too long: at most 200 characters."_s))
+        << refused.detail().toStdString();
+    longest[key] = std::string(199, key[0]) + "1";
+  }
+  const Outcome fits = send("POST", u"/api/erp/staff"_s, longest, office.school);
+  EXPECT_EQ(fits.status, 200) << fits.detail().toStdString();
+  for (const Json &r : ApiClient::items(read(office.school, u"/api/erp/staff?limit=200"_s)))
+    EXPECT_NE(r["employee_no"], "LONG-1");
+
   // a clerk of the staff page alone edits the record, but its move to the accountants' designation
   // (which opens the fee office) is the principal's
   const QString clerkStaff = qs(read(signInAs(demoEmail("accountant"), demoPassword()).school, u"/api/erp/staff/me"_s)["id"]);

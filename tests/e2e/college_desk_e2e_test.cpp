@@ -177,6 +177,28 @@ TEST_F(CollegeDeskE2e, ABatchsRegisterSavesOnItsClassesAndTheStudentSeesIt) {
   stranger["date"] = ss(day);
   EXPECT_EQ(failureOf(office.client().post(u"/api/erp/attendance/bulk"_s, Json{{"records", Json::array({stranger})}})).message,
             u"Record 1: the section is not one of this school's."_s);
+  // a mark for no student of the college, or for her under another batch, refuses the whole day;
+  // she still reads absent
+  Json present = record;
+  present["date"] = ss(day);
+  present["status"] = "present";
+  QString otherBatch;
+  for (const Json &b : rows(office.client(), u"/api/erp/sections"_s))
+    if (qs(b["id"]) != batch) otherBatch = qs(b["id"]);
+  ASSERT_FALSE(otherBatch.isEmpty());
+  Json nobody = present, elsewhere = present;
+  nobody["person_id"] = "stu-nobody";
+  elsewhere["section_id"] = ss(otherBatch);
+  const std::pair<Json, QString> strangers[] = {
+      {nobody, u"Record 2: stu-nobody is not a student of this school."_s},
+      {elsewhere, u"Record 2: "_s + me + u" is not in this section: their record names another."_s}};
+  for (const auto &[mark, says] : strangers) {
+    const ApiError refused = failureOf(office.client().post(u"/api/erp/attendance/bulk"_s, Json{{"records", Json::array({present, mark})}}));
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.message, says);
+  }
+  for (const Json &h : rows(student.client(), u"/api/erp/attendance/mine"_s))
+    if (qs(h["date"]) == day) EXPECT_EQ(h["status"], "absent") << h.dump();
 }
 
 // A batch's period is marked on the class its course holds: the college's own course register
@@ -248,6 +270,23 @@ TEST_F(CollegeDeskE2e, ABatchsPeriodIsMarkedOnItsCoursesClassAndReported) {
                                                   day.toString(Qt::ISODate)))
                 .message,
             u"No such batch in this college."_s);
+
+  // the course's class of another batch is refused this batch's student's mark; its own class takes it
+  const Json roll = test::run(office.client().fresh().get(u"/api/erp/college/courses/"_s + course + u"/register?batch_id="_s + batch));
+  ASSERT_FALSE(roll["students"].empty()) << roll.dump();
+  QString otherBatch;
+  for (const Json &b : rows(office.client(), u"/api/erp/sections"_s))
+    if (qs(b["id"]) != batch) otherBatch = qs(b["id"]);
+  ASSERT_FALSE(otherBatch.isEmpty());
+  const QString classes = u"/api/erp/college/courses/"_s + course + u"/classes"_s;
+  Json extra{{"batch_id", ss(batch)}, {"held_on", ss(day.toString(Qt::ISODate))}, {"slot", 6}, {"hours", 1},
+             {"marks", Json::array({Json{{"registration_id", roll["students"][0]["registration_id"]}, {"status", "present"}}})}};
+  Json elsewhere = extra;
+  elsewhere["batch_id"] = ss(otherBatch);
+  const ApiError refused = failureOf(office.client().put(classes, elsewhere));
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_EQ(refused.message, u"A mark names a student who is not in this class's batch."_s);
+  EXPECT_EQ(test::run(office.client().put(classes, extra))["present"], 1);
 }
 
 // The week's editor works on a batch: a period moved to another of its courses, one added in an
@@ -584,6 +623,24 @@ TEST_F(CollegeDeskE2e, ABatchsRatingsListItsStudents) {
   ASSERT_TRUE(waitUntil([&] { return overview->state() != LoadingScreen::State::loading && !overview->busy(); }));
   ASSERT_FALSE(overview->rows().empty());
   EXPECT_EQ(overview->rows().back().value("overall", Json()), Json(4));
+  // a student waiting for a batch is in none of the teacher's classes, as its meetings read it;
+  // the office still rates it
+  Desk &office = desk("college");
+  QString waiting;
+  for (const Json &s : rows(office.client(), u"/api/erp/students?limit=500"_s))
+    if (s["section_id"].is_null() && waiting.isEmpty()) waiting = qs(s["id"]);
+  ASSERT_FALSE(waiting.isEmpty());
+  const Json rating{{"ratings", Json::array({Json{{"student_id", ss(waiting)}, {"category", "academics"}, {"rating", 3}, {"term", "Term 1"}}})}};
+  const ApiError refused = failureOf(teacher.client().put(u"/api/erp/student-ratings"_s, rating));
+  EXPECT_EQ(refused.status, 403);
+  // nor marked in a register by a teacher: no class teacher keeps it
+  const Json mark{{"records", Json::array({Json{{"person_type", "student"}, {"person_id", ss(waiting)}, {"section_id", nullptr},
+                                                {"date", ss(QDate::currentDate().toString(Qt::ISODate))}, {"status", "present"}}})}};
+  EXPECT_EQ(failureOf(teacher.client().post(u"/api/erp/attendance/bulk"_s, mark)).status, 403);
+  const ApiError meeting = failureOf(teacher.client().post(
+      u"/api/erp/ptm/meetings"_s, Json{{"title", "Progress"}, {"student_id", ss(waiting)}, {"scheduled_at", "2030-01-10T10:00:00.000Z"}}));
+  EXPECT_EQ(meeting.status, 403);
+  test::run(office.client().put(u"/api/erp/student-ratings"_s, rating));
 }
 
 // Homework set for a batch: the teacher's form offers the batch and saves it, its student lists it

@@ -53,9 +53,9 @@ TEST_F(OutboxE2e, AttendanceQueuedOfflineIsDeliveredOnceWhenTheServiceAnswers) {
   QTemporaryDir &dir = signedIn.dir;
   ASSERT_EQ(app.session().stage(), SessionStage::ready);
 
-  const Json sections = test::run(app.client().get(u"/api/erp/sections?limit=100&offset=0"_s));
-  const Json mark{{"person_type", "student"}, {"person_id", "stu-7"}, {"date", "2026-07-12"}, {"status", "absent"},
-                  {"section_id", ApiClient::items(sections)[0]["id"]}};
+  const Json pupil = ApiClient::items(test::run(app.client().get(u"/api/erp/students?limit=1"_s))).at(0);
+  const Json mark{{"person_type", "student"}, {"person_id", pupil["id"]}, {"date", "2026-07-12"}, {"status", "absent"},
+                  {"section_id", pupil["section_id"]}};
   const Json body{{"records", Json::array({mark})}};
 
   net->offline = true;

@@ -92,8 +92,10 @@ TEST_F(StandinErpE2e, TheSubjectsListNarrowsBySessionAndClassYear) {
 // (on a Sunday: the seeded registers hold the school days)
 TEST_F(StandinErpE2e, AttendanceBulkStoresNothingWhenARecordIsBad) {
   enterDemoSchool("principal");
-  const QString section = qs(ApiClient::items(run(client->get(u"/api/erp/sections?limit=100&offset=0"_s)))[0]["id"]);
-  const Json good{{"person_type", "student"}, {"person_id", "stu-1"}, {"date", "2026-07-05"}, {"status", "present"},
+  const auto sections = ApiClient::items(run(client->get(u"/api/erp/sections?limit=100&offset=0"_s)));
+  const QString section = qs(sections.at(0)["id"]);
+  const QString pupil = qs(ApiClient::items(run(client->get(u"/api/erp/students?limit=1&section_id="_s + section))).at(0)["id"]);
+  const Json good{{"person_type", "student"}, {"person_id", ss(pupil)}, {"date", "2026-07-05"}, {"status", "present"},
                   {"section_id", ss(section)}};
   Json bad = good;
   bad["date"] = "2026-02-30";
@@ -103,6 +105,30 @@ TEST_F(StandinErpE2e, AttendanceBulkStoresNothingWhenARecordIsBad) {
   EXPECT_EQ(e.message, u"Record 2: date must be a date written yyyy-MM-dd."_s);
   ASSERT_TRUE(e.details);
   EXPECT_EQ((*e.details)["index"], 1);
+  EXPECT_TRUE(ApiClient::items(run(client->get(u"/api/erp/attendance?date=2026-07-05&person_type=student"_s))).empty());
+
+  // a mark for no pupil of the school (the college's student), or under a section the pupil's
+  // record does not name, refuses the whole list
+  const auto with = [&](const char *key, const Json &value) {
+    Json r = good;
+    r[key] = value;
+    return r;
+  };
+  const struct {
+    const char *what;
+    Json record;
+    QString says;
+  } strangers[] = {
+      {"the college's student", with("person_id", "stu-1001"), u"Record 2: stu-1001 is not a student of this school."_s},
+      {"another section", with("section_id", sections.at(1)["id"]), u"Record 2: "_s + pupil + u" is not in this section: their record names another."_s},
+      {"no section", with("section_id", nullptr), u"Record 2: "_s + pupil + u" is not in this section: their record names another."_s},
+  };
+  for (const auto &c : strangers) {
+    SCOPED_TRACE(c.what);
+    const ApiError refused = failureOf(client->post(u"/api/erp/attendance/bulk"_s, Json{{"records", {good, c.record}}}));
+    EXPECT_EQ(refused.status, 422);
+    EXPECT_EQ(refused.message, c.says);
+  }
   EXPECT_TRUE(ApiClient::items(run(client->get(u"/api/erp/attendance?date=2026-07-05&person_type=student"_s))).empty());
 
   Json late = good;
