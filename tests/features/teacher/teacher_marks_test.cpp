@@ -9,6 +9,7 @@
 #include "support/cell_editor.h"
 
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -102,6 +103,24 @@ TEST_F(TeacherMarks, ACellBeingTypedInShowsItsTextWhole) {
       QTest::keyClick(editor, Qt::Key_Escape);
       settle(5);
     }
+    delete w;
+  }
+  qApp->setStyleSheet(before);
+}
+
+// Every column's heading reads whole, at the desk's width and the phone's: a narrow window
+// scrolls the grid sideways rather than cutting "Student" or "Remarks".
+TEST_F(TeacherMarks, EveryHeadingReadsWhole) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(kvStyleSheet());
+  for (int width : {1280, 390}) {
+    SCOPED_TRACE(width);
+    auto *w = openPaper("e1", "p1");
+    w->resize(width, 800);
+    settle(10);
+    QHeaderView *h = w->table()->horizontalHeader();
+    for (int c = 0; c < w->model()->columnCount(); ++c)
+      EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << w->model()->headerData(c, Qt::Horizontal).toString().toStdString();
     delete w;
   }
   qApp->setStyleSheet(before);
