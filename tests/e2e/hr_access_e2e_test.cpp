@@ -246,6 +246,13 @@ TEST_F(LeavingE2e, ALeaversLoginEndsInTheSchoolAndTheirOtherSchoolStays) {
   EXPECT_EQ(switchStatus(Held{qs(again["access_token"]), {}, {}}, school), 403);
   EXPECT_EQ(statusOf(before.school, u"/api/erp/staff/me/office-access"_s), 401);
   EXPECT_EQ(send("POST", pay, rupee, before.school).status, 401);
+  // switched on again on the Members page (taken back on), only a fresh sign-in reads
+  const auto memberships = ApiClient::items(read(qs(again["access_token"]), u"/api/tenancy/memberships/me"_s));
+  ASSERT_EQ(memberships.size(), 1u);
+  EXPECT_EQ(memberships[0]["status"], "suspended");
+  ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + qs(memberships[0]["id"]), Json{{"status", "active"}}, office.account).status, 200);
+  EXPECT_EQ(statusOf(before.school, u"/api/erp/staff/me/office-access"_s), 401);
+  EXPECT_EQ(statusOf(signInAs(leaver.email, leaver.password).school, u"/api/erp/staff/me/office-access"_s), 200);
   // the record and its leaving stay
   EXPECT_EQ(read(office.school, u"/api/erp/staff/"_s + leaver.staff)["status"], "inactive");
   bool listed = false;
@@ -289,6 +296,14 @@ TEST_F(LeavingE2e, TheExitsClerkSwitchesOffOnlyWhatItMay) {
   const QString principalStaff = ownStaff(office);
   const Login wider = withLogin("Wider", "Accountant", "accountant");
   const QString elsewhere = linkedHere(u"principal@stxaviers.example"_s);
+  // a login this school made that another school links too
+  const Login shared = withLogin("Shared", "Teacher", "teacher");
+  const Held owner = signInAs(u"owner@greenvalley.example"_s, demoPassword());
+  const QString ownerSchool = qs(ApiClient::items(read(owner.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"]);
+  ASSERT_EQ(send("POST", u"/api/tenancy/schools/"_s + ownerSchool + u"/rbac/members"_s,
+                 Json{{"email", ss(shared.email)}, {"full_name", "Shared"}, {"role", "teacher"}, {"status", "active"}}, owner.account)
+                .status,
+            200);
   giveOnePage(*client, office.school, clerkStaff, u"employee::/staff/exits"_s);
   const Held clerk = signInAs(demoEmail("accountant"), demoPassword());
 
@@ -297,7 +312,8 @@ TEST_F(LeavingE2e, TheExitsClerkSwitchesOffOnlyWhatItMay) {
     QString staff, sentence;
   } refused[] = {{"the principal's record", principalStaff, u"only a principal records or completes"_s},
                  {"a wider login's", wider.staff, u"opens office pages your own access does not"_s},
-                 {"another school's login", elsewhere, u"only the principal of"_s},
+                 {"another school's login", elsewhere, u"St. Xavier's High School made, so only the principal of"_s},
+                 {"a login another school links", shared.staff, u"also signs in to another school or college"_s},
                  {"its own", clerkStaff, u"That is your own record"_s}};
   for (const auto &c : refused) {
     SCOPED_TRACE(c.what);
