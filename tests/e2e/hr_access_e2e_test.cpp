@@ -267,6 +267,17 @@ TEST_F(LeavingE2e, ALeaversLoginEndsInTheSchoolAndTheirOtherSchoolStays) {
   const std::vector<Outcome> none = leave(plain, office.school);
   ASSERT_EQ(none.back().status, 200) << none.back().body.dump();
   EXPECT_EQ(none.back().body.value("login_suspended", Json()), false);
+  // nor one whose sign-in e-mail is a colleague's, whose own record names that login
+  const Held colleague = signInAs(demoEmail("teacher"), demoPassword());
+  const Outcome copy = send("POST", u"/api/erp/staff"_s,
+                            Json{{"employee_no", "COPY-1"}, {"first_name", "Copy"}, {"email", "copy@demo.kavrel.example"},
+                                 {"designation", "Teacher"}, {"profile", {{"role", "Teacher"}, {"loginEmail", ss(demoEmail("teacher"))}}}},
+                            office.school);
+  ASSERT_EQ(copy.status, 200) << copy.body.dump();
+  const std::vector<Outcome> copied = leave(qs(copy.body["id"]), office.school);
+  ASSERT_EQ(copied.back().status, 200) << copied.back().body.dump();
+  EXPECT_EQ(copied.back().body.value("login_suspended", Json()), false);
+  EXPECT_EQ(statusOf(colleague.school, u"/api/erp/staff/me"_s), 200);
 
   // a member of two schools who leaves this one still signs in to the other, and reads there
   const QString email = u"owner@greenvalley.example"_s;
