@@ -146,10 +146,11 @@ TEST_F(HrAccessE2e, OfficeStaffReachThePayOnlyWhileTheirGrantsGiveThemHr) {
   EXPECT_EQ(statuses(app->session().client), refused);
 }
 
-// A leaving recorded and taken to its end by the sender of each step: every step's outcome, the
-// completion's last; it stops at the first refused.
+// Leavings sent as the exits page sends them, by the principal or by a member of the school.
 class LeavingE2e : public AccountRoutesTest {
 protected:
+  // A leaving recorded by `recorder` and taken to its end by `taker`: every step's outcome, the
+  // completion's last; it stops at the first refused.
   std::vector<Outcome> leave(const QString &staffId, const QString &recorder, const QString &taker) {
     const QString today = QDate::currentDate().toString(Qt::ISODate);
     const Outcome made = send("POST", u"/api/erp/hr/moves/exits"_s,
