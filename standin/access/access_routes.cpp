@@ -153,6 +153,14 @@ Reply createMember(Service &s, const Request &r) {
   return {201, reply};
 }
 
+// A member switched off is signed out of the school; switched on again, it signs in afresh.
+void setMembershipStatus(Service &s, const QString &id, const QString &status) {
+  s.db.run(u"UPDATE memberships SET status = ? WHERE id = ?"_s, {status, id});
+  if (status != u"active"_s)
+    endSchoolSessions(s, s.db.scalar(u"SELECT user_id FROM memberships WHERE id = ?"_s, {id}).toString(),
+                      schoolOfMembership(s, id));
+}
+
 Reply updateMember(Service &s, const Request &r) {
   ensureAccessTables(s.db);
   const QString id = r.params[0];
@@ -161,11 +169,7 @@ Reply updateMember(Service &s, const Request &r) {
   if (body.contains("status")) {
     const QString status = body["status"].is_string() ? qstr(body["status"].get<std::string>()) : QString();
     if (!kStatuses.contains(status)) invalid(422, u"That status is not one a member has."_s, u"invalid_field"_s, Json{{"field", "status"}});
-    s.db.run(u"UPDATE memberships SET status = ? WHERE id = ?"_s, {status, id});
-    // a member switched off is signed out of the school; switched on again, it signs in afresh
-    if (status != u"active"_s)
-      endSchoolSessions(s, s.db.scalar(u"SELECT user_id FROM memberships WHERE id = ?"_s, {id}).toString(),
-                        schoolOfMembership(s, id));
+    setMembershipStatus(s, id, status);
   }
   if (body.contains("role")) {
     const QString role = body["role"].is_string() ? qstr(body["role"].get<std::string>()) : QString();
@@ -702,6 +706,79 @@ void requireLoginChangeWithinOwn(Service &s, const Claims &who, const QString &s
   requireLoginWithinOwn(s, who, loginStaffMatch(s, school, userId),
                         u"This employee's login opens office pages your own access does not, so only the principal "
                         "changes its role, designation or sign-in e-mail. Nothing was saved."_s);
+}
+
+// ---- a leaving's end of the login ---------------------------------------------------------------
+
+namespace {
+
+// The login the staff record signs in with, found as a change of the record finds it.
+QString leaverLogin(Service &s, const QString &school, const QString &staffId) {
+  QSqlQuery q = s.db.run(u"SELECT email, profile, user_id FROM staff WHERE school_id = ? AND id = ?"_s, {school, staffId});
+  if (!q.next()) return {};
+  const QString named = q.value(2).toString();
+  const QString userId = recordLogin(s, school, named, {q.value(0).toString().trimmed(), memberText(jsonColumn(q.value(1)), "loginEmail")});
+  // a login found by the e-mail alone that another record names is that colleague's, who stays
+  if (named.isEmpty() && s.db.scalar(u"SELECT 1 FROM staff WHERE school_id = ? AND user_id = ? AND id <> ?"_s, {school, userId, staffId}).isValid())
+    return {};
+  return userId;
+}
+
+bool onlyActivePrincipal(Service &s, const QString &userId, const QString &school) {
+  const auto principalOf = [&](const QString &clause, const QString &user) {
+    return s.db.scalar(u"SELECT 1 FROM memberships WHERE school_id = ? AND role IN ('principal', 'admin') "
+                       "AND status = 'active' AND "_s + clause,
+                       {school, user})
+        .isValid();
+  };
+  return principalOf(u"user_id = ?"_s, userId) && !principalOf(u"user_id <> ?"_s, userId);
+}
+
+} // namespace
+
+QString requireLeaverWithinOwn(Service &s, const Claims &who, const QString &staffId) {
+  const QString school = who.schoolId.value_or(QString());
+  const QString userId = leaverLogin(s, school, staffId);
+  if (userId.isEmpty()) return {};
+  const QString schoolName = s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString();
+  // as the Members page keeps a member's own row from its own switch
+  if (userId == who.userId)
+    invalid(409, u"That is your own record, and nobody switches off their own login: "_s +
+                     (actsAsPrincipal(who) ? u"another principal of the school"_s : u"the principal"_s) +
+                     u" records and completes your leaving. Nothing was saved."_s,
+            u"own_record"_s);
+  if (!actsAsPrincipal(who)) {
+    if (holdsPrincipal(staffMemberships(s, userId, school)))
+      invalid(409, u"This employee signs in as a principal of the school, so only a principal records or completes their "
+                   "leaving. Nothing was saved."_s,
+              u"principal_record"_s);
+    const QString home = loginHome(s, userId);
+    if (!home.isEmpty() && home != school)
+      invalid(409, u"This employee's login is one that "_s + s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {home}).toString() +
+                       u" made, so only the principal of "_s + schoolName +
+                       u" records or completes their leaving here. Nothing was saved."_s,
+              u"account_elsewhere"_s);
+    if (signsInElsewhere(s, userId, school))
+      invalid(409, u"This employee's login also signs in to another school or college, so only the principal of "_s + schoolName +
+                       u" records or completes their leaving here. Nothing was saved."_s,
+              u"account_elsewhere"_s);
+  }
+  requireLoginWithinOwn(s, who, loginStaffMatch(s, school, userId),
+                        u"This employee's login opens office pages your own access does not, so only the principal records "
+                        "or completes their leaving. Nothing was saved."_s);
+  if (onlyActivePrincipal(s, userId, school))
+    invalid(409, u"This employee is the only active principal of "_s + schoolName +
+                     u", whose login a leaving would switch off. Make another member principal on the Members page first. "
+                     "Nothing was saved."_s,
+            u"last_principal"_s);
+  return userId;
+}
+
+bool suspendLeaverLogin(Service &s, const QString &userId, const QString &school) {
+  if (userId.isEmpty()) return false;
+  const auto held = staffMemberships(s, userId, school);
+  for (const auto &[id, role] : held) setMembershipStatus(s, id, u"suspended"_s);
+  return !held.isEmpty();
 }
 
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId) {

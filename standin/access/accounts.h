@@ -25,6 +25,16 @@ void requireHomePrincipal(Service &s, const Claims &who, const QString &userId, 
 // the principal, reaches a login that opens an office page here the sender does not hold.
 void requireLoginChangeWithinOwn(Service &s, const Claims &who, const QString &staffId, const Json &body);
 
+// The login a leaving switches off: the one the staff record signs in with (empty when none),
+// once the sender may switch it off. Nobody takes their own record through a leaving, nor the
+// school's last active principal; a sender but the principal's office is refused a principal's
+// record, a login another school made or that signs in elsewhere, and one that opens office pages
+// the sender lacks (409, each in its own sentence).
+QString requireLeaverWithinOwn(Service &s, const Claims &who, const QString &staffId);
+// Switches off the login's staff memberships of the school as the Members page does, signing it
+// out there; its other schools, and a family's membership of its own here, stay. Whether it held one.
+bool suspendLeaverLogin(Service &s, const QString &userId, const QString &school);
+
 // Fails 409 when the user is the platform's own account: it joins no school, as member or parent.
 void refusePlatformAccount(Service &s, const QString &userId);
 

@@ -1,6 +1,7 @@
 // The salary register of a month, built from the month's payslips head by head, the loss-of-pay
 // preview of a month not generated yet, the bank, PF and ESI files of a generated month, and each
 // employee's statutory and bank details, kept in the staff profile.
+#include "access/accounts.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
 
@@ -762,6 +763,8 @@ Reply recordExit(Service &s, const Request &r) {
   const std::optional<Employee> e = employeeById(s, schoolPayroll(r), textPayroll(b, "staff_id"));
   if (!e) fail(404, u"No such employee."_s);
   if (e->status != u"active") fail(422, e->name + u" is not on the staff now."_s);
+  // weighed here too, so that no one takes a leaving through that its end would refuse them
+  requireLeaverWithinOwn(s, r.who(), e->id);
   const QString kind = textPayroll(b, "kind");
   bool known = false;
   for (const auto &[k, l] : kExitKinds) known = known || kind == QLatin1String(k);
@@ -873,12 +876,15 @@ Reply completeExit(Service &s, const Request &r) {
   const Json shown = exitShown(row);
   if (numberPayroll(shown, "cleared") != double(shown.value("clearance", Json::array()).size())) fail(409, u"Finish the clearance first."_s);
   if (!row.data.value("settlement", Json()).is_object()) fail(409, u"Save the settlement first."_s);
+  const QString staffId = textPayroll(row.data, "staff_id");
+  // the record's login may have changed since the leaving was recorded: weighed as it is now
+  const QString login = requireLeaverWithinOwn(s, r.who(), staffId);
   row.data["status"] = "completed";
   row.data["completed_on"] = str(QDate::currentDate().toString(Qt::ISODate));
   saveDeskRow(s.db, schoolPayroll(r), row.id, row.data);
-  s.db.run(u"UPDATE staff SET status = 'inactive' WHERE id = ? AND school_id = ?"_s, {textPayroll(row.data, "staff_id"), schoolPayroll(r)});
+  s.db.run(u"UPDATE staff SET status = 'inactive' WHERE id = ? AND school_id = ?"_s, {staffId, schoolPayroll(r)});
   Json reply = exitShown(row);
-  reply["login_suspended"] = false; // the stand-in keeps no sign-in suspensions
+  reply["login_suspended"] = suspendLeaverLogin(s, login, schoolPayroll(r));
   return {200, reply};
 }
 

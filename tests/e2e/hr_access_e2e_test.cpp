@@ -3,8 +3,11 @@
 // another employee's salary account, while their own payslip screen still fills; the principal
 // still reads and changes them. Office staff reach them once the principal's office grants give
 // them the whole HR tree (one HR page opens that page alone), and lose them when an override of
-// their own takes those away.
+// their own takes those away. A completed leaving ends the leaver's login in the school and no
+// other; the clerk given the exits page alone takes no one through a leaving whose end it may not
+// switch off.
 #include "core/values/field_read.h"
+#include "e2e/account_routes.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/payroll/payroll_details_screen.h"
@@ -141,6 +144,229 @@ TEST_F(HrAccessE2e, OfficeStaffReachThePayOnlyWhileTheirGrantsGiveThemHr) {
                         Json{{"value", {{"employees", Json::array({Json{{"id", ss(accountantStaff)}, {"granted", {"fees"}}}})}}}}));
   signIn("accountant");
   EXPECT_EQ(statuses(app->session().client), refused);
+}
+
+// Leavings sent as the exits page sends them, by the principal or by a member of the school.
+class LeavingE2e : public AccountRoutesTest {
+protected:
+  // A leaving recorded by `recorder` and taken to its end by `taker`: every step's outcome, the
+  // completion's last; it stops at the first refused.
+  std::vector<Outcome> leave(const QString &staffId, const QString &recorder, const QString &taker) {
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    const Outcome made = send("POST", u"/api/erp/hr/moves/exits"_s,
+                              Json{{"staff_id", ss(staffId)}, {"kind", "termination"}, {"submitted_on", ss(today)},
+                                   {"last_working_day", ss(today)}, {"notice_days", 0}},
+                              recorder);
+    std::vector<Outcome> out{made};
+    if (made.status != 200) return out;
+    const QString base = u"/api/erp/hr/moves/exits/"_s + qs(made.body["id"]);
+    Json ticks = Json::array();
+    for (const Json &item : made.body.value("clearance", Json::array())) ticks.push_back(Json{{"key", item["key"]}, {"done", true}});
+    const std::vector<std::tuple<const char *, QString, Json>> steps{{"PATCH", base, Json{{"status", "accepted"}}},
+                                                                     {"PATCH", base + u"/clearance"_s, Json{{"items", ticks}}},
+                                                                     {"PATCH", base + u"/settlement"_s, Json{{"lines", Json::array()}}},
+                                                                     {"POST", base + u"/complete"_s, Json::object()}};
+    for (const auto &[method, path, body] : steps) {
+      out.push_back(send(method, path, body, taker));
+      if (out.back().status != 200) break;
+    }
+    return out;
+  }
+  std::vector<Outcome> leave(const QString &staffId, const QString &sender) { return leave(staffId, sender, sender); }
+
+  struct Login {
+    QString staff, email, password;
+  };
+  // A staff record the principal adds with a first login in `role`.
+  Login withLogin(const char *tag, const char *designation, const char *role) {
+    const QString email = QString::fromLatin1(tag).toLower() + u"@demo.kavrel.example"_s;
+    const Outcome record = send("POST", u"/api/erp/staff"_s,
+                                Json{{"employee_no", tag}, {"first_name", tag}, {"email", ss(email)}, {"designation", designation},
+                                     {"profile", {{"role", designation}}}},
+                                office.school);
+    EXPECT_EQ(record.status, 200) << record.body.dump();
+    const Outcome first = send("POST", u"/api/tenancy/schools/me/members/password"_s,
+                               Json{{"email", ss(email)}, {"full_name", tag}, {"role", role}}, office.school);
+    EXPECT_EQ(first.status, 200) << first.body.dump();
+    return {qs(record.body.value("id", Json(""))), email, first.password()};
+  }
+
+  // A login of another school's that the principal adds here as a teacher, with its staff record.
+  QString linkedHere(const QString &email) {
+    const Outcome member = send("POST", u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s,
+                                Json{{"email", ss(email)}, {"full_name", "Linked"}, {"role", "teacher"}, {"status", "active"}},
+                                office.account);
+    EXPECT_EQ(member.status, 200) << member.body.dump();
+    const Outcome record = send("POST", u"/api/erp/staff"_s,
+                                Json{{"employee_no", "TWO-1"}, {"first_name", "Linked"}, {"email", ss(email)}, {"designation", "Teacher"},
+                                     {"user_id", member.body.value("user_id", Json())}, {"profile", {{"role", "Teacher"}}}},
+                                office.school);
+    EXPECT_EQ(record.status, 200) << record.body.dump();
+    return qs(record.body.value("id", Json("")));
+  }
+
+  int switchStatus(const Held &held, const QString &schoolId) {
+    try {
+      as(held.account, u"/api/tenancy/context/switch"_s, Json{{"school_id", ss(schoolId)}});
+      return 200;
+    } catch (const ApiError &e) {
+      return e.status;
+    }
+  }
+
+  QString ownStaff(const Held &held) { return qs(read(held.school, u"/api/erp/staff/me"_s)["id"]); }
+
+  // The open leavings' staff, as the principal lists them.
+  QStringList openLeavers() {
+    QStringList out;
+    for (const Json &x : ApiClient::items(read(office.school, u"/api/erp/hr/moves/exits"_s))) out << qs(x["staff_id"]);
+    return out;
+  }
+};
+
+TEST_F(LeavingE2e, ALeaversLoginEndsInTheSchoolAndTheirOtherSchoolStays) {
+  const Login leaver = withLogin("Leaver", "Accountant", "accountant");
+  const Held before = signInAs(leaver.email, leaver.password);
+  EXPECT_EQ(read(before.school, u"/api/erp/staff/me/office-access"_s)["modules"], Json::array({"fees", "payments"}));
+  QString open;
+  for (const Json &inv : ApiClient::items(read(office.school, u"/api/payments/invoices?limit=100"_s)))
+    if (open.isEmpty() && qs(inv["status"]) != u"paid"_s && !inv["student_id"].is_null()) open = qs(inv["id"]);
+  ASSERT_FALSE(open.isEmpty());
+  const QString pay = u"/api/payments/invoices/"_s + open + u"/pay"_s;
+  const Json rupee{{"amount", 1}, {"method", "cash"}};
+  ASSERT_EQ(send("POST", pay, rupee, before.school).status, 200) << "the counter is the leaver's before the leaving";
+
+  const std::vector<Outcome> steps = leave(leaver.staff, office.school);
+  ASSERT_EQ(steps.size(), 5u) << steps.back().body.dump();
+  ASSERT_EQ(steps.back().status, 200) << steps.back().body.dump();
+  EXPECT_EQ(steps.back().body.value("login_suspended", Json()), true);
+  EXPECT_EQ(steps.back().body.value("status", Json()), "completed");
+
+  // signed in again, the school is refused; the earlier token reads and pays nothing
+  const Json again = login(leaver.email, leaver.password);
+  EXPECT_EQ(switchStatus(Held{qs(again["access_token"]), {}, {}}, school), 403);
+  EXPECT_EQ(statusOf(before.school, u"/api/erp/staff/me/office-access"_s), 401);
+  EXPECT_EQ(send("POST", pay, rupee, before.school).status, 401);
+  // switched on again on the Members page (taken back on), only a fresh sign-in reads
+  const auto memberships = ApiClient::items(read(qs(again["access_token"]), u"/api/tenancy/memberships/me"_s));
+  ASSERT_EQ(memberships.size(), 1u);
+  EXPECT_EQ(memberships[0]["status"], "suspended");
+  ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + qs(memberships[0]["id"]), Json{{"status", "active"}}, office.account).status, 200);
+  EXPECT_EQ(statusOf(before.school, u"/api/erp/staff/me/office-access"_s), 401);
+  EXPECT_EQ(statusOf(signInAs(leaver.email, leaver.password).school, u"/api/erp/staff/me/office-access"_s), 200);
+  // the record and its leaving stay
+  EXPECT_EQ(read(office.school, u"/api/erp/staff/"_s + leaver.staff)["status"], "inactive");
+  bool listed = false;
+  for (const Json &x : ApiClient::items(read(office.school, u"/api/erp/hr/moves/exits?status=completed"_s)))
+    listed = listed || qs(x["staff_id"]) == leaver.staff;
+  EXPECT_TRUE(listed);
+
+  // a record with no login has none to suspend
+  QString plain;
+  for (const Json &row : ApiClient::items(read(office.school, u"/api/erp/staff?limit=100"_s)))
+    if (plain.isEmpty() && row["user_id"].is_null() && qs(row["status"]) == u"active"_s) plain = qs(row["id"]);
+  const std::vector<Outcome> none = leave(plain, office.school);
+  ASSERT_EQ(none.back().status, 200) << none.back().body.dump();
+  EXPECT_EQ(none.back().body.value("login_suspended", Json()), false);
+  // nor one whose sign-in e-mail is a colleague's, whose own record names that login
+  const Held colleague = signInAs(demoEmail("teacher"), demoPassword());
+  const Outcome copy = send("POST", u"/api/erp/staff"_s,
+                            Json{{"employee_no", "COPY-1"}, {"first_name", "Copy"}, {"email", "copy@demo.kavrel.example"},
+                                 {"designation", "Teacher"}, {"profile", {{"role", "Teacher"}, {"loginEmail", ss(demoEmail("teacher"))}}}},
+                            office.school);
+  ASSERT_EQ(copy.status, 200) << copy.body.dump();
+  const std::vector<Outcome> copied = leave(qs(copy.body["id"]), office.school);
+  ASSERT_EQ(copied.back().status, 200) << copied.back().body.dump();
+  EXPECT_EQ(copied.back().body.value("login_suspended", Json()), false);
+  EXPECT_EQ(statusOf(colleague.school, u"/api/erp/staff/me"_s), 200);
+
+  // a member of two schools who leaves this one still signs in to the other, and reads there
+  const QString email = u"owner@greenvalley.example"_s;
+  const QString linked = linkedHere(email);
+  const Held two = signInAs(email, demoPassword());
+  QString home;
+  for (const Json &m : ApiClient::items(read(two.account, u"/api/tenancy/memberships/me"_s)))
+    if (qs(m["school_id"]) != school) home = qs(m["school_id"]);
+  ASSERT_FALSE(home.isEmpty());
+  const QString hereBefore = schoolToken(two, school);
+  const std::vector<Outcome> left = leave(linked, office.school);
+  ASSERT_EQ(left.back().status, 200) << left.back().body.dump();
+  EXPECT_EQ(left.back().body.value("login_suspended", Json()), true);
+  EXPECT_EQ(statusOf(hereBefore, u"/api/auth/me"_s), 401);
+  const Held after = signInAs(email, demoPassword());
+  EXPECT_EQ(switchStatus(after, school), 403);
+  EXPECT_EQ(statusOf(schoolToken(after, home), u"/api/erp/classes"_s), 200);
+  EXPECT_EQ(statusOf(two.account, u"/api/auth/me"_s), 200) << "the other school's sign-in goes on";
+}
+
+// The clerk given the exits page alone: refused the principal's record, a wider login's, another
+// school's login and its own, at the record and again at the end; it takes a colleague whose login
+// opens no office page through to the end. The last active principal is switched off by no one.
+TEST_F(LeavingE2e, TheExitsClerkSwitchesOffOnlyWhatItMay) {
+  const Held accountant = signInAs(demoEmail("accountant"), demoPassword());
+  const QString clerkStaff = ownStaff(accountant);
+  const QString principalStaff = ownStaff(office);
+  const Login wider = withLogin("Wider", "Accountant", "accountant");
+  const QString elsewhere = linkedHere(u"principal@stxaviers.example"_s);
+  // a login this school made that another school links too
+  const Login shared = withLogin("Shared", "Teacher", "teacher");
+  const Held owner = signInAs(u"owner@greenvalley.example"_s, demoPassword());
+  const QString ownerSchool = qs(ApiClient::items(read(owner.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"]);
+  ASSERT_EQ(send("POST", u"/api/tenancy/schools/"_s + ownerSchool + u"/rbac/members"_s,
+                 Json{{"email", ss(shared.email)}, {"full_name", "Shared"}, {"role", "teacher"}, {"status", "active"}}, owner.account)
+                .status,
+            200);
+  giveOnePage(*client, office.school, clerkStaff, u"employee::/staff/exits"_s);
+  const Held clerk = signInAs(demoEmail("accountant"), demoPassword());
+
+  const struct {
+    const char *what;
+    QString staff, sentence;
+  } refused[] = {{"the principal's record", principalStaff, u"only a principal records or completes"_s},
+                 {"a wider login's", wider.staff, u"opens office pages your own access does not"_s},
+                 {"another school's login", elsewhere, u"St. Xavier's High School made, so only the principal of"_s},
+                 {"a login another school links", shared.staff, u"also signs in to another school or college"_s},
+                 {"its own", clerkStaff, u"That is your own record"_s}};
+  for (const auto &c : refused) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Outcome> byClerk = leave(c.staff, clerk.school);
+    ASSERT_EQ(byClerk.size(), 1u);
+    EXPECT_EQ(byClerk[0].status, 409);
+    EXPECT_TRUE(byClerk[0].detail().contains(c.sentence) && byClerk[0].detail().endsWith(u"Nothing was saved."_s))
+        << byClerk[0].detail().toStdString();
+    EXPECT_FALSE(openLeavers().contains(c.staff));
+    // recorded by the principal, its end is still the clerk's to be refused
+    if (c.staff == principalStaff) continue;
+    const std::vector<Outcome> ended = leave(c.staff, office.school, clerk.school);
+    EXPECT_EQ(ended.size(), 5u);
+    EXPECT_EQ(ended.back().status, 409) << ended.back().body.dump();
+    EXPECT_TRUE(openLeavers().contains(c.staff));
+  }
+  EXPECT_EQ(statusOf(clerk.school, u"/api/auth/me"_s), 200);
+  EXPECT_EQ(statusOf(signInAs(wider.email, wider.password).school, u"/api/erp/staff/me"_s), 200);
+
+  // a colleague whose login opens no office page is the clerk's to take through
+  const Held teacher = signInAs(demoEmail("teacher"), demoPassword());
+  const std::vector<Outcome> taken = leave(ownStaff(teacher), clerk.school);
+  ASSERT_EQ(taken.back().status, 200) << taken.back().body.dump();
+  EXPECT_EQ(taken.back().body.value("login_suspended", Json()), true);
+  EXPECT_EQ(statusOf(teacher.school, u"/api/auth/me"_s), 401);
+
+  // the platform's administrator in the school: never the last active principal, once a second one is
+  const Held platform = signInAs(u"superadmin@demo.kavrel.example"_s, demoPassword());
+  const QString inSchool =
+      qs(as(platform.account, u"/api/tenancy/context/switch"_s, Json{{"school_id", ss(school)}, {"role", "superadmin"}})["access_token"]);
+  const Outcome last = leave(principalStaff, inSchool).front();
+  EXPECT_EQ(last.status, 409);
+  EXPECT_TRUE(last.detail().contains(u"only active principal"_s)) << last.detail().toStdString();
+  ASSERT_EQ(send("POST", u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s,
+                 Json{{"email", "second.principal@demo.kavrel.example"}, {"full_name", "Second"}, {"role", "principal"}, {"status", "active"}},
+                 office.account)
+                .status,
+            200);
+  const std::vector<Outcome> second = leave(principalStaff, inSchool);
+  ASSERT_EQ(second.back().status, 200) << second.back().body.dump();
+  EXPECT_EQ(statusOf(office.school, u"/api/auth/me"_s), 401);
 }
 
 } // namespace
