@@ -308,6 +308,11 @@ void TeacherMarksScreen::present(const Json &data) {
   if (data.is_object() && data.contains("sheet") && paperId_ && textAt(data, "paper") == *paperId_) {
     sheet_ = data["sheet"];
     model_->load(academic::markSheetRows(*sheet_), maximum(), locked());
+    // the wide columns never shrink below their headings: a phone's grid scrolls sideways instead
+    QHeaderView *h = table_->horizontalHeader();
+    h->ensurePolished();
+    h->setMinimumSectionSize(std::max({60, h->sectionSizeHint(TeacherMarkModel::Student),
+                                       h->sectionSizeHint(TeacherMarkModel::Remarks)}));
   }
   redraw();
 }

@@ -120,7 +120,7 @@ TEST_F(TeacherMarks, EveryHeadingReadsWhole) {
     settle(10);
     QHeaderView *h = w->table()->horizontalHeader();
     for (int c = 0; c < w->model()->columnCount(); ++c)
-      EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << w->model()->headerData(c, Qt::Horizontal).toString().toStdString();
+      EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << w->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
     delete w;
   }
   qApp->setStyleSheet(before);
