@@ -400,11 +400,11 @@ Json courseShown(Service &s, const Request &r, const QString &id) {
 }
 
 // An assignment of a course the member's list shows; 404 for any other.
-Row assignmentShown(Service &s, const Request &r, const QString &id) {
+void requireAssignmentShown(Service &s, const Request &r, const QString &id) {
   for (const Row &row : rowsOf(s, r, u"course_assignment"_s))
     if (row.id == id) {
       courseShown(s, r, text(row.data, "course_id"));
-      return row;
+      return;
     }
   fail(404, u"No such assignment."_s);
 }
@@ -478,13 +478,13 @@ Reply addAssignment(Service &s, const Request &r) {
 }
 
 Reply assignmentSubmissions(Service &s, const Request &r) {
-  assignmentShown(s, r, r.params[0]);
+  requireAssignmentShown(s, r, r.params[0]);
   return {200, paged(r, listOf(rowsOf(s, r, u"submission"_s, r.params[0])))};
 }
 
 // A student's hand-in, only ever their own; a second one for the same assignment replaces the first.
 Reply handIn(Service &s, const Request &r) {
-  assignmentShown(s, r, r.params[0]);
+  requireAssignmentShown(s, r, r.params[0]);
   const Json &body = requiredObject(r.body);
   const QString student = requiredText(body, "student_id").trimmed();
   const QString content = requiredText(body, "content").trimmed();
