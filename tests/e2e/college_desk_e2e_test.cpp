@@ -1098,6 +1098,11 @@ TEST_F(CollegeDeskE2e, AStudentAdmittedIntoABatchJoinsItsRoll) {
   for (const Json &b : batches) roll += qsizetype(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + qs(b["id"])).size());
   const Json said = test::run(office.client().post(u"/api/ai/assistant/ask"_s, Json{{"question", "How many students are enrolled?"}}));
   EXPECT_EQ(qs(said["answer"]), u"**%1** students are active across **%2** sections this year."_s.arg(roll).arg(batches.size()));
+
+  // "Delete student" takes her off the roll; her record stays and reads inactive
+  EXPECT_EQ(test::run(office.client().del(u"/api/erp/students/"_s + qs(admitted["id"])))["status"], "inactive");
+  EXPECT_EQ(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch).size(), before.size());
+  EXPECT_EQ(test::run(office.client().fresh().get(u"/api/erp/students/"_s + qs(admitted["id"])))["status"], "inactive");
 }
 
 // The students read is the college's whole roll, the three waiting for a batch in none, and each
