@@ -29,6 +29,9 @@ std::optional<std::vector<Json>> deskRoll(Db &db, const QString &schoolId);
 std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId);
 std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId,
                                       const Json &body);
+// "Delete student" on the college's roll: the record and its history stay, marked as having left,
+// so no list of the roll names it and no login reads it; the row as the list reads it after.
+std::optional<Json> deskDeactivateStudent(Db &db, const QString &schoolId, const QString &studentId);
 // A new student entered on the college's roll, in the batch the body's "section_id" names (else in
 // none yet), as the list's row reads; nullopt for a school. The batch is checked by the caller.
 std::optional<Json> deskAdmitStudent(Db &db, const QString &schoolId, const QString &studentId, const Json &body);
@@ -48,8 +51,10 @@ struct RegisterMark {
 // course the student is registered for. A late mark counts as present, as the college keeps no
 // late. nullopt for a school; 422 when a batch has no class that day. The marks saved.
 std::optional<qint64> deskSaveRegister(Db &db, const QString &schoolId, const std::vector<RegisterMark> &marks);
-// Courses: a student's of this semester, a batch's (section_id) or a teacher's (teacher_id).
-std::optional<Reply> deskCourses(Db &db, const Request &r);
+// The courses of the learning desk a member's list shows, before the list's own filters: a
+// student's of this semester and the ones its teachers opened for its batch and those subjects;
+// anyone else every running batch's courses and every one a teacher opened.
+std::optional<std::vector<Json>> deskCoursesShown(Db &db, const Request &r);
 // One course of a running batch's semester as that list's row reads; nullopt for a school or an
 // id no running batch takes this semester.
 std::optional<Json> deskCourse(Db &db, const QString &schoolId, const QString &courseId);

@@ -711,6 +711,18 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
   return row;
 }
 
+std::optional<Json> deskDeactivateStudent(Db &db, const QString &schoolId, const QString &studentId) {
+  if (!isCollegeSchool(db, schoolId)) return std::nullopt;
+  Json doc = load(db, schoolId);
+  Json *st = findById(doc["students"], studentId);
+  if (!st) return std::nullopt;
+  (*st)["status"] = "left";
+  st->erase("user_id");
+  const Json row = desk::studentRow(doc, *st);
+  save(db, schoolId, doc);
+  return row;
+}
+
 std::optional<Json> deskAdmitStudent(Db &db, const QString &schoolId, const QString &studentId, const Json &body) {
   if (!isCollegeSchool(db, schoolId)) return std::nullopt;
   Json doc = load(db, schoolId);
@@ -838,17 +850,13 @@ std::optional<qint64> deskSaveRegister(Db &db, const QString &schoolId, const st
   return saved;
 }
 
-std::optional<Reply> deskCourses(Db &db, const Request &r) {
+std::optional<std::vector<Json>> deskCoursesShown(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;
   const Json doc = load(db, school);
-  const std::optional<QString> section = r.arg(u"section_id"_s), teacher = r.arg(u"teacher_id"_s);
   std::vector<std::pair<const Json *, const Json *>> picked; // course, batch
-  const auto addBatch = [&](const Json &batch) {
-    for (const Json *c : desk::currentCoursesOf(doc, batch)) picked.push_back({c, &batch});
-  };
-  // the courses teachers opened themselves: the teacher's, or its batch's students' for the
-  // subjects they are registered for
+  // the courses teachers opened themselves: every one, or its batch's students' for the subjects
+  // they are registered for
   const bool student = r.who().role == u"student";
   QString ownBatch;
   QSet<QString> registered;
@@ -870,24 +878,19 @@ std::optional<Reply> deskCourses(Db &db, const Request &r) {
     }
   } else {
     for (const Json &b : desk::listIn(doc, "batches"))
-      if (text(b, "status") == u"active" && (!section || text(b, "id") == *section)) addBatch(b);
+      if (text(b, "status") == u"active")
+        for (const Json *c : desk::currentCoursesOf(doc, b)) picked.push_back({c, &b});
   }
-  Json rows = Json::array();
-  for (const auto &[c, b] : picked) {
-    Json row = desk::lmsCourse(doc, *c, *b);
-    const Json &teachers = row["teacher_ids"];
-    if (teacher && std::find(teachers.begin(), teachers.end(), Json(str(*teacher))) == teachers.end()) continue;
+  std::vector<Json> rows;
+  for (const auto &[c, b] : picked) rows.push_back(desk::lmsCourse(doc, *c, *b));
+  for (QSqlQuery q = db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'course' ORDER BY seq"_s, {school}); q.next();) {
+    Json row = jsonColumn(q.value(0));
+    const QString subject = text(row, "subject_id");
+    if (student && (ownBatch.isEmpty() || text(row, "section_id") != ownBatch || (!subject.isEmpty() && !registered.contains(subject))))
+      continue;
     rows.push_back(std::move(row));
   }
-  for (QSqlQuery q = db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'course' ORDER BY seq"_s, {school}); q.next();) {
-    const Json row = jsonColumn(q.value(0));
-    const QString subject = text(row, "subject_id");
-    if (student ? ownBatch.isEmpty() || text(row, "section_id") != ownBatch || (!subject.isEmpty() && !registered.contains(subject))
-                : (teacher && text(row, "teacher_id") != *teacher) || (section && text(row, "section_id") != *section))
-      continue;
-    rows.push_back(row);
-  }
-  return desk::pageOfDeskRows(r, rows);
+  return rows;
 }
 
 std::optional<Json> deskCourse(Db &db, const QString &schoolId, const QString &courseId) {

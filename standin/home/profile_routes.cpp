@@ -258,16 +258,9 @@ Reply updateStudent(Service &s, const Request &r) {
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
-// "Delete student": the login goes and the record is marked inactive; the record and all its
-// history stay.
 Reply deleteStudent(Service &s, const Request &r) {
   requireStaff(r.who());
-  const Json st = studentOf(s, schoolProfile(r), r.params[0]);
-  if (st["user_id"].is_string())
-    releaseStudentLogin(s, schoolProfile(r), qstr(st["user_id"].get<std::string>()));
-  s.db.run(u"UPDATE students SET status = 'inactive', user_id = NULL WHERE school_id = ? AND id = ?"_s,
-           {schoolProfile(r), r.params[0]});
-  return {200, studentOf(s, schoolProfile(r), r.params[0])};
+  return {200, deactivateStudent(s, schoolProfile(r), r.params[0])};
 }
 
 // The current placement, and for every class above the first the class below it a year before.
@@ -627,6 +620,15 @@ Reply portfolio(Service &s, const Request &r) {
 }
 
 } // namespace
+
+Json deactivateStudent(Service &s, const QString &schoolId, const QString &studentId) {
+  const Json st = studentOf(s, schoolId, studentId);
+  if (st["user_id"].is_string()) releaseStudentLogin(s, schoolId, qstr(st["user_id"].get<std::string>()));
+  s.db.run(u"UPDATE students SET status = 'inactive', user_id = NULL WHERE school_id = ? AND id = ?"_s, {schoolId, studentId});
+  // a college's roll is its own record, which the row above only mirrors for a login
+  college::deskDeactivateStudent(s.db, schoolId, studentId);
+  return studentOf(s, schoolId, studentId);
+}
 
 bool readsPupilDocuments(Service &s, const Claims &who, bool fromRecords) {
   if (isFamily(who)) return false;

@@ -1,11 +1,14 @@
 // The platform administrator's roll: the ordinary student and staff paths read with an account
 // token (no school chosen) span every school, each row naming its school; and the plans'
 // writes of the control plane.
+#include "college/college_desk.h"
+#include "college/college_store.h"
 #include "service/list_query.h"
 #include "service/paging.h"
 #include "service/routes.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 namespace kavrel::standin {
 
@@ -42,11 +45,14 @@ const QString kStudentColumns =
     u"st.id, st.admission_no, st.first_name, st.last_name, st.gender, st.date_of_birth, st.roll_no, st.section_id, "
     "st.status, st.user_id, st.profile, sc.name, st.school_id"_s;
 
-Json studentRow(Service &s, QSqlQuery &q) {
-  Json row = studentBasics(q);
-  row["school_name"] = str(q.value(11).toString());
-  const QVariant year =
-      s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {q.value(12).toString()});
+// A college keeps its students on its own roll (its table's rows only hold the logins): the
+// platform's student reads take a college's students from there, as the college's own lists do.
+const QString kSchoolsOnly = u"COALESCE(sc.institution_type, '') <> 'college'"_s;
+
+// What every row of the roll carries beside the student's own columns.
+Json placed(Service &s, Json row, const QString &schoolId, const QString &schoolName) {
+  row["school_name"] = str(schoolName);
+  const QVariant year = s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {schoolId});
   row["academic_year_id"] = year.isValid() ? textOrNull(year) : Json();
   // the migration's facts are kept in the profile here
   if (row["profile"].is_object())
@@ -55,26 +61,65 @@ Json studentRow(Service &s, QSqlQuery &q) {
   return row;
 }
 
-Json studentById(Service &s, const QString &id) {
+Json studentRow(Service &s, QSqlQuery &q) { return placed(s, studentBasics(q), q.value(12).toString(), q.value(11).toString()); }
+
+struct College {
+  QString id, name;
+};
+
+std::vector<College> colleges(Service &s) {
+  std::vector<College> out;
+  for (QSqlQuery q = s.db.run(u"SELECT id, name FROM schools WHERE institution_type = 'college' ORDER BY name"_s); q.next();)
+    out.push_back({q.value(0).toString(), q.value(1).toString()});
+  return out;
+}
+
+// One student of the platform and the school that keeps it; a college's student whether or not
+// it signs in.
+struct Found {
+  QString school;
+  bool college = false;
+  Json row;
+};
+
+Found studentById(Service &s, const QString &id) {
   QSqlQuery q = s.db.run(u"SELECT "_s + kStudentColumns + u" FROM students st JOIN schools sc ON sc.id = st.school_id "
-                                                          "WHERE st.id = ?"_s,
+                                                          "WHERE st.id = ? AND "_s + kSchoolsOnly,
                          {id});
-  if (!q.next()) fail(404, u"Student not found."_s);
-  return studentRow(s, q);
+  if (q.next()) return {q.value(12).toString(), false, studentRow(s, q)};
+  for (const College &c : colleges(s))
+    if (const std::optional<Json> st = college::deskStudent(s.db, c.id, id)) return {c.id, true, placed(s, *st, c.id, c.name)};
+  fail(404, u"Student not found."_s);
 }
 
 Reply students(Service &s, const Request &r) {
   platformOnly(s, r);
   const std::optional<QString> typed = r.arg(u"q"_s);
-  const QVariant q = typed && !typed->trimmed().isEmpty() ? QVariant(typed->trimmed().toLower()) : nullable(std::nullopt);
+  const QString needle = typed ? typed->trimmed().toLower() : QString();
+  const QVariant q = needle.isEmpty() ? nullable(std::nullopt) : QVariant(needle);
   const QString where = u"(? IS NULL OR instr(lower(st.admission_no), ?) > 0 "
                         "OR instr(lower(st.first_name || ' ' || coalesce(st.last_name, '')), ?) > 0)"_s;
-  return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*) FROM students st WHERE "_s + where,
-                          u"SELECT "_s + kStudentColumns + u" FROM students st JOIN schools sc ON sc.id = st.school_id WHERE "_s +
-                              where + u" ORDER BY sc.name, st.admission_no LIMIT ? OFFSET ?"_s,
-                          {q, q, q}},
-                         [&s](QSqlQuery &row) { return studentRow(s, row); })};
+  std::vector<Json> rows;
+  for (QSqlQuery row = s.db.run(u"SELECT "_s + kStudentColumns + u" FROM students st JOIN schools sc ON sc.id = st.school_id WHERE "_s +
+                                    where + u" AND "_s + kSchoolsOnly,
+                                {q, q, q});
+       row.next();)
+    rows.push_back(studentRow(s, row));
+  // a college's roll as the college lists it, the one the platform's figures count
+  for (const College &c : colleges(s))
+    for (const Json &st : college::deskRoll(s.db, c.id).value_or(std::vector<Json>())) {
+      const QString name = QString(college::text(st, "first_name") + u' ' + college::text(st, "last_name")).toLower();
+      if (!needle.isEmpty() && !college::text(st, "admission_no").toLower().contains(needle) && !name.contains(needle))
+        continue;
+      rows.push_back(placed(s, st, c.id, c.name));
+    }
+  std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
+    return std::pair(college::text(a, "school_name"), college::text(a, "admission_no")) <
+           std::pair(college::text(b, "school_name"), college::text(b, "admission_no"));
+  });
+  Json all = Json::array();
+  for (Json &row : rows) all.push_back(std::move(row));
+  return {200, pageOfAll(all, pageOf(r))};
 }
 
 // A platform record goes to the school the body names, else to the demo school.
@@ -105,40 +150,59 @@ Reply createStudent(Service &s, const Request &r) {
   const QString id = newId();
   Json profile = Json::object();
   profile["source"] = str(r.arg(u"source"_s).value_or(u"school"_s));
+  if (college::isCollegeSchool(s.db, school)) {
+    // a college admits onto its own roll, into a batch it runs or none yet
+    const std::optional<QString> batch = optionalText(body, "section_id");
+    if (batch && !batch->isEmpty() && !college::deskHasSection(s.db, school, *batch))
+      invalid(422, u"section_id names no batch the college runs."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
+    Json admitted = body;
+    admitted["profile"] = profile;
+    college::deskAdmitStudent(s.db, school, id, admitted);
+    return {201, studentById(s, id).row};
+  }
   s.db.run(u"INSERT INTO students (id, school_id, admission_no, first_name, last_name, gender, date_of_birth, roll_no, "
            "section_id, status, profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'active', ?)"_s,
            {id, school, admission, first, nullable(optionalText(body, "last_name")), nullable(optionalText(body, "gender")),
             nullable(optionalText(body, "date_of_birth")), nullable(optionalText(body, "roll_no")),
             nullable(optionalText(body, "section_id")), qstr(profile.dump())});
-  return {201, studentById(s, id)};
+  return {201, studentById(s, id).row};
 }
 
 Reply oneStudent(Service &s, const Request &r) {
   platformOnly(s, r);
-  return {200, studentById(s, r.params[0])};
+  return {200, studentById(s, r.params[0]).row};
 }
 
 Reply updateStudent(Service &s, const Request &r) {
   platformOnly(s, r);
   const Json &body = requiredObject(r.body);
-  studentById(s, r.params[0]);
+  const Found found = studentById(s, r.params[0]);
   if (body.contains("first_name")) requiredTextSaying(body, "first_name", u"The first name is required."_s);
   if (body.contains("status")) requiredText(body, "status");
   static const QStringList statuses{u"active"_s, u"inactive"_s, u"graduated"_s, u"transferred"_s};
   if (const std::optional<QString> status = optionalText(body, "status"); status && !statuses.contains(*status))
     fail(422, u"Unknown status."_s);
+  // the college's own edit, which keeps its roll
+  if (found.college) {
+    college::deskUpdateStudent(s.db, found.school, r.params[0], body);
+    return {200, studentById(s, r.params[0]).row};
+  }
   if (const std::optional<QString> section = optionalText(body, "section_id");
       section && !s.db.scalar(u"SELECT 1 FROM sections WHERE id = ? AND school_id = (SELECT school_id FROM students WHERE id = ?)"_s,
                               {*section, r.params[0]}).isValid())
     invalid(422, u"section_id names no section of the student's school."_s, u"invalid_field"_s, Json{{"field", "section_id"}});
   setColumns(s, u"students"_s, r.params[0], body,
              {"first_name", "last_name", "gender", "date_of_birth", "roll_no", "section_id", "status"});
-  return {200, studentById(s, r.params[0])};
+  return {200, studentById(s, r.params[0]).row};
 }
 
 Reply deleteStudent(Service &s, const Request &r) {
   platformOnly(s, r);
-  return {200, deactivate(s, u"students"_s, studentById(s, r.params[0]))};
+  const Found found = studentById(s, r.params[0]);
+  if (!found.college) return {200, deactivate(s, u"students"_s, found.row)};
+  // the college's own delete: the student leaves its roll and its login goes
+  deactivateStudent(s, found.school, r.params[0]);
+  return {200, Json{{"id", str(r.params[0])}, {"status", "inactive"}}};
 }
 
 Reply guardians(Service &s, const Request &r) {

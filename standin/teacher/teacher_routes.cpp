@@ -374,13 +374,51 @@ Reply contentContext(Service &s, const Request &r) {
   return {200, Json{{"board", board.isEmpty() ? Json(nullptr) : Json(str(board.toUpper()))}, {"classes", classes}}};
 }
 
+// The courses a member's list shows: the staff every course (the office looks after them all, a
+// teacher its own and its colleagues'); a pupil and a family those of their class (a college's
+// student the ones of this semester it is registered for). The list and every read of one course
+// ask this, so no course is read by someone its list does not show it to.
+std::vector<Json> coursesShownTo(Service &s, const Request &r) {
+  std::vector<Json> rows;
+  if (auto college = college::deskCoursesShown(s.db, r)) rows = std::move(*college);
+  else
+    for (const Row &row : rowsOf(s, r, u"course"_s)) rows.push_back(row.data);
+  const std::optional<QSet<QString>> family = familyStudents(s, r);
+  if (!family) return rows;
+  QSet<QString> sections;
+  for (const QString &pupil : *family) sections.insert(college::pupilSection(s.db, *r.who().schoolId, pupil));
+  sections.remove(QString());
+  std::erase_if(rows, [&](const Json &row) { return !sections.contains(text(row, "section_id")); });
+  return rows;
+}
+
+// One course as the member's list shows it; 404 for one it does not show them.
+Json courseShown(Service &s, const Request &r, const QString &id) {
+  for (Json &row : coursesShownTo(s, r))
+    if (text(row, "id") == id) return std::move(row);
+  fail(404, u"No such course."_s);
+}
+
+// An assignment of a course the member's list shows; 404 for any other.
+void requireAssignmentShown(Service &s, const Request &r, const QString &id) {
+  for (const Row &row : rowsOf(s, r, u"course_assignment"_s))
+    if (row.id == id) {
+      courseShown(s, r, text(row.data, "course_id"));
+      return;
+    }
+  fail(404, u"No such assignment."_s);
+}
+
 Reply courses(Service &s, const Request &r) {
-  if (auto college = college::deskCourses(s.db, r)) return *college;
   const auto teacher = r.arg(u"teacher_id"_s), section = r.arg(u"section_id"_s);
   Json rows = Json::array();
-  for (const Row &row : rowsOf(s, r, u"course"_s))
-    if ((!teacher || text(row.data, "teacher_id") == *teacher) && (!section || text(row.data, "section_id") == *section))
-      rows.push_back(row.data);
+  for (Json &row : coursesShownTo(s, r)) {
+    // a college's course names all its teachers, the first its own
+    const Json teachers = row.value("teacher_ids", Json::array());
+    const bool taught = !teacher || text(row, "teacher_id") == *teacher ||
+                        std::find(teachers.begin(), teachers.end(), Json(str(*teacher))) != teachers.end();
+    if (taught && (!section || text(row, "section_id") == *section)) rows.push_back(std::move(row));
+  }
   return {200, paged(r, rows)};
 }
 
@@ -398,15 +436,9 @@ Reply createCourse(Service &s, const Request &r) {
   return {201, row};
 }
 
-Reply oneCourse(Service &s, const Request &r) {
-  // a college's courses are its semester's; what a teacher opened itself is kept beside them
-  if (auto college = college::deskCourse(s.db, *r.who().schoolId, r.params[0])) return {200, *college};
-  for (const Row &row : rowsOf(s, r, u"course"_s))
-    if (row.id == r.params[0]) return {200, row.data};
-  fail(404, u"No such course."_s);
-}
+Reply oneCourse(Service &s, const Request &r) { return {200, courseShown(s, r, r.params[0])}; }
 
-void requireCourse(Service &s, const Request &r) { (void)oneCourse(s, r); }
+void requireCourse(Service &s, const Request &r) { (void)courseShown(s, r, r.params[0]); }
 
 Reply courseLessons(Service &s, const Request &r) {
   requireCourse(s, r);
@@ -446,14 +478,13 @@ Reply addAssignment(Service &s, const Request &r) {
 }
 
 Reply assignmentSubmissions(Service &s, const Request &r) {
+  requireAssignmentShown(s, r, r.params[0]);
   return {200, paged(r, listOf(rowsOf(s, r, u"submission"_s, r.params[0])))};
 }
 
 // A student's hand-in, only ever their own; a second one for the same assignment replaces the first.
 Reply handIn(Service &s, const Request &r) {
-  bool known = false;
-  for (const Row &row : rowsOf(s, r, u"course_assignment"_s)) known = known || row.id == r.params[0];
-  if (!known) fail(404, u"No such assignment."_s);
+  requireAssignmentShown(s, r, r.params[0]);
   const Json &body = requiredObject(r.body);
   const QString student = requiredText(body, "student_id").trimmed();
   const QString content = requiredText(body, "content").trimmed();

@@ -41,6 +41,16 @@ inline QString addedMemberToken(ApiClient &client, const QString &role) {
   return qs(scoped.value("access_token", Json("")));
 }
 
+// A pupil's own login made by the office's "Create login" (`office` signed in to the pupil's
+// school): `own` signs in with it and takes its school-scoped token.
+inline void signInAsNewPupilLogin(ApiClient &office, ApiClient &own, const QString &studentId) {
+  using test::run;
+  const Json made = run(office.fresh().post(u"/api/erp/student-logins"_s, Json{{"student_id", ss(studentId)}}));
+  own.setToken(qs(run(own.post(u"/api/auth/login"_s, Json{{"email", made["username"]}, {"password", made["password"]}}))["access_token"]));
+  const Json home = ApiClient::items(run(own.get(u"/api/tenancy/memberships/me"_s))).at(0)["school_id"];
+  own.setToken(qs(run(own.postAs(u"/api/tenancy/context/switch"_s, Json{{"school_id", home}, {"role", "student"}}, own.token()))["access_token"]));
+}
+
 // The principal gives the staff record `staff` the office page `page` (as "tree::/path") alone.
 inline void giveOnePage(ApiClient &client, const QString &principal, const QString &staff, const QString &page) {
   client.setToken(principal);

@@ -15,6 +15,7 @@
 #include "core/api/reports_api.h"
 #include "core/api/teacher_ops.h"
 #include "core/values/class_order.h"
+#include "e2e/added_members.h"
 #include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
 #include "features/academics/class_details_screen.h"
@@ -600,6 +601,23 @@ TEST_F(CollegeDeskE2e, ACourseTheTeacherCreatesIsListedForItAndItsBatch) {
   EXPECT_EQ(test::run(seats.student.client().fresh().get(u"/api/lms/courses/"_s + qs(made["id"])))["title"], made["title"]);
   // the student's other courses are still listed beside it
   EXPECT_EQ(test::run(LmsApi(seats.student.client().fresh()).courses(seats.batch)).size(), taken.size() + 1);
+
+  // a student of another batch neither lists it nor reads it, its lessons or its assignments, nor
+  // a semester course of the batch; the batch's student reads them all
+  QString elsewhere;
+  for (const Json &st : rows(desk("college").client(), u"/api/erp/students?limit=200"_s))
+    if (st["section_id"].is_string() && st["section_id"] != ss(seats.batch)) elsewhere = qs(st["id"]);
+  ASSERT_FALSE(elsewhere.isEmpty());
+  ApiClient other(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  signInAsNewPupilLogin(desk("college").client(), other, elsewhere);
+  EXPECT_FALSE(listed(ApiClient::items(test::run(other.fresh().get(u"/api/lms/courses"_s)))));
+  ASSERT_FALSE(taken.empty());
+  for (const QString &course : QStringList{qs(made["id"]), qs(taken.front()["id"])})
+    for (const QString &read : QStringList{QString(), u"/lessons"_s, u"/assignments"_s}) {
+      const QString path = u"/api/lms/courses/"_s + course + read;
+      EXPECT_EQ(failureOf(other.fresh().get(path)).status, 404) << path.toStdString();
+      EXPECT_NO_THROW(test::run(seats.student.client().fresh().get(path))) << path.toStdString();
+    }
 }
 
 // A batch's ratings list its students, each rated one on the college's roll whether or not it
@@ -1144,6 +1162,11 @@ TEST_F(CollegeDeskE2e, AStudentAdmittedIntoABatchJoinsItsRoll) {
   for (const Json &b : batches) roll += qsizetype(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + qs(b["id"])).size());
   const Json said = test::run(office.client().post(u"/api/ai/assistant/ask"_s, Json{{"question", "How many students are enrolled?"}}));
   EXPECT_EQ(qs(said["answer"]), u"**%1** students are active across **%2** sections this year."_s.arg(roll).arg(batches.size()));
+
+  // "Delete student" takes her off the roll; her record stays and reads inactive
+  EXPECT_EQ(test::run(office.client().del(u"/api/erp/students/"_s + qs(admitted["id"])))["status"], "inactive");
+  EXPECT_EQ(rows(office.client(), u"/api/erp/students?limit=200&section_id="_s + batch).size(), before.size());
+  EXPECT_EQ(test::run(office.client().fresh().get(u"/api/erp/students/"_s + qs(admitted["id"])))["status"], "inactive");
 }
 
 // The students read is the college's whole roll, the three waiting for a batch in none, and each

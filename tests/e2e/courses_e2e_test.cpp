@@ -2,6 +2,7 @@
 // own class, a hand-in the teacher then finds among the assignment's hand-ins, and the study
 // material of the student's class for the student and for the parent.
 #include "core/api/teacher_ops.h"
+#include "e2e/added_members.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/common/platform_widgets.h"
@@ -39,11 +40,13 @@ TEST_F(CoursesE2e, StudentHandsInAnAssignmentOfTheirClassCourse) {
   ASSERT_TRUE(list->studentId().has_value());
   // the course with an assignment to hand in
   courses::StudentCourseDetailScreen *detail = nullptr;
+  Json course;
   for (const Json &c : list->courses()) {
     delete detail;
     detail = new courses::StudentCourseDetailScreen(c, list->studentId(), &window);
     detail->show();
     ASSERT_TRUE(waitUntil([&] { return !detail->busy() && detail->state() != LoadingScreen::State::loading; }));
+    course = c;
     if (!detail->assignments().empty()) break;
   }
   ASSERT_TRUE(detail && !detail->assignments().empty()) << "one of the class's courses sets an assignment";
@@ -61,6 +64,24 @@ TEST_F(CoursesE2e, StudentHandsInAnAssignmentOfTheirClassCourse) {
     found = found || (h.value("student_id", "") == list->studentId()->toStdString() &&
                       h.value("content", "") == "Q1 −7, Q2 12: worked on the number line");
   EXPECT_TRUE(found);
+
+  // a pupil of another section neither lists that course nor reads it, its lessons, its
+  // assignments or their hand-ins, nor hands in to it; the class's own student reads them all
+  enterDemoSchool("principal");
+  QString elsewhere;
+  for (const Json &st : ApiClient::items(test::run(client->get(u"/api/erp/students?limit=100"_s))))
+    if (st["section_id"].is_string() && st["section_id"] != course["section_id"]) elsewhere = qs(st["id"]);
+  ASSERT_FALSE(elsewhere.isEmpty());
+  ApiClient other(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  signInAsNewPupilLogin(*client, other, elsewhere);
+  for (const Json &c : ApiClient::items(test::run(other.fresh().get(u"/api/lms/courses"_s)))) EXPECT_NE(c["id"], course["id"]);
+  const QString coursePath = u"/api/lms/courses/"_s + qs(course["id"]);
+  const QString handInsPath = u"/api/lms/assignments/"_s + qs(assignment["id"]) + u"/submissions"_s;
+  for (const QString &path : QStringList{coursePath, coursePath + u"/lessons"_s, coursePath + u"/assignments"_s, handInsPath}) {
+    EXPECT_EQ(failureOf(other.fresh().get(path)).status, 404) << path.toStdString();
+    EXPECT_NO_THROW(test::run(app->client().fresh().get(path))) << path.toStdString();
+  }
+  EXPECT_EQ(failureOf(other.post(handInsPath, Json{{"student_id", ss(elsewhere)}, {"content", "Not my class"}})).status, 404);
 }
 
 TEST_F(CoursesE2e, StudentAndParentSeeTheClassesStudyMaterial) {

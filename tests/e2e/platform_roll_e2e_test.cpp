@@ -1,8 +1,12 @@
 // The platform administrator against the stand-in, entered in no school: a student of the roll
-// edited and then read back on the record page with its school and guardians, an employee on
+// edited and then read back on the record page with its school and guardians, the college's own
+// roll listed, counted, edited and deleted through the platform's roll, an employee on
 // leave edited without losing the leave, and a plan's new price saved and shown on the plans.
+#include "core/api/analytics_api.h"
 #include "core/app_state.h"
+#include "core/records/dataset_rows.h"
 #include "core/session/secure_storage.h"
+#include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
@@ -43,11 +47,11 @@ protected:
     test::settle();
     StandinTest::TearDown();
   }
-  Json firstRow(const QString &path) {
-    const Json reply = test::run(app->session().client.fresh().get(path));
-    const std::vector<Json> rows = ApiClient::items(reply);
+  static Json firstRowOf(ApiClient &api, const QString &path) {
+    const std::vector<Json> rows = ApiClient::items(test::run(api.fresh().get(path)));
     return rows.empty() ? Json() : rows.front();
   }
+  Json firstRow(const QString &path) { return firstRowOf(app->session().client, path); }
   template <typename S> S *show(S *s) {
     s->setParent(&window);
     s->resize(1280, 800);
@@ -83,6 +87,61 @@ TEST_F(PlatformRollE2e, AStudentEditedAcrossSchoolsReadsBackOnItsRecord) {
   bool guardians = false;
   for (const QString &t : shown) guardians = guardians || t.startsWith(u"Guardians ("_s);
   EXPECT_TRUE(guardians);
+}
+
+// The college keeps its students on its own roll: the platform's roll lists every one of them, as
+// many as the platform's figures count, and its record, edit and delete act on the college's own
+// record; a school's student beside them is listed and deleted as before.
+TEST_F(PlatformRollE2e, TheRollListsTheCollegesOwnRollAndActsOnItsStudents) {
+  std::vector<Json> roll;
+  for (qint64 offset = 0;; offset += 500) {
+    const Json page = test::run(app->session().client.fresh().get(u"/api/erp/students?limit=500&offset="_s + QString::number(offset)));
+    for (const Json &row : ApiClient::items(page)) roll.push_back(row);
+    if (page["meta"]["has_next"] != true) break;
+  }
+  Desk college(standin.port(), "college");
+  const std::vector<Json> own = ApiClient::items(test::run(college.client().fresh().get(u"/api/erp/students?limit=200"_s)));
+  ASSERT_GT(own.size(), 20u);
+  const QString collegeName = textOf(firstRowOf(college.client(), u"/api/tenancy/memberships/me"_s)["school_name"]);
+  qint64 listed = 0, schoolsInactive = 0;
+  for (const Json &row : roll) {
+    if (textOf(row["school_name"]) == collegeName) ++listed;
+    else schoolsInactive += row["status"] != "active";
+  }
+  EXPECT_EQ(listed, qint64(own.size()));
+  const Json figures = test::run(AnalyticsApi(app->session().client.fresh()).platformOverview());
+  EXPECT_EQ(qint64(roll.size()) - schoolsInactive, figures["students"].get<qint64>());
+
+  // the last of the college's roll: no login reads that record
+  const Json student = own.back();
+  Json row;
+  for (const Json &r : roll)
+    if (r["id"] == student["id"]) row = r;
+  ASSERT_TRUE(row.is_object());
+  EXPECT_EQ(textOf(row["school_name"]), collegeName);
+  auto *record = show(new PlatformStudentDetailScreen(row));
+  ASSERT_TRUE(waitUntil([&] { return !record->loading(); }));
+  EXPECT_FALSE(shownTexts(record).contains(u"Could not refresh this record — showing the version from the list."_s));
+  auto *form = show(new PlatformStudentFormScreen(row));
+  form->findChild<QLineEdit *>(u"last_name"_s)->setText(u"Platformson"_s);
+  test::run(form->save());
+  EXPECT_TRUE(form->errorText().isEmpty()) << form->errorText().toStdString();
+  const Json edited = test::run(college.client().fresh().get(u"/api/erp/students/"_s + textOf(student["id"])));
+  EXPECT_EQ(edited["last_name"], "Platformson");
+
+  // a delete takes the student off the college's roll, and off the platform's count with it
+  test::run(datasets::platformDeleteStudent(app->session().api, row));
+  const std::vector<Json> after = ApiClient::items(test::run(college.client().fresh().get(u"/api/erp/students?limit=200"_s)));
+  EXPECT_EQ(after.size(), own.size() - 1);
+  EXPECT_EQ(test::run(AnalyticsApi(app->session().client.fresh()).platformOverview())["students"].get<qint64>(),
+            figures["students"].get<qint64>() - 1);
+  EXPECT_EQ(test::run(app->session().client.fresh().get(u"/api/erp/students/"_s + textOf(student["id"])))["status"], "inactive");
+
+  // a school's student is deleted as before
+  const Json pupil = roll.back();
+  ASSERT_NE(textOf(pupil["school_name"]), collegeName);
+  test::run(datasets::platformDeleteStudent(app->session().api, pupil));
+  EXPECT_EQ(test::run(app->session().client.fresh().get(u"/api/erp/students/"_s + textOf(pupil["id"])))["status"], "inactive");
 }
 
 TEST_F(PlatformRollE2e, AnEmployeeOnLeaveIsEditedWithoutLosingTheLeave) {
