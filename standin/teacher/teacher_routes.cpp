@@ -479,7 +479,11 @@ Reply addAssignment(Service &s, const Request &r) {
 
 Reply assignmentSubmissions(Service &s, const Request &r) {
   requireAssignmentShown(s, r, r.params[0]);
-  return {200, paged(r, listOf(rowsOf(s, r, u"submission"_s, r.params[0])))};
+  std::vector<Row> rows = rowsOf(s, r, u"submission"_s, r.params[0]);
+  // a pupil or a family reads its own hand-ins, never a classmate's work or marks
+  if (const std::optional<QSet<QString>> family = familyStudents(s, r))
+    std::erase_if(rows, [&](const Row &row) { return !family->contains(text(row.data, "student_id")); });
+  return {200, paged(r, listOf(rows))};
 }
 
 // A student's hand-in, only ever their own; a second one for the same assignment replaces the first.

@@ -82,6 +82,17 @@ TEST_F(CoursesE2e, StudentHandsInAnAssignmentOfTheirClassCourse) {
     EXPECT_NO_THROW(test::run(app->client().fresh().get(path))) << path.toStdString();
   }
   EXPECT_EQ(failureOf(other.post(handInsPath, Json{{"student_id", ss(elsewhere)}, {"content", "Not my class"}})).status, 404);
+
+  // a classmate reads the assignment's hand-ins, but only its own: not the demo student's work
+  QString classmate;
+  for (const Json &st :
+       ApiClient::items(test::run(client->get(u"/api/erp/students?limit=100&section_id="_s + qs(course["section_id"])))))
+    if (qs(st["id"]) != *list->studentId()) classmate = qs(st["id"]);
+  ASSERT_FALSE(classmate.isEmpty());
+  ApiClient mate(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));
+  signInAsNewPupilLogin(*client, mate, classmate);
+  for (const Json &h : ApiClient::items(test::run(mate.fresh().get(handInsPath)))) EXPECT_EQ(h["student_id"], ss(classmate));
+  EXPECT_EQ(ApiClient::items(test::run(client->fresh().get(handInsPath))).size(), handIns.size()) << "the office reads them all";
 }
 
 TEST_F(CoursesE2e, StudentAndParentSeeTheClassesStudyMaterial) {
