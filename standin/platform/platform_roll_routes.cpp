@@ -304,8 +304,11 @@ Reply createStaff(Service &s, const Request &r) {
   const QString number = requiredTextSaying(body, "employee_no", u"The employee number is required."_s);
   const QString first = requiredTextSaying(body, "first_name", u"The first name is required."_s);
   const QString school = targetSchool(s, body);
+  // held as the school's own Add Employee holds them
+  requireStaffTextsBound(body);
   if (s.db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND employee_no = ?"_s, {school, number}).isValid())
     fail(409, u"An employee with number "_s + number + u" already exists."_s);
+  requireFreeStaffEmail(s, school, optionalText(body, "email").value_or(QString()));
   const QString id = newId();
   s.db.run(u"INSERT INTO staff (id, school_id, employee_no, first_name, last_name, email, phone, designation, status) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'active')"_s,
@@ -318,6 +321,10 @@ Reply updateStaff(Service &s, const Request &r) {
   platformOnly(s, r);
   const Json &body = requiredObject(r.body);
   staffById(s, r.params[0]);
+  requireStaffTextsBound(body);
+  if (body.contains("email"))
+    requireFreeStaffEmail(s, s.db.scalar(u"SELECT school_id FROM staff WHERE id = ?"_s, {r.params[0]}).toString(),
+                          optionalText(body, "email").value_or(QString()), r.params[0]);
   if (body.contains("first_name")) requiredTextSaying(body, "first_name", u"The first name is required."_s);
   if (body.contains("designation")) requiredTextSaying(body, "designation", u"The designation is required."_s);
   if (body.contains("status")) requiredText(body, "status");

@@ -249,11 +249,7 @@ Reply updateStaffRecord(Service &s, const Request &r) {
   // a login that opens more than the sender is the principal's to move, whatever the move opens
   requireLoginChangeWithinOwn(s, r.who(), r.params[0], body);
   if (!code.isEmpty()) requireFreeEmployeeCode(s, school, code, r.params[0]);
-  // an address the record already holds stays, even where an older record shares it
-  if (!email.isEmpty() && 
-      email.compare(s.db.scalar(u"SELECT email FROM staff WHERE school_id = ? AND id = ?"_s, {school, r.params[0]}).toString().trimmed(),
-                    Qt::CaseInsensitive) != 0)
-    requireFreeStaffEmail(s, school, email, r.params[0]);
+  requireFreeStaffEmail(s, school, email, r.params[0]);
   if (profile != body.end() || !designation.isEmpty()) {
     // the role and designation decide the login's office pages: a change that opens one the
     // sender lacks is the principal's
@@ -337,6 +333,11 @@ void requireFreeEmployeeCode(Service &s, const QString &school, const QString &c
 void requireFreeStaffEmail(Service &s, const QString &school, const QString &email, const QString &except) {
   const QString wanted = email.trimmed();
   if (wanted.isEmpty()) return;
+  // an address the record already holds stays, even where an older record shares it
+  if (!except.isEmpty() &&
+      wanted.compare(s.db.scalar(u"SELECT email FROM staff WHERE school_id = ? AND id = ?"_s, {school, except}).toString().trimmed(),
+                     Qt::CaseInsensitive) == 0)
+    return;
   QSqlQuery q = s.db.run(u"SELECT email FROM staff WHERE school_id = ? AND email IS NOT NULL AND id IS NOT ?"_s, {school, except});
   while (q.next())
     if (q.value(0).toString().trimmed().compare(wanted, Qt::CaseInsensitive) == 0)

@@ -354,7 +354,8 @@ std::optional<StaffMatch> staffMatch(Service &s, const QString &school, const QS
 // An employee code is the school's own: a second record with it is refused (409), `except` aside.
 void requireFreeEmployeeCode(Service &s, const QString &school, const QString &code, const QString &except = {});
 // So is an e-mail, read without case: a record that has left keeps its own, so a re-hire takes
-// that record up again rather than starting a second one.
+// that record up again rather than starting a second one. The record `except` keeps the address
+// it holds.
 void requireFreeStaffEmail(Service &s, const QString &school, const QString &email, const QString &except = {});
 // The texts a staff record keeps beside its profile (names, e-mail, phone, designation, code):
 // each, trimmed, at most 200 characters (422 naming the field). `text` is one of them.

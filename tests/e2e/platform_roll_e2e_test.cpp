@@ -160,6 +160,34 @@ TEST_F(PlatformRollE2e, AnEmployeeOnLeaveIsEditedWithoutLosingTheLeave) {
   EXPECT_EQ(stored["designation"], "Head of Science");
 }
 
+// The platform's Add staff and staff edit hold a record as the school's own forms do: an e-mail
+// another employee of the school holds, read without case, is refused, and so is a text past 200
+// characters; the record's own address and a fresh one are taken.
+TEST_F(PlatformRollE2e, AnEmployeeIsHeldToTheSchoolsOwnRules) {
+  ApiClient &api = app->session().client;
+  const auto total = [&] { return test::run(api.fresh().get(u"/api/erp/staff?limit=1"_s))["meta"].value("total", Json()); };
+  const Json before = total();
+  ASSERT_TRUE(before.is_number());
+  const Json made = test::run(api.post(u"/api/erp/staff"_s, Json{{"employee_no", "PLT-1"}, {"first_name", "Asha"}, {"email", "asha.plt@example.in"}}));
+  const QString path = u"/api/erp/staff/"_s + textOf(made["id"]);
+  struct Case {
+    const char *name;
+    Json body;
+    int status;
+  } refused[] = {
+      {"a used e-mail", Json{{"employee_no", "PLT-2"}, {"first_name", "Ravi"}, {"email", "ASHA.plt@example.in"}}, 409},
+      {"a name past 200", Json{{"employee_no", "PLT-3"}, {"first_name", std::string(201, 'a')}}, 422},
+      {"a code past 200", Json{{"employee_no", std::string(201, '7')}, {"first_name", "Ravi"}}, 422},
+  };
+  for (const Case &c : refused) EXPECT_EQ(failureOf(api.post(u"/api/erp/staff"_s, c.body)).status, c.status) << c.name;
+  const Json other = test::run(api.post(u"/api/erp/staff"_s, Json{{"employee_no", "PLT-4"}, {"first_name", "Ravi"}, {"email", "ravi.plt@example.in"}}));
+  EXPECT_EQ(failureOf(api.patch(u"/api/erp/staff/"_s + textOf(other["id"]), Json{{"email", "asha.plt@example.in"}})).status, 409);
+  EXPECT_EQ(failureOf(api.patch(path, Json{{"last_name", std::string(201, 'b')}})).status, 422);
+  EXPECT_NO_THROW(test::run(api.patch(path, Json{{"email", "Asha.Plt@example.in"}, {"last_name", std::string(200, 'b')}})));
+  EXPECT_EQ(total(), before.get<int>() + 2)
+      << "a refused create added a record";
+}
+
 TEST_F(PlatformRollE2e, APlansNewPriceShowsOnThePlans) {
   auto *plans = show(new PlansScreen);
   ASSERT_TRUE(waitUntil([&] { return plans->panel()->state() == LoadingScreen::State::filled && !plans->busy(); }));
