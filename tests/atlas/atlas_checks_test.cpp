@@ -411,6 +411,46 @@ TEST(AtlasChecks, APrimaryButtonOutOfReachIsAFault) {
   EXPECT_EQ(atlas::reachFaults(&hanging).size(), 1);
 }
 
+TEST(AtlasChecks, ASheetKeepsItsMainButtonInSightWhereTheWindowHasRoom) {
+  struct Case {
+    const char *name;
+    int window, view, above;
+    bool fault;
+  };
+  const Case cases[] = {
+      {"a short sheet at the foot of a tall window", 800, 250, 400, true},
+      {"its button in sight", 800, 250, 100, false},
+      {"no room to grow", 500, 250, 400, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget host;
+    host.resize(390, c.window);
+    host.show();
+    QDialog sheet(&host, Qt::FramelessWindowHint | Qt::Dialog);
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFixedHeight(c.view);
+    auto *inner = new QWidget;
+    auto *col = new QVBoxLayout(inner);
+    auto *gap = new QWidget;
+    gap->setFixedHeight(c.above);
+    col->addWidget(gap);
+    auto *send = new QPushButton(u"Hand in"_s);
+    send->setDefault(true);
+    col->addWidget(send);
+    area->setWidget(inner);
+    (new QVBoxLayout(&sheet))->addWidget(area);
+    sheet.resize(390, sheet.sizeHint().height());
+    sheet.show();
+    sheet.move(host.mapToGlobal(QPoint(0, c.window - sheet.height())));
+    QCoreApplication::processEvents();
+    const QStringList faults = atlas::reachFaults(&sheet);
+    EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << faults.join(u"; "_s).toStdString();
+    if (c.fault && !faults.isEmpty()) EXPECT_TRUE(faults[0].contains(u"out of sight until scrolled"_s)) << faults[0].toStdString();
+  }
+}
+
 TEST(AtlasChecks, ADialogWiderThanItsWindowOrPastItsEdgeOrWithBlackCorners) {
   Window w;
   w.faults();

@@ -202,7 +202,7 @@ TEST(RequestLog, ARollListingFewerStudentsThanItsAccountsFigureIsAFault) {
   RequestLog::onPage(u"/dashboard"_s);
   reply("/api/analytics/platform", 200, R"({"schools":2,"students":27})");
   RequestLog::onPage(u"/students"_s);
-  reply("/api/erp/students?limit=50&offset=0", 200, R"({"items":[{"id":"stu-1"},{"id":"stu-2"}],"total":2})");
+  reply("/api/erp/students?limit=50&offset=0", 200, R"({"items":[{"id":"stu-1"},{"id":"stu-2"}],"meta":{"total":2,"has_next":false}})");
   // a search, or one page of more that says nothing of the rest, counts no roll
   reply("/api/erp/students?q=ra", 200, R"({"items":[],"total":0})");
   reply("/api/erp/students?limit=2", 200, R"([{"id":"stu-1"},{"id":"stu-2"}])");

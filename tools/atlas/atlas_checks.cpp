@@ -471,6 +471,18 @@ QRect reachableRect(const QWidget *b) {
   return r;
 }
 
+// How far below what the nearest scroll area holding `b` shows its bottom lies, unscrolled; nothing
+// where it shows whole or no scroll area of `window` holds it.
+std::optional<int> belowView(const QWidget *b, const QWidget *window) {
+  for (const QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p) {
+      const int bottom = b->mapTo(p, QPoint(0, b->height())).y();
+      if (area->verticalScrollBar()->value() != 0 || bottom <= p->height()) return std::nullopt;
+      return bottom - p->height();
+    }
+  return std::nullopt;
+}
+
 } // namespace
 
 QStringList reachFaults(const QWidget *root) {
@@ -483,7 +495,16 @@ QStringList reachFaults(const QWidget *root) {
     if (!visibleIn(b, root) || !primary(b) || b->width() <= 0 || b->height() <= 0) continue;
     const QRect seen = reachableRect(b);
     const QRect onScreen = seen.isEmpty() ? QRect() : QRect(window->mapToGlobal(seen.topLeft()), seen.size()) & edges;
-    if (onScreen.size() == b->size()) continue;
+    if (onScreen.size() == b->size()) {
+      // a sheet keeps its main button in sight where the window has room to grow it: it and all
+      // it hides down to the button stay within 85% of the window, below the tallest a sheet rises
+      const std::optional<int> hidden = window != host ? belowView(b, window) : std::nullopt;
+      if (hidden && (window->height() + *hidden) * 100 <= host->height() * 85)
+        out << describe(b) + u" is out of sight until scrolled: the sheet opens "_s + QString::number(window->height()) +
+                   u" px tall in a "_s + QString::number(host->height()) + u" px window, "_s + QString::number(*hidden) +
+                   u" px short of showing it"_s;
+      continue;
+    }
     const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
     QString where;
     if (at.bottom() > edges.bottom()) where = QString::number(at.bottom() - edges.bottom()) + u" px below the window"_s;

@@ -80,24 +80,25 @@ struct Lookup {
 };
 std::vector<Lookup> lookups;
 std::map<std::pair<QString, QString>, std::pair<qint64, Source>> counts; // (account, "roll" or "figure") → the most, and where
-QStringList meetingTimes; // the times of the meetings the page shown read
+QSet<QString> meetingTimes; // the times of the meetings the account shown read
 
 } // namespace
 
 void RequestLog::account(const QString &name, QChar letter, const std::optional<QStringList> &grants) {
   shownAccount = name;
   shownPage = u"home"_s;
+  meetingTimes.clear();
   accounts << u"account\t"_s + name + u'\t' + letter + u'\t' + (grants ? grants->join(u',') : u"*"_s);
 }
 
-void RequestLog::leave() { shownAccount.clear(); }
-
-void RequestLog::onPage(const QString &page) {
-  shownPage = page;
+void RequestLog::leave() {
+  shownAccount.clear();
   meetingTimes.clear();
 }
 
-QStringList RequestLog::meetingTimesNow() { return meetingTimes; }
+void RequestLog::onPage(const QString &page) { shownPage = page; }
+
+QStringList RequestLog::meetingTimesNow() { return meetingTimes.values(); }
 
 void RequestLog::note(const QByteArray &method, const QString &path, int status) {
   if (shownAccount.isEmpty()) return; // before any sign-in: no account's page
@@ -119,7 +120,7 @@ void RequestLog::reply(const QByteArray &method, const QString &path, const QByt
     for (const auto &[id, kind] : namedIds(path, body)) named.try_emplace({shownAccount, kind, id}, source);
     if (path.section(u'?', 0, 0).split(u'/').contains(u"meetings"_s))
       for (const Json &row : ApiClient::items(body))
-        if (row.is_object() && row.value("scheduled_at", Json()).is_string()) meetingTimes << qs(row["scheduled_at"]);
+        if (row.is_object() && row.value("scheduled_at", Json()).is_string()) meetingTimes.insert(qs(row["scheduled_at"]));
     // the most each kind of read gave: a roll's rows and a figure's count of students
     if (const auto count = countOf(path, body)) {
       auto [at, fresh] = counts.try_emplace({shownAccount, count->first}, count->second, source);
@@ -289,8 +290,9 @@ std::optional<std::pair<QString, qint64>> countOf(const QString &path, const Jso
     else if (key != u"offset" && key != u"page") return std::nullopt;
   }
   if (reply.is_object())
-    for (const char *key : {"total", "count"})
-      if (const Json n = reply.value(key, Json()); n.is_number_integer()) return std::pair(u"roll"_s, n.get<qint64>());
+    for (const Json &at : {reply, reply.value("meta", Json())})
+      for (const char *key : {"total", "count"})
+        if (const Json n = at.is_object() ? at.value(key, Json()) : Json(); n.is_number_integer()) return std::pair(u"roll"_s, n.get<qint64>());
   const qint64 rows = qint64(ApiClient::items(reply).size());
   if (limit > 0 && rows >= limit) return std::nullopt; // a page of more
   return std::pair(u"roll"_s, rows);

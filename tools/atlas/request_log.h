@@ -51,7 +51,7 @@ public:
   // What the account shown was named by its reads so far, kind → ids, and the pages it drew.
   static std::map<QString, QStringList> namedNow();
   static QSet<QString> pagesNow();
-  // The times ("scheduled_at") of the rows of the meeting lists read since the page was shown.
+  // The times ("scheduled_at") of the rows of the meeting lists the account shown read.
   static QStringList meetingTimesNow();
   // The patterns of the reads (GET) the pages of the account shown sent and were answered 2xx.
   static QSet<QString> readsNow(const std::vector<RouteRow> &routes);

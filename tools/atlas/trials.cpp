@@ -944,8 +944,10 @@ QCoro::Task<QStringList> unlistedRows(quint16 port, std::vector<SentWrite> write
   std::optional<std::vector<TrialStep>> steps = replaySteps(writes);
   if (!steps) co_return QStringList();
   std::vector<std::pair<size_t, size_t>> reads; // the write that made a row, and the step reading its list
-  std::vector<std::tuple<size_t, size_t, size_t>> lookups; // the write, the step reading its list, one reading the row as its pages do
-  const QSet<QString> sentReads = RequestLog::readsNow(routes);
+  std::vector<std::tuple<size_t, size_t, size_t>> lookups; // the write, the step reading its list, one reading the row by its id
+  QStringList rowReads; // the reads of one row of a kind ("…/invoices/{}/payments")
+  for (const RouteRow &r : routes)
+    if (r.method == u"GET" && kindOfLookup(r.pattern) && !rowReads.contains(r.pattern)) rowReads << r.pattern;
   for (size_t i = 0; i < writes.size(); ++i) {
     const Json reply = Json::parse(writes[i].reply.toStdString(), nullptr, false);
     if (!writes[i].landed() || writes[i].method != "POST" || !reply.is_object() || idText(reply.value("id", Json())).isEmpty()) continue;
@@ -955,8 +957,8 @@ QCoro::Task<QStringList> unlistedRows(quint16 port, std::vector<SentWrite> write
     const QString token = QString::fromLatin1(writes[i].token);
     reads.push_back({i, steps->size()});
     steps->push_back({TrialStep::Must::anything, QString(), stepOf("GET", path, token)});
-    for (const QString &read : sentReads)
-      if (read.startsWith(list + u"/{}"_s) && kindOfLookup(read) && steps->size() < 64) {
+    for (const QString &read : rowReads)
+      if (read.startsWith(list + u"/{}"_s) && steps->size() < 64) {
         QString at = read;
         lookups.push_back({i, reads.back().second, steps->size()});
         steps->push_back({TrialStep::Must::anything, QString(),
@@ -980,7 +982,7 @@ QCoro::Task<QStringList> unlistedRows(quint16 port, std::vector<SentWrite> write
                u", and GET "_s + path + u" then lists "_s + QString::number(ApiClient::items(rows).size()) +
                u" rows without it"_s;
   }
-  // a row its list holds is found by the reads of one row that its pages send
+  // a row its list holds is found by the reads of one row under that list
   for (const auto &[made, read, lookup] : lookups) {
     const Json &write = answers[made], &list = answers[read], &got = answers[lookup];
     const QString id = write.value("body", Json()).is_object() ? idText(write["body"].value("id", Json())) : QString();

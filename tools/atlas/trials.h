@@ -129,8 +129,8 @@ std::optional<std::vector<TrialStep>> replaySteps(const std::vector<SentWrite> &
 // with the new row's "id", sent again with the press's writes as one trial and followed by a read
 // of the list at its path (where `routes` serves a GET there) as the same account; a sentence for
 // each that the read, answered 200 and whole (not one page of several), does not hold, and for
-// each held that a read of one row under that path which the account's pages sent (its payments,
-// its record) then refuses as no such row.
+// each held that a read of one row under that path (its record, an invoice's payments) then
+// refuses as no such row.
 QCoro::Task<QStringList> unlistedRows(quint16 port, std::vector<SentWrite> writes, std::vector<RouteRow> routes);
 // The writes of a second press paired with those of the first that they repeat: each landed
 // POST of `second` with the landed POST of `first` to the same path with the same body, else the
