@@ -498,10 +498,13 @@ QStringList reachFaults(const QWidget *root) {
     if (onScreen.size() == b->size()) {
       // a sheet keeps its main button in sight where the window has room to grow it: it and all
       // it hides down to the button stay within 85% of the window, below the tallest a sheet rises
-      const std::optional<int> hidden = window != host ? belowView(b, window) : std::nullopt;
-      if (hidden && (window->height() + *hidden) * 100 <= host->height() * 85)
+      // (a sheet opened from a sheet rises over the window under both)
+      const QWidget *under = window;
+      while (under->parentWidget()) under = under->parentWidget()->window();
+      const std::optional<int> hidden = window != under ? belowView(b, window) : std::nullopt;
+      if (hidden && (window->height() + *hidden) * 100 <= under->height() * 85)
         out << describe(b) + u" is out of sight until scrolled: the sheet opens "_s + QString::number(window->height()) +
-                   u" px tall in a "_s + QString::number(host->height()) + u" px window, "_s + QString::number(*hidden) +
+                   u" px tall in a "_s + QString::number(under->height()) + u" px window, "_s + QString::number(*hidden) +
                    u" px short of showing it"_s;
       continue;
     }
