@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
+#include <QDateTime>
+#include <QLocale>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -409,6 +411,46 @@ TEST(AtlasChecks, APrimaryButtonOutOfReachIsAFault) {
   EXPECT_EQ(atlas::reachFaults(&hanging).size(), 1);
 }
 
+TEST(AtlasChecks, ASheetKeepsItsMainButtonInSightWhereTheWindowHasRoom) {
+  struct Case {
+    const char *name;
+    int window, view, above;
+    bool fault;
+  };
+  const Case cases[] = {
+      {"a short sheet at the foot of a tall window", 800, 250, 400, true},
+      {"its button in sight", 800, 250, 100, false},
+      {"no room to grow", 500, 250, 400, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    QWidget host;
+    host.resize(390, c.window);
+    host.show();
+    QDialog sheet(&host, Qt::FramelessWindowHint | Qt::Dialog);
+    auto *area = new QScrollArea;
+    area->setWidgetResizable(true);
+    area->setFixedHeight(c.view);
+    auto *inner = new QWidget;
+    auto *col = new QVBoxLayout(inner);
+    auto *gap = new QWidget;
+    gap->setFixedHeight(c.above);
+    col->addWidget(gap);
+    auto *send = new QPushButton(u"Hand in"_s);
+    send->setDefault(true);
+    col->addWidget(send);
+    area->setWidget(inner);
+    (new QVBoxLayout(&sheet))->addWidget(area);
+    sheet.resize(390, sheet.sizeHint().height());
+    sheet.show();
+    sheet.move(host.mapToGlobal(QPoint(0, c.window - sheet.height())));
+    QCoreApplication::processEvents();
+    const QStringList faults = atlas::reachFaults(&sheet);
+    EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << faults.join(u"; "_s).toStdString();
+    if (c.fault && !faults.isEmpty()) EXPECT_TRUE(faults[0].contains(u"out of sight until scrolled"_s)) << faults[0].toStdString();
+  }
+}
+
 TEST(AtlasChecks, ADialogWiderThanItsWindowOrPastItsEdgeOrWithBlackCorners) {
   Window w;
   w.faults();
@@ -610,6 +652,42 @@ TEST(AtlasChecks, AnAllowListEntryExcusesOnlyItsKind) {
   }
 }
 
+
+TEST(AtlasChecks, AMeetingIsWrittenOnTheSchoolsClock) {
+  const QString instant = u"2027-01-08T04:30:00Z"_s;
+  const QDateTime at = QDateTime::fromString(instant, Qt::ISODate);
+  const int school = 19800; // +5:30
+  const QDateTime local = at.toLocalTime();
+  if (local.offsetFromUtc() == school) GTEST_SKIP() << "this computer keeps the school's clock";
+  const auto clock = [](const QDateTime &t) -> QString {
+    const int h = t.time().hour() % 12 == 0 ? 12 : t.time().hour() % 12;
+    return QString::number(h).rightJustified(2, u'0') + u':' + QString::number(t.time().minute()).rightJustified(2, u'0') +
+           (t.time().hour() < 12 ? u" am"_s : u" pm"_s);
+  };
+  const auto day = [](const QDateTime &t) -> QString {
+    return QString::number(t.date().day()).rightJustified(2, u'0') + u' ' + QLocale::c().monthName(t.date().month(), QLocale::ShortFormat) +
+           u' ' + QString::number(t.date().year());
+  };
+  struct Case {
+    const char *name;
+    QString text;
+    bool fault;
+  };
+  const Case cases[] = {
+      {"the computer's clock", u"About Aditi Rao · "_s + day(local) + u", "_s + clock(local) + u" · 30m"_s, true},
+      {"the school's clock", u"About Aditi Rao · "_s + day(at.toOffsetFromUtc(school)) + u", "_s + clock(at.toOffsetFromUtc(school)) + u" · 30m"_s,
+       false},
+      {"that time on another day", u"Due "_s + day(local.addDays(3)) + u", "_s + clock(local), false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    Window w;
+    w.column->addWidget(new QLabel(c.text));
+    w.faults();
+    const QStringList faults = atlas::clockFaults(&w.root, {instant}, school);
+    EXPECT_EQ(faults.size(), c.fault ? 1 : 0) << faults.join(u"; "_s).toStdString();
+  }
+}
 } // namespace
 
 TEST(AtlasChecks, AFieldSquashedBelowItsOwnHeight) {

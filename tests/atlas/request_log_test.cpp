@@ -195,4 +195,49 @@ TEST(RequestLog, ALookupRefusingWhatTheAccountsOwnReadsNamedIsAFault) {
       << faults.join(u'\n').toStdString();
 }
 
+
+TEST(RequestLog, ARollListingFewerStudentsThanItsAccountsFigureIsAFault) {
+  const auto reply = [](const char *path, int status, const char *answer) { RequestLog::reply("GET", QString::fromLatin1(path), "", status, answer); };
+  RequestLog::account(u"platform-admin"_s, u'A', std::nullopt);
+  RequestLog::onPage(u"/dashboard"_s);
+  reply("/api/analytics/platform", 200, R"({"schools":2,"students":27})");
+  RequestLog::onPage(u"/students"_s);
+  reply("/api/erp/students?limit=50&offset=0", 200, R"({"items":[{"id":"stu-1"},{"id":"stu-2"}],"meta":{"total":2,"has_next":false}})");
+  // a search, or one page of more that says nothing of the rest, counts no roll
+  reply("/api/erp/students?q=ra", 200, R"({"items":[],"total":0})");
+  reply("/api/erp/students?limit=2", 200, R"([{"id":"stu-1"},{"id":"stu-2"}])");
+  RequestLog::onPage(u"/billing"_s);
+  reply("/api/payments/invoices", 200, R"({"items":[{"id":"inv-1"},{"id":"inv-2"}]})");
+  reply("/api/payments/invoices/inv-1/payments", 404, R"({"detail":"Invoice not found."})");
+  reply("/api/erp/students/stu-2", 404, R"({"detail":"Student not found."})");
+  // a roll of all its figure counts, and more
+  RequestLog::account(u"school-principal"_s, u'P', std::nullopt);
+  reply("/api/erp/dashboard", 200, R"({"students":5})");
+  reply("/api/erp/students", 200, R"([{"id":"s-1"},{"id":"s-2"},{"id":"s-3"},{"id":"s-4"},{"id":"s-5"},{"id":"s-6"}])");
+  RequestLog::leave();
+
+  QStringList faults;
+  for (const QString &fault : replyFaults(RequestLog::lines(table())))
+    if (fault.startsWith(u"platform-admin"_s) || fault.startsWith(u"school-principal"_s)) faults << fault;
+  EXPECT_EQ(faults, (QStringList{
+                        u"platform-admin: /students GET /api/erp/students lists 2 students at most, while /dashboard GET "
+                        "/api/analytics/platform counts 27"_s,
+                        u"platform-admin: /billing GET /api/payments/invoices/inv-1/payments refused inv-1 (404 Invoice not found.), "
+                        "which /billing GET /api/payments/invoices named as an invoice"_s,
+                        u"platform-admin: /billing GET /api/erp/students/stu-2 refused stu-2 (404 Student not found.), which /students "
+                        "GET /api/erp/students named as a student"_s,
+                    }))
+      << faults.join(u'\n').toStdString();
+}
+
+TEST(RequestLog, ALookupOfOneRowIsOfTheKindOfTheListBeforeIt) {
+  const std::pair<const char *, const char *> cases[] = {
+      {"/api/erp/students/{}", "student"},          {"/api/erp/students/{}/guardians", "student"},
+      {"/api/payments/invoices/{}/payments", "invoice"}, {"/api/lms/courses/{}/lessons", "course"},
+      {"/api/erp/exams/{}", nullptr},               {"/api/erp/records/{}/{}", nullptr},
+      {"/api/erp/students", nullptr},
+  };
+  for (const auto &[pattern, kind] : cases)
+    EXPECT_EQ(kindOfLookup(QString::fromLatin1(pattern)), kind ? std::optional(QString::fromLatin1(kind)) : std::nullopt) << pattern;
+}
 } // namespace

@@ -10,6 +10,8 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDateTime>
+#include <QLocale>
 #include <QDialog>
 #include <QFile>
 #include <QHeaderView>
@@ -469,6 +471,18 @@ QRect reachableRect(const QWidget *b) {
   return r;
 }
 
+// How far below what the nearest scroll area holding `b` shows its bottom lies, unscrolled; nothing
+// where it shows whole or no scroll area of `window` holds it.
+std::optional<int> belowView(const QWidget *b, const QWidget *window) {
+  for (const QWidget *p = b->parentWidget(); p && p != window; p = p->parentWidget())
+    if (const auto *area = qobject_cast<const QAbstractScrollArea *>(p->parentWidget()); area && area->viewport() == p) {
+      const int bottom = b->mapTo(p, QPoint(0, b->height())).y();
+      if (area->verticalScrollBar()->value() != 0 || bottom <= p->height()) return std::nullopt;
+      return bottom - p->height();
+    }
+  return std::nullopt;
+}
+
 } // namespace
 
 QStringList reachFaults(const QWidget *root) {
@@ -481,7 +495,19 @@ QStringList reachFaults(const QWidget *root) {
     if (!visibleIn(b, root) || !primary(b) || b->width() <= 0 || b->height() <= 0) continue;
     const QRect seen = reachableRect(b);
     const QRect onScreen = seen.isEmpty() ? QRect() : QRect(window->mapToGlobal(seen.topLeft()), seen.size()) & edges;
-    if (onScreen.size() == b->size()) continue;
+    if (onScreen.size() == b->size()) {
+      // a sheet keeps its main button in sight where the window has room to grow it: it and all
+      // it hides down to the button stay within 85% of the window, below the tallest a sheet rises
+      // (a sheet opened from a sheet rises over the window under both)
+      const QWidget *under = window;
+      while (under->parentWidget()) under = under->parentWidget()->window();
+      const std::optional<int> hidden = window != under ? belowView(b, window) : std::nullopt;
+      if (hidden && (window->height() + *hidden) * 100 <= under->height() * 85)
+        out << describe(b) + u" is out of sight until scrolled: the sheet opens "_s + QString::number(window->height()) +
+                   u" px tall in a "_s + QString::number(under->height()) + u" px window, "_s + QString::number(*hidden) +
+                   u" px short of showing it"_s;
+      continue;
+    }
     const QRect at(b->mapToGlobal(QPoint(0, 0)), b->size());
     QString where;
     if (at.bottom() > edges.bottom()) where = QString::number(at.bottom() - edges.bottom()) + u" px below the window"_s;
@@ -678,6 +704,54 @@ QStringList unreachedRoutes(const QStringList &routes, const QSet<QString> &reac
   QStringList out;
   for (const QString &href : routes)
     if (!reached.contains(href)) out << href;
+  return out;
+}
+
+} // namespace kavrel::atlas
+
+namespace kavrel::atlas {
+
+namespace {
+
+// The ways a row writes a wall-clock time: "04:30 am", "4:30 AM", "04:30".
+QStringList clockTexts(const QTime &t) {
+  const int h12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
+  const QString mm = QString::number(t.minute()).rightJustified(2, u'0'), half = t.hour() < 12 ? u"am"_s : u"pm"_s;
+  return {QString::number(h12).rightJustified(2, u'0') + u':' + mm + u' ' + half, QString::number(h12) + u':' + mm + u' ' + half,
+          QString::number(t.hour()).rightJustified(2, u'0') + u':' + mm};
+}
+
+bool showsClock(const QString &text, const QTime &t) {
+  for (const QString &clock : clockTexts(t)) {
+    const qsizetype at = text.indexOf(clock, 0, Qt::CaseInsensitive);
+    // a whole time, not the end of another ("14:30" is no "4:30")
+    if (at >= 0 && (at == 0 || !text[at - 1].isDigit()) && (at + clock.size() == text.size() || !text[at + clock.size()].isDigit()))
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
+QStringList clockFaults(const QWidget *root, const QStringList &instants, int schoolOffset) {
+  QStringList out;
+  QSet<const QWidget *> named;
+  for (const QString &instant : instants) {
+    const QDateTime at = QDateTime::fromString(instant, Qt::ISODateWithMs);
+    if (!at.isValid()) continue;
+    const QDateTime school = at.toOffsetFromUtc(schoolOffset), local = at.toLocalTime();
+    if (school.time() == local.time()) continue; // a computer on the school's clock shows no difference
+    const QString day = QString::number(local.date().day()) + u' ' + QLocale::c().monthName(local.date().month(), QLocale::ShortFormat);
+    eachReadText(root, [&](const QWidget *w, const QString &text) {
+      if (named.contains(w) || !showsClock(text, local.time()) || showsClock(text, school.time())) return;
+      const QString padded = u'0' + day;
+      if (!text.contains(day) && !text.contains(padded)) return;
+      named.insert(w);
+      out << describe(w) + u" writes the meeting of "_s + instant + u" on the computer's clock: \""_s +
+                 (text.size() > 60 ? text.left(59) + u"…"_s : text) + u"\", where the school's clock reads "_s +
+                 clockTexts(school.time()).first();
+    });
+  }
   return out;
 }
 

@@ -135,6 +135,10 @@ QStringList layoutFaults(const QWidget *root);
 //    between " · " ("casual", "fee_receipts").
 QStringList dateFaults(const QWidget *root);
 QStringList rawCodeFaults(const QWidget *root);
+// A meeting is booked on the school's clock: a text of `root` that writes one of `instants` (the
+// ISO times of the meetings its reads gave) by its day and its time on the computer's clock,
+// where the school's clock (`schoolOffset` seconds from UTC) reads another time.
+QStringList clockFaults(const QWidget *root, const QStringList &instants, int schoolOffset);
 
 // The primary buttons in the window of `root` (a default or filled button, or one named
 // "submit") that the user cannot bring into view: below or past the edges of the window, or

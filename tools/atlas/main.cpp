@@ -31,6 +31,7 @@
 #include "trials.h"
 #include "support/standin_pages.h"
 #include "platform/lazy_plugins.h"
+#include "core/api/erp_api.h"
 #include "core/net/http_transport.h"
 #include "core/registry/module_registry.h"
 #include "core/session/role_key.h"
@@ -1485,6 +1486,8 @@ private:
       check(FaultKind::layout, atlas::layoutFaults(&app));
       check(FaultKind::dates, atlas::dateFaults(&app));
       check(FaultKind::codes, atlas::rawCodeFaults(&app));
+      const int schoolOffset = int(ErpApi::keptSchoolHours().value_or(ErpApi::defaultSchoolHours()).offset().count());
+      check(FaultKind::dates, atlas::clockFaults(&app, atlas::RequestLog::meetingTimesNow(), schoolOffset));
       check(FaultKind::other, atlas::pageFaults(&app));
       check(FaultKind::scroll, atlas::scrollFaults(&app));
       check(FaultKind::layout, atlas::reachFaults(&app));
@@ -1494,6 +1497,7 @@ private:
         check(FaultKind::layout, atlas::layoutFaults(sheet), in);
         check(FaultKind::dates, atlas::dateFaults(sheet), in);
         check(FaultKind::codes, atlas::rawCodeFaults(sheet), in);
+        check(FaultKind::dates, atlas::clockFaults(sheet, atlas::RequestLog::meetingTimesNow(), schoolOffset), in);
         check(FaultKind::scroll, atlas::scrollFaults(sheet), in);
         check(FaultKind::layout, atlas::reachFaults(sheet), in);
       }

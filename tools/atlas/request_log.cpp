@@ -79,18 +79,26 @@ struct Lookup {
   QString answer;
 };
 std::vector<Lookup> lookups;
+std::map<std::pair<QString, QString>, std::pair<qint64, Source>> counts; // (account, "roll" or "figure") → the most, and where
+QSet<QString> meetingTimes; // the times of the meetings the account shown read
 
 } // namespace
 
 void RequestLog::account(const QString &name, QChar letter, const std::optional<QStringList> &grants) {
   shownAccount = name;
   shownPage = u"home"_s;
+  meetingTimes.clear();
   accounts << u"account\t"_s + name + u'\t' + letter + u'\t' + (grants ? grants->join(u',') : u"*"_s);
 }
 
-void RequestLog::leave() { shownAccount.clear(); }
+void RequestLog::leave() {
+  shownAccount.clear();
+  meetingTimes.clear();
+}
 
 void RequestLog::onPage(const QString &page) { shownPage = page; }
+
+QStringList RequestLog::meetingTimesNow() { return meetingTimes.values(); }
 
 void RequestLog::note(const QByteArray &method, const QString &path, int status) {
   if (shownAccount.isEmpty()) return; // before any sign-in: no account's page
@@ -110,6 +118,14 @@ void RequestLog::reply(const QByteArray &method, const QString &path, const QByt
   const Source source{shownPage, QString::fromLatin1(method), path.section(u'?', 0, 0)};
   if (method == "GET" && status >= 200 && status < 300) {
     for (const auto &[id, kind] : namedIds(path, body)) named.try_emplace({shownAccount, kind, id}, source);
+    if (path.section(u'?', 0, 0).split(u'/').contains(u"meetings"_s))
+      for (const Json &row : ApiClient::items(body))
+        if (row.is_object() && row.value("scheduled_at", Json()).is_string()) meetingTimes.insert(qs(row["scheduled_at"]));
+    // the most each kind of read gave: a roll's rows and a figure's count of students
+    if (const auto count = countOf(path, body)) {
+      auto [at, fresh] = counts.try_emplace({shownAccount, count->first}, count->second, source);
+      if (!fresh && count->second > at->second.first) at->second = {count->second, source};
+    }
     return;
   }
   if (status < 400) return;
@@ -136,6 +152,14 @@ QSet<QString> RequestLog::pagesNow() {
   return out;
 }
 
+QSet<QString> RequestLog::readsNow(const std::vector<RouteRow> &routes) {
+  QSet<QString> out;
+  for (const Noted &n : noted)
+    if (n.account == shownAccount && n.method == u"GET" && n.status >= 200 && n.status < 300 && !n.page.startsWith(u"hidden:"_s))
+      if (const QString route = routeOf(routes, n.method, n.path.section(u'?', 0, 0)); !route.isEmpty()) out.insert(route);
+  return out;
+}
+
 QStringList RequestLog::lines(const std::vector<RouteRow> &routes) {
   QStringList out = accounts;
   const auto where = [&](const Source &s) -> QString {
@@ -149,6 +173,8 @@ QStringList RequestLog::lines(const std::vector<RouteRow> &routes) {
     answer.replace(u'\t', u' ').replace(u'\n', u' ');
     out << u"lookup\t"_s + l.account + u'\t' + l.kind + u'\t' + l.ids.join(u',') + u'\t' + where(l.source) + u'\t' + answer;
   }
+  for (const auto &[key, count] : counts)
+    out << u"count\t"_s + key.first + u'\t' + key.second + u'\t' + QString::number(count.first) + u'\t' + where(count.second);
   QSet<QString> seen;
   for (const Noted &n : noted) {
     const QString route = routeOf(routes, n.method, n.path);
@@ -175,6 +201,7 @@ std::optional<QString> kindOfList(QStringView name) {
   if (name == u"sections") return u"section"_s;
   if (name == u"courses") return u"course"_s;
   if (name == u"subjects") return u"subject"_s;
+  if (name == u"invoices") return u"invoice"_s;
   return std::nullopt;
 }
 
@@ -183,6 +210,7 @@ std::optional<QString> kindOfKey(QStringView key) {
   if (key == u"section_id" || key == u"batch_id") return u"section"_s;
   if (key == u"course_id") return u"course"_s;
   if (key == u"subject_id") return u"subject"_s;
+  if (key == u"invoice_id") return u"invoice"_s;
   return std::nullopt;
 }
 
@@ -240,6 +268,36 @@ std::set<std::pair<QString, QString>> namedIds(const QString &path, const Json &
   return out;
 }
 
+std::optional<QString> kindOfLookup(const QString &pattern) {
+  const QStringList segments = pattern.split(u'/', Qt::SkipEmptyParts);
+  if (segments.count(u"{}"_s) != 1) return std::nullopt;
+  const std::optional<QString> kind = kindOfList(segments.value(segments.indexOf(u"{}"_s) - 1));
+  if (kind == u"pupil") return u"student"_s;
+  return kind;
+}
+
+std::optional<std::pair<QString, qint64>> countOf(const QString &path, const Json &reply) {
+  const QString route = path.section(u'?', 0, 0);
+  const QString last = route.section(u'/', -1);
+  if (last != u"students") {
+    if (!reply.is_object() || !reply.value("students", Json()).is_number_integer()) return std::nullopt;
+    return std::pair(u"figure"_s, reply["students"].get<qint64>());
+  }
+  // the whole roll: a search, a filter or a class's list is of some students only
+  qint64 limit = -1;
+  for (const auto &[key, value] : QUrlQuery(path.section(u'?', 1)).queryItems(QUrl::FullyDecoded)) {
+    if (key == u"limit" || key == u"page_size") limit = value.toLongLong();
+    else if (key != u"offset" && key != u"page") return std::nullopt;
+  }
+  if (reply.is_object())
+    for (const Json &at : {reply, reply.value("meta", Json())})
+      for (const char *key : {"total", "count"})
+        if (const Json n = at.is_object() ? at.value(key, Json()) : Json(); n.is_number_integer()) return std::pair(u"roll"_s, n.get<qint64>());
+  const qint64 rows = qint64(ApiClient::items(reply).size());
+  if (limit > 0 && rows >= limit) return std::nullopt; // a page of more
+  return std::pair(u"roll"_s, rows);
+}
+
 std::optional<QString> refusedKind(const Json &reply) {
   const QString text = QString::fromStdString(reply.dump(-1, ' ', false, Json::error_handler_t::replace));
   static const std::pair<const char16_t *, const char16_t *> sentences[] = {
@@ -249,6 +307,8 @@ std::optional<QString> refusedKind(const Json &reply) {
       {u"No such batch", u"section"},
       {u"No such course", u"course"},
       {u"No such subject", u"subject"},
+      {u"Student not found", u"student"},
+      {u"Invoice not found", u"invoice"},
   };
   for (const auto &[sentence, kind] : sentences)
     if (text.contains(QStringView(sentence))) return QString::fromUtf16(kind);
@@ -277,11 +337,21 @@ QStringList replyFaults(const QStringList &lines) {
   }
   static const std::map<QString, QStringList> findsOf{
       {u"student"_s, {u"pupil"_s, u"student"_s}}, {u"pupil"_s, {u"pupil"_s}}, {u"section"_s, {u"section"_s}},
-      {u"course"_s, {u"course"_s}}, {u"subject"_s, {u"subject"_s}}};
+      {u"course"_s, {u"course"_s}}, {u"subject"_s, {u"subject"_s}}, {u"invoice"_s, {u"invoice"_s}}};
   static const std::map<QString, QString> said{{u"pupil"_s, u"a pupil of its own lists"_s}, {u"student"_s, u"a student"_s},
                                                {u"section"_s, u"a section"_s}, {u"course"_s, u"a course"_s},
-                                               {u"subject"_s, u"a subject"_s}};
+                                               {u"subject"_s, u"a subject"_s}, {u"invoice"_s, u"an invoice"_s}};
   QStringList faults;
+  // a roll that lists fewer students than a figure of the same account counts
+  std::map<QString, std::map<QString, std::pair<qint64, QString>>> countsOf; // account → "roll"/"figure" → count, where
+  for (const QString &line : lines) {
+    const QStringList f = line.split(u'\t');
+    if (f.value(0) == u"count" && f.size() >= 5) countsOf[f[1]][f[2]] = {f[3].toLongLong(), f[4]};
+  }
+  for (const auto &[account, of] : countsOf)
+    if (of.count(u"roll"_s) && of.count(u"figure"_s) && of.at(u"roll"_s).first < of.at(u"figure"_s).first)
+      faults << account + u": "_s + of.at(u"roll"_s).second + u" lists "_s + QString::number(of.at(u"roll"_s).first) +
+                    u" students at most, while "_s + of.at(u"figure"_s).second + u" counts "_s + QString::number(of.at(u"figure"_s).first);
   QSet<QString> seen;
   for (const QString &line : lines) {
     const QStringList f = line.split(u'\t');

@@ -51,6 +51,10 @@ public:
   // What the account shown was named by its reads so far, kind → ids, and the pages it drew.
   static std::map<QString, QStringList> namedNow();
   static QSet<QString> pagesNow();
+  // The times ("scheduled_at") of the rows of the meeting lists the account shown read.
+  static QStringList meetingTimesNow();
+  // The patterns of the reads (GET) the pages of the account shown sent and were answered 2xx.
+  static QSet<QString> readsNow(const std::vector<RouteRow> &routes);
   // The run's lines, paths matched against `routes`:
   //   "account<TAB>name<TAB>letter<TAB>grants" (grants comma-separated, "*" for everything)
   //   "request<TAB>account<TAB>page<TAB>method<TAB>route<TAB>answer<TAB>row" (answer a status or
@@ -58,6 +62,8 @@ public:
   //   "home" before them, "tools" for the pages a screen opens; row the ids of the path)
   //   "probe<TAB>account<TAB>method<TAB>route<TAB>row<TAB>answer" (see probe())
   //   "named<TAB>account<TAB>kind<TAB>id<TAB>page METHOD route" (the first read that named it)
+  //   "count<TAB>account<TAB>roll|figure<TAB>n<TAB>page METHOD route" (the most students a
+  //   whole roll's read listed, or a figure's read counted; see countOf)
   //   "lookup<TAB>account<TAB>kind<TAB>ids<TAB>page METHOD route<TAB>status sentence" (ids
   //   comma-separated: every id the refused request named)
   static QStringList lines(const std::vector<RouteRow> &routes);
@@ -71,11 +77,19 @@ public:
 // refusal's sentence says found nothing, or nothing.
 std::set<std::pair<QString, QString>> namedIds(const QString &path, const Json &reply);
 std::optional<QString> refusedKind(const Json &reply);
+// The kind of the row a lookup's one "{}" names, by the list before it ("…/invoices/{}/payments":
+// an invoice; "…/students/{}": a student); nothing for another pattern.
+std::optional<QString> kindOfLookup(const QString &pattern);
+// What a read's reply counts of students: a "roll" for the rows of the whole roll ("…/students"
+// with no search nor filter: its "total", else its rows where they are not a page of more), a
+// "figure" for a count under the key "students" of any other read; nothing otherwise.
+std::optional<std::pair<QString, qint64>> countOf(const QString &path, const Json &reply);
 // Every id a request names: its path's segments, its query's values and its body's texts and
 // whole numbers.
 QStringList idsOfRequest(const QString &path, const Json &body);
 
-// A lookup that refused an id that a read of the same account named as its kind (a pupil "not in
+// A roll that lists fewer students than a figure read by the same account counts ("count" lines),
+// and a lookup that refused an id that a read of the same account named as its kind (a pupil "not in
 // one of your classes" only for a teacher, whose reads of a class are of its own): one sentence
 // each, saying which reply named it and which lookup refused it (`lines` as RequestLog::lines
 // writes them).

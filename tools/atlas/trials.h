@@ -46,7 +46,9 @@ QCoro::Task<void> probeWrites(ApiClient &principal, quint16 port, QString token,
 // Every lookup of a pupil or section that the account shown may send from a page it drew (a
 // write of one of its pages, or of none, that its role may send), tried as a trial with only the
 // id in its body ("student_id", "section_id") for each id the account's own reads named of that
-// kind; the answers are noted as replies (RequestLog::reply), so that a refusal of what its
+// kind, and every read of one row its pages sent ("…/students/{}", "…/invoices/{}/payments") for
+// ids of that row's kind its reads named, taken across them all;
+// the answers are noted as replies (RequestLog::reply), so that a refusal of what its
 // reads named fails the run.
 QCoro::Task<void> probeLookups(quint16 port, QString token, QChar letter, std::vector<RouteRow> routes);
 
@@ -126,7 +128,9 @@ std::optional<std::vector<TrialStep>> replaySteps(const std::vector<SentWrite> &
 // The rows a press's writes made that no read of their kind then lists: each POST answered 2xx
 // with the new row's "id", sent again with the press's writes as one trial and followed by a read
 // of the list at its path (where `routes` serves a GET there) as the same account; a sentence for
-// each that the read, answered 200 and whole (not one page of several), does not hold.
+// each that the read, answered 200 and whole (not one page of several), does not hold, and for
+// each held that a read of one row under that path (its record, an invoice's payments) then
+// refuses as no such row.
 QCoro::Task<QStringList> unlistedRows(quint16 port, std::vector<SentWrite> writes, std::vector<RouteRow> routes);
 // The writes of a second press paired with those of the first that they repeat: each landed
 // POST of `second` with the landed POST of `first` to the same path with the same body, else the
