@@ -203,9 +203,11 @@ const Narrowing narrowings[] = {
     {"T", {"POST /api/erp/ptm/meetings"}},
     // the online payment is a family's road: no member of staff pays a bill online
     {"PAT", {"POST /api/payments/invoices/{}/create-order", "POST /api/payments/invoices/{}/verify"}},
-    // the principal's first student, invoice and pass are not the student's or the parent's child's
+    // the principal's first student, invoice, pass and course are not the student's or the
+    // parent's child's
     {"SG",
-     {"GET /api/erp/students/{}", "GET /api/erp/students/{}/guardians", "GET /api/erp/students/{}/enrollments",
+     {"GET /api/lms/courses/{}", "GET /api/lms/courses/{}/lessons", "GET /api/lms/courses/{}/assignments",
+      "GET /api/lms/assignments/{}/submissions", "POST /api/lms/assignments/{}/submissions", "GET /api/erp/students/{}", "GET /api/erp/students/{}/guardians", "GET /api/erp/students/{}/enrollments",
       "GET /api/erp/students/{}/portfolio", "GET /api/erp/students/{}/documents", "GET /api/erp/student-documents/{}/file",
       "GET /api/lms/results/by-student/{}", "GET /api/payments/invoices/{}/document", "GET /api/payments/invoices/{}/payments",
       "POST /api/payments/invoices/{}/create-order", "POST /api/payments/invoices/{}/verify", "POST /api/erp/hostel/passes",
