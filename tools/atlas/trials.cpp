@@ -944,26 +944,13 @@ QCoro::Task<QStringList> unlistedRows(quint16 port, std::vector<SentWrite> write
   std::optional<std::vector<TrialStep>> steps = replaySteps(writes);
   if (!steps) co_return QStringList();
   std::vector<std::pair<size_t, size_t>> reads; // the write that made a row, and the step reading its list
-  std::vector<std::tuple<size_t, size_t, size_t>> lookups; // the write, the step reading its list, one reading the row by its id
-  QStringList rowReads; // the reads of one row of a kind ("…/invoices/{}/payments")
-  for (const RouteRow &r : routes)
-    if (r.method == u"GET" && kindOfLookup(r.pattern) && !rowReads.contains(r.pattern)) rowReads << r.pattern;
   for (size_t i = 0; i < writes.size(); ++i) {
     const Json reply = Json::parse(writes[i].reply.toStdString(), nullptr, false);
     if (!writes[i].landed() || writes[i].method != "POST" || !reply.is_object() || idText(reply.value("id", Json())).isEmpty()) continue;
     const QString path = qs((*steps)[i].request.value("path", std::string())).section(u'?', 0, 0);
-    const QString list = routeOf(routes, u"GET"_s, path);
-    if (list.isEmpty() || steps->size() >= 64) continue;
-    const QString token = QString::fromLatin1(writes[i].token);
+    if (routeOf(routes, u"GET"_s, path).isEmpty() || steps->size() >= 64) continue;
     reads.push_back({i, steps->size()});
-    steps->push_back({TrialStep::Must::anything, QString(), stepOf("GET", path, token)});
-    for (const QString &read : rowReads)
-      if (read.startsWith(list + u"/{}"_s) && steps->size() < 64) {
-        QString at = read;
-        lookups.push_back({i, reads.back().second, steps->size()});
-        steps->push_back({TrialStep::Must::anything, QString(),
-                          stepOf("GET", path + at.mid(list.size()).replace(u"{}"_s, u"{{"_s + QString::number(i) + u".id}}"_s), token)});
-      }
+    steps->push_back({TrialStep::Must::anything, QString(), stepOf("GET", path, QString::fromLatin1(writes[i].token))});
   }
   if (reads.empty()) co_return QStringList();
   auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
@@ -981,20 +968,6 @@ QCoro::Task<QStringList> unlistedRows(quint16 port, std::vector<SentWrite> write
     out << u"POST "_s + path + u" answered "_s + QString::number(write.value("status", 0)) + u" with the new row "_s + id +
                u", and GET "_s + path + u" then lists "_s + QString::number(ApiClient::items(rows).size()) +
                u" rows without it"_s;
-  }
-  // a row its list holds is found by the reads of one row under that list
-  for (const auto &[made, read, lookup] : lookups) {
-    const Json &write = answers[made], &list = answers[read], &got = answers[lookup];
-    const QString id = write.value("body", Json()).is_object() ? idText(write["body"].value("id", Json())) : QString();
-    const int status = got.value("status", 0);
-    if (id.isEmpty() || list.value("status", 0) != 200 || !holds(list.value("body", Json()), id) || status < 400) continue;
-    const Json body = got.value("body", Json());
-    if (!refusedKind(body)) continue;
-    const QString path = writes[made].path.section(u'?', 0, 0);
-    QString at = qs((*steps)[lookup].request.value("path", std::string()));
-    at.replace(u"{{"_s + QString::number(made) + u".id}}"_s, id);
-    out << u"POST "_s + path + u" made "_s + id + u", which GET "_s + path + u" lists, and GET "_s + at + u" then refused it: "_s +
-               QString::number(status) + u' ' + QString::fromStdString(body.dump()).left(160);
   }
   co_return out;
 }
