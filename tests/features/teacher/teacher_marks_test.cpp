@@ -71,6 +71,20 @@ struct TeacherMarks : ScriptedTeacher {
     settle(40);
     return w;
   }
+  // The paper's sheet under the app's own style, at the desk's width and at the phone's.
+  template <typename Check> void atDeskAndPhone(Check check) {
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(kvStyleSheet());
+    for (int width : {1280, 390}) {
+      SCOPED_TRACE(width);
+      auto *w = openPaper("e1", "p1");
+      w->resize(width, 800);
+      settle(10);
+      check(w);
+      delete w;
+    }
+    qApp->setStyleSheet(before);
+  }
   int sent(const QString &prefix) const {
     int n = 0;
     for (const HttpRequest &r : sw.fake->requests)
@@ -86,13 +100,7 @@ struct TeacherMarks : ScriptedTeacher {
 // Under the app's field style a cell being typed in keeps room for its text: "62" reads whole
 // while it is typed, at the desk's width and the phone's.
 TEST_F(TeacherMarks, ACellBeingTypedInShowsItsTextWhole) {
-  const QString before = qApp->styleSheet();
-  qApp->setStyleSheet(kvStyleSheet());
-  for (int width : {1280, 390}) {
-    SCOPED_TRACE(width);
-    auto *w = openPaper("e1", "p1");
-    w->resize(width, 800);
-    settle(10);
+  atDeskAndPhone([&](TeacherMarksScreen *w) {
     QTableView *table = w->table();
     for (int column : {int(TeacherMarkModel::Marks), int(TeacherMarkModel::Remarks)}) {
       QLineEdit *editor = test::openCellEditor(table, w->model()->index(1, column));
@@ -103,27 +111,17 @@ TEST_F(TeacherMarks, ACellBeingTypedInShowsItsTextWhole) {
       QTest::keyClick(editor, Qt::Key_Escape);
       settle(5);
     }
-    delete w;
-  }
-  qApp->setStyleSheet(before);
+  });
 }
 
 // Every column's heading reads whole, at the desk's width and the phone's: a narrow window
 // scrolls the grid sideways rather than cutting "Student" or "Remarks".
 TEST_F(TeacherMarks, EveryHeadingReadsWhole) {
-  const QString before = qApp->styleSheet();
-  qApp->setStyleSheet(kvStyleSheet());
-  for (int width : {1280, 390}) {
-    SCOPED_TRACE(width);
-    auto *w = openPaper("e1", "p1");
-    w->resize(width, 800);
-    settle(10);
+  atDeskAndPhone([](TeacherMarksScreen *w) {
     QHeaderView *h = w->table()->horizontalHeader();
     for (int c = 0; c < w->model()->columnCount(); ++c)
       EXPECT_GE(h->sectionSize(c), h->sectionSizeHint(c)) << w->model()->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString().toStdString();
-    delete w;
-  }
-  qApp->setStyleSheet(before);
+  });
 }
 
 TEST_F(TeacherMarks, ExamsOfTaughtSectionsAndTheirClassesOnceEachLatestFirst) {
