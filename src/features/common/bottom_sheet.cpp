@@ -68,9 +68,9 @@ BottomSheet::BottomSheet(QWidget *parent, double maxHeightRatio, bool dragHandle
 
 bool BottomSheet::eventFilter(QObject *watched, QEvent *e) {
   // the content grew or shrank, or the window changed its size
-  // the fields in the body's own scroll grew or shrank, or the scroll took a new width
-  if (fieldScroll_ && ((watched == fieldScroll_->widget() && e->type() == QEvent::LayoutRequest) ||
-                       (watched == fieldScroll_ && e->type() == QEvent::Resize)))
+  // the content of a scroll in the body grew or shrank, or the scroll took a new width
+  if (watchedScrolls_.contains(watched) &&
+      e->type() == (qobject_cast<QScrollArea *>(watched) ? QEvent::Resize : QEvent::LayoutRequest))
     placeSoon();
   if ((watched == body_ && e->type() == QEvent::LayoutRequest) ||
       ((watched == parentWidget() || watched == placementHost(parentWidget())) &&
@@ -103,8 +103,34 @@ void BottomSheet::holdBodyStill() {
   layout()->addWidget(body_);
   body_->show();
   delete scroll;
-  fieldScroll_->widget()->installEventFilter(this);
-  fieldScroll_->installEventFilter(this);
+}
+
+int BottomSheet::scrollsShortfall(int width) {
+  auto *column = qobject_cast<QBoxLayout *>(body_->layout());
+  if (!column) return 0;
+  const QMargins sides = column->contentsMargins();
+  int more = 0;
+  for (int i = 0; i < column->count(); ++i) {
+    auto *area = qobject_cast<QScrollArea *>(column->itemAt(i)->widget());
+    if (!area || !area->widget() || !area->widgetResizable()) continue;
+    for (QObject *o : {static_cast<QObject *>(area), static_cast<QObject *>(area->widget())})
+      if (!watchedScrolls_.contains(o)) {
+        watchedScrolls_.removeAll(nullptr);
+        watchedScrolls_ << o;
+        o->installEventFilter(this);
+      }
+    if (!area->isVisibleTo(this)) continue;
+    const QWidget *inner = area->widget();
+    const int frame = 2 * area->frameWidth();
+    const int at = area->width() > 0 && area->width() <= width ? area->viewport()->width()
+                                                               : width - sides.left() - sides.right() - frame;
+    // what the scroll lays its content out at: its height at that width, or its least where that is more
+    const int content =
+        std::max(inner->hasHeightForWidth() ? inner->heightForWidth(at) : inner->sizeHint().height(),
+                 inner->minimumSizeHint().height());
+    more += std::max(0, content + frame - area->sizeHint().height());
+  }
+  return more;
 }
 
 void BottomSheet::placeSoon() {
@@ -136,17 +162,12 @@ void BottomSheet::place() {
   // the body's own height at this width, not the scroll area's capped hint
   int wants = body_->hasHeightForWidth() ? std::max(body_->heightForWidth(width), body_->sizeHint().height())
                                          : body_->sizeHint().height();
-  // the body's own scroll asks for a capped height: the sheet wants all of its content's
-  if (fieldScroll_ && fieldScroll_->isVisibleTo(this)) {
-    const QWidget *inner = fieldScroll_->widget();
-    const int at = fieldScroll_->width() > 0 && fieldScroll_->width() <= width
-                       ? fieldScroll_->viewport()->width()
-                       : width - 2 * 16;
-    const int content =
-        std::max(inner->hasHeightForWidth() ? inner->heightForWidth(at) : inner->sizeHint().height(),
-                 inner->minimumSizeHint().height());
-    wants += std::max(0, content + 2 * fieldScroll_->frameWidth() - fieldScroll_->sizeHint().height());
-  }
+  // a scroll in the body's column asks for its content's hint, capped and read at no width: the
+  // sheet wants all of that content at the width it is laid out at
+  wants += scrollsShortfall(width);
+  // the sheet's scroll lays a body that wraps out at its height for this width, not at the sum of
+  // its children's least heights, which a wrapping child reads at its narrowest
+  if (!fieldScroll_) body_->setMinimumHeight(body_->hasHeightForWidth() ? body_->heightForWidth(width) : 0);
   const int height =
       std::min({wants + layout()->contentsMargins().top(), static_cast<int>(area.height() * maxHeightRatio_),
                 area.height() - roomAbove_});

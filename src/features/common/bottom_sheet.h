@@ -7,8 +7,11 @@
 // does not fit scrolls, so no button of it ever lies out of reach. A body that holds a scroll of
 // its own (its fields, stretched, between a title and buttons that stay) is not scrolled again:
 // the sheet grows to all of that scroll's content and only the scroll gives way, so a sentence
-// shown below it takes room from the fields and never pushes the buttons off.
+// shown below it takes room from the fields and never pushes the buttons off. Any scroll in the
+// body's column counts at its content's height, as the sheet's own counts the body's.
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QVariant>
 #include <optional>
 #include <qcoro6/qcoro/qcorotask.h>
@@ -45,6 +48,9 @@ private:
   void place();
   void placeSoon();
   void holdBodyStill();
+  // How much more the scrolls in the body's column need than they ask for, at `width`.
+  int scrollsShortfall(int width);
+  QList<QPointer<QObject>> watchedScrolls_;
   QScrollArea *fieldScroll_ = nullptr;
   QWidget *body_;
   bool placing_ = false;

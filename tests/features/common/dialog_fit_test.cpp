@@ -4,6 +4,7 @@
 #include "features/common/dialog_fit.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_theme.h"
+#include "features/common/wrap_check.h"
 #include "support/run_task.h"
 
 #include <QApplication>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -224,4 +226,105 @@ TEST(BottomSheet, ItsCornersAreCutAndItGoesWithThePageThatOpenedIt) {
   EXPECT_FALSE(sheet->isVisible());
   EXPECT_EQ(result, QDialog::Rejected);
   delete sheet;
+}
+
+namespace {
+
+// A sheet over an 800-high window whose column ends in a button under fields that take `rows`
+// px in all, the way `shape` lays them out.
+enum class SheetShape { innerScroll, innerScrollShownLate, wrappingChecks, stretchedFields };
+
+struct ShapedSheet {
+  BottomSheet *sheet;
+  QPushButton *button;
+  QWidget *late = nullptr; // shown after the sheet opened
+};
+
+ShapedSheet shapedSheet(QWidget *window, SheetShape shape, int rows) {
+  auto *sheet = new BottomSheet(window, 0.9);
+  auto *outer = new QVBoxLayout(sheet->body());
+  QWidget *page = sheet->body();
+  QScrollArea *scroll = nullptr;
+  if (shape != SheetShape::wrappingChecks) {
+    scroll = new QScrollArea(sheet->body());
+    scroll->setWidgetResizable(true);
+    page = new QWidget;
+  }
+  auto *col = page == sheet->body() ? outer : new QVBoxLayout(page);
+  ShapedSheet out{sheet, nullptr};
+  for (int at = 0; at < rows; at += 50) {
+    QWidget *row = shape == SheetShape::wrappingChecks ? static_cast<QWidget *>(new WrapCheck(u"Charge tax on it at the rate below"_s))
+                                                       : new QLabel(u"Row"_s);
+    if (shape != SheetShape::wrappingChecks) row->setFixedHeight(50);
+    col->addWidget(row);
+    if (shape == SheetShape::innerScrollShownLate && !out.late) {
+      row->setFixedHeight(150);
+      row->hide();
+      out.late = row;
+    }
+  }
+  out.button = new QPushButton(u"Save"_s);
+  if (shape == SheetShape::stretchedFields) outer->addWidget(out.button);
+  else col->addWidget(out.button);
+  if (scroll) {
+    scroll->setWidget(page);
+    outer->insertWidget(0, scroll, shape == SheetShape::stretchedFields ? 1 : 0);
+  }
+  return out;
+}
+
+} // namespace
+
+TEST(BottomSheet, OpensTallEnoughToShowItsLastButtonWhereTheWindowHasRoom) {
+  struct Case {
+    const char *what;
+    SheetShape shape;
+    int width, rows;
+  };
+  // each well within the 720 px the sheet may take; a scroll area asks for no more than 24 lines
+  for (const Case c : {Case{"a scroll in the body, unstretched", SheetShape::innerScroll, 1280, 450},
+                       Case{"the same at a phone's width", SheetShape::innerScroll, 390, 450},
+                       Case{"a field shown in that scroll once the sheet is open", SheetShape::innerScrollShownLate, 1280, 300},
+                       Case{"checks whose narrowest height is more than their height", SheetShape::wrappingChecks, 1280, 500},
+                       Case{"the body's own stretched fields", SheetShape::stretchedFields, 390, 450}}) {
+    SCOPED_TRACE(c.what);
+    QWidget window;
+    window.resize(c.width, 800);
+    window.show();
+    ShapedSheet s = shapedSheet(&window, c.shape, c.rows);
+    s.sheet->open();
+    settle();
+    if (s.late) {
+      s.late->show();
+      settle();
+    }
+    ASSERT_TRUE(s.sheet->isVisible());
+    EXPECT_LE(s.sheet->height(), 720);
+    // what the user sees of the button without scrolling: every scroll holding it clips it
+    QRect seen(QPoint(0, 0), s.button->size());
+    for (QWidget *w = s.button; w != s.sheet; w = w->parentWidget()) {
+      seen.translate(w->pos());
+      seen &= w->parentWidget()->rect();
+    }
+    EXPECT_EQ(seen.size(), s.button->size()) << "the sheet is " << s.sheet->height() << " px tall, the button at "
+                                             << s.button->mapTo(s.sheet, QPoint(0, 0)).y();
+    delete s.sheet;
+  }
+
+  // content past the sheet's share still scrolls down to its button
+  QWidget window;
+  window.resize(390, 800);
+  window.show();
+  ShapedSheet s = shapedSheet(&window, SheetShape::innerScroll, 1500);
+  s.sheet->open();
+  settle();
+  EXPECT_EQ(s.sheet->height(), 720);
+  auto *inner = s.button->parentWidget()->parentWidget()->parentWidget();
+  auto *scroll = qobject_cast<QScrollArea *>(inner);
+  ASSERT_TRUE(scroll);
+  scroll->ensureWidgetVisible(s.button, 0, 0);
+  settle();
+  EXPECT_GE(s.button->mapTo(s.sheet, QPoint(0, 0)).y(), 0);
+  EXPECT_LE(s.button->mapTo(s.sheet, QPoint(0, s.button->height())).y(), s.sheet->height());
+  delete s.sheet;
 }
