@@ -1,6 +1,5 @@
 #include "features/fees/fee_receipt.h"
 
-#include "core/values/month_names.h"
 #include "core/values/twelve_hour.h"
 #include "core/finance/money_text.h"
 #include "core/finance/payment_texts.h"
@@ -22,9 +21,7 @@ double FeeReceipt::total() const {
   return rupeesOf(paise);
 }
 
-QString feeDateTime(const QDateTime &at) {
-  return dayMonthYear(at.date(), true) + u", "_s + twelveHourText(at.time());
-}
+QString feeDateTime(const QDateTime &at) { return dayTwelveHourText(at); }
 
 QString feeReceiptJobName(const FeeReceipt &receipt) {
   return u"fee-receipt-"_s + QString(receipt.number).replace(u'/', u'-');
