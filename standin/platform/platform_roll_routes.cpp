@@ -7,6 +7,7 @@
 #include "service/paging.h"
 #include "service/routes.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <algorithm>
 
@@ -49,11 +50,26 @@ const QString kStudentColumns =
 // platform's student reads take a college's students from there, as the college's own lists do.
 const QString kSchoolsOnly = u"COALESCE(sc.institution_type, '') <> 'college'"_s;
 
-// What every row of the roll carries beside the student's own columns.
-Json placed(Service &s, Json row, const QString &schoolId, const QString &schoolName) {
-  row["school_name"] = str(schoolName);
+Json currentYear(Service &s, const QString &schoolId) {
   const QVariant year = s.db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {schoolId});
-  row["academic_year_id"] = year.isValid() ? textOrNull(year) : Json();
+  return year.isValid() ? textOrNull(year) : Json();
+}
+
+// The current year of each school a read of the whole roll meets, asked once a school.
+struct Years {
+  Service &s;
+  QHash<QString, Json> known;
+  const Json &of(const QString &schoolId) {
+    auto it = known.find(schoolId);
+    if (it == known.end()) it = known.insert(schoolId, currentYear(s, schoolId));
+    return *it;
+  }
+};
+
+// What every row of the roll carries beside the student's own columns.
+Json placed(Json row, const QString &schoolName, Json year) {
+  row["school_name"] = str(schoolName);
+  row["academic_year_id"] = std::move(year);
   // the migration's facts are kept in the profile here
   if (row["profile"].is_object())
     for (const char *key : {"legacy_id", "source_system", "migration_batch_id", "orig_admission_date", "attendance_from"})
@@ -61,7 +77,7 @@ Json placed(Service &s, Json row, const QString &schoolId, const QString &school
   return row;
 }
 
-Json studentRow(Service &s, QSqlQuery &q) { return placed(s, studentBasics(q), q.value(12).toString(), q.value(11).toString()); }
+Json studentRow(QSqlQuery &q, Json year) { return placed(studentBasics(q), q.value(11).toString(), std::move(year)); }
 
 struct College {
   QString id, name;
@@ -86,9 +102,9 @@ Found studentById(Service &s, const QString &id) {
   QSqlQuery q = s.db.run(u"SELECT "_s + kStudentColumns + u" FROM students st JOIN schools sc ON sc.id = st.school_id "
                                                           "WHERE st.id = ? AND "_s + kSchoolsOnly,
                          {id});
-  if (q.next()) return {q.value(12).toString(), false, studentRow(s, q)};
+  if (q.next()) return {q.value(12).toString(), false, studentRow(q, currentYear(s, q.value(12).toString()))};
   for (const College &c : colleges(s))
-    if (const std::optional<Json> st = college::deskStudent(s.db, c.id, id)) return {c.id, true, placed(s, *st, c.id, c.name)};
+    if (const std::optional<Json> st = college::deskStudent(s.db, c.id, id)) return {c.id, true, placed(*st, c.name, currentYear(s, c.id))};
   fail(404, u"Student not found."_s);
 }
 
@@ -100,18 +116,19 @@ Reply students(Service &s, const Request &r) {
   const QString where = u"(? IS NULL OR instr(lower(st.admission_no), ?) > 0 "
                         "OR instr(lower(st.first_name || ' ' || coalesce(st.last_name, '')), ?) > 0)"_s;
   std::vector<Json> rows;
+  Years years{s, {}};
   for (QSqlQuery row = s.db.run(u"SELECT "_s + kStudentColumns + u" FROM students st JOIN schools sc ON sc.id = st.school_id WHERE "_s +
                                     where + u" AND "_s + kSchoolsOnly,
                                 {q, q, q});
        row.next();)
-    rows.push_back(studentRow(s, row));
+    rows.push_back(studentRow(row, years.of(row.value(12).toString())));
   // a college's roll as the college lists it, the one the platform's figures count
   for (const College &c : colleges(s))
     for (const Json &st : college::deskRoll(s.db, c.id).value_or(std::vector<Json>())) {
       const QString name = QString(college::text(st, "first_name") + u' ' + college::text(st, "last_name")).toLower();
       if (!needle.isEmpty() && !college::text(st, "admission_no").toLower().contains(needle) && !name.contains(needle))
         continue;
-      rows.push_back(placed(s, st, c.id, c.name));
+      rows.push_back(placed(st, c.name, years.of(c.id)));
     }
   std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
     return std::pair(college::text(a, "school_name"), college::text(a, "admission_no")) <
