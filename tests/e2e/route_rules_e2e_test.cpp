@@ -1780,11 +1780,11 @@ TEST_P(MembershipDoors, OnlyThePrincipalEndsAMembershipNeverItsOwnRoleNorTheLast
       {"a two-school login's switch with a role no member has", "PATCH", MemberDoor::twoSchools,
        Json{{"status", "suspended"}, {"role", "nobody"}}, 422},
   };
-  const std::vector<MemberDoor> through{
+  const std::vector<MemberDoor> switched{
       {"a two-school login's switch-off", "PATCH", MemberDoor::twoSchools, Json{{"status", "suspended"}}, 200},
       {"and on again", "PATCH", MemberDoor::twoSchools, Json{{"status", "active"}}, 200},
-      {"its removal here", "DELETE", MemberDoor::twoSchools, nullptr, 200},
   };
+  const MemberDoor removal{"its removal here", "DELETE", MemberDoor::twoSchools, nullptr, 200};
   const auto knock = [&](const MemberDoor &door) {
     SCOPED_TRACE(door.what);
     const QString id = door.row == MemberDoor::own ? own : door.row == MemberDoor::lastPrincipal ? last : two;
@@ -1798,7 +1798,11 @@ TEST_P(MembershipDoors, OnlyThePrincipalEndsAMembershipNeverItsOwnRoleNorTheLast
   EXPECT_EQ(statusOf(sender.school, u"/api/auth/me"_s), 200);
   EXPECT_EQ(statusOf(office.school, u"/api/auth/me"_s), 200);
 
-  for (const MemberDoor &door : through) knock(door);
+  for (const MemberDoor &door : switched) knock(door);
+  // switched on again, the teacher signs in afresh; the removal then ends that sign-in here
+  teacherHere = schoolToken(signInAs(demoEmail("teacher"), demoPassword()), school);
+  EXPECT_EQ(statusOf(teacherHere, u"/api/auth/me"_s), 200);
+  knock(removal);
   EXPECT_EQ(statusOf(teacherThere, u"/api/auth/me"_s), 200) << "the college's membership was touched";
   EXPECT_EQ(statusOf(teacherHere, u"/api/auth/me"_s), principal ? 401 : 200);
   EXPECT_EQ(teacherEnters(), (principal ? std::set<QString>{collegeId} : std::set<QString>{collegeId, school}));
