@@ -1733,7 +1733,7 @@ protected:
     teacherThere = schoolToken(teacher, collegeId);
   }
 
-  // The membership `email` holds in the demo school (its first).
+  // The membership the signed-in `account` holds in the demo school (its first).
   QString membershipOf(const QString &account) {
     for (const Json &m : ApiClient::items(read(account, u"/api/tenancy/memberships/me"_s)))
       if (qs(m["school_id"]) == school) return qs(m["id"]);
