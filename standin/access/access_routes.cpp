@@ -68,6 +68,14 @@ QString schoolOfMembership(Service &s, const QString &id) {
   return school;
 }
 
+// Whether an active principal's membership of the school meets `clause` (one bound value).
+bool activePrincipalWhere(Service &s, const QString &school, const QString &clause, const QString &value) {
+  return s.db.scalar(u"SELECT 1 FROM memberships WHERE school_id = ? AND role IN ('principal', 'admin') "
+                     "AND status = 'active' AND "_s + clause,
+                     {school, value})
+      .isValid();
+}
+
 Json memberJson(QSqlQuery &q) {
   Json m = Json::object();
   m["id"] = str(q.value(0).toString());
@@ -166,16 +174,22 @@ Reply updateMember(Service &s, const Request &r) {
   const QString id = r.params[0];
   requireSchoolPrincipal(s, r, schoolOfMembership(s, id));
   const Json &body = requiredObject(r.body);
-  if (body.contains("status")) {
-    const QString status = body["status"].is_string() ? qstr(body["status"].get<std::string>()) : QString();
-    if (!kStatuses.contains(status)) invalid(422, u"That status is not one a member has."_s, u"invalid_field"_s, Json{{"field", "status"}});
-    setMembershipStatus(s, id, status);
-  }
-  if (body.contains("role")) {
-    const QString role = body["role"].is_string() ? qstr(body["role"].get<std::string>()) : QString();
-    if (!kRoles.contains(role)) invalid(422, u"That role is not one a school member has."_s, u"invalid_field"_s, Json{{"field", "role"}});
-    s.db.run(u"UPDATE memberships SET role = ? WHERE id = ?"_s, {role, id});
-  }
+  // the console keeps the user's own row out of its edits; a principal is changed by another
+  if (s.db.scalar(u"SELECT user_id FROM memberships WHERE id = ?"_s, {id}).toString() == r.who().userId)
+    invalid(409, u"You can't change your own role or access here. Another principal of the school can."_s, u"own_membership"_s);
+  // the change as it will read, so that what it ends is weighed before it is written
+  const auto given = [&](const char *key, const QStringList &allowed, const QString &refusal) -> std::optional<QString> {
+    if (!body.contains(key)) return std::nullopt;
+    const QString value = body[key].is_string() ? qstr(body[key].get<std::string>()) : QString();
+    if (!allowed.contains(value)) invalid(422, refusal, u"invalid_field"_s, Json{{"field", key}});
+    return value;
+  };
+  const std::optional<QString> status = given("status", kStatuses, u"That status is not one a member has."_s);
+  const std::optional<QString> role = given("role", kRoles, u"That role is not one a school member has."_s);
+  if ((status && *status != u"active"_s) || (role && *role != u"principal"_s))
+    if (!byPlatform(s, r)) requireAnotherPrincipal(s, id);
+  if (status) setMembershipStatus(s, id, *status);
+  if (role) s.db.run(u"UPDATE memberships SET role = ? WHERE id = ?"_s, {*role, id});
   return {200, memberById(s, id)};
 }
 
@@ -615,6 +629,26 @@ void setAccountPassword(Service &s, const QString &userId, const QString &passwo
   s.tokens.endSessions(userId, keep);
 }
 
+void requireAnotherPrincipal(Service &s, const QString &membershipId) {
+  const QString school = schoolOfMembership(s, membershipId);
+  if (!activePrincipalWhere(s, school, u"id = ?"_s, membershipId) || activePrincipalWhere(s, school, u"id <> ?"_s, membershipId))
+    return;
+  invalid(409, u"This is the only active principal of "_s + s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString() +
+                   u", and a school always keeps one. Make another member principal first. Nothing was saved."_s,
+          u"last_principal"_s);
+}
+
+void endMembership(Service &s, const QString &membershipId) {
+  ensureAccessTables(s.db);
+  QSqlQuery q = s.db.run(u"SELECT user_id, school_id FROM memberships WHERE id = ?"_s, {membershipId});
+  if (!q.next()) fail(404, u"No such membership."_s);
+  const QString userId = q.value(0).toString(), school = q.value(1).toString();
+  s.db.run(u"DELETE FROM member_details WHERE membership_id = ?"_s, {membershipId});
+  s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {membershipId});
+  // added back later, the person signs in afresh: no token from before revives
+  endSchoolSessions(s, userId, school);
+}
+
 void endSchoolSessions(Service &s, const QString &userId, const QString &school) {
   s.db.run(u"INSERT OR IGNORE INTO school_session_cuts (session_id, school_id) "
            "SELECT id, ? FROM sessions WHERE user_id = ? AND ended = 0"_s,
@@ -725,13 +759,7 @@ QString leaverLogin(Service &s, const QString &school, const QString &staffId) {
 }
 
 bool onlyActivePrincipal(Service &s, const QString &userId, const QString &school) {
-  const auto principalOf = [&](const QString &clause, const QString &user) {
-    return s.db.scalar(u"SELECT 1 FROM memberships WHERE school_id = ? AND role IN ('principal', 'admin') "
-                       "AND status = 'active' AND "_s + clause,
-                       {school, user})
-        .isValid();
-  };
-  return principalOf(u"user_id = ?"_s, userId) && !principalOf(u"user_id <> ?"_s, userId);
+  return activePrincipalWhere(s, school, u"user_id = ?"_s, userId) && !activePrincipalWhere(s, school, u"user_id <> ?"_s, userId);
 }
 
 } // namespace

@@ -41,6 +41,12 @@ void refusePlatformAccount(Service &s, const QString &userId);
 // Sets the password and ends every session of the account but `keep`.
 void setAccountPassword(Service &s, const QString &userId, const QString &password, const QString &keep = {});
 
+// Fails 409 when the membership is its school's only active principal: whatever would end that
+// standing (a removal, another role, a switch-off) waits until another member is made principal.
+void requireAnotherPrincipal(Service &s, const QString &membershipId);
+// Removes the membership (404 when there is none) and ends the member's sign-ins in its school.
+void endMembership(Service &s, const QString &membershipId);
+
 // Ends the user's present sign-ins for `school` alone: their tokens for it are refused from now
 // on, even after the membership is on again; their use of other schools goes on.
 void endSchoolSessions(Service &s, const QString &userId, const QString &school);

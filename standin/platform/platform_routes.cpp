@@ -456,8 +456,13 @@ Reply removeMembership(Service &s, const Request &r) {
                                      {r.who().userId, school}).isValid();
   if (!principal) requireSuperadmin(s, r);
   if (school.isEmpty()) fail(404, u"No such membership."_s);
-  if (principal && s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {r.who().userId}).toInt() != 1) requireSchoolOpen(s, school);
-  s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {r.params[0]});
+  // the platform administrator removes any member; the school's own keeps a principal, and
+  // removes its own membership as any other
+  if (principal && s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {r.who().userId}).toInt() != 1) {
+    requireSchoolOpen(s, school);
+    requireAnotherPrincipal(s, r.params[0]);
+  }
+  endMembership(s, r.params[0]);
   return {200, Json{{"id", str(r.params[0])}, {"removed", true}}};
 }
 

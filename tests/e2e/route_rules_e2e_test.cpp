@@ -1705,3 +1705,162 @@ TEST_F(LinkedLogins, ASchoolLinkingAnotherSchoolsLoginNeverTakesItsManagement) {
 }
 
 } // namespace
+
+namespace {
+
+// The ends of a membership on the Members page as doors. Every kind of member sends the members
+// PATCH and DELETE on its own row, on the school's last principal and on the demo teacher, whose
+// login the college links too: only the principal gets through, never to its own role or access,
+// never leaving the school without an active principal, and whatever is refused leaves every
+// membership as it was. Afterwards every school the teacher's login enters is read: the college
+// always, the demo school while its membership stands, and an earlier token never after a removal.
+const QString kOwnMembership = u"You can't change your own role or access here. Another principal of the school can."_s;
+const QString kLastPrincipal = u"This is the only active principal of Kavrel Demo School"_s;
+
+class MembershipDoors : public KindAccounts {
+protected:
+  void SetUp() override {
+    KindAccounts::SetUp();
+    if (HasFatalFailure()) return;
+    college = signInAs(u"college@demo.kavrel.example"_s, demoPassword());
+    collegeId = qs(ApiClient::items(read(college.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"]);
+    ASSERT_EQ(send("POST", u"/api/tenancy/schools/me/members"_s, Json{{"email", ss(demoEmail("teacher"))}, {"role", "staff"}},
+                   college.school)
+                  .status,
+              200);
+    teacher = signInAs(demoEmail("teacher"), demoPassword());
+    teacherHere = schoolToken(teacher, school);
+    teacherThere = schoolToken(teacher, collegeId);
+  }
+
+  // The membership the signed-in `account` holds in the demo school (its first).
+  QString membershipOf(const QString &account) {
+    for (const Json &m : ApiClient::items(read(account, u"/api/tenancy/memberships/me"_s)))
+      if (qs(m["school_id"]) == school) return qs(m["id"]);
+    return {};
+  }
+  // Every membership of the school as the principal's list gives it, and the sender's own.
+  std::string memberships() {
+    return read(office.account, u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s).dump() +
+           read(sender.account, u"/api/tenancy/memberships/me"_s).dump();
+  }
+  // Each school the teacher's login enters on a fresh sign-in, by its id.
+  std::set<QString> teacherEnters() {
+    const Held fresh = signInAs(demoEmail("teacher"), demoPassword());
+    std::set<QString> out;
+    for (const Json &m : ApiClient::items(read(fresh.account, u"/api/tenancy/memberships/me"_s)))
+      if (statusOf(schoolToken(fresh, qs(m["school_id"])), u"/api/auth/me"_s) == 200) out.insert(qs(m["school_id"]));
+    return out;
+  }
+
+  Held college, teacher;
+  QString collegeId, teacherHere, teacherThere;
+};
+
+struct MemberDoor {
+  const char *what, *method;
+  enum Row { own, lastPrincipal, twoSchools } row;
+  Json body;
+  int principal;             // what the principal gets; every other member 403
+  const QString *says = nullptr; // the principal's refusal, when it is one of these
+};
+
+TEST_P(MembershipDoors, OnlyThePrincipalEndsAMembershipNeverItsOwnRoleNorTheLastPrincipal) {
+  const bool principal = GetParam().how == MemberKind::principal;
+  const QString own = membershipOf(sender.account), last = membershipOf(office.account), two = membershipOf(teacher.account);
+  ASSERT_FALSE(own.isEmpty());
+  ASSERT_FALSE(two.isEmpty());
+  const std::vector<MemberDoor> refused{
+      {"its own role", "PATCH", MemberDoor::own, Json{{"role", "teacher"}}, 409, &kOwnMembership},
+      {"its own access", "PATCH", MemberDoor::own, Json{{"status", "suspended"}}, 409, &kOwnMembership},
+      {"its own removal (the principal's is the last)", "DELETE", MemberDoor::own, nullptr, 409, &kLastPrincipal},
+      {"the last principal's role", "PATCH", MemberDoor::lastPrincipal, Json{{"role", "hr"}}, 409, &kOwnMembership},
+      {"the last principal's access", "PATCH", MemberDoor::lastPrincipal, Json{{"status", "invited"}}, 409, &kOwnMembership},
+      {"the last principal's removal", "DELETE", MemberDoor::lastPrincipal, nullptr, 409, &kLastPrincipal},
+      {"a two-school login's switch with a role no member has", "PATCH", MemberDoor::twoSchools,
+       Json{{"status", "suspended"}, {"role", "nobody"}}, 422},
+  };
+  const std::vector<MemberDoor> switched{
+      {"a two-school login's switch-off", "PATCH", MemberDoor::twoSchools, Json{{"status", "suspended"}}, 200},
+      {"and on again", "PATCH", MemberDoor::twoSchools, Json{{"status", "active"}}, 200},
+  };
+  const MemberDoor removal{"its removal here", "DELETE", MemberDoor::twoSchools, nullptr, 200};
+  const auto knock = [&](const MemberDoor &door) {
+    SCOPED_TRACE(door.what);
+    const QString id = door.row == MemberDoor::own ? own : door.row == MemberDoor::lastPrincipal ? last : two;
+    const Outcome o = send(door.method, u"/api/tenancy/memberships/"_s + id, door.body, sender.account);
+    EXPECT_EQ(o.status, principal ? door.principal : 403) << o.body.dump();
+    if (principal && door.says) EXPECT_TRUE(o.detail().startsWith(*door.says)) << o.detail().toStdString();
+  };
+  const std::string before = memberships();
+  for (const MemberDoor &door : refused) knock(door);
+  EXPECT_EQ(memberships(), before) << "a refused door changed a membership";
+  EXPECT_EQ(statusOf(sender.school, u"/api/auth/me"_s), 200);
+  EXPECT_EQ(statusOf(office.school, u"/api/auth/me"_s), 200);
+
+  for (const MemberDoor &door : switched) knock(door);
+  // switched on again, the teacher signs in afresh; the removal then ends that sign-in here
+  teacherHere = schoolToken(signInAs(demoEmail("teacher"), demoPassword()), school);
+  EXPECT_EQ(statusOf(teacherHere, u"/api/auth/me"_s), 200);
+  knock(removal);
+  EXPECT_EQ(statusOf(teacherThere, u"/api/auth/me"_s), 200) << "the college's membership was touched";
+  EXPECT_EQ(statusOf(teacherHere, u"/api/auth/me"_s), principal ? 401 : 200);
+  EXPECT_EQ(teacherEnters(), (principal ? std::set<QString>{collegeId} : std::set<QString>{collegeId, school}));
+  if (!principal) return;
+
+  // added back on the Members page: a fresh sign-in enters, the token from before stays refused
+  const Outcome back = send("POST", u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s,
+                            Json{{"email", ss(demoEmail("teacher"))}, {"full_name", "Arjun Mehta"}, {"role", "teacher"}, {"status", "active"}},
+                            office.account);
+  ASSERT_EQ(back.status, 200) << back.body.dump();
+  EXPECT_TRUE(back.password().isEmpty()) << "a login that exists is handed no password";
+  EXPECT_EQ(teacherEnters(), (std::set<QString>{collegeId, school}));
+  EXPECT_EQ(statusOf(teacherHere, u"/api/auth/me"_s), 401);
+
+  // with a second principal the own row is still not the principal's to change, but its removal is
+  const AddedMember second = addedMember(*client, u"principal"_s);
+  ASSERT_FALSE(second.password.isEmpty());
+  EXPECT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + own, Json{{"role", "teacher"}}, sender.account).detail(), kOwnMembership);
+  const Outcome gone = send("DELETE", u"/api/tenancy/memberships/"_s + own, nullptr, sender.account);
+  EXPECT_EQ(gone.status, 200) << gone.body.dump();
+  EXPECT_EQ(statusOf(sender.school, u"/api/auth/me"_s), 401);
+  const Held next = signInAs(second.email, second.password);
+  EXPECT_EQ(statusOf(next.school, u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s), 200);
+}
+INSTANTIATE_TEST_SUITE_P(Members, MembershipDoors, ::testing::ValuesIn(memberKinds), kindName);
+
+// The platform administrator's console removes any member, the school's last principal too, and
+// adds a principal back: the person signs in afresh and no earlier token of the school revives;
+// the teacher's removal here leaves its college as it was.
+class PlatformMembershipDoors : public AccountRoutesTest {};
+
+TEST_F(PlatformMembershipDoors, ThePlatformRemovesAnyMemberAndAddsAPrincipalWithNoEarlierTokenRevived) {
+  const Held admin = signInAs(u"superadmin@demo.kavrel.example"_s, demoPassword());
+  const Held college = signInAs(u"college@demo.kavrel.example"_s, demoPassword());
+  const QString collegeId = qs(ApiClient::items(read(college.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"]);
+  ASSERT_EQ(send("POST", u"/api/tenancy/schools/me/members"_s, Json{{"email", ss(demoEmail("teacher"))}, {"role", "staff"}},
+                 college.school)
+                .status,
+            200);
+  const Held teacher = signInAs(demoEmail("teacher"), demoPassword());
+  const QString teacherHere = schoolToken(teacher, school), teacherThere = schoolToken(teacher, collegeId);
+  for (const Held *held : std::initializer_list<const Held *>{&office, &teacher}) {
+    QString id;
+    for (const Json &m : ApiClient::items(read(held->account, u"/api/tenancy/memberships/me"_s)))
+      if (qs(m["school_id"]) == school) id = qs(m["id"]);
+    const Outcome o = send("DELETE", u"/api/tenancy/memberships/"_s + id, nullptr, admin.account);
+    EXPECT_EQ(o.status, 200) << o.body.dump();
+  }
+  EXPECT_EQ(statusOf(office.school, u"/api/auth/me"_s), 401);
+  EXPECT_EQ(statusOf(teacherHere, u"/api/auth/me"_s), 401);
+  EXPECT_EQ(statusOf(teacherThere, u"/api/auth/me"_s), 200) << "the college's membership was touched";
+
+  const Outcome back = send("POST", u"/api/tenancy/schools/"_s + school + u"/memberships"_s,
+                            Json{{"email", ss(demoEmail("principal"))}, {"role", "principal"}}, admin.account);
+  ASSERT_EQ(back.status, 200) << back.body.dump();
+  EXPECT_EQ(statusOf(office.school, u"/api/auth/me"_s), 401) << "a token from before the removal revived";
+  const Held again = signInAs(demoEmail("principal"), demoPassword());
+  EXPECT_EQ(statusOf(again.school, u"/api/tenancy/schools/"_s + school + u"/rbac/members"_s), 200);
+}
+
+} // namespace
