@@ -315,13 +315,13 @@ TEST_F(CollegeDeskE2e, ALateOnAPeriodIsKeptAndTheCollegesRegisterCountsItPresent
   periods->allPresent();
   periods->setMark(late, u"late"_s);
   test::run(periods->save());
-  EXPECT_EQ(periods->message(), u"Saved "_s + qs(period["subject"]) + u": "_s + QString::number(students.size() - 1) +
-                                    u" present, 1 late, 0 absent"_s);
+  EXPECT_EQ(periods->message().toStdString(), "Saved " + ss(qs(period["subject"])) + ": " + std::to_string(students.size() - 1) +
+                                                  " present, 1 late, 0 absent");
   const auto sheetStatus = [&] {
     test::run(periods->open(period));
-    return periods->marks().value(late);
+    return periods->marks().value(late).toStdString();
   };
-  EXPECT_EQ(sheetStatus(), u"late"_s);
+  EXPECT_EQ(sheetStatus(), "late");
 
   // the college's own register of that class keeps its three codes: the late is present there
   Desk &office = desk("college");
@@ -363,16 +363,16 @@ TEST_F(CollegeDeskE2e, ALateOnAPeriodIsKeptAndTheCollegesRegisterCountsItPresent
   // saved unchanged, the college's register keeps the late; marked absent and then present there, it is a present
   Json save{{"batch_id", ss(batch)}, {"held_on", ss(date)}, {"slot", (*that)["slot"]}, {"hours", (*that)["hours"]}, {"marks", marks}};
   test::run(office.client().put(classes, save));
-  EXPECT_EQ(sheetStatus(), u"late"_s);
+  EXPECT_EQ(sheetStatus(), "late");
   const auto markThere = [&](const char *status) {
     for (Json &m : save["marks"])
       if (qs(m["registration_id"]) == lateRegistration) m["status"] = status;
     test::run(office.client().put(classes, save));
     return sheetStatus();
   };
-  EXPECT_EQ(markThere("absent"), u"absent"_s);
+  EXPECT_EQ(markThere("absent"), "absent");
   EXPECT_EQ(attended(), withLate - 1);
-  EXPECT_EQ(markThere("present"), u"present"_s);
+  EXPECT_EQ(markThere("present"), "present");
 }
 
 // The week's editor works on a batch: a period moved to another of its courses, one added in an
