@@ -268,7 +268,7 @@ Reply writeSheet(Service &s, const Request &r) {
   const QString subject = subjectName(s, school, course);
   const QString date = day.toString(Qt::ISODate);
   if (college) {
-    // the college keeps no late: a late student is present at its class
+    // on the class its course holds: a late is present there and reads late here
     QHash<QString, QString> kept;
     for (const auto &[id, st] : marks.items()) kept.insert(qstr(id), qstr(st.get<std::string>()));
     college::markPeriod(s.db, school, section, course, date, college::classOfTheDay(today, period), college::periodHours(period), kept);

@@ -135,7 +135,7 @@ std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r);
 // the week of their batch; their supplementary exams; their published course results.
 std::optional<Json> studentClassHours(Db &db, const QString &schoolId, const QString &studentId);
 // Those hours between two days (inclusive) as a register's totals read them, each hour held a
-// working day: working_days, present, late (none kept) and absent.
+// working day: working_days, present (a late of the period register among them), late (0) and absent.
 // The semester those hours are of, "Semester 3"; empty for a student in no batch.
 QString studentTerm(Db &db, const QString &schoolId, const QString &studentId);
 std::optional<Json> studentHourTotals(Db &db, const QString &schoolId, const QString &studentId, const QString &from,
@@ -165,10 +165,13 @@ std::vector<PeriodPupil> periodPupils(Db &db, const QString &schoolId, const QSt
 // student id, duty leave read as present.
 std::vector<Json> periodsHeld(Db &db, const QString &schoolId, const QString &batchId);
 // Marks one period: the class its course holds on `date` as class `slot`, made for `hours` when
-// none is held; each student's mark (present, late or absent, late kept as present) goes on their
-// registration, and a duty leave marked present stays duty leave.
+// none is held; each student's mark (present, late or absent) goes on their registration, a late
+// as present with the registration noted late, and a duty leave marked present stays duty leave.
 void markPeriod(Db &db, const QString &schoolId, const QString &batchId, const QString &courseId, const QString &date,
                 int slot, int hours, const QHash<QString, QString> &marks);
+// After the college's own register writes a class's marks (`marksBefore` what it held): a late the
+// period register marked stays only for a registration present before and still present.
+void keepLates(Json &cls, const Json &marksBefore);
 // Whether the member of staff teaches the course in the batch.
 bool teachesCourse(Db &db, const QString &schoolId, const QString &staffId, const QString &courseId,
                    const QString &batchId);

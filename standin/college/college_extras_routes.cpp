@@ -832,6 +832,8 @@ std::optional<qint64> deskSaveRegister(Db &db, const QString &schoolId, const st
     if (classes.empty())
       invalid(422, text(batchRow, "name") + u" has no class on "_s + date + u": its register is marked for a day its timetable holds."_s,
               u"no_class"_s, Json{{"field", "date"}});
+    std::vector<Json> before;
+    for (const Json *c : classes) before.push_back(c->value("marks", Json::object()));
     for (const RegisterMark &m : marks) {
       if (m.batchId != batchId || m.date != date) continue;
       const QString status = m.status == u"absent" ? u"absent"_s : u"present"_s;
@@ -845,6 +847,7 @@ std::optional<qint64> deskSaveRegister(Db &db, const QString &schoolId, const st
           }
       saved += marked;
     }
+    for (size_t i = 0; i < classes.size(); ++i) keepLates(*classes[i], before[i]);
   }
   save(db, schoolId, doc);
   return saved;

@@ -27,10 +27,35 @@ QStringList staffIn(const Json &list) {
   return out;
 }
 
-// A mark of the college kept as a period mark reads: duty leave counts as present.
-QString periodMarkOf(const Json &mark) {
-  const QString m = valueText(mark);
-  return m == u"duty" ? u"present"_s : m;
+// A registration's mark in a class's marks; empty when it has none.
+QString markOf(const Json &marks, const std::string &registration) {
+  const auto it = marks.is_object() ? marks.find(registration) : marks.end();
+  return it != marks.end() ? valueText(*it) : QString();
+}
+
+// The registrations of a class that the period register marked late: its own marks keep them
+// present, so every count of the college's reads a late as there.
+constexpr const char *lateKey = "late";
+
+bool lateAt(const Json &cls, const std::string &registration) {
+  const auto it = cls.find(lateKey);
+  return it != cls.end() && it->is_array() && std::find(it->begin(), it->end(), Json(registration)) != it->end();
+}
+
+void setLate(Json &cls, const std::string &registration, bool late) {
+  if (!cls.contains(lateKey) || !cls[lateKey].is_array()) cls[lateKey] = Json::array();
+  Json &list = cls[lateKey];
+  list.erase(std::remove(list.begin(), list.end(), Json(registration)), list.end());
+  if (late) list.push_back(registration);
+}
+
+// A mark of the college kept as a period mark reads: duty leave counts as present, and a present
+// the period register took as a late reads late.
+QString periodMarkOf(const Json &cls, const std::string &registration) {
+  const auto marks = cls.find("marks");
+  const QString m = marks != cls.end() ? markOf(*marks, registration) : QString();
+  if (m == u"duty") return u"present"_s;
+  return m == u"present" && lateAt(cls, registration) ? u"late"_s : m;
 }
 
 } // namespace
@@ -90,7 +115,7 @@ std::vector<Json> periodsHeld(Db &db, const QString &schoolId, const QString &ba
     if (c.contains("marks") && c["marks"].is_object())
       for (auto it = c["marks"].begin(); it != c["marks"].end(); ++it)
         if (const QString st = studentOfRegistration.value(qstr(it.key())); !st.isEmpty())
-          marks[str(st)] = str(periodMarkOf(it.value()));
+          marks[str(st)] = str(periodMarkOf(c, it.key()));
     out.push_back(Json{{"id", c["id"]}, {"date", c["held_on"]}, {"period_no", int(number(c, "slot"))}, {"course_id", c["course_id"]},
                        {"subject", course ? (*course)["title"] : Json("")}, {"marks", std::move(marks)}});
   }
@@ -113,14 +138,28 @@ void markPeriod(Db &db, const QString &schoolId, const QString &batchId, const Q
   }
   if (!held->contains("marks") || !(*held)["marks"].is_object()) (*held)["marks"] = Json::object();
   Json &kept = (*held)["marks"];
+  std::vector<std::pair<std::string, bool>> lates; // set after the marks: a key added to the class moves them
   for (const auto &[st, reg] : registered(doc, courseId, batchId)) {
     const auto mark = marks.constFind(text(*st, "id"));
     if (mark == marks.cend()) continue;
     const std::string key = str(text(*reg, "id"));
     const bool duty = kept.contains(key) && valueText(kept[key]) == u"duty";
     kept[key] = *mark == u"absent" ? "absent" : duty ? "duty" : "present";
+    lates.emplace_back(key, *mark == u"late" && !duty);
   }
+  for (const auto &[key, late] : lates) setLate(*held, key, late);
   save(db, schoolId, doc);
+}
+
+void keepLates(Json &cls, const Json &marksBefore) {
+  if (!cls.contains(lateKey) || !cls[lateKey].is_array()) return;
+  const Json now = cls.value("marks", Json::object());
+  Json kept = Json::array();
+  for (const Json &reg : cls[lateKey]) {
+    const std::string key = valueText(reg).toStdString();
+    if (markOf(marksBefore, key) == u"present" && markOf(now, key) == u"present") kept.push_back(reg);
+  }
+  cls[lateKey] = std::move(kept);
 }
 
 bool teachesCourse(Db &db, const QString &schoolId, const QString &staffId, const QString &courseId,

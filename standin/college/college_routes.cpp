@@ -834,7 +834,9 @@ Reply saveClass(Service &s, const Request &r) {
   }
   (*found)["hours"] = hours;
   (*found)["topic"] = body.contains("topic") ? body["topic"] : Json();
+  const Json before = found->value("marks", Json::object());
   (*found)["marks"] = marks;
+  college::keepLates(*found, before);
   const Json row = classRow(*found);
   college::save(s.db, schoolCollege(r), doc);
   return {200, Json{{"present", row["present"]}, {"duty", row["duty"]}, {"absent", row["absent"]}}};

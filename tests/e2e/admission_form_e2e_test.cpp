@@ -12,6 +12,10 @@
 #include "features/shell/back_handler.h"
 #include "features/admissions/admissions_model.h"
 #include "features/admissions/admissions_screen.h"
+#include "core/api/kavrel_api.h"
+#include "core/forms/entity_form.h"
+#include "core/forms/student_forms.h"
+#include "features/settings/entity_form_screen.h"
 #include "support/fake_plugins.h"
 #include "support/run_task.h"
 
@@ -212,6 +216,46 @@ TEST_F(AdmissionFormE2e, AWalkInAdmissionAddsAStudentAndItsRegisterRow) {
   EXPECT_EQ(fieldText(rows.front(), "source"), u"walk_in"_s);
   EXPECT_EQ(fieldText(rows.front(), "stage"), u"enrolled"_s);
   EXPECT_EQ(fieldText(rows.front(), "enrolled_student_id"), admitted);
+}
+
+// Start Admission's student, edited in one field: the edit shows the previous school and the
+// "Other" category the admission stored, and every detail the admission wrote reads back as it was.
+TEST_F(AdmissionFormE2e, TheStudentEditShowsAndKeepsWhatTheAdmissionStored) {
+  const auto [klass, sections] = classWithSections();
+  ASSERT_FALSE(sections.empty());
+  const Json admission{{"name", "Ishita Menon"},        {"dob", "2014-03-09"},        {"gender", "Female"},
+                       {"bloodGroup", "B+"},            {"phone", "9847012345"},      {"admissionNo", "ADM-EDIT-7"},
+                       {"className", klass["name"]},    {"section", ss(u"Section "_s + fieldText(sections.front(), "name"))},
+                       {"fatherName", "Ravi Menon"},    {"motherName", "Lata Menon"}, {"aadhar", "123412341234"},
+                       {"religion", "Hindu"},           {"category", "Other"},        {"pen", "PEN-7"},
+                       {"prevSchool", "Sunrise Public School"}, {"prevClass", "Class 4"}, {"remarks", "Moved from Pune"}};
+  KavrelApi api(app->client());
+  EXPECT_EQ(test::run(entityFormFor(u"/admissions/start"_s)->submit(api, admission)), u"Student admitted"_s);
+  std::optional<Json> stored;
+  for (const Json &st : ApiClient::items(test::run(app->client().fresh().get(u"/api/erp/students?limit=500"_s))))
+    if (fieldText(st, "admission_no") == u"ADM-EDIT-7"_s) stored = studentById(fieldText(st, "id"));
+  ASSERT_TRUE(stored);
+
+  auto *form = new settings::EntityFormScreen(*entityFormFor(u"/students/edit"_s), studentEditPrefill(*stored), &window);
+  form->resize(window.size());
+  form->show();
+  const auto field = [&](const char *key) { return form->findChild<QWidget *>(u"field:"_s + QLatin1String(key)); };
+  ASSERT_TRUE(field("category") && field("previousSchool"));
+  EXPECT_EQ(field("category")->findChild<KvChoice *>()->shownText(), u"Other"_s);
+  EXPECT_EQ(field("previousSchool")->findChild<QLineEdit *>()->text(), u"Sunrise Public School"_s);
+  form->set(u"city"_s, "Kochi");
+  test::run(form->submit());
+  ASSERT_FALSE(form->error()) << form->error()->toStdString();
+
+  const Json after = studentById(fieldText(*stored, "id"));
+  for (const char *key : {"first_name", "last_name", "date_of_birth", "roll_no", "section_id", "admission_no", "status"})
+    EXPECT_EQ(after[key], (*stored)[key]) << key;
+  EXPECT_EQ(fieldText(after, "gender").toLower(), u"female"_s);
+  for (auto it = (*stored)["profile"].begin(); it != (*stored)["profile"].end(); ++it)
+    EXPECT_EQ(after["profile"][it.key()], it.value()) << it.key();
+  EXPECT_EQ(after["profile"]["previousSchool"], "Sunrise Public School");
+  EXPECT_EQ(after["profile"]["category"], "Other");
+  EXPECT_EQ(after["profile"]["city"], "Kochi");
 }
 
 // A clerk given only the All Students page admits from its New Admission: the admission fee is

@@ -290,6 +290,91 @@ TEST_F(CollegeDeskE2e, ABatchsPeriodIsMarkedOnItsCoursesClassAndReported) {
   EXPECT_EQ(test::run(office.client().put(classes, extra))["present"], 1);
 }
 
+// The college teacher's L on a period is kept and read back as L, while the college's own register
+// of that class counts it present; a change of that mark on the college's register ends the late.
+TEST_F(CollegeDeskE2e, ALateOnAPeriodIsKeptAndTheCollegesRegisterCountsItPresent) {
+  Desk &teacher = desk("college-teacher");
+  QDate day = QDate::currentDate();
+  std::vector<Json> own;
+  for (int back = 0; back < 7 && own.empty(); ++back, day = day.addDays(-1))
+    own = rows(teacher.client(), u"/api/erp/period-attendance/periods?mine=true&date="_s + day.toString(Qt::ISODate));
+  ASSERT_FALSE(own.empty());
+  day = day.addDays(1);
+  const QString date = day.toString(Qt::ISODate);
+
+  auto *periods = teacher.open(new attendance::PeriodAttendanceScreen(true));
+  periods->setDay(day);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !periods->busy() && periods->periods() && !periods->periods()->empty(); }, 20000))
+      << periods->message().toStdString();
+  const Json period = periods->periods()->front();
+  test::run(periods->open(period));
+  ASSERT_TRUE(periods->sheet()) << periods->message().toStdString();
+  const Json students = (*periods->sheet())["students"];
+  ASSERT_GE(students.size(), 2u);
+  const QString late = qs(students[0]["student_id"]);
+  periods->allPresent();
+  periods->setMark(late, u"late"_s);
+  test::run(periods->save());
+  EXPECT_EQ(periods->message().toStdString(), "Saved " + ss(qs(period["subject"])) + ": " + std::to_string(students.size() - 1) +
+                                                  " present, 1 late, 0 absent");
+  const auto sheetStatus = [&] {
+    test::run(periods->open(period));
+    return periods->marks().value(late).toStdString();
+  };
+  EXPECT_EQ(sheetStatus(), "late");
+
+  // the college's own register of that class keeps its three codes: the late is present there
+  Desk &office = desk("college");
+  const QString batch = qs(period["section_id"]);
+  const std::vector<Json> week = weekOf(office.client(), batch).first;
+  const auto lesson = std::find_if(week.begin(), week.end(), [&](const Json &s) {
+    return s["day_of_week"] == day.dayOfWeek() - 1 && s["period_no"] == period["period_no"];
+  });
+  ASSERT_NE(lesson, week.end());
+  const QString classes = u"/api/erp/college/courses/"_s + qs((*lesson)["subject_id"]) + u"/classes"_s;
+  const Json held = test::run(office.client().fresh().get(classes + u"?batch_id="_s + batch));
+  const auto that = std::find_if(held.begin(), held.end(), [&](const Json &c) { return qs(c["held_on"]) == date; });
+  ASSERT_NE(that, held.end()) << held.dump();
+  EXPECT_EQ((*that)["absent"], 0);
+  EXPECT_EQ((*that)["present"].get<qint64>() + (*that)["duty"].get<qint64>(), qint64(students.size()));
+  const Json roll = test::run(office.client().fresh().get(u"/api/erp/college/courses/"_s + qs((*lesson)["subject_id"]) +
+                                                          u"/register?batch_id="_s + batch + u"&class_id="_s + qs((*that)["id"])));
+  Json marks = Json::array();
+  QString lateRegistration;
+  for (const Json &st : roll["students"]) {
+    if (st["name"] == students[0]["name"]) {
+      EXPECT_EQ(st["status"], "present") << st.dump();
+      lateRegistration = qs(st["registration_id"]);
+    }
+    marks.push_back(Json{{"registration_id", st["registration_id"]}, {"status", st["status"]}});
+  }
+  ASSERT_FALSE(lateRegistration.isEmpty()) << roll.dump();
+
+  // the subject-wise report counts the late as attended
+  const auto attended = [&] {
+    const Json r = test::run(office.client().fresh().get(u"/api/erp/period-attendance/report?section_id="_s + batch + u"&from="_s +
+                                                         date + u"&to="_s + date + u"&below=75"_s));
+    for (const Json &st : r["students"])
+      if (st["name"] == students[0]["name"]) return st["subjects"][ss(qs(period["subject"]))]["attended"].get<qint64>();
+    return qint64(-1);
+  };
+  const qint64 withLate = attended();
+
+  // saved unchanged, the college's register keeps the late; marked absent and then present there, it is a present
+  Json save{{"batch_id", ss(batch)}, {"held_on", ss(date)}, {"slot", (*that)["slot"]}, {"hours", (*that)["hours"]}, {"marks", marks}};
+  test::run(office.client().put(classes, save));
+  EXPECT_EQ(sheetStatus(), "late");
+  const auto markThere = [&](const char *status) {
+    for (Json &m : save["marks"])
+      if (qs(m["registration_id"]) == lateRegistration) m["status"] = status;
+    test::run(office.client().put(classes, save));
+    return sheetStatus();
+  };
+  EXPECT_EQ(markThere("absent"), "absent");
+  EXPECT_EQ(attended(), withLate - 1);
+  EXPECT_EQ(markThere("present"), "present");
+}
+
 // The week's editor works on a batch: a period moved to another of its courses, one added in an
 // empty cell, a course it does not take refused, and the week laid out again from its courses and
 // their teachers; the register's class days follow the new week.

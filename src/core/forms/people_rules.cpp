@@ -45,6 +45,12 @@ std::optional<QString> pickChoice(const Json &value, const QStringList &choices)
   return std::nullopt;
 }
 
+std::optional<QString> pickOrStored(const Json &value, const QStringList &choices) {
+  if (auto c = pickChoice(value, choices)) return c;
+  const QString t = formText(value);
+  return t.isEmpty() ? std::nullopt : std::optional<QString>(t);
+}
+
 QString recordPersonName(const Json &record) {
   auto part = [&](const char *key) {
     if (!record.is_object()) return QString();

@@ -22,6 +22,9 @@ QString mapMemberRole(const QString &text);
 QStringList staffList(const Json &value);
 // The choice equal to the value's trimmed text ignoring case, spelt as the choice is.
 std::optional<QString> pickChoice(const Json &value, const QStringList &choices);
+// For an edit's prefill: the choice as pickChoice finds it, else the stored trimmed text itself
+// (the picker shows it as one more choice), so a save never blanks what it was not shown.
+std::optional<QString> pickOrStored(const Json &value, const QStringList &choices);
 // First and last name joined by one space, trimmed.
 QString recordPersonName(const Json &record);
 // A copy of the record's `profile` map, else an empty map.

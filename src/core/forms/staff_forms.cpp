@@ -367,7 +367,7 @@ Json staffEditPrefill(const Json &record) {
       {"role", &roles},     {"employmentType", &employmentTypes},
       {"shift", &shifts},   {"staffCategory", &categories}};
   for (const auto &[key, choices] : picks)
-    if (auto c = pickChoice(raw(profile, key), *choices)) out[key] = ss(*c);
+    if (auto c = pickOrStored(raw(profile, key), *choices)) out[key] = ss(*c);
   for (const char *key : {"dob", "department", "joiningDate", "qualification", "experience", "city",
                           "address", "fatherName", "husbandName", "emergencyContact", "emergencyRelation",
                           "reportingTo", "rfid", "timetableLoad", "permanentAddress"})

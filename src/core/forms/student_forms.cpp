@@ -177,6 +177,8 @@ QCoro::Task<QString> submitUpdateStudent(KavrelApi &api, FormValues v) {
                           "city", "state", "pincode", "previousSchool", "fatherName", "fatherOccupation",
                           "fatherContact", "motherName", "motherContact", "guardianName", "parentEmail"})
     profile[key] = ss(formText(v, key));
+  // the admission's spelling follows the edit, so a cleared previous school stays cleared
+  if (profile.contains("prevSchool")) profile["prevSchool"] = profile["previousSchool"];
   profile["contact"] = ss(contact);
   profile["phone"] = ss(contact);
   profile["parent"] = ss(firstFilled(v, {"fatherName", "guardianName", "motherName"}));
@@ -320,19 +322,24 @@ Json studentEditPrefill(const Json &record) {
   out["fullName"] =
       ss(QString(rawText(record, "first_name") + u" "_s + rawText(record, "last_name")).trimmed());
   out["dob"] = raw(record, "date_of_birth");
-  if (auto g = pickChoice(raw(record, "gender"), kGenders)) out["gender"] = ss(*g);
+  if (auto g = pickOrStored(raw(record, "gender"), kGenders)) out["gender"] = ss(*g);
   out["rollNo"] = raw(record, "roll_no");
-  if (auto b = pickChoice(raw(profile, "bloodGroup"), kBloodGroups)) out["bloodGroup"] = ss(*b);
+  if (auto b = pickOrStored(raw(profile, "bloodGroup"), kBloodGroups)) out["bloodGroup"] = ss(*b);
   out["email"] = raw(profile, "email");
   out["contact"] = profile.contains("contact") ? profile["contact"] : raw(profile, "phone");
-  if (auto c = pickChoice(raw(profile, "category"), kCategories)) out["category"] = ss(*c);
+  if (auto c = pickOrStored(raw(profile, "category"), kCategories)) out["category"] = ss(*c);
   out["religion"] = raw(profile, "religion");
   out["nationality"] = raw(profile, "nationality");
   out["aadhaar"] = profile.contains("aadhaar") ? profile["aadhaar"] : raw(profile, "aadhar");
   for (const char *key :
        {"fatherName", "fatherOccupation", "fatherContact", "motherName", "motherContact", "guardianName",
-        "parentEmail", "address", "city", "state", "pincode", "previousSchool"})
+        "parentEmail", "address", "city", "state", "pincode"})
     out[key] = raw(profile, key);
+  // the admission writes the previous school as `prevSchool`; an edit before this one may have
+  // left `previousSchool` blank beside it
+  const QString previous = formText(raw(profile, "previousSchool"));
+  out["previousSchool"] = previous.isEmpty() && profile.contains("prevSchool") ? profile["prevSchool"]
+                                                                              : raw(profile, "previousSchool");
   return out;
 }
 

@@ -254,6 +254,11 @@ void RecordFormSheet::refillSelect(const RecordField &f) {
         shown = i;
         break;
       }
+  // a stored value the list lacks is shown as its current choice, never as a blank
+  if (shown < 0 && !value.isEmpty()) {
+    combo->addItem(value, value);
+    shown = combo->count() - 1;
+  }
   combo->setCurrentIndex(int(shown));
 }
 

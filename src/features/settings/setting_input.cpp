@@ -155,7 +155,10 @@ SettingInput::SettingInput(SettingField field, Json value, QStringList options, 
     }
     box->addWidget(new FieldLabel(caption, chips, this));
   } else if (kind == u"select") {
-    auto *choice = new KvChoice({.label = caption, .value = text, .options = options,
+    // a stored value the list lacks is shown as its current choice, never as a blank
+    QStringList shown = options;
+    if (!text.isEmpty() && !shown.contains(text)) shown << text;
+    auto *choice = new KvChoice({.label = caption, .value = text, .options = shown,
                                  .onChanged = [report](QString v) { report(Json(ss(v))); }, .labelAbove = true},
                                 this);
     box->addWidget(choice);

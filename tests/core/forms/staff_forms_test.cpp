@@ -79,6 +79,13 @@ TEST(StaffPrefill, PayrollAccessAndStatus) {
   EXPECT_EQ(p["permissions"].size(), 10u);
   EXPECT_EQ(p["enableLogin"], true);
   EXPECT_EQ(p["_id"], 7);
+
+  // a stored choice the edit's list lacks is shown as it is, so a save keeps it
+  record["profile"]["shift"] = "Night";
+  record["profile"]["role"] = "";
+  const Json kept = staffEditPrefill(record);
+  EXPECT_EQ(kept["shift"], "Night");
+  EXPECT_FALSE(kept.contains("role"));
 }
 
 TEST(StaffAccessPayroll, BasicSalarySentences) {

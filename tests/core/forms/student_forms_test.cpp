@@ -160,6 +160,51 @@ TEST_F(StudentFlow, EditMovesToFirstSectionOfClassAndLowerCasesGender) {
   EXPECT_EQ(fake->count("GET", u"/api/erp/students/s1/guardians"_s), 0); // no parent names given
 }
 
+// The edit shows what the admission stored under its own spellings, and a choice its list lacks.
+TEST(StudentEditPrefill, ReadsTheAdmissionsPreviousSchoolAndKeepsAChoiceTheListLacks) {
+  struct Case {
+    const char *what;
+    Json profile;
+    Json previousSchool, category;
+  };
+  const Case cases[] = {
+      {"the admission's spelling", {{"prevSchool", "Sunrise Public School"}, {"category", "Other"}},
+       "Sunrise Public School", "Other"},
+      {"the edit's own spelling first", {{"prevSchool", "Old"}, {"previousSchool", "New"}, {"category", "obc"}}, "New", "OBC"},
+      {"a blank left by an earlier edit", {{"prevSchool", "Sunrise"}, {"previousSchool", ""}, {"category", " NT-B "}},
+       "Sunrise", "NT-B"},
+      {"nothing stored", Json::object(), nullptr, nullptr},
+  };
+  for (const Case &c : cases) {
+    const Json p = studentEditPrefill(Json{{"id", "s1"}, {"gender", "M"}, {"profile", c.profile}});
+    EXPECT_EQ(p.value("previousSchool", Json()), c.previousSchool) << c.what;
+    EXPECT_EQ(p.value("category", Json()), c.category) << c.what;
+  }
+  EXPECT_EQ(studentEditPrefill(Json{{"gender", "M"}})["gender"], "M");
+}
+
+TEST_F(StudentFlow, EditKeepsTheAdmissionsPreviousSchoolBesideItsOwn) {
+  on("PATCH", u"/api/erp/students/s1"_s, Json::object());
+  Json v = studentEditPrefill(Json{{"id", "s1"},
+                                   {"first_name", "Aarav"},
+                                   {"profile", {{"prevSchool", "Sunrise"}, {"prevClass", "4"}, {"category", "Other"}}}});
+  v["city"] = "Kochi";
+  EXPECT_EQ(submit(u"/students/edit"_s, v), u"Student updated"_s);
+  Json profile = bodies("PATCH", u"/api/erp/students/s1"_s).at(0)["profile"];
+  EXPECT_EQ(profile["previousSchool"], "Sunrise");
+  EXPECT_EQ(profile["prevSchool"], "Sunrise");
+  EXPECT_EQ(profile["prevClass"], "4");
+  EXPECT_EQ(profile["category"], "Other");
+  EXPECT_EQ(profile["city"], "Kochi");
+
+  // cleared on the edit, it stays cleared under both spellings
+  v["previousSchool"] = "";
+  submit(u"/students/edit"_s, v);
+  profile = bodies("PATCH", u"/api/erp/students/s1"_s).at(1)["profile"];
+  EXPECT_EQ(profile["previousSchool"], "");
+  EXPECT_EQ(profile["prevSchool"], "");
+}
+
 TEST_F(StudentFlow, EnquiryChecksAndYear) {
   get(u"/api/erp/academic-years"_s, Json{{"items", Json::array()}});
   on("POST", u"/api/erp/admissions"_s, Json::object());

@@ -330,6 +330,25 @@ TEST_F(RecordScreens, EachOptionSourceFailsOnItsOwn) {
   delete sheet;
 }
 
+// An edit of a record whose stored choice is not in the field's list shows it as the current
+// choice, and the sheet keeps it.
+TEST_F(RecordScreens, AStoredChoiceTheListLacksIsShownAndKept) {
+  RecordModuleConfig c;
+  c.title = u"Book"_s;
+  RecordField shelf = field("shelf", "Shelf", "select");
+  shelf.options = {u"Fiction"_s, u"Science"_s};
+  c.fields = {field("name", "Name"), shelf};
+  auto *sheet = new RecordFormSheet(c, Json{{"name", "Atlas"}, {"shelf", "Reference"}}, std::nullopt, &sw.window);
+  sheet->show();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->loading(); }, 5000));
+  auto *combo = sheet->findChild<QComboBox *>(u"shelf"_s);
+  EXPECT_EQ(combo->currentText(), u"Reference"_s);
+  EXPECT_EQ(combo->count(), 3);
+  EXPECT_EQ(sheet->current()["shelf"], "Reference");
+  sheet->reject();
+  delete sheet;
+}
+
 TEST(StoreStock, StatesValueAndSearch) {
   const auto product = [](const char *name, const char *code, double opening, double reorder, double cost) {
     return row(0, {{"name", name}, {"code", code}, {"category", "Books"}, {"opening", opening}, {"reorder", reorder}, {"cost", cost}});
