@@ -51,6 +51,7 @@ public: // the route table's lambdas drive the fixture
     try {
       if (QByteArray(method) == "PATCH") return {200, test::run(client->patch(path, std::move(body)))};
       if (QByteArray(method) == "PUT") return {200, test::run(client->put(path, std::move(body)))};
+      if (QByteArray(method) == "DELETE") return {200, test::run(client->del(path))};
       return {200, test::run(client->postAs(path, std::move(body), *client->token()))};
     } catch (const ApiError &e) {
       return {e.status, Json{{"detail", ss(e.message)}}};
