@@ -764,42 +764,72 @@ bool onlyActivePrincipal(Service &s, const QString &userId, const QString &schoo
 
 } // namespace
 
-QString requireLeaverWithinOwn(Service &s, const Claims &who, const QString &staffId) {
-  const QString school = who.schoolId.value_or(QString());
+namespace {
+
+// How the refusals of an end of a login name the act that would end it.
+struct EndWords {
+  const char *yours;  // what a principal does to one's own record
+  const char *theirs; // what only a principal does to someone's
+  const char *ends;   // what the act does to the login
+};
+const EndWords kLeaving{"records and completes your leaving", "records or completes their leaving", "a leaving would switch off"};
+const EndWords kDelete{"deletes your record", "deletes their record", "a delete would end here"};
+
+// The login of the staff record that an end would reach, once the sender may end it. A principal
+// of the school (`asPrincipal`: its platform administrator too) is kept only from its own record
+// and the last active principal.
+QString weighLoginEnd(Service &s, const Claims &who, const QString &school, const QString &staffId, bool asPrincipal,
+                      const EndWords &words) {
   const QString userId = leaverLogin(s, school, staffId);
   if (userId.isEmpty()) return {};
+  const QString yours = QString::fromLatin1(words.yours), theirs = QString::fromLatin1(words.theirs);
   const QString schoolName = s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString();
   // as the Members page keeps a member's own row from its own switch
   if (userId == who.userId)
     invalid(409, u"That is your own record, and nobody switches off their own login: "_s +
-                     (actsAsPrincipal(who) ? u"another principal of the school"_s : u"the principal"_s) +
-                     u" records and completes your leaving. Nothing was saved."_s,
+                     (asPrincipal ? u"another principal of the school"_s : u"the principal"_s) + u' ' + yours +
+                     u". Nothing was saved."_s,
             u"own_record"_s);
-  if (!actsAsPrincipal(who)) {
+  if (!asPrincipal) {
     if (holdsPrincipal(staffMemberships(s, userId, school)))
-      invalid(409, u"This employee signs in as a principal of the school, so only a principal records or completes their "
-                   "leaving. Nothing was saved."_s,
+      invalid(409, u"This employee signs in as a principal of the school, so only a principal "_s + theirs +
+                       u". Nothing was saved."_s,
               u"principal_record"_s);
     const QString home = loginHome(s, userId);
     if (!home.isEmpty() && home != school)
       invalid(409, u"This employee's login is one that "_s + s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {home}).toString() +
-                       u" made, so only the principal of "_s + schoolName +
-                       u" records or completes their leaving here. Nothing was saved."_s,
+                       u" made, so only the principal of "_s + schoolName + u' ' + theirs + u" here. Nothing was saved."_s,
               u"account_elsewhere"_s);
     if (signsInElsewhere(s, userId, school))
       invalid(409, u"This employee's login also signs in to another school or college, so only the principal of "_s + schoolName +
-                       u" records or completes their leaving here. Nothing was saved."_s,
+                       u' ' + theirs + u" here. Nothing was saved."_s,
               u"account_elsewhere"_s);
   }
-  requireLoginWithinOwn(s, who, loginStaffMatch(s, school, userId),
-                        u"This employee's login opens office pages your own access does not, so only the principal records "
-                        "or completes their leaving. Nothing was saved."_s);
+  // a school's token is weighed by its grants; the platform's console, holding no school, gives everything
+  if (who.schoolId)
+    requireLoginWithinOwn(s, who, loginStaffMatch(s, school, userId),
+                          u"This employee's login opens office pages your own access does not, so only the principal "_s + theirs +
+                              u". Nothing was saved."_s);
   if (onlyActivePrincipal(s, userId, school))
-    invalid(409, u"This employee is the only active principal of "_s + schoolName +
-                     u", whose login a leaving would switch off. Make another member principal on the Members page first. "
-                     "Nothing was saved."_s,
+    invalid(409, u"This employee is the only active principal of "_s + schoolName + u", whose login "_s +
+                     QString::fromLatin1(words.ends) +
+                     u". Make another member principal on the Members page first. Nothing was saved."_s,
             u"last_principal"_s);
   return userId;
+}
+
+bool isPlatformAccount(Service &s, const QString &userId) {
+  return s.db.scalar(u"SELECT is_superadmin FROM users WHERE id = ?"_s, {userId}).toInt() == 1;
+}
+
+} // namespace
+
+QString requireLeaverWithinOwn(Service &s, const Claims &who, const QString &staffId) {
+  return weighLoginEnd(s, who, who.schoolId.value_or(QString()), staffId, actsAsPrincipal(who), kLeaving);
+}
+
+QString requireStaffDeleteWithinOwn(Service &s, const Claims &who, const QString &school, const QString &staffId) {
+  return weighLoginEnd(s, who, school, staffId, actsAsPrincipal(who) || isPlatformAccount(s, who.userId), kDelete);
 }
 
 bool suspendLeaverLogin(Service &s, const QString &userId, const QString &school) {
@@ -807,6 +837,44 @@ bool suspendLeaverLogin(Service &s, const QString &userId, const QString &school
   const auto held = staffMemberships(s, userId, school);
   for (const auto &[id, role] : held) setMembershipStatus(s, id, u"suspended"_s);
   return !held.isEmpty();
+}
+
+bool suspendPupilLogin(Service &s, const QString &userId, const QString &school) {
+  if (userId.isEmpty()) return false;
+  QSqlQuery q = s.db.run(u"SELECT id FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s, {userId, school});
+  QStringList held;
+  while (q.next()) held << q.value(0).toString();
+  for (const QString &id : held) setMembershipStatus(s, id, u"suspended"_s);
+  return !held.isEmpty();
+}
+
+bool removeStaffLogin(Service &s, const QString &userId, const QString &school) {
+  if (userId.isEmpty()) return false;
+  ensureAccessTables(s.db);
+  for (const auto &[id, role] : staffMemberships(s, userId, school)) {
+    s.db.run(u"DELETE FROM member_details WHERE membership_id = ?"_s, {id});
+    s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {id});
+  }
+  // a sign-in cut here stays cut, so a person added back signs in afresh
+  endSchoolSessions(s, userId, school);
+  s.db.run(u"DELETE FROM preferences WHERE school_id = ? AND user_id = ?"_s, {school, userId});
+  // the login itself goes only when nothing else holds it: another school, a family's membership
+  // here, a record that names it
+  const QVariant holder = s.db.scalar(
+      u"SELECT 1 FROM users u WHERE u.id = ? AND (u.is_superadmin = 1 OR EXISTS (SELECT 1 FROM memberships m WHERE m.user_id = u.id) "
+      "OR EXISTS (SELECT 1 FROM staff st WHERE st.user_id = u.id) OR EXISTS (SELECT 1 FROM students p WHERE p.user_id = u.id) "
+      "OR EXISTS (SELECT 1 FROM guardians g WHERE g.user_id = u.id))"_s,
+      {userId});
+  if (holder.isValid()) return false;
+  s.db.run(u"DELETE FROM school_session_cuts WHERE session_id IN (SELECT id FROM sessions WHERE user_id = ?)"_s, {userId});
+  for (const char *table : {"refresh_tokens", "sessions", "login_homes", "preferences", "added_staff", "admitted_sections"})
+    s.db.run(u"DELETE FROM "_s + QString::fromLatin1(table) + u" WHERE user_id = ?"_s, {userId});
+  // its own inbox goes with it; what it wrote or marked stays, the school's
+  s.db.run(u"DELETE FROM desk_rows WHERE kind = 'notification' AND owner = ?"_s, {userId});
+  if (s.db.scalar(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'home_notifications'"_s).isValid())
+    s.db.run(u"DELETE FROM home_notifications WHERE user_id = ?"_s, {userId});
+  s.db.run(u"DELETE FROM users WHERE id = ?"_s, {userId});
+  return true;
 }
 
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId) {

@@ -31,6 +31,17 @@ void requireLoginChangeWithinOwn(Service &s, const Claims &who, const QString &s
 // record, a login another school made or that signs in elsewhere, and one that opens office pages
 // the sender lacks (409, each in its own sentence).
 QString requireLeaverWithinOwn(Service &s, const Claims &who, const QString &staffId);
+// The login a delete of the staff record `staffId` of `school` ends there (empty when none),
+// once the sender may end it: weighed as a leaving is, the platform administrator as a principal
+// of the school (never its own record, nor the school's last active principal).
+QString requireStaffDeleteWithinOwn(Service &s, const Claims &who, const QString &school, const QString &staffId);
+// The end of a deleted employee's login in `school`: its staff memberships there go and its
+// sign-ins there end; the login itself is erased only when nothing else holds it (another school,
+// a family's membership here, a record naming it). Whether it was erased.
+bool removeStaffLogin(Service &s, const QString &userId, const QString &school);
+// Switches off the login's pupil membership of the school as the Members page does, signing it out
+// there; its other schools and roles stay. Whether it held one.
+bool suspendPupilLogin(Service &s, const QString &userId, const QString &school);
 // Switches off the login's staff memberships of the school as the Members page does, signing it
 // out there; its other schools, and a family's membership of its own here, stay. Whether it held one.
 bool suspendLeaverLogin(Service &s, const QString &userId, const QString &school);

@@ -1,6 +1,7 @@
 // The platform administrator's roll: the ordinary student and staff paths read with an account
 // token (no school chosen) span every school, each row naming its school; and the plans'
 // writes of the control plane.
+#include "access/accounts.h"
 #include "college/college_desk.h"
 #include "college/college_store.h"
 #include "service/list_query.h"
@@ -33,10 +34,12 @@ void setColumns(Service &s, const QString &table, const QString &id, const Json 
   }
 }
 
-// The login goes and the record is marked inactive; the record and its history stay.
-Json deactivate(Service &s, const QString &table, const Json &row) {
-  if (row["user_id"].is_string())
-    s.db.run(u"UPDATE memberships SET status = 'inactive' WHERE user_id = ?"_s, {qstr(row["user_id"].get<std::string>())});
+// The login's membership of the record's school alone is switched off, as the Members page does
+// (its sign-ins there end, its other schools stay), and the record is marked inactive; the record
+// and its history stay.
+Json deactivate(Service &s, const QString &table, const Json &row, const QString &login, const QString &school) {
+  if (table == u"students"_s) suspendPupilLogin(s, login, school);
+  else suspendLeaverLogin(s, login, school);
   const QString id = qstr(row["id"].get<std::string>());
   s.db.run(u"UPDATE "_s + table + u" SET status = 'inactive', user_id = NULL WHERE id = ?"_s, {id});
   return Json{{"id", str(id)}, {"status", "inactive"}};
@@ -216,7 +219,8 @@ Reply updateStudent(Service &s, const Request &r) {
 Reply deleteStudent(Service &s, const Request &r) {
   platformOnly(s, r);
   const Found found = studentById(s, r.params[0]);
-  if (!found.college) return {200, deactivate(s, u"students"_s, found.row)};
+  if (!found.college)
+    return {200, deactivate(s, u"students"_s, found.row, college::text(found.row, "user_id"), found.school)};
   // the college's own delete: the student leaves its roll and its login goes
   deactivateStudent(s, found.school, r.params[0]);
   return {200, Json{{"id", str(r.params[0])}, {"status", "inactive"}}};
@@ -351,7 +355,7 @@ Reply updateStaff(Service &s, const Request &r) {
 
 Reply deleteStaff(Service &s, const Request &r) {
   platformOnly(s, r);
-  return {200, deactivate(s, u"staff"_s, staffById(s, r.params[0]))};
+  return {200, platformDeleteStaff(s, r.who(), r.params[0])};
 }
 
 // A plan is upserted by its code; one that schools are on cannot be deleted.
@@ -386,6 +390,13 @@ Reply deletePlan(Service &s, const Request &r) {
 }
 
 } // namespace
+
+Json platformDeleteStaff(Service &s, const Claims &who, const QString &staffId) {
+  const Json row = staffById(s, staffId);
+  const QString school = s.db.scalar(u"SELECT school_id FROM staff WHERE id = ?"_s, {staffId}).toString();
+  if (who.schoolId && *who.schoolId != school) fail(404, u"Staff member not found."_s);
+  return deactivate(s, u"staff"_s, row, requireStaffDeleteWithinOwn(s, who, school, staffId), school);
+}
 
 void addPlatformRollRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*handler)(Service &, const Request &)) {

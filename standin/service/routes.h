@@ -21,6 +21,10 @@ void addTenancyRoutes(Router &router, Service &service);
 void addReferenceRoutes(Router &router, Service &service);
 // one staff member's record by id: added after every other route of the staff's own paths
 void addStaffRecordRoute(Router &router, Service &service);
+// "Delete employee": a member of the school erases the record (see staff_delete_routes.cpp); the
+// platform administrator's, from the school or the platform, is the platform's delete. Added
+// before the platform's route of the same path.
+void addStaffDeleteRoute(Router &router, Service &service);
 void addSettingsRoutes(Router &router, Service &service);
 void addAttendanceRoutes(Router &router, Service &service);
 // Period attendance, and the log of messages the school sent.
@@ -157,6 +161,9 @@ Reply platformInvoices(Service &s, const Request &r);
 void addServerRoutes(Router &router, Service &service);
 // the platform roll across schools and the plans' writes (see platform_roll_routes.cpp)
 void addPlatformRollRoutes(Router &router, Service &service);
+// The platform's "Delete staff": the record's school alone switches its login off and keeps the
+// record, inactive. `who` from a school's token reaches only that school's records.
+Json platformDeleteStaff(Service &s, const Claims &who, const QString &staffId);
 // platform console: the AI's models, provider keys (never returned whole), routes and usage
 void addPlatformAiRoutes(Router &router, Service &service);
 void ensurePlatformAiTables(Db &db);
@@ -212,6 +219,7 @@ inline void addAllRoutes(Router &router, Service &service) {
   addContentBankRoutes(router, service);
   addHomeRoutes(router, service);
   addStaffRecordRoute(router, service); // after the staff summary, whose path it would take
+  addStaffDeleteRoute(router, service);
   addFeeRoutes(router, service);
   addFeeAdminRoutes(router, service);
   addExamRoutes(router, service);

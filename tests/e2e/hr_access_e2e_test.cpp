@@ -369,4 +369,182 @@ TEST_F(LeavingE2e, TheExitsClerkSwitchesOffOnlyWhatItMay) {
   EXPECT_EQ(statusOf(office.school, u"/api/auth/me"_s), 401);
 }
 
+// "Delete employee" erases the record with its leave, payslips and loans and ends its login in
+// this school alone: the sections, periods and homework it was on stay, unassigned; a login
+// another school holds still enters there, and one nothing else holds is gone, its e-mail free.
+class StaffDeleteE2e : public LeavingE2e {
+protected:
+  // The ids of the rows of a list that name `staff` under `key`.
+  // Every row of a list, page by page.
+  std::vector<Json> all(const QString &path) {
+    std::vector<Json> out;
+    for (int offset = 0;; offset += 500) {
+      const auto page = ApiClient::items(read(office.school, path + u"?limit=500&offset="_s + QString::number(offset)));
+      out.insert(out.end(), page.begin(), page.end());
+      if (page.size() < 500) return out;
+    }
+  }
+  QStringList naming(const QString &path, const char *key, const QString &staff) {
+    QStringList out;
+    for (const Json &row : all(path))
+      if (row.value(key, Json()) == Json(ss(staff))) out << qs(row["id"]);
+    return out;
+  }
+  // The rows of a list with those ids, as they read now.
+  std::vector<Json> rowsWith(const QString &path, const QStringList &ids) {
+    std::vector<Json> out;
+    for (const Json &row : all(path))
+      if (ids.contains(qs(row["id"]))) out.push_back(row);
+    return out;
+  }
+  QString otherSchool(const Held &held) {
+    for (const Json &m : ApiClient::items(read(held.account, u"/api/tenancy/memberships/me"_s)))
+      if (qs(m["school_id"]) != school) return qs(m["school_id"]);
+    return {};
+  }
+};
+
+TEST_F(StaffDeleteE2e, TheSchoolsDeleteErasesTheRecordAndEndsItsLoginHereAlone) {
+  const Held teacher = signInAs(demoEmail("teacher"), demoPassword());
+  const QString staff = ownStaff(teacher);
+  // the demo teacher's login is linked by Green Valley too
+  const Held owner = signInAs(u"owner@greenvalley.example"_s, demoPassword());
+  const QString green = qs(ApiClient::items(read(owner.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"]);
+  ASSERT_EQ(send("POST", u"/api/tenancy/schools/"_s + green + u"/rbac/members"_s,
+                 Json{{"email", ss(demoEmail("teacher"))}, {"full_name", "Arjun"}, {"role", "teacher"}, {"status", "active"}}, owner.account)
+                .status,
+            200);
+  const Held linked = signInAs(demoEmail("teacher"), demoPassword());
+  const QString here = schoolToken(linked, school), there = schoolToken(linked, green);
+  ASSERT_EQ(send("POST", u"/api/erp/hr/loans"_s, Json{{"staff_id", ss(staff)}, {"amount", 12000}, {"installments", 6}, {"reason", "Books"}},
+                 office.school)
+                .status,
+            200);
+  const QString month = QDate::currentDate().toString(u"yyyy-MM"_s);
+  const QString own[] = {u"/api/erp/hr/leave?limit=500"_s, u"/api/erp/hr/loans?limit=500"_s,
+                         u"/api/erp/hr/payroll/payslips?limit=500&month="_s + month};
+  for (const QString &path : own) ASSERT_NE(read(office.school, path).dump().find(ss(staff)), std::string::npos) << path.toStdString();
+  const std::pair<QString, const char *> kept[] = {
+      {u"/api/erp/sections"_s, "class_teacher_id"}, {u"/api/erp/timetable"_s, "teacher_id"}, {u"/api/erp/homework"_s, "teacher_id"}};
+  std::vector<QStringList> keptIds;
+  for (const auto &[path, key] : kept) {
+    keptIds.push_back(naming(path, key, staff));
+    ASSERT_FALSE(keptIds.back().isEmpty()) << path.toStdString();
+  }
+
+  // refused to its own login and to a colleague with the staff page alone (a login of two schools)
+  EXPECT_EQ(send("DELETE", u"/api/erp/staff/"_s + staff, {}, teacher.school).status, 403);
+  const Held accountant = signInAs(demoEmail("accountant"), demoPassword());
+  giveOnePage(*client, office.school, ownStaff(accountant), u"employee::/staff"_s);
+  const Outcome byClerk = send("DELETE", u"/api/erp/staff/"_s + staff, {}, signInAs(demoEmail("accountant"), demoPassword()).school);
+  EXPECT_EQ(byClerk.status, 409);
+  EXPECT_TRUE(byClerk.detail().contains(u"also signs in to another school or college"_s)) << byClerk.detail().toStdString();
+  EXPECT_EQ(statusOf(here, u"/api/erp/staff/me"_s), 200) << "a refused delete ended the login";
+
+  const Outcome gone = send("DELETE", u"/api/erp/staff/"_s + staff, {}, office.school);
+  ASSERT_EQ(gone.status, 200) << gone.body.dump();
+  EXPECT_EQ(statusOf(office.school, u"/api/erp/staff/"_s + staff), 404);
+  for (const Json &row : all(u"/api/erp/staff"_s)) EXPECT_NE(qs(row["id"]), staff) << "still on the roll";
+  for (const QString &path : own) EXPECT_EQ(read(office.school, path).dump().find(ss(staff)), std::string::npos) << path.toStdString();
+  for (size_t i = 0; i < std::size(kept); ++i) {
+    const std::vector<Json> rows = rowsWith(kept[i].first, keptIds[i]);
+    EXPECT_EQ(rows.size(), size_t(keptIds[i].size())) << kept[i].first.toStdString() << ": a row the employee was on went";
+    for (const Json &row : rows) EXPECT_TRUE(row.value(kept[i].second, Json()).is_null()) << row.dump();
+  }
+  // here: every earlier token and a fresh sign-in refused; at Green Valley still in
+  EXPECT_EQ(statusOf(here, u"/api/auth/me"_s), 401);
+  EXPECT_EQ(statusOf(teacher.school, u"/api/auth/me"_s), 401);
+  const Held after = signInAs(demoEmail("teacher"), demoPassword());
+  EXPECT_EQ(switchStatus(after, school), 403);
+  EXPECT_EQ(statusOf(there, u"/api/erp/classes"_s), 200);
+  EXPECT_EQ(statusOf(schoolToken(after, green), u"/api/erp/classes"_s), 200);
+
+  // a login nothing else holds is erased with the record: the e-mail makes a new one
+  const Login solo = withLogin("Solo", "Teacher", "teacher");
+  const Held soloIn = signInAs(solo.email, solo.password);
+  ASSERT_EQ(send("DELETE", u"/api/erp/staff/"_s + solo.staff, {}, office.school).status, 200);
+  EXPECT_EQ(signInStatus(solo.email, solo.password), 401);
+  EXPECT_EQ(statusOf(soloIn.account, u"/api/auth/me"_s), 401);
+  const Login again = withLogin("Solo", "Teacher", "teacher");
+  EXPECT_FALSE(again.password.isEmpty());
+  EXPECT_EQ(statusOf(signInAs(again.email, again.password).school, u"/api/erp/staff/me"_s), 200);
+  // the last active principal is deleted by no one, the platform in the school included
+  const Held platform = signInAs(u"superadmin@demo.kavrel.example"_s, demoPassword());
+  const QString inSchool =
+      qs(as(platform.account, u"/api/tenancy/context/switch"_s, Json{{"school_id", ss(school)}, {"role", "superadmin"}})["access_token"]);
+  for (const QString &token : {inSchool, platform.account}) {
+    const Outcome last = send("DELETE", u"/api/erp/staff/"_s + ownStaff(office), {}, token);
+    EXPECT_EQ(last.status, 409);
+    EXPECT_TRUE(last.detail().contains(u"only active principal"_s)) << last.detail().toStdString();
+  }
+  EXPECT_EQ(statusOf(office.school, u"/api/auth/me"_s), 200);
+}
+
+// The platform's delete of a record switches off that school's membership alone, as the Members
+// page does, and keeps the record inactive; the principal's switch-on gives a fresh sign-in and
+// revives no earlier token.
+TEST_F(StaffDeleteE2e, ThePlatformsDeleteEndsOnlyTheRecordsSchool) {
+  const Held collegeHead = signInAs(u"college@demo.kavrel.example"_s, demoPassword());
+  const QString college = qs(ApiClient::items(read(collegeHead.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"]);
+  const Held platform = signInAs(u"superadmin@demo.kavrel.example"_s, demoPassword());
+  const QString inSchool =
+      qs(as(platform.account, u"/api/tenancy/context/switch"_s, Json{{"school_id", ss(school)}, {"role", "superadmin"}})["access_token"]);
+  struct Case {
+    const char *what;
+    QString token;
+  };
+  for (const Case &c : {Case{"from the platform", platform.account}, Case{"acting in the school", inSchool}}) {
+    SCOPED_TRACE(c.what);
+    const Login both = withLogin(c.token == platform.account ? "BothA" : "BothB", "Teacher", "teacher");
+    ASSERT_EQ(send("POST", u"/api/tenancy/schools/"_s + college + u"/rbac/members"_s,
+                   Json{{"email", ss(both.email)}, {"full_name", "Both"}, {"role", "teacher"}, {"status", "active"}}, collegeHead.account)
+                  .status,
+              200);
+    const Held before = signInAs(both.email, both.password);
+    const QString here = schoolToken(before, school), there = schoolToken(before, college);
+    const Outcome deleted = send("DELETE", u"/api/erp/staff/"_s + both.staff, {}, c.token);
+    ASSERT_EQ(deleted.status, 200) << deleted.body.dump();
+    EXPECT_EQ(deleted.body.value("status", Json()), "inactive");
+    EXPECT_EQ(read(office.school, u"/api/erp/staff/"_s + both.staff)["status"], "inactive") << "the record is kept";
+    EXPECT_EQ(statusOf(here, u"/api/auth/me"_s), 401);
+    EXPECT_EQ(statusOf(there, u"/api/erp/classes"_s), 200) << "the college's token was ended";
+    const Held after = signInAs(both.email, both.password);
+    EXPECT_EQ(switchStatus(after, college), 200);
+    EXPECT_EQ(switchStatus(after, school), 403);
+    // the principal switches it on: a fresh sign-in enters, the earlier token stays refused
+    QString membership;
+    for (const Json &m : ApiClient::items(read(after.account, u"/api/tenancy/memberships/me"_s)))
+      if (qs(m["school_id"]) == school) membership = qs(m["id"]);
+    ASSERT_FALSE(membership.isEmpty());
+    ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + membership, Json{{"status", "active"}}, office.account).status, 200);
+    EXPECT_EQ(statusOf(here, u"/api/auth/me"_s), 401);
+    EXPECT_EQ(statusOf(schoolToken(signInAs(both.email, both.password), school), u"/api/auth/me"_s), 200);
+  }
+  // another school's principal linked here keeps that school's principal
+  const QString linked = linkedHere(u"principal@stxaviers.example"_s);
+  const Held xavier = signInAs(u"principal@stxaviers.example"_s, demoPassword());
+  const QString home = otherSchool(xavier);
+  ASSERT_EQ(send("DELETE", u"/api/erp/staff/"_s + linked, {}, platform.account).status, 200);
+  // its first membership, the switched-off one here, is no school a sign-in enters
+  EXPECT_EQ(switchStatus(Held{qs(login(u"principal@stxaviers.example"_s, demoPassword())["access_token"]), {}, {}}, home), 200);
+  EXPECT_EQ(statusOf(schoolToken(xavier, home), u"/api/tenancy/schools/"_s + home + u"/rbac/members"_s), 200);
+
+  // a pupil: its membership here switched off, its record and history kept
+  const Held pupil = signInAs(demoEmail("student"), demoPassword());
+  const Json me = read(pupil.account, u"/api/auth/me"_s);
+  QString student;
+  for (const Json &row : all(u"/api/erp/students"_s))
+    if (row.value("user_id", Json()) == me["id"]) student = qs(row["id"]);
+  ASSERT_FALSE(student.isEmpty());
+  const auto history = [&] {
+    const Json p = read(office.school, u"/api/erp/students/"_s + student + u"/portfolio"_s);
+    return p["exams"].dump() + p["attendance"].dump();
+  };
+  const std::string marks = history();
+  ASSERT_EQ(send("DELETE", u"/api/erp/students/"_s + student, {}, platform.account).status, 200);
+  EXPECT_EQ(statusOf(pupil.school, u"/api/auth/me"_s), 401);
+  EXPECT_EQ(read(office.school, u"/api/erp/students/"_s + student)["status"], "inactive");
+  EXPECT_EQ(history(), marks) << "the pupil's history changed";
+}
+
 } // namespace

@@ -1494,7 +1494,29 @@ TEST_F(HandedLogins, AMemberAnAdminDesignationGaveEverythingGivesItToNobody) {
 // acting in the school try to order the bill and to settle the order its parent opened, and the
 // parent another family's bill; each is refused and nothing is recorded, and the parent then
 // settles its order.
-class OnlineDoor : public AccountRoutesTest {};
+class OnlineDoor : public AccountRoutesTest {
+protected:
+  // A sign-in of the kind of member: the members it adds are added, the pages it is given are the
+  // demo accountant's alone.
+  Held senderOf(const MemberKind &kind) {
+    if (kind.how == MemberKind::added) {
+      const AddedMember member = addedMember(*client, QString::fromLatin1(kind.of));
+      EXPECT_FALSE(member.password.isEmpty());
+      return signInAs(member.email, member.password);
+    }
+    if (kind.how == MemberKind::onePage) {
+      const QString accountantStaff = qs(read(signInAs(demoEmail("accountant"), demoPassword()).school, u"/api/erp/staff/me"_s)["id"]);
+      Json given = Json::array();
+      for (const QString &g : QString::fromLatin1(kind.of).split(u',')) given.push_back(ss(g));
+      EXPECT_EQ(send("PUT", u"/api/erp/settings/employee_privileges"_s,
+                     Json{{"value", {{"employees", Json::array({Json{{"id", ss(accountantStaff)}, {"granted", given}}})}}}}, office.school)
+                    .status,
+                200);
+      return signInAs(demoEmail("accountant"), demoPassword());
+    }
+    return signInAs(demoEmail(kind.of), demoPassword());
+  }
+};
 
 const MemberKind onlinePages[] = {
     {"CounterClerk", MemberKind::onePage, "fees::/billing", 0},
@@ -1532,27 +1554,11 @@ TEST_F(OnlineDoor, OnlyTheBillsFamilyPaysItOnline) {
   };
   const std::string before = recorded(theirs), strangerBefore = recorded(stranger);
 
-  const QString accountantStaff = qs(read(signInAs(demoEmail("accountant"), demoPassword()).school, u"/api/erp/staff/me"_s)["id"]);
   std::vector<MemberKind> kinds(std::begin(memberKinds), std::end(memberKinds));
   kinds.insert(kinds.end(), std::begin(onlinePages), std::end(onlinePages));
   for (const MemberKind &kind : kinds) {
     SCOPED_TRACE(kind.name);
-    QString token;
-    if (kind.how == MemberKind::added) {
-      const AddedMember member = addedMember(*client, QString::fromLatin1(kind.of));
-      ASSERT_FALSE(member.password.isEmpty());
-      token = signInAs(member.email, member.password).school;
-    } else if (kind.how == MemberKind::onePage) {
-      Json given = Json::array();
-      for (const QString &g : QString::fromLatin1(kind.of).split(u',')) given.push_back(ss(g));
-      ASSERT_EQ(send("PUT", u"/api/erp/settings/employee_privileges"_s,
-                     Json{{"value", {{"employees", Json::array({Json{{"id", ss(accountantStaff)}, {"granted", given}}})}}}}, office.school)
-                    .status,
-                200);
-      token = signInAs(demoEmail("accountant"), demoPassword()).school;
-    } else {
-      token = signInAs(demoEmail(kind.of), demoPassword()).school;
-    }
+    const QString token = senderOf(kind).school;
     ASSERT_FALSE(token.isEmpty());
     // the parent tries another family's bill; every other sender, the pupil included, its parent's
     const QString target = u"/api/payments/invoices/"_s +
@@ -1577,6 +1583,101 @@ TEST_F(OnlineDoor, OnlyTheBillsFamilyPaysItOnline) {
   EXPECT_EQ(paid.body["status"], "success");
   EXPECT_TRUE(qs(paid.body.value("receipt_no", Json(""))).startsWith(u"RCP/"_s)) << paid.body.dump();
   EXPECT_NE(recorded(theirs), before);
+}
+
+// The ends of a membership by a record's delete as doors: every kind of member the sweeps sign in,
+// and the platform administrator acting in the school and from the platform, sends the school's
+// staff delete and the platform's staff and student delete on its own row, on the last principal's
+// and on a record whose login another school holds too. Only the principal and the platform end
+// that last one here, and its other school still enters; nobody ends their own or the last principal.
+class EndDoor : public OnlineDoor {
+protected:
+  // A login this school makes with a staff record, which Green Valley adds as its teacher too.
+  QString twoSchools(int n, const Held &owner, const QString &green) {
+    const QString tag = u"TwoSchools"_s + QString::number(n), email = tag.toLower() + u"@demo.kavrel.example"_s;
+    const Outcome record = send("POST", u"/api/erp/staff"_s,
+                                Json{{"employee_no", ss(tag)}, {"first_name", ss(tag)}, {"email", ss(email)}, {"designation", "Teacher"},
+                                     {"profile", {{"role", "Teacher"}}}},
+                                office.school);
+    const Outcome first =
+        send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", ss(email)}, {"role", "teacher"}}, office.school);
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(send("POST", u"/api/tenancy/schools/"_s + green + u"/rbac/members"_s,
+                   Json{{"email", ss(email)}, {"full_name", ss(tag)}, {"role", "teacher"}, {"status", "active"}}, owner.account)
+                  .status,
+              200);
+    twoSchoolLogins.push_back({email, first.password()});
+    return qs(record.body.value("id", Json("")));
+  }
+  std::vector<std::pair<QString, QString>> twoSchoolLogins; // e-mail, password
+};
+
+TEST_F(EndDoor, NoSenderEndsItsOwnTheLastPrincipalsOrAnotherSchoolsMembership) {
+  const Held owner = signInAs(u"owner@greenvalley.example"_s, demoPassword());
+  const QString green = qs(ApiClient::items(read(owner.account, u"/api/tenancy/memberships/me"_s)).at(0)["school_id"]);
+  const QString principalStaff = qs(read(office.school, u"/api/erp/staff/me"_s)["id"]);
+  const Held pupil = signInAs(demoEmail("student"), demoPassword());
+  QString pupilRecord;
+  for (const Json &row : ApiClient::items(read(office.school, u"/api/erp/students?limit=500"_s)))
+    if (row.value("user_id", Json()) == read(pupil.account, u"/api/auth/me"_s)["id"]) pupilRecord = qs(row["id"]);
+  ASSERT_FALSE(pupilRecord.isEmpty());
+
+  struct Sender {
+    std::string name;
+    Held held;
+    bool endsHere; // its delete of a login of two schools ends that login's membership here
+    bool platform = false; // its account token is the platform's: its own road deletes (StaffDeleteE2e's checks)
+  };
+  std::vector<Sender> senders;
+  for (const MemberKind &kind : memberKinds) senders.push_back({kind.name, senderOf(kind), kind.how == MemberKind::principal});
+  const Held admin = signInAs(u"superadmin@demo.kavrel.example"_s, demoPassword());
+  const QString acting = qs(as(admin.account, u"/api/tenancy/context/switch"_s, Json{{"school_id", ss(school)}})["access_token"]);
+  senders.push_back({"PlatformInSchool", Held{admin.account, admin.refresh, acting}, true, true});
+  senders.push_back({"Platform", Held{admin.account, admin.refresh, admin.account}, true, true});
+
+  int n = 0;
+  for (const Sender &sender : senders) {
+    SCOPED_TRACE(sender.name);
+    const Json own = [&] {
+      client->setToken(sender.held.school);
+      try {
+        return test::run(client->fresh().get(u"/api/erp/staff/me"_s));
+      } catch (const ApiError &) {
+        return Json();
+      }
+    }();
+    const QString two = twoSchools(++n, owner, green);
+    std::vector<std::pair<std::string, QString>> refused{{"the last principal's", u"/api/erp/staff/"_s + principalStaff},
+                                                         {"its own pupil's record from its account", u"/api/erp/students/"_s + pupilRecord}};
+    if (own.is_object()) refused.push_back({"its own", u"/api/erp/staff/"_s + qs(own["id"])});
+    for (const auto &[what, path] : refused) {
+      SCOPED_TRACE(what);
+      // a pupil's record is the platform's to delete from an account token; the school's own delete is another page's
+      if (path.contains(u"/students/"_s)) {
+        if (!sender.platform) EXPECT_EQ(send("DELETE", path, {}, sender.held.account).status, 403);
+        continue;
+      }
+      const int status = send("DELETE", path, {}, sender.held.school).status;
+      EXPECT_TRUE(status == 403 || status == 409) << status;
+      // and the platform's road from the sender's account
+      if (!sender.platform) EXPECT_EQ(send("DELETE", path, {}, sender.held.account).status, 403);
+      else EXPECT_EQ(send("DELETE", path, {}, sender.held.account).status, 409);
+    }
+    const int status = send("DELETE", u"/api/erp/staff/"_s + two, {}, sender.held.school).status;
+    if (sender.endsHere) EXPECT_EQ(status, 200);
+    else EXPECT_TRUE(status == 403 || status == 409) << status;
+    if (!sender.platform) EXPECT_EQ(send("DELETE", u"/api/erp/staff/"_s + two, {}, sender.held.account).status, 403);
+  }
+  // read back: the principal and each sender's own sign-in stand, and every login of two schools
+  // still enters Green Valley and reads there
+  EXPECT_EQ(statusOf(office.school, u"/api/erp/staff/me"_s), 200);
+  EXPECT_EQ(statusOf(pupil.school, u"/api/auth/me"_s), 200);
+  for (const Sender &sender : senders) EXPECT_EQ(statusOf(sender.held.school, u"/api/auth/me"_s), 200) << sender.name;
+  for (const auto &[email, password] : twoSchoolLogins) {
+    SCOPED_TRACE(email.toStdString());
+    const Held held{qs(login(email, password)["access_token"]), {}, {}};
+    EXPECT_EQ(statusOf(schoolToken(held, green), u"/api/erp/classes"_s), 200);
+  }
 }
 
 } // namespace
