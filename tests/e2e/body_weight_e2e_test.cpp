@@ -195,6 +195,12 @@ TEST_F(BodyWeightE2e, AChunkedBodyIsRefusedAsItComes) {
     EXPECT_EQ(race.answer.body.value("detail", ""), sentence.toStdString());
     EXPECT_LT(race.sent, 100 * MB);
   }
+  {
+    SCOPED_TRACE("a few bytes behind long chunk extensions: the framing weighs too");
+    const QByteArray framed = "1;" + QByteArray(3000, 'x') + "\r\n \r\n";
+    const Answer a = send(head("PUT", path, "Transfer-Encoding: chunked\r\n") + framed.repeated(100) + "0\r\n\r\n");
+    EXPECT_EQ(a.status, 413) << a.body.dump();
+  }
   // chunks the meter cannot follow are answered, never passed on unweighed
   EXPECT_EQ(send(head("PUT", path, "Transfer-Encoding: chunked\r\n") + "zz\r\n{}\r\n0\r\n\r\n").status, 400);
   EXPECT_LT(peakMemory() - before, 64 * MB);
@@ -222,8 +228,9 @@ TEST_F(BodyWeightE2e, OneByteChunksCostNoMoreThanTheirLimit) {
     ASSERT_TRUE(s.socket.waitForConnected(5000));
   }
   const auto answered = [](const Sender &s) { return s.got.contains("\r\n\r\n"); };
+  // a stand-in that holds more than the bound is found at once, not when it runs out of memory
   const QDeadlineTimer deadline(120'000);
-  for (bool busy = true; busy && !deadline.hasExpired();) {
+  for (bool busy = true; busy && !deadline.hasExpired() && peakMemory() - before <= 128 * MB;) {
     busy = false;
     for (auto &s : all) {
       const bool connected = s->socket.state() == QAbstractSocket::ConnectedState;
@@ -238,13 +245,13 @@ TEST_F(BodyWeightE2e, OneByteChunksCostNoMoreThanTheirLimit) {
       busy = busy || (connected && !answered(*s));
     }
   }
+  ASSERT_LE(peakMemory() - before, 128 * MB);
   for (const auto &s : all) {
     ASSERT_TRUE(answered(*s)) << "a sender got no answer";
     const int status = s->got.mid(9, 3).toInt();
     EXPECT_GE(status, 400) << s->got.left(200).toStdString();
     EXPECT_LT(status, 500) << s->got.left(200).toStdString();
   }
-  EXPECT_LT(peakMemory() - before, 128 * MB);
   EXPECT_EQ(health(), 200);
 }
 
