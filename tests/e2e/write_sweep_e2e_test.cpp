@@ -1,7 +1,7 @@
 // Every write route of the stand-in, read from its own route table, called with the real ids of
 // the demo school and a body made from its own record as read back: no answer is a failure of
-// the server and the service still answers; and a record saved unchanged changes nothing that
-// any read of the school shows.
+// the server and the service still answers; a record saved unchanged changes nothing that any
+// read of the school shows; and a body that is no object writes nothing but where none is needed.
 #include "e2e/standin_fixture.h"
 #include "features/exams/section_datesheet_screen.h"
 
