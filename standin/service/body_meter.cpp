@@ -17,6 +17,10 @@ namespace {
 constexpr qsizetype longestHead = 96 * 1024;
 constexpr qsizetype longestLine = 4 * 1024;
 constexpr qint64 past = std::numeric_limits<qint64>::max();
+// The HTTP server keeps some 64 bytes of its own for each chunk, whatever its size, until the
+// body is whole: a chunk weighs 1 KB at least, so a body of a great many tiny chunks is refused
+// long before what is kept for them tells.
+constexpr qint64 leastChunk = 1024;
 
 qint64 plus(qint64 a, qint64 b) { return b > past - a ? past : a + b; }
 
@@ -105,6 +109,8 @@ void BodyMeter::take(QByteArrayView bytes) {
       unreadable_ = true;
       return;
     }
+    // the framing weighs as the payload does: all of it is held until the body is whole
+    weigh(n);
     line_ += bytes.first(n);
     bytes = bytes.sliced(n);
     if (newline < 0) continue;
@@ -125,9 +131,8 @@ void BodyMeter::takeLine(QByteArrayView text) {
       stage_ = Stage::trailer;
       return;
     }
-    taken_ = plus(taken_, *size);
     // refused at the size that passes the limit, before its bytes come
-    if (taken_ > limit_) refused_ = true;
+    weigh(std::max(*size, leastChunk));
     left_ = *size;
     stage_ = Stage::chunkData;
     return;
@@ -138,12 +143,15 @@ void BodyMeter::takeLine(QByteArrayView text) {
     return;
   case Stage::trailer:
     if (text.isEmpty()) return bodyDone();
-    taken_ = plus(taken_, text.size() + 2);
-    if (taken_ > limit_) refused_ = true;
     return;
   default:
     return;
   }
+}
+
+void BodyMeter::weigh(qint64 bytes) {
+  taken_ = plus(taken_, bytes);
+  if (taken_ > limit_) refused_ = true;
 }
 
 void BodyMeter::headDone() {

@@ -1,8 +1,9 @@
 #pragma once
 // Follows one connection's requests through their bytes as they come, ahead of the HTTP
 // server's reading of them: each request's head is weighed against its route's limit, and a
-// chunked body is counted chunk by chunk, so a body past its limit is known at the bytes that
-// pass it, whether its head names a length or not. It keeps no body, only a line at a time.
+// chunked body is counted chunk by chunk, its framing with it and each chunk as 1 KB at least,
+// so a body past its limit is known at the bytes that pass it, whether its head names a length
+// or not. It keeps no body, only a line at a time.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -30,6 +31,7 @@ private:
   enum class Stage { head, body, chunkSize, chunkData, chunkEnd, trailer };
 
   void takeLine(QByteArrayView text); // a whole line of a chunked body's framing
+  void weigh(qint64 bytes);           // adds to a chunked body's weight
   void headDone();
   void bodyDone();
   bool stopped() const { return ended_ || unreadable_ || headTooLong_; }
@@ -38,7 +40,7 @@ private:
   Stage stage_ = Stage::head;
   QByteArray line_;  // the head so far, or the framing line so far
   qint64 left_ = 0;  // bytes still to come of the body or of the chunk
-  qint64 taken_ = 0; // a chunked body's bytes so far, its framing's trailer among them
+  qint64 taken_ = 0; // a chunked body's bytes so far as they come, its framing among them
   qint64 limit_ = 0; // the current request's limit
   bool refused_ = false, ended_ = false, unreadable_ = false, headTooLong_ = false;
 };

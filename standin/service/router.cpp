@@ -174,6 +174,21 @@ bool Router::matches(const Route &route, const QStringList &segments, QStringLis
   return true;
 }
 
+namespace {
+
+Reply serverProblem() { return {500, Json{{"detail", "The server met an unexpected problem."}}}; }
+
+Reply missingObject() {
+  try {
+    requiredObject(Json());
+  } catch (const HttpError &e) {
+    return {e.status, e.body};
+  }
+  return serverProblem();
+}
+
+} // namespace
+
 Reply Router::dispatch(Request request) const {
   const QStringList segments = splitPath(request.path);
   const Route *found = nullptr;
@@ -239,8 +254,13 @@ Reply Router::dispatch(Request request) const {
     return once(*found, request);
   } catch (const HttpError &e) {
     return {e.status, e.body};
+  } catch (const Json::type_error &) {
+    // a handler reading members of a body it was not sent (none, or a list) fails in the JSON
+    // library: that is the sender's missing object, answered as requiredObject answers it
+    if (request.method != "GET" && !request.body.is_object()) return missingObject();
+    return serverProblem();
   } catch (const std::exception &) {
-    return {500, Json{{"detail", "The server met an unexpected problem."}}};
+    return serverProblem();
   }
 }
 

@@ -6,6 +6,7 @@
 #include "core/net/outbox.h"
 #include "e2e/standin_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -194,9 +195,63 @@ TEST_F(BodyWeightE2e, AChunkedBodyIsRefusedAsItComes) {
     EXPECT_EQ(race.answer.body.value("detail", ""), sentence.toStdString());
     EXPECT_LT(race.sent, 100 * MB);
   }
+  {
+    SCOPED_TRACE("a few bytes behind long chunk extensions: the framing weighs too");
+    const QByteArray framed = "1;" + QByteArray(3000, 'x') + "\r\n \r\n";
+    const Answer a = send(head("PUT", path, "Transfer-Encoding: chunked\r\n") + framed.repeated(100) + "0\r\n\r\n");
+    EXPECT_EQ(a.status, 413) << a.body.dump();
+  }
   // chunks the meter cannot follow are answered, never passed on unweighed
   EXPECT_EQ(send(head("PUT", path, "Transfer-Encoding: chunked\r\n") + "zz\r\n{}\r\n0\r\n\r\n").status, 400);
   EXPECT_LT(peakMemory() - before, 64 * MB);
+  EXPECT_EQ(health(), 200);
+}
+
+// A chunked body weighs its framing too: sixteen senders at once, each sending a body of
+// one-byte chunks (six bytes on the wire for each byte of it) far past the limit, are each
+// refused, and what the stand-in holds meanwhile stays near the limit of each, not six times
+// the body.
+TEST_F(BodyWeightE2e, OneByteChunksCostNoMoreThanTheirLimit) {
+  constexpr int senders = 16, pieces = 220;
+  const QByteArray piece = QByteArray("1\r\n \r\n").repeated(10'000); // 2,200,000 chunks in all
+  const qint64 before = peakMemory();
+  ASSERT_GT(before, 0);
+  struct Sender {
+    QTcpSocket socket;
+    int sent = -1; // pieces; -1: the head not yet
+    QByteArray got;
+  };
+  std::vector<std::unique_ptr<Sender>> all;
+  for (int i = 0; i < senders; ++i) {
+    auto &s = *all.emplace_back(std::make_unique<Sender>());
+    s.socket.connectToHost(QHostAddress::LocalHost, standin.port());
+    ASSERT_TRUE(s.socket.waitForConnected(5000));
+  }
+  const auto answered = [](const Sender &s) { return s.got.contains("\r\n\r\n"); };
+  // a stand-in that holds more than the bound is found at once, not when it runs out of memory
+  const QDeadlineTimer deadline(120'000);
+  for (bool busy = true; busy && !deadline.hasExpired() && peakMemory() - before <= 128 * MB;) {
+    busy = false;
+    for (auto &s : all) {
+      const bool connected = s->socket.state() == QAbstractSocket::ConnectedState;
+      // a sender stops once answered: the answer is what was weighed before it
+      if (connected && s->sent <= pieces && !answered(*s) && s->socket.bytesToWrite() < piece.size()) {
+        if (s->sent < 0) s->socket.write(head("POST", "/api/erp/staff", "Transfer-Encoding: chunked\r\n"));
+        else s->socket.write(s->sent < pieces ? piece : QByteArray("0\r\n\r\n"));
+        ++s->sent;
+      }
+      if (connected && s->socket.bytesToWrite() > 0) s->socket.waitForBytesWritten(10);
+      s->got += s->socket.readAll();
+      busy = busy || (connected && !answered(*s));
+    }
+  }
+  ASSERT_LE(peakMemory() - before, 128 * MB);
+  for (const auto &s : all) {
+    ASSERT_TRUE(answered(*s)) << "a sender got no answer";
+    const int status = s->got.mid(9, 3).toInt();
+    EXPECT_GE(status, 400) << s->got.left(200).toStdString();
+    EXPECT_LT(status, 500) << s->got.left(200).toStdString();
+  }
   EXPECT_EQ(health(), 200);
 }
 

@@ -15,6 +15,10 @@ inline QString demoPassword() { return QString::fromLatin1(test::StandinProcess:
 
 class StandinTest : public ::testing::Test {
 protected:
+  StandinTest() = default;
+  // A stand-in given `extra` options of its own (a store in a file, trials).
+  explicit StandinTest(const QStringList &extra) : standin{QStringLiteral(KAVREL_STANDIN_PATH), extra} {}
+
   void SetUp() override {
     ASSERT_NE(standin.port(), 0) << standin.failure().toStdString();
     client = std::make_unique<ApiClient>(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()));

@@ -1,13 +1,15 @@
 // Every write route of the stand-in, read from its own route table, called with the real ids of
 // the demo school and a body made from its own record as read back: no answer is a failure of
-// the server and the service still answers; and a record saved unchanged changes nothing that
-// any read of the school shows.
+// the server and the service still answers; a record saved unchanged changes nothing that any
+// read of the school shows; and a body that is no object writes nothing but where none is needed.
 #include "e2e/standin_fixture.h"
 #include "features/exams/section_datesheet_screen.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <iostream>
 
@@ -143,6 +145,9 @@ std::string firstDifference(const Shown &a, const Shown &b, const std::string &a
 
 class WriteSweepE2e : public e2e::StandinTest {
 protected:
+  using StandinTest::StandinTest;
+  WriteSweepE2e() = default;
+
   void SetUp() override {
     StandinTest::SetUp();
     QProcess dump;
@@ -164,15 +169,19 @@ protected:
 
   // One request on a connection of its own; a stream held open is answered by its status alone.
   Answer call(const QByteArray &method, const QString &path, const Json &body = nullptr) {
+    return send(method, path, body.is_null() ? std::nullopt : std::optional(QByteArray::fromStdString(body.dump())));
+  }
+  // `payload` as it stands, with its length (an empty one: "Content-Length: 0"); none: no body
+  // and no length.
+  Answer send(const QByteArray &method, const QString &path, const std::optional<QByteArray> &payload) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, standin.port());
     if (!socket.waitForConnected(5000)) return {};
-    const QByteArray payload = body.is_null() ? QByteArray() : QByteArray::fromStdString(body.dump());
     QByteArray head = method + ' ' + QUrl::toPercentEncoding(path, "/?=&%") + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
     if (!token.isEmpty()) head += "Authorization: Bearer " + token.toLatin1() + "\r\n";
-    if (!payload.isEmpty())
-      head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(payload.size()) + "\r\n";
-    socket.write(head + "\r\n" + payload);
+    if (payload)
+      head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(payload->size()) + "\r\n";
+    socket.write(head + "\r\n" + payload.value_or(QByteArray()));
     QByteArray reply;
     while (!reply.contains("\r\n\r\n") && socket.waitForReadyRead(30'000)) reply += socket.readAll();
     const qsizetype split = reply.indexOf("\r\n\r\n");
@@ -320,10 +329,8 @@ protected:
     return first;
   }
 
-  // Calls every write in `routes`, saves before the rest, one-way actions and deletes last; a route
-  // without a real id to fill is named in `unfilled`.
-  void sweep(const std::vector<Route> &routes, QStringList &unfilled) {
-    std::vector<Route> order = routes;
+  // Saves before the rest, one-way actions and deletes last, the sign-in's own routes at the end.
+  static std::vector<Route> inSweepOrder(std::vector<Route> order) {
     const auto rank = [](const Route &r) {
       if (r.pattern.startsWith(u"/api/auth/"_s)) return 4;
       if (r.method == "DELETE") return 3;
@@ -331,8 +338,13 @@ protected:
       return r.method == "POST" ? 1 : 0;
     };
     std::stable_sort(order.begin(), order.end(), [&](const Route &a, const Route &b) { return rank(a) < rank(b); });
+    return order;
+  }
+  // Calls every write in `routes` in sweep order; a route without a real id to fill is named in
+  // `unfilled`.
+  void sweep(const std::vector<Route> &routes, QStringList &unfilled) {
     std::vector<std::pair<Route, Call>> calls;
-    for (const Route &r : order) {
+    for (const Route &r : inSweepOrder(routes)) {
       if (auto c = prepare(r)) calls.emplace_back(r, *c);
       else unfilled << r.name();
     }
@@ -426,6 +438,151 @@ TEST_F(WriteSweepE2e, SavingARecordUnchangedChangesNothingAnyReadShows) {
     }
     if (HasFailure()) std::cout << "saved unchanged:\n" << saved.join(u'\n').toStdString() << '\n';
   }
+}
+
+// The bodies that are not the object a write reads: null, an empty body, none at all, a list, a
+// text and a number.
+const std::pair<const char *, std::optional<QByteArray>> kShapelessBodies[] = {
+    {"null", QByteArray("null")}, {"an empty body", QByteArray("")}, {"no body", std::nullopt},
+    {"a list", QByteArray("[]")}, {"a text", QByteArray("\"x\"")}, {"a number", QByteArray("5")}};
+
+// Writes for which no body is right, each read from its handler: a removal, and these actions.
+const char *const kBodylessWrites[] = {
+    // a notification or a conversation marked read
+    "PATCH /api/comm/notifications/{}/read", "POST /api/comm/notifications/read-all", "PATCH /api/comm/conversations/{}/read",
+    // the bill named by its path is cancelled
+    "PATCH /api/payments/invoices/{}/cancel",
+    // every draft result with marks is published (a section named in the query narrows nothing yet)
+    "POST /api/erp/exams/publish",
+    // the site as it stands goes up, or comes down
+    "POST /api/erp/site/publish", "POST /api/erp/site/unpublish",
+    // the platform's own figures are counted again from the schools, or from one deployment
+    "POST /api/cp/sync", "POST /api/cp/deployments/{}/sync",
+    // an admission enrolled with what its form holds (what a body adds is optional)
+    "POST /api/erp/admissions/{}/enroll",
+    // a payment reverted, a gate pass withdrawn, a report schedule run now
+    "POST /api/payments/payments/{}/revert", "POST /api/erp/hostel/passes/{}/cancel", "POST /api/reports/schedules/{}/run",
+    // an exam's date sheet shown to the families, or taken back; an online exam's attempt begun
+    "POST /api/erp/exams/{}/schedule/publish", "POST /api/erp/exams/{}/schedule/unpublish", "POST /api/erp/online-exams/{}/attempts",
+    // a student applies to a drive or withdraws; a grievance taken up; a batch moved to its next semester
+    "POST /api/erp/college/placement/drives/{}/apply", "POST /api/erp/college/placement/drives/{}/withdraw",
+    "POST /api/erp/college/grievances/{}/accept", "POST /api/erp/college/batches/{}/advance",
+};
+bool takesNoBody(const Route &r) {
+  return r.method == "DELETE" ||
+         std::any_of(std::begin(kBodylessWrites), std::end(kBodylessWrites), [&](const char *n) { return r.name() == QLatin1StringView(n); });
+}
+
+// A store in a file, made before the stand-in that keeps it.
+struct StoreFile {
+  QTemporaryDir dir;
+  QString store() const { return dir.filePath(u"store.sqlite"_s); }
+};
+
+// Every write route, on real ids, sent each body that is not an object by a sender it lets in:
+// no answer is a failure of the server, and nothing is written but by a write that needs no body.
+// The store is a file, so that SQLite's change counter (bytes 24-27 of its header, moved by every
+// transaction kept) shows any write.
+class ShapelessBodies : private StoreFile, public WriteSweepE2e {
+protected:
+  ShapelessBodies() : WriteSweepE2e({u"--db"_s, store()}) {}
+
+  QByteArray changeCounter() const {
+    QFile file(store());
+    return file.open(QIODevice::ReadOnly) ? file.read(28).mid(24) : QByteArray();
+  }
+
+  struct Sender {
+    const char *account, *as;
+    QString token;
+  };
+
+  // Sends the bodies to `routes` as the first of `senders` that the route lets in (its first
+  // answer not a 403), signing in again where a write ended the sender's session.
+  void sendBodies(const std::vector<Route> &routes, std::vector<Sender> senders) {
+    for (Sender &s : senders) {
+      signIn(s.account, s.as);
+      s.token = token;
+    }
+    token = senders[0].token;
+    std::vector<std::pair<Route, QString>> calls;
+    QStringList unfilled;
+    // a route no record fills is sent with an id of none: a handler may read its body first
+    for (const Route &r : inSweepOrder(routes)) {
+      const auto path = fill(r.pattern);
+      if (!path) unfilled << r.name();
+      calls.emplace_back(r, path.value_or(QString(r.pattern).replace(u"{}"_s, u"sweep-none"_s)));
+    }
+    ASSERT_FALSE(calls.empty());
+    QStringList wrote, unreached;
+    const auto answer = [&](Sender &s, const Route &r, const QString &path, const std::optional<QByteArray> &body) {
+      token = s.token;
+      Answer a = send(r.method, path, body);
+      if (a.status == 401 && !r.pattern.startsWith(u"/api/auth/"_s)) {
+        signIn(s.account, s.as);
+        s.token = token;
+        a = send(r.method, path, body);
+      }
+      return a;
+    };
+    for (const auto &[r, path] : calls) {
+      Sender *sender = &senders[0];
+      bool reached = false;
+      for (size_t b = 0; b < std::size(kShapelessBodies); ++b) {
+        const auto &[label, body] = kShapelessBodies[b];
+        const QByteArray before = changeCounter();
+        Answer a = answer(*sender, r, path, body);
+        // the first body finds the sender: the principal's office first, then whoever the route lets in
+        for (size_t i = 1; b == 0 && a.status == 403 && i < senders.size(); ++i) {
+          sender = &senders[i];
+          a = answer(*sender, r, path, body);
+        }
+        ASSERT_NE(a.status, 0) << "the stand-in stopped at " << r.name().toStdString() << " with " << label;
+        EXPECT_LT(a.status, 500) << r.method.constData() << ' ' << path.toStdString() << " as " << sender->account
+                                 << " with " << label << "\n→ " << a.json.dump().substr(0, 300);
+        // the router answers a list, a text or a number itself; the others reach the route
+        reached = reached || (!body.value_or(QByteArray()).startsWith('[') && a.status != 400 && a.status != 401 &&
+                              a.status != 403 && a.status != 404);
+        if (changeCounter() == before) continue;
+        if (a.status < 200 || a.status >= 300)
+          ADD_FAILURE() << r.name().toStdString() << " with " << label << " answered " << a.status << " and kept a write";
+        else if (!takesNoBody(r))
+          wrote << r.name() + u" with "_s + QString::fromLatin1(label) + u" → "_s + QString::number(a.status);
+      }
+      if (!reached) unreached << r.name();
+    }
+    EXPECT_TRUE(wrote.isEmpty()) << "writes that need a body wrote without one:\n" << wrote.join(u'\n').toStdString();
+    token = senders[0].token;
+    EXPECT_EQ(call("GET", u"/health"_s).status, 200);
+    std::cout << calls.size() << " routes sent every body; " << unreached.size()
+              << " refused or not found for every sender:\n" << unreached.join(u'\n').toStdString() << '\n'
+              << unfilled.size() << " without a record to fill them, sent with an id of none:\n"
+              << unfilled.join(u'\n').toStdString() << '\n';
+  }
+};
+
+TEST_F(ShapelessBodies, TheSchoolsWritesAnswerEveryBodyThatIsNoObject) {
+  std::vector<const char *> elsewhere = kCollege;
+  elsewhere.insert(elsewhere.end(), kPlatform.begin(), kPlatform.end());
+  // reading the store between requests: nothing but a write moves its counter
+  const QByteArray still = changeCounter();
+  ASSERT_EQ(still.size(), 4);
+  signIn("principal", "principal");
+  const QByteArray signedIn = changeCounter();
+  call("GET", u"/api/erp/students"_s);
+  ASSERT_EQ(changeCounter(), signedIn) << "a read moved the store's change counter";
+  sendBodies(writesUnder(elsewhere, false), {{"principal", "principal", {}}, {"teacher", "teacher", {}},
+                                             {"student", "student", {}}, {"parent", "parent", {}}});
+}
+
+TEST_F(ShapelessBodies, TheCollegesWritesAnswerEveryBodyThatIsNoObject) {
+  sendBodies(writesUnder(kCollege), {{"college", "principal", {}}, {"college-teacher", "teacher", {}},
+                                     {"college-student", "student", {}}, {"college-parent", "parent", {}}});
+}
+
+TEST_F(ShapelessBodies, ThePlatformsWritesAnswerEveryBodyThatIsNoObject) {
+  // the school's own routes under the platform's paths are sent by its principal
+  sendBodies(writesUnder(kPlatform), {{"superadmin", nullptr, {}}, {"principal", "principal", {}}});
 }
 
 } // namespace
