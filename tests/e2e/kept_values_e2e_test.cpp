@@ -90,8 +90,8 @@ TEST_F(KeptValuesE2e, AddEmployeesTypedPasswordSignsInAndAnEditKeepsEveryField) 
     const Json seeded = staffNumbered("E002");
     const Json previous = seeded["profile"]["workExperience"];
     ASSERT_TRUE(previous.is_array() && !previous.empty());
-    EXPECT_EQ(previous[0]["employer"], "Previous school");
-    EXPECT_TRUE(previous[0]["years"].is_string());
+    EXPECT_EQ(previous[0].value("employer", Json()), "Previous school");
+    EXPECT_TRUE(previous[0].value("years", Json()).is_string());
     expectCityOnlyEditKeepsTheRest(seeded);
   }
 }
