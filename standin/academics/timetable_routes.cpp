@@ -126,8 +126,8 @@ void applyPeriod(Service &s, const QString &school, const Json &body, Json &row)
     row["section_id"] = str(requiredText(body, "section_id"));
   }
   if (body.contains("day_of_week"))
-    row["day_of_week"] = wholeIn(body, "day_of_week", 0, 5, u"day_of_week must be 0 (Monday) to 5 (Saturday)."_s);
-  if (body.contains("period_no")) row["period_no"] = wholeIn(body, "period_no", 1, 20, u"period_no must be 1 to 20."_s);
+    row["day_of_week"] = wholeIn(body, "day_of_week", 0, 5, u"The day must be 0 (Monday) to 5 (Saturday)."_s);
+  if (body.contains("period_no")) row["period_no"] = wholeIn(body, "period_no", 1, 20, u"The period must be 1 to 20."_s);
   if (body.contains("subject_id")) {
     const QString subject = requiredText(body, "subject_id");
     if (college::isCollegeSchool(s.db, school)) {

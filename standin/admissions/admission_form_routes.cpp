@@ -39,6 +39,17 @@ QString temporaryPasswordAdmissionForm() {
   return out;
 }
 
+// The password typed for a new login, trimmed; none when it is blank. A short one is refused
+// with the form's own sentence.
+std::optional<QString> chosenPassword(const Json &body) {
+  const QString typed = optionalText(body, "password").value_or(QString()).trimmed();
+  if (typed.isEmpty()) return std::nullopt;
+  if (typed.size() < 6)
+    invalid(422, u"The password needs at least 6 characters — this one has "_s + QString::number(typed.size()) + u"."_s,
+            u"invalid_field"_s, Json{{"field", "password"}});
+  return typed;
+}
+
 // A pupil's login is made on the pages that admit the pupil, a member of staff's on the page
 // that adds the member: a page of one office makes no login of the other's.
 void requireMemberPage(Service &s, const Claims &who, const QString &role) {
@@ -65,10 +76,13 @@ Reply addMember(Service &s, const Request &r) {
   // a pupil's login is its own, never an account that already signs in
   if (!userId.isEmpty() && role == u"student"_s) refuseTakenStudentAddress(email);
   refusePlatformAccount(s, userId);
+  // Add Employee makes the login before the record: an address another record of the school holds
+  // would refuse that record, so it is refused here, before a login stands without one
+  if (role != u"student"_s) requireFreeStaffEmail(s, school, email);
   Json reply = Json::object();
   if (userId.isEmpty()) {
     userId = newId();
-    const QString password = temporaryPasswordAdmissionForm();
+    const QString password = chosenPassword(body).value_or(temporaryPasswordAdmissionForm());
     const PasswordDigest digest = digestPassword(password);
     s.db.run(u"INSERT INTO users (id, email, full_name, password_salt, password_hash) VALUES (?, ?, ?, ?, ?)"_s,
              {userId, email, optionalText(body, "full_name").value_or(QString()), QString::fromLatin1(digest.salt),

@@ -525,10 +525,11 @@ Json guardianJson(QSqlQuery &q) {
   g["phone"] = textOrNull(q.value(4));
   g["email"] = textOrNull(q.value(5));
   g["user_id"] = textOrNull(q.value(6));
+  g["is_primary"] = q.value(7).toInt() != 0;
   return g;
 }
 
-const QString guardianColumns = u"id, first_name, last_name, relation, phone, email, user_id"_s;
+const QString guardianColumns = u"id, first_name, last_name, relation, phone, email, user_id, is_primary"_s;
 
 Json linkedStudents(Service &s, const QString &guardianId) {
   QSqlQuery q = s.db.run(u"SELECT st.id, st.first_name, st.last_name, st.section_id FROM student_guardians sg "
@@ -578,11 +579,13 @@ Reply listGuardians(Service &s, const Request &r) {
 
 struct GuardianFields {
   QString first, last, relation, phone, email;
+  std::optional<bool> primary; // none when the body leaves it out
 };
 
 GuardianFields guardianFields(const Json &body) {
   GuardianFields f{textAdmission(body, "first_name").trimmed(), textAdmission(body, "last_name").trimmed(), textAdmission(body, "relation"),
-                   textAdmission(body, "phone").trimmed(), textAdmission(body, "email").trimmed()};
+                   textAdmission(body, "phone").trimmed(), textAdmission(body, "email").trimmed(), std::nullopt};
+  if (body.contains("is_primary") && !body["is_primary"].is_null()) f.primary = optionalFlag(body, "is_primary", false);
   if (f.first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
   if (!relations.contains(f.relation))
     invalid(422, u"relation must be father, mother, guardian or other."_s, u"invalid_field"_s, Json{{"field", "relation"}});
@@ -600,6 +603,14 @@ Json readGuardian(Service &s, const QString &school, const QString &id) {
   return guardianWithStudents(s, q);
 }
 
+// A student has one primary guardian, the ID card's contact: the one made primary leaves the
+// student's others not.
+void keepOnePrimary(Service &s, const QString &school, const QString &guardianId) {
+  s.db.run(u"UPDATE guardians SET is_primary = 0 WHERE school_id = ? AND id <> ? AND id IN (SELECT sg.guardian_id FROM "
+           "student_guardians sg WHERE sg.student_id IN (SELECT student_id FROM student_guardians WHERE guardian_id = ?))"_s,
+           {school, guardianId, guardianId});
+}
+
 Reply addGuardian(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
@@ -607,9 +618,11 @@ Reply addGuardian(Service &s, const Request &r) {
   const GuardianFields f = guardianFields(requiredObject(r.body));
   const QString id = newId();
   s.db.atomically([&] {
-    s.db.run(u"INSERT INTO guardians (id, school_id, user_id, first_name, last_name, relation, phone, email) VALUES (?, ?, NULL, ?, ?, ?, ?, ?)"_s,
-             {id, school, f.first, orNull(f.last), f.relation, orNull(f.phone), orNull(f.email)});
+    s.db.run(u"INSERT INTO guardians (id, school_id, user_id, first_name, last_name, relation, phone, email, is_primary) "
+             "VALUES (?, ?, NULL, ?, ?, ?, ?, ?, ?)"_s,
+             {id, school, f.first, orNull(f.last), f.relation, orNull(f.phone), orNull(f.email), f.primary.value_or(false) ? 1 : 0});
     s.db.run(u"INSERT INTO student_guardians (student_id, guardian_id) VALUES (?, ?)"_s, {r.params[0], id});
+    if (f.primary.value_or(false)) keepOnePrimary(s, school, id);
   });
   return {201, readGuardian(s, school, id)};
 }
@@ -619,15 +632,21 @@ Reply updateGuardian(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   readGuardian(s, school, r.params[0]);
   const GuardianFields f = guardianFields(requiredObject(r.body));
-  s.db.run(u"UPDATE guardians SET first_name = ?, last_name = ?, relation = ?, phone = ?, email = ? WHERE school_id = ? AND id = ?"_s,
-           {f.first, orNull(f.last), f.relation, orNull(f.phone), orNull(f.email), school, r.params[0]});
+  s.db.atomically([&] {
+    s.db.run(u"UPDATE guardians SET first_name = ?, last_name = ?, relation = ?, phone = ?, email = ? WHERE school_id = ? AND id = ?"_s,
+             {f.first, orNull(f.last), f.relation, orNull(f.phone), orNull(f.email), school, r.params[0]});
+    // an edit that leaves the flag out keeps it
+    if (!f.primary) return;
+    s.db.run(u"UPDATE guardians SET is_primary = ? WHERE school_id = ? AND id = ?"_s, {*f.primary ? 1 : 0, school, r.params[0]});
+    if (*f.primary) keepOnePrimary(s, school, r.params[0]);
+  });
   return {200, readGuardian(s, school, r.params[0])};
 }
 
 Reply studentGuardians(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
   if (!isStudent(s, *r.who().schoolId, r.params[0])) fail(404, u"Student not found."_s);
-  QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email, g.user_id FROM guardians g "
+  QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email, g.user_id, g.is_primary FROM guardians g "
                          "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE g.school_id = ? AND sg.student_id = ?"_s,
                          {*r.who().schoolId, r.params[0]});
   Json items = Json::array();

@@ -179,7 +179,7 @@ Reply saveSeries(Service &s, const Request &r) {
   const Json before = seriesOf(s, school, *d);
   const qint64 next = body.value("next_seq", Json(0)).is_number_integer() ? body.value("next_seq", Json(0)).get<qint64>() : 0;
   const qint64 padding = body.value("padding", Json(0)).is_number_integer() ? body.value("padding", Json(0)).get<qint64>() : 0;
-  if (padding < 1 || padding > 12) invalid(422, u"padding must be between 1 and 12."_s, u"invalid_field"_s, Json{{"field", "padding"}});
+  if (padding < 1 || padding > 12) invalid(422, u"The padding must be between 1 and 12 digits."_s, u"invalid_field"_s, Json{{"field", "padding"}});
   if (next < before.value("next_seq", qint64(1)))
     invalid(422, u"The next number can only move forward."_s, u"invalid_field"_s, Json{{"field", "next_seq"}});
   const QStringList resets{u"never"_s, u"yearly"_s, u"monthly"_s, u"session"_s};

@@ -55,7 +55,7 @@ Reply book(Service &s, const Request &r) {
   if (!at.isValid()) invalid(422, u"scheduled_at must be a date and time."_s, u"invalid_time"_s);
   if (at <= QDateTime::currentDateTimeUtc()) invalid(422, u"Pick a time in the future."_s, u"past_time"_s);
   const auto minutes = valueNumber(body.value("duration_mins", Json()));
-  if (!minutes || *minutes < 15 || *minutes > 240) invalid(422, u"duration_mins must be 15 to 240."_s, u"invalid_duration"_s);
+  if (!minutes || *minutes < 15 || *minutes > 240) invalid(422, u"The duration must be 15 to 240 minutes."_s, u"invalid_duration"_s);
   const QString mode = textTutoring(body, "mode");
   if (mode != u"online" && mode != u"in_person") invalid(422, u"mode must be online or in_person."_s, u"invalid_mode"_s);
   Json data{{"id", str(newId())},          {"tutor_profile_id", str(tutorId)}, {"subject", str(subject)},

@@ -95,6 +95,8 @@ Reply issue(Service &s, const Request &r) {
   const QDate issuedOn = QDate::fromString(issued, u"yyyy-MM-dd"_s);
   if (status == u"issued" && (!issuedOn.isValid() || issuedOn > today))
     invalid(422, u"issued_date must be a date, not after today."_s, u"invalid_field"_s, Json{{"field", "issued_date"}});
+  // the signatory the form names; the service signs as the office only when none is named
+  const QString approver = optionalText(body, "approved_by").value_or(QString()).trimmed();
   const QString studentId = optionalText(body, "student_id").value_or(QString());
   // a college's student is on its roll, whether or not it signs in
   if (!studentId.isEmpty() && !college::pupilOf(s.db, r.school(), studentId)) fail(404, u"Student not found."_s);
@@ -108,7 +110,7 @@ Reply issue(Service &s, const Request &r) {
            {"status", str(status)},
            {"request_date", str(today.toString(Qt::ISODate))},
            {"issued_date", status == u"issued" ? Json(str(issued)) : Json(nullptr)},
-           {"approved_by", status == u"issued" ? Json("Office") : Json(nullptr)}};
+           {"approved_by", approver.isEmpty() ? (status == u"issued" ? Json("Office") : Json(nullptr)) : Json(str(approver))}};
   if (body.contains("attendance") && body["attendance"].is_object()) row["attendance"] = body["attendance"];
   if (body.contains("transfer") && body["transfer"].is_object()) row["transfer"] = body["transfer"];
   insertDeskRow(s.db, r.school(), "certificate", studentId, row);
@@ -147,7 +149,7 @@ Reply revoke(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString reason = requiredText(body, "reason").trimmed();
   if (reason.size() < 3)
-    invalid(422, u"reason must have at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "reason"}});
+    invalid(422, u"The reason must have at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "reason"}});
   std::optional<DeskRow> row = certificateById(s.db, r.school(), r.params[0]);
   if (!row) fail(404, u"Certificate not found."_s);
   const QString status = textCertificate(row->data, "status");
@@ -183,7 +185,7 @@ Reply requestCertificate(Service &s, const Request &r) {
   if (!prefixes().count(type))
     invalid(422, u"cert_type is not a certificate type."_s, u"invalid_field"_s, Json{{"field", "cert_type"}});
   const QString purpose = requiredText(body, "purpose").trimmed();
-  if (purpose.size() < 3) invalid(422, u"purpose must have at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "purpose"}});
+  if (purpose.size() < 3) invalid(422, u"The purpose must have at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "purpose"}});
   QSqlQuery q = s.db.run(u"SELECT s.admission_no, s.first_name || ' ' || COALESCE(s.last_name, ''), "
                          u"COALESCE(c.name, '') || ' - ' || COALESCE(sec.name, '') FROM students s "
                          u"LEFT JOIN sections sec ON sec.id = s.section_id LEFT JOIN classes c ON c.id = sec.class_id "
@@ -251,6 +253,12 @@ void seedCertificates(Db &db) {
     const char *types[] = {"bonafide", "character", "transfer", "bonafide", "study", "fee"};
     const char *statuses[] = {"issued", "issued", "pending", "issued", "rejected", "issued"};
     const QDate today = QDate::currentDate();
+    // signed by the principal, as the office's own form names the signatory
+    const QString principal = db.scalar(u"SELECT TRIM(first_name || ' ' || COALESCE(last_name, '')) FROM staff "
+                                        u"WHERE school_id = ? AND designation = 'Principal' ORDER BY employee_no LIMIT 1"_s,
+                                        {school})
+                                  .toString();
+    const Json signatory = principal.isEmpty() ? Json("Office") : Json(str(principal));
     int n = 0;
     while (st.next()) {
       const QString type = QString::fromLatin1(types[n]);
@@ -266,7 +274,7 @@ void seedCertificates(Db &db) {
                {"status", statuses[n]},
                {"request_date", str(on.addDays(-2).toString(Qt::ISODate))},
                {"issued_date", issued ? Json(str(on.toString(Qt::ISODate))) : Json(nullptr)},
-               {"approved_by", issued ? Json("Office") : Json(nullptr)}};
+               {"approved_by", issued ? signatory : Json(nullptr)}};
       insertDeskRow(db, school, "certificate", st.value(0).toString(), row);
       ++n;
     }

@@ -287,10 +287,10 @@ Json ruleOf(const Json &doc) {
 
 Reply attendanceRule(Service &s, const Request &r) { return {200, ruleOf(college::load(s.db, schoolCollegeBatch(r)))}; }
 
-double percentField(const Json &body, const char *key) {
+double percentField(const Json &body, const char *key, const QString &words) {
   const std::optional<double> v = body.contains(key) ? valueNumber(body[key]) : std::nullopt;
   if (!v || *v < 0 || *v > 100)
-    invalid(422, QString::fromLatin1(key) + u" must be a percentage from 0 to 100."_s, u"invalid_field"_s, Json{{"field", key}});
+    invalid(422, words + u" must be a percentage from 0 to 100."_s, u"invalid_field"_s, Json{{"field", key}});
   return *v;
 }
 
@@ -298,9 +298,10 @@ Reply saveAttendanceRule(Service &s, const Request &r) {
   principalOnly(r);
   Json doc = college::load(s.db, schoolCollegeBatch(r));
   const Json &body = requiredObject(r.body);
-  const double minimum = percentField(body, "minimum"), from = percentField(body, "condonable_from");
+  const double minimum = percentField(body, "minimum", u"The minimum"_s),
+               from = percentField(body, "condonable_from", u"The condonable-from percentage"_s);
   if (from > minimum)
-    invalid(422, u"condonable_from cannot be above minimum."_s, u"invalid_field"_s, Json{{"field", "condonable_from"}});
+    invalid(422, u"The condonable-from percentage cannot be above the minimum."_s, u"invalid_field"_s, Json{{"field", "condonable_from"}});
   doc["attendance_rule"] = Json{{"minimum", body["minimum"]}, {"condonable_from", body["condonable_from"]}, {"enforce", optionalFlag(body, "enforce", false)}};
   college::save(s.db, schoolCollegeBatch(r), doc);
   return {200, ruleOf(doc)};

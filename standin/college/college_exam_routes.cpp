@@ -159,7 +159,7 @@ Reply appointExaminer(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString session = requiredText(body, "session").trimmed();
   if (session.size() < 3 || session.size() > 120)
-    invalid(422, u"session needs 3 to 120 characters."_s, u"invalid_field"_s, Json{{"field", "session"}});
+    invalid(422, u"The session needs 3 to 120 characters."_s, u"invalid_field"_s, Json{{"field", "session"}});
   const Json *course = findById(doc["courses"], requiredText(body, "course_id"));
   if (!course) fail(404, u"No such course."_s);
   const QString role = requiredText(body, "role");
@@ -340,7 +340,7 @@ Reply scheduleSitting(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString session = requiredText(body, "session").trimmed();
   if (session.size() < 3 || session.size() > 120)
-    invalid(422, u"session needs 3 to 120 characters."_s, u"invalid_field"_s, Json{{"field", "session"}});
+    invalid(422, u"The session needs 3 to 120 characters."_s, u"invalid_field"_s, Json{{"field", "session"}});
   const Json *course = findById(doc["courses"], requiredText(body, "course_id"));
   if (!course) fail(404, u"No such course."_s);
   const QDate date = QDate::fromString(requiredText(body, "exam_date"), Qt::ISODate);

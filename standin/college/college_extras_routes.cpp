@@ -216,13 +216,13 @@ Reply saveObeSettings(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const std::optional<double> target = valueNumber(body.value("target_pct", Json()));
   if (!target || *target < 0 || *target > 100)
-    invalid(422, u"target_pct must be a percentage from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "target_pct"}});
+    invalid(422, u"The target must be a percentage from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "target_pct"}});
   const Json levels = body.value("levels", Json());
   if (!levels.is_array() || levels.size() != 3)
     invalid(422, u"levels must be three percentages."_s, u"invalid_field"_s, Json{{"field", "levels"}});
   for (const Json &l : levels)
     if (const auto v = valueNumber(l); !v || *v < 0 || *v > 100)
-      invalid(422, u"levels must be three percentages from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "levels"}});
+      invalid(422, u"The levels must be three percentages from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "levels"}});
   doc["obe_settings"] = Json{{"target_pct", body["target_pct"]}, {"levels", levels}};
   college::save(s.db, schoolCollegeExtras(r), doc);
   return {200, doc["obe_settings"]};

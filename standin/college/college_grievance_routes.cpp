@@ -284,7 +284,7 @@ Reply saveSettings(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const Json days = body.value("response_days", Json());
   if (!days.is_number_integer() || days.get<qint64>() < 1 || days.get<qint64>() > 365)
-    invalid(422, u"response_days must be a whole number of days from 1 to 365."_s, u"invalid_field"_s, Json{{"field", "response_days"}});
+    invalid(422, u"The response time must be a whole number of days from 1 to 365."_s, u"invalid_field"_s, Json{{"field", "response_days"}});
   const Json ids = body.value("committee_staff_ids", Json());
   if (!ids.is_array()) invalid(422, u"committee_staff_ids must be a list."_s, u"invalid_field"_s, Json{{"field", "committee_staff_ids"}});
   Json kept = Json::array();

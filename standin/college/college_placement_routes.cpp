@@ -114,7 +114,7 @@ Json driveReply(const Json &p, const Json &d) {
 Json companyOf(const Request &r, Json base) {
   const Json &body = requiredObject(r.body);
   const QString name = body.value("name", Json()).is_string() ? text(body, "name").trimmed() : QString();
-  if (name.size() < 2) invalid(422, u"name needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  if (name.size() < 2) invalid(422, u"The company's name needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
   base["name"] = str(name);
   for (const char *k : {"sector", "website", "contact_name", "contact_email", "contact_phone", "notes"})
     base[k] = body.value(k, Json()).is_string() ? body[k] : Json();
@@ -267,7 +267,7 @@ Json driveOf(const Request &r, const Json &p, Json base) {
   if (!findById(p["companies"], company))
     invalid(422, u"Choose a company of the college."_s, u"invalid_field"_s, Json{{"field", "company_id"}});
   const QString role = body.value("role", Json()).is_string() ? text(body, "role").trimmed() : QString();
-  if (role.size() < 2) invalid(422, u"role needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "role"}});
+  if (role.size() < 2) invalid(422, u"The role needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "role"}});
   for (const char *k : {"ctc_lpa", "min_cgpa", "max_backlogs"}) {
     const Json v = body.value(k, Json());
     if (!v.is_null() && (!v.is_number() || v.get<double>() < 0))
@@ -411,7 +411,7 @@ Json &meetingsOf(Json &doc) {
 Json meetingOf(const Request &r, Json base) {
   const Json &body = requiredObject(r.body);
   const QString title = body.value("title", Json()).is_string() ? text(body, "title").trimmed() : QString();
-  if (title.size() < 3) invalid(422, u"title needs at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "title"}});
+  if (title.size() < 3) invalid(422, u"The meeting's title needs at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "title"}});
   const QString held = body.value("held_on", Json()).is_string() ? text(body, "held_on") : QString();
   if (!QDate::fromString(held, Qt::ISODate).isValid()) invalid(422, u"held_on must be a day."_s, u"invalid_field"_s, Json{{"field", "held_on"}});
   const Json attendees = body.value("attendees", Json());

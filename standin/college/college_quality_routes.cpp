@@ -393,8 +393,8 @@ Reply message(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString title = body.value("title", Json()).is_string() ? text(body, "title").trimmed() : QString();
   const QString text_ = body.value("body", Json()).is_string() ? text(body, "body").trimmed() : QString();
-  if (title.size() < 3) invalid(422, u"title needs at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "title"}});
-  if (text_.size() < 5) invalid(422, u"body needs at least 5 characters."_s, u"invalid_field"_s, Json{{"field", "body"}});
+  if (title.size() < 3) invalid(422, u"The title needs at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "title"}});
+  if (text_.size() < 5) invalid(422, u"The message needs at least 5 characters."_s, u"invalid_field"_s, Json{{"field", "body"}});
   const Json batch = body.value("batch_id", Json());
   Json doc = college::load(s.db, schoolCollegeQuality(r));
   const Json a = alumniOf(doc);

@@ -363,7 +363,7 @@ Reply departments(Service &s, const Request &r) {
 
 Json departmentOf(const Json &body) {
   const QString name = requiredText(body, "name").trimmed(), code = requiredText(body, "code").trimmed().toUpper();
-  if (name.size() < 2) invalid(422, u"name needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  if (name.size() < 2) invalid(422, u"The department's name needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
   if (code.isEmpty()) invalid(422, u"code is required."_s, u"invalid_field"_s, Json{{"field", "code"}});
   return Json{{"name", str(name)},
               {"code", str(code)},
@@ -432,12 +432,12 @@ std::optional<qint64> wholeMember(const Json &body, const char *key) {
 
 Json programmeOf(const Json &body) {
   const QString name = requiredText(body, "name").trimmed(), code = requiredText(body, "code").trimmed().toUpper();
-  if (name.size() < 2) invalid(422, u"name needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
+  if (name.size() < 2) invalid(422, u"The programme's name needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
   if (code.isEmpty()) invalid(422, u"code is required."_s, u"invalid_field"_s, Json{{"field", "code"}});
   const qint64 years = wholeMember(body, "duration_years").value_or(0);
-  if (years < 1 || years > 10) invalid(422, u"duration_years must be 1 to 10."_s, u"invalid_field"_s, Json{{"field", "duration_years"}});
+  if (years < 1 || years > 10) invalid(422, u"The duration must be 1 to 10 years."_s, u"invalid_field"_s, Json{{"field", "duration_years"}});
   const qint64 sems = wholeMember(body, "total_semesters").value_or(0);
-  if (sems < years || sems > 40) invalid(422, u"total_semesters must be at least the years, and at most 40."_s, u"invalid_field"_s, Json{{"field", "total_semesters"}});
+  if (sems < years || sems > 40) invalid(422, u"The number of semesters must be at least the years, and at most 40."_s, u"invalid_field"_s, Json{{"field", "total_semesters"}});
   const std::optional<qint64> intake = wholeMember(body, "intake");
   if (intake && *intake < 0) invalid(422, u"intake cannot be negative."_s, u"invalid_field"_s, Json{{"field", "intake"}});
   return Json{{"name", str(name)}, {"code", str(code)}, {"department_id", body.value("department_id", Json())},
@@ -514,7 +514,7 @@ Reply openBatch(Service &s, const Request &r) {
   const Json p = *programme;
   const std::optional<double> year = body.contains("start_year") ? valueNumber(body["start_year"]) : std::nullopt;
   if (!year || *year != std::floor(*year) || *year < 1990 || *year > 2100)
-    invalid(422, u"start_year must be a year from 1990 to 2100."_s, u"invalid_field"_s, Json{{"field", "start_year"}});
+    invalid(422, u"The start year must be a year from 1990 to 2100."_s, u"invalid_field"_s, Json{{"field", "start_year"}});
   const int intake = int(*year), total = std::max(1, int(number(p, "total_semesters")));
   const int years = int(number(p, "duration_years"));
   QString name = optionalText(body, "name").value_or(QString()).trimmed();
@@ -559,7 +559,7 @@ Reply courses(Service &s, const Request &r) {
 Json courseOfBody(const Json &doc, const Json &body) {
   const QString code = requiredText(body, "code").trimmed().toUpper(), title = requiredText(body, "title").trimmed();
   if (code.isEmpty()) invalid(422, u"code is required."_s, u"invalid_field"_s, Json{{"field", "code"}});
-  if (title.size() < 2) invalid(422, u"title needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "title"}});
+  if (title.size() < 2) invalid(422, u"The course title needs at least 2 characters."_s, u"invalid_field"_s, Json{{"field", "title"}});
   const Json *programme = findById(doc["programmes"], requiredText(body, "programme_id"));
   if (!programme) fail(404, u"No such programme."_s);
   const qint64 sem = wholeMember(body, "semester_no").value_or(0);
@@ -806,8 +806,8 @@ Reply saveClass(Service &s, const Request &r) {
   if (!date.isValid() || date > QDate::currentDate())
     invalid(422, u"held_on must be a day that has come."_s, u"invalid_field"_s, Json{{"field", "held_on"}});
   const int slot = int(number(body, "slot")), hours = int(number(body, "hours"));
-  if (slot < 1 || slot > 6) invalid(422, u"slot must be 1 to 6."_s, u"invalid_field"_s, Json{{"field", "slot"}});
-  if (hours < 1 || hours > 4) invalid(422, u"hours must be 1 to 4."_s, u"invalid_field"_s, Json{{"field", "hours"}});
+  if (slot < 1 || slot > 6) invalid(422, u"The slot must be 1 to 6."_s, u"invalid_field"_s, Json{{"field", "slot"}});
+  if (hours < 1 || hours > 4) invalid(422, u"The hours must be 1 to 4."_s, u"invalid_field"_s, Json{{"field", "hours"}});
   Json marks = Json::object();
   // a class marks the students of its own batch, as its register lists them
   QSet<QString> ofBatch;
@@ -1116,7 +1116,7 @@ Reply saveProgressionRule(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const std::optional<qint64> max = wholeMember(body, "max_backlogs");
   if (!max || *max < 0 || *max > 20)
-    invalid(422, u"max_backlogs must be a whole number from 0 to 20."_s, u"invalid_field"_s, Json{{"field", "max_backlogs"}});
+    invalid(422, u"The backlogs allowed must be a whole number from 0 to 20."_s, u"invalid_field"_s, Json{{"field", "max_backlogs"}});
   const QString check = text(body, "check");
   if (check != u"year" && check != u"semester") invalid(422, u"check must be year or semester."_s, u"invalid_field"_s, Json{{"field", "check"}});
   doc["progression_rule"] = Json{{"max_backlogs", *max}, {"check", str(check)}};

@@ -86,7 +86,7 @@ Reply createComponent(Service &s, const Request &r) {
   if (s.db.scalar(u"SELECT 1 FROM fee_components WHERE school_id = ? AND code = ?"_s, {school, code}).isValid())
     invalid(409, u"A component with the code "_s + code + u" exists already."_s, u"duplicate"_s);
   const double rate = numberIn(body, "tax_rate");
-  if (rate < 0 || rate > 100) invalid(422, u"tax_rate must be between 0 and 100."_s, u"invalid_field"_s, Json{{"field", "tax_rate"}});
+  if (rate < 0 || rate > 100) invalid(422, u"The tax rate must be between 0 and 100."_s, u"invalid_field"_s, Json{{"field", "tax_rate"}});
   const QString id = newId();
   s.db.run(u"INSERT INTO fee_components (id, school_id, code, name, category, taxable, tax_rate, hsn_sac, refundable, is_active) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1)"_s,

@@ -376,12 +376,13 @@ struct ProposalFields {
   qint64 estimate = 0;
 };
 
-std::optional<QString> trimmedOrNone(const Json &body, const char *key, int longest) {
+// `words` names the field in the refusal.
+std::optional<QString> trimmedOrNone(const Json &body, const char *key, int longest, const QString &words) {
   auto v = optionalText(body, key);
   if (!v) return std::nullopt;
   *v = v->trimmed();
   if (v->size() > longest)
-    invalid(422, QString::fromLatin1(key) + u" can be at most "_s + QString::number(longest) + u" characters."_s, u"invalid_field"_s,
+    invalid(422, words + u" can be at most "_s + QString::number(longest) + u" characters."_s, u"invalid_field"_s,
             Json{{"field", key}});
   if (v->isEmpty()) return std::nullopt;
   return v;
@@ -397,13 +398,13 @@ QString oneOf(const Json &body, const char *key, const QStringList &allowed) {
 ProposalFields proposalFields(const Json &body) {
   ProposalFields f;
   f.fy = yearIn(body);
-  f.title = trimmedOrNone(body, "title", 200).value_or(QString());
+  f.title = trimmedOrNone(body, "title", 200, u"The title"_s).value_or(QString());
   if (f.title.size() < 3) invalid(422, u"Name the item in at least 3 characters."_s, u"invalid_field"_s, Json{{"field", "title"}});
   f.category = oneOf(body, "category", categories);
   f.priority = oneOf(body, "priority", priorities);
   f.funding = oneOf(body, "funding", fundings);
-  f.department = trimmedOrNone(body, "department", 80);
-  f.justification = trimmedOrNone(body, "justification", 2000);
+  f.department = trimmedOrNone(body, "department", 80, u"The department"_s);
+  f.justification = trimmedOrNone(body, "justification", 2000, u"The justification"_s);
   const auto cost = amountIn(body, "est_cost", true);
   if (!cost) invalid(422, u"est_cost must be an amount above 0."_s, u"invalid_field"_s, Json{{"field", "est_cost"}});
   f.estimate = *cost;
@@ -449,7 +450,7 @@ Reply decideProposal(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
   const QString decision = oneOf(body, "decision", {u"approve"_s, u"reject"_s, u"defer"_s});
-  const auto note = trimmedOrNone(body, "note", 500);
+  const auto note = trimmedOrNone(body, "note", 500, u"The note"_s);
   if (decision != u"approve"_s && (!note || note->size() < 2))
     invalid(422, u"Give a reason to reject or defer."_s, u"invalid_field"_s, Json{{"field", "note"}});
   Json current = readProposal(s.db, school, r.params[0]);
@@ -481,7 +482,7 @@ Reply progressProposal(Service &s, const Request &r) {
   if (status == u"ordered"_s && now != u"approved"_s) fail(409, u"Only an approved proposal can be ordered."_s);
   if (status == u"completed"_s && now != u"approved"_s && now != u"ordered"_s)
     fail(409, u"Only an approved or ordered proposal can be completed."_s);
-  const auto vendor = trimmedOrNone(body, "vendor", 160);
+  const auto vendor = trimmedOrNone(body, "vendor", 160, u"The vendor"_s);
   const QVariant vendorValue = textOrNone(vendor.value_or(valueText(current["vendor"])));
   if (status == u"ordered"_s) {
     s.db.run(u"UPDATE ledger_capex SET status = 'ordered', vendor = ? WHERE school_id = ? AND id = ?"_s, {vendorValue, school, r.params[0]});

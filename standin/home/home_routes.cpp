@@ -150,13 +150,14 @@ Reply myStudentProfile(Service &s, const Request &r) {
     className = college::text(*placed, "class_name");
   }
   Json guardians = Json::array();
-  QSqlQuery g = s.db.run(u"SELECT g.first_name || ' ' || COALESCE(g.last_name, ''), g.relation, g.phone FROM guardians g "
+  QSqlQuery g = s.db.run(u"SELECT g.first_name || ' ' || COALESCE(g.last_name, ''), g.relation, g.phone, g.is_primary FROM guardians g "
                          "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY g.relation"_s,
                          {id});
   while (g.next())
     guardians.push_back(Json{{"name", str(g.value(0).toString().trimmed())},
                              {"relation", str(g.value(1).toString())},
-                             {"phone", textOrNull(g.value(2))}});
+                             {"phone", textOrNull(g.value(2))},
+                             {"is_primary", g.value(3).toInt() != 0}});
   const QVariant teacher = s.db.scalar(u"SELECT first_name || ' ' || COALESCE(last_name, '') FROM staff WHERE school_id = ? "
                                        "AND designation = 'Teacher' ORDER BY employee_no LIMIT 1"_s,
                                        {schoolHome(r)});

@@ -63,7 +63,7 @@ qint64 copiesOf(const Json &body) {
   if (it == body.end() || it->is_null()) return 1;
   const std::optional<double> n = valueNumber(*it);
   if (!n || *n != qint64(*n) || *n < 0 || *n > 100000)
-    invalid(422, u"total_copies must be a whole number from 0 to 100000."_s, u"invalid_field"_s, Json{{"field", "total_copies"}});
+    invalid(422, u"The number of copies must be a whole number from 0 to 100000."_s, u"invalid_field"_s, Json{{"field", "total_copies"}});
   return qint64(*n);
 }
 

@@ -362,7 +362,7 @@ Json checkedScale(const Json &body) {
   const QString name = textPayroll(body, "name").trimmed();
   if (name.isEmpty()) invalid(422, u"name is required."_s, u"missing_field"_s, Json{{"field", "name"}});
   if (name.size() > 120)
-    invalid(422, u"name can be at most 120 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
+    invalid(422, u"The pay scale's name can be at most 120 characters."_s, u"invalid_field"_s, Json{{"field", "name"}});
   const auto numberPayroll = [&](const char *key, bool optional) -> Json {
     const auto it = body.find(key);
     if (it == body.end() || it->is_null()) {
@@ -378,7 +378,7 @@ Json checkedScale(const Json &body) {
     invalid(422, u"increment_type must be amount or percent."_s, u"invalid_field"_s, Json{{"field", "increment_type"}});
   const Json month = body.value("increment_month", Json());
   if (!month.is_number_integer() || month.get<int>() < 1 || month.get<int>() > 12)
-    invalid(422, u"increment_month must be 1 to 12."_s, u"invalid_field"_s, Json{{"field", "increment_month"}});
+    invalid(422, u"The increment month must be 1 to 12."_s, u"invalid_field"_s, Json{{"field", "increment_month"}});
   const Json active = body.value("active", Json(true));
   const Json low = numberPayroll("basic_min", false), high = numberPayroll("basic_max", true);
   if (!high.is_null() && high.get<double>() < low.get<double>())

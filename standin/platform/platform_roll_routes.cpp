@@ -229,7 +229,7 @@ Reply deleteStudent(Service &s, const Request &r) {
 Reply guardians(Service &s, const Request &r) {
   platformOnly(s, r);
   studentById(s, r.params[0]);
-  QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email FROM guardians g "
+  QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email, g.is_primary FROM guardians g "
                          "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY g.first_name"_s,
                          {r.params[0]});
   Json rows = Json::array();
@@ -239,7 +239,8 @@ Reply guardians(Service &s, const Request &r) {
                         {"last_name", textOrNull(q.value(2))},
                         {"relation", str(q.value(3).toString())},
                         {"phone", textOrNull(q.value(4))},
-                        {"email", textOrNull(q.value(5))}});
+                        {"email", textOrNull(q.value(5))},
+                        {"is_primary", q.value(6).toInt() != 0}});
   return {200, rows};
 }
 

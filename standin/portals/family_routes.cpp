@@ -160,14 +160,14 @@ Reply submitFeedback(Service &s, const Request &r) {
   const QString teacher = requiredText(body, "teacher_id");
   const Json rating = body.value("rating", Json());
   if (!rating.is_number_integer() || rating.get<qint64>() < 1 || rating.get<qint64>() > 5)
-    invalid(422, u"rating must be a whole number from 1 to 5."_s, u"invalid_field"_s, Json{{"field", "rating"}});
+    invalid(422, u"The rating must be a whole number from 1 to 5."_s, u"invalid_field"_s, Json{{"field", "rating"}});
   static const QStringList categories{u"general"_s, u"teaching"_s, u"communication"_s, u"fairness"_s, u"support"_s};
   if (!categories.contains(text(body, "category")))
     invalid(422, u"category is not one of the five."_s, u"invalid_field"_s, Json{{"field", "category"}});
   if (s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, teacher}).toInt() == 0)
     invalid(422, u"No such teacher."_s, u"invalid_field"_s, Json{{"field", "teacher_id"}});
   const QString comment = text(body, "comment");
-  if (comment.size() > 2000) invalid(422, u"comment is longer than 2000 characters."_s, u"invalid_field"_s, Json{{"field", "comment"}});
+  if (comment.size() > 2000) invalid(422, u"The comment can be at most 2000 characters."_s, u"invalid_field"_s, Json{{"field", "comment"}});
   const QString id = newId();
   Json row{{"id", str(id)}, {"teacher_id", str(teacher)}, {"rating", rating}, {"category", body["category"]},
            {"submitter_role", str(r.who().role)}, {"submitted_by", str(r.who().userId)},

@@ -4,6 +4,8 @@
 #include "service/list_query.h"
 #include "service/routes.h"
 
+#include <map>
+
 namespace kavrel::standin {
 
 using namespace Qt::StringLiterals;
@@ -345,9 +347,14 @@ void requireFreeStaffEmail(Service &s, const QString &school, const QString &ema
 }
 
 void requireStaffTextBound(const char *key, const QString &text) {
-  if (text.size() > 200)
-    invalid(422, QString::fromLatin1(key) + u" is too long: at most 200 characters."_s, u"invalid_field"_s,
-            Json{{"field", key}});
+  if (text.size() <= 200) return;
+  // named as the forms name them
+  static const std::map<QByteArray, QString> words{{"employee_no", u"The employee code"_s}, {"first_name", u"The first name"_s},
+                                                   {"last_name", u"The last name"_s},       {"email", u"The email"_s},
+                                                   {"phone", u"The phone number"_s},        {"designation", u"The designation"_s}};
+  const auto named = words.find(QByteArray(key));
+  invalid(422, (named == words.end() ? u"This text"_s : named->second) + u" is too long: at most 200 characters."_s,
+          u"invalid_field"_s, Json{{"field", key}});
 }
 
 void requireStaffTextsBound(const Json &body) {

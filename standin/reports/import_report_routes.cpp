@@ -48,8 +48,8 @@ Reply createStaff(Service &s, const Request &r) {
   requireStaffTextsBound(body);
   const QString code = requiredText(body, "employee_no").trimmed();
   const QString first = requiredText(body, "first_name").trimmed();
-  if (code.isEmpty()) invalid(422, u"employee_no is required."_s, u"missing_field"_s, Json{{"field", "employee_no"}});
-  if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
+  if (code.isEmpty()) invalid(422, u"The employee code is required."_s, u"missing_field"_s, Json{{"field", "employee_no"}});
+  if (first.isEmpty()) invalid(422, u"The first name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
   requireFreeEmployeeCode(s, school, code);
   if (const std::optional<QString> email = optionalText(body, "email")) requireFreeStaffEmail(s, school, *email);
   const Json profile = body.contains("profile") && body["profile"].is_object() ? body["profile"] : Json::object();

@@ -74,7 +74,7 @@ const char *const schema[] = {
          PRIMARY KEY (school_id, user_id)))",
     R"(CREATE TABLE IF NOT EXISTS guardians (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT, first_name TEXT NOT NULL,
-         last_name TEXT, relation TEXT NOT NULL, phone TEXT, email TEXT))",
+         last_name TEXT, relation TEXT NOT NULL, phone TEXT, email TEXT, is_primary INTEGER NOT NULL DEFAULT 0))",
     R"(CREATE TABLE IF NOT EXISTS student_guardians (
          student_id TEXT NOT NULL REFERENCES students(id), guardian_id TEXT NOT NULL REFERENCES guardians(id),
          PRIMARY KEY (student_id, guardian_id)))",
@@ -131,6 +131,10 @@ const char *const schema[] = {
          PRIMARY KEY (user_id, key)))",
     "CREATE INDEX IF NOT EXISTS idempotency_keys_by_age ON idempotency_keys (created_at)",
 };
+
+// Columns added to a table after it was first made: a database file an earlier stand-in wrote gains them.
+const std::pair<const char *, const char *> addedColumns[] = {{"guardians", "is_primary INTEGER NOT NULL DEFAULT 0"}};
+
 } // namespace
 
 QString newId() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
@@ -160,6 +164,11 @@ Db::~Db() {
 void Db::createSchema() {
   atomically([&] {
     for (const char *statement : schema) run(QString::fromUtf8(statement));
+    for (const auto &[table, column] : addedColumns) {
+      const QString name = QString::fromLatin1(column).section(u' ', 0, 0);
+      if (!scalar(u"SELECT 1 FROM pragma_table_info(?) WHERE name = ?"_s, {QString::fromLatin1(table), name}).isValid())
+        run(u"ALTER TABLE "_s + QString::fromLatin1(table) + u" ADD COLUMN "_s + QString::fromLatin1(column));
+    }
   });
 }
 

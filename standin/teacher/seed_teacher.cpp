@@ -487,7 +487,7 @@ void seedTeacherDesk(School &s, const QDate &today) {
     const char *qualifications[] = {"M.Sc., B.Ed.", "M.A., B.Ed.", "B.Sc., B.Ed.", "M.Com., B.Ed.", "Ph.D."};
     const char *relations[] = {"Spouse", "Father", "Mother", "Brother", "Sister"};
     const char *groups[] = {"A+", "B+", "O+", "AB+", "O-"};
-    QSqlQuery q = s.db.run(u"SELECT id, profile, phone FROM staff WHERE school_id = ?"_s, {s.id});
+    QSqlQuery q = s.db.run(u"SELECT id, profile, phone, designation FROM staff WHERE school_id = ?"_s, {s.id});
     QList<QVariantList> rows;
     int k = 0;
     while (q.next()) {
@@ -499,7 +499,10 @@ void seedTeacherDesk(School &s, const QDate &today) {
       profile["bloodGroup"] = groups[k % 5];
       profile["emergencyContact"] = str(u"+91 98"_s + QString::number(10000000 + k * 7919 % 89999999));
       profile["emergencyRelation"] = relations[k % 5];
-      profile["workExperience"] = Json::array({Json{{"school", "Previous school"}, {"years", 2 + k % 6}}});
+      // in the shape Add Employee writes it: employer, role and years, each as typed
+      profile["workExperience"] = Json::array({Json{{"employer", "Previous school"},
+                                                    {"role", str(q.value(3).toString())},
+                                                    {"years", str(QString::number(2 + k % 6))}}});
       rows.push_back({jsonText(profile), q.value(0)});
       ++k;
     }

@@ -515,7 +515,7 @@ Reply gradeSubmission(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const Json points = body.value("points", Json());
   if (!points.is_number() || points.get<double>() < 0)
-    invalid(422, u"points must be a number of at least 0."_s, u"invalid_field"_s, Json{{"field", "points"}});
+    invalid(422, u"The points must be a number of at least 0."_s, u"invalid_field"_s, Json{{"field", "points"}});
   for (const Row &row : rowsOf(s, r, u"submission"_s)) {
     if (row.id != r.params[0]) continue;
     for (const Row &a : rowsOf(s, r, u"course_assignment"_s))

@@ -199,7 +199,7 @@ Json routeBody(const Json &body, Json route) {
   if (body.contains("fare")) {
     const std::optional<double> fare = valueNumber(body["fare"]);
     if (!body["fare"].is_null() && (!fare || *fare < 0 || *fare > 1e7))
-      invalid(422, u"fare must be a number of rupees from 0 to 1,00,00,000."_s, u"invalid_field"_s, Json{{"field", "fare"}});
+      invalid(422, u"The fare must be a number of rupees from 0 to 1,00,00,000."_s, u"invalid_field"_s, Json{{"field", "fare"}});
     // whole rupees go back as integers, as the server sends them
     const double f = fare.value_or(0);
     route["fare"] = f == std::floor(f) ? Json(qint64(f)) : Json(f);

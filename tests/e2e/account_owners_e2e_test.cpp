@@ -411,17 +411,21 @@ TEST_F(AccountOwnersE2e, TheStaffEditKeepsWhatItsFormSends) {
   EXPECT_TRUE(read(office.school, path)["email"].is_null());
   EXPECT_EQ(addOne("MAIL-2", u"kiran.joshi@example.in"_s, signInAs(u"owner@greenvalley.example"_s, demoPassword()).school).status, 200);
 
-  // Add Employee holds each text to the edit's 200 characters, with the edit's sentence
-  const char *texts[] = {"employee_no", "first_name", "last_name", "email", "phone", "designation"};
+  // Add Employee holds each text to the edit's 200 characters, with the edit's sentence, which
+  // names the field as the form does
+  const std::pair<const char *, const char *> texts[] = {{"employee_no", "The employee code"}, {"first_name", "The first name"},
+                                                          {"last_name", "The last name"},     {"email", "The email"},
+                                                          {"phone", "The phone number"},      {"designation", "The designation"}};
   Json longest{{"employee_no", "L"}, {"first_name", "L"}};
-  for (const char *key : texts) {
+  for (const auto &[key, words] : texts) {
     SCOPED_TRACE(key);
     Json body{{"employee_no", "LONG-1"}, {"first_name", "Long"}};
     body[key] = std::string(201, 'x');
     const Outcome refused = send("POST", u"/api/erp/staff"_s, body, office.school);
     EXPECT_EQ(refused.status, 422);
-    EXPECT_TRUE(refused.detail().contains(QString::fromLatin1(key) + u" is too long: at most 200 characters."_s))
-        << refused.detail().toStdString();
+    EXPECT_EQ(refused.detail(), QString::fromLatin1(words) + u" is too long: at most 200 characters."_s);
+    const Outcome edited = send("PATCH", path, body, office.school);
+    EXPECT_EQ(edited.detail(), refused.detail());
     longest[key] = std::string(199, key[0]) + "1";
   }
   const Outcome fits = send("POST", u"/api/erp/staff"_s, longest, office.school);

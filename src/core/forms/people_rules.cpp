@@ -74,7 +74,9 @@ bool isEmailAddress(const QString &text) {
 }
 
 QString madeSignIn(const Json &account) {
-  QString out = formText(account, "email") + u", password "_s + formText(account.value("temp_password", Json()));
+  // a login that already signed in is handed no password: it keeps the one it has
+  const QString password = formText(account.value("temp_password", Json()));
+  QString out = formText(account, "email") + (password.isEmpty() ? u", with its own password"_s : u", password "_s + password);
   if (account.value("emailed", Json()) == Json(true)) out += u" (also emailed)"_s;
   return out;
 }
