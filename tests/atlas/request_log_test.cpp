@@ -259,7 +259,8 @@ TEST(RequestLog, ARowActionTheServiceRefusesIsAFault) {
       sent("POST", "/api/erp/students/stu-4/held", 0), // held back: never sent
       sent("POST", "/api/erp/students/stu-4/broken", 500, "", R"({"detail":"The server met an unexpected problem."})"),
   };
-  EXPECT_EQ(refusedActionFaults(u"principal"_s, u"/staff"_s, u"Delete employee"_s, false, writes),
+  const QStringList refused = refusedActionFaults(u"principal"_s, u"/staff"_s, u"Delete employee"_s, false, writes);
+  EXPECT_EQ(refused,
             (QStringList{u"principal on /staff: \"Delete employee\" sent DELETE /api/erp/staff/stf-9, which the service refused: 403 "
                          "Choose a school first."_s,
                          u"principal on /staff: \"Delete employee\" sent PATCH /api/erp/students/stu-3, which the service refused: 409 "
@@ -267,7 +268,8 @@ TEST(RequestLog, ARowActionTheServiceRefusesIsAFault) {
                          u"principal on /staff: \"Delete employee\" sent POST /api/erp/student-logins, which the service refused: 422 "
                          "The e-mail is taken."_s,
                          u"principal on /staff: \"Delete employee\" sent POST /api/erp/leave/l-1/approve, which the service refused: 404 "
-                         "Not here"_s}));
+                         "Not here"_s}))
+      << refused.join(u'\n').toStdString();
   // an action that opens a form: what the form was given may be refused, nothing else
   const QStringList asking = refusedActionFaults(u"teacher"_s, u"/homework/manage"_s, u"Edit title / due date"_s, true, writes);
   ASSERT_EQ(asking.size(), 3) << asking.join(u'\n').toStdString();
@@ -316,9 +318,10 @@ TEST(RequestLog, ASavedMarkThatReadsBackOtherwiseIsAFault) {
   const Json sheet = Json::parse(R"({"subject":"Investment Analysis","students":[
       {"student_id":"stu-1","name":"Asha Rao","status":"P"},{"student_id":"stu-2","name":"Rohan Khan","status":"present"},
       {"student_id":"stu-3","name":"Nisha Das","status":"absent"},{"student_id":"stu-9","status":"late"}]})");
-  EXPECT_EQ(markFaults(period, {sheet}),
-            (QStringList{u"PUT /api/erp/period-attendance/sheet saved status \"late\" for Rohan Khan (stu-2), which reads back as "
-                         "\"present\""_s}));
+  const QStringList late = markFaults(period, {sheet});
+  EXPECT_EQ(late, (QStringList{u"PUT /api/erp/period-attendance/sheet saved status \"late\" for Rohan Khan (stu-2), which reads back as "
+                               "\"present\""_s}))
+      << late.join(u'\n').toStdString();
 
   // the same pupil on two days: each day's mark is read on its day
   const SentWrite days = sent("POST", "/api/erp/attendance/bulk", 200,
@@ -326,8 +329,9 @@ TEST(RequestLog, ASavedMarkThatReadsBackOtherwiseIsAFault) {
                                              {"person_type":"student","person_id":"stu-1","date":"2027-01-05","status":"absent"}]})");
   const Json first = Json::parse(R"([{"person_id":"stu-1","date":"2027-01-04","status":"late"}])");
   const Json second = Json::parse(R"([{"person_id":"stu-1","date":"2027-01-05","status":"present"}])");
-  EXPECT_EQ(markFaults(days, {first, second}),
-            (QStringList{u"POST /api/erp/attendance/bulk saved status \"absent\" for stu-1, which reads back as \"present\""_s}));
+  const QStringList onTheirDays = markFaults(days, {first, second});
+  EXPECT_EQ(onTheirDays, (QStringList{u"POST /api/erp/attendance/bulk saved status \"absent\" for stu-1, which reads back as \"present\""_s}))
+      << onTheirDays.join(u'\n').toStdString();
 
   // marks: one number however it is written; an absence as it was saved
   const SentWrite paper = sent("PUT", "/api/erp/exams/papers/pap-1/marks", 200,
@@ -336,9 +340,10 @@ TEST(RequestLog, ASavedMarkThatReadsBackOtherwiseIsAFault) {
                                             {"student_id":"stu-3","marks_obtained":null,"is_absent":true}]})");
   const Json marks = Json::parse(R"({"rows":[{"student_id":"stu-1","marks_obtained":"7.0","is_absent":false},
       {"student_id":"stu-2","marks_obtained":12},{"student_id":"stu-3","marks_obtained":null,"is_absent":false}]})");
-  EXPECT_EQ(markFaults(paper, {marks}),
-            (QStringList{u"PUT /api/erp/exams/papers/pap-1/marks saved marks_obtained 12.5 for stu-2, which reads back as 12"_s,
-                         u"PUT /api/erp/exams/papers/pap-1/marks saved is_absent true for stu-3, which reads back as false"_s}));
+  const QStringList numbers = markFaults(paper, {marks});
+  EXPECT_EQ(numbers, (QStringList{u"PUT /api/erp/exams/papers/pap-1/marks saved marks_obtained 12.5 for stu-2, which reads back as 12"_s,
+                                  u"PUT /api/erp/exams/papers/pap-1/marks saved is_absent true for stu-3, which reads back as false"_s}))
+      << numbers.join(u'\n').toStdString();
   // a write refused stored nothing to read back
   SentWrite refused = period;
   refused.status = 409;

@@ -63,6 +63,7 @@
 #include "features/students/student_profile_screen.h"
 #include "features/students/student_routes.h"
 #include "features/attendance/attendance_screens.h"
+#include "features/attendance/period_attendance_screen.h"
 #include "features/fee_administration/fee_registers.h"
 #include "features/smart_board/ai_teacher_screen.h"
 #include <qcoro6/qcoro/qcorotimer.h>
@@ -503,6 +504,8 @@ public:
     if (letter == u'T' && schoolDesk && mine()) teacherExamDesk(*app, *shell, folder);
     if (letter == u'T' && schoolDesk && mine()) messageThread(*app, *shell, folder);
     if (letter == u'T' && schoolDesk && mine()) leaveApplySheet(*app, *shell, folder);
+    // the school's and the college's teacher alike mark a period of theirs
+    if (letter == u'T' && trials_ && mine()) periodRegister(*app, *shell, folder);
     if (key == u"student" && schoolDesk && mine()) onlinePaperPages(*app, *shell, folder, true);
     if (key == u"student" && schoolDesk && mine()) aiTeacherPage(*app, *shell, folder);
     // platform console: a school's page, which only the tenant list opens
@@ -996,6 +999,36 @@ public:
       sheet->reject();
     }
     (void)QTest::qWaitFor([&] { return applying.isReady(); }, settleMs);
+    shell.popToRoot();
+  }
+
+  // The teacher's period register on the last day of the week before today that holds a period
+  // of theirs, its first period's sheet given each mark it offers and saved: what it saved must
+  // read back so (marksReadBack), whichever day the run falls on.
+  void periodRegister(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *register_ = new attendance::PeriodAttendanceScreen(true);
+    shell.push(register_);
+    const QPointer<QWidget> page(register_);
+    std::optional<Json> period;
+    for (int back = 1; back <= 7 && page && !period; ++back) {
+      register_->setDay(Clock::today().addDays(-back));
+      settle(page);
+      if (page && register_->periods() && !register_->periods()->empty()) period = register_->periods()->front();
+    }
+    if (!period || !page) {
+      shell.popToRoot();
+      return fail(folder + u"/tool-period-register"_s, u"no period of the teacher's in the last week to mark"_s);
+    }
+    (void)awaitValue([](attendance::PeriodAttendanceScreen *s, Json row) -> QCoro::Task<bool> {
+      co_await s->open(std::move(row));
+      co_return true;
+    }(register_, *period));
+    settle(page);
+    if (page && spreadMarks(page) > 0 && page) {
+      lastShot_ = folder + u"/tool-period-register"_s;
+      ++pressed_;
+      pressFilled(app, &shell, page, register_->saveButton());
+    }
     shell.popToRoot();
   }
 
@@ -1971,10 +2004,17 @@ private:
         ++pressed_;
         const QList<QPointer<QWidget>> open = windowsNow(app);
         atlas::RefusalLog::watchWrites(true);
-        // its confirmation bears its label: answered yes; anything else it opens is closed
+        // its confirmation bears its label: answered yes; a dialog of its own (a revoke's reason)
+        // is filled in and sent; anything else it opens is closed
         const auto answer = [&](QWidget *asking) {
           const QPointer<QWidget> window(asking);
-          if (QPushButton *yes = atlas::mainButton(asking); yes && labelOf(yes) == action.label) yes->click();
+          QPushButton *yes = atlas::mainButton(asking);
+          if (yes && labelOf(yes) == action.label && action.kind == DatasetRowAction::Kind::Run) yes->click();
+          else if (yes && !leftAlone(yes, labelOf(yes))) {
+            fillForm(app, shell, window);
+            if (QPushButton *main = window ? atlas::mainButton(window) : nullptr; main && !leftAlone(main, labelOf(main)))
+              pressFilled(app, shell, window, main);
+          }
           QTest::qWait(0);
           if (window && window->isVisible()) closeAgain(app, shell, open, depth);
         };
@@ -1988,6 +2028,11 @@ private:
             return atlas::RefusalLog::inFlight() > 0 ? (quiet = 0, false) : ++quiet >= 5;
           }, settleMs);
           if (!newWindow(app, open) && !(shell && shell->depth() > depth)) break;
+          // a page it opens (an edit form) has its main button pressed, as a row's page has
+          if (round == 0 && !newWindow(app, open) && shell) {
+            ++pressed_;
+            pressPageMain(app, shell, shell->shownPage());
+          }
           settle(newWindow(app, open));
           closeAgain(app, shell, open, depth);
         }

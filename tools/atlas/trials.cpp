@@ -1135,7 +1135,6 @@ Json markValue(const Json &v) {
     if (number) return d;
     return ss(t);
   }
-  if (v.is_number()) return v.get<double>();
   return v;
 }
 
