@@ -252,7 +252,7 @@ TEST(RequestLog, ARowActionTheServiceRefusesIsAFault) {
   const std::vector<SentWrite> writes{
       sent("DELETE", "/api/erp/staff/stf-9", 403, "", R"({"detail":"Choose a school first."})"),
       sent("PATCH", "/api/erp/students/stu-3?x=1", 409, R"({"status":"inactive"})",
-           R"({"detail":"A college student's status is changed on their batch's page."})"),
+           R"({"error":{"message":"A college student's status is changed on their batch's page.","code":"not_here"}})"),
       sent("POST", "/api/erp/student-logins", 422, R"({"student_id":"stu-3"})", R"({"detail":"The e-mail is taken."})"),
       sent("POST", "/api/erp/leave/l-1/approve", 404, "", "Not here"),
       sent("PATCH", "/api/erp/students/stu-4", 200),

@@ -1083,7 +1083,8 @@ namespace {
 // What a refusal says: its sentence, else the start of its body.
 QString replySentence(const QByteArray &reply) {
   const Json body = Json::parse(reply.toStdString(), nullptr, false);
-  const Json said = body.is_object() ? body.value("detail", body.value("message", Json())) : Json();
+  Json said = body.is_object() ? body.value("detail", body.value("message", Json())) : Json();
+  if (body.is_object() && body.value("error", Json()).is_object()) said = body["error"].value("message", Json());
   if (said.is_string()) return qs(said);
   return QString::fromUtf8(reply).simplified().left(160);
 }
