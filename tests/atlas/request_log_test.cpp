@@ -1,6 +1,7 @@
 // The rows of the requests the atlas's pages sent, matched to the stand-in's routes and checked
 // against their rules both ways.
 #include "request_log.h"
+#include "trials.h"
 
 #include <gtest/gtest.h>
 
@@ -239,5 +240,113 @@ TEST(RequestLog, ALookupOfOneRowIsOfTheKindOfTheListBeforeIt) {
   };
   for (const auto &[pattern, kind] : cases)
     EXPECT_EQ(kindOfLookup(QString::fromLatin1(pattern)), kind ? std::optional(QString::fromLatin1(kind)) : std::nullopt) << pattern;
+}
+
+SentWrite sent(const char *method, const char *path, int status, const char *body = "", const char *reply = "") {
+  return SentWrite{method, QString::fromLatin1(path), body, {}, {}, status, reply};
+}
+
+// A row action is judged by what the service answered its writes: a refusal is the screen's
+// fault, but a refusal of what a form it opened was given.
+TEST(RequestLog, ARowActionTheServiceRefusesIsAFault) {
+  const std::vector<SentWrite> writes{
+      sent("DELETE", "/api/erp/staff/stf-9", 403, "", R"({"detail":"Choose a school first."})"),
+      sent("PATCH", "/api/erp/students/stu-3?x=1", 409, R"({"status":"inactive"})",
+           R"({"error":{"message":"A college student's status is changed on their batch's page.","code":"not_here"}})"),
+      sent("POST", "/api/erp/student-logins", 422, R"({"student_id":"stu-3"})", R"({"detail":"The e-mail is taken."})"),
+      sent("POST", "/api/erp/leave/l-1/approve", 404, "", "Not here"),
+      sent("PATCH", "/api/erp/students/stu-4", 200),
+      sent("POST", "/api/erp/students/stu-4/held", 0), // held back: never sent
+      sent("POST", "/api/erp/students/stu-4/broken", 500, "", R"({"detail":"The server met an unexpected problem."})"),
+  };
+  const QStringList refused = refusedActionFaults(u"principal"_s, u"/staff"_s, u"Delete employee"_s, false, writes);
+  EXPECT_EQ(refused,
+            (QStringList{u"principal on /staff: \"Delete employee\" sent DELETE /api/erp/staff/stf-9, which the service refused: 403 "
+                         "Choose a school first."_s,
+                         u"principal on /staff: \"Delete employee\" sent PATCH /api/erp/students/stu-3, which the service refused: 409 "
+                         "A college student's status is changed on their batch's page."_s,
+                         u"principal on /staff: \"Delete employee\" sent POST /api/erp/student-logins, which the service refused: 422 "
+                         "The e-mail is taken."_s,
+                         u"principal on /staff: \"Delete employee\" sent POST /api/erp/leave/l-1/approve, which the service refused: 404 "
+                         "Not here"_s}))
+      << refused.join(u'\n').toStdString();
+  // an action that opens a form: what the form was given may be refused, nothing else
+  const QStringList asking = refusedActionFaults(u"teacher"_s, u"/homework/manage"_s, u"Edit title / due date"_s, true, writes);
+  ASSERT_EQ(asking.size(), 3) << asking.join(u'\n').toStdString();
+  EXPECT_FALSE(asking.join(u'\n').contains(u"422"_s));
+}
+
+// What a mark write is read back at: its own path with its plain fields as the query, or for a
+// bulk write the list before it, once for each place its records are marked in.
+TEST(RequestLog, AMarkWriteIsReadBackWhereItsMarksAreListed) {
+  const std::vector<RouteRow> routes = routeRows(Json::parse(R"([
+    {"method":"GET","pattern":"/api/erp/period-attendance/sheet","rule":"school staff","page":"","who":"POT"},
+    {"method":"GET","pattern":"/api/erp/attendance","rule":"school staff","page":"","who":"POT"},
+    {"method":"GET","pattern":"/api/erp/exams/papers/{}/marks","rule":"school staff","page":"","who":"POT"}
+  ])"));
+  const struct {
+    SentWrite write;
+    QStringList reads;
+  } cases[] = {
+      {sent("PUT", "/api/erp/period-attendance/sheet", 200,
+            R"({"section_id":"bat-1","date":"2027-01-04","period_no":1,"records":[{"student_id":"stu-1","status":"late"}]})"),
+       {u"/api/erp/period-attendance/sheet?section_id=bat-1&date=2027-01-04&period_no=1"_s}},
+      {sent("POST", "/api/erp/attendance/bulk", 200,
+            R"({"records":[{"person_type":"student","person_id":"stu-1","date":"2027-01-04","status":"late","section_id":"sec 1"},
+                           {"person_type":"student","person_id":"stu-2","date":"2027-01-04","status":"absent","section_id":"sec 1"},
+                           {"person_type":"student","person_id":"stu-1","date":"2027-01-05","status":"present","section_id":"sec 1"}]})"),
+       {u"/api/erp/attendance?person_type=student&date=2027-01-04&section_id=sec%201"_s,
+        u"/api/erp/attendance?person_type=student&date=2027-01-05&section_id=sec%201"_s}},
+      {sent("PUT", "/api/erp/exams/papers/pap-1/marks", 201, R"({"marks":[{"student_id":"stu-1","marks_obtained":7}]})"),
+       {u"/api/erp/exams/papers/pap-1/marks"_s}},
+      // refused, read nowhere, or no marks in it
+      {sent("PUT", "/api/erp/exams/papers/pap-1/marks", 422, R"({"marks":[{"student_id":"stu-1","marks_obtained":7}]})"), {}},
+      {sent("PUT", "/api/erp/college/courses/c-1/marks", 200, R"({"entries":[{"registration_id":"r-1","marks":7}]})"), {}},
+      {sent("PUT", "/api/erp/period-attendance/sheet", 200, R"({"section_id":"bat-1","records":[{"student_id":"stu-1"}]})"), {}},
+      {sent("PUT", "/api/erp/period-attendance/sheet", 200, R"({"records":[]})"), {}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(markReads(c.write, routes), c.reads) << c.write.path.toStdString() << " " << c.write.body.toStdString();
+}
+
+// A saved mark reads back as it was saved: a late kept as late, a mark as its number; a record
+// no read gives back is not judged.
+TEST(RequestLog, ASavedMarkThatReadsBackOtherwiseIsAFault) {
+  const SentWrite period = sent("PUT", "/api/erp/period-attendance/sheet", 200,
+                                R"({"section_id":"bat-1","date":"2027-01-04","period_no":1,"records":[
+                                      {"student_id":"stu-1","status":"present"},{"student_id":"stu-2","status":"late"},
+                                      {"student_id":"stu-3","status":"absent"},{"student_id":"stu-4","status":"late"}]})");
+  const Json sheet = Json::parse(R"({"subject":"Investment Analysis","students":[
+      {"student_id":"stu-1","name":"Asha Rao","status":"P"},{"student_id":"stu-2","name":"Rohan Khan","status":"present"},
+      {"student_id":"stu-3","name":"Nisha Das","status":"absent"},{"student_id":"stu-9","status":"late"}]})");
+  const QStringList late = markFaults(period, {sheet});
+  EXPECT_EQ(late, (QStringList{u"PUT /api/erp/period-attendance/sheet saved status \"late\" for Rohan Khan (stu-2), which reads back as "
+                               "\"present\""_s}))
+      << late.join(u'\n').toStdString();
+
+  // the same pupil on two days: each day's mark is read on its day
+  const SentWrite days = sent("POST", "/api/erp/attendance/bulk", 200,
+                              R"({"records":[{"person_type":"student","person_id":"stu-1","date":"2027-01-04","status":"late"},
+                                             {"person_type":"student","person_id":"stu-1","date":"2027-01-05","status":"absent"}]})");
+  const Json first = Json::parse(R"([{"person_id":"stu-1","date":"2027-01-04","status":"late"}])");
+  const Json second = Json::parse(R"([{"person_id":"stu-1","date":"2027-01-05","status":"present"}])");
+  const QStringList onTheirDays = markFaults(days, {first, second});
+  EXPECT_EQ(onTheirDays, (QStringList{u"POST /api/erp/attendance/bulk saved status \"absent\" for stu-1, which reads back as \"present\""_s}))
+      << onTheirDays.join(u'\n').toStdString();
+
+  // marks: one number however it is written; an absence as it was saved
+  const SentWrite paper = sent("PUT", "/api/erp/exams/papers/pap-1/marks", 200,
+                               R"({"marks":[{"student_id":"stu-1","marks_obtained":7,"is_absent":false},
+                                            {"student_id":"stu-2","marks_obtained":12.5},
+                                            {"student_id":"stu-3","marks_obtained":null,"is_absent":true}]})");
+  const Json marks = Json::parse(R"({"rows":[{"student_id":"stu-1","marks_obtained":"7.0","is_absent":false},
+      {"student_id":"stu-2","marks_obtained":12},{"student_id":"stu-3","marks_obtained":null,"is_absent":false}]})");
+  const QStringList numbers = markFaults(paper, {marks});
+  EXPECT_EQ(numbers, (QStringList{u"PUT /api/erp/exams/papers/pap-1/marks saved marks_obtained 12.5 for stu-2, which reads back as 12"_s,
+                                  u"PUT /api/erp/exams/papers/pap-1/marks saved is_absent true for stu-3, which reads back as false"_s}))
+      << numbers.join(u'\n').toStdString();
+  // a write refused stored nothing to read back
+  SentWrite refused = period;
+  refused.status = 409;
+  EXPECT_TRUE(markFaults(refused, {sheet}).isEmpty());
 }
 } // namespace

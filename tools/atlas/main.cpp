@@ -63,6 +63,7 @@
 #include "features/students/student_profile_screen.h"
 #include "features/students/student_routes.h"
 #include "features/attendance/attendance_screens.h"
+#include "features/attendance/period_attendance_screen.h"
 #include "features/fee_administration/fee_registers.h"
 #include "features/smart_board/ai_teacher_screen.h"
 #include <qcoro6/qcoro/qcorotimer.h>
@@ -503,6 +504,8 @@ public:
     if (letter == u'T' && schoolDesk && mine()) teacherExamDesk(*app, *shell, folder);
     if (letter == u'T' && schoolDesk && mine()) messageThread(*app, *shell, folder);
     if (letter == u'T' && schoolDesk && mine()) leaveApplySheet(*app, *shell, folder);
+    // the school's and the college's teacher alike mark a period of theirs
+    if (letter == u'T' && trials_ && mine()) periodRegister(*app, *shell, folder);
     if (key == u"student" && schoolDesk && mine()) onlinePaperPages(*app, *shell, folder, true);
     if (key == u"student" && schoolDesk && mine()) aiTeacherPage(*app, *shell, folder);
     // platform console: a school's page, which only the tenant list opens
@@ -996,6 +999,36 @@ public:
       sheet->reject();
     }
     (void)QTest::qWaitFor([&] { return applying.isReady(); }, settleMs);
+    shell.popToRoot();
+  }
+
+  // The teacher's period register on the last day of the week before today that holds a period
+  // of theirs, its first period's sheet given each mark it offers and saved: what it saved must
+  // read back so (marksReadBack), whichever day the run falls on.
+  void periodRegister(KavrelApp &app, AppShell &shell, const QString &folder) {
+    auto *register_ = new attendance::PeriodAttendanceScreen(true);
+    shell.push(register_);
+    const QPointer<QWidget> page(register_);
+    std::optional<Json> period;
+    for (int back = 1; back <= 7 && page && !period; ++back) {
+      register_->setDay(Clock::today().addDays(-back));
+      settle(page);
+      if (page && register_->periods() && !register_->periods()->empty()) period = register_->periods()->front();
+    }
+    if (!period || !page) {
+      shell.popToRoot();
+      return fail(folder + u"/tool-period-register"_s, u"no period of the teacher's in the last week to mark"_s);
+    }
+    (void)awaitValue([](attendance::PeriodAttendanceScreen *s, Json row) -> QCoro::Task<bool> {
+      co_await s->open(std::move(row));
+      co_return true;
+    }(register_, *period));
+    settle(page);
+    if (page && spreadMarks(page) > 0 && page) {
+      lastShot_ = folder + u"/tool-period-register"_s;
+      ++pressed_;
+      pressFilled(app, &shell, page, register_->saveButton());
+    }
     shell.popToRoot();
   }
 
@@ -1797,6 +1830,7 @@ private:
     QTest::qWait(0);
     if (trials_ && root) pressMenuActions(app, folder, name, root);
     if (trials_ && root && !inDialog) pressRowActions(app, folder, name, root);
+    if (trials_ && root && !inDialog) pressDatasetActions(app, folder, name, root);
     // last, for a filter chosen narrows the rows above: the choices the page's main button needs,
     // then it and what the choices brought pressed
     if (trials_ && root && fillForm(app, shell, root) > 0 && root) {
@@ -1931,6 +1965,113 @@ private:
       }
   }
 
+  // A dataset screen's rows are cards of one list, no widgets the row pass above taps: a trial
+  // run presses each row action the screen offers, on a row that shows it (rowFor), its
+  // confirmation answered yes and what it shows after closed. A write of it the service refuses
+  // fails the run (refusedActionFaults).
+  void pressDatasetActions(KavrelApp &app, const QString &folder, const QString &name, QPointer<QWidget> root) {
+    QList<QPointer<records::DatasetScreen>> screens;
+    if (auto *own = qobject_cast<records::DatasetScreen *>(root.data())) screens << own;
+    for (records::DatasetScreen *s : root->findChildren<records::DatasetScreen *>())
+      if (s->isVisibleTo(root)) screens << s;
+    auto *shell = app.findChild<AppShell *>();
+    const std::optional<UserOut> me = app.state().session().user();
+    for (const QPointer<records::DatasetScreen> &screen : screens) {
+      if (!screen) continue;
+      settle(QPointer<QWidget>(screen.data()));
+      const DatasetConfig config = screen ? screen->config() : DatasetConfig{};
+      for (const DatasetRowAction &action : config.rowActions) {
+        if (!screen || !root) return;
+        settle(QPointer<QWidget>(screen.data()));
+        const int at = screen ? rowFor(action, screen->visibleRows(), me) : -1;
+        if (at < 0) continue;
+        const QString what = folder + u"/"_s + name + u"-row-"_s + slug(action.label).mid(1);
+        const QList<QPointer<QWidget>> before = windowsNow(app);
+        const int depth = shell ? shell->depth() : 0;
+        screen->openDetail(at);
+        QPointer<QWidget> sheet;
+        (void)QTest::qWaitFor([&] { return (sheet = newWindow(app, before)) != nullptr; }, dialogSettleMs);
+        if (!sheet) {
+          fail(what, u"tapping the row opened no sheet"_s);
+          continue;
+        }
+        settle(sheet);
+        const QPointer<QPushButton> button = sheet ? sheet->findChild<QPushButton *>(u"action:"_s + action.callback) : nullptr;
+        if (!button || !button->isVisibleTo(sheet) || !button->isEnabled() || leftAlone(button, labelOf(button))) {
+          closeAgain(app, shell, before, depth);
+          continue;
+        }
+        ++pressed_;
+        const QList<QPointer<QWidget>> open = windowsNow(app);
+        atlas::RefusalLog::watchWrites(true);
+        // its confirmation bears its label: answered yes; a dialog of its own (a revoke's reason)
+        // is filled in and sent; anything else it opens is closed
+        const auto answer = [&](QWidget *asking) {
+          const QPointer<QWidget> window(asking);
+          QPushButton *yes = atlas::mainButton(asking);
+          if (yes && labelOf(yes) == action.label && action.kind == DatasetRowAction::Kind::Run) yes->click();
+          else if (yes && !leftAlone(yes, labelOf(yes))) {
+            fillForm(app, shell, window);
+            if (QPushButton *main = window ? atlas::mainButton(window) : nullptr; main && !leftAlone(main, labelOf(main)))
+              pressFilled(app, shell, window, main);
+          }
+          QTest::qWait(0);
+          if (window && window->isVisible()) closeAgain(app, shell, open, depth);
+        };
+        const Pressed got = press(app, shell, button, answer);
+        if (got.window) answer(got.window);
+        // the writes answered; a result's dialog, or a page it opened, closed
+        for (int round = 0; round < 4; ++round) {
+          int quiet = 0;
+          (void)QTest::qWaitFor([&] {
+            if (newWindow(app, open) || (shell && shell->depth() > depth)) return true;
+            return atlas::RefusalLog::inFlight() > 0 ? (quiet = 0, false) : ++quiet >= 5;
+          }, settleMs);
+          if (!newWindow(app, open) && !(shell && shell->depth() > depth)) break;
+          // a page it opens (an edit form) has its main button pressed, as a row's page has
+          if (round == 0 && !newWindow(app, open) && shell) {
+            ++pressed_;
+            pressPageMain(app, shell, shell->shownPage());
+          }
+          settle(newWindow(app, open));
+          closeAgain(app, shell, open, depth);
+        }
+        const std::vector<atlas::SentWrite> writes = atlas::RefusalLog::takeWrites();
+        atlas::RefusalLog::watchWrites(false);
+        closeAgain(app, shell, before, depth);
+        const bool asksInput = action.kind != DatasetRowAction::Kind::Run;
+        for (const QString &fault : atlas::refusedActionFaults(folder, pageHref_.isEmpty() ? name : pageHref_, action.label, asksInput, writes))
+          fail(what, fault);
+      }
+    }
+  }
+  // The row of `rows` to press `action` on: one that shows it and is not the account's own
+  // record; of those, the first with no login, and the first that is no principal's, ahead of
+  // the rest (what the service keeps for its own rules, the last principal, another school's
+  // login, is no refusal of the screen's). -1 when no row shows it.
+  static int rowFor(const DatasetRowAction &action, const std::vector<Json> &rows, const std::optional<UserOut> &me) {
+    const auto text = [](const Json &row, const char *key) {
+      return row.is_object() && row.contains(key) ? textOf(row[key]).trimmed() : QString();
+    };
+    int best = -1, bestScore = -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      const Json &row = rows[i];
+      if (!action.visibleFor(row)) continue;
+      const Json profile = row.is_object() ? row.value("profile", Json::object()) : Json::object();
+      const QString login = text(profile, "loginEmail").isEmpty() ? text(row, "email") : text(profile, "loginEmail");
+      if (me && ((!me->id.isEmpty() && text(row, "user_id") == me->id) ||
+                 (!me->email.isEmpty() && login.compare(me->email, Qt::CaseInsensitive) == 0)))
+        continue;
+      const QString role = text(row, "designation") + u' ' + text(profile, "role");
+      const int score = (text(row, "user_id").isEmpty() ? 2 : 0) + (role.contains(u"principal"_s, Qt::CaseInsensitive) ? 0 : 1);
+      if (score > bestScore) {
+        best = int(i);
+        bestScore = score;
+      }
+    }
+    return best;
+  }
+
   // Waits until what `w` reads has come, or a dialog's time is up.
   static void settle(const QPointer<QWidget> &w) {
     int quiet = 0;
@@ -2013,6 +2154,7 @@ private:
   int fillForm(KavrelApp &app, AppShell *shell, const QPointer<QWidget> &form) {
     if (!trials_ || !form) return 0;
     int given = makeChoices(form);
+    if (form) given += spreadMarks(form);
     if (!form) return given;
     int typed = atlas::fillFields(form);
     if (form) typed += tapPickers(app, shell, form);
@@ -2022,6 +2164,38 @@ private:
     // a field given may bring the next choice (a class, then its pupils)
     if (form) given += makeChoices(form);
     return given + typed;
+  }
+
+  // A sheet of marks, rows that each offer the same few marks as buttons (P, L, A), has each mark
+  // given on a row of it, as a teacher marks a class: the first row the first mark, the next the
+  // second, and so on. How many marks it gave.
+  static int spreadMarks(const QPointer<QWidget> &form) {
+    std::map<QString, QList<QList<QPointer<QAbstractButton>>>> sheets; // rows by the marks they offer
+    for (QWidget *row : form->findChildren<QWidget *>()) {
+      if (!row->isVisibleTo(form) || row->window() != form->window()) continue;
+      QList<QPointer<QAbstractButton>> marks;
+      QStringList names;
+      for (QAbstractButton *b : row->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly)) {
+        const QString text = b->text().trimmed();
+        if (!b->isCheckable() || !b->isVisibleTo(form) || !b->isEnabled() || text.isEmpty() || text.size() > 2 ||
+            qobject_cast<QCheckBox *>(b) || qobject_cast<QRadioButton *>(b))
+          continue;
+        marks << b;
+        names << b->objectName() + u'|' + text;
+      }
+      if (marks.size() >= 2 && marks.size() <= 4) sheets[names.join(u',')] << marks;
+    }
+    int given = 0;
+    for (const auto &[kind, rows] : sheets) {
+      if (rows.size() < 2) continue;
+      for (qsizetype k = 0; k < std::min<qsizetype>(rows.size(), rows.front().size()); ++k)
+        if (const QPointer<QAbstractButton> mark = rows[k][k]; mark && !mark->isChecked()) {
+          mark->click();
+          QTest::qWait(0);
+          ++given;
+        }
+    }
+    return given;
   }
 
   // Each tap field of `form` that shows no value yet, tapped: a day or time picker answers as a
@@ -2099,6 +2273,10 @@ private:
     if (trials_)
       for (const QString &unlisted : awaitValue(atlas::unlistedRows(port_, first, probeRoutes_)))
         once(u"unlisted"_s, u"after \""_s + label + u"\": "_s + unlisted);
+    // a mark it saved reads back as saved
+    if (trials_)
+      for (const QString &misread : awaitValue(atlas::marksReadBack(port_, first, probeRoutes_)))
+        once(u"mark"_s, u"after \""_s + label + u"\": "_s + misread);
     // a second press can copy only what the first made: a row, named by the id its reply gives
     const auto created = std::find_if(first.begin(), first.end(), [](const atlas::SentWrite &w) {
       if (!w.landed() || w.method != "POST") return false;

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QUrl>
 #include <map>
 
 namespace kavrel::atlas {
@@ -1071,6 +1072,189 @@ QCoro::Task<std::optional<QString>> secondCopy(quint16 port, SentWrite first, Se
   } catch (const std::exception &) {
     co_return std::nullopt;
   }
+}
+
+} // namespace kavrel::atlas
+
+namespace kavrel::atlas {
+
+namespace {
+
+// What a refusal says: its sentence, else the start of its body.
+QString replySentence(const QByteArray &reply) {
+  const Json body = Json::parse(reply.toStdString(), nullptr, false);
+  Json said = body.is_object() ? body.value("detail", body.value("message", Json())) : Json();
+  if (body.is_object() && body.value("error", Json()).is_object()) said = body["error"].value("message", Json());
+  if (said.is_string()) return qs(said);
+  return QString::fromUtf8(reply).simplified().left(160);
+}
+
+const QStringList personKeys{u"student_id"_s, u"person_id"_s, u"registration_id"_s};
+const QStringList markKeys{u"status"_s, u"marks_obtained"_s, u"is_absent"_s, u"marks"_s, u"absent"_s, u"grade"_s};
+
+bool namesAMark(const Json &record) {
+  if (!record.is_object()) return false;
+  const auto has = [&](const QStringList &keys) {
+    return std::any_of(keys.begin(), keys.end(), [&](const QString &k) { return record.contains(k.toStdString()); });
+  };
+  return has(personKeys) && has(markKeys);
+}
+
+// The records of a landed write that saves marks, or nothing.
+std::optional<Json> markRecords(const SentWrite &w) {
+  if (!w.landed()) return std::nullopt;
+  const std::optional<Json> body = bodyOf(w);
+  if (!body || !body->is_object()) return std::nullopt;
+  for (const auto &[key, value] : body->items())
+    if (value.is_array() && !value.empty() && std::all_of(value.begin(), value.end(), namesAMark)) return value;
+  return std::nullopt;
+}
+
+// A field that places a mark (its day, its section, its kind of person), as a read's query takes it.
+bool placesAMark(const QString &key) {
+  return !personKeys.contains(key) && (key == u"date" || key.endsWith(u"_id") || key.endsWith(u"_type") || key.endsWith(u"_no"));
+}
+
+QString queryText(const Json &value) {
+  if (value.is_string()) return qs(value);
+  if (value.is_number_integer()) return QString::number(value.get<qint64>());
+  return {};
+}
+
+void addQuery(QString &path, const QString &key, const QString &value) {
+  path += (path.contains(u'?') ? u'&' : u'?') + key + u'=' + QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// A mark as it is compared: one word for a code and its letter, one number for its spellings.
+Json markValue(const Json &v) {
+  if (v.is_string()) {
+    const QString t = qs(v).trimmed().toLower();
+    static const std::map<QString, QString> letters{{u"p"_s, u"present"_s}, {u"l"_s, u"late"_s}, {u"a"_s, u"absent"_s}};
+    if (const auto it = letters.find(t); it != letters.end()) return ss(it->second);
+    bool number = false;
+    const double d = t.toDouble(&number);
+    if (number) return d;
+    return ss(t);
+  }
+  return v;
+}
+
+QString markText(const Json &v) { return v.is_string() ? u"\""_s + qs(v) + u"\""_s : QString::fromStdString(v.dump()); }
+
+void objectsNamingPeople(const Json &v, std::vector<const Json *> &out) {
+  if (v.is_object() && std::any_of(personKeys.begin(), personKeys.end(), [&](const QString &k) { return v.contains(k.toStdString()); }))
+    out.push_back(&v);
+  if (v.is_array() || v.is_object())
+    for (const Json &e : v) objectsNamingPeople(e, out);
+}
+
+// Whether `row` of a read is the record `sent`: the same person, and the same of every id and day both name.
+bool sameRecord(const Json &sent, const Json &row) {
+  bool person = false;
+  for (const auto &[key, value] : sent.items()) {
+    const QString name = QString::fromStdString(key);
+    if (name != u"date" && !name.endsWith(u"_id")) continue;
+    if (!row.contains(key)) continue;
+    if (idText(row[key]) != idText(value)) return false;
+    person = person || personKeys.contains(name);
+  }
+  return person;
+}
+
+} // namespace
+
+QStringList refusedActionFaults(const QString &account, const QString &screen, const QString &label, bool asksInput,
+                                const std::vector<SentWrite> &writes) {
+  QStringList out;
+  for (const SentWrite &w : writes) {
+    if (w.status < 400 || w.status >= 500) continue;
+    if (asksInput && (w.status == 400 || w.status == 422)) continue;
+    out << account + u" on "_s + screen + u": \""_s + label + u"\" sent "_s + QString::fromLatin1(w.method) + u' ' +
+               w.path.section(u'?', 0, 0) + u", which the service refused: "_s + QString::number(w.status) + u' ' +
+               replySentence(w.reply);
+  }
+  return out;
+}
+
+QStringList markReads(const SentWrite &write, const std::vector<RouteRow> &routes) {
+  const std::optional<Json> records = markRecords(write);
+  if (!records) return {};
+  const QString path = write.path.section(u'?', 0, 0);
+  QStringList out;
+  if (path.endsWith(u"/bulk")) {
+    const QString list = path.chopped(5);
+    if (routeOf(routes, u"GET"_s, list).isEmpty()) return {};
+    // one read for each place the records are marked in (a day, a kind of person)
+    for (const Json &rec : *records) {
+      QString read = list;
+      for (const auto &[key, value] : rec.items())
+        if (const QString name = QString::fromStdString(key); placesAMark(name) && !queryText(value).isEmpty())
+          addQuery(read, name, queryText(value));
+      if (!out.contains(read)) out << read;
+      if (out.size() >= 8) break;
+    }
+    return out;
+  }
+  if (routeOf(routes, u"GET"_s, path).isEmpty()) return {};
+  QString read = write.path;
+  const std::optional<Json> body = bodyOf(write);
+  for (const auto &[key, value] : body->items())
+    if (const QString v = queryText(value); !v.isEmpty()) addQuery(read, QString::fromStdString(key), v);
+  return {read};
+}
+
+QStringList markFaults(const SentWrite &write, const std::vector<Json> &reads) {
+  const std::optional<Json> records = markRecords(write);
+  if (!records) return {};
+  std::vector<const Json *> rows;
+  for (const Json &read : reads) objectsNamingPeople(read, rows);
+  QStringList out;
+  for (const Json &rec : *records) {
+    const auto found = std::find_if(rows.begin(), rows.end(), [&](const Json *row) { return sameRecord(rec, *row); });
+    if (found == rows.end()) continue;
+    const Json &row = **found;
+    QString who;
+    for (const QString &k : personKeys)
+      if (rec.contains(k.toStdString())) who = idText(rec[k.toStdString()]);
+    if (row.value("name", Json()).is_string()) who = qs(row["name"]) + u" ("_s + who + u")"_s;
+    for (const QString &k : markKeys) {
+      const std::string key = k.toStdString();
+      if (!rec.contains(key) || rec[key].is_null() || !row.contains(key)) continue;
+      if (markValue(rec[key]) == markValue(row[key])) continue;
+      out << QString::fromLatin1(write.method) + u' ' + write.path.section(u'?', 0, 0) + u" saved "_s + k + u' ' + markText(rec[key]) +
+                 u" for "_s + who + u", which reads back as "_s + markText(row[key]);
+    }
+  }
+  return out;
+}
+
+QCoro::Task<QStringList> marksReadBack(quint16 port, std::vector<SentWrite> writes, std::vector<RouteRow> routes) {
+  std::vector<std::pair<size_t, QStringList>> marked; // a mark write and its reads
+  for (size_t i = 0; i < writes.size(); ++i)
+    if (QStringList reads = markReads(writes[i], routes); !reads.isEmpty()) marked.push_back({i, std::move(reads)});
+  if (marked.empty()) co_return QStringList();
+  std::optional<std::vector<TrialStep>> steps = replaySteps(writes);
+  if (!steps) co_return QStringList();
+  std::vector<std::pair<size_t, size_t>> readSteps; // the mark write, and the first of its reads
+  for (const auto &[write, reads] : marked) {
+    readSteps.push_back({write, steps->size()});
+    for (const QString &read : reads)
+      steps->push_back({TrialStep::Must::anything, QString(), stepOf("GET", read, QString::fromLatin1(writes[write].token))});
+  }
+  auto transport = std::make_shared<test::RebasedTransport>(makeNetworkTransport(), port);
+  const Json answer = co_await answerOf(*transport, *steps);
+  const Json answers = answer.is_object() ? answer.value("steps", Json()) : Json();
+  if (!answers.is_array() || answers.size() != steps->size()) co_return QStringList{u"the read-back of the marks it saved got no answer"_s};
+  QStringList out;
+  for (size_t m = 0; m < marked.size(); ++m) {
+    const auto [write, first] = readSteps[m];
+    if (!landedStep(answers[write])) continue;
+    std::vector<Json> reads;
+    for (size_t r = first; r < first + size_t(marked[m].second.size()); ++r)
+      if (answers[r].value("status", 0) == 200) reads.push_back(answers[r].value("body", Json()));
+    out << markFaults(writes[write], reads);
+  }
+  co_return out;
 }
 
 } // namespace kavrel::atlas

@@ -145,6 +145,28 @@ QCoro::Task<std::optional<QString>> secondCopy(quint16 port, SentWrite first, Se
 // What the trial's answer shows, as secondCopy reads it.
 std::optional<QString> copyMade(const Json &answer);
 
+// What a row action of a dataset screen met: a write of it the service refused (4xx) is a fault,
+// naming `account`, `screen`, the action's `label` and the reply, but where the action asks the
+// user for something first (a form it opens) and the service refused what was given (400, 422).
+// Writes held back or never answered are no refusal.
+QStringList refusedActionFaults(const QString &account, const QString &screen, const QString &label, bool asksInput,
+                                const std::vector<SentWrite> &writes);
+
+// A write that saves marks: a list in its body of records each naming a pupil or a person
+// ("student_id", "person_id", "registration_id") and a mark ("status", "marks_obtained",
+// "is_absent", "marks", "absent", "grade"). The reads that give them back: a GET of its own path
+// (where `routes` serves one), its query and the body's plain fields as the query; for a write to
+// ".../bulk", the list before it, with the fields its records share. Nothing for another write.
+QStringList markReads(const SentWrite &write, const std::vector<RouteRow> &routes);
+// Each record of the mark write `write` that `reads` (the replies of markReads, in any shape) give
+// back otherwise: the record found by its person (and its day, where both name one), and each mark
+// it was sent compared ("L" and "late" are one mark; 7 and 7.0 one number). A record no read gives
+// back is not judged.
+QStringList markFaults(const SentWrite &write, const std::vector<Json> &reads);
+// The mark writes of a press that read back otherwise: the press's writes sent again as one trial,
+// each mark write's reads after them, as the same account.
+QCoro::Task<QStringList> marksReadBack(quint16 port, std::vector<SentWrite> writes, std::vector<RouteRow> routes);
+
 // The file a picker offers a run: a small real file of the first kind its filter asks that the
 // atlas can make (a PNG, a JPEG, a PDF, a CSV, a workbook, a Tally XML or a text), so that an
 // upload goes on to its write; nothing where it asks for a kind no fixture is.
