@@ -254,19 +254,9 @@ Reply latestDate(Service &s, const Request &r) {
 Reply holidays(Service &s, const Request &r) {
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM holidays WHERE school_id = ?"_s,
-                          u"SELECT date, end_date, name, id, type, description FROM holidays WHERE school_id = ? "
-                          "ORDER BY sort_order LIMIT ? OFFSET ?"_s,
+                          u"SELECT "_s + holidayColumns + u" FROM holidays WHERE school_id = ? ORDER BY sort_order LIMIT ? OFFSET ?"_s,
                           {*r.who().schoolId}},
-                         [](QSqlQuery &q) {
-                           Json row = Json::object();
-                           row["id"] = textOrNull(q.value(3));
-                           row["name"] = str(q.value(2).toString());
-                           row["date"] = str(q.value(0).toString());
-                           row["end_date"] = textOrNull(q.value(1));
-                           row["type"] = textOrNull(q.value(4));
-                           row["description"] = textOrNull(q.value(5));
-                           return row;
-                         })};
+                         [](QSqlQuery &q) { return holidayOf(q); })};
 }
 
 // The signed-in student's own marks, newest first.

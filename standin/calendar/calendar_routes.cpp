@@ -41,12 +41,9 @@ HolidayIn holidayIn(const Json &body) {
 }
 
 Json holidayJson(Service &s, const QString &school, const QString &id) {
-  QSqlQuery q = s.db.run(u"SELECT id, name, date, end_date, type, description FROM holidays WHERE school_id = ? AND id = ?"_s,
-                         {school, id});
+  QSqlQuery q = s.db.run(u"SELECT "_s + holidayColumns + u" FROM holidays WHERE school_id = ? AND id = ?"_s, {school, id});
   if (!q.next()) fail(404, u"Holiday not found."_s);
-  return Json{{"id", str(q.value(0).toString())},        {"name", str(q.value(1).toString())},
-              {"date", str(q.value(2).toString())},      {"end_date", textOrNull(q.value(3))},
-              {"type", textOrNull(q.value(4))},          {"description", textOrNull(q.value(5))}};
+  return holidayOf(q);
 }
 
 void requireHoliday(Service &s, const QString &school, const QString &id) {
@@ -86,6 +83,26 @@ Reply deleteHoliday(Service &s, const Request &r) {
 }
 
 } // namespace
+
+const QString holidayColumns = u"id, name, date, end_date, type, description"_s;
+
+Json holidayOf(const QSqlQuery &q) {
+  Json row = Json::object();
+  row["id"] = textOrNull(q.value(0));
+  row["name"] = str(q.value(1).toString());
+  row["date"] = str(q.value(2).toString());
+  row["end_date"] = textOrNull(q.value(3));
+  row["type"] = textOrNull(q.value(4));
+  row["description"] = textOrNull(q.value(5));
+  return row;
+}
+
+Json schoolHolidays(Service &s, const QString &school) {
+  Json rows = Json::array();
+  QSqlQuery q = s.db.run(u"SELECT "_s + holidayColumns + u" FROM holidays WHERE school_id = ? ORDER BY sort_order"_s, {school});
+  while (q.next()) rows.push_back(holidayOf(q));
+  return rows;
+}
 
 void addCalendarRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &)) {

@@ -28,6 +28,7 @@ void addRecord(School &s, const char *kind, const Json &data, int order) {
 struct Holiday {
   const char *name, *type;
   QDate first, last;
+  const char *note = nullptr; // what the calendar says beside a day off
 };
 
 // The office's holiday list names four kinds: national days are public holidays, breaks of
@@ -97,7 +98,7 @@ void seedCalendar(School &s) {
 
   const Holiday holidays[] = {
       {"Summer Vacation", "School Holiday", {2026, 5, 16}, {2026, 6, 30}},
-      {"Independence Day", "National Holiday", {2026, 8, 15}, {2026, 8, 15}},
+      {"Independence Day", "National Holiday", {2026, 8, 15}, {2026, 8, 15}, "Flag hoisting at 8 AM"},
       {"Raksha Bandhan", "School Holiday", {2026, 8, 28}, {2026, 8, 28}},
       {"Janmashtami", "School Holiday", {2026, 9, 4}, {2026, 9, 4}},
       {"Half-Yearly Examinations", "Exam Break", {2026, 9, 21}, {2026, 9, 30}},
@@ -118,7 +119,7 @@ void seedCalendar(School &s) {
                {s.id, h.first.toString(Qt::ISODate),
                 h.first == h.last ? QVariant(QMetaType::fromType<QString>()) : QVariant(h.last.toString(Qt::ISODate)),
                 QString::fromUtf8(h.name), order, newId(), holidayTypeOf(h),
-                h.first == h.last ? QString() : u"School closed"_s});
+                h.note ? QString::fromUtf8(h.note) : h.first == h.last ? QString() : u"School closed"_s});
     addRecord(s, "academic-holiday", Json{{"name", h.name}, {"type", h.type}, {"date", str(date)}}, order++);
     // exam days are school days; only the holidays close the school
     if (QByteArrayView(h.type) != "Exam Break") s.closed.append({h.first, h.last});

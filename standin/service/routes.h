@@ -171,6 +171,13 @@ void ensurePlatformAiTables(Db &db);
 Json platformAiStatus(Service &service);
 // The holiday list's writes (its read lives with attendance, which counts the closed days).
 void addCalendarRoutes(Router &router, Service &service);
+// The office's holidays are the one list of them: the holiday list, the planner, the academic
+// calendar and the attendance's closed days all read this table. A holiday is selected with
+// `holidayColumns` and made into its reply with `holidayOf`.
+extern const QString holidayColumns;
+Json holidayOf(const QSqlQuery &q);
+// Every holiday of the school, in the list's order.
+Json schoolHolidays(Service &service, const QString &school);
 void ensurePlatformTables(Db &db);
 // The subscription plans of the control plane (basic, premium, enterprise and a closed pilot).
 void seedPlatformPlans(Db &db);

@@ -367,34 +367,24 @@ void seedTeacherDesk(School &s, const QDate &today) {
       }
     }
 
-  // ---- the school calendar: holidays and events with real dates ----
+  // ---- the school calendar's events; its holidays are the office's holiday list ----
   struct C {
-    const char *name, *type, *source;
+    const char *name, *type;
     QDate first, last;
     const char *description;
   } calendar[] = {
-      {"Summer Vacation", "School Holiday", "holiday", {2026, 5, 16}, {2026, 6, 30}, ""},
-      {"Independence Day", "National Holiday", "holiday", {2026, 8, 15}, {2026, 8, 15}, "Flag hoisting at 8 AM"},
-      {"Raksha Bandhan", "School Holiday", "holiday", {2026, 8, 28}, {2026, 8, 28}, ""},
-      {"Janmashtami", "Restricted", "holiday", {2026, 9, 4}, {2026, 9, 4}, ""},
-      {"Half-Yearly Examinations", "Exam Break", "holiday", {2026, 9, 21}, {2026, 9, 30}, ""},
-      {"Gandhi Jayanti", "National Holiday", "holiday", {2026, 10, 2}, {2026, 10, 2}, ""},
-      {"Dussehra", "School Holiday", "holiday", {2026, 10, 19}, {2026, 10, 21}, ""},
-      {"Diwali Break", "Vacation", "holiday", {2026, 11, 7}, {2026, 11, 11}, ""},
-      {"Guru Nanak Jayanti", "Public Holiday", "holiday", {2026, 11, 24}, {2026, 11, 24}, ""},
-      {"Winter Break", "Vacation", "holiday", {2026, 12, 25}, {2027, 1, 1}, ""},
-      {"Republic Day", "National Holiday", "holiday", {2027, 1, 26}, {2027, 1, 26}, ""},
-      {"Holi", "Public Holiday", "holiday", {2027, 3, 22}, {2027, 3, 22}, ""},
-      {"Annual Sports Day", "School Function", "event", {2027, 1, 16}, {2027, 1, 16}, "On the main ground from 8 AM"},
-      {"Science Exhibition", "Event", "event", {2027, 2, 6}, {2027, 2, 7}, "Projects of Classes 6 to 10"},
-      {"Annual Day", "School Function", "event", {2026, 12, 19}, {2026, 12, 19}, "Auditorium, 5 PM"},
-      {"Parent-Teacher Day", "Event", "event", {2027, 1, 30}, {2027, 1, 30}, ""},
-      {"Teachers' Day", "Event", "event", {2026, 9, 5}, {2026, 9, 5}, ""},
+      // exam days are school days: on the calendar, not among the days the school is closed
+      {"Half-Yearly Examinations", "Exam Break", {2026, 9, 21}, {2026, 9, 30}, ""},
+      {"Annual Sports Day", "School Function", {2027, 1, 16}, {2027, 1, 16}, "On the main ground from 8 AM"},
+      {"Science Exhibition", "Event", {2027, 2, 6}, {2027, 2, 7}, "Projects of Classes 6 to 10"},
+      {"Annual Day", "School Function", {2026, 12, 19}, {2026, 12, 19}, "Auditorium, 5 PM"},
+      {"Parent-Teacher Day", "Event", {2027, 1, 30}, {2027, 1, 30}, ""},
+      {"Teachers' Day", "Event", {2026, 9, 5}, {2026, 9, 5}, ""},
   };
   for (const C &c : calendar)
-    addRow(s, QByteArrayView(c.source) == "holiday" ? "holiday" : "event", QVariant(QMetaType::fromType<QString>()),
+    addRow(s, "event", QVariant(QMetaType::fromType<QString>()),
            Json{{"id", str(newId())}, {"date", str(isoDay(c.first))}, {"end_date", str(isoDay(c.last))}, {"name", c.name},
-                {"type", c.type}, {"description", c.description}, {"source", c.source}});
+                {"type", c.type}, {"description", c.description}, {"source", "event"}});
 
   // ---- the syllabus bank: chapters of mathematics and science for Classes 6 to 10 ----
   const char *mathChapters[] = {"Number Systems", "Algebraic Expressions", "Linear Equations", "Ratio and Proportion",

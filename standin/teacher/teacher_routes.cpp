@@ -326,8 +326,13 @@ Json byDate(Json rows) {
 }
 
 
+// The office's holidays, as its holiday list and planner show them, and the school's events.
 Reply academicCalendar(Service &s, const Request &r) {
-  Json rows = listOf(rowsOf(s, r, u"holiday"_s));
+  Json rows = Json::array();
+  for (Json h : schoolHolidays(s, *r.who().schoolId)) {
+    h["source"] = "holiday";
+    rows.push_back(std::move(h));
+  }
   for (const Json &e : listOf(rowsOf(s, r, u"event"_s))) rows.push_back(e);
   return {200, Json{{"items", byDate(rows)}}};
 }

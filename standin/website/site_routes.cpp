@@ -192,11 +192,21 @@ Reply changePage(Service &s, const Request &r) {
   return {200, page, std::nullopt};
 }
 
+// The page and its sub-pages at every level ("Any sub-pages are deleted too."), so no page is
+// left naming a parent that is gone. A parent chain that loops ends where it began.
 Reply deletePage(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = schoolOf(s, r);
   pageOf(s, school, r.params[0]);
-  s.db.run(u"DELETE FROM site_pages WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+  const std::vector<Json> pages = pagesOf(s, school);
+  QSet<QString> gone{r.params[0]};
+  for (qsizetype before = 0; before != gone.size();) {
+    before = gone.size();
+    for (const Json &p : pages)
+      if (gone.contains(valueText(p.value("parent_id", Json())))) gone.insert(valueText(p.value("id", Json())));
+  }
+  for (const QString &id : std::as_const(gone))
+    s.db.run(u"DELETE FROM site_pages WHERE school_id = ? AND id = ?"_s, {school, id});
   return {200, Json{{"deleted", true}}, std::nullopt};
 }
 

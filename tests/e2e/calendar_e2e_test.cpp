@@ -106,4 +106,54 @@ TEST_F(CalendarE2e, StudentAcademicCalendarAsksForNoChildItems) {
   EXPECT_FALSE(screen->items().empty());
 }
 
+// The office's holidays are the academic calendar's: the seeded list and every holiday added,
+// changed or deleted there reads the same on the calendar, for the office, a teacher and a family.
+TEST_F(CalendarE2e, TheAcademicCalendarShowsEveryHolidayTheOfficeKeeps) {
+  const auto calendarHolidays = [&] {
+    QHash<QString, Json> out;
+    for (const Json &row : ApiClient::items(test::run(client->fresh().get(u"/api/erp/academic-calendar"_s))))
+      if (row["source"] == "holiday") {
+        Json h = row;
+        h.erase("source");
+        out.insert(qs(h["id"]), h);
+      }
+    return out;
+  };
+  const auto listed = [&] {
+    QHash<QString, Json> out;
+    for (const Json &h : ApiClient::items(test::run(client->fresh().get(u"/api/erp/holidays?limit=100"_s)))) out.insert(qs(h["id"]), h);
+    return out;
+  };
+  enterDemoSchool("principal");
+  ASSERT_FALSE(listed().isEmpty());
+  EXPECT_EQ(calendarHolidays(), listed()) << "the seeded holidays are the list's";
+
+  const QString id = qs(test::run(client->post(u"/api/erp/holidays"_s, Json{{"name", "Foundation Day"}, {"date", "2027-02-19"},
+                                                                                {"end_date", "2027-02-19"}, {"type", "School Function"},
+                                                                                {"description", "Founders' assembly"}}))["id"]);
+  const Json added{{"id", ss(id)}, {"name", "Foundation Day"}, {"date", "2027-02-19"}, {"end_date", "2027-02-19"},
+                   {"type", "School Function"}, {"description", "Founders' assembly"}};
+  EXPECT_EQ(calendarHolidays().value(id), added);
+  for (const char *role : {"teacher", "parent"}) {
+    enterDemoSchool(role);
+    EXPECT_EQ(calendarHolidays().value(id), added) << role;
+  }
+
+  enterDemoSchool("principal");
+  test::run(client->patch(u"/api/erp/holidays/"_s + id, Json{{"name", "Founders' Week"}, {"date", "2027-02-22"},
+                                                             {"end_date", "2027-02-26"}, {"type", "Vacation"}}));
+  const Json changed = calendarHolidays().value(id);
+  EXPECT_EQ(changed["name"], "Founders' Week");
+  EXPECT_EQ(changed["date"], "2027-02-22");
+  EXPECT_EQ(changed["end_date"], "2027-02-26");
+  EXPECT_EQ(calendarHolidays(), listed());
+
+  test::run(client->del(u"/api/erp/holidays/"_s + id));
+  EXPECT_FALSE(calendarHolidays().contains(id));
+  EXPECT_EQ(calendarHolidays(), listed());
+  // the school's events stay beside them
+  const auto rows = ApiClient::items(test::run(client->fresh().get(u"/api/erp/academic-calendar"_s)));
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const Json &r) { return r["source"] == "event"; }));
+}
+
 } // namespace

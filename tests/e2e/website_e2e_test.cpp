@@ -117,6 +117,43 @@ TEST_F(WebsiteE2e, APageIsAddedMovedUpTheMenuAndTheSettingsAreSaved) {
   EXPECT_FALSE(screen->settings()["content"]["flash_news"].empty()); // keys the form does not show stay
 }
 
+// "Delete page" takes its sub-pages at every level with it, and no page is left naming a parent
+// that is gone; a page of its own parent (a loop) goes alone, and a page's siblings stay.
+TEST_F(WebsiteE2e, DeletingAPageDeletesItsSubPagesAtEveryLevel) {
+  enterDemoSchool("principal");
+  const auto pages = [&] {
+    QHash<QString, Json> byTitle;
+    for (const Json &p : ApiClient::items(test::run(client->fresh().get(u"/api/erp/site/pages"_s)))) byTitle.insert(qs(p["title"]), p);
+    return byTitle;
+  };
+  const auto add = [&](const char *title, const char *slug, const Json &parent) {
+    return qs(test::run(client->post(u"/api/erp/site/pages"_s, Json{{"title", title}, {"slug", slug}, {"parent_id", parent}}))["id"]);
+  };
+  QHash<QString, Json> seeded = pages();
+  ASSERT_TRUE(seeded.contains(u"Admissions"_s) && seeded.contains(u"Fee Structure"_s));
+  ASSERT_EQ(seeded[u"Fee Structure"_s]["parent_id"], seeded[u"Admissions"_s]["id"]);
+  add("Scholarships", "scholarships", seeded[u"Fee Structure"_s]["id"]); // a grandchild
+  const QString loop = add("Old News", "old-news", Json());
+  test::run(client->patch(u"/api/erp/site/pages/"_s + loop, Json{{"parent_id", ss(loop)}}));
+  add("Admissions FAQ", "admissions-faq", seeded[u"Admissions"_s]["id"]);
+
+  test::run(client->del(u"/api/erp/site/pages/"_s + loop));
+  QHash<QString, Json> after = pages();
+  EXPECT_FALSE(after.contains(u"Old News"_s));
+  EXPECT_EQ(after.size(), seeded.size() + 2) << "a page of its own parent takes nothing else";
+
+  test::run(client->del(u"/api/erp/site/pages/"_s + qs(seeded[u"Admissions"_s]["id"])));
+  after = pages();
+  for (const char *gone : {"Admissions", "Fee Structure", "Scholarships", "Admissions FAQ"})
+    EXPECT_FALSE(after.contains(QString::fromLatin1(gone))) << gone;
+  for (const QString &kept : seeded.keys())
+    if (kept != u"Admissions" && kept != u"Fee Structure") EXPECT_TRUE(after.contains(kept)) << kept.toStdString();
+  for (const Json &p : after)
+    if (!p["parent_id"].is_null())
+      EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const Json &q) { return q["id"] == p["parent_id"]; }))
+          << qs(p["title"]).toStdString() << " names a parent that is gone";
+}
+
 TEST_F(WebsiteE2e, TheAssistantChangesAPageAndTheEditorShowsItsReplyAndThatPage) {
   signIn("principal");
   website::SiteEditorScreen *editor = openEditor();

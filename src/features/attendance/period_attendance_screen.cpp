@@ -66,6 +66,8 @@ public:
     setObjectName(u"periodTile"_s);
     setCursor(Qt::PointingHandCursor);
     setFixedWidth(220);
+    // a button keeps to its one-line hint's height: the tile takes what its wrapped lines need
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     auto *col = new QVBoxLayout(this);
     col->setContentsMargins(12, 10, 12, 10);
     col->setSpacing(3);

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
+#include <QMenu>
 #include <QPointer>
 
 namespace kavrel {
@@ -50,12 +51,35 @@ void fit(QDialog *dialog) {
   if (at.topLeft() != dialog->frameGeometry().topLeft()) dialog->move(at.topLeft());
 }
 
+// The window a menu opens over: its button's, or a screen's; a submenu opens beside its menu.
+QWidget *menuHost(const QObject *o) {
+  const auto *menu = qobject_cast<const QMenu *>(o);
+  if (!menu || !menu->parentWidget() || qobject_cast<const QMenu *>(menu->parentWidget())) return nullptr;
+  return menu->parentWidget()->window();
+}
+
+// A menu is popped at its button's corner, and runs past the window's right edge when the button
+// sits by it (a bar's Export): it is moved in, to end at the edge, and down no further than the
+// window's foot.
+void fitMenu(QMenu *menu, const QWidget *host) {
+  const QRect edges(host->mapToGlobal(QPoint(0, 0)), host->size());
+  QRect at = menu->frameGeometry();
+  if (at.right() > edges.right()) at.moveRight(edges.right());
+  if (at.left() < edges.left()) at.moveLeft(edges.left());
+  if (at.bottom() > edges.bottom()) at.moveBottom(edges.bottom());
+  if (at.top() < edges.top()) at.moveTop(edges.top());
+  if (at.topLeft() != menu->frameGeometry().topLeft()) menu->move(at.topLeft());
+}
+
 class DialogFit : public QObject {
 public:
   using QObject::QObject;
 
 protected:
   bool eventFilter(QObject *watched, QEvent *e) override {
+    if (e->type() == QEvent::Show) {
+      if (QWidget *host = menuHost(watched)) fitMenu(static_cast<QMenu *>(watched), host);
+    }
     if (e->type() == QEvent::Show && fitted(watched)) {
       auto *dialog = static_cast<QDialog *>(watched);
       fit(dialog);

@@ -2,7 +2,8 @@
 // A dialog never outgrows the window it opens over: as it shows, and whenever that window
 // changes its size or the dialog's content grows, a dialog wider than the window (less a margin either side)
 // is narrowed to it, and a dialog is kept inside the window's edges, as tall as its wrapping rows need at
-// that width. Sheets place themselves and are left be.
+// that width. Sheets place themselves and are left be. A menu opened from a button of a window
+// (a bar's Export, a row's More) opens inside that window too.
 class QApplication;
 
 namespace kavrel {

@@ -84,12 +84,13 @@ int FlowLayout::arrange(const QRect &rect, bool apply) const {
     QSize hint = item->sizeHint();
     if (item->hasHeightForWidth()) {
       // a wrapping text's hint is a guess at a pleasing shape, often narrower than its words
-      // need: it takes the least width that holds it in as few lines as the whole line would,
-      // and the height its text needs there
-      int width = std::max(1, std::min(hint.width(), area.width()));
-      const int fewest = item->heightForWidth(std::max(1, area.width()));
+      // need: it takes the least width that holds it in as few lines as the widest it may be
+      // would (the line, or less for an item of a fixed width), and the height its text needs there
+      const int widest = std::max(1, std::min(area.width(), item->maximumSize().width()));
+      int width = std::max(1, std::min(hint.width(), widest));
+      const int fewest = item->heightForWidth(widest);
       if (item->heightForWidth(width) > fewest) {
-        int wide = std::max(width, area.width());
+        int wide = std::max(width, widest);
         while (width < wide) {
           const int mid = width + (wide - width) / 2;
           if (item->heightForWidth(mid) > fewest) width = mid + 1;

@@ -231,7 +231,7 @@ DocListScreen::DocListScreen(DocListConsole console, QWidget *parent) : LoadingS
     connect(st.list, &QListView::customContextMenuRequested, this, [this, tab, list = st.list, delegate = st.delegate](const QPoint &at) {
       const QModelIndex index = list->indexAt(at).isValid() ? list->indexAt(at) : list->currentIndex();
       if (!index.isValid()) return;
-      QMenu menu;
+      QMenu menu(list); // its window keeps it inside
       for (const RowButton &b : delegate->buttons()) {
         QAction *a = menu.addAction(b.tip);
         a->setEnabled(delegate->enabled);

@@ -227,7 +227,7 @@ RecordsBody::RecordsBody(RecordModuleConfig config, std::vector<RecordBodyTool> 
   connect(list_, &QListView::customContextMenuRequested, this, [this, delegate](const QPoint &at) {
     const QModelIndex i = list_->indexAt(at);
     if (!i.isValid()) return;
-    QMenu menu;
+    QMenu menu(list_); // its window keeps it inside
     for (const RowButton &b : delegate->buttons()) {
       QAction *a = menu.addAction(b.tip);
       const int code = b.code;

@@ -98,7 +98,7 @@ AiTeacherScreen::AiTeacherScreen(std::optional<QString> topic, AiTeacherOptions 
   languageButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
   languageButton_->setAutoRaise(true);
   connect(languageButton_, &QToolButton::clicked, this, [this] {
-    QMenu menu;
+    QMenu menu(languageButton_); // its window keeps it inside
     // the chosen language carries a check
     for (const Json &l : languages_) {
       QAction *a = menu.addAction(strOf(l, "label"));

@@ -1,7 +1,8 @@
 #include "features/students/family_rules.h"
 
 #include "core/values/field_read.h"
-#include "core/values/month_names.h"
+#include "core/values/twelve_hour.h"
+#include "features/teacher/ptm_rules.h"
 
 #include <set>
 
@@ -105,11 +106,9 @@ KvTone meetingTone(const QString &status) {
   return KvTone::brand;
 }
 
-QString meetingTimeText(const QString &scheduledAt) {
-  // the server writes UTC; people read the meeting in their own time
+QString meetingTimeText(const QString &scheduledAt, const SchoolHours &hours) {
   if (scheduledAt.size() < 16) return scheduledAt; // a date alone has no time to convert
-  if (const auto t = parseIsoDateTime(scheduledAt)) return isoDayTimeText(t->toLocalTime());
-  return scheduledAt;
+  return teacher::ptmWhen(scheduledAt, hours);
 }
 
 QString closeSheetStatus(const Json &m) {
@@ -117,7 +116,7 @@ QString closeSheetStatus(const Json &m) {
   return QStringList{u"completed"_s, u"cancelled"_s, u"no_show"_s}.contains(s) ? s : u"completed"_s;
 }
 
-QString bookingTimeText(const QDateTime &t) { return isoDayTimeText(t); }
+QString bookingTimeText(const QDateTime &instant, const SchoolHours &hours) { return dayTwelveHourText(hours.clock(instant)); }
 
 QString bookingIso(const QDateTime &t) {
   // whole seconds go without a fraction

@@ -1,5 +1,6 @@
 #pragma once
 // Guardians, parent-teacher meetings and ratings: the small rules their screens follow.
+#include "core/academic/school_hours.h"
 #include "core/values/json.h"
 #include "core/values/kv.h"
 #include "core/values/models.h"
@@ -28,12 +29,12 @@ std::vector<StudentRecord> studentMatches(const std::vector<StudentRecord> &stud
 // ---- meetings
 QString meetingStatus(const Json &m); // lower-cased, "scheduled" when missing
 KvTone meetingTone(const QString &status);
-// The meeting's start in local time, "2026-12-29 10:00"; a day alone, or a text that is no
-// date-time, shows as it is.
-QString meetingTimeText(const QString &scheduledAt);
+// The meeting's start on the school's clock, "29 Dec 2026, 10:00 am", as the teacher's and the
+// family's meeting pages show it; a day alone, or a text that is no date-time, shows as it is.
+QString meetingTimeText(const QString &scheduledAt, const SchoolHours &hours);
 QString closeSheetStatus(const Json &m);
-// "2026-12-29 09:05" of a local time.
-QString bookingTimeText(const QDateTime &t);
+// The booking's moment as the school's clock reads it, in the same words.
+QString bookingTimeText(const QDateTime &instant, const SchoolHours &hours);
 // UTC ISO text ending in "Z", keeping the seconds and fractions the value holds.
 QString bookingIso(const QDateTime &t);
 

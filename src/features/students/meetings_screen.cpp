@@ -75,6 +75,9 @@ QCoro::Task<Json> MeetingsScreen::fetch() {
   ErpApi api(c);
   auto meetings = api.ptmMeetings();
   auto students = api.students();
+  // the times are shown and picked on the school's clock; the read never fails (the default hours)
+  auto hoursRead = api.schoolHours();
+  const std::shared_ptr<SchoolHours> hours = hours_;
   Json out = Json::object();
   out["meetings"] = Json(co_await std::move(meetings));
   Json kids = Json::array();
@@ -82,6 +85,7 @@ QCoro::Task<Json> MeetingsScreen::fetch() {
     kids.push_back(studentJson(s));
   }
   out["students"] = std::move(kids);
+  *hours = co_await std::move(hoursRead);
   co_return out;
 }
 
@@ -98,7 +102,7 @@ void MeetingsScreen::present(const Json &data) {
     c.pill = QString(status).replace(u'_', u' ');
     c.pillTone = meetingTone(status);
     QStringList facts;
-    for (const QString &v : {meetingTimeText(fieldText(m, "scheduled_at")), fieldText(m, "student_name"), fieldText(m, "mode")})
+    for (const QString &v : {meetingTimeText(fieldText(m, "scheduled_at"), *hours_), fieldText(m, "student_name"), fieldText(m, "mode")})
       if (!v.trimmed().isEmpty()) facts << v;
     if (!facts.isEmpty()) c.lines << facts.join(u" · "_s);
     QStringList after;
@@ -115,7 +119,7 @@ QCoro::Task<void> MeetingsScreen::book() {
   AppScope *scope = AppScope::of(this);
   if (!scope || !scope->session) co_return;
   QPointer self(this);
-  auto *sheet = new BookSheet(students_, scope->session->client, this);
+  auto *sheet = new BookSheet(students_, *hours_, scope->session->client, this);
   const bool booked = co_await sheet->run();
   if (!self || !booked) co_return;
   showSnack(this, u"Meeting booked."_s);
@@ -133,8 +137,8 @@ QCoro::Task<void> MeetingsScreen::close(Json meeting) {
 
 // ---- booking -------------------------------------------------------------------------------------
 
-BookSheet::BookSheet(std::vector<StudentRecord> students, ApiClient &client, QWidget *parent)
-    : BottomSheet(parent, 0.96), students_(std::move(students)), client_(client) {
+BookSheet::BookSheet(std::vector<StudentRecord> students, SchoolHours hours, ApiClient &client, QWidget *parent)
+    : BottomSheet(parent, 0.96), students_(std::move(students)), hours_(std::move(hours)), client_(client) {
   setObjectName(u"bookSheet"_s);
   when_ = Clock::now().addSecs(86400);
   QVBoxLayout *box = sheetColumn(this, u"Book a meeting"_s);
@@ -147,8 +151,8 @@ BookSheet::BookSheet(std::vector<StudentRecord> students, ApiClient &client, QWi
   box->addWidget(picker_);
   auto *whenRow = new QHBoxLayout;
   whenRow->addWidget(textLabel(u"When"_s, 14, 600), 1);
-  whenButton_ = textButton(bookingTimeText(when_), u"when"_s);
-  whenButton_->setAccessibleName(u"When, "_s + bookingTimeText(when_));
+  whenButton_ = textButton(bookingTimeText(when_, hours_), u"when"_s);
+  whenButton_->setAccessibleName(u"When, "_s + bookingTimeText(when_, hours_));
   connect(whenButton_, &QPushButton::clicked, this, [this] { pickWhen(); });
   whenRow->addWidget(whenButton_);
   box->addLayout(whenRow);
@@ -180,15 +184,16 @@ void BookSheet::sync() {
 
 QCoro::Task<void> BookSheet::pickWhen() {
   QPointer self(this);
-  const QDateTime now = Clock::now();
-  const auto day = co_await pickDate(this, dateArgs(when_.date(), now.addSecs(-86400).date(), now.addDays(365).date()));
+  // the day and the hour are the school's wall clock, as the teacher's schedule sheet picks them
+  const QDateTime wall = hours_.clock(when_), now = hours_.clock();
+  const auto day = co_await pickDate(this, dateArgs(wall.date(), now.addSecs(-86400).date(), now.addDays(365).date()));
   if (!self || !day) co_return;
-  const auto time = co_await pickTime(this, QTime(when_.time().hour(), when_.time().minute()));
+  const QTime was(wall.time().hour(), wall.time().minute());
+  const auto time = co_await pickTime(this, was);
   if (!self) co_return;
-  const QTime t = time ? QTime(time->hour(), time->minute()) : QTime(when_.time().hour(), when_.time().minute());
-  when_ = QDateTime(*day, t);
-  whenButton_->setText(bookingTimeText(when_));
-  whenButton_->setAccessibleName(u"When, "_s + bookingTimeText(when_));
+  when_ = hours_.instantOf(QDateTime(*day, time ? QTime(time->hour(), time->minute()) : was, Qt::UTC));
+  whenButton_->setText(bookingTimeText(when_, hours_));
+  whenButton_->setAccessibleName(u"When, "_s + bookingTimeText(when_, hours_));
 }
 
 QCoro::Task<void> BookSheet::submit() {

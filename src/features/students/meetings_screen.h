@@ -1,7 +1,9 @@
 #pragma once
-// The principal's register of parent-teacher meetings: each with its status, local time,
-// student, mode, outcome and notes; "Book" opens the booking sheet and each card the outcome
-// sheet.
+// The principal's register of parent-teacher meetings: each with its status, time, student,
+// mode, outcome and notes; "Book" opens the booking sheet and each card the outcome sheet. Times
+// are read and picked on the school's clock, as the teacher's and the family's meeting pages
+// show them, so every computer shows the hour that was booked.
+#include "core/academic/school_hours.h"
 #include "core/net/api_client.h"
 #include "core/values/models.h"
 #include "features/common/bottom_sheet.h"
@@ -40,6 +42,8 @@ protected:
 private:
   std::vector<Json> meetings_;
   std::vector<StudentRecord> students_;
+  // the school's clock of the last load; the load fills it, so it outlives the screen
+  std::shared_ptr<SchoolHours> hours_ = std::make_shared<SchoolHours>();
   QStackedWidget *stack_ = nullptr;
   CardListView *list_ = nullptr;
   CardModel *model_ = nullptr;
@@ -48,8 +52,9 @@ private:
 class BookSheet : public BottomSheet {
   Q_OBJECT
 public:
-  BookSheet(std::vector<StudentRecord> students, ApiClient &client, QWidget *parent);
+  BookSheet(std::vector<StudentRecord> students, SchoolHours hours, ApiClient &client, QWidget *parent);
   QCoro::Task<bool> run();
+  // the meeting's moment (an instant; the button shows it on the school's clock)
   QDateTime when() const { return when_; }
   QCoro::Task<void> pickWhen();
   QCoro::Task<void> submit();
@@ -58,6 +63,7 @@ public:
 private:
   void sync();
   std::vector<StudentRecord> students_;
+  SchoolHours hours_;
   ApiClient &client_;
   class StudentPicker *picker_ = nullptr;
   QDateTime when_;

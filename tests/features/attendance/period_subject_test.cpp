@@ -82,6 +82,37 @@ TEST(PeriodScreen, TileStatusLinesKeepTheirColours) {
   qApp->setStyleSheet(before);
 }
 
+// A subject that wraps in the tile's width ("Python Programming") shows whole: every line of a
+// tile has the height its text needs at its width, one below the other, inside the tile.
+TEST(PeriodScreen, ATileShowsEachOfItsLinesWhole) {
+  const QString before = qApp->styleSheet();
+  qApp->setStyleSheet(kvStyleSheet());
+  Desk d;
+  d.sw.signIn();
+  d.periods = Json::array({period("s5a", 1, {{"subject", "Python Programming"}, {"class_name", "BCA 2025–28"}, {"section_name", nullptr},
+                                             {"teacher", "Suresh Pillai"}, {"start_time", "09:00"}, {"end_time", "09:50"}}),
+                           period("s5a", 2, {{"subject", "Data Structures and Algorithms Laboratory"}, {"teacher", "Suresh Pillai"}})});
+  d.sw.window.resize(1280, 800);
+  auto *screen = d.sw.show(new PeriodAttendanceScreen(true));
+  settleLongPeriodSubject();
+  const auto tiles = screen->findChildren<QPushButton *>(u"periodTile"_s);
+  ASSERT_EQ(tiles.size(), 2);
+  for (QPushButton *tile : tiles) {
+    SCOPED_TRACE(tile->accessibleName().toStdString());
+    int below = 0;
+    for (const char *name : {"periodHeading", "periodSubject", "periodPlace", "periodStatus"}) {
+      auto *l = tile->findChild<QLabel *>(QString::fromLatin1(name));
+      ASSERT_TRUE(l) << name;
+      const QRect at(l->mapTo(tile, QPoint(0, 0)), l->size());
+      EXPECT_GE(l->height(), l->heightForWidth(l->width())) << name << ": " << l->text().toStdString() << " is cut";
+      EXPECT_GE(at.top(), below) << name << " lies over the line above";
+      EXPECT_LE(at.bottom(), tile->height()) << name << " reaches past the tile";
+      below = at.bottom();
+    }
+  }
+  qApp->setStyleSheet(before);
+}
+
 TEST(PeriodScreen, TheOfficeChoosesAClassAndSavesAPeriod) {
   Desk d;
   d.sw.signIn();

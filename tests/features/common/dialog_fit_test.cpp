@@ -13,6 +13,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
+#include <QToolButton>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTableView>
@@ -327,4 +331,40 @@ TEST(BottomSheet, OpensTallEnoughToShowItsLastButtonWhereTheWindowHasRoom) {
   EXPECT_GE(s.button->mapTo(s.sheet, QPoint(0, 0)).y(), 0);
   EXPECT_LE(s.button->mapTo(s.sheet, QPoint(0, s.button->height())).y(), s.sheet->height());
   delete s.sheet;
+}
+
+// A menu opened from a button by the window's right edge (a report's Export) opens inside the
+// window, whether the button pops it itself or a screen pops it at the button's corner.
+TEST(DialogFit, AMenuOpenedByTheRightEdgeOpensInsideTheWindow) {
+  installDialogFit(*qApp);
+  for (const int width : {1280, 390}) {
+    SCOPED_TRACE(width);
+    QWidget window;
+    window.resize(width, 800);
+    auto *row = new QHBoxLayout(&window);
+    row->addStretch(1);
+    auto *button = new QToolButton(&window);
+    button->setText(u"Export"_s);
+    button->setPopupMode(QToolButton::InstantPopup);
+    row->addWidget(button, 0, Qt::AlignTop);
+    auto *menu = new QMenu(button);
+    for (const QString &entry : {u"Export CSV"_s, u"Export Excel (.xlsx)"_s, u"Print / PDF"_s}) menu->addAction(entry);
+    button->setMenu(menu);
+    window.show();
+    settle();
+    QRect shown;
+    // the button's own popup runs its loop until the menu closes
+    QTimer::singleShot(0, menu, [&] {
+      shown = menu->frameGeometry();
+      menu->close();
+    });
+    button->showMenu();
+    EXPECT_TRUE(onScreen(&window).contains(shown)) << "popped by the button, the menu lies at " << shown.x() << "–" << shown.right();
+    menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    settle();
+    EXPECT_TRUE(onScreen(&window).contains(menu->frameGeometry()))
+        << "popped at the button's corner, the menu lies at " << menu->frameGeometry().x() << "–" << menu->frameGeometry().right();
+    EXPECT_GE(menu->frameGeometry().top(), onScreen(button).bottom()) << "and still below its button";
+    menu->close();
+  }
 }

@@ -24,7 +24,7 @@ TEST(OwnForms, EachLineKeepsTheFormItsScreenWrites) {
     QString expected;
   };
   const Case cases[] = {
-      {"meeting card, a day alone", students::meetingTimeText(u"2025-03-05"_s), u"2025-03-05"_s},
+      {"meeting card, a day alone", students::meetingTimeText(u"2025-03-05"_s, SchoolHours()), u"2025-03-05"_s},
       {"section exam card", exams::scheduleExamDetail(test::J(R"({"start_date": "2025-03-05", "end_date": "2025-03-07"})")),
        u"2025-03-05 → 2025-03-07"_s},
       {"online paper opening, a day alone", online_exams::cardOpening(Json("2025-03-05")), u"2025-03-05"_s},

@@ -249,8 +249,7 @@ TEST(FamilyRules, GuardiansMeetingsAndRatings) {
 
   qputenv("TZ", "Asia/Kolkata");
   tzset();
-  EXPECT_EQ(meetingTimeText(u"2026-12-29T04:30:15Z"_s), u"2026-12-29 10:00"_s);
-  EXPECT_EQ(meetingTimeText(u"2026-12-29"_s), u"2026-12-29"_s); // a date alone stays as written
+  EXPECT_EQ(meetingTimeText(u"2026-12-29"_s, SchoolHours()), u"2026-12-29"_s); // a date alone stays as written
   EXPECT_EQ(bookingIso(QDateTime(QDate(2026, 12, 30), QTime(15, 30, 5, 120))), u"2026-12-30T10:00:05.120Z"_s);
   qunsetenv("TZ");
   tzset();

@@ -24,6 +24,7 @@
 #include "features/records/dataset_screen.h"
 #include "features/shell/route_table.h"
 #include "features/students/student_records_screen.h"
+#include "features/teacher/ptm_rules.h"
 #include "support/fake_plugins.h"
 
 #include <QAction>
@@ -441,18 +442,67 @@ TEST_F(StudentScreens, TheDirectoryCountsLinkedPupilsOnceAndSearchesChildren) {
   EXPECT_EQ(screen->visible().size(), 1u);
 }
 
-TEST_F(StudentScreens, MeetingCardsShowTheLocalTime) {
-  qputenv("TZ", "Asia/Kolkata");
-  tzset();
-  sw.fake->reply("GET", u"/api/erp/ptm/meetings?limit=100"_s, 200,
-                 Json{{"items", Json::array({Json{{"id", "m1"}, {"title", "Term 1"}, {"scheduled_at", "2026-12-29T04:30:00Z"}, {"mode", "online"}}})}});
-  auto *screen = show(new MeetingsScreen);
-  ASSERT_EQ(screen->meetings().size(), 1u);
-  const CardData card = screen->list()->model()->index(0, 0).data(cardDataRole).value<CardData>();
-  EXPECT_EQ(card.lines.value(0), u"2026-12-29 10:00 · online"_s);
-  EXPECT_EQ(card.pill, u"scheduled"_s);
-  EXPECT_EQ(card.buttons.value(0).label, u"Close this off"_s);
-  qunsetenv("TZ");
+// The register reads and books on the school's clock (+5:30 by the default hours), as the
+// teacher's and the family's pages do: the seeded "Term 2 progress" (15:30 UTC) reads 9:00 pm on
+// a computer of any zone, and a booking picked for 10:00 goes out as 04:30Z and reads back 10:00.
+TEST_F(StudentScreens, TheRegisterReadsAndBooksOnTheSchoolsClock) {
+  const QByteArray zone = qgetenv("TZ");
+  const Json seeded{{"id", "m1"}, {"title", "Term 2 progress"}, {"scheduled_at", "2027-01-11T15:30:00Z"}, {"mode", "online"}};
+  for (const char *tz : {"UTC", "America/New_York"}) {
+    SCOPED_TRACE(tz);
+    qputenv("TZ", tz);
+    tzset();
+    sw.fake->reply("GET", u"/api/erp/ptm/meetings?limit=100"_s, 200, Json{{"items", Json::array({seeded})}});
+    auto *screen = show(new MeetingsScreen);
+    ASSERT_EQ(screen->meetings().size(), 1u);
+    CardData card = screen->list()->model()->index(0, 0).data(cardDataRole).value<CardData>();
+    EXPECT_EQ(card.lines.value(0), u"11 Jan 2027, 09:00 pm · online"_s);
+    EXPECT_EQ(card.lines.value(0).section(u" · "_s, 0, 0), teacher::ptmWhen(u"2027-01-11T15:30:00Z"_s, SchoolHours()))
+        << "the teacher's page reads the same hour";
+    EXPECT_EQ(card.pill, u"scheduled"_s);
+    EXPECT_EQ(card.buttons.value(0).label, u"Close this off"_s);
+
+    // 10:00 on 20 Dec 2026 at the school (04:30Z): the sheet opens a day on, at the school's 10:00
+    Clock::setForTest(QDateTime(QDate(2026, 12, 20), QTime(4, 30), Qt::UTC));
+    auto *sheet = new BookSheet({}, SchoolHours(), sw.client, &sw.window);
+    sheet->show();
+    auto *when = sheet->findChild<QPushButton *>(u"when"_s);
+    EXPECT_EQ(when->text(), u"21 Dec 2026, 10:00 am"_s);
+    QDate first;
+    datePickHooksForTest().date = [&first](const DatePickArgs &a) {
+      first = a.first;
+      return std::optional<QDate>(QDate(2027, 1, 8));
+    };
+    QTime offered;
+    datePickHooksForTest().time = [&offered](QTime initial) {
+      offered = initial;
+      return std::optional<QTime>(QTime(10, 0));
+    };
+    test::run(sheet->pickWhen());
+    EXPECT_EQ(offered, QTime(10, 0)) << "the picker opens at the school's hour";
+    EXPECT_EQ(first, QDate(2026, 12, 19));
+    EXPECT_EQ(when->text(), u"08 Jan 2027, 10:00 am"_s);
+    sheet->findChild<QLineEdit *>(u"title"_s)->setText(u"Progress"_s);
+    sw.fake->reply("POST", u"/api/erp/ptm/meetings"_s, 201, Json{{"id", "m2"}});
+    test::run(sheet->submit());
+    const auto sent = bodiesOf("POST", u"/api/erp/ptm/meetings"_s);
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.back()["scheduled_at"], "2027-01-08T04:30:00Z");
+    sw.fake->requests.clear();
+    delete sheet;
+    Clock::setForTest(QDateTime(QDate(2026, 12, 20), QTime(10, 0)));
+
+    const Json booked{{"id", "m2"}, {"title", "Progress"}, {"scheduled_at", sent.back()["scheduled_at"]}, {"mode", "phone"}};
+    sw.fake->reply("GET", u"/api/erp/ptm/meetings?limit=100"_s, 200, Json{{"items", Json::array({booked})}});
+    sw.client.clearCache();
+    delete screen;
+    screen = show(new MeetingsScreen);
+    card = screen->list()->model()->index(0, 0).data(cardDataRole).value<CardData>();
+    EXPECT_EQ(card.lines.value(0), u"08 Jan 2027, 10:00 am · phone"_s) << "the booking reads back its picked hour";
+    delete screen;
+    sw.client.clearCache();
+  }
+  zone.isNull() ? qunsetenv("TZ") : qputenv("TZ", zone);
   tzset();
 }
 
@@ -516,7 +566,7 @@ TEST_F(StudentScreens, AddingAGuardianWaitsForAStudent) {
 
 TEST_F(StudentScreens, BookingSendsTheTimeInUtcAndOnlyWhatWasGiven) {
   sw.fake->reply("POST", u"/api/erp/ptm/meetings"_s, 201, Json{{"id", "m1"}});
-  auto *sheet = new BookSheet({StudentRecord::fromJson(students()["items"][0])}, sw.client, &sw.window);
+  auto *sheet = new BookSheet({StudentRecord::fromJson(students()["items"][0])}, SchoolHours(), sw.client, &sw.window);
   sheet->show();
   auto *book = sheet->findChild<QPushButton *>(u"bookButton"_s);
   sheet->findChild<QLineEdit *>(u"title"_s)->setText(u"   "_s);
@@ -544,7 +594,7 @@ TEST_F(StudentScreens, ARefusedSheetWriteKeepsTheSheetOpenAndSaysWhy) {
     QString button, label, said;
   };
   auto *guardian = new GuardianSheet(Json{{"id", "g1"}, {"first_name", "Ravi"}}, {}, sw.client, &sw.window);
-  auto *book = new BookSheet({StudentRecord::fromJson(students()["items"][0])}, sw.client, &sw.window);
+  auto *book = new BookSheet({StudentRecord::fromJson(students()["items"][0])}, SchoolHours(), sw.client, &sw.window);
   book->findChild<QLineEdit *>(u"title"_s)->setText(u"Term 2"_s);
   auto *close = new CloseSheet(Json{{"id", "m1"}}, sw.client, &sw.window);
   const std::vector<Case> cases{
