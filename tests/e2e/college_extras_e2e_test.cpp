@@ -230,10 +230,13 @@ TEST_F(CollegeExtrasE2e, TheGradeCardCountsOnlyWhatTheCollegeHasPublished) {
       if (l->isVisibleTo(s) && !l->accessibleName().isEmpty()) out << l->accessibleName();
     return out;
   };
-  if (s->scope()->kids().size() == 2 && shownTexts(s).contains(u"Aditi Rao"_s)) {
+  // the child remembered last may be either: Nisha Das's card is the one to read
+  const auto named = [&](const QString &name) { return !s->busy() && shownTexts(s).contains(name); };
+  ASSERT_TRUE(waitUntil([&] { return named(u"Nisha Das"_s) || named(u"Aditi Rao"_s); }));
+  if (!named(u"Nisha Das"_s)) {
     auto *switcher = s->findChild<ChildSwitcher *>();
     ASSERT_TRUE(switcher);
-    switcher->chips()[s->scope()->activeId() == s->scope()->kids()[1].id() ? 0 : 1]->click();
+    switcher->chips()[s->scope()->activeId() == s->scope()->kids()[0].id() ? 1 : 0]->click();
   }
   EXPECT_TRUE(waitUntil([&] { return !s->busy() && tiles().contains(u"CGPA 6.45"_s) && tiles().contains(u"Credits earned 33"_s); }))
       << tiles().join(u" | "_s).toStdString();
