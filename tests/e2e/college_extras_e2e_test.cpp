@@ -2,6 +2,7 @@
 // class on the attendance register, which then reads as recorded in the classes held, and saves
 // a mark that the sheet shows when read again; the student reads their grade card and
 // attendance; the parent switches between their two children.
+#include "core/session/active_child.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/college/attainment_screen.h"
@@ -198,6 +199,7 @@ TEST_F(CollegeExtrasE2e, TheGradeCardCountsOnlyWhatTheCollegeHasPublished) {
   struct Earned {
     double family, office;
   };
+  QString nisha;
   const std::map<std::string, Earned> cards{{"Nisha Das", {33, 37}}, {"Aditi Rao", {55, 59}}};
   for (const Json &kid : ApiClient::items(read(parent, u"/api/erp/guardians/me/children"_s))) {
     const QString id = qs(kid["id"]);
@@ -211,6 +213,7 @@ TEST_F(CollegeExtrasE2e, TheGradeCardCountsOnlyWhatTheCollegeHasPublished) {
     EXPECT_EQ(own["credits_earned"].get<double>(), cards.at(name).office);
     EXPECT_LT(family["cgpa"].get<double>(), own["cgpa"].get<double>());
     if (name == "Nisha Das") {
+      nisha = id;
       EXPECT_DOUBLE_EQ(family["cgpa"].get<double>(), 6.45);
     } else {
       EXPECT_EQ(read(student, u"/api/erp/college/results/mine"_s), family);
@@ -220,6 +223,8 @@ TEST_F(CollegeExtrasE2e, TheGradeCardCountsOnlyWhatTheCollegeHasPublished) {
     }
   }
 
+  // the parent's screen opens on the child remembered last: Nisha Das's card
+  ActiveChild::set(nisha);
   signIn("college-parent", true);
   auto *s = open<college_extras::SemesterResultsScreen>("parent", "/college/results");
   ASSERT_TRUE(s);
@@ -230,14 +235,6 @@ TEST_F(CollegeExtrasE2e, TheGradeCardCountsOnlyWhatTheCollegeHasPublished) {
       if (l->isVisibleTo(s) && !l->accessibleName().isEmpty()) out << l->accessibleName();
     return out;
   };
-  // the child remembered last may be either: Nisha Das's card is the one to read
-  const auto named = [&](const QString &name) { return !s->busy() && shownTexts(s).contains(name); };
-  ASSERT_TRUE(waitUntil([&] { return named(u"Nisha Das"_s) || named(u"Aditi Rao"_s); }));
-  if (!named(u"Nisha Das"_s)) {
-    auto *switcher = s->findChild<ChildSwitcher *>();
-    ASSERT_TRUE(switcher);
-    switcher->chips()[s->scope()->activeId() == s->scope()->kids()[0].id() ? 1 : 0]->click();
-  }
   EXPECT_TRUE(waitUntil([&] { return !s->busy() && tiles().contains(u"CGPA 6.45"_s) && tiles().contains(u"Credits earned 33"_s); }))
       << tiles().join(u" | "_s).toStdString();
 }
