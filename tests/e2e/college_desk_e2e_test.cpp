@@ -1507,6 +1507,9 @@ TEST_F(CollegeDeskE2e, ADeskBillIsTheFamilysAndASemesterBillIsDiscountedAndCance
   const Json later = test::run(api.fresh().get(u"/api/payments/summary"_s));
   EXPECT_EQ(paise(later["total_billed"]), paise(totals["total_billed"]) - paise(discounted["amount"]));
   EXPECT_EQ(paise(later["outstanding"]), paise(totals["outstanding"]) - (paise(discounted["amount"]) - paise(discounted["amount_paid"])));
+  // the platform's list leaves it out, as it does a school's cancelled invoice
+  Desk &platform = desk("superadmin");
+  for (const Json &i : rows(platform.client(), u"/api/payments/invoices?limit=100&status_filter=cancelled"_s)) EXPECT_NE(i["id"], inv["id"]);
   EXPECT_EQ(failureOf(fees.discountInvoice(id, Json{{"percent", 5}})).status, 409);
   EXPECT_EQ(failureOf(api.post(u"/api/payments/invoices/"_s + id + u"/pay"_s, Json{{"amount", 10}, {"method", "cash"}})).status, 409);
   EXPECT_EQ(failureOf(fees.discountInvoice(u"CF-none"_s, Json{{"percent", 5}})).status, 404);
