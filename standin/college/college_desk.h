@@ -21,16 +21,19 @@ bool isCollegeSchool(Db &db, const QString &schoolId);
 std::optional<Reply> deskSections(Db &db, const Request &r);
 std::optional<Reply> deskSubjects(Db &db, const Request &r);
 std::optional<Reply> deskStudents(Db &db, const Request &r);
-// The college's roll as that list's rows read it (college_store.h's onCollegeRoll), in the
-// document's order; nullopt for a school.
+// The college's roll as that list's rows read it (college_store.h's listedOnCollegeRoll: those who
+// have left read inactive), in the document's order; nullopt for a school.
 std::optional<std::vector<Json>> deskRoll(Db &db, const QString &schoolId);
 // One college student as that list's row reads, and an office edit of the record: its name,
-// gender, birth date, roll number and profile; the batch and status stay the batch page's.
+// gender, birth date, roll number and profile, and the list's status: "inactive" marks the student
+// left, as the batch page does, and "active" brings one who has left back to studying. The batch,
+// and any other standing (detained, graduated), stay the batch page's.
 std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId);
 std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId,
                                       const Json &body);
-// "Delete student" on the college's roll: the record and its history stay, marked as having left,
-// so no list of the roll names it and no login reads it; the row as the list reads it after.
+// "Delete student" on the college's roll: the record and its history stay, marked as having left
+// (inactive on the list, which can mark it active again), and no login reads it; the row as the
+// list reads it after.
 std::optional<Json> deskDeactivateStudent(Db &db, const QString &schoolId, const QString &studentId);
 // A new student entered on the college's roll, in the batch the body's "section_id" names (else in
 // none yet), as the list's row reads; nullopt for a school. The batch is checked by the caller.
@@ -113,13 +116,12 @@ std::optional<SectionNames> sectionNames(Db &db, const QString &schoolId, const 
 QString subjectTitle(Db &db, const QString &schoolId, const QString &subjectId);
 // Every student of the college by id, with the batch it is in; nullopt for a school.
 std::optional<QHash<QString, QString>> deskStudentBatches(Db &db, const QString &schoolId);
-// The signed-in family's semester invoices (the student's own, or a guardian's children's).
-std::optional<Reply> deskMyInvoices(Db &db, const Request &r);
-// The college's semester invoices as a school's invoice rows read, one student's when named;
-// the totals of one student's as a family's fee figures read them.
+// The signed-in family's semester invoices (the student's own, or a guardian's children's), as the
+// invoice rows read; the bills the college's desk raised are the school's tables' to add.
+std::optional<Json> deskMyInvoices(Db &db, const Request &r);
+// The college's semester invoices as a school's invoice rows read, one student's when named.
 std::optional<Json> semesterInvoices(Db &db, const QString &schoolId,
                                      const std::optional<QString> &studentId);
-std::optional<Json> studentFees(Db &db, const QString &schoolId, const QString &studentId);
 // Every payment on its semester invoices as a school's payment rows read, with the student's
 // name and the invoice's title.
 std::optional<Json> semesterPayments(Db &db, const QString &schoolId);

@@ -157,21 +157,11 @@ const Json &studentFor(const Json &doc, const Request &r) {
 Reply results(Service &s, const Request &r) {
   const Json doc = college::load(s.db, schoolCollegeExtras(r));
   const Json &st = studentFor(doc, r);
-  Json out = college::studentRecord(doc, st);
-  // a semester's grades show once the college has published them
-  for (Json &sem : out["semesters"]) {
-    const std::string key = str(text(st, "batch_id") + u"|"_s + valueText(sem["semester_no"]));
-    const Json *row = nullptr;
-    if (doc["results"].contains(key) && doc["results"][key]["rows"].contains(str(text(st, "id"))))
-      row = &doc["results"][key]["rows"][str(text(st, "id"))];
-    const bool published = row && row->value("published", false) == true;
-    if (!published) {
-      sem["sgpa"] = nullptr;
-      sem["credits_earned"] = 0;
-    }
+  // the card as the college has published it: a semester not yet out reads without its grades
+  Json out = college::publishedRecord(doc, st);
+  for (Json &sem : out["semesters"])
     for (Json &c : sem["courses"])
-      if (!published || !c["result"].is_object() || c["result"].empty()) c["result"] = nullptr;
-  }
+      if (!c["result"].is_object() || c["result"].empty()) c["result"] = nullptr;
   return {200, out};
 }
 
@@ -649,7 +639,7 @@ std::optional<Reply> deskStudents(Db &db, const Request &r) {
   const QString typed = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
   Json rows = Json::array();
   for (const Json &st : desk::listIn(doc, "students")) {
-    if (batchId ? text(st, "batch_id") != *batchId || text(st, "status") == u"left" : !onCollegeRoll(doc, st)) continue;
+    if (batchId ? text(st, "batch_id") != *batchId || text(st, "status") == u"left" : !listedOnCollegeRoll(doc, st)) continue;
     if (!typed.isEmpty() && !text(st, "name").toLower().contains(typed) &&
         !text(st, "admission_no").toLower().contains(typed))
       continue;
@@ -663,7 +653,7 @@ std::optional<std::vector<Json>> deskRoll(Db &db, const QString &schoolId) {
   const Json doc = load(db, schoolId);
   std::vector<Json> rows;
   for (const Json &st : desk::listIn(doc, "students"))
-    if (onCollegeRoll(doc, st)) rows.push_back(desk::studentRow(doc, st));
+    if (listedOnCollegeRoll(doc, st)) rows.push_back(desk::studentRow(doc, st));
   return rows;
 }
 
@@ -685,9 +675,21 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
   if (body.contains("section_id") && text(body, "section_id") != text(*st, "batch_id"))
     invalid(422, u"A college student moves to another batch from the batch's page."_s, u"invalid_field"_s,
             Json{{"field", "section_id"}});
-  if (body.contains("status") && text(body, "status") != text(desk::studentRow(doc, *st), "status"))
-    invalid(409, u"A college student's status is changed on their batch's page."_s, u"not_here"_s,
-            Json{{"field", "status"}});
+  // the list's Mark inactive and Mark active: inactive is the batch page's "left", and a student
+  // marked active again is studying; a detained student already reads active and stays detained
+  std::optional<QString> standing;
+  if (body.contains("status")) {
+    const QString asked = text(body, "status"), now = text(desk::studentRow(doc, *st), "status");
+    if (asked != now) {
+      if (now == u"graduated")
+        invalid(409, u"A graduate's status stays graduated."_s, u"graduated"_s, Json{{"field", "status"}});
+      if (asked != u"active" && asked != u"inactive")
+        invalid(409, u"A college student's status is changed on their batch's page."_s, u"not_here"_s,
+                Json{{"field", "status"}});
+      standing = asked == u"active" ? u"studying"_s : u"left"_s;
+      (*st)["status"] = str(*standing);
+    }
+  }
   const QString name = text(*st, "name");
   const QString first =
       body.contains("first_name") ? requiredText(body, "first_name").trimmed() : name.section(u' ', 0, 0);
@@ -708,6 +710,8 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
   db.run(u"UPDATE students SET first_name = ?, last_name = ?, gender = ?, date_of_birth = ?, roll_no = ? "
          "WHERE school_id = ? AND id = ?"_s,
          {first, last, held("gender"), held("date_of_birth"), held("roll_no"), schoolId, studentId});
+  if (standing)
+    db.run(u"UPDATE students SET status = ? WHERE school_id = ? AND id = ?"_s, {text(row, "status"), schoolId, studentId});
   return row;
 }
 
@@ -961,7 +965,7 @@ namespace desk {
 // A semester invoice as a school's invoice row reads; its status from what has been paid.
 Json invoiceRow(const Json &doc, const Json &inv, const QDate &today) {
   const double amount = number(inv, "amount"), paid = number(inv, "paid");
-  const QString stored = paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
+  const QString stored = semesterStatus(inv);
   const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
   const Json *st = studentOf(doc, text(inv, "student_id"));
   return Json{{"id", inv["id"]},
@@ -972,7 +976,7 @@ Json invoiceRow(const Json &doc, const Json &inv, const QDate &today) {
               {"student_name", st ? Json(str(text(*st, "name"))) : Json()},
               {"due_date", inv.value("due_date", Json())},
               {"student_id", str(text(inv, "student_id"))},
-              {"discount", 0},
+              {"discount", rupees(number(inv, "discount"))},
               {"fine", rupees(number(inv, "fine"))},
               {"refunded", 0},
               {"created_at", inv.value("created_at", inv.value("due_date", Json()))},
@@ -993,28 +997,6 @@ std::optional<Json> semesterInvoices(Db &db, const QString &schoolId,
   return rows;
 }
 
-std::optional<Json> studentFees(Db &db, const QString &schoolId, const QString &studentId) {
-  const std::optional<Json> rows = semesterInvoices(db, schoolId, studentId);
-  if (!rows) return std::nullopt;
-  double billed = 0, paid = 0;
-  Json invoices = Json::array();
-  for (const Json &row : *rows) {
-    billed += number(row, "amount");
-    paid += number(row, "amount_paid");
-    invoices.push_back(Json{{"id", row["id"]},
-                            {"title", row["title"]},
-                            {"amount", row["amount"]},
-                            {"amount_paid", row["amount_paid"]},
-                            {"status", row["status"]},
-                            {"due_date", row["due_date"]}});
-  }
-  const auto rupees = [](double v) { return str(QString::number(v, 'f', 2)); };
-  return Json{{"billed", rupees(billed)},
-              {"paid", rupees(paid)},
-              {"outstanding", rupees(billed - paid)},
-              {"invoices", invoices}};
-}
-
 std::optional<Json> semesterPayments(Db &db, const QString &schoolId) {
   if (!isCollegeSchool(db, schoolId)) return std::nullopt;
   const Json doc = load(db, schoolId);
@@ -1031,7 +1013,7 @@ std::optional<Json> semesterPayments(Db &db, const QString &schoolId) {
   return rows;
 }
 
-std::optional<Reply> deskMyInvoices(Db &db, const Request &r) {
+std::optional<Json> deskMyInvoices(Db &db, const Request &r) {
   const QString school = *r.who().schoolId;
   if (!isCollegeSchool(db, school)) return std::nullopt;
   const Json doc = load(db, school);
@@ -1046,7 +1028,7 @@ std::optional<Reply> deskMyInvoices(Db &db, const Request &r) {
   Json rows = Json::array();
   for (const Json &inv : desk::listIn(doc, "invoices"))
     if (mine.contains(text(inv, "student_id"))) rows.push_back(desk::invoiceRow(doc, inv, today));
-  return desk::pageOfDeskRows(r, rows);
+  return rows;
 }
 
 namespace {
@@ -1115,7 +1097,7 @@ std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r) {
                             {"days_late", dueDay.isValid() && on.isValid() ? std::max<qint64>(0, dueDay.daysTo(on)) : 0},
                             {"amount", paise(number(p, "amount"))}});
   }
-  const QString stored = paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
+  const QString stored = semesterStatus(inv);
   Json out{{"school", {{"name", str(db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString())}, {"address", ""}, {"gstin", nullptr}}},
            {"tax_invoice", false},
            {"invoice_no", inv.value("invoice_no", Json())},

@@ -75,8 +75,10 @@ Json &placement(Db &db, const QString &schoolId, Json &doc) {
   return doc["placement"];
 }
 
-Json studentView(const Json &doc, const Json &st) {
-  const Json record = college::studentRecord(doc, st);
+// The office's view counts every semester worked out; the student's own (`published`) only what
+// the college has published, the figures their grade card shows.
+Json studentView(const Json &doc, const Json &st, bool published = false) {
+  const Json record = published ? college::publishedRecord(doc, st) : college::studentRecord(doc, st);
   const Json *batch = findById(doc["batches"], text(st, "batch_id"));
   return Json{{"programme", batch ? (*batch)["programme"] : Json()},
               {"batch", batch ? (*batch)["name"] : Json()},
@@ -297,7 +299,7 @@ std::optional<QString> refusal(const Json &doc, const Json &st, const Json &d) {
   if (text(d, "status") != u"open") return u"Applications for this drive are closed."_s;
   if (d.contains("apply_by") && d["apply_by"].is_string() && text(d, "apply_by") < dayCollegePlacement(QDate::currentDate()))
     return u"The last day to apply has passed."_s;
-  const Json view = studentView(doc, st);
+  const Json view = studentView(doc, st, true);
   if (const Json &min = d.value("min_cgpa", Json()); min.is_number() && number(view, "cgpa") < min.get<double>())
     return u"Needs a CGPA of "_s + valueText(min) + u" or more."_s;
   if (const Json &most = d.value("max_backlogs", Json()); most.is_number() && number(view, "backlogs") > most.get<double>())
@@ -327,7 +329,7 @@ Reply mineCollegePlacement(Service &s, const Request &r) {
     if (why) row["reason"] = str(*why);
     rows.push_back(row);
   }
-  return {200, Json{{"me", studentView(doc, st)}, {"drives", rows}}};
+  return {200, Json{{"me", studentView(doc, st, true)}, {"drives", rows}}};
 }
 
 Reply applyOrWithdraw(Service &s, const Request &r, bool apply) {

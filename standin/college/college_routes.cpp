@@ -60,8 +60,10 @@ CollegeFees collegeFees(const Json &doc) {
   CollegeFees f;
   for (const Json &inv : doc.value("invoices", Json::array())) {
     const qint64 amount = std::llround(number(inv, "amount") * 100), paid = std::llround(number(inv, "paid") * 100);
-    f.billed += amount;
+    // what was paid is collected; a cancelled invoice bills nothing, as a school's
     f.collected += paid;
+    if (semesterStatus(inv) == u"cancelled") continue;
+    f.billed += amount;
     f.outstanding += std::max<qint64>(0, amount - paid);
     ++f.invoices;
     if (paid >= amount) ++f.paid;
@@ -71,7 +73,10 @@ CollegeFees collegeFees(const Json &doc) {
 }
 
 bool onCollegeRoll(const Json &doc, const Json &student) {
-  if (text(student, "status") == u"left") return false;
+  return text(student, "status") != u"left" && listedOnCollegeRoll(doc, student);
+}
+
+bool listedOnCollegeRoll(const Json &doc, const Json &student) {
   const QString batch = text(student, "batch_id");
   if (batch.isEmpty()) return true; // admitted, waiting for a batch
   const auto batches = doc.find("batches");
@@ -93,6 +98,12 @@ std::optional<qint64> collegeRoll(Db &db, const QString &schoolId) {
 
 QString semesterTitle(const Json &invoice) {
   return u"Semester "_s + text(invoice, "semester_no") + u" fees"_s;
+}
+
+QString semesterStatus(const Json &invoice) {
+  if (text(invoice, "status") == u"cancelled") return u"cancelled"_s;
+  const double amount = number(invoice, "amount"), paid = number(invoice, "paid");
+  return paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
 }
 
 Json *findById(Json &list, const QString &id) {
@@ -911,6 +922,20 @@ Reply saveMarks(Service &s, const Request &r) {
   return {200, Json{{"saved", saved}, {"cleared", cleared}}};
 }
 
+// A semester's grade points and the credits they are over, summed course by course, so a CGPA is
+// not worked out from SGPAs already rounded; a row without its courses' points gives its SGPA's.
+std::pair<double, double> gradePoints(const Json &row) {
+  double pts = 0, crs = 0;
+  for (const Json &c : row.value("courses", Json::array())) {
+    if (!c.contains("result") || !c["result"].is_object()) continue;
+    if (!c["result"].contains("grade_point"))
+      return {number(row, "sgpa") * number(row, "graded_credits"), number(row, "graded_credits")};
+    pts += number(c["result"], "grade_point") * number(c, "credits");
+    crs += number(c, "credits");
+  }
+  return {pts, crs};
+}
+
 Reply resultsCollege(Service &s, const Request &r) {
   const Json doc = college::load(s.db, schoolCollege(r));
   const Json &batch = batchOf(doc, r.params[0]);
@@ -947,8 +972,9 @@ Reply resultsCollege(Service &s, const Request &r) {
       const std::string kk = str(r.params[0] + u"|"_s + QString::number(k));
       if (!doc["results"].contains(kk) || !doc["results"][kk]["rows"].contains(str(sid))) continue;
       const Json &past = doc["results"][kk]["rows"][str(sid)];
-      pts += number(past, "sgpa") * number(past, "graded_credits");
-      crs += number(past, "graded_credits");
+      const auto [p, c] = gradePoints(past);
+      pts += p;
+      crs += c;
       for (const Json &c : past["courses"])
         if (c.contains("result") && c["result"]["passed"] != true) backlogs.push_back(Json{{"code", c["code"]}});
     }
@@ -1013,7 +1039,9 @@ struct Record {
   double cgpa = 0, earned = 0;
 };
 
-Record recordOf(const Json &doc, const Json &student) {
+// Published only: the family's and the student's card, which counts a semester once the college
+// has published it; the office's counts every semester worked out.
+Record recordOf(const Json &doc, const Json &student, bool publishedOnly = false) {
   Record out;
   const QString sid = text(student, "id"), batch = text(student, "batch_id");
   const Json *b = findById(doc["batches"], batch);
@@ -1035,13 +1063,15 @@ Record recordOf(const Json &doc, const Json &student) {
     }
     if (courses.empty()) continue;
     Json sem = Json{{"semester_no", k}, {"sgpa", nullptr}, {"credits_earned", 0}, {"credits_registered", 0}};
-    if (doc["results"].contains(key) && doc["results"][key]["rows"].contains(str(sid))) {
+    const bool worked = doc["results"].contains(key) && doc["results"][key]["rows"].contains(str(sid));
+    if (worked) sem["credits_registered"] = doc["results"][key]["rows"][str(sid)]["credits_registered"];
+    if (worked && (!publishedOnly || doc["results"][key]["rows"][str(sid)].value("published", false) == true)) {
       const Json &row = doc["results"][key]["rows"][str(sid)];
       sem["sgpa"] = row["sgpa"];
       sem["credits_earned"] = row["credits_earned"];
-      sem["credits_registered"] = row["credits_registered"];
-      pts += number(row, "sgpa") * number(row, "graded_credits");
-      crs += number(row, "graded_credits");
+      const auto [p, c] = gradePoints(row);
+      pts += p;
+      crs += c;
       out.earned += number(row, "credits_earned");
       for (Json &line : courses)
         for (const Json &r : row["courses"])
@@ -1063,9 +1093,9 @@ Record recordOf(const Json &doc, const Json &student) {
   return out;
 }
 
-Json recordReply(const Json &doc, const Json *st) {
+Json recordReply(const Json &doc, const Json *st, bool publishedOnly = false) {
   const Json *batch = findById(doc["batches"], text(*st, "batch_id"));
-  const Record rec = recordOf(doc, *st);
+  const Record rec = recordOf(doc, *st, publishedOnly);
   Json student = studentHead(*st);
   student["programme"] = batch ? (*batch)["programme"] : Json("");
   student["branch"] = "";
@@ -1215,9 +1245,8 @@ Json planOf(const Json &doc, const Json &batch, int sem) {
 }
 
 QString invoiceStatus(const Json &inv) {
-  const double amount = number(inv, "amount"), paid = number(inv, "paid");
-  if (paid >= amount) return u"paid"_s;
-  if (paid > 0) return u"partial"_s;
+  const QString stored = college::semesterStatus(inv);
+  if (stored != u"pending") return stored;
   if (QDate::fromString(text(inv, "due_date"), Qt::ISODate) < QDate::currentDate()) return u"overdue"_s;
   return u"pending"_s;
 }
@@ -1318,7 +1347,9 @@ Reply dues(Service &s, const Request &r) {
     double billed = 0, paid = 0;
     Json sems = Json::object();
     for (const Json &inv : doc["invoices"]) {
-      if (text(inv, "student_id") != text(*st, "id") || text(inv, "batch_id") != batchId) continue;
+      // a cancelled invoice asks for nothing; its semester reads as not billed
+      if (text(inv, "student_id") != text(*st, "id") || text(inv, "batch_id") != batchId || invoiceStatus(inv) == u"cancelled")
+        continue;
       const double a = number(inv, "amount"), p = number(inv, "paid");
       billed += a;
       paid += p;
@@ -1343,6 +1374,7 @@ Reply dues(Service &s, const Request &r) {
 
 namespace college {
 Json studentRecord(const Json &doc, const Json &student) { return recordReply(doc, &student); }
+Json publishedRecord(const Json &doc, const Json &student) { return recordReply(doc, &student, true); }
 } // namespace college
 
 void addCollegeRoutes(Router &router, Service &service) {

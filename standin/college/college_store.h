@@ -44,14 +44,24 @@ CollegeFees collegeFees(const Json &doc);
 // The college's roll: the students of its running batches and those admitted but waiting for a
 // batch, who have not left. Whether one student is on it, and how many are.
 bool onCollegeRoll(const Json &doc, const Json &student);
+// The students list names those too who have left (inactive, the batch page's "left"), so they
+// can be marked active again; those of a batch no longer running stay off it.
+bool listedOnCollegeRoll(const Json &doc, const Json &student);
 qint64 collegeStudents(const Json &doc);
 // The same of a school that keeps college records; nothing for any other.
 std::optional<qint64> collegeRoll(Db &db, const QString &schoolId);
 // A semester invoice's title, as its billing lists it.
 QString semesterTitle(const Json &invoice);
+// A semester invoice's stored status: "cancelled" once the fee office cancels it, else "paid",
+// "partial" or "pending" by what has been paid on it.
+QString semesterStatus(const Json &invoice);
 
-// One student's grade card: identity, CGPA, credits earned, backlogs and every semester.
+// One student's grade card: identity, CGPA, credits earned, backlogs and every semester, as the
+// office reads it, counting every semester worked out.
 Json studentRecord(const Json &doc, const Json &student);
+// The same card as the student and the family read it: only the semesters the college has
+// published count, and those not yet published are listed without their grades.
+Json publishedRecord(const Json &doc, const Json &student);
 
 // The demo school's college sibling ("kavrelcollege") and its principal's account; once.
 void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &today);

@@ -118,11 +118,6 @@ Json invoiceRowOf(Service &s, const QString &school, const QString &id) {
   return readInvoice(s, school, id);
 }
 
-QString statusFor(qint64 amount, qint64 paid) {
-  if (paid <= 0) return u"pending"_s;
-  return paid >= amount ? u"paid"_s : u"partial"_s;
-}
-
 Reply feeItems(Service &s, const Request &r) {
   return {200, pagedRows(s.db, r,
                          {u"SELECT COUNT(*) FROM fee_items WHERE school_id = ?"_s,
@@ -265,17 +260,22 @@ Reply invoices(Service &s, const Request &r) {
 
 // The signed-in family's invoices: the student's own, or a guardian's children's.
 Reply myInvoices(Service &s, const Request &r) {
-  if (auto college = college::deskMyInvoices(s.db, r)) return *college;
   const QString school = *r.who().schoolId;
-  const QString sql = u"SELECT "_s + invoiceColumns +
-                      u" FROM invoices WHERE school_id = ? AND student_id IN ("
-                      "SELECT id FROM students WHERE user_id = ? UNION "
-                      "SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id WHERE g.user_id = ?"
-                      ") ORDER BY seq LIMIT ? OFFSET ?"_s;
-  const QString count = u"SELECT COUNT(*) FROM invoices WHERE school_id = ? AND student_id IN ("
-                        "SELECT id FROM students WHERE user_id = ? UNION "
-                        "SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id WHERE g.user_id = ?)"_s;
-  return {200, pagedRows(s.db, r, {count, sql, {school, r.who().userId, r.who().userId}}, invoiceJson)};
+  const QString family = u" FROM invoices WHERE school_id = ? AND student_id IN ("
+                         "SELECT id FROM students WHERE user_id = ? UNION "
+                         "SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id WHERE g.user_id = ?)"_s;
+  const QVariantList binds{school, r.who().userId, r.who().userId};
+  // a college's semester invoices follow the bills its desk raised, as its office's list has them
+  if (auto semesters = college::deskMyInvoices(s.db, r)) {
+    Json rows = Json::array();
+    for (QSqlQuery q = s.db.run(u"SELECT "_s + invoiceColumns + family + u" ORDER BY seq"_s, binds); q.next();)
+      rows.push_back(invoiceJson(q));
+    for (Json &row : *semesters) rows.push_back(std::move(row));
+    return {200, pageOfAll(rows, pageOf(r))};
+  }
+  return {200, pagedRows(s.db, r,
+                         {u"SELECT COUNT(*)"_s + family, u"SELECT "_s + invoiceColumns + family + u" ORDER BY seq LIMIT ? OFFSET ?"_s, binds},
+                         invoiceJson)};
 }
 
 // The fee pages whose screens raise any bill; the admission pages raise only the admission fee.
@@ -405,27 +405,20 @@ Reply discountInvoice(Service &s, const Request &r) {
       invalid(422, u"percent must be a number above 0 and at most 100."_s, u"invalid_field"_s, Json{{"field", "percent"}});
   }
   const qint64 asked = byPercent ? 0 : amountOf(body, "amount");
+  // a college's semester invoice is discounted in the college's records, as its fine is
   return s.db.atomically([&]() -> Reply {
-    QSqlQuery q = s.db.run(u"SELECT amount, amount_paid, status FROM invoices WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
-    if (!q.next()) fail(404, u"Invoice not found."_s);
-    const QString status = q.value(2).toString();
-    if (status == u"cancelled" || status == u"paid") invalid(409, u"Nothing is owed on this invoice."_s, u"not_payable"_s);
-    const qint64 amount = q.value(0).toLongLong(), paid = q.value(1).toLongLong();
-    const qint64 owed = amount - paid;
-    const qint64 off = byPercent ? qint64(std::llround(double(owed) * percent / 100.0)) : std::min(asked, owed);
-    if (off <= 0) invalid(422, u"Nothing is owed on this invoice."_s, u"not_payable"_s);
-    s.db.run(u"UPDATE invoices SET amount = ?, discount = discount + ?, status = ? WHERE id = ?"_s,
-             {amount - off, off, statusFor(amount - off, paid), r.params[0]});
-    return {200, readInvoice(s, school, r.params[0])};
+    discountFee(s.db, school, r.params[0], percent, asked);
+    return {200, invoiceRowOf(s, school, r.params[0])};
   });
 }
 
 Reply cancelInvoice(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
-  readInvoice(s, school, r.params[0]);
-  s.db.run(u"UPDATE invoices SET status = 'cancelled' WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
-  return {200, readInvoice(s, school, r.params[0])};
+  return s.db.atomically([&]() -> Reply {
+    cancelFee(s.db, school, r.params[0]);
+    return {200, invoiceRowOf(s, school, r.params[0])};
+  });
 }
 
 Reply invoicePayments(Service &s, const Request &r) {

@@ -131,7 +131,8 @@ std::vector<FeeInvoice> feeInvoices(Db &db, const QString &schoolId) {
     i.title = college::semesterTitle(inv);
     i.amount = paiseOfRupees(inv, "amount");
     i.paid = paiseOfRupees(inv, "paid");
-    i.status = i.paid >= i.amount ? u"paid"_s : i.paid > 0 ? u"partial"_s : u"pending"_s;
+    i.discount = paiseOfRupees(inv, "discount");
+    i.status = college::semesterStatus(inv);
     i.dueDate = college::text(inv, "due_date");
     i.createdAt = college::text(inv, "created_at");
     i.number = college::text(inv, "invoice_no");
@@ -322,6 +323,37 @@ void addFeeFine(Db &db, const QString &schoolId, const QString &invoiceId, qint6
   }
   db.run(u"UPDATE invoices SET amount = ?, fine = fine + ?, status = ? WHERE id = ?"_s,
          {inv.amount + paise, paise, storedStatus(inv.amount + paise, inv.paid), invoiceId});
+}
+
+void discountFee(Db &db, const QString &schoolId, const QString &invoiceId, double percent, qint64 askedPaise) {
+  const std::optional<FeeInvoice> inv = feeInvoice(db, schoolId, invoiceId);
+  if (!inv) fail(404, u"Invoice not found."_s);
+  if (inv->cancelled() || inv->status == u"paid") invalid(409, u"Nothing is owed on this invoice."_s, u"not_payable"_s);
+  const qint64 owed = inv->amount - inv->paid;
+  const qint64 off = percent > 0 ? qint64(std::llround(double(owed) * percent / 100.0)) : std::min(askedPaise, owed);
+  if (off <= 0) invalid(422, u"Nothing is owed on this invoice."_s, u"not_payable"_s);
+  if (inv->semester) {
+    Json doc = college::load(db, schoolId);
+    Json &row = semesterInvoice(doc, invoiceId);
+    row["amount"] = rupeesOf(inv->amount - off);
+    row["discount"] = rupeesOf(inv->discount + off);
+    college::save(db, schoolId, doc);
+    return;
+  }
+  db.run(u"UPDATE invoices SET amount = ?, discount = discount + ?, status = ? WHERE id = ?"_s,
+         {inv->amount - off, off, storedStatus(inv->amount - off, inv->paid), invoiceId});
+}
+
+void cancelFee(Db &db, const QString &schoolId, const QString &invoiceId) {
+  const std::optional<FeeInvoice> inv = feeInvoice(db, schoolId, invoiceId);
+  if (!inv) fail(404, u"Invoice not found."_s);
+  if (inv->semester) {
+    Json doc = college::load(db, schoolId);
+    semesterInvoice(doc, invoiceId)["status"] = "cancelled";
+    college::save(db, schoolId, doc);
+    return;
+  }
+  db.run(u"UPDATE invoices SET status = 'cancelled' WHERE school_id = ? AND id = ?"_s, {schoolId, invoiceId});
 }
 
 bool invoiceReachesFamily(Db &db, const QString &schoolId, const FeeInvoice &invoice) {

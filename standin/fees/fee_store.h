@@ -86,6 +86,12 @@ FeePayment takeFeePayment(Db &db, const QString &schoolId, const QString &invoic
 bool revertFeePayment(Db &db, const QString &schoolId, const QString &paymentId);
 // A late fee added to what the invoice asks for; a cancelled invoice is refused (409).
 void addFeeFine(Db &db, const QString &schoolId, const QString &invoiceId, qint64 paise);
+// A discount off what is still owed: a percentage of it (`percent` above 0), else the amount
+// asked, at most what is owed. A cancelled or settled invoice, or a discount that comes to
+// nothing, is refused (409, 422).
+void discountFee(Db &db, const QString &schoolId, const QString &invoiceId, double percent, qint64 askedPaise);
+// The invoice cancelled: it asks for nothing more, and what was paid on it stays paid.
+void cancelFee(Db &db, const QString &schoolId, const QString &invoiceId);
 // The invoice's payer can be told of it: the student or a guardian has an account.
 bool invoiceReachesFamily(Db &db, const QString &schoolId, const FeeInvoice &invoice);
 

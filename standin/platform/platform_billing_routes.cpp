@@ -87,9 +87,9 @@ Reply platformInvoices(Service &s, const Request &r) {
   for (QSqlQuery c = s.db.run(u"SELECT id FROM schools WHERE institution_type = 'college'"_s); c.next();)
     for (const Json &inv :
          college::semesterInvoices(s.db, c.value(0).toString(), std::nullopt).value_or(Json::array())) {
-      // an overdue one reads unpaid, as a school's does
+      // an overdue one reads unpaid, as a school's does; a cancelled one is left out as a school's is
       const QString status = shown(college::text(inv, "status"));
-      if (!filter.isEmpty() && status != filter) continue;
+      if (status == u"cancelled" || (!filter.isEmpty() && status != filter)) continue;
       Json row = Json::object();
       for (const char *key : {"id", "title", "student_name", "due_date"})
         row[key] = inv[key];

@@ -3,12 +3,14 @@
 // from the school's timetable, exams from the section's own exams and their date sheets, marks
 // from the exams' mark sheets and fees from the invoices.
 #include "college/college_desk.h"
+#include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "service/routes.h"
 
 #include <QDate>
 #include <QSqlQuery>
 #include <algorithm>
+#include <cmath>
 
 namespace kavrel::standin {
 
@@ -137,10 +139,9 @@ Reply grades(Service &s, const Request &r, const Child &c) {
 }
 
 // The child's own invoices, the ones the fee pages list, so the home's figures and the fee
-// pages tell one amount and one status.
+// pages tell one amount and one status: the bills raised at the desk and, for a college's child,
+// the semester invoices after them. A cancelled invoice asks for nothing and is left out.
 Reply fees(Service &s, const Request &r, const Child &c) {
-  // a college's child is billed by semester, the invoices the child's own fee pages list
-  if (auto college = college::studentFees(s.db, *r.who().schoolId, c.id)) return {200, *college};
   QSqlQuery q = s.db.run(u"SELECT id, title, amount, amount_paid, status, due_date FROM invoices "
                          "WHERE school_id = ? AND student_id = ? AND status <> 'cancelled' ORDER BY seq"_s,
                          {*r.who().schoolId, c.id});
@@ -148,17 +149,21 @@ Reply fees(Service &s, const Request &r, const Child &c) {
   const auto money = [](qint64 paise) { return str(QString::number(double(paise) / 100.0, 'f', 2)); };
   qint64 billed = 0, paid = 0;
   Json invoices = Json::array();
+  const auto add = [&](const Json &id, const Json &title, qint64 amount, qint64 amountPaid, const QString &status, const Json &due) {
+    billed += amount;
+    paid += amountPaid;
+    invoices.push_back(Json{{"id", id}, {"title", title}, {"amount", money(amount)}, {"amount_paid", money(amountPaid)},
+                            {"status", str(status)}, {"due_date", due}});
+  };
   const QDate today = QDate::currentDate();
-  while (q.next()) {
-    billed += q.value(2).toLongLong();
-    paid += q.value(3).toLongLong();
-    invoices.push_back(Json{{"id", str(q.value(0).toString())},
-                            {"title", str(q.value(1).toString())},
-                            {"amount", money(q.value(2).toLongLong())},
-                            {"amount_paid", money(q.value(3).toLongLong())},
-                            {"status", str(shownInvoiceStatus(q.value(4).toString(), q.value(5).toString(), today))},
-                            {"due_date", q.value(5).isNull() ? Json() : Json(str(q.value(5).toString()))}});
-  }
+  while (q.next())
+    add(str(q.value(0).toString()), str(q.value(1).toString()), q.value(2).toLongLong(), q.value(3).toLongLong(),
+        shownInvoiceStatus(q.value(4).toString(), q.value(5).toString(), today),
+        q.value(5).isNull() ? Json() : Json(str(q.value(5).toString())));
+  const auto paiseOf = [](const Json &row, const char *key) { return qint64(std::llround(college::number(row, key) * 100)); };
+  for (const Json &row : college::semesterInvoices(s.db, *r.who().schoolId, c.id).value_or(Json::array()))
+    if (college::text(row, "status") != u"cancelled")
+      add(row["id"], row["title"], paiseOf(row, "amount"), paiseOf(row, "amount_paid"), college::text(row, "status"), row["due_date"]);
   return {200, Json{{"billed", money(billed)}, {"paid", money(paid)}, {"outstanding", money(billed - paid)}, {"invoices", invoices}}};
 }
 

@@ -191,8 +191,8 @@ void addAccessRoutes(Router &router, Service &service);
 // A student's login leaves the school: its membership goes, and a login left with no school is
 // switched off, its address free for a new login.
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId);
-// "Delete student": the login goes and the record is marked inactive (a college's leaves its roll);
-// the record and all its history stay. The record as it reads after.
+// "Delete student": the login goes and the record is marked inactive (a college's is marked left,
+// which its list reads inactive); the record and all its history stay. The record as it reads after.
 Json deactivateStudent(Service &s, const QString &schoolId, const QString &studentId);
 void seedMemberDetails(Db &db, const QString &schoolId);
 // The demo institutions' seeded logins are each kept by the first of them it signs in to; the

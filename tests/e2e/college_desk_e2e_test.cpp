@@ -14,6 +14,7 @@
 #include "core/api/payments_api.h"
 #include "core/api/reports_api.h"
 #include "core/api/teacher_ops.h"
+#include "core/records/dataset_config.h"
 #include "core/values/class_order.h"
 #include "e2e/added_members.h"
 #include "e2e/desk_client.h"
@@ -1419,4 +1420,182 @@ TEST_F(CollegeDeskE2e, AStudentWithoutALoginIsFoundByTheLoginBusAndAdmissionLook
                                                           u"/attendance/days?month="_s + month));
   EXPECT_EQ(days["periods_held"], Json(inMonth));
   EXPECT_GT(days["marked"].get<qint64>(), 0);
+}
+
+// The students list's status actions at the college, each offered as the list offers it and read
+// back on the list and on the batch page: inactive is the batch page's "left" and stays listed;
+// Mark active brings a student back to studying; Delete student takes the login and leaves the
+// record listed inactive, to be marked active again. A student in no batch is marked the same, and
+// the batch page's own standing reads on the list.
+TEST_F(CollegeDeskE2e, TheStudentsListMarksACollegeStudentInactiveActiveAndDeletesThem) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  const DatasetConfig *roll = datasetFor(u"principal"_s, u"/students"_s);
+  ASSERT_TRUE(roll);
+  const auto listed = [&](const QString &id) {
+    for (const Json &s : rows(api, u"/api/erp/students?limit=500"_s))
+      if (qs(s["id"]) == id) return s;
+    return Json();
+  };
+  const auto standing = [&](const QString &batch, const QString &id) {
+    const Json page = test::run(api.fresh().get(u"/api/erp/college/batches/"_s + batch));
+    for (const Json &s : page["students"])
+      if (qs(s["student_id"]) == id) return qs(s["status"]);
+    return QString();
+  };
+  // presses the list's action on the student's row as the list reads it now
+  const auto press = [&](const QString &label, const QString &id) {
+    const Json row = listed(id);
+    for (const DatasetRowAction &a : roll->rowActions)
+      if (a.label == label) {
+        EXPECT_TRUE(a.visibleFor(row)) << label.toStdString() << " on " << row.dump();
+        return test::run(a.run(office.app->session().api, row));
+      }
+    ADD_FAILURE() << "no action " << label.toStdString();
+    return QString();
+  };
+  const auto offered = [&](const QString &label, const QString &id) {
+    const Json row = listed(id);
+    return std::any_of(roll->rowActions.begin(), roll->rowActions.end(),
+                       [&](const DatasetRowAction &a) { return a.label == label && a.visibleFor(row); });
+  };
+
+  // Rohan Khan, in a batch: inactive is "left" there, and active again is studying
+  const QString rohan = u"stu-1002"_s, batch = qs(listed(rohan)["section_id"]);
+  ASSERT_FALSE(batch.isEmpty());
+  EXPECT_EQ(press(u"Mark inactive"_s, rohan), u"Marked inactive"_s);
+  EXPECT_EQ(listed(rohan)["status"], "inactive");
+  EXPECT_EQ(standing(batch, rohan), u"left"_s);
+  EXPECT_FALSE(offered(u"Mark inactive"_s, rohan));
+  EXPECT_EQ(press(u"Mark active"_s, rohan), u"Marked active"_s);
+  EXPECT_EQ(listed(rohan)["status"], "active");
+  EXPECT_EQ(standing(batch, rohan), u"studying"_s);
+
+  // the batch page's standing: detained reads active on the list, left reads inactive
+  test::run(api.fresh().patch(u"/api/erp/college/students/"_s + rohan, Json{{"status", "detained"}}));
+  EXPECT_EQ(listed(rohan)["status"], "active");
+  EXPECT_FALSE(offered(u"Mark active"_s, rohan));
+  test::run(api.fresh().patch(u"/api/erp/college/students/"_s + rohan, Json{{"status", "left"}}));
+  EXPECT_EQ(listed(rohan)["status"], "inactive");
+  EXPECT_EQ(press(u"Mark active"_s, rohan), u"Marked active"_s);
+  EXPECT_EQ(standing(batch, rohan), u"studying"_s);
+
+  // Aditi Rao signs in: Delete student takes her login, and she stays listed inactive
+  const QString aditi = u"stu-1001"_s;
+  ASSERT_TRUE(listed(aditi)["user_id"].is_string());
+  EXPECT_EQ(press(u"Delete student"_s, aditi), u"Student deleted"_s);
+  const Json deleted = listed(aditi);
+  EXPECT_EQ(deleted["status"], "inactive") << deleted.dump();
+  EXPECT_TRUE(deleted["user_id"].is_null());
+  EXPECT_EQ(standing(batch, aditi), u"left"_s);
+  EXPECT_EQ(failureOf(client->post(u"/api/auth/login"_s, Json{{"email", ss(demoEmail("college-student"))}, {"password", ss(demoPassword())}}))
+                .status,
+            401);
+  EXPECT_EQ(press(u"Mark active"_s, aditi), u"Marked active"_s);
+  EXPECT_EQ(listed(aditi)["status"], "active");
+  EXPECT_EQ(standing(batch, aditi), u"studying"_s);
+
+  // a student waiting for a batch: marked inactive leaves the add sheet's search, active rejoins it
+  const std::vector<Json> all = rows(api, u"/api/erp/students?limit=500"_s);
+  const auto waiting = std::find_if(all.begin(), all.end(), [](const Json &s) { return s["section_id"].is_null(); });
+  ASSERT_NE(waiting, all.end());
+  const QString id = qs((*waiting)["id"]);
+  const auto searchable = [&] {
+    const Json found = test::run(api.fresh().get(u"/api/erp/college/students/unassigned"_s));
+    return std::any_of(found.begin(), found.end(), [&](const Json &s) { return qs(s["id"]) == id; });
+  };
+  ASSERT_TRUE(searchable());
+  EXPECT_EQ(press(u"Mark inactive"_s, id), u"Marked inactive"_s);
+  EXPECT_EQ(listed(id)["status"], "inactive");
+  EXPECT_FALSE(searchable());
+  EXPECT_EQ(press(u"Mark active"_s, id), u"Marked active"_s);
+  EXPECT_EQ(listed(id)["status"], "active");
+  EXPECT_TRUE(searchable());
+
+  // the platform's Delete student on the college's record leaves it listed inactive on both lists
+  Desk &platform = desk("superadmin");
+  test::run(platform.client().del(u"/api/erp/students/"_s + rohan));
+  EXPECT_EQ(listed(rohan)["status"], "inactive");
+  bool onPlatform = false;
+  for (const Json &s : rows(platform.client(), u"/api/erp/students?limit=100&q=Rohan"_s))
+    if (qs(s["id"]) == rohan) onPlatform = s["status"] == "inactive";
+  EXPECT_TRUE(onPlatform);
+}
+
+// A bill the college's desk raises on a child is the family's beside the semester invoices: in its
+// bills and its fee figures, and paid online, while the other child's own bills stay without it.
+// The fee office's discount and cancellation reach a semester invoice as its late fee does; the
+// semester's billing then reads it cancelled, and the dues and the totals no longer ask for it.
+TEST_F(CollegeDeskE2e, ADeskBillIsTheFamilysAndASemesterBillIsDiscountedAndCancelled) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  Desk &parent = desk("college-parent");
+  Desk &student = desk("college-student");
+  const QString me = qs(test::run(student.client().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
+  QString child;
+  for (const Json &k : rows(parent.client(), u"/api/erp/guardians/me/children"_s))
+    if (qs(k["id"]) != me) child = qs(k["id"]);
+  ASSERT_FALSE(child.isEmpty());
+  const QString figures = u"/api/erp/guardians/me/children/"_s + child + u"/fees"_s;
+  const Json before = test::run(parent.client().fresh().get(figures));
+
+  const Json bill = test::run(api.fresh().post(u"/api/payments/invoices"_s,
+                                               Json{{"student_id", ss(child)}, {"title", "Library fine"}, {"amount", 150}}));
+  const auto idsOf = [](const std::vector<Invoice> &list) {
+    QSet<QString> out;
+    for (const Invoice &i : list) out.insert(i.id);
+    return out;
+  };
+  const QSet<QString> family = idsOf(test::run(PaymentsApi(parent.client().fresh()).myInvoices()));
+  EXPECT_TRUE(family.contains(qs(bill["id"])));
+  EXPECT_TRUE(std::any_of(family.begin(), family.end(), [](const QString &id) { return id.startsWith(u"CF-"_s); }));
+  EXPECT_FALSE(idsOf(test::run(PaymentsApi(student.client().fresh()).myInvoices())).contains(qs(bill["id"])));
+  const Json after = test::run(parent.client().fresh().get(figures));
+  EXPECT_EQ(paise(after["billed"]), paise(before["billed"]) + 15000);
+  EXPECT_EQ(after["invoices"].size(), before["invoices"].size() + 1);
+  const Json order = test::run(parent.client().post(u"/api/payments/invoices/"_s + qs(bill["id"]) + u"/create-order"_s, Json::object()));
+  EXPECT_EQ(order["amount"].get<qint64>(), 15000);
+
+  // an open semester invoice: a tenth of what is owed off, then ₹100 more
+  const std::vector<Json> all = rows(api, u"/api/payments/invoices?limit=500"_s);
+  const auto open = std::find_if(all.begin(), all.end(), [](const Json &r) {
+    return qs(r["id"]).startsWith(u"CF-"_s) && paise(r["amount"]) > paise(r["amount_paid"]);
+  });
+  ASSERT_NE(open, all.end());
+  const Json inv = *open;
+  const QString id = qs(inv["id"]);
+  const qint64 owed = paise(inv["amount"]) - paise(inv["amount_paid"]), tenth = (owed + 5) / 10;
+  PaymentsApi fees(api);
+  const Json byPercent = test::run(fees.discountInvoice(id, Json{{"percent", 10}, {"reason", "Bulk discount"}}));
+  EXPECT_EQ(paise(byPercent["amount"]), paise(inv["amount"]) - tenth);
+  EXPECT_EQ(paise(byPercent["discount"]), tenth);
+  test::run(fees.discountInvoice(id, Json{{"amount", 100}, {"reason", "Bulk discount"}}));
+  const Json discounted = invoiceRow(api, ss(id));
+  EXPECT_EQ(paise(discounted["amount"]), paise(inv["amount"]) - tenth - 10000);
+  EXPECT_EQ(paise(discounted["discount"]), tenth + 10000);
+
+  // cancelled: the list and the semester's billing read it so, and nothing more is asked on it
+  const Json totals = test::run(api.fresh().get(u"/api/payments/summary"_s));
+  test::run(fees.cancelInvoice(id));
+  EXPECT_EQ(invoiceRow(api, ss(id))["status"], "cancelled");
+  const QString batch = qs(test::run(api.fresh().get(u"/api/erp/students/"_s + qs(inv["student_id"])))["section_id"]);
+  const QString semester = qs(inv["title"]).section(u' ', 1, 1);
+  const Json billing =
+      test::run(api.fresh().get(u"/api/payments/college-fees/billing?batch_id="_s + batch + u"&semester_no="_s + semester));
+  Json shown;
+  for (const Json &s : billing["students"])
+    if (s.contains("invoice") && s["invoice"]["invoice_no"] == inv["invoice_no"]) shown = s["invoice"];
+  EXPECT_EQ(shown["status"], "cancelled") << billing.dump().substr(0, 400);
+  const Json dues = test::run(api.fresh().get(u"/api/payments/college-fees/dues?batch_id="_s + batch));
+  for (const Json &s : dues["students"])
+    for (const Json &owes : s["semesters"]) EXPECT_NE(owes["invoice_no"], inv["invoice_no"]);
+  const Json later = test::run(api.fresh().get(u"/api/payments/summary"_s));
+  EXPECT_EQ(paise(later["total_billed"]), paise(totals["total_billed"]) - paise(discounted["amount"]));
+  EXPECT_EQ(paise(later["outstanding"]), paise(totals["outstanding"]) - (paise(discounted["amount"]) - paise(discounted["amount_paid"])));
+  // the platform's list leaves it out, as it does a school's cancelled invoice
+  Desk &platform = desk("superadmin");
+  for (const Json &i : rows(platform.client(), u"/api/payments/invoices?limit=100&status_filter=cancelled"_s)) EXPECT_NE(i["id"], inv["id"]);
+  EXPECT_EQ(failureOf(fees.discountInvoice(id, Json{{"percent", 5}})).status, 409);
+  EXPECT_EQ(failureOf(api.post(u"/api/payments/invoices/"_s + id + u"/pay"_s, Json{{"amount", 10}, {"method", "cash"}})).status, 409);
+  EXPECT_EQ(failureOf(fees.discountInvoice(u"CF-none"_s, Json{{"percent", 5}})).status, 404);
 }

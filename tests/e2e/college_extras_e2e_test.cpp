@@ -2,6 +2,7 @@
 // class on the attendance register, which then reads as recorded in the classes held, and saves
 // a mark that the sheet shows when read again; the student reads their grade card and
 // attendance; the parent switches between their two children.
+#include "core/session/active_child.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/college/attainment_screen.h"
@@ -14,10 +15,12 @@
 #include "features/common/snack.h"
 #include "features/portals/child_scope.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QTest>
+#include <map>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -166,4 +169,72 @@ TEST_F(CollegeExtrasE2e, AChildInNoClassReadsTheirBatchsWeekRatherThanStoppingTh
   EXPECT_TRUE(results["semesters"].is_array());
   ASSERT_FALSE(week["items"].empty());
   for (const Json &period : week["items"]) EXPECT_EQ(period["section"], results["student"]["batch"]) << period.dump();
+}
+
+// The grade card a family and a student read counts only the semesters the college has published:
+// Nisha Das's fourth semester is worked out but not out, so her card reads the three before it (33
+// credits, CGPA 6.45) where the office's counts all four; Aditi Rao's the same. The placement
+// page's own figures are the card's, and the parent's screen shows them.
+TEST_F(CollegeExtrasE2e, TheGradeCardCountsOnlyWhatTheCollegeHasPublished) {
+  const auto scoped = [&](const char *role) {
+    client->setToken(qs(login(demoEmail(role), demoPassword())["access_token"]));
+    const auto memberships = ApiClient::items(test::run(client->get(u"/api/tenancy/memberships/me"_s)));
+    const Json token = test::run(client->postAs(u"/api/tenancy/context/switch"_s,
+                                                Json{{"school_id", memberships.at(0)["school_id"]}, {"role", memberships.at(0)["role"]}},
+                                                client->token()))["access_token"];
+    return qs(token);
+  };
+  const QString parent = scoped("college-parent"), student = scoped("college-student"), office = scoped("college");
+  const auto read = [&](const QString &token, const QString &path) {
+    client->setToken(token);
+    return test::run(client->fresh().get(path));
+  };
+  // the card's figures worked out again from its published semesters alone
+  const auto publishedSum = [](const Json &card) {
+    double earned = 0;
+    for (const Json &sem : card["semesters"])
+      if (!sem["sgpa"].is_null()) earned += sem["credits_earned"].get<double>();
+    return earned;
+  };
+  struct Earned {
+    double family, office;
+  };
+  QString nisha;
+  const std::map<std::string, Earned> cards{{"Nisha Das", {33, 37}}, {"Aditi Rao", {55, 59}}};
+  for (const Json &kid : ApiClient::items(read(parent, u"/api/erp/guardians/me/children"_s))) {
+    const QString id = qs(kid["id"]);
+    const Json family = read(parent, u"/api/erp/college/results/child/"_s + id);
+    const std::string name = family["student"]["name"].get<std::string>();
+    ASSERT_TRUE(cards.count(name)) << name;
+    SCOPED_TRACE(name);
+    const Json own = read(office, u"/api/erp/college/students/"_s + id + u"/record"_s);
+    EXPECT_EQ(family["credits_earned"].get<double>(), cards.at(name).family);
+    EXPECT_EQ(publishedSum(family), cards.at(name).family);
+    EXPECT_EQ(own["credits_earned"].get<double>(), cards.at(name).office);
+    EXPECT_LT(family["cgpa"].get<double>(), own["cgpa"].get<double>());
+    if (name == "Nisha Das") {
+      nisha = id;
+      EXPECT_DOUBLE_EQ(family["cgpa"].get<double>(), 6.45);
+    } else {
+      EXPECT_EQ(read(student, u"/api/erp/college/results/mine"_s), family);
+      const Json me = read(student, u"/api/erp/college/placement/mine"_s)["me"];
+      EXPECT_EQ(me["cgpa"], family["cgpa"]);
+      EXPECT_EQ(me["backlogs"].get<size_t>(), family["backlogs"].size());
+    }
+  }
+
+  // the parent's screen opens on the child remembered last: Nisha Das's card
+  ActiveChild::set(nisha);
+  signIn("college-parent", true);
+  auto *s = open<college_extras::SemesterResultsScreen>("parent", "/college/results");
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  const auto tiles = [&] {
+    QStringList out;
+    for (QLabel *l : s->findChildren<QLabel *>())
+      if (l->isVisibleTo(s) && !l->accessibleName().isEmpty()) out << l->accessibleName();
+    return out;
+  };
+  EXPECT_TRUE(waitUntil([&] { return !s->busy() && tiles().contains(u"CGPA 6.45"_s) && tiles().contains(u"Credits earned 33"_s); }))
+      << tiles().join(u" | "_s).toStdString();
 }

@@ -1111,14 +1111,15 @@ TEST_F(OneFigureE2e, EveryStudentTheCollegeListsOpensAndAnEditReadsBack) {
   };
   expectEdited("after the edit");
 
-  // a batch or a standing is the batch page's to change: refused with a sentence, nothing moves
+  // a batch, or a standing other than the list's own active and inactive, is the batch page's to
+  // change: refused with a sentence, nothing moves
   QString otherBatch;
   for (const Json &r : rows)
     if (r["section_id"].is_string() && r["section_id"] != (*row)["section_id"]) otherBatch = qs(r["section_id"]);
   ASSERT_FALSE(otherBatch.isEmpty());
   const std::vector<std::pair<Json, int>> refusals{
       {Json{{"section_id", ss(otherBatch)}, {"last_name", "Moved"}}, 422},
-      {Json{{"status", "inactive"}, {"last_name", "Moved"}}, 409},
+      {Json{{"status", "transferred"}, {"last_name", "Moved"}}, 409},
       {Json{{"first_name", " "}}, 422}};
   for (const auto &[body, status] : refusals) {
     int refused = 0;

@@ -129,10 +129,11 @@ TEST_F(PlatformRollE2e, TheRollListsTheCollegesOwnRollAndActsOnItsStudents) {
   const Json edited = test::run(college.client().fresh().get(u"/api/erp/students/"_s + textOf(student["id"])));
   EXPECT_EQ(edited["last_name"], "Platformson");
 
-  // a delete takes the student off the college's roll, and off the platform's count with it
+  // a delete leaves the student listed on the college's roll, inactive, and off the platform's count
   test::run(datasets::platformDeleteStudent(app->session().api, row));
   const std::vector<Json> after = ApiClient::items(test::run(college.client().fresh().get(u"/api/erp/students?limit=200"_s)));
-  EXPECT_EQ(after.size(), own.size() - 1);
+  EXPECT_EQ(after.size(), own.size());
+  EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const Json &r) { return r["id"] == student["id"] && r["status"] == "inactive"; }));
   EXPECT_EQ(test::run(AnalyticsApi(app->session().client.fresh()).platformOverview())["students"].get<qint64>(),
             figures["students"].get<qint64>() - 1);
   EXPECT_EQ(test::run(app->session().client.fresh().get(u"/api/erp/students/"_s + textOf(student["id"])))["status"], "inactive");
