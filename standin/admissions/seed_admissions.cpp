@@ -3,6 +3,7 @@
 #include "service/seed_parts.h"
 
 #include <QDateTime>
+#include <QTimeZone>
 #include <algorithm>
 
 namespace kavrel::standin::seeding {
@@ -243,7 +244,10 @@ void seedStudentLogs(School &s) {
     const Pupil &p = all[s.draw.below(int(all.size()))];
     Json row = Json::object();
     row["title"] = titles[i];
-    const QDateTime when = QDateTime(today.addDays(i < 3 ? -(14 - i * 4) : 2 + i), QTime(10 + i, i % 2 ? 30 : 0)).toUTC();
+    // in school hours on the school's clock, whatever zone the machine running the seed is set to
+    const QDateTime when = QDateTime(today.addDays(i < 3 ? -(14 - i * 4) : 2 + i), QTime(10 + i, i % 2 ? 30 : 0),
+                                     QTimeZone(QByteArrayLiteral("Asia/Kolkata")))
+                               .toUTC();
     row["scheduled_at"] = str(when.toString(Qt::ISODate));
     row["mode"] = s.draw.pick(meetingModes);
     row["student_id"] = str(p.id);

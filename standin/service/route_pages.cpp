@@ -62,10 +62,13 @@ const std::vector<PageEntry> &entries() {
        officePages("operations", {"/hostel/registrations", "/hostel/rooms", "/hostel"})},
       {"GET", "/api/erp/hostel/registrations/candidates", office("operations", "/hostel/registrations")},
       {"GET", "/api/erp/hostel/mess", office("operations", "/hostel/mess")},
+      // the student profile opened from the roll reads it for the pupil's bus line
       {"GET", "/api/erp/transport/assignments",
-       officePages("transport",
-                   {"/transport/assign-student", "/transport/route", "/transport/assign-stoppage",
-                    "/transport", "/transport/student-report", "/transport-setup"})},
+       Rule(Access::school, Roles::office,
+            officePages("transport", {"/transport/assign-student", "/transport/route", "/transport/assign-stoppage",
+                                      "/transport", "/transport/student-report", "/transport-setup"})
+                    .tree +
+                u",admission::/students"_s)},
       {"GET", "/api/erp/transport/requests", office("transport", "/transport/requests")},
       {"GET", "/api/erp/transport/drivers",
        officePages("transport", {"/transport/driver", "/transport/drivers"})},
