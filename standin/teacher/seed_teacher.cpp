@@ -477,6 +477,8 @@ void seedTeacherDesk(School &s, const QDate &today) {
     const char *qualifications[] = {"M.Sc., B.Ed.", "M.A., B.Ed.", "B.Sc., B.Ed.", "M.Com., B.Ed.", "Ph.D."};
     const char *relations[] = {"Spouse", "Father", "Mother", "Brother", "Sister"};
     const char *groups[] = {"A+", "B+", "O+", "AB+", "O-"};
+    const char *employers[] = {"Delhi Public School", "Kendriya Vidyalaya No. 2", "St. Joseph's High School",
+                               "DAV Public School", "Ryan International School", "Sacred Heart Convent"};
     QSqlQuery q = s.db.run(u"SELECT id, profile, phone, designation FROM staff WHERE school_id = ?"_s, {s.id});
     QList<QVariantList> rows;
     int k = 0;
@@ -490,7 +492,7 @@ void seedTeacherDesk(School &s, const QDate &today) {
       profile["emergencyContact"] = str(u"+91 98"_s + QString::number(10000000 + k * 7919 % 89999999));
       profile["emergencyRelation"] = relations[k % 5];
       // in the shape Add Employee writes it: employer, role and years, each as typed
-      profile["workExperience"] = Json::array({Json{{"employer", "Previous school"},
+      profile["workExperience"] = Json::array({Json{{"employer", employers[k % 6]},
                                                     {"role", str(q.value(3).toString())},
                                                     {"years", str(QString::number(2 + k % 6))}}});
       rows.push_back({jsonText(profile), q.value(0)});
