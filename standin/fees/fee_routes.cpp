@@ -402,7 +402,7 @@ Reply discountInvoice(Service &s, const Request &r) {
     const Json &p = body.at("percent");
     percent = p.is_number() ? p.get<double>() : -1;
     if (!(percent > 0 && percent <= 100))
-      invalid(422, u"percent must be a number above 0 and at most 100."_s, u"invalid_field"_s, Json{{"field", "percent"}});
+      invalid(422, u"The discount percent must be a number above 0 and at most 100."_s, u"invalid_field"_s, Json{{"field", "percent"}});
   }
   const qint64 asked = byPercent ? 0 : amountOf(body, "amount");
   // a college's semester invoice is discounted in the college's records, as its fine is
