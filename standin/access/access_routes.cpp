@@ -848,18 +848,11 @@ bool suspendPupilLogin(Service &s, const QString &userId, const QString &school)
   return !held.isEmpty();
 }
 
-bool removeStaffLogin(Service &s, const QString &userId, const QString &school) {
-  if (userId.isEmpty()) return false;
-  ensureAccessTables(s.db);
-  for (const auto &[id, role] : staffMemberships(s, userId, school)) {
-    s.db.run(u"DELETE FROM member_details WHERE membership_id = ?"_s, {id});
-    s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {id});
-  }
-  // a sign-in cut here stays cut, so a person added back signs in afresh
-  endSchoolSessions(s, userId, school);
-  s.db.run(u"DELETE FROM preferences WHERE school_id = ? AND user_id = ?"_s, {school, userId});
-  // the login itself goes only when nothing else holds it: another school, a family's membership
-  // here, a record that names it
+namespace {
+
+// The login itself goes only when nothing else holds it: another school, a family's membership,
+// a record that names it. Whether it was erased.
+bool eraseUnheldLogin(Service &s, const QString &userId) {
   const QVariant holder = s.db.scalar(
       u"SELECT 1 FROM users u WHERE u.id = ? AND (u.is_superadmin = 1 OR EXISTS (SELECT 1 FROM memberships m WHERE m.user_id = u.id) "
       "OR EXISTS (SELECT 1 FROM staff st WHERE st.user_id = u.id) OR EXISTS (SELECT 1 FROM students p WHERE p.user_id = u.id) "
@@ -877,10 +870,36 @@ bool removeStaffLogin(Service &s, const QString &userId, const QString &school) 
   return true;
 }
 
+} // namespace
+
+bool removeStaffLogin(Service &s, const QString &userId, const QString &school) {
+  if (userId.isEmpty()) return false;
+  ensureAccessTables(s.db);
+  for (const auto &[id, role] : staffMemberships(s, userId, school)) {
+    s.db.run(u"DELETE FROM member_details WHERE membership_id = ?"_s, {id});
+    s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {id});
+  }
+  // a sign-in cut here stays cut, so a person added back signs in afresh
+  endSchoolSessions(s, userId, school);
+  s.db.run(u"DELETE FROM preferences WHERE school_id = ? AND user_id = ?"_s, {school, userId});
+  return eraseUnheldLogin(s, userId);
+}
+
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId) {
-  s.db.run(u"DELETE FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s,
-           {userId, schoolId});
-  // a login left with no school signs in nowhere, and its address is free for a new login
+  ensureAccessTables(s.db);
+  QSqlQuery q = s.db.run(u"SELECT id FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s,
+                         {userId, schoolId});
+  QStringList held;
+  while (q.next()) held << q.value(0).toString();
+  for (const QString &id : std::as_const(held)) {
+    s.db.run(u"DELETE FROM member_details WHERE membership_id = ?"_s, {id});
+    s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {id});
+  }
+  // its sign-ins here end, so a login made again for the pupil revives no earlier token
+  endSchoolSessions(s, userId, schoolId);
+  // a login nothing else holds is erased, and its address is free for any new login
+  if (eraseUnheldLogin(s, userId)) return;
+  // one still named by a record but with no school left signs in nowhere
   if (s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ?"_s, {userId}).isValid()) return;
   s.db.run(u"UPDATE users SET is_active = 0 WHERE id = ? AND is_superadmin = 0"_s, {userId});
   s.tokens.endSessions(userId);

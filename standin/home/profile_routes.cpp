@@ -623,10 +623,11 @@ Reply portfolio(Service &s, const Request &r) {
 
 Json deactivateStudent(Service &s, const QString &schoolId, const QString &studentId) {
   const Json st = studentOf(s, schoolId, studentId);
-  if (st["user_id"].is_string()) releaseStudentLogin(s, schoolId, qstr(st["user_id"].get<std::string>()));
   s.db.run(u"UPDATE students SET status = 'inactive', user_id = NULL WHERE school_id = ? AND id = ?"_s, {schoolId, studentId});
   // a college's roll is its own record, which the row above only mirrors for a login
   college::deskDeactivateStudent(s.db, schoolId, studentId);
+  // released once no record names it, so that a login nothing else holds is erased
+  if (st["user_id"].is_string()) releaseStudentLogin(s, schoolId, qstr(st["user_id"].get<std::string>()));
   return studentOf(s, schoolId, studentId);
 }
 

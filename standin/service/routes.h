@@ -188,8 +188,9 @@ void addSiteRoutes(Router &router, Service &service);
 
 // members console and parent logins: the school's members, invitations, role and status changes, and the parents' logins (see access_routes.cpp)
 void addAccessRoutes(Router &router, Service &service);
-// A student's login leaves the school: its membership goes, and a login left with no school is
-// switched off, its address free for a new login.
+// A student's login leaves the school: its membership goes and its sign-ins there end; a login
+// nothing else holds is erased, its address free for a new login, and one still named elsewhere
+// but left with no school is switched off.
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId);
 // "Delete student": the login goes and the record is marked inactive (a college's is marked left,
 // which its list reads inactive); the record and all its history stay. The record as it reads after.
