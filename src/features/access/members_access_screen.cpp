@@ -261,7 +261,9 @@ MembersAccessScreen::MembersAccessScreen(QWidget *parent) : LoadingScreen(parent
   list_->setObjectName(u"memberList"_s);
   list_->setAccessibleName(u"Members"_s);
   list_->setModel(model_);
-  list_->setMinimumHeight(240);
+  // the list scrolls on its own; at a phone's height the figures and filters above it leave it
+  // room for little more than a card, and a taller least height lays the pager over it
+  list_->setMinimumHeight(120);
   connect(list_, &CardListView::action, this, [this](int row, const QString &) {
     if (row >= 0 && row < int(shown_.size())) rowMenu(shown_[size_t(row)]);
   });

@@ -91,6 +91,24 @@ TEST_F(MembersConsole, CountsAllMembersAndPagesTheFilteredOnes) {
   EXPECT_EQ(lastSnack(), u"Filters cleared"_s);
 }
 
+// At a phone's size the figures wrap to two rows: every figure's caption shows whole, and the
+// pager sits below the list rather than over its cards.
+TEST_F(MembersConsole, AtAPhonesSizeNothingIsLaidOverAnother) {
+  MembersAccessScreen *s = show();
+  s->resize(390, 788);
+  settle();
+  const auto inScreen = [s](const QWidget *w) { return QRect(w->mapTo(s, QPoint(0, 0)), w->size()); };
+  for (KpiTile *t : s->kpiRow()->findChildren<KpiTile *>())
+    for (QLabel *l : t->findChildren<QLabel *>()) {
+      if (l->text().isEmpty()) continue;
+      EXPECT_TRUE(inScreen(s->kpiRow()).contains(inScreen(l))) << l->text().toStdString() << " is cut by its row";
+    }
+  const QRect list = inScreen(s->findChild<QWidget *>(u"memberList"_s));
+  const QRect caption = inScreen(s->pageCaption());
+  EXPECT_GE(caption.top(), list.bottom()) << "the pager at " << caption.top() << " lies over the list, which ends at "
+                                          << list.bottom();
+}
+
 TEST_F(MembersConsole, TheOwnRowCannotBeEditedOrSuspended) {
   MembersAccessScreen *s = show();
   const SchoolMember own = s->members()[0];
