@@ -638,13 +638,22 @@ void requireAnotherPrincipal(Service &s, const QString &membershipId) {
           u"last_principal"_s);
 }
 
+namespace {
+
+// One membership gone, with the details the Members page keeps of it.
+void dropMembership(Service &s, const QString &membershipId) {
+  s.db.run(u"DELETE FROM member_details WHERE membership_id = ?"_s, {membershipId});
+  s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {membershipId});
+}
+
+} // namespace
+
 void endMembership(Service &s, const QString &membershipId) {
   ensureAccessTables(s.db);
   QSqlQuery q = s.db.run(u"SELECT user_id, school_id FROM memberships WHERE id = ?"_s, {membershipId});
   if (!q.next()) fail(404, u"No such membership."_s);
   const QString userId = q.value(0).toString(), school = q.value(1).toString();
-  s.db.run(u"DELETE FROM member_details WHERE membership_id = ?"_s, {membershipId});
-  s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {membershipId});
+  dropMembership(s, membershipId);
   // added back later, the person signs in afresh: no token from before revives
   endSchoolSessions(s, userId, school);
 }
@@ -875,10 +884,7 @@ bool eraseUnheldLogin(Service &s, const QString &userId) {
 bool removeStaffLogin(Service &s, const QString &userId, const QString &school) {
   if (userId.isEmpty()) return false;
   ensureAccessTables(s.db);
-  for (const auto &[id, role] : staffMemberships(s, userId, school)) {
-    s.db.run(u"DELETE FROM member_details WHERE membership_id = ?"_s, {id});
-    s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {id});
-  }
+  for (const auto &[id, role] : staffMemberships(s, userId, school)) dropMembership(s, id);
   // a sign-in cut here stays cut, so a person added back signs in afresh
   endSchoolSessions(s, userId, school);
   s.db.run(u"DELETE FROM preferences WHERE school_id = ? AND user_id = ?"_s, {school, userId});
@@ -891,10 +897,7 @@ void releaseStudentLogin(Service &s, const QString &schoolId, const QString &use
                          {userId, schoolId});
   QStringList held;
   while (q.next()) held << q.value(0).toString();
-  for (const QString &id : std::as_const(held)) {
-    s.db.run(u"DELETE FROM member_details WHERE membership_id = ?"_s, {id});
-    s.db.run(u"DELETE FROM memberships WHERE id = ?"_s, {id});
-  }
+  for (const QString &id : std::as_const(held)) dropMembership(s, id);
   // its sign-ins here end, so a login made again for the pupil revives no earlier token
   endSchoolSessions(s, userId, schoolId);
   // a login nothing else holds is erased, and its address is free for any new login
