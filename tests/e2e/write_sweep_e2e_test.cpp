@@ -458,6 +458,8 @@ const char *const kBodylessWrites[] = {
     "POST /api/erp/site/publish", "POST /api/erp/site/unpublish",
     // the platform's own figures are counted again from the schools, or from one deployment
     "POST /api/cp/sync", "POST /api/cp/deployments/{}/sync",
+    // a deployment's health asked now, and kept with the time it answered
+    "POST /api/cp/deployments/{}/check",
     // an admission enrolled with what its form holds (what a body adds is optional)
     "POST /api/erp/admissions/{}/enroll",
     // a payment reverted, a gate pass withdrawn, a report schedule run now
