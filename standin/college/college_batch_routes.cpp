@@ -98,6 +98,7 @@ Reply advance(Service &s, const Request &r) {
   QString message;
   if (current >= total) {
     b["status"] = "graduated";
+    b["graduated_on"] = str(QDate::currentDate().toString(Qt::ISODate));
     for (Json &sem : b["semesters"])
       if (text(sem, "status") == u"current") sem["status"] = "completed";
     int n = 0;

@@ -1104,7 +1104,7 @@ std::optional<Reply> deskInvoiceDocument(Db &db, const Request &r) {
            {"status", str(shownInvoiceStatus(stored, due, QDate::currentDate()))},
            {"student_name", str(studentName(doc, text(inv, "student_id")))},
            {"period_label", str(title)},
-           {"lines", Json::array({Json{{"description", str(title)}, {"discount", 0}, {"amount", paise(amount - number(inv, "fine"))}}})},
+           {"lines", Json::array({Json{{"description", str(title)}, {"discount", paise(number(inv, "discount"))}, {"amount", paise(amount - number(inv, "fine"))}}})},
            {"fine", paise(number(inv, "fine"))},
            {"tax_total", 0},
            {"amount", paise(amount)},

@@ -75,10 +75,11 @@ Json &placement(Db &db, const QString &schoolId, Json &doc) {
   return doc["placement"];
 }
 
-// The office's view counts every semester worked out; the student's own (`published`) only what
-// the college has published, the figures their grade card shows.
-Json studentView(const Json &doc, const Json &st, bool published = false) {
-  const Json record = published ? college::publishedRecord(doc, st) : college::studentRecord(doc, st);
+// A student's CGPA and backlogs as the placement desk reads them: only the semesters the college
+// has published count, the figures of the grade card and of a drive's eligibility alike, so the
+// office's applicant rows show what each applicant was judged by.
+Json studentView(const Json &doc, const Json &st) {
+  const Json record = college::publishedRecord(doc, st);
   const Json *batch = findById(doc["batches"], text(st, "batch_id"));
   return Json{{"programme", batch ? (*batch)["programme"] : Json()},
               {"batch", batch ? (*batch)["name"] : Json()},
@@ -299,7 +300,7 @@ std::optional<QString> refusal(const Json &doc, const Json &st, const Json &d) {
   if (text(d, "status") != u"open") return u"Applications for this drive are closed."_s;
   if (d.contains("apply_by") && d["apply_by"].is_string() && text(d, "apply_by") < dayCollegePlacement(QDate::currentDate()))
     return u"The last day to apply has passed."_s;
-  const Json view = studentView(doc, st, true);
+  const Json view = studentView(doc, st);
   if (const Json &min = d.value("min_cgpa", Json()); min.is_number() && number(view, "cgpa") < min.get<double>())
     return u"Needs a CGPA of "_s + valueText(min) + u" or more."_s;
   if (const Json &most = d.value("max_backlogs", Json()); most.is_number() && number(view, "backlogs") > most.get<double>())
@@ -329,7 +330,7 @@ Reply mineCollegePlacement(Service &s, const Request &r) {
     if (why) row["reason"] = str(*why);
     rows.push_back(row);
   }
-  return {200, Json{{"me", studentView(doc, st, true)}, {"drives", rows}}};
+  return {200, Json{{"me", studentView(doc, st)}, {"drives", rows}}};
 }
 
 Reply applyOrWithdraw(Service &s, const Request &r, bool apply) {

@@ -318,17 +318,74 @@ void takeRecord(Json &rec, const Json &body, bool self) {
   rec["updated_by_self"] = self;
 }
 
+// A batch that has graduated, as the directory names it; those the college keeps from before
+// this system (the seeded ones) are not batches of its records.
+bool graduatedBatch(const Json *b) { return b && text(*b, "status") == u"graduated"; }
+
+// Whether a student is a graduate of the college's own records: one of a batch that graduated.
+const Json *batchOfGraduate(const Json &doc, const Json &st) {
+  const Json *b = findById(doc["batches"], text(st, "batch_id"));
+  return graduatedBatch(b) && text(st, "status") == u"graduated" ? b : nullptr;
+}
+
+// A graduate's stored record: the directory's own row of that student, else none.
+Json *storedRecord(Json &doc, const QString &studentId) {
+  for (Json &x : alumniOf(doc)["records"])
+    if (text(x, "student_id") == studentId) return &x;
+  return nullptr;
+}
+
+// A graduate's row: who they are from the college's records (a renamed student reads renamed),
+// what they do now from their record, empty until the graduate or the office saves one.
+Json graduateRow(const Json &doc, const Json &st, const Json &b) {
+  const std::string id = str(text(st, "id"));
+  Json rec = Json{{"occupation", nullptr}, {"organisation", nullptr}, {"designation", nullptr}, {"city", nullptr},
+                  {"email", nullptr},      {"phone", nullptr},        {"linkedin", nullptr},    {"consent", false},
+                  {"updated_by_self", false}};
+  // a save kept before the directory held graduates' records is theirs until the next save
+  if (const Json old = doc.value("alumni_self", Json::object()).value(id, Json()); old.is_object()) rec = old;
+  if (doc.contains("alumni"))
+    for (const Json &x : doc["alumni"].value("records", Json::array()))
+      if (text(x, "student_id") == QString::fromStdString(id)) rec = x;
+  rec["student_id"] = id;
+  rec["name"] = st["name"];
+  rec["programme"] = b["programme"];
+  rec["batch_id"] = b["id"];
+  rec["batch"] = b["name"];
+  rec["graduated"] = b.contains("graduated_on") ? b["graduated_on"] : b.value("end_year", Json());
+  return rec;
+}
+
+// Every graduate: the college's graduates from before, then each student of a batch that has
+// graduated, with the batches they belong to.
+struct Alumni {
+  Json rows = Json::array(), batches = Json::array();
+};
+
+Alumni everyAlumnus(Json &doc) {
+  const Json seeded = alumniOf(doc);
+  Alumni out;
+  for (const Json &b : doc["batches"])
+    if (graduatedBatch(&b)) out.batches.push_back(Json{{"id", b["id"]}, {"name", b["name"]}});
+  for (const Json &b : seeded["batches"]) out.batches.push_back(b);
+  for (const Json &rec : seeded["records"])
+    if (!findById(doc["students"], text(rec, "student_id"))) out.rows.push_back(rec);
+  for (const Json &st : doc["students"])
+    if (const Json *b = batchOfGraduate(doc, st)) out.rows.push_back(graduateRow(doc, st, *b));
+  return out;
+}
+
 Reply alumni(Service &s, const Request &r) {
   principalOnlyCollegeQuality(r);
   Json doc = college::load(s.db, schoolCollegeQuality(r));
-  const Json a = alumniOf(doc);
+  const Alumni a = everyAlumnus(doc);
   college::save(s.db, schoolCollegeQuality(r), doc);
   const QString batch = r.arg(u"batch_id"_s).value_or(QString());
   const QString occupation = r.arg(u"occupation"_s).value_or(QString());
   const QString q = r.arg(u"q"_s).value_or(QString()).trimmed().toLower();
   Json rows = Json::array();
   Json summary = Json{{"alumni", 0}, {"known", 0}, {"employed", 0}, {"higher_studies", 0}, {"business", 0}, {"consent", 0}};
-  for (const Json &rec : a["records"]) {
+  for (const Json &rec : a.rows) {
     const QString occ = text(rec, "occupation");
     summary["alumni"] = summary["alumni"].get<int>() + 1;
     if (!occ.isEmpty()) summary["known"] = summary["known"].get<int>() + 1;
@@ -339,53 +396,66 @@ Reply alumni(Service &s, const Request &r) {
     if (!q.isEmpty() && !(text(rec, "name") + u" "_s + text(rec, "organisation") + u" "_s + text(rec, "city")).toLower().contains(q)) continue;
     rows.push_back(shown(rec));
   }
-  return {200, Json{{"summary", summary}, {"alumni", rows}, {"batches", a["batches"]}}};
+  return {200, Json{{"summary", summary}, {"alumni", rows}, {"batches", a.batches}}};
+}
+
+// Saves what a graduate does now into their one record, the office's correction and the
+// graduate's own save alike; a graduate of the college's records gets the record on its first save.
+Json saveAlumnus(Json &doc, const QString &studentId, const Json &body, bool self) {
+  alumniOf(doc); // before any pointer into the document is taken: a new key moves its members
+  if (const Json *st = findById(doc["students"], studentId)) {
+    const Json *b = batchOfGraduate(doc, *st);
+    if (!b) fail(404, u"No such graduate."_s);
+    const Json identity = graduateRow(doc, *st, *b);
+    Json *rec = storedRecord(doc, studentId);
+    if (!rec) {
+      alumniOf(doc)["records"].push_back(Json{{"student_id", str(studentId)}});
+      rec = &alumniOf(doc)["records"].back();
+    }
+    takeRecord(*rec, body, self);
+    Json out = identity;
+    for (const auto &[k, v] : rec->items()) out[k] = v;
+    return shown(out);
+  }
+  Json *rec = storedRecord(doc, studentId);
+  if (!rec) fail(404, u"No such graduate."_s);
+  takeRecord(*rec, body, self);
+  return shown(*rec);
 }
 
 Reply saveRecord(Service &s, const Request &r) {
   principalOnlyCollegeQuality(r);
   const Json &body = requiredObject(r.body);
   Json doc = college::load(s.db, schoolCollegeQuality(r));
-  Json *rec = nullptr;
-  for (Json &x : alumniOf(doc)["records"])
-    if (text(x, "student_id") == r.params[0]) rec = &x;
-  if (!rec) fail(404, u"No such graduate."_s);
-  takeRecord(*rec, body, false);
-  const Json out = shown(*rec);
+  const Json out = saveAlumnus(doc, r.params[0], body, false);
   college::save(s.db, schoolCollegeQuality(r), doc);
   return {200, out};
 }
 
-const Json *signedInStudentCollegeQuality(const Json &doc, const Request &r) {
+// The signed-in student's id, copied: a pointer into the document would not outlive a new key.
+QString signedInStudentCollegeQuality(const Json &doc, const Request &r) {
   for (const Json &st : doc["students"])
-    if (text(st, "user_id") == r.who().userId) return &st;
-  return nullptr;
+    if (text(st, "user_id") == r.who().userId) return text(st, "id");
+  fail(403, u"Your sign-in is not linked to a student record."_s);
 }
 
 Reply myRecord(Service &s, const Request &r) {
   const Json doc = college::load(s.db, schoolCollegeQuality(r));
-  const Json *st = signedInStudentCollegeQuality(doc, r);
-  if (!st) fail(403, u"Your sign-in is not linked to a student record."_s);
-  const Json *b = findById(doc["batches"], text(*st, "batch_id"));
-  const bool graduated = b && text(*b, "status") == u"graduated";
-  Json record = doc.value("alumni_self", Json::object()).value(str(text(*st, "id")), Json());
-  if (graduated && !record.is_object())
-    record = Json{{"programme", (*b)["programme"]}, {"batch", (*b)["name"]}, {"graduated", (*b)["end_year"]}, {"occupation", nullptr}, {"consent", false}};
-  return {200, Json{{"graduated", graduated}, {"record", graduated ? record : Json()}}};
+  const Json &st = *findById(doc["students"], signedInStudentCollegeQuality(doc, r));
+  const Json *b = batchOfGraduate(doc, st);
+  if (!b) return {200, Json{{"graduated", false}, {"record", nullptr}}};
+  return {200, Json{{"graduated", true}, {"record", shown(graduateRow(doc, st, *b))}}};
 }
 
 Reply saveMyRecord(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   Json doc = college::load(s.db, schoolCollegeQuality(r));
-  const Json *st = signedInStudentCollegeQuality(doc, r);
-  if (!st) fail(403, u"Your sign-in is not linked to a student record."_s);
-  const Json *b = findById(doc["batches"], text(*st, "batch_id"));
-  if (!b || text(*b, "status") != u"graduated") invalid(409, u"Your alumni record opens when your batch graduates."_s, u"not_graduated"_s);
-  Json rec = doc.value("alumni_self", Json::object()).value(str(text(*st, "id")), Json{{"programme", (*b)["programme"]}, {"batch", (*b)["name"]}});
-  takeRecord(rec, body, true);
-  doc["alumni_self"][str(text(*st, "id"))] = rec;
+  const QString id = signedInStudentCollegeQuality(doc, r);
+  if (!batchOfGraduate(doc, *findById(doc["students"], id)))
+    invalid(409, u"Your alumni record opens when your batch graduates."_s, u"not_graduated"_s);
+  const Json out = saveAlumnus(doc, id, body, true);
   college::save(s.db, schoolCollegeQuality(r), doc);
-  return {200, rec};
+  return {200, out};
 }
 
 Reply message(Service &s, const Request &r) {
@@ -397,15 +467,17 @@ Reply message(Service &s, const Request &r) {
   if (text_.size() < 5) invalid(422, u"The message needs at least 5 characters."_s, u"invalid_field"_s, Json{{"field", "body"}});
   const Json batch = body.value("batch_id", Json());
   Json doc = college::load(s.db, schoolCollegeQuality(r));
-  const Json a = alumniOf(doc);
+  const Alumni a = everyAlumnus(doc);
   int inApp = 0, unreachable = 0;
   Json byEmail = Json::array();
   int k = 0;
-  for (const Json &rec : a["records"]) {
+  for (const Json &rec : a.rows) {
     if (rec["consent"] != Json(true)) continue;
     if (batch.is_string() && text(rec, "batch_id") != text(body, "batch_id")) continue;
-    // every other graduate of the demo signs in to the app
-    const bool login = k++ % 2 == 0;
+    // a graduate of the college's records signs in with their student login; every other
+    // graduate from before does
+    const Json *st = findById(doc["students"], text(rec, "student_id"));
+    const bool login = st ? !text(*st, "user_id").isEmpty() : k++ % 2 == 0;
     if (login) ++inApp;
     else if (!text(rec, "email").isEmpty()) byEmail.push_back(Json{{"name", rec["name"]}, {"email", rec["email"]}});
     else ++unreachable;

@@ -106,6 +106,33 @@ QString semesterStatus(const Json &invoice) {
   return paid >= amount ? u"paid"_s : paid > 0 ? u"partial"_s : u"pending"_s;
 }
 
+SemesterBill semesterBill(const Json &student, const Json &plan) {
+  SemesterBill b;
+  for (const Json &line : plan) b.gross += number(line, "amount");
+  const double share = number(student, "concession_percent");
+  for (const Json &line : plan)
+    if (text(line, "component") == u"Tuition") b.concession += std::round(number(line, "amount") * share) / 100.0;
+  return b;
+}
+
+Json semesterPlan(const Json &doc, const Json &batch, int sem) {
+  const std::string key = str(text(batch, "programme_id") + u"|"_s + QString::number(sem));
+  Json plan = doc.contains("fee_plan") && doc["fee_plan"].contains(key) ? doc["fee_plan"][key] : Json::array();
+  // a batch's own amounts replace the programme's for those heads
+  const std::string own = str(text(batch, "id") + u"|"_s + QString::number(sem));
+  if (!doc.contains("fee_plan_batch") || !doc["fee_plan_batch"].contains(own)) return plan;
+  for (const Json &line : doc["fee_plan_batch"][own]) {
+    bool replaced = false;
+    for (Json &p : plan)
+      if (text(p, "component") == text(line, "component")) {
+        p = line;
+        replaced = true;
+      }
+    if (!replaced) plan.push_back(line);
+  }
+  return plan;
+}
+
 Json *findById(Json &list, const QString &id) {
   for (Json &e : list)
     if (text(e, "id") == id) return &e;
@@ -1211,39 +1238,6 @@ Reply reinstate(Service &s, const Request &r) {
 
 // --- fees
 
-struct Billed {
-  double gross = 0, concession = 0;
-  double net() const { return gross - concession; }
-};
-
-Billed billOf(const Json &doc, const Json &student, const Json &plan) {
-  Billed b;
-  for (const Json &line : plan) b.gross += number(line, "amount");
-  const double share = number(student, "concession_percent");
-  for (const Json &line : plan)
-    if (text(line, "component") == u"Tuition") b.concession += std::round(number(line, "amount") * share) / 100.0;
-  (void)doc;
-  return b;
-}
-
-Json planOf(const Json &doc, const Json &batch, int sem) {
-  const std::string key = str(text(batch, "programme_id") + u"|"_s + QString::number(sem));
-  Json plan = doc["fee_plan"].contains(key) ? doc["fee_plan"][key] : Json::array();
-  // a batch's own amounts replace the programme's for those heads
-  const std::string own = str(text(batch, "id") + u"|"_s + QString::number(sem));
-  if (!doc.contains("fee_plan_batch") || !doc["fee_plan_batch"].contains(own)) return plan;
-  for (const Json &line : doc["fee_plan_batch"][own]) {
-    bool replaced = false;
-    for (Json &p : plan)
-      if (text(p, "component") == text(line, "component")) {
-        p = line;
-        replaced = true;
-      }
-    if (!replaced) plan.push_back(line);
-  }
-  return plan;
-}
-
 QString invoiceStatus(const Json &inv) {
   const QString stored = college::semesterStatus(inv);
   if (stored != u"pending") return stored;
@@ -1251,9 +1245,13 @@ QString invoiceStatus(const Json &inv) {
   return u"pending"_s;
 }
 
+// The student's invoice of the semester; a cancelled one asks for nothing, so its semester is
+// billed again (one paid or part-paid still counts).
 const Json *invoiceOf(const Json &doc, const QString &student, const QString &batch, int sem) {
   for (const Json &inv : doc["invoices"])
-    if (text(inv, "student_id") == student && text(inv, "batch_id") == batch && int(number(inv, "semester_no")) == sem) return &inv;
+    if (text(inv, "student_id") == student && text(inv, "batch_id") == batch && int(number(inv, "semester_no")) == sem &&
+        college::semesterStatus(inv) != u"cancelled")
+      return &inv;
   return nullptr;
 }
 
@@ -1268,14 +1266,14 @@ Reply billing(Service &s, const Request &r) {
   const QString batchId = batchArg(r);
   const Json &batch = batchOf(doc, batchId);
   const int sem = semesterArg(r);
-  const Json plan = planOf(doc, batch, sem);
+  const Json plan = college::semesterPlan(doc, batch, sem);
   Json fee = Json::array();
   for (const Json &line : plan) fee.push_back(Json{{"component", line["component"]}, {"amount", line["amount"]}, {"source", line.value("source", "programme")}});
   Json students = Json::array();
   int already = 0, toBill = 0;
   double total = 0;
   for (const Json *st : studying(doc, batchId)) {
-    const Billed b = billOf(doc, *st, plan);
+    const college::SemesterBill b = college::semesterBill(*st, plan);
     Json row = studentHead(*st);
     row["gross"] = b.gross;
     row["concession"] = b.concession;
@@ -1317,16 +1315,16 @@ Reply raise(Service &s, const Request &r) {
       if (int(number(sm, "number")) == sem) start = QDate::fromString(text(sm, "start_date"), Qt::ISODate);
     due = (start.isValid() ? start : QDate::currentDate()).addDays(15).toString(Qt::ISODate);
   }
-  const Json plan = planOf(doc, batch, sem);
+  const Json plan = college::semesterPlan(doc, batch, sem);
   if (plan.empty()) invalid(422, u"No fee is set for this semester."_s, u"no_fee_plan"_s);
   Json raised = Json::array();
   double total = 0;
   for (const Json *st : studying(doc, batchId)) {
     if (invoiceOf(doc, text(*st, "id"), batchId, sem)) continue;
-    const Billed b = billOf(doc, *st, plan);
+    const college::SemesterBill b = college::semesterBill(*st, plan);
     const QString no = u"CF-"_s + college::nextDocId(doc, "");
     Json inv = Json{{"id", str(no)},     {"invoice_no", str(no)}, {"student_id", (*st)["id"]}, {"batch_id", str(batchId)},
-                    {"semester_no", sem}, {"amount", b.net()},     {"paid", 0},               {"due_date", str(due)},
+                    {"semester_no", sem}, {"amount", b.net()},     {"discount", b.concession}, {"paid", 0}, {"due_date", str(due)},
                     {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
     raised.push_back(Json{{"invoice_no", inv["invoice_no"]}, {"student_id", inv["student_id"]}, {"amount", inv["amount"]}});
     total += b.net();

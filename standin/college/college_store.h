@@ -56,6 +56,17 @@ QString semesterTitle(const Json &invoice);
 // "partial" or "pending" by what has been paid on it.
 QString semesterStatus(const Json &invoice);
 
+// What a student's semester comes to under its fee plan: the fee before concessions and what the
+// student's concession takes off the tuition. An invoice keeps the net as its amount and the
+// concession as its discount.
+struct SemesterBill {
+  double gross = 0, concession = 0;
+  double net() const { return gross - concession; }
+};
+SemesterBill semesterBill(const Json &student, const Json &plan);
+// A batch semester's fee plan: the programme's heads, a batch's own amounts in place of them.
+Json semesterPlan(const Json &doc, const Json &batch, int semester);
+
 // One student's grade card: identity, CGPA, credits earned, backlogs and every semester, as the
 // office reads it, counting every semester worked out.
 Json studentRecord(const Json &doc, const Json &student);

@@ -198,13 +198,13 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
       for (int n = 0; n < 12; ++n) {
         if (k == current && n % 2 == 1) continue;
         const QString sid = u"stu-"_s + QString::number(1001 + studentNo - 12 + n);
-        const double tuition = p.prefix[0] == 'B' ? 42000 : 48000;
-        const double amount = tuition + 4000 - (n % 5 == 0 ? tuition / 10 : 0);
+        const SemesterBill bill = semesterBill(*findById(doc["students"], sid), semesterPlan(doc, doc["batches"].back(), k));
+        const double amount = bill.net();
         const double paid = k < current ? (n == 4 && k == current - 1 ? amount / 2 : amount) : (n % 4 == 0 ? amount : 0);
         const QString no = u"CF-"_s + QString::number(int(doc["seq"]) + 1);
         doc["seq"] = int(doc["seq"]) + 1;
         doc["invoices"].push_back(Json{{"id", str(no)}, {"invoice_no", str(no)}, {"student_id", str(sid)}, {"batch_id", str(batchId)},
-                                       {"semester_no", k}, {"amount", amount}, {"paid", paid},
+                                       {"semester_no", k}, {"amount", amount}, {"discount", bill.concession}, {"paid", paid},
                                        {"due_date", str(semesterStart(p.intake, k).addDays(15).toString(Qt::ISODate))},
                                        // raised as its semester opened; the due date may still be ahead, the raising is not
                                        {"created_at", str(QDateTime(std::min(semesterStart(p.intake, k), today), QTime(9, 0), Qt::UTC)

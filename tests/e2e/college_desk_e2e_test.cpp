@@ -26,10 +26,13 @@
 #include "features/attendance/period_attendance_screen.h"
 #include "features/attendance/register_models.h"
 #include "features/attendance/subject_attendance_screen.h"
+#include "features/college/college_fee_billing_screen.h"
 #include "features/common/kv_picker.h"
 #include "features/common/snack.h"
 #include "features/courses/my_courses_screen.h"
 #include "features/exams/exam_sheet.h"
+#include "features/fee_administration/fee_reports.h"
+#include "features/fee_administration/fx_common.h"
 #include "features/exams/manage_schedule_screen.h"
 #include "features/fees/finance_budget_screen.h"
 #include "features/homework/homework_form_screen.h"
@@ -42,7 +45,9 @@
 #include "features/teacher/teacher_mark_model.h"
 #include "features/teacher/teacher_marks_screen.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -527,6 +532,7 @@ TEST_F(CollegeDeskE2e, ALateFeeAReminderAChequeAndARefundOnASemesterInvoice) {
   EXPECT_EQ(fined["status"], "partial");
   EXPECT_EQ(paise(invoiceRow(api, ss(id))["amount"]), paise(inv["amount"]) + 250000);
   const Json document = test::run(api.fresh().get(u"/api/payments/invoices/"_s + id + u"/document"_s));
+  ASSERT_TRUE(document["lines"].is_array()) << document.dump().substr(0, 400);
   EXPECT_EQ(paise(document["fine"]), 250000);
   EXPECT_EQ(paise(document["balance"]), 250000);
 
@@ -1582,10 +1588,9 @@ TEST_F(CollegeDeskE2e, ADeskBillIsTheFamilysAndASemesterBillIsDiscountedAndCance
   const QString semester = qs(inv["title"]).section(u' ', 1, 1);
   const Json billing =
       test::run(api.fresh().get(u"/api/payments/college-fees/billing?batch_id="_s + batch + u"&semester_no="_s + semester));
-  Json shown;
+  // a cancelled bill asks for nothing: its semester is the student's to bill again
   for (const Json &s : billing["students"])
-    if (s.contains("invoice") && s["invoice"]["invoice_no"] == inv["invoice_no"]) shown = s["invoice"];
-  EXPECT_EQ(shown["status"], "cancelled") << billing.dump().substr(0, 400);
+    if (s.contains("invoice")) EXPECT_NE(s["invoice"]["invoice_no"], inv["invoice_no"]) << billing.dump().substr(0, 400);
   const Json dues = test::run(api.fresh().get(u"/api/payments/college-fees/dues?batch_id="_s + batch));
   for (const Json &s : dues["students"])
     for (const Json &owes : s["semesters"]) EXPECT_NE(owes["invoice_no"], inv["invoice_no"]);
@@ -1598,4 +1603,95 @@ TEST_F(CollegeDeskE2e, ADeskBillIsTheFamilysAndASemesterBillIsDiscountedAndCance
   EXPECT_EQ(failureOf(fees.discountInvoice(id, Json{{"percent", 5}})).status, 409);
   EXPECT_EQ(failureOf(api.post(u"/api/payments/invoices/"_s + id + u"/pay"_s, Json{{"amount", 10}, {"method", "cash"}})).status, 409);
   EXPECT_EQ(failureOf(fees.discountInvoice(u"CF-none"_s, Json{{"percent", 5}})).status, 404);
+}
+
+// A semester bill keeps its net as its amount and its concession as its discount, raised or
+// seeded alike, and every figure reads it once: the billing rows, the list, the bill's document,
+// the dues and Group Fees. A cancelled bill leaves its semester to be billed again; a paid one
+// stays billed.
+TEST_F(CollegeDeskE2e, ASemesterBillCarriesItsConcessionAndACancelledOneIsBilledAgain) {
+  Desk &office = desk("college");
+  ApiClient &api = office.client();
+  auto *screen = office.open(new college_core::CollegeFeeBillingScreen);
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && screen->raiseButton()->isEnabled(); }));
+  const QString batch = screen->picker()->batchId(), sem = QString::number(screen->picker()->semester().value_or(0));
+  const QString billingPath = u"/api/payments/college-fees/billing?batch_id="_s + batch + u"&semester_no="_s + sem;
+  const auto raise = [&] {
+    auto raising = screen->raise();
+    const auto confirm = [] {
+      for (QWidget *w : QApplication::allWidgets())
+        if (auto *d = qobject_cast<QDialog *>(w); d && d->isVisible() && d->objectName() == u"confirmDialog"_s) return d;
+      return static_cast<QDialog *>(nullptr);
+    };
+    ASSERT_TRUE(waitUntil([&] { return confirm() != nullptr; }));
+    confirm()->findChild<QPushButton *>(u"confirmOk"_s)->click();
+    test::run(std::move(raising));
+  };
+  raise();
+  EXPECT_TRUE(lastSnack().startsWith(u"6 invoices raised, "_s)) << lastSnack().toStdString();
+
+  const Json billing = test::run(api.fresh().get(billingPath));
+  EXPECT_EQ(billing["to_bill"], 0);
+  qint64 concessions = 0;
+  Json withConcession;
+  for (const Json &row : billing["students"]) {
+    SCOPED_TRACE(qs(row["name"]).toStdString());
+    ASSERT_TRUE(row["invoice"].is_object());
+    const Json listed = invoiceRow(api, row["invoice"]["invoice_no"]);
+    EXPECT_EQ(paise(listed["amount"]), paise(row["net"]));
+    EXPECT_EQ(paise(listed["discount"]), paise(row["concession"]));
+    EXPECT_EQ(paise(row["gross"]), paise(row["net"]) + paise(row["concession"]));
+    concessions += paise(row["concession"]);
+    if (paise(row["concession"]) > 0 && listed["status"] != "paid" && withConcession.is_null()) withConcession = listed;
+  }
+  EXPECT_GT(concessions, 0);
+  ASSERT_TRUE(withConcession.is_object());
+
+  // its document takes the concession off once: the line's net, the concession beside it
+  const QString id = qs(withConcession["id"]);
+  const Json document = test::run(api.fresh().get(u"/api/payments/invoices/"_s + id + u"/document"_s));
+  ASSERT_TRUE(document["lines"].is_array()) << document.dump().substr(0, 400);
+  EXPECT_EQ(paise(document["lines"][0]["discount"]), paise(withConcession["discount"]));
+  EXPECT_EQ(paise(document["lines"][0]["amount"]), paise(withConcession["amount"]));
+  EXPECT_EQ(paise(document["balance"]), paise(withConcession["amount"]) - paise(withConcession["amount_paid"]));
+  const auto duesOf = [&](const Json &name) {
+    const Json dues = test::run(api.fresh().get(u"/api/payments/college-fees/dues?batch_id="_s + batch));
+    for (const Json &s : dues["students"])
+      if (s["name"] == name) return s["semesters"].value(sem.toStdString(), Json());
+    return Json();
+  };
+  EXPECT_EQ(paise(duesOf(withConcession["student_name"])["billed"]), paise(withConcession["amount"]));
+
+  // Group Fees: the college's concessions are its bills' discounts, and billed less collected is outstanding
+  auto *group = office.open(new fees_extra::GroupFeesScreen);
+  ASSERT_TRUE(waitUntil([&] { return !group->busy() && group->reply(); }));
+  const Json campus = (*group->reply())["campuses"][0];
+  const QString from = qs((*group->reply())["from"]), to = qs((*group->reply())["to"]);
+  qint64 discounts = 0;
+  for (const Json &r : rows(api, u"/api/payments/invoices?limit=500"_s)) {
+    const QString day = qs(r["due_date"]).isEmpty() ? qs(r["created_at"]).left(10) : qs(r["due_date"]).left(10);
+    if (qs(r["id"]).startsWith(u"CF-"_s) && r["status"] != "cancelled" && day >= from && day <= to) discounts += paise(r["discount"]);
+  }
+  EXPECT_GT(discounts, 0);
+  EXPECT_EQ(paise(campus["concession"]), discounts);
+  EXPECT_EQ(paise(campus["billed"]) - paise(campus["collected"]), paise(campus["outstanding"]));
+  EXPECT_TRUE(shownTexts(group).contains(fees_extra::fxInr(campus["concession"]))) << shownTexts(group).join(u" | "_s).toStdString();
+
+  // cancelled, the bill's semester is to bill again; a paid bill of the semester stays billed
+  test::run(PaymentsApi(api).cancelInvoice(id));
+  test::run(screen->reload());
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->raiseButton()->isEnabled(); }));
+  EXPECT_EQ(screen->raiseButton()->text(), u"Raise 1 invoice"_s);
+  const Json again = test::run(api.fresh().get(billingPath));
+  EXPECT_EQ(again["to_bill"], 1);
+  EXPECT_EQ(paise(again["total"]), paise(withConcession["amount"]));
+  raise();
+  EXPECT_TRUE(lastSnack().startsWith(u"1 invoice raised, "_s)) << lastSnack().toStdString();
+  const Json rebilled = duesOf(withConcession["student_name"]);
+  ASSERT_TRUE(rebilled.is_object());
+  EXPECT_NE(rebilled["invoice_no"], withConcession["invoice_no"]);
+  const Json fresh = invoiceRow(api, rebilled["invoice_no"]);
+  EXPECT_EQ(paise(fresh["amount"]), paise(withConcession["amount"]));
+  EXPECT_EQ(paise(fresh["discount"]), paise(withConcession["discount"]));
+  EXPECT_EQ(test::run(api.fresh().get(billingPath))["to_bill"], 0);
 }

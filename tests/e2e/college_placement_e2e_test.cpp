@@ -1,8 +1,10 @@
 // The demo college's placement desk against the stand-in: the principal reads the drives,
 // selects an applicant at their own offer, which the drive then shows and the report counts;
-// the student applies to an open drive and then sees the application with its Withdraw; the
+// the student applies to an open drive and then sees the application with its Withdraw, and
+// the office's applicant row and its export carry the CGPA and backlogs she is judged by; the
 // student writes to the grievance committee and the thread shows it; the committee's teacher
 // settles a grievance from the desk.
+#include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/college/college_extras_module.h"
@@ -86,6 +88,40 @@ TEST_F(CollegePlacementE2e, TheStudentAppliesAndThenMayWithdraw) {
     return out;
   };
   EXPECT_TRUE(waitUntil([&] { return pills().contains(u"Applied"_s); })) << pills().join(u" | "_s).toStdString();
+}
+
+TEST_F(CollegePlacementE2e, AnApplicantsRowCarriesTheCgpaAndBacklogsSheIsJudgedBy) {
+  Desk office(standin.port(), "college"), student(standin.port(), "college-student");
+  auto *mine = student.open(new college_extras::MyPlacementsScreen);
+  ASSERT_TRUE(settled(mine));
+  const Json me = test::run(student.client().fresh().get(u"/api/erp/college/placement/mine"_s))["me"];
+  const QString cgpa = college_extras::fixed2(me["cgpa"]);
+  const QString id = qs(test::run(student.client().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
+  // the office's grade card counts the semester not yet published: the figures differ
+  const Json card = test::run(office.client().fresh().get(u"/api/erp/college/students/"_s + id + u"/record"_s));
+  ASSERT_NE(college_extras::fixed2(card["cgpa"]), cgpa) << "the demo's published and working CGPA should differ";
+  ASSERT_TRUE(waitUntil([&] { return mine->findChild<QPushButton *>(u"apply_drv-2"_s) != nullptr; }));
+  test::run(mine->act(u"drv-2"_s, true));
+
+  auto *drive = office.open(new college_extras::DriveDetailScreen(u"drv-2"_s));
+  ASSERT_TRUE(settled(drive));
+  Json row;
+  for (const Json &a : college_core::rowsOf(college_core::at(drive->drive(), "applications")))
+    if (qs(a["student_id"]) == id) row = a;
+  ASSERT_TRUE(row.is_object());
+  EXPECT_EQ(college_extras::fixed2(row["cgpa"]), cgpa);
+  EXPECT_EQ(row["backlogs"], me["backlogs"]);
+  const QStringList shown = shownTexts(drive);
+  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString &t) { return t.startsWith(u"CGPA "_s + cgpa + u" · "_s); }))
+      << shown.join(u" | "_s).toStdString();
+  bool exported = false;
+  for (const QStringList &line : college_extras::applicantRows(drive->drive()))
+    if (line[0] == qs(row["name"])) {
+      exported = true;
+      EXPECT_EQ(line[4], college_core::str(me["cgpa"]));
+      EXPECT_EQ(line[5], college_core::str(me["backlogs"]));
+    }
+  EXPECT_TRUE(exported);
 }
 
 TEST_F(CollegePlacementE2e, TheStudentWritesToTheCommitteeAndTheThreadShowsIt) {
