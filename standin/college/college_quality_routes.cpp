@@ -318,8 +318,7 @@ void takeRecord(Json &rec, const Json &body, bool self) {
   rec["updated_by_self"] = self;
 }
 
-// A batch that has graduated, as the directory names it; those the college keeps from before
-// this system (the seeded ones) are not batches of its records.
+// A batch of the college's records whose students have graduated.
 bool graduatedBatch(const Json *b) { return b && text(*b, "status") == u"graduated"; }
 
 // Whether a student is a graduate of the college's own records: one of a batch that graduated.

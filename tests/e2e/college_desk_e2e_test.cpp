@@ -1574,11 +1574,11 @@ TEST_F(CollegeDeskE2e, ADeskBillIsTheFamilysAndASemesterBillIsDiscountedAndCance
   PaymentsApi fees(api);
   const Json byPercent = test::run(fees.discountInvoice(id, Json{{"percent", 10}, {"reason", "Bulk discount"}}));
   EXPECT_EQ(paise(byPercent["amount"]), paise(inv["amount"]) - tenth);
-  EXPECT_EQ(paise(byPercent["discount"]), tenth);
+  EXPECT_EQ(paise(byPercent["discount"]), paise(inv["discount"]) + tenth);
   test::run(fees.discountInvoice(id, Json{{"amount", 100}, {"reason", "Bulk discount"}}));
   const Json discounted = invoiceRow(api, ss(id));
   EXPECT_EQ(paise(discounted["amount"]), paise(inv["amount"]) - tenth - 10000);
-  EXPECT_EQ(paise(discounted["discount"]), tenth + 10000);
+  EXPECT_EQ(paise(discounted["discount"]), paise(inv["discount"]) + tenth + 10000);
 
   // cancelled: the list and the semester's billing read it so, and nothing more is asked on it
   const Json totals = test::run(api.fresh().get(u"/api/payments/summary"_s));
