@@ -741,11 +741,12 @@ Reply cancelImprestEntry(Service &s, const Request &r) {
   if (!q.next()) fail(404, u"Entry not found."_s);
   if (q.value(1).toString() == u"cancelled") invalid(409, u"This entry is cancelled already."_s, u"already_cancelled"_s);
   // a deposit already spent from cannot go: the account would owe the school
-  const qint64 left = q.value(2).toString() != u"deposit" ? 0 : s.db.scalar(u"SELECT COALESCE(SUM(CASE WHEN status = 'cancelled' OR id = ? THEN 0 WHEN kind = 'deposit' THEN amount "
-                                  "ELSE -amount END), 0) FROM imprest_entries WHERE school_id = ? AND student_id = ?"_s,
-                                  {r.params[0], school, q.value(0)})
-                          .toLongLong();
-  if (left < 0)
+  const qint64 left =
+      s.db.scalar(u"SELECT COALESCE(SUM(CASE WHEN status = 'cancelled' OR id = ? THEN 0 WHEN kind = 'deposit' THEN amount "
+                  "ELSE -amount END), 0) FROM imprest_entries WHERE school_id = ? AND student_id = ?"_s,
+                  {r.params[0], school, q.value(0)})
+          .toLongLong();
+  if (q.value(2).toString() == u"deposit" && left < 0)
     invalid(422, inrExact(double(-left) / 100) + u" of this deposit has been spent; cancel those charges first."_s, u"deposit_spent"_s);
   s.db.run(u"UPDATE imprest_entries SET status = 'cancelled', cancelled_reason = ? WHERE id = ?"_s, {requiredText(body, "reason"), r.params[0]});
   ledger::postAdvanceEntries(s.db, school, r.params[0]);

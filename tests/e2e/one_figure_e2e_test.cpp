@@ -1238,7 +1238,7 @@ TEST_F(OneFigureE2e, TheDailyCollectionHoldsTheAdmissionReceiptsAndTheAdvanceRef
   QString cashDay;
   for (const Json &d : year["days"])
     for (const Json &r : d["receipts"]) {
-      EXPECT_NE(qs(r["receipt_no"]), cancelledNo);
+      EXPECT_NE(r["receipt_no"], ss(cancelledNo));
       if (r["source"] != "admission") continue;
       ++count;
       taken += paise(r["amount"]);
@@ -1297,7 +1297,7 @@ TEST_F(OneFigureE2e, ASpentAdvanceDepositIsNotCancelled) {
   };
   const Answer refused = cancel(deposit);
   EXPECT_EQ(refused.status, 422);
-  EXPECT_EQ(refused.message, u"₹400 of this deposit has been spent; cancel those charges first.");
+  EXPECT_EQ(refused.message.toStdString(), "₹400 of this deposit has been spent; cancel those charges first.");
   const Json still = test::run(api.fresh().get(account));
   EXPECT_EQ(paise(still["balance"]), 10000);
   EXPECT_EQ(still["entries"].back()["status"], "posted");
