@@ -1310,15 +1310,16 @@ TEST_F(OneFigureE2e, ASpentAdvanceDepositIsNotCancelled) {
 
 namespace {
 
-// A student of the school without an approved concession.
-QString studentWithoutConcession(ApiClient &api) {
+// A student of the school without an approved concession, as the roll lists them.
+Json rollStudentWithoutConcession(ApiClient &api) {
   QSet<QString> awarded;
   for (const Json &a : ApiClient::items(test::run(api.get(u"/api/payments/student-concessions?status=approved&limit=100"_s))))
     awarded.insert(qs(a["student_id"]));
   for (const Json &st : ApiClient::items(test::run(api.get(u"/api/erp/students?limit=50"_s))))
-    if (!awarded.contains(qs(st["id"]))) return qs(st["id"]);
-  return {};
+    if (!awarded.contains(qs(st["id"]))) return st;
+  return Json();
 }
+QString studentWithoutConcession(ApiClient &api) { return qs(rollStudentWithoutConcession(api).value("id", Json(""))); }
 
 Json billTitled(ApiClient &api, const QString &student, const QString &title) {
   for (const Json &i : ApiClient::items(test::run(api.fresh().get(u"/api/payments/invoices?limit=100&student_id="_s + student))))
@@ -1372,6 +1373,38 @@ TEST_F(OneFigureE2e, AnApprovedConcessionReachesEveryBillRaisedAfterIt) {
   EXPECT_EQ(paise(later["amount"]), 50000);
   EXPECT_EQ(paise(later["discount"]), 0);
   EXPECT_EQ(paise(billTitled(api, sibling, u"Science Fair"_s)["discount"]), 7505);
+}
+
+// A concession for one fee takes off only the bills of that fee, and nothing off a fee run that
+// no longer bills it.
+TEST_F(OneFigureE2e, AConcessionForOneFeeTakesOffOnlyThatFee) {
+  ApiClient &api = desk("accountant").client();
+  const Json pupil = rollStudentWithoutConcession(api);
+  ASSERT_TRUE(pupil.is_object());
+  const QString student = qs(pupil["id"]);
+  const Json component = test::run(api.post(u"/api/payments/fee-components"_s, Json{{"code", "ROBOTICS"}, {"name", "Robotics Club"}}));
+  const Json type = test::run(api.post(u"/api/payments/fee-concessions"_s,
+                                       Json{{"name", "Robotics Half"}, {"code", "ROBOHALF"}, {"kind", "discount"}, {"value_type", "percent"},
+                                            {"value", 50}, {"component_id", component["id"]}, {"needs_approval", false}}));
+  const Json award = test::run(api.post(u"/api/payments/students/"_s + student + u"/concessions"_s, Json{{"concession_id", type["id"]}}));
+  ASSERT_EQ(award["status"], "approved");
+  for (const char *title : {"Robotics Club — Term 3", "Library Fee"})
+    test::run(api.post(u"/api/payments/invoices"_s, Json{{"student_id", ss(student)}, {"title", title}, {"amount", 2000}}));
+  EXPECT_EQ(paise(billTitled(api, student, u"Robotics Club — Term 3"_s)["discount"]), 100000);
+  EXPECT_EQ(paise(billTitled(api, student, u"Library Fee"_s)["discount"]), 0);
+
+  // the fee switched off, the session's run bills the student without it
+  test::run(api.patch(u"/api/payments/fee-components/"_s + qs(component["id"]), Json{{"is_active", false}}));
+  const Json trial = test::run(api.post(u"/api/payments/fee-structures/generate"_s,
+                                        Json{{"academic_year_id", award["academic_year_id"]}, {"dry_run", true}}));
+  const QString name = QString(qs(pupil["first_name"]) + u' ' + qs(pupil.value("last_name", Json("")))).trimmed();
+  qint64 rows = 0;
+  for (const Json &row : trial["invoices"])
+    if (qs(row["student_name"]) == name) {
+      ++rows;
+      EXPECT_EQ(paise(row["discount"]), 0) << row.dump();
+    }
+  EXPECT_GE(rows, 1) << name.toStdString();
 }
 
 // Money paid on a bill later cancelled stays collected on every figure that gives one, as it
