@@ -1474,4 +1474,8 @@ TEST_F(OneFigureE2e, MoneyPaidOnACancelledBillStaysCollected) {
       open = i;
   ASSERT_TRUE(open.is_object());
   payThenCancel(college, qs(open["id"]), paise(open["amount"]), 100000, false);
+
+  // the books still balance after the part-paid bill's cancel
+  const Json trial = test::run(office.fresh().get(u"/api/erp/ledger/trial-balance?as_of="_s + today));
+  EXPECT_EQ(trial["balanced"], true);
 }
