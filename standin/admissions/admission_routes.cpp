@@ -1,6 +1,7 @@
 // Student records by kind, the admissions register with enrolment, guardians, parent-teacher
 // meetings, ratings, student documents and the admission seat payments (the fee invoices are the fee routes').
 // Each document lives in the generic records table under its own kind.
+#include "admissions/admission_receipts.h"
 #include "college/college_desk.h"
 #include "fees/fee_store.h"
 #include "service/list_query.h"
@@ -10,6 +11,7 @@
 #include <QDateTime>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
 
 namespace kavrel::standin {
 
@@ -498,17 +500,10 @@ Reply seatPayments(Service &s, const Request &r) {
   return {200, Json{{"items", items}, {"total", total}}};
 }
 
-const char *kindWording(const QString &kind) {
-  if (kind == u"form"_s) return "Admission form fee";
-  if (kind == u"registration"_s) return "Registration fee";
-  if (kind == u"seat"_s) return "Seat confirmation";
-  return "Admission charges";
-}
-
 Reply onePayment(Service &s, const Request &r) {
   requireStaff(r.who());
   Json p = oneOf(s, *r.who().schoolId, seatKind, r.params[0], u"This receipt could not be found."_s);
-  p["kind_label"] = kindWording(textAdmission(p, "kind"));
+  p["kind_label"] = admissionKindWording(textAdmission(p, "kind"));
   return {200, p};
 }
 
@@ -825,6 +820,29 @@ void addAdmissionRoutes(Router &router, Service &s) {
   on("PATCH", "/api/erp/ptm/meetings/{}", [](Service &s, const Request &r) {
     return heldToOwnWork(s, r.who()) ? teacherUpdateMeeting(s, r) : updateMeeting(s, r);
   });
+}
+
+const char *admissionKindWording(const QString &kind) {
+  if (kind == u"form"_s) return "Admission form fee";
+  if (kind == u"registration"_s) return "Registration fee";
+  if (kind == u"seat"_s) return "Seat confirmation";
+  return "Admission charges";
+}
+
+std::vector<AdmissionReceipt> paidAdmissionReceipts(Db &db, const QString &schoolId, const QString &from, const QString &to) {
+  std::vector<AdmissionReceipt> out;
+  QSqlQuery q = db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ? ORDER BY created_at, rowid"_s, {schoolId, seatKind});
+  while (q.next()) {
+    const Json d = jsonColumn(q.value(1));
+    if (!d.is_object() || textAdmission(d, "status") != u"paid"_s) continue;
+    const QString day = textAdmission(d, "paid_on").left(10);
+    const auto amount = valueNumber(d.value("amount", Json()));
+    if (day < from || day > to || !amount || !std::isfinite(*amount)) continue;
+    out.push_back({q.value(0).toString(), textAdmission(d, "receipt_no"), textAdmission(d, "applicant_name"), textAdmission(d, "kind"),
+                   textAdmission(d, "method"), textAdmission(d, "reference"), day, qint64(std::llround(*amount * 100))});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const AdmissionReceipt &a, const AdmissionReceipt &b) { return a.paidOn < b.paidOn; });
+  return out;
 }
 
 } // namespace kavrel::standin

@@ -1,7 +1,9 @@
 // Fee administration under /api/payments: fee components and their prices (structures), the
 // fee run and the late-fee run with their trials, concession types and a student's awards,
 // cheques, advance deposits (imprest), and the day book, GST and group reports.
+#include "admissions/admission_receipts.h"
 #include "college/college_store.h"
+#include "core/values/rupee_text.h"
 #include "fees/fee_run.h"
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
@@ -280,16 +282,12 @@ Reply generate(Service &s, const Request &r) {
   QHash<QString, int> studentIx;
   for (size_t i = 0; i < who.size(); ++i) studentIx.insert(who[i].id, int(i));
   std::vector<RunConcession> concessions;
-  QSqlQuery a = s.db.run(u"SELECT a.student_id, c.component_id, c.value_type, c.value, c.max_amount FROM student_concessions a "
-                         "JOIN fee_concessions c ON c.id = a.concession_id WHERE a.school_id = ? AND a.status = 'approved' "
-                         "AND (a.academic_year_id IS NULL OR a.academic_year_id = ?)"_s,
-                         {school, year});
-  while (a.next()) {
-    const int sIx = studentIx.value(a.value(0).toString(), -1);
-    if (sIx < 0) continue;
-    const bool percent = a.value(2).toString() != u"fixed";
-    concessions.push_back({sIx, a.value(1).isNull() ? -1 : componentIx.value(a.value(1).toString(), -1), percent,
-                           a.value(3).toLongLong(), a.value(4).toLongLong()});
+  for (const ApprovedConcession &a : approvedConcessions(s.db, school, year)) {
+    const int sIx = studentIx.value(a.studentId, -1);
+    const int comp = a.componentId.isEmpty() ? -1 : componentIx.value(a.componentId, -1);
+    // an award for a fee this run does not bill takes nothing off it
+    if (sIx < 0 || (!a.componentId.isEmpty() && comp < 0)) continue;
+    concessions.push_back({sIx, comp, a.percent, a.value, a.cap});
   }
   const FeeRunTrial trial = computeFeeRun(students, prices, int(componentIds.size()), int(classIx.size()), int(sectionIx.size()),
                                           concessions, runPeriod);
@@ -739,9 +737,17 @@ Reply cancelImprestEntry(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
   const QString school = *r.who().schoolId;
-  QSqlQuery q = s.db.run(u"SELECT student_id, status FROM imprest_entries WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
+  QSqlQuery q = s.db.run(u"SELECT student_id, status, kind FROM imprest_entries WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
   if (!q.next()) fail(404, u"Entry not found."_s);
   if (q.value(1).toString() == u"cancelled") invalid(409, u"This entry is cancelled already."_s, u"already_cancelled"_s);
+  // a deposit already spent from cannot go: the account would owe the school
+  const qint64 left =
+      s.db.scalar(u"SELECT COALESCE(SUM(CASE WHEN status = 'cancelled' OR id = ? THEN 0 WHEN kind = 'deposit' THEN amount "
+                  "ELSE -amount END), 0) FROM imprest_entries WHERE school_id = ? AND student_id = ?"_s,
+                  {r.params[0], school, q.value(0)})
+          .toLongLong();
+  if (q.value(2).toString() == u"deposit" && left < 0)
+    invalid(422, inrExact(double(-left) / 100) + u" of this deposit has been spent; cancel those charges first."_s, u"deposit_spent"_s);
   s.db.run(u"UPDATE imprest_entries SET status = 'cancelled', cancelled_reason = ? WHERE id = ?"_s, {requiredText(body, "reason"), r.params[0]});
   ledger::postAdvanceEntries(s.db, school, r.params[0]);
   return {200, statementOf(s, school, q.value(0).toString())};
@@ -791,6 +797,17 @@ Reply dayBook(Service &s, const Request &r) {
                  {"reference", orNull(p.reference)},
                  {"amount", rupeesJson(p.amount)}},
             p.method, p.amount);
+  // the admission office's receipts are taken at the same counter and reach the same cash
+  for (const AdmissionReceipt &a : paidAdmissionReceipts(s.db, school, from, to))
+    receipt(a.paidOn,
+            Json{{"receipt_no", orNull(a.receiptNo)},
+                 {"student", orNull(a.applicant)},
+                 {"for", admissionKindWording(a.kind)},
+                 {"source", "admission"},
+                 {"method", str(a.method)},
+                 {"reference", orNull(a.reference)},
+                 {"amount", rupeesJson(a.amount)}},
+            a.method, a.amount);
   QSqlQuery d = s.db.run(u"SELECT e.entry_date, e.receipt_no, TRIM(st.first_name || ' ' || COALESCE(st.last_name, '')), e.method, e.reference, e.amount "
                          "FROM imprest_entries e JOIN students st ON st.id = e.student_id WHERE e.school_id = ? AND e.kind = 'deposit' "
                          "AND e.status != 'cancelled' AND e.entry_date BETWEEN ? AND ? ORDER BY e.seq"_s,
@@ -803,18 +820,33 @@ Reply dayBook(Service &s, const Request &r) {
   QSqlQuery f = s.db.run(u"SELECT f.paid_on, f.refund_no, COALESCE(i.student_name, ''), f.reason, f.method, f.reference, f.amount FROM refunds f "
                          "LEFT JOIN invoices i ON i.id = f.invoice_id WHERE f.school_id = ? AND f.status = 'paid' AND f.paid_on BETWEEN ? AND ?"_s,
                          {school, from, to});
-  while (f.next()) {
-    Json &e = day(f.value(0).toString());
-    const qint64 amount = f.value(6).toLongLong();
-    e["refunds"].push_back(Json{{"refund_no", textOrNull(f.value(1))}, {"student", str(f.value(2).toString())}, {"reason", textOrNull(f.value(3))},
-                                {"method", str(f.value(4).toString())}, {"reference", textOrNull(f.value(5))}, {"amount", rupeesJson(amount)}});
+  const auto refund = [&](const QString &d, Json row, const QString &method, qint64 amount) {
+    Json &e = day(d);
+    e["refunds"].push_back(std::move(row));
     e["out"] = e["out"].get<qint64>() + amount;
-    if (f.value(4).toString() == u"cash") {
+    if (method == u"cash") {
       e["cash"] = e["cash"].get<qint64>() - amount;
       cash -= amount;
     }
     refunded += amount;
-  }
+  };
+  while (f.next())
+    refund(f.value(0).toString(),
+           Json{{"refund_no", textOrNull(f.value(1))}, {"student", str(f.value(2).toString())}, {"reason", textOrNull(f.value(3))},
+                {"method", str(f.value(4).toString())}, {"reference", textOrNull(f.value(5))}, {"amount", rupeesJson(f.value(6).toLongLong())}},
+           f.value(4).toString(), f.value(6).toLongLong());
+  // money paid back out of an advance account leaves the same cash
+  QSqlQuery back = s.db.run(u"SELECT e.entry_date, TRIM(st.first_name || ' ' || COALESCE(st.last_name, '')), e.description, "
+                            "COALESCE(e.method, ''), e.reference, e.amount FROM imprest_entries e JOIN students st ON st.id = e.student_id "
+                            "WHERE e.school_id = ? AND e.kind = 'refund' AND e.status != 'cancelled' AND e.entry_date BETWEEN ? AND ? "
+                            "ORDER BY e.seq"_s,
+                            {school, from, to});
+  while (back.next())
+    refund(back.value(0).toString(),
+           Json{{"refund_no", Json()}, {"student", str(back.value(1).toString())},
+                {"reason", back.value(2).toString().isEmpty() ? Json("Advance refund") : Json(str(back.value(2).toString()))},
+                {"method", str(back.value(3).toString())}, {"reference", textOrNull(back.value(4))}, {"amount", rupeesJson(back.value(5).toLongLong())}},
+           back.value(3).toString(), back.value(5).toLongLong());
   Json list = Json::array();
   for (auto it = days.begin(); it != days.end(); ++it) {
     Json e = it.value();

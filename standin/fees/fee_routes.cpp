@@ -98,12 +98,6 @@ std::optional<QString> dateOf(const Json &body, const char *key) {
 
 QVariant textOrNone(const std::optional<QString> &v) { return nullable(v); }
 
-// A bill names its student as the roll does, whatever name its request sends.
-QVariant rollName(const college::SectionPupil &pupil) {
-  const QString name = pupil.name();
-  return name.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(name);
-}
-
 Json readInvoice(Service &s, const QString &school, const QString &id) {
   QSqlQuery q = s.db.run(u"SELECT "_s + invoiceColumns + u" FROM invoices WHERE school_id = ? AND id = ?"_s, {school, id});
   if (!q.next()) fail(404, u"Invoice not found."_s);
@@ -209,7 +203,6 @@ Reply assignFeeItem(Service &s, const Request &r) {
     const qint64 amount = item.value(1).toLongLong();
     const QVariant due = item.value(2);
     qint64 created = 0, skipped = 0;
-    qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
     for (const Json &st : *list) {
       const QString id = st.is_object() ? optionalText(st, "student_id").value_or(QString()) : QString();
       const std::optional<college::SectionPupil> pupil =
@@ -224,9 +217,8 @@ Reply assignFeeItem(Service &s, const Request &r) {
         ++skipped;
         continue;
       }
-      s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, status, due_date, "
-               "created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
-               {newId(), school, id, rollName(*pupil), r.params[0], title, amount, due, stampFee(), ++seq});
+      // a bill names its student as the roll does, whatever name its request sends
+      raiseFeeBill(s.db, school, id, pupil->name(), r.params[0], title, amount, due.toString());
       ++created;
     }
     return {200, Json{{"created", created}, {"skipped", skipped}}};
@@ -354,12 +346,7 @@ Reply issueInvoice(Service &s, const Request &r) {
   }
   if (!actsAsPrincipal(r.who()) && !grantedTree(s, r.who(), billingPages))
     requireAdmissionFee(s, school, studentId, body, amount);
-  const QString id = newId();
-  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM invoices WHERE school_id = ?"_s, {school}).toLongLong();
-  s.db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, status, due_date, "
-           "created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, 'pending', ?, ?, ?)"_s,
-           {id, school, studentId, rollName(*pupil), textOrNone(itemId), title, amount,
-            textOrNone(due), stampFee(), seq});
+  const QString id = raiseFeeBill(s.db, school, studentId, pupil->name(), itemId.value_or(QString()), title, amount, due.value_or(QString()));
   return {201, readInvoice(s, school, id)};
 }
 

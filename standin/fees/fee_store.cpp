@@ -1,6 +1,7 @@
 #include "fees/fee_store.h"
 
 #include "college/college_store.h"
+#include "fees/fee_run.h"
 #include "finance_ledger/ledger_store.h"
 #include "service/http.h"
 
@@ -66,8 +67,11 @@ FeeTotals feeTotals(Db &db, const QString &schoolId) {
   const QVariantList binds = schoolId.isEmpty() ? QVariantList{} : QVariantList{schoolId};
   t.collected = db.scalar(u"SELECT COALESCE(SUM(amount), 0) FROM payments WHERE "_s + scope + u" AND status = 'success'"_s, binds)
                     .toLongLong();
-  QSqlQuery q = db.run(u"SELECT COALESCE(SUM(amount), 0), COALESCE(SUM(MAX(amount - amount_paid, 0)), 0), COUNT(*), "
-                       "COALESCE(SUM(amount_paid >= amount), 0) FROM invoices WHERE "_s + scope + u" AND status <> 'cancelled'"_s,
+  // as FeeInvoice::billed and owed have it
+  QSqlQuery q = db.run(u"SELECT COALESCE(SUM(CASE WHEN status = 'cancelled' THEN MIN(amount_paid, amount) ELSE amount END), 0), "
+                       "COALESCE(SUM(CASE WHEN status = 'cancelled' THEN 0 ELSE MAX(amount - amount_paid, 0) END), 0), "
+                       "COALESCE(SUM(status <> 'cancelled'), 0), COALESCE(SUM(status <> 'cancelled' AND amount_paid >= amount), 0) "
+                       "FROM invoices WHERE "_s + scope,
                        binds);
   if (q.next()) {
     t.billed = q.value(0).toLongLong();
@@ -81,14 +85,23 @@ FeeTotals feeTotals(Db &db, const QString &schoolId) {
                                   (schoolId.isEmpty() ? u"1 = 1"_s : u"id = ?"_s) + u")"_s,
                               binds);
   while (colleges.next()) {
-    const college::CollegeFees c = college::collegeFees(college::load(db, colleges.value(0).toString()));
+    const FeeTotals c = semesterTotals(db, colleges.value(0).toString());
     t.billed += c.billed;
     t.collected += c.collected;
     t.outstanding += c.outstanding;
     t.invoices += c.invoices;
     t.paid += c.paid;
-    t.pending += c.invoices - c.paid;
+    t.pending += c.pending;
   }
+  return t;
+}
+
+FeeTotals semesterTotals(Db &db, const QString &collegeId) {
+  const college::CollegeFees c = college::collegeFees(college::load(db, collegeId));
+  FeeTotals t{c.billed, c.collected, c.outstanding, c.invoices, c.paid, c.invoices - c.paid};
+  // a cancelled semester invoice's money stays collected, so it bills that much
+  for (const FeeInvoice &i : feeInvoices(db, collegeId))
+    if (i.semester && i.cancelled()) t.billed += i.billed();
   return t;
 }
 
@@ -146,13 +159,14 @@ FeePeriodTotals feePeriodTotals(Db &db, const QString &schoolId, const QString &
                                 const QString &today) {
   FeePeriodTotals t;
   for (const FeeInvoice &inv : feeInvoices(db, schoolId)) {
-    if (inv.cancelled() || inv.day() < from || inv.day() > to) continue;
+    if (inv.day() < from || inv.day() > to) continue;
     t.invoiceIds.insert(inv.id);
-    t.billed += inv.amount;
+    t.billed += inv.billed();
     t.collected += std::min(inv.paid, inv.amount);
+    if (inv.cancelled()) continue;
     t.discount += inv.discount;
-    if (!inv.dueDate.isEmpty() && inv.dueDate < today && inv.amount > inv.paid) {
-      t.overdue += inv.amount - inv.paid;
+    if (!inv.dueDate.isEmpty() && inv.dueDate < today && inv.owed() > 0) {
+      t.overdue += inv.owed();
       ++t.overdueInvoices;
     }
   }
@@ -354,6 +368,54 @@ void cancelFee(Db &db, const QString &schoolId, const QString &invoiceId) {
     return;
   }
   db.run(u"UPDATE invoices SET status = 'cancelled' WHERE school_id = ? AND id = ?"_s, {schoolId, invoiceId});
+}
+
+std::vector<ApprovedConcession> approvedConcessions(Db &db, const QString &schoolId, const QString &yearId) {
+  std::vector<ApprovedConcession> out;
+  QSqlQuery a = db.run(u"SELECT a.student_id, COALESCE(c.component_id, ''), c.value_type, c.value, c.max_amount FROM student_concessions a "
+                       "JOIN fee_concessions c ON c.id = a.concession_id WHERE a.school_id = ? AND a.status = 'approved' "
+                       "AND (a.academic_year_id IS NULL OR a.academic_year_id = ?) ORDER BY a.rowid"_s,
+                       {schoolId, yearId});
+  while (a.next())
+    out.push_back({a.value(0).toString(), a.value(1).toString(), a.value(2).toString() != u"fixed", a.value(3).toLongLong(),
+                   a.value(4).toLongLong()});
+  return out;
+}
+
+QString sessionOf(Db &db, const QString &schoolId, const QString &day) {
+  return db.scalar(u"SELECT id FROM academic_years WHERE school_id = ? ORDER BY (COALESCE(start_date, '') <= ? AND "
+                   "COALESCE(end_date, '9999') >= ?) DESC, is_current DESC, start_date DESC LIMIT 1"_s,
+                   {schoolId, day, day})
+      .toString();
+}
+
+QString raiseFeeBill(Db &db, const QString &schoolId, const QString &studentId, const QString &studentName,
+                     const QString &feeItemId, const QString &title, qint64 paise, const QString &dueDate) {
+  const QString day = dueDate.isEmpty() ? QDate::currentDate().toString(Qt::ISODate) : dueDate.left(10);
+  // the fee run's arithmetic over one fee: component 0 is the bill's
+  std::vector<RunConcession> held;
+  for (const ApprovedConcession &c : approvedConcessions(db, schoolId, sessionOf(db, schoolId, day))) {
+    if (c.studentId != studentId) continue;
+    if (!c.componentId.isEmpty()) {
+      const QString name = db.scalar(u"SELECT name FROM fee_components WHERE school_id = ? AND id = ?"_s, {schoolId, c.componentId}).toString();
+      if (name.isEmpty() || !title.startsWith(name, Qt::CaseInsensitive)) continue;
+    }
+    held.push_back({0, c.componentId.isEmpty() ? -1 : 0, c.percent, c.value, c.cap});
+  }
+  qint64 discount = 0;
+  if (!held.empty() && paise > 0) {
+    const FeeRunTrial one = computeFeeRun({RunStudent{}}, {RunPrice{0, -1, -1, paise, RunFrequency::oneTime}}, 1, 0, 0, held, RunPeriod{});
+    if (!one.invoices.empty()) discount = one.invoices.front().discount;
+  }
+  const QString id = newId();
+  const qint64 seq = db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM invoices WHERE school_id = ?"_s, {schoolId}).toLongLong();
+  const QVariant none(QMetaType::fromType<QString>());
+  db.run(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, discount, status, due_date, "
+         "created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+         {id, schoolId, studentId, studentName.isEmpty() ? none : QVariant(studentName), feeItemId.isEmpty() ? none : QVariant(feeItemId), title, paise - discount, discount,
+          u"pending"_s, dueDate.isEmpty() ? none : QVariant(dueDate),
+          QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), seq});
+  return id;
 }
 
 bool invoiceReachesFamily(Db &db, const QString &schoolId, const FeeInvoice &invoice) {

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -21,10 +22,11 @@ void requireOwnInvoice(Db &db, const Claims &who, const QString &invoiceId);
 // fee screen only reads, and every member of staff are refused (403), the counter being the fee
 // office's.
 void requireFamilysOwnInvoice(Db &db, const Claims &who, const QString &invoiceId);
-// The school's fee totals, in paise, over its invoices that are not cancelled and its successful
-// payments: what the fee screens, the dashboard and the reports all show. The invoices counted are
-// those same live ones, so a count beside the totals (the report's card, whose download leaves
-// cancelled invoices out, and the platform's paid, part-paid and unpaid) adds up to it.
+// The school's fee totals, in paise, over its invoices and its successful payments: what the fee
+// screens, the dashboard and the reports all show. A cancelled invoice bills only what was paid on
+// it, so billed less collected is outstanding. The invoices counted are the live ones, so a count
+// beside the totals (the report's card, whose download leaves cancelled invoices out, and the
+// platform's paid, part-paid and unpaid) adds up to it.
 struct FeeTotals {
   qint64 billed = 0, collected = 0, outstanding = 0;
   qint64 invoices = 0, paid = 0, pending = 0; // those not cancelled: paid in full, and the rest still due
@@ -32,6 +34,8 @@ struct FeeTotals {
 // With no school: the same totals over every school of the platform. A college's are its
 // semester invoices'.
 FeeTotals feeTotals(Db &db, const QString &schoolId);
+// The same over a college's semester invoices alone.
+FeeTotals semesterTotals(Db &db, const QString &collegeId);
 // The status an invoice reads with: an unpaid bill ("pending") is "overdue" from the day after
 // its due date, as the service's daily sweep marks it; every other status as stored.
 QString shownInvoiceStatus(const QString &stored, const QString &dueDate, const QDate &today);
@@ -46,6 +50,10 @@ struct FeeInvoice {
   // its day in a period: its due date, else the day it was raised
   QString day() const { return dueDate.isEmpty() ? createdAt.left(10) : dueDate.left(10); }
   bool cancelled() const { return status == u"cancelled"; }
+  // What it bills: a cancelled invoice asks for nothing more, so it bills only what was paid on
+  // it; that money stays collected. Billed less paid is what it still owes.
+  qint64 billed() const { return cancelled() ? std::min(paid, amount) : amount; }
+  qint64 owed() const { return cancelled() ? 0 : std::max<qint64>(0, amount - paid); }
 };
 struct FeePayment {
   QString id, invoiceId, studentId, studentName, title, receiptNo, method, reference, createdAt;
@@ -58,9 +66,27 @@ struct FeePaymentFilter {
   QString id, studentId, from, to;
 };
 std::vector<FeeInvoice> feeInvoices(Db &db, const QString &schoolId);
-// A period's collection, in paise: its invoices (by their day, cancelled ones left out) and what
-// has been paid on those, so what is collected for a period is never more than it billed and
-// every screen of a period counts one figure. Overdue: still owed on those due before today.
+// The approved concession awards of a session (with those naming no session), as every bill reads
+// them: a withdrawn or pending award takes nothing off. The component is empty for every fee.
+struct ApprovedConcession {
+  QString studentId, componentId;
+  bool percent = true;
+  qint64 value = 0, cap = 0; // hundredths of a percent or paise; cap 0: none
+};
+std::vector<ApprovedConcession> approvedConcessions(Db &db, const QString &schoolId, const QString &yearId);
+// The session a bill of `day` falls in: the one whose dates hold it, else the current one.
+QString sessionOf(Db &db, const QString &schoolId, const QString &day);
+// A bill of one fee for a student, raised at the desk: what the student's approved concessions
+// of the bill's session take off it, as the fee run works them out (each for every fee, or for
+// the component the title begins with), stored as its discount and taken off its amount. Its
+// new invoice id.
+QString raiseFeeBill(Db &db, const QString &schoolId, const QString &studentId, const QString &studentName,
+                     const QString &feeItemId, const QString &title, qint64 paise, const QString &dueDate);
+
+// A period's collection, in paise: its invoices (by their day) and what has been paid on those,
+// so what is collected for a period is never more than it billed and every screen of a period
+// counts one figure; a cancelled one bills what was paid on it (FeeInvoice::billed). Overdue:
+// still owed on those due before today.
 struct FeePeriodTotals {
   qint64 billed = 0, collected = 0, discount = 0, overdue = 0, overdueInvoices = 0;
   QSet<QString> invoiceIds; // the period's invoices

@@ -167,12 +167,12 @@ std::optional<Json> collegeFigures(Db &db, const QString &school) {
   qint64 running = 0;
   for (const Json &b : doc.value("batches", Json::array()))
     running += college::text(b, "status") == u"active";
-  const college::CollegeFees f = college::collegeFees(doc);
+  const FeeTotals f = semesterTotals(db, school);
   Json fees{{"total_billed", str(money(f.billed / 100.0))},
             {"total_collected", str(money(f.collected / 100.0))},
             {"outstanding", str(money(f.outstanding / 100.0))},
             {"paid_count", f.paid},
-            {"pending_count", f.invoices - f.paid}};
+            {"pending_count", f.pending}};
   return Json{{"students", college::collegeStudents(doc)}, {"classes", running}, {"fees", fees}};
 }
 

@@ -1595,7 +1595,9 @@ TEST_F(CollegeDeskE2e, ADeskBillIsTheFamilysAndASemesterBillIsDiscountedAndCance
   for (const Json &s : dues["students"])
     for (const Json &owes : s["semesters"]) EXPECT_NE(owes["invoice_no"], inv["invoice_no"]);
   const Json later = test::run(api.fresh().get(u"/api/payments/summary"_s));
-  EXPECT_EQ(paise(later["total_billed"]), paise(totals["total_billed"]) - paise(discounted["amount"]));
+  // what was paid on it stays billed and collected; only its unpaid rest leaves the figures
+  EXPECT_EQ(paise(later["total_billed"]), paise(totals["total_billed"]) - (paise(discounted["amount"]) - paise(discounted["amount_paid"])));
+  EXPECT_EQ(paise(later["total_collected"]), paise(totals["total_collected"]));
   EXPECT_EQ(paise(later["outstanding"]), paise(totals["outstanding"]) - (paise(discounted["amount"]) - paise(discounted["amount_paid"])));
   // the platform's list leaves it out, as it does a school's cancelled invoice
   Desk &platform = desk("superadmin");

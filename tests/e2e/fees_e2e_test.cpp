@@ -127,12 +127,14 @@ TEST_F(FeesE2e, FindRaiseCollectAndPrintTheReceipt) {
   ASSERT_FALSE(billing->error()) << billing->error()->toStdString();
   const int seeded = billing->model().rowCount();
   EXPECT_GT(seeded, 2000);
-  // a student whose name no other student shares, so the raise sheet's name search finds only them
+  // a student whose name no other student shares, so the raise sheet's name search finds only
+  // them, and who holds no approved concession, so the bill asks its whole amount
   const auto &all = billing->lookups().students();
   const auto unique = std::find_if(all.begin(), all.end(), [&](const StudentRecord &s) {
-    return std::count_if(all.begin(), all.end(), [&](const StudentRecord &o) {
-             return o.name().toLower().contains(s.name().toLower());
-           }) == 1;
+    if (std::count_if(all.begin(), all.end(), [&](const StudentRecord &o) { return o.name().toLower().contains(s.name().toLower()); }) != 1)
+      return false;
+    const Json awards = test::run(app->client().get(u"/api/payments/students/"_s + s.id + u"/concessions"_s));
+    return std::none_of(awards.begin(), awards.end(), [](const Json &a) { return a["status"] == "approved"; });
   });
   ASSERT_NE(unique, all.end());
   const StudentRecord student = *unique;

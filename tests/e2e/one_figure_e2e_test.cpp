@@ -416,6 +416,15 @@ TEST_F(OneFigureE2e, TheFeeDeskAndTheBooksTellOneCollectionAndOneRefundTotal) {
     }
     return b;
   };
+  // what the advance accounts paid back: out of Fees Received in Advance, not a fee refund, but
+  // out of the same day's cash
+  qint64 advanceBack = 0;
+  for (const Json &a : test::run(api.get(u"/api/payments/imprest"_s))) {
+    const Json statement = test::run(api.get(u"/api/payments/imprest/"_s + qs(a["student_id"])));
+    for (const Json &e : statement["entries"])
+      if (e["kind"] == "refund" && e["status"] != "cancelled" && qs(e["entry_date"]) >= from && qs(e["entry_date"]) <= to)
+        advanceBack += paise(e["amount"]);
+  }
   const auto agree = [&, from = from, to = to](const char *after) {
     const Books b = books();
     const Json summary = test::run(api.fresh().get(u"/api/payments/summary"_s));
@@ -423,7 +432,7 @@ TEST_F(OneFigureE2e, TheFeeDeskAndTheBooksTellOneCollectionAndOneRefundTotal) {
     // the fee income is the counter's and the admission office's fees taken before admission
     const Json seats = test::run(api.get(u"/api/erp/admission-payments"_s));
     EXPECT_EQ(b.feeIncome, paise(summary["total_collected"]) + paise(seats["total"])) << after;
-    EXPECT_EQ(b.refunds, paise(dayBook["refunded"])) << after;
+    EXPECT_EQ(b.refunds + advanceBack, paise(dayBook["refunded"])) << after;
     EXPECT_GE(b.feeAccount, 0) << after;
     return b;
   };
@@ -1181,3 +1190,292 @@ TEST_F(OneFigureE2e, ThePlatformsFiguresAreItsListsRows) {
 }
 
 } // namespace
+
+namespace {
+
+// The answer's status and message, or 200 with its body.
+struct Answer {
+  int status = 200;
+  QString message;
+  Json body;
+};
+template <typename Call> Answer answerOf(Call &&call) {
+  try {
+    return {200, {}, test::run(call())};
+  } catch (const ApiError &e) {
+    return {e.status, e.message, Json()};
+  }
+}
+
+// The Cash in Hand the books' automatic entries of the day moved, in paise.
+qint64 booksCashOf(ApiClient &api, const QString &day) {
+  qint64 cash = 0;
+  for (const Json &e : ApiClient::items(test::run(
+           api.fresh().get(u"/api/erp/ledger/entries?limit=500&source=automatic&from="_s + day + u"&to="_s + day))))
+    for (const Json &l : e["lines"])
+      if (l["account_name"] == "Cash in Hand") cash += paise(l["debit"]) - paise(l["credit"]);
+  return cash;
+}
+
+} // namespace
+
+// The Daily Collection holds what the admission office took, on the day it was paid, and what an
+// advance account paid back; its cash to hand over is the cash the books took in that day.
+TEST_F(OneFigureE2e, TheDailyCollectionHoldsTheAdmissionReceiptsAndTheAdvanceRefunds) {
+  ApiClient &api = desk("accountant").client();
+  const auto [from, to] = sessionDays();
+  const Json seats = test::run(desk("principal").client().get(u"/api/erp/admission-payments?from="_s + from + u"&to="_s + to));
+  QHash<QString, Json> paid;
+  QString cancelledNo;
+  for (const Json &p : seats["items"])
+    if (p["status"] == "paid") paid.insert(qs(p["receipt_no"]), p);
+    else cancelledNo = qs(p["receipt_no"]);
+  ASSERT_GE(paid.size(), 10);
+  ASSERT_FALSE(cancelledNo.isEmpty());
+
+  const Json year = test::run(api.get(u"/api/payments/day-book?from="_s + from + u"&to="_s + to));
+  qint64 taken = 0, count = 0;
+  QString cashDay;
+  for (const Json &d : year["days"])
+    for (const Json &r : d["receipts"]) {
+      EXPECT_NE(r["receipt_no"], ss(cancelledNo));
+      if (r["source"] != "admission") continue;
+      ++count;
+      taken += paise(r["amount"]);
+      const Json p = paid.value(qs(r["receipt_no"]));
+      ASSERT_TRUE(p.is_object()) << r.dump();
+      EXPECT_EQ(qs(d["date"]), qs(p["paid_on"]).left(10));
+      EXPECT_EQ(r["student"], p["applicant_name"]);
+      EXPECT_EQ(r["method"], p["method"]);
+      EXPECT_EQ(paise(r["amount"]), paise(p["amount"]));
+      if (r["method"] == "cash" && cashDay.isEmpty()) cashDay = qs(d["date"]);
+    }
+  EXPECT_EQ(count, paid.size());
+  EXPECT_EQ(taken, paise(seats["total"]));
+  // the export carries them
+  const QList<QStringList> rows = fees_extra::dayBookRows(year);
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const QStringList &row) { return paid.contains(row[1]); }));
+  // a day the admission office took cash: the day's cash to hand over is the books' cash of the day
+  ASSERT_FALSE(cashDay.isEmpty());
+  const Json that = test::run(api.get(u"/api/payments/day-book?from="_s + cashDay + u"&to="_s + cashDay));
+  EXPECT_EQ(paise(that["cash_in_hand"]), booksCashOf(api, cashDay)) << cashDay.toStdString();
+
+  // an advance account: ₹300 in cash, ₹120 paid back in cash, the refund on today's Daily Collection
+  const QString today = Clock::today().toString(Qt::ISODate);
+  const QString student = qs(ApiClient::items(test::run(api.get(u"/api/payments/imprest"_s))).front()["student_id"]);
+  const QString account = u"/api/payments/imprest/"_s + student;
+  const auto todays = [&] { return test::run(api.fresh().get(u"/api/payments/day-book?from="_s + today + u"&to="_s + today)); };
+  const Json before = todays();
+  const qint64 booksBefore = booksCashOf(api, today);
+  test::run(api.post(account, Json{{"kind", "deposit"}, {"amount", 300}, {"method", "cash"}}));
+  const Json back = test::run(api.post(account, Json{{"kind", "refund"}, {"amount", 120}, {"method", "cash"}, {"description", "Term ended"}}));
+  const Json after = todays();
+  EXPECT_EQ(paise(after["refunded"]), paise(before["refunded"]) + 12000);
+  EXPECT_EQ(paise(after["collected"]), paise(before["collected"]) + 30000);
+  EXPECT_EQ(paise(after["cash_in_hand"]), paise(before["cash_in_hand"]) + 18000);
+  EXPECT_EQ(paise(after["cash_in_hand"]) - paise(before["cash_in_hand"]), booksCashOf(api, today) - booksBefore);
+  const Json &refunds = after["days"].back()["refunds"];
+  ASSERT_FALSE(refunds.empty());
+  EXPECT_EQ(refunds.back()["reason"], "Term ended");
+  EXPECT_EQ(refunds.back()["student"], back["name"]);
+  const QList<QStringList> exported = fees_extra::dayBookRows(after);
+  EXPECT_TRUE(std::any_of(exported.begin(), exported.end(), [](const QStringList &row) { return row[3] == u"Term ended" && row[7] == u"120"; }));
+}
+
+// A deposit already spent from is not cancelled; once its charge is cancelled it is.
+TEST_F(OneFigureE2e, ASpentAdvanceDepositIsNotCancelled) {
+  ApiClient &api = desk("accountant").client();
+  const QString student = qs(ApiClient::items(test::run(api.get(u"/api/payments/imprest"_s))).back()["student_id"]);
+  const QString account = u"/api/payments/imprest/"_s + student;
+  const qint64 held = paise(test::run(api.get(account))["balance"]);
+  const auto newest = [](const Json &statement) { return qs(statement["entries"].back()["id"]); };
+  const QString deposit = newest(test::run(api.post(account, Json{{"kind", "deposit"}, {"amount", 500}, {"method", "cash"}})));
+  const QString charge =
+      newest(test::run(api.post(account, Json{{"kind", "charge"}, {"amount", double(held) / 100 + 400}, {"description", "Art supplies"}})));
+  const auto cancel = [&](const QString &id) {
+    return answerOf([&] { return api.post(u"/api/payments/imprest/entries/"_s + id + u"/cancel"_s, Json{{"reason", "Entered twice"}}); });
+  };
+  const Answer refused = cancel(deposit);
+  EXPECT_EQ(refused.status, 422);
+  EXPECT_EQ(refused.message.toStdString(), "₹400 of this deposit has been spent; cancel those charges first.");
+  const Json still = test::run(api.fresh().get(account));
+  EXPECT_EQ(paise(still["balance"]), 10000);
+  EXPECT_EQ(still["entries"].back()["status"], "posted");
+  // the charge cancelled first, the deposit goes, and the account holds what it held
+  EXPECT_EQ(cancel(charge).status, 200);
+  const Answer gone = cancel(deposit);
+  ASSERT_EQ(gone.status, 200) << gone.message.toStdString();
+  EXPECT_EQ(paise(gone.body["balance"]), held);
+}
+
+namespace {
+
+// A student of the school without an approved concession, as the roll lists them.
+Json rollStudentWithoutConcession(ApiClient &api) {
+  QSet<QString> awarded;
+  for (const Json &a : ApiClient::items(test::run(api.get(u"/api/payments/student-concessions?status=approved&limit=100"_s))))
+    awarded.insert(qs(a["student_id"]));
+  for (const Json &st : ApiClient::items(test::run(api.get(u"/api/erp/students?limit=50"_s))))
+    if (!awarded.contains(qs(st["id"]))) return st;
+  return Json();
+}
+QString studentWithoutConcession(ApiClient &api) { return qs(rollStudentWithoutConcession(api).value("id", Json(""))); }
+
+Json billTitled(ApiClient &api, const QString &student, const QString &title) {
+  for (const Json &i : ApiClient::items(test::run(api.fresh().get(u"/api/payments/invoices?limit=100&student_id="_s + student))))
+    if (qs(i["title"]) == title) return i;
+  return Json();
+}
+
+} // namespace
+
+// A concession approved for a student reaches every bill raised for them after it, as the fee run
+// takes it off; once withdrawn it reaches none, and bills already raised keep theirs.
+TEST_F(OneFigureE2e, AnApprovedConcessionReachesEveryBillRaisedAfterIt) {
+  ApiClient &api = desk("accountant").client();
+  // a student holding the 10 % sibling concession and no other
+  QHash<QString, int> held;
+  for (const Json &a : ApiClient::items(test::run(api.get(u"/api/payments/student-concessions?status=approved&limit=100"_s))))
+    ++held[qs(a["student_id"])];
+  Json award;
+  for (const Json &a : ApiClient::items(test::run(api.get(u"/api/payments/student-concessions?status=approved&limit=100"_s))))
+    if (a["concession_name"] == "Sibling Concession" && held.value(qs(a["student_id"])) == 1) award = a;
+  ASSERT_TRUE(award.is_object());
+  const QString sibling = qs(award["student_id"]);
+  const QString control = studentWithoutConcession(api);
+  ASSERT_FALSE(control.isEmpty());
+  const qint64 billedBefore = paise(test::run(api.get(u"/api/payments/summary"_s))["total_billed"]);
+
+  // a fee item assigned to both, and a bill raised for each
+  const Json item = test::run(api.post(u"/api/payments/fee-items"_s, Json{{"name", "Activity Fee — Term 3"}, {"amount", 4000}}));
+  const Json assigned = test::run(api.post(u"/api/payments/fee-items/"_s + qs(item["id"]) + u"/assign"_s,
+                                           Json{{"students", Json::array({Json{{"student_id", ss(sibling)}}, Json{{"student_id", ss(control)}}})}}));
+  EXPECT_EQ(assigned["created"], 2);
+  for (const QString &who : {sibling, control})
+    test::run(api.post(u"/api/payments/invoices"_s, Json{{"student_id", ss(who)}, {"title", "Science Fair"}, {"amount", 750.5}}));
+  const struct {
+    QString student, title;
+    qint64 amount, discount;
+  } bills[] = {{sibling, u"Activity Fee — Term 3"_s, 360000, 40000}, {control, u"Activity Fee — Term 3"_s, 400000, 0},
+               {sibling, u"Science Fair"_s, 67545, 7505},           {control, u"Science Fair"_s, 75050, 0}};
+  for (const auto &b : bills) {
+    const Json bill = billTitled(api, b.student, b.title);
+    ASSERT_TRUE(bill.is_object()) << b.title.toStdString();
+    EXPECT_EQ(paise(bill["amount"]), b.amount) << b.title.toStdString();
+    EXPECT_EQ(paise(bill["discount"]), b.discount) << b.title.toStdString();
+  }
+  EXPECT_EQ(paise(test::run(api.fresh().get(u"/api/payments/summary"_s))["total_billed"]), billedBefore + 360000 + 400000 + 67545 + 75050);
+
+  // withdrawn: the next bill asks its whole amount, the earlier ones keep theirs
+  test::run(api.patch(u"/api/payments/student-concessions/"_s + qs(award["id"]), Json{{"status", "withdrawn"}}));
+  test::run(api.post(u"/api/payments/invoices"_s, Json{{"student_id", ss(sibling)}, {"title", "Sports Day"}, {"amount", 500}}));
+  const Json later = billTitled(api, sibling, u"Sports Day"_s);
+  EXPECT_EQ(paise(later["amount"]), 50000);
+  EXPECT_EQ(paise(later["discount"]), 0);
+  EXPECT_EQ(paise(billTitled(api, sibling, u"Science Fair"_s)["discount"]), 7505);
+}
+
+// A concession for one fee takes off only the bills of that fee, and nothing off a fee run that
+// no longer bills it.
+TEST_F(OneFigureE2e, AConcessionForOneFeeTakesOffOnlyThatFee) {
+  ApiClient &api = desk("accountant").client();
+  const Json pupil = rollStudentWithoutConcession(api);
+  ASSERT_TRUE(pupil.is_object());
+  const QString student = qs(pupil["id"]);
+  const Json component = test::run(api.post(u"/api/payments/fee-components"_s, Json{{"code", "ROBOTICS"}, {"name", "Robotics Club"}}));
+  const Json type = test::run(api.post(u"/api/payments/fee-concessions"_s,
+                                       Json{{"name", "Robotics Half"}, {"code", "ROBOHALF"}, {"kind", "discount"}, {"value_type", "percent"},
+                                            {"value", 50}, {"component_id", component["id"]}, {"needs_approval", false}}));
+  const Json award = test::run(api.post(u"/api/payments/students/"_s + student + u"/concessions"_s, Json{{"concession_id", type["id"]}}));
+  ASSERT_EQ(award["status"], "approved");
+  for (const char *title : {"Robotics Club — Term 3", "Library Fee"})
+    test::run(api.post(u"/api/payments/invoices"_s, Json{{"student_id", ss(student)}, {"title", title}, {"amount", 2000}}));
+  EXPECT_EQ(paise(billTitled(api, student, u"Robotics Club — Term 3"_s)["discount"]), 100000);
+  EXPECT_EQ(paise(billTitled(api, student, u"Library Fee"_s)["discount"]), 0);
+
+  // the fee switched off, the session's run bills the student without it
+  test::run(api.patch(u"/api/payments/fee-components/"_s + qs(component["id"]), Json{{"is_active", false}}));
+  const Json trial = test::run(api.post(u"/api/payments/fee-structures/generate"_s,
+                                        Json{{"academic_year_id", award["academic_year_id"]}, {"dry_run", true}}));
+  const QString name = QString(qs(pupil["first_name"]) + u' ' + qs(pupil.value("last_name", Json("")))).trimmed();
+  qint64 rows = 0;
+  for (const Json &row : trial["invoices"])
+    if (qs(row["student_name"]) == name) {
+      ++rows;
+      EXPECT_EQ(paise(row["discount"]), 0) << row.dump();
+    }
+  EXPECT_GE(rows, 1) << name.toStdString();
+}
+
+// Money paid on a bill later cancelled stays collected on every figure that gives one, as it
+// stays in the Day Book and the books; the cancelled bill's unpaid rest is owed no more.
+TEST_F(OneFigureE2e, MoneyPaidOnACancelledBillStaysCollected) {
+  const auto [from, to] = sessionDays();
+  const QString today = Clock::today().toString(Qt::ISODate);
+  struct Figures {
+    qint64 billed = 0, collected = 0, outstanding = 0;
+  };
+  struct Read {
+    Figures summary, group, owner;
+    qint64 dayIn = 0, feeIncome = 0;
+  };
+  const auto read = [&, from = from, to = to](ApiClient &api, bool school) {
+    Read r;
+    const Json s = test::run(api.fresh().get(u"/api/payments/summary"_s));
+    r.summary = {paise(s["total_billed"]), paise(s["total_collected"]), paise(s["outstanding"])};
+    const Json g = test::run(api.fresh().get(u"/api/payments/group/fees?from="_s + from + u"&to="_s + to))["total"];
+    r.group = {paise(g["billed"]), paise(g["collected"]), paise(g["outstanding"])};
+    r.dayIn = paise(test::run(api.fresh().get(u"/api/payments/day-book?from="_s + today + u"&to="_s + today))["collected"]);
+    if (!school) return r;
+    const Json o = test::run(api.fresh().get(u"/api/erp/ledger/owner?from="_s + from + u"&to="_s + to))["collections"];
+    r.owner = {paise(o["billed"]), paise(o["collected"]), 0};
+    const Json ie = test::run(api.fresh().get(u"/api/erp/ledger/income-expenditure?from="_s + from + u"&to="_s + to));
+    for (const Json &row : ie["income"])
+      if (row["group"] == "Fee income") r.feeIncome += paise(row["amount"]);
+    return r;
+  };
+  // pays `paid` on the bill, then cancels it: `bill` is what it asked, `owed` what was still owed
+  const auto payThenCancel = [&](ApiClient &api, const QString &invoice, qint64 owed, qint64 paid, bool school) {
+    SCOPED_TRACE(invoice.toStdString());
+    const Read before = read(api, school);
+    test::run(api.post(u"/api/payments/invoices/"_s + invoice + u"/pay"_s, Json{{"amount", double(paid) / 100}, {"method", "cash"}}));
+    const Read taken = read(api, school);
+    test::run(api.patch(u"/api/payments/invoices/"_s + invoice + u"/cancel"_s, Json::object()));
+    const Read after = read(api, school);
+    for (const auto &[was, now] : {std::pair{before.summary, after.summary}, std::pair{before.group, after.group}}) {
+      EXPECT_EQ(now.collected, was.collected + paid);
+      EXPECT_EQ(now.outstanding, was.outstanding - owed);
+      EXPECT_EQ(now.billed - now.collected, now.outstanding);
+    }
+    EXPECT_EQ(taken.summary.collected, after.summary.collected);
+    EXPECT_EQ(after.dayIn, taken.dayIn);
+    EXPECT_EQ(after.dayIn, before.dayIn + paid);
+    if (!school) return;
+    EXPECT_EQ(after.owner.collected, before.owner.collected + paid);
+    EXPECT_EQ(after.owner.billed, before.owner.billed - owed + paid);
+    // the books keep the payment once and move nothing at the cancel
+    EXPECT_EQ(taken.feeIncome, before.feeIncome + paid);
+    EXPECT_EQ(after.feeIncome, taken.feeIncome);
+  };
+
+  // the school: ₹4,000 taken on a ₹9,000 bill due today
+  ApiClient &office = desk("principal").client();
+  const QString student = studentWithoutConcession(office);
+  const Json bill = test::run(office.post(u"/api/payments/invoices"_s, Json{{"student_id", ss(student)}, {"title", "Transport Fee — Term 2"},
+                                                                            {"amount", 9000}, {"due_date", ss(today)}}));
+  payThenCancel(office, qs(bill["id"]), 900000, 400000, true);
+
+  // the college: part of a semester invoice still owed
+  ApiClient &college = desk("college").client();
+  Json open;
+  for (const Json &i : ApiClient::items(test::run(college.get(u"/api/payments/invoices?limit=500"_s))))
+    if ((i["status"] == "pending" || i["status"] == "overdue") && qs(i["due_date"]) >= from && qs(i["due_date"]) <= to &&
+        paise(i["amount"]) > 200000)
+      open = i;
+  ASSERT_TRUE(open.is_object());
+  payThenCancel(college, qs(open["id"]), paise(open["amount"]), 100000, false);
+
+  // the books still balance after the part-paid bill's cancel
+  const Json trial = test::run(office.fresh().get(u"/api/erp/ledger/trial-balance?as_of="_s + today));
+  EXPECT_EQ(trial["balanced"], true);
+}
