@@ -48,10 +48,10 @@ MonthLeave monthLeave(Db &db, const QString &school, const LeaveSettings &settin
   for (const Json &row : requestsOf(db, school, staffId)) {
     if (valueText(row.value("status", Json())) != u"approved") continue;
     const QString code = valueText(row.value("leave_type", Json()));
-    // a type the school no longer lists is paid, but for the built-in unpaid leave
+    // a type is paid unless it says otherwise; the built-in unpaid leave is never paid, whatever its entry says
     bool paid = code != u"unpaid";
     for (const hr::LeaveTypeDef &t : settings.types)
-      if (t.code == code) paid = t.paid;
+      if (t.code == code) paid = paid && t.paid;
     const QDate from = QDate::fromString(valueText(row.value("from_date", Json())).left(10), Qt::ISODate);
     const QDate to = QDate::fromString(valueText(row.value("to_date", Json())).left(10), Qt::ISODate);
     forEachDayWithin(from, to, first, last, [&](const QDate &d) {
