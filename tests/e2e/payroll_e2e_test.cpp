@@ -353,8 +353,10 @@ TEST_F(PayrollE2e, ALeaversMonthSettledInTheSettlementIsNotPaidAgain) {
   const Json kept = rowOf(after, u"staff_id"_s, rashmi["id"]);
   EXPECT_EQ(kept["status"], "pending");
   EXPECT_EQ(kept["net"], slip["net"]);
-  for (const Json &i : read(u"/api/erp/hr/payroll/register?month="_s + month)["items"])
-    if (i["employee_no"] == rashmi["employee_no"]) EXPECT_EQ(i["status"], "settled in the full and final settlement");
+  const Json reg = read(u"/api/erp/hr/payroll/register?month="_s + month);
+  const auto line = std::find_if(reg["items"].begin(), reg["items"].end(), [&](const Json &i) { return i["employee_no"] == rashmi["employee_no"]; });
+  ASSERT_NE(line, reg["items"].end());
+  EXPECT_EQ((*line)["status"], "settled in the full and final settlement");
   EXPECT_EQ(failureOf(office().patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s)).status, 409);
   EXPECT_EQ(test::run(office().post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(month)}}))["updated"], 0);
 }
