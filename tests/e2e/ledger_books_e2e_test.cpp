@@ -226,4 +226,47 @@ TEST_F(LedgerBooksE2e, ASalaryPaidIsOneEntryOnEveryFigureOfTheBooks) {
   EXPECT_TRUE(todays(lastSaid).empty());
 }
 
+// A month of the offices' writes: the salaries paid, a seat fee taken by the admission office, a
+// store order delivered and a bill part-paid at the counter then cancelled. Every entry of the
+// year balances, the trial balance's sides agree, and the counter's payment is in the books once.
+TEST_F(LedgerBooksE2e, TheBooksBalanceAfterAMonthOfTheOfficesWrites) {
+  const QString month = Clock::today().toString(u"yyyy-MM"_s);
+  ASSERT_GT(test::run(as("principal").post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(month)}}))["updated"].get<qint64>(), 5);
+
+  const std::vector<Json> enquiries = ApiClient::items(read("principal", u"/api/erp/admissions?limit=5"_s));
+  ASSERT_FALSE(enquiries.empty());
+  test::run(as("principal").post(u"/api/erp/records/admission-payment"_s,
+                                 Json{{"data", {{"application_id", enquiries[0]["id"]}, {"kind", "form"}, {"amount", 500}, {"method", "cash"},
+                                                {"receipt_no", "AR-2027-0950"}, {"status", "paid"}, {"paid_on", ss(todayIso())}}}}));
+
+  const std::vector<Json> orders = ApiClient::items(read("principal", u"/api/erp/records/orders?limit=100"_s));
+  const auto pending = std::find_if(orders.begin(), orders.end(), [](const Json &o) { return o["data"]["status"] == "Pending"; });
+  ASSERT_NE(pending, orders.end());
+  test::run(as("principal").patch(u"/api/erp/records/orders/"_s + qs((*pending)["id"]), Json{{"data", {{"status", "Delivered"}}}}));
+
+  const std::vector<Json> bills = ApiClient::items(read("accountant", u"/api/payments/invoices?limit=500"_s));
+  const auto bill = std::find_if(bills.begin(), bills.end(), [](const Json &i) {
+    return i["status"] != "cancelled" && paise(i["amount_paid"]) == 0 && paise(i["amount"]) >= 500000;
+  });
+  ASSERT_NE(bill, bills.end());
+  const Json paid = test::run(as("accountant").post(u"/api/payments/invoices/"_s + qs((*bill)["id"]) + u"/pay"_s,
+                                                    Json{{"amount", 4000}, {"method", "cash"}}));
+  test::run(as("accountant").patch(u"/api/payments/invoices/"_s + qs((*bill)["id"]) + u"/cancel"_s));
+
+  const Json year = read("accountant", u"/api/erp/ledger/day-book?from="_s + fyStartIso() + u"&to="_s + todayIso());
+  qint64 debit = 0, credit = 0, receipts = 0;
+  for (const Json &e : year["entries"]) {
+    qint64 d = 0, c = 0;
+    for (const Json &l : e["lines"]) d += paise(l["debit"]), c += paise(l["credit"]);
+    EXPECT_EQ(d, c) << qs(e["narration"]).toStdString();
+    debit += d, credit += c;
+    receipts += e["reference"] == paid["receipt_no"];
+  }
+  EXPECT_EQ(debit, credit);
+  EXPECT_EQ(receipts, 1);
+  const Json trial = read("accountant", u"/api/erp/ledger/trial-balance"_s);
+  EXPECT_EQ(trial["balanced"], true);
+  EXPECT_EQ(paise(trial["total_debit"]), paise(trial["total_credit"]));
+}
+
 } // namespace
