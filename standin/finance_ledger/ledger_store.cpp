@@ -1,6 +1,7 @@
 #include "finance_ledger/ledger_store.h"
 
 #include "fees/fee_store.h"
+#include "payroll/salary_heads.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -349,6 +350,13 @@ constexpr auto kAdmissionFees = "4002";
 constexpr auto kTransportFees = "4003";
 constexpr auto kMiscIncome = "4030";
 constexpr auto kFeeRefunds = "5111";
+// and the payroll's
+constexpr auto kSalaryAccount = "1010";
+constexpr auto kTdsPayable = "2030";
+constexpr auto kPfPayable = "2040";
+constexpr auto kPtPayable = "2050";
+constexpr auto kTeachingSalaries = "5001";
+constexpr auto kOtherSalaries = "5002";
 
 // Cash goes to the counter's cash; cheques, cards, UPI and transfers reach the collection account.
 const char *moneyAccount(const QString &method) { return method == u"cash" ? kCashInHand : kFeeCollection; }
@@ -389,6 +397,18 @@ public:
     if (debitId.isEmpty() || creditId.isEmpty() || paise <= 0) return;
     e.automatic = true;
     e.lines = {{{}, debitId, paise, 0, debitMemo, {}}, {{}, creditId, 0, paise, creditMemo, {}}};
+    sources_ << sourceId;
+    entries_.push_back(std::move(e));
+  }
+  // An entry of its own lines, posted as they are when they balance.
+  void add(const QString &sourceId, Entry e) {
+    qint64 debit = 0, credit = 0;
+    for (const Line &l : e.lines) {
+      if (l.accountId.isEmpty()) return;
+      debit += l.debit, credit += l.credit;
+    }
+    if (debit <= 0 || debit != credit) return;
+    e.automatic = true;
     sources_ << sourceId;
     entries_.push_back(std::move(e));
   }
@@ -578,6 +598,47 @@ void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recor
   }
   books.post();
   for (const QString &id : cancelled) reversePosting(db, schoolId, id, u"Admission payment cancelled · "_s, QDate::currentDate());
+}
+
+void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, const QDate &day) {
+  FeePostings books(db, schoolId);
+  // a chart kept from before the provident fund and professional tax had their own accounts
+  const QString pfAccount = books.id(kPfPayable).isEmpty() ? books.id(kTdsPayable) : books.id(kPfPayable);
+  const QString ptAccount = books.id(kPtPayable).isEmpty() ? books.id(kTdsPayable) : books.id(kPtPayable);
+  for (const QString &slipId : slipIds) {
+    QSqlQuery q = db.run(u"SELECT d.data, TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')), s.designation, s.employee_no "
+                         "FROM desk_rows d JOIN staff s ON s.id = d.owner WHERE d.school_id = ? AND d.kind = 'payslip' AND d.id = ?"_s,
+                         {schoolId, slipId});
+    if (!q.next() || posted(db, schoolId, slipId)) continue;
+    const Json slip = jsonColumn(q.value(0));
+    if (slip.value("status", Json()) != Json("paid")) continue;
+    const QDate first = QDate::fromString(valueText(slip.value("month", Json())) + u"-01"_s, Qt::ISODate);
+    if (!first.isValid()) continue;
+    const QString month = first.toString(u"MMMM yyyy"_s);
+    if (db.scalar(u"SELECT 1 FROM ledger_entries WHERE school_id = ? AND automatic = 1 AND source_label = ?"_s,
+                  {schoolId, QString(u"Payroll · "_s + month)})
+            .isValid())
+      continue;
+    const QString name = q.value(1).toString(), designation = q.value(2).toString();
+    const SalaryHeads h = salaryHeads(slip);
+    const auto paise = [](double rupees) { return qint64(std::llround(rupees * 100)); };
+    const qint64 gross = paise(h.gross), pf = paise(h.pf), pt = paise(h.pt), net = gross - pf - pt;
+    if (gross <= 0 || net < 0) continue;
+    // the principal counts among the teaching staff, as the staff figures count them
+    const bool teaching = designation.contains(u"Teacher"_s) || designation.contains(u"Principal"_s);
+    Entry e;
+    e.date = day.toString(Qt::ISODate);
+    e.type = u"journal"_s;
+    e.narration = u"Salary for "_s + month + u" paid to "_s + name;
+    e.reference = q.value(3).toString();
+    e.sourceLabel = u"Payroll · "_s + month + u" · "_s + name;
+    e.lines.push_back({{}, books.id(teaching ? kTeachingSalaries : kOtherSalaries), gross, 0, name, {}});
+    if (pf > 0) e.lines.push_back({{}, pfAccount, 0, pf, u"Provident fund"_s, {}});
+    if (pt > 0) e.lines.push_back({{}, ptAccount, 0, pt, u"Professional tax"_s, {}});
+    if (net > 0) e.lines.push_back({{}, books.id(kSalaryAccount), 0, net, name, {}});
+    books.add(slipId, std::move(e));
+  }
+  books.post();
 }
 
 } // namespace kavrel::standin::ledger

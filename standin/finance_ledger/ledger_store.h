@@ -4,6 +4,8 @@
 // these calls to work out day books, account ledgers, statements and reconciliations.
 #include "service/db.h"
 
+#include <QStringList>
+
 #include <QDate>
 #include <QHash>
 #include <optional>
@@ -129,5 +131,12 @@ void postAdvanceEntries(Db &db, const QString &schoolId, const QString &entryId 
 // The admission office's fees taken before admission (form, registration, seat), received as
 // Admission Fees; a cancelled one is undone.
 void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recordId = {});
+
+// Salaries paid: each payslip of `slipIds` that is paid and not in the books yet is posted once,
+// dated `day`, as a journal of its gross to the teaching or the other staff's salaries, its
+// provident fund and professional tax to what the school owes for them, and its net out of the
+// salary account. A month the books already hold as one payroll entry (the demo's earlier
+// months) is not booked again.
+void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, const QDate &day);
 
 } // namespace kavrel::standin::ledger

@@ -41,6 +41,8 @@ const Seed chart[] = {
     {"2010", "Caution Money Deposits", "liability", "Current liabilities", false, false, false, -480000},
     {"2020", "Salaries Payable", "liability", "Current liabilities", false, true, false, 0},
     {"2030", "TDS Payable", "liability", "Duties and taxes", false, true, false, 0},
+    {"2040", "Provident Fund Payable", "liability", "Duties and taxes", false, true, false, 0},
+    {"2050", "Professional Tax Payable", "liability", "Duties and taxes", false, true, false, 0},
     {"2100", "Sundry Creditors", "liability", "Current liabilities", false, false, false, -135000},
     {"3001", "Corpus Fund", "equity", "Funds", false, false, false, -6205000},
     {"3010", "Building Fund", "equity", "Funds", false, false, false, -1500000},
@@ -174,8 +176,9 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
                u"Fee payment · admissions"_s);
       b.post(on(7), "receipt", "1010", "2010", 96000, u"Caution money of new admissions"_s);
     }
-    // payroll on the last working day
-    if (due(28)) {
+    // payroll on the last working day; this month's payslips wait in HR, which books them as it pays them
+    const bool payslipsPending = deskFees && month.year() == upTo.year() && month.month() == upTo.month();
+    if (due(28) && !payslipsPending) {
       Entry pay;
       pay.date = on(28).toString(Qt::ISODate);
       pay.type = u"journal"_s;

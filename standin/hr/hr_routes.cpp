@@ -1,6 +1,9 @@
 // The office's side of HR: the month's payslips (generated, released, paid one by one,
 // deleted while pending), every staff leave request and its decision, and staff loans. Payslips
 // and leave share the teacher desk's rows, so a teacher's own lists show what the office did.
+#include "finance_ledger/ledger_store.h"
+#include "hr/leave_figures.h"
+#include "payroll/leaver_pay.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -118,10 +121,31 @@ Json slipFor(Service &s, const QString &schoolHr, const Member &m, const QString
       deductions = number(latest->data, "deductions");
     }
   }
-  return Json{{"id", str(newId())},       {"month", str(month)},
-              {"basic", basic},           {"allowances", allowances},
-              {"deductions", deductions}, {"net", basic + allowances - deductions},
-              {"status", "pending"}};
+  Json slip{{"id", str(newId())},       {"month", str(month)},
+            {"basic", basic},           {"allowances", allowances},
+            {"deductions", deductions}, {"net", basic + allowances - deductions},
+            {"status", "pending"}};
+  // with loss of pay on, each earning is paid for the days worked
+  const Json rules = jsonColumn(
+      s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = 'payroll_rules'"_s, {schoolHr}));
+  const Json lopRule = rules.is_object() ? rules.value("lop", Json()) : Json();
+  if (lopRule.is_object() && lopRule.value("enabled", Json(false)) == Json(true)) {
+    const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);
+    const double days = rules.value("days_basis", Json()) == Json("fixed30") ? 30 : first.daysInMonth();
+    const double lop = std::min(days, monthLop(s.db, schoolHr, leaveSettings(s.db, schoolHr), m.id, month).lop());
+    const double paid = days - lop;
+    basic = std::round(basic * paid / days);
+    allowances = std::round(allowances * paid / days);
+    deductions = std::min(deductions, basic + allowances);
+    slip["basic"] = basic;
+    slip["allowances"] = allowances;
+    slip["deductions"] = deductions;
+    slip["net"] = basic + allowances - deductions;
+    slip["lop_days"] = wholeOrReal(lop);
+    slip["paid_days"] = wholeOrReal(paid);
+    slip["working_days"] = wholeOrReal(days);
+  }
+  return slip;
 }
 
 Reply monthSlips(Service &s, const Request &r) {
@@ -174,22 +198,31 @@ Reply payMonth(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString month = checkedMonth(body.value("month", Json()));
   const std::optional<QString> only = optionalText(body, "staff_id");
-  qint64 updated = 0, skipped = 0;
+  qint64 updated = 0, skipped = 0, settled = 0;
   s.db.atomically([&] {
+    const QSet<QString> leavers = settledLeavers(s.db, schoolHr(r), month);
+    QStringList paid;
     for (Slip &slip : slips(s, schoolHr(r), month)) {
       if ((only && slip.staff != *only) || textHr(slip.data, "status") == u"paid") continue;
       if (!(number(slip.data, "net") > 0)) {
         ++skipped;
         continue;
       }
+      // the leaver's full and final settlement pays this month already
+      if (leavers.contains(slip.staff)) {
+        ++settled;
+        continue;
+      }
       slip.data["status"] = "paid";
       slip.data["paid_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
       slip.data.erase("staff_id");
       saveDeskRow(s.db, schoolHr(r), slip.id, slip.data);
+      paid << slip.id;
       ++updated;
     }
+    ledger::postPayslips(s.db, schoolHr(r), paid, QDate::currentDate());
   });
-  return {200, Json{{"updated", updated}, {"skipped_zero", skipped}}};
+  return {200, Json{{"updated", updated}, {"skipped_zero", skipped}, {"skipped_settled", settled}}};
 }
 
 Reply paySlip(Service &s, const Request &r) {
@@ -197,9 +230,15 @@ Reply paySlip(Service &s, const Request &r) {
   if (!row) fail(404, u"No such payslip."_s);
   if (textHr(row->data, "status") == u"paid")
     invalid(409, u"This payslip is already paid."_s, u"already_paid"_s);
+  const QString staff = s.db.scalar(u"SELECT owner FROM desk_rows WHERE id = ?"_s, {row->id}).toString();
+  if (settledLeavers(s.db, schoolHr(r), textHr(row->data, "month")).contains(staff))
+    invalid(409, u"This payslip was settled in the full and final settlement."_s, u"settled"_s);
   row->data["status"] = "paid";
   row->data["paid_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
-  saveDeskRow(s.db, schoolHr(r), row->id, row->data);
+  s.db.atomically([&] {
+    saveDeskRow(s.db, schoolHr(r), row->id, row->data);
+    ledger::postPayslips(s.db, schoolHr(r), {row->id}, QDate::currentDate());
+  });
   return {200, row->data};
 }
 
@@ -276,28 +315,18 @@ Reply hrSummary(Service &s, const Request &r) {
     reply["payroll_total"] = wholeOrReal(total);
     reply["payroll_status"] = allPaid ? "paid" : "pending";
   }
-  double allotment = 0;
-  {
-    QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'leave_types'"_s, {schoolHr(r)});
-    if (q.next()) {
-      const Json types = jsonColumn(q.value(0)).value("types", Json::array());
-      for (const Json &t : types)
-        if (t.is_object() && t.value("enabled", true)) allotment += number(t, "default_days");
-    }
-  }
   qint64 pending = 0;
-  QHash<QString, double> taken;
-  for (const DeskRow &row : deskRows(s.db, schoolHr(r), "staff_leave")) {
-    const QString status = textHr(row.data, "status");
-    if (status == u"pending") ++pending;
-    if (status != u"rejected") taken[textHr(row.data, "staff_id")] += number(row.data, "days");
-  }
+  for (const DeskRow &row : deskRows(s.db, schoolHr(r), "staff_leave"))
+    if (textHr(row.data, "status") == u"pending") ++pending;
   reply["pending_leave"] = pending;
+  // the balance Apply Leave shows each employee, from the days Leave Assign gave them
+  const LeaveSettings leave = leaveSettings(s.db, schoolHr(r));
   Json rows = Json::array();
   for (const Member &m : staffOf(s, schoolHr(r))) {
+    const LeaveStanding standing = leaveStanding(s.db, schoolHr(r), leave, m.id);
     Json line{{"staff_id", str(m.id)},
-              {"leave_balance", wholeOrReal(std::max(0.0, allotment - taken.value(m.id)))},
-              {"leave_allotment", wholeOrReal(allotment)}};
+              {"leave_balance", wholeOrReal(standing.left)},
+              {"leave_allotment", wholeOrReal(standing.allotted)}};
     QSqlQuery q = s.db.run(u"SELECT COUNT(*), SUM(status = 'present' OR status = 'late') FROM attendance "
                            u"WHERE school_id = ? AND person_type = 'staff' AND person_id = ? AND date LIKE ?"_s,
                            {QVariant(schoolHr(r)), QVariant(m.id), QVariant(month + u"-%"_s)});

@@ -2,6 +2,9 @@
 // preview of a month not generated yet, the bank, PF and ESI files of a generated month, and each
 // employee's statutory and bank details, kept in the staff profile.
 #include "access/accounts.h"
+#include "hr/leave_figures.h"
+#include "payroll/leaver_pay.h"
+#include "payroll/salary_heads.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
 
@@ -107,16 +110,8 @@ struct Figures {
 };
 
 Figures figuresOf(const Json &slip) {
-  Figures f{};
-  f.basic = numberPayroll(slip, "basic");
-  const double allowances = numberPayroll(slip, "allowances");
-  f.hra = std::round(allowances * 0.6);
-  f.other = allowances - f.hra;
-  f.deductions = numberPayroll(slip, "deductions");
-  f.pf = std::min(f.deductions, std::round(std::min(f.basic, 15000.0) * 0.12));
-  f.pt = f.deductions - f.pf;
-  f.gross = f.basic + allowances;
-  f.net = numberPayroll(slip, "net");
+  const SalaryHeads h = salaryHeads(slip);
+  Figures f{h.basic, h.hra, h.other, h.pf, h.pt, h.gross, h.deductions, h.net, 0, 0};
   f.employerPf = std::round(std::min(f.basic, 15000.0) * 0.12);
   f.employerEsi = f.gross <= 21000 ? std::round(f.gross * 0.0325) : 0;
   return f;
@@ -134,16 +129,19 @@ Reply salaryRegister(Service &s, const Request &r) {
   const int days = workingDays(month);
   Json items = Json::array();
   Figures total{};
+  const QSet<QString> leavers = settledLeavers(s.db, schoolPayroll(r), month);
   for (const PayrollSlip &slip : slips) {
     const Figures f = figuresOf(slip.data);
+    const QString status = textPayroll(slip.data, "status");
     total.gross += f.gross, total.deductions += f.deductions, total.net += f.net;
     total.employerPf += f.employerPf, total.employerEsi += f.employerEsi;
     items.push_back(Json{{"name", str(slip.who.name)},
                          {"employee_no", str(slip.who.employeeNo)},
-                         {"status", str(textPayroll(slip.data, "status"))},
+                         {"status", status != u"paid" && leavers.contains(slip.who.id) ? "settled in the full and final settlement"
+                                                                                        : str(status)},
                          {"bank", detailsOf(slip.who, "bank")},
-                         {"paid_days", days},
-                         {"working_days", days},
+                         {"paid_days", slip.data.contains("paid_days") ? slip.data["paid_days"] : Json(days)},
+                         {"working_days", slip.data.contains("working_days") ? slip.data["working_days"] : Json(days)},
                          {"gross", whole(f.gross)},
                          {"net", whole(f.net)},
                          {"basic", whole(f.basic)},
@@ -171,33 +169,19 @@ Reply salaryRegister(Service &s, const Request &r) {
                                     {"employer_esi", whole(total.employerEsi)}}}}};
 }
 
-// Days of approved leave inside the month.
-double leaveDays(Service &s, const QString &schoolPayroll, const QString &staff, const QString &month) {
-  double days = 0;
-  for (const DeskRow &row : deskRows(s.db, schoolPayroll, "staff_leave", staff)) {
-    if (textPayroll(row.data, "status") != u"approved") continue;
-    const QDate from = QDate::fromString(textPayroll(row.data, "from_date").left(10), Qt::ISODate);
-    const QDate to = QDate::fromString(textPayroll(row.data, "to_date").left(10), Qt::ISODate);
-    const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);
-    forEachDayWithin(from, to, first, first.addMonths(1).addDays(-1), [&](const QDate &) { ++days; });
-  }
-  return days;
-}
-
 Reply lossOfPay(Service &s, const Request &r) {
   const QString month = checkedMonth(r);
+  const LeaveSettings leave = leaveSettings(s.db, schoolPayroll(r));
   Json rows = Json::array();
   for (const Employee &e : employees(s, schoolPayroll(r))) {
     if (e.status != u"active") continue;
-    const double paid = leaveDays(s, schoolPayroll(r), e.id, month);
-    // the demo's few days without leave, so the preview shows what it withholds
-    const int absent = e.n % 6 == 2 ? 1 + e.n % 3 : 0;
+    const MonthLop lop = monthLop(s.db, schoolPayroll(r), leave, e.id, month);
     rows.push_back(Json{{"name", str(e.name)},
                         {"employee_no", str(e.employeeNo)},
-                        {"absent", absent},
-                        {"paid_leave", whole(paid)},
-                        {"unpaid_leave", 0},
-                        {"lop", absent}});
+                        {"absent", whole(lop.absent)},
+                        {"paid_leave", whole(lop.paidLeave)},
+                        {"unpaid_leave", whole(lop.unpaidLeave)},
+                        {"lop", whole(lop.lop())}});
   }
   return {200, Json{{"items", rows}}};
 }

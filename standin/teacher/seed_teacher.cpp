@@ -507,7 +507,7 @@ void seedTeacherDesk(School &s, const QDate &today) {
             jsonText(Json{{"types", Json::array({Json{{"code", "casual"}, {"name", "Casual Leave"}, {"default_days", 12}, {"enabled", true}},
                                                  Json{{"code", "sick"}, {"name", "Sick Leave"}, {"default_days", 10}, {"enabled", true}},
                                                  Json{{"code", "earned"}, {"name", "Earned Leave"}, {"default_days", 15}, {"enabled", true}},
-                                                 Json{{"code", "unpaid"}, {"name", "Unpaid Leave"}, {"default_days", 30}, {"enabled", false}}})}}),
+                                                 Json{{"code", "unpaid"}, {"name", "Unpaid Leave"}, {"paid", false}, {"default_days", 30}, {"enabled", false}}})}}),
             QDateTime(yearFirst, QTime(9, 0), Qt::UTC).toString(Qt::ISODateWithMs)});
 }
 

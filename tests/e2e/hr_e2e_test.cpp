@@ -11,6 +11,7 @@
 #include "features/common/date_pick.h"
 #include "features/common/kpi.h"
 #include "features/common/kv_picker.h"
+#include "features/common/kv_table.h"
 #include "features/common/snack.h"
 #include "features/common/tap_frame.h"
 #include "features/hr/approve_leave_screen.h"
@@ -33,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 using namespace kavrel;
@@ -268,4 +270,53 @@ TEST_F(HrE2e, AParentsLeaveRequestShowsAmongThePastRequests) {
   EXPECT_EQ(lastSnack(), u"Sent — the class teacher will see it."_s);
   const QString row = u"Family reason · "_s + QString::number(day.day()) + u' ' + QLocale::c().monthName(day.month(), QLocale::ShortFormat);
   ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(row); })) << qPrintable(shownTexts(screen).join(u" | "_s));
+}
+
+// Leave Assign gives the principal 20 casual, 10 sick and 15 earned days: the HR Overview reads
+// those 45 days and the balance Apply Leave shows, and days of a disabled type take nothing off.
+TEST_F(HrE2e, TheHrOverviewReadsTheDaysLeaveAssignGaveAndTheBalanceApplyLeaveShows) {
+  enterDemoSchool("principal");
+  const QString me = qs(test::run(client->fresh().get(u"/api/erp/staff/me"_s))["id"]);
+  test::run(client->put(u"/api/erp/settings/leave_allotments"_s,
+                        Json{{"value", {{"allotments", {{ss(me), {{"Casual Leave", 20}, {"Sick Leave", 10}, {"Earned Leave", 15}}}}}}}}));
+  const auto summaryRow = [&] {
+    const Json summary = test::run(client->fresh().get(u"/api/erp/hr/summary"_s));
+    for (const Json &row : summary["rows"])
+      if (row["staff_id"] == ss(me)) return row;
+    return Json();
+  };
+  const Json before = summaryRow();
+  ASSERT_TRUE(before.is_object());
+  EXPECT_EQ(before["leave_allotment"], 45);
+  // three approved days of the school's disabled unpaid leave
+  const QDate from = QDate::currentDate().addDays(40);
+  const Json unpaid = test::run(client->post(u"/api/erp/hr/leave"_s, Json{{"staff_id", ss(me)}, {"leave_type", "unpaid"},
+                                                                        {"from_date", ss(from.toString(Qt::ISODate))},
+                                                                        {"to_date", ss(from.addDays(2).toString(Qt::ISODate))}}));
+  test::run(client->patch(u"/api/erp/hr/leave/"_s + qs(unpaid["id"]), Json{{"status", "approved"}}));
+  const Json after = summaryRow();
+  EXPECT_EQ(after["leave_allotment"], 45);
+  EXPECT_EQ(after["leave_balance"], before["leave_balance"]);
+  EXPECT_LT(after["leave_balance"].get<double>(), 45); // the seeded casual days count
+
+  auto *apply = new ApplyLeaveScreen(&window);
+  apply->resize(1280, 800);
+  apply->show();
+  ASSERT_TRUE(waitUntil([&] { return apply->state() == LoadingScreen::State::filled && !apply->busy(); }));
+  auto *table = apply->findChild<KvTable *>(u"leaveBalance"_s);
+  ASSERT_TRUE(table && table->table());
+  double assigned = 0, left = 0;
+  for (int r = 0; r < table->table()->rowCount(); ++r) assigned += table->cell(r, 3).toDouble(), left += table->cell(r, 5).toDouble();
+  EXPECT_EQ(assigned, 45);
+  EXPECT_EQ(left, after["leave_balance"].get<double>());
+
+  auto *console = new HrConsoleScreen(&window);
+  console->resize(1280, 800);
+  console->show();
+  ASSERT_TRUE(waitUntil([&] {
+    auto *tab = qobject_cast<HrOverview *>(console->currentTab());
+    return tab && tab->state() == LoadingScreen::State::filled && !tab->busy();
+  }));
+  const QString shown = u" · Leave "_s + QString::number(left) + u"/45"_s;
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(console).join(u'\n').contains(shown); })) << shown.toStdString();
 }

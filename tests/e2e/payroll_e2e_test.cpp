@@ -4,7 +4,9 @@
 // salary revised from a date with its arrears previewed, then shown in the history; this
 // month's increments given to those due; a leaving recorded and taken through acceptance,
 // clearance and settlement to completion, then listed as completed; a transfer recorded and
-// shown at the top of the list with the employee's new campus.
+// shown at the top of the list with the employee's new campus. Loss of pay counts the month's
+// uncovered absences and its unpaid leave, and the month's payslips follow it; a leaver whose
+// settlement pays the last month is not paid that month again.
 #include "core/app_state.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
@@ -55,6 +57,33 @@ protected:
       if (t.endsWith(u" · paid"_s)) ++n;
     return n;
   }
+  // The raw client as the principal, who runs the HR office.
+  ApiClient &office() {
+    if (!officeToken) {
+      enterDemoSchool("principal");
+      officeToken = client->token();
+    }
+    client->setToken(*officeToken);
+    return *client;
+  }
+  Json read(const QString &path) { return test::run(office().fresh().get(path)); }
+  Json employee(const QString &name) {
+    for (const Json &r : ApiClient::items(read(u"/api/erp/staff?limit=200"_s)))
+      if (QString(qs(r["first_name"]) + u' ' + qs(r.value("last_name", ""))).trimmed() == name) return r;
+    return Json();
+  }
+  Json rowOf(const std::vector<Json> &rows, const QString &key, const Json &value) {
+    for (const Json &r : rows)
+      if (r.value(ss(key), Json()) == value) return r;
+    return Json();
+  }
+  void approvedLeave(const QString &staff, const char *type, const QDate &from, const QDate &to) {
+    const Json made = test::run(office().post(u"/api/erp/hr/leave"_s, Json{{"staff_id", ss(staff)}, {"leave_type", type},
+                                                                          {"from_date", ss(from.toString(Qt::ISODate))},
+                                                                          {"to_date", ss(to.toString(Qt::ISODate))}, {"reason", "Family"}}));
+    test::run(office().patch(u"/api/erp/hr/leave/"_s + qs(made["id"]), Json{{"status", "approved"}}));
+  }
+  std::optional<QString> officeToken;
   test::FakePlugins fakes;
 };
 
@@ -242,4 +271,92 @@ TEST_F(PayrollE2e, ATransferRecordedIsListedAndAppliedToTheEmployee) {
   ASSERT_TRUE(waitUntil([&] { return lastSnack() == u"Transfer recorded and applied"_s; })) << lastSnack().toStdString();
   ASSERT_TRUE(waitUntil([&] { return !screen->busy() && fieldText(screen->transfers().front(), "name") == who.name(); }));
   EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Campus (now Hill campus)"_s); }));
+}
+
+// Three approved days of unpaid leave are three days of loss of pay, paid leave is paid, and an
+// absence is lost only where no approved leave covers it; with loss of pay on, the month's
+// payslip is cut to the days worked and a colleague's is not.
+TEST_F(PayrollE2e, LossOfPayCountsUnpaidLeaveAndUncoveredAbsencesAndThePayslipFollows) {
+  const QDate first = QDate(Clock::today().year(), Clock::today().month(), 1).addMonths(1);
+  const QString month = first.toString(u"yyyy-MM"_s);
+  const Json arjun = employee(u"Arjun Mehta"_s);
+  ASSERT_TRUE(arjun.is_object());
+  const QString staff = qs(arjun["id"]);
+  approvedLeave(staff, "unpaid", first.addDays(1), first.addDays(3));
+  approvedLeave(staff, "casual", first.addDays(7), first.addDays(8));
+  // absent on a day of casual leave, and on two days without any
+  Json marks = Json::array();
+  for (int d : {7, 10, 11})
+    marks.push_back(Json{{"person_type", "staff"}, {"person_id", ss(staff)}, {"date", ss(first.addDays(d).toString(Qt::ISODate))}, {"status", "absent"}});
+  test::run(office().post(u"/api/erp/attendance/bulk"_s, Json{{"records", marks}}));
+
+  const std::vector<Json> lop = ApiClient::items(read(u"/api/erp/hr/payroll/lop?month="_s + month));
+  const Json row = rowOf(lop, u"employee_no"_s, arjun["employee_no"]);
+  ASSERT_TRUE(row.is_object());
+  EXPECT_EQ(row["absent"], 2);
+  EXPECT_EQ(row["paid_leave"], 2);
+  EXPECT_EQ(row["unpaid_leave"], 3);
+  EXPECT_EQ(row["lop"], 5);
+  // a colleague without leave or absences loses nothing
+  const auto whole = std::find_if(lop.begin(), lop.end(), [&](const Json &r) { return r["employee_no"] != arjun["employee_no"] && r["lop"] == 0; });
+  ASSERT_NE(whole, lop.end());
+
+  // generated without loss of pay, then again with it
+  test::run(office().post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(month)}}));
+  const auto slipOf = [&](const Json &no) {
+    const Json reg = read(u"/api/erp/hr/payroll/register?month="_s + month);
+    for (const Json &i : reg["items"])
+      if (i["employee_no"] == no) return i;
+    return Json();
+  };
+  const Json full = slipOf(arjun["employee_no"]), colleague = slipOf((*whole)["employee_no"]);
+  test::run(office().put(u"/api/erp/settings/payroll_rules"_s, Json{{"value", {{"days_basis", "calendar"}, {"lop", {{"enabled", true}}}}}}));
+  test::run(office().post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(month)}, {"replace", true}}));
+  const Json cut = slipOf(arjun["employee_no"]);
+  const int days = first.daysInMonth();
+  EXPECT_EQ(cut["paid_days"], days - 5);
+  EXPECT_EQ(cut["working_days"], days);
+  EXPECT_EQ(cut["basic"], std::llround(full["basic"].get<double>() * (days - 5) / days));
+  EXPECT_LT(cut["net"].get<double>(), full["net"].get<double>());
+  EXPECT_EQ(slipOf((*whole)["employee_no"])["net"], colleague["net"]);
+  EXPECT_EQ(slipOf((*whole)["employee_no"])["paid_days"], days);
+}
+
+// A leaving settled with the salary of the last month's days: Pay month leaves that month's
+// payslip pending, the register says why, paying it by id is refused, and the others are paid.
+TEST_F(PayrollE2e, ALeaversMonthSettledInTheSettlementIsNotPaidAgain) {
+  const QString month = Clock::today().toString(u"yyyy-MM"_s);
+  const std::vector<Json> slips = ApiClient::items(read(u"/api/erp/hr/payroll/payslips?limit=200&month="_s + month));
+  const Json rashmi = employee(u"Rashmi Tiwari"_s);
+  ASSERT_TRUE(rashmi.is_object());
+  const QString staff = qs(rashmi["id"]);
+  const Json slip = rowOf(slips, u"staff_id"_s, rashmi["id"]);
+  ASSERT_EQ(slip["status"], "pending");
+  const Json exit = test::run(office().post(u"/api/erp/hr/moves/exits"_s,
+                                            Json{{"staff_id", ss(staff)}, {"kind", "resignation"}, {"notice_days", 0},
+                                                 {"submitted_on", ss(Clock::today().toString(Qt::ISODate))},
+                                                 {"last_working_day", ss(Clock::today().toString(Qt::ISODate))}}));
+  const QString base = u"/api/erp/hr/moves/exits/"_s + qs(exit["id"]);
+  test::run(office().patch(base, Json{{"status", "accepted"}}));
+  Json ticks = Json::array();
+  for (const Json &item : exit["clearance"]) ticks.push_back(Json{{"key", item["key"]}, {"done", true}});
+  test::run(office().patch(base + u"/clearance"_s, Json{{"items", ticks}}));
+  const Json lines = read(base + u"/settlement"_s)["suggested"]["lines"];
+  ASSERT_EQ(lines[0]["key"], "salary");
+  test::run(office().patch(base + u"/settlement"_s, Json{{"lines", lines}}));
+  test::run(office().post(base + u"/complete"_s));
+
+  const Json paid = test::run(office().post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(month)}}));
+  EXPECT_GT(paid["updated"].get<qint64>(), 5);
+  EXPECT_EQ(paid["skipped_settled"], 1);
+  const std::vector<Json> after = ApiClient::items(read(u"/api/erp/hr/payroll/payslips?limit=200&month="_s + month));
+  const Json kept = rowOf(after, u"staff_id"_s, rashmi["id"]);
+  EXPECT_EQ(kept["status"], "pending");
+  EXPECT_EQ(kept["net"], slip["net"]);
+  const Json reg = read(u"/api/erp/hr/payroll/register?month="_s + month);
+  const auto line = std::find_if(reg["items"].begin(), reg["items"].end(), [&](const Json &i) { return i["employee_no"] == rashmi["employee_no"]; });
+  ASSERT_NE(line, reg["items"].end());
+  EXPECT_EQ((*line)["status"], "settled in the full and final settlement");
+  EXPECT_EQ(failureOf(office().patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s)).status, 409);
+  EXPECT_EQ(test::run(office().post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(month)}}))["updated"], 0);
 }
