@@ -233,13 +233,12 @@ TEST_F(OneStoreE2e, TheCalendarFollowsTheOfficesEvents) {
   const QString id = textOf(as("principal", "POST", u"/api/erp/records/events"_s,
                                Json{{"data", {{"title", "Inter-house quiz"}, {"date", "2027-02-12"}, {"venue", "Library"},
                                               {"description", "Houses send four each"}}}})["id"]);
-  const Json e = onCalendar("teacher", id);
-  EXPECT_EQ(e["title"], "Inter-house quiz");
-  EXPECT_EQ(e["name"], "Inter-house quiz");
-  EXPECT_EQ(e["date"], "2027-02-12");
-  EXPECT_EQ(e["end_date"], "2027-02-12");
-  EXPECT_EQ(e["venue"], "Library");
-  EXPECT_EQ(e["description"], "Houses send four each");
+  Json e = onCalendar("teacher", id);
+  ASSERT_TRUE(e.is_object());
+  e.erase("type");
+  EXPECT_EQ(e, (Json{{"id", ss(id)}, {"title", "Inter-house quiz"}, {"name", "Inter-house quiz"}, {"date", "2027-02-12"},
+                     {"end_date", "2027-02-12"}, {"venue", "Library"}, {"description", "Houses send four each"},
+                     {"source", "event"}}));
   as("principal", "PATCH", u"/api/erp/records/events/"_s + id, Json{{"data", {{"date", "2027-02-15"}, {"end_date", "2027-02-16"}}}});
   EXPECT_EQ(onCalendar("parent", id)["date"], "2027-02-15");
   EXPECT_EQ(onCalendar("parent", id)["end_date"], "2027-02-16");
