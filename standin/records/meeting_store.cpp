@@ -66,4 +66,29 @@ void unassignMeetings(Db &db, const QString &school, const QString &staffId) {
          {school, kMeetingKind, staffId});
 }
 
+void carryDeskRowsIntoRecords(Db &db) {
+  if (!db.scalar(u"SELECT 1 FROM desk_rows WHERE kind IN ('ptm', 'event', 'late_early') LIMIT 1"_s).isValid()) return;
+  const QString stamp = now();
+  db.atomically([&] {
+    db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) "
+           "SELECT id, school_id, 'ptm-meeting', json_remove(json_set(data, '$.teacher_id', COALESCE(json_extract(data, '$.teacher_id'), owner)), '$.id'), "
+           "?, ? FROM desk_rows WHERE kind = 'ptm' AND id NOT IN (SELECT id FROM records)"_s,
+           {stamp, stamp});
+    db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) "
+           "SELECT d.id, d.school_id, 'events', json_object('title', json_extract(d.data, '$.name'), 'date', json_extract(d.data, '$.date'), "
+           "'end_date', json_extract(d.data, '$.end_date'), 'venue', '', 'description', COALESCE(json_extract(d.data, '$.description'), ''), "
+           "'type', json_extract(d.data, '$.type')), ?, ? FROM desk_rows d WHERE d.kind = 'event' AND d.id NOT IN (SELECT id FROM records) "
+           "AND NOT EXISTS (SELECT 1 FROM records e WHERE e.school_id = d.school_id AND e.kind = 'events' "
+           "AND json_extract(e.data, '$.title') = json_extract(d.data, '$.name'))"_s,
+           {stamp, stamp});
+    db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) "
+           "SELECT d.id, d.school_id, 'attendance-late-early', json_set(d.data, '$.person_id', d.owner, '$.person', "
+           "COALESCE((SELECT trim(st.first_name || ' ' || COALESCE(st.last_name, '')) FROM staff st WHERE st.id = d.owner), ''), "
+           "'$.employee_no', COALESCE((SELECT st.employee_no FROM staff st WHERE st.id = d.owner), '')), "
+           "json_extract(d.data, '$.date') || 'T11:00:00.000Z', json_extract(d.data, '$.date') || 'T11:00:00.000Z' "
+           "FROM desk_rows d WHERE d.kind = 'late_early' AND d.id NOT IN (SELECT id FROM records)"_s);
+    db.run(u"DELETE FROM desk_rows WHERE kind IN ('ptm', 'event', 'late_early')"_s);
+  });
+}
+
 } // namespace kavrel::standin

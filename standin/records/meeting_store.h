@@ -22,4 +22,9 @@ Json saveMeeting(Db &db, const QString &school, const QString &id, const Json &m
 // An employee who leaves: their meetings stay, with no teacher.
 void unassignMeetings(Db &db, const QString &school, const QString &staffId);
 
+// A store written before the teacher's desk read the school's records keeps its meetings, its
+// calendar events and the teachers' late/early entries as desk rows: they move, once, to the
+// records every page reads (an event the office's Events already has by title stays there once).
+void carryDeskRowsIntoRecords(Db &db);
+
 } // namespace kavrel::standin

@@ -12,6 +12,9 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
 #include <functional>
 #include <map>
 
@@ -292,6 +295,69 @@ TEST_F(OneStoreE2e, TheBookingSheetFindsAPupilPastTheFirstPage) {
   sheet->pick(textOf(last["id"]));
   EXPECT_EQ(picker->picked(), textOf(last["id"]));
   sheet->deleteLater();
+}
+
+// A store in a file, made before the stand-in that keeps it.
+struct StoreFile {
+  QTemporaryDir dir;
+  QString store() const { return dir.filePath(u"store.sqlite"_s); }
+};
+
+// A store an earlier stand-in wrote keeps its meetings, calendar events and the teachers'
+// late/early entries as rows of the teacher's desk: the next start carries them into the records
+// every page reads.
+class CarriedStoreE2e : protected StoreFile, public StandinTest {
+protected:
+  CarriedStoreE2e() : StandinTest({u"--db"_s, store()}) {}
+};
+
+TEST_F(CarriedStoreE2e, TheDeskRowsOfAnEarlierStoreReachEveryPage) {
+  enterDemoSchool("teacher");
+  const QString staff = textOf(test::run(client->fresh().get(u"/api/erp/staff/me"_s))["id"]);
+  const QString school = textOf(ApiClient::items(test::run(client->get(u"/api/tenancy/memberships/me"_s))).at(0)["school_id"]);
+  enterDemoSchool("student");
+  const QString pupil = textOf(test::run(client->fresh().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
+  standin.stop();
+  {
+    auto db = QSqlDatabase::addDatabase(u"QSQLITE"_s, u"earlier"_s);
+    db.setDatabaseName(store());
+    ASSERT_TRUE(db.open());
+    const auto row = [&](const QString &id, const char *kind, const QVariant &owner, const Json &data) {
+      QSqlQuery q(db);
+      q.prepare(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, ?, ?, ?, 999999)"_s);
+      for (const QVariant &v : {QVariant(id), QVariant(school), QVariant(QString::fromLatin1(kind)), owner,
+                                QVariant(QString::fromStdString(data.dump()))})
+        q.addBindValue(v);
+      ASSERT_TRUE(q.exec());
+    };
+    row(u"earlier-ptm"_s, "ptm", staff, Json{{"id", "earlier-ptm"}, {"teacher_id", ss(staff)}, {"title", "Kept from before"}, {"student_id", ss(pupil)},
+                           {"scheduled_at", ss(ahead(6))}, {"mode", "phone"}, {"status", "scheduled"}});
+    for (const char *name : {"Founders' Walk", "Science Exhibition"})
+      row(u"earlier-"_s + QString::fromLatin1(name), "event", QVariant(),
+          Json{{"name", name}, {"date", "2027-02-20"}, {"end_date", "2027-02-20"}, {"type", "Event"}, {"source", "event"}});
+    row(u"earlier-late"_s, "late_early", staff, Json{{"date", ss(day(-3))}, {"time", "09:58"}, {"type", "Late In"}, {"reason", ""}, {"marked", "Late"}});
+    db.close();
+  }
+  QSqlDatabase::removeDatabase(u"earlier"_s);
+  test::StandinProcess again{QStringLiteral(KAVREL_STANDIN_PATH), {u"--db"_s, store()}};
+  ASSERT_NE(again.port(), 0) << again.failure().toStdString();
+  client = std::make_unique<ApiClient>(std::make_shared<test::RebasedTransport>(makeNetworkTransport(), again.port()));
+  const auto has = [&](const char *role, const QString &path, const char *list, const char *key, const char *value) {
+    enterDemoSchool(role);
+    const Json reply = test::run(client->fresh().get(path));
+    const Json rows = *list ? reply.value(list, Json::array()) : Json(ApiClient::items(reply));
+    return std::any_of(rows.begin(), rows.end(), [&](const Json &r) { return r.value(key, Json()) == value; });
+  };
+  EXPECT_TRUE(has("parent", kMine, "", "title", "Kept from before"));
+  EXPECT_TRUE(has("teacher", kRegister, "", "title", "Kept from before"));
+  EXPECT_TRUE(has("student", kCalendar, "", "title", "Founders' Walk"));
+  EXPECT_TRUE(has("teacher", u"/api/erp/attendance/staff/mine"_s, "late_early", "time", "09:58"));
+  // an event the office's Events already has is not carried twice
+  size_t exhibitions = 0;
+  for (const Json &e : ApiClient::items(test::run(client->fresh().get(kCalendar))))
+    exhibitions += e.value("title", Json()) == "Science Exhibition";
+  EXPECT_EQ(exhibitions, 1u);
+  again.stop();
 }
 
 } // namespace
