@@ -4,6 +4,7 @@
 #include "admissions/admission_receipts.h"
 #include "college/college_desk.h"
 #include "fees/fee_store.h"
+#include "records/meeting_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
@@ -21,7 +22,6 @@ namespace {
 
 const QString recordKind = u"student-record"_s;
 const QString admissionKind = u"admission"_s;
-const QString meetingKind = u"ptm-meeting"_s;
 const QString documentKind = u"student-document"_s;
 const QString ratingKind = u"student-rating"_s;
 const QString seatKind = u"admission-payment"_s;
@@ -729,7 +729,7 @@ Reply listMeetings(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const auto names = studentNames(s, school);
   std::vector<Json> rows;
-  for (Json &row : allOf(s, school, meetingKind)) {
+  for (Json &row : schoolMeetings(s.db, school)) {
     if (!textAdmission(row, "student_id").isEmpty()) row["student_name"] = str(names.value(textAdmission(row, "student_id")).name);
     rows.push_back(std::move(row));
   }
@@ -752,8 +752,7 @@ Reply createMeeting(Service &s, const Request &r) {
     invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
   Json row = body;
   row["status"] = "scheduled";
-  const QString id = insertDoc(s, school, meetingKind, row);
-  return {201, oneOf(s, school, meetingKind, id, {})};
+  return {201, insertMeeting(s.db, school, row)};
 }
 
 Reply updateMeeting(Service &s, const Request &r) {
@@ -762,10 +761,10 @@ Reply updateMeeting(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   if (body.contains("status") && !meetingStatuses.contains(textAdmission(body, "status")))
     invalid(422, u"status must be scheduled, completed, cancelled or no_show."_s, u"invalid_field"_s, Json{{"field", "status"}});
-  Json row = oneOf(s, school, meetingKind, r.params[0], u"Meeting not found."_s);
-  patchInto(row, body);
-  saveDoc(s, school, meetingKind, r.params[0], row);
-  return {200, oneOf(s, school, meetingKind, r.params[0], {})};
+  std::optional<Json> row = meetingById(s.db, school, r.params[0]);
+  if (!row) fail(404, u"Meeting not found."_s);
+  patchInto(*row, body);
+  return {200, saveMeeting(s.db, school, r.params[0], *row)};
 }
 
 } // namespace

@@ -258,6 +258,21 @@ void seedStudentLogs(School &s) {
     }
     insert(s, u"ptm-meeting"_s, row, now.addDays(-20 + i));
   }
+  {
+    // the register's meeting about the demo family's younger child, on the family's own page
+    QSqlQuery kid = s.db.run(u"SELECT sg.student_id FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
+                             "JOIN students st ON st.id = sg.student_id WHERE g.school_id = ? AND g.user_id = ? "
+                             "ORDER BY st.admission_no DESC LIMIT 1"_s,
+                             {s.id, s.userOfRole.value(u"parent"_s)});
+    if (kid.next()) {
+      const QDateTime when = QDateTime(today.addDays(5), QTime(11, 0), QTimeZone(QByteArrayLiteral("Asia/Kolkata"))).toUTC();
+      insert(s, u"ptm-meeting"_s,
+             Json{{"title", "Reading progress"}, {"scheduled_at", str(when.toString(Qt::ISODate))}, {"mode", "in_person"},
+                  {"student_id", str(kid.value(0).toString())}, {"topic", "The reading log and the library books this term."},
+                  {"status", "scheduled"}},
+             now.addDays(-2));
+    }
+  }
 
   // ratings of the demo student and of every child of the demo parent
   QStringList rated;

@@ -3,6 +3,7 @@
 // the library's catalogue and a student's loans, and one-to-one conversations.
 #include "college/college_desk.h"
 #include "records/desk_rows.h"
+#include "records/meeting_store.h"
 #include "service/paging.h"
 #include "service/routes.h"
 
@@ -650,17 +651,29 @@ QString staffName(Service &s, const QString &school, const QString &staffId) {
   return q.next() ? QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed() : QString();
 }
 
+// A meeting as the family's pages read it, whoever booked it: its pupil and teacher by name and
+// every member those pages show, blank where the booking gave none.
+Json familyMeeting(Service &s, const QString &school, Json m) {
+  if (const QString pupil = text(m, "student_id"); !pupil.isEmpty()) {
+    QSqlQuery who = s.db.run(u"SELECT first_name, last_name FROM students WHERE school_id = ? AND id = ?"_s, {school, pupil});
+    if (who.next()) m["student_name"] = str(QString(who.value(0).toString() + u' ' + who.value(1).toString()).trimmed());
+  }
+  const QString teacher = text(m, "teacher_id");
+  const QString teacherName = teacher.isEmpty() ? QString() : staffName(s, school, teacher);
+  m["teacher_name"] = teacherName.isEmpty() ? Json(nullptr) : Json(str(teacherName));
+  if (!m.contains("duration_mins")) m["duration_mins"] = 30;
+  for (const char *key : {"student_name", "topic", "mode", "meeting_url", "location", "meeting_type", "outcome", "notes",
+                          "cancelled_reason"})
+    if (!m.contains(key)) m[key] = nullptr;
+  return m;
+}
+
 Reply myMeetings(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QStringList kids = childIds(s, r);
-  QSqlQuery q = s.db.run(u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'ptm' ORDER BY seq"_s, {school});
   Json rows = Json::array();
-  while (q.next()) {
-    Json m = jsonColumn(q.value(1));
-    if (!kids.contains(text(m, "student_id"))) continue;
-    m["teacher_name"] = str(staffName(s, school, q.value(0).toString()));
-    rows.push_back(m);
-  }
+  for (Json &m : schoolMeetings(s.db, school))
+    if (kids.contains(text(m, "student_id"))) rows.push_back(familyMeeting(s, school, std::move(m)));
   const Page page = pageOf(r);
   Json slice = Json::array();
   for (qint64 i = page.offset; i < qint64(rows.size()) && i < page.offset + page.limit; ++i) slice.push_back(rows[size_t(i)]);
@@ -740,16 +753,11 @@ Reply requestMeeting(Service &s, const Request &r) {
   if (topic.size() < 3) invalid(422, u"Say what you would like to discuss."_s, u"invalid_field"_s, Json{{"field", "topic"}});
   QSqlQuery who = s.db.run(u"SELECT first_name, last_name FROM students WHERE id = ?"_s, {student});
   const QString studentName = who.next() ? QString(who.value(0).toString() + u' ' + who.value(1).toString()).trimmed() : QString();
-  const QString id = newId();
-  Json m{{"id", str(id)}, {"teacher_id", str(teacher)}, {"title", "Meeting request"}, {"topic", str(topic.left(500))},
-         {"student_id", str(student)}, {"student_name", str(studentName)}, {"parent_name", str(nameOf(s, r.who().userId))},
-         {"scheduled_at", str(at.toUTC().toString(Qt::ISODateWithMs))}, {"duration_mins", 30}, {"mode", str(mode)},
-         {"meeting_url", nullptr}, {"status", "requested"}, {"cancelled_reason", nullptr}};
-  const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM desk_rows WHERE school_id = ?"_s, {school}).toLongLong();
-  s.db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'ptm', ?, ?, ?)"_s,
-           {id, school, teacher, jsonText(m), seq});
-  m["teacher_name"] = str(teacherName);
-  return {201, m};
+  const Json m{{"teacher_id", str(teacher)}, {"title", "Meeting request"}, {"topic", str(topic.left(500))},
+               {"student_id", str(student)}, {"student_name", str(studentName)}, {"parent_name", str(nameOf(s, r.who().userId))},
+               {"scheduled_at", str(at.toUTC().toString(Qt::ISODateWithMs))}, {"duration_mins", 30}, {"mode", str(mode)},
+               {"meeting_url", nullptr}, {"status", "requested"}, {"cancelled_reason", nullptr}};
+  return {201, familyMeeting(s, school, insertMeeting(s.db, school, m))};
 }
 
 // The people of the school one may write to: the staff who have a login, with their designation.

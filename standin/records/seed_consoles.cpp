@@ -287,15 +287,26 @@ void facilities(Registers &r) {
     ++tab;
 }
 
+// The school's events, on the Events page and every Academic Calendar alike.
 void events(Registers &r) {
-  const std::tuple<const char *, int, const char *, const char *> events[] = {
-      {"Annual Sports Meet", 21, "School ground", "Track and field events by house; parents are welcome."},
-      {"Science Exhibition", 35, "Auditorium", "Projects of Classes 6 to 10."},
-      {"Republic Day Celebration", 27, "Assembly ground", "Flag hoisting at 8:00 followed by the cultural programme."},
-      {"Annual Day", -25, "Auditorium", "The year's annual day with the prize distribution."},
-      {"Children's Day", -46, "School ground", "Games and a fair run by the teachers."}};
-  for (const auto &[title, offset, venue, description] : events)
-    r.add("events", Json{{"title", title}, {"date", r.iso(offset)}, {"venue", venue}, {"description", description}});
+  const std::tuple<const char *, int, int, const char *, const char *, const char *> events[] = {
+      {"Annual Sports Meet", 21, 21, "School ground", "Track and field events by house; parents are welcome.", "School Function"},
+      {"Science Exhibition", 35, 36, "Auditorium", "Projects of Classes 6 to 10.", "Event"},
+      {"Republic Day Celebration", 27, 27, "Assembly ground", "Flag hoisting at 8:00 followed by the cultural programme.", "Event"},
+      {"Annual Day", -25, -25, "Auditorium", "The year's annual day with the prize distribution.", "School Function"},
+      {"Children's Day", -46, -46, "School ground", "Games and a fair run by the teachers.", "Event"},
+      {"Parent-Teacher Day", 28, 28, "Classrooms", "Class teachers meet the families from 9 AM.", "Event"}};
+  for (const auto &[title, offset, last, venue, description, type] : events)
+    r.add("events", Json{{"title", title}, {"date", r.iso(offset)}, {"end_date", r.iso(last)}, {"venue", venue},
+                         {"description", description}, {"type", type}});
+  // fixed days of the year: exam days are school days, on the calendar but not among the holidays
+  const int year = yearStart().year();
+  const std::tuple<const char *, QDate, QDate, const char *, const char *> fixed[] = {
+      {"Teachers' Day", {year, 9, 5}, {year, 9, 5}, "Assembly ground", "Event"},
+      {"Half-Yearly Examinations", {year, 9, 21}, {year, 9, 30}, "Examination halls", "Exam Break"}};
+  for (const auto &[title, first, last, venue, type] : fixed)
+    r.add("events", Json{{"title", title}, {"date", str(first.toString(Qt::ISODate))}, {"end_date", str(last.toString(Qt::ISODate))},
+                         {"venue", venue}, {"description", ""}, {"type", type}});
 
   const std::tuple<const char *, int, const char *, int> albums[] = {
       {"Annual Day", -25, "Cultural", 148},

@@ -6,6 +6,7 @@
 #include "college/college_desk.h"
 #include "college/college_store.h"
 #include "records/desk_rows.h"
+#include "records/meeting_store.h"
 #include "service/routes.h"
 
 namespace kavrel::standin {
@@ -20,7 +21,7 @@ const char *const kErasedKinds[] = {"staff_leave", "payslip", "staff_loan"};
 // Rows of the desk that name a teacher, and the member that names it: kept, the member cleared.
 const std::pair<const char *, const char *> kTeacherMembers[] = {
     {"timetable", "teacher_id"}, {"homework", "teacher_id"},        {"course", "teacher_id"},
-    {"course_material", "teacher_id"}, {"online_class", "teacher_id"}, {"ptm", "teacher_id"},
+    {"course_material", "teacher_id"}, {"online_class", "teacher_id"},
     {"transport_route", "driver_staff_id"}};
 
 bool namesStaff(const Json &row, const char *key, const std::string &staffId) {
@@ -98,6 +99,7 @@ Reply deleteStaffRecord(Service &s, const Request &r) {
                  QString::fromLatin1(column) + u" = ?"_s,
              {school, id});
   unassignDeskRows(s, school, id);
+  unassignMeetings(s.db, school, id);
   unassignExams(s, school, id);
   unassignCollege(s, school, id);
   // no one's next Add Employee step picks up a record that is gone

@@ -413,7 +413,12 @@ Made schoolReport(Service &s, const QString &school, const QString &key, const J
   }
   if (key == u"homework_status"_s) {
     Made m{u"Homework by subject"_s, u"Homework"_s};
-    QSqlQuery q = s.db.run(u"SELECT subject, COUNT(*), SUM(status <> 'closed') FROM home_homework WHERE school_id = ? "
+    // the homework the teachers set, as the homework page keeps it; a draft is not set yet
+    QSqlQuery q = s.db.run(u"SELECT COALESCE(sj.name, json_extract(h.data, '$.subject'), 'No subject') AS subject, COUNT(*), "
+                           "SUM(COALESCE(json_extract(h.data, '$.publish_status'), 'published') <> 'closed') FROM desk_rows h "
+                           "LEFT JOIN subjects sj ON sj.school_id = h.school_id AND sj.id = json_extract(h.data, '$.subject_id') "
+                           "WHERE h.school_id = ? AND h.kind = 'homework' "
+                           "AND COALESCE(json_extract(h.data, '$.publish_status'), 'published') <> 'draft' "
                            "GROUP BY subject ORDER BY subject"_s,
                            {school});
     while (q.next())

@@ -1,6 +1,7 @@
 // kavrel-standin: a small stand-in for the school service, for end-to-end tests and the demo.
 // It listens on 127.0.0.1 only and is never shipped with the client.
 #include "finance_ledger/ledger_store.h"
+#include "records/meeting_store.h"
 #include "service/routes.h"
 #include "service/seed.h"
 #include "service/server.h"
@@ -76,6 +77,7 @@ int main(int argc, char **argv) {
     const bool table = args.isSet(routeTable) || args.isSet(kindTable);
     if (!table && args.isSet(seeded)) seedDemoFrom(db, demoPassword(args, password), args.value(seeded));
     else if (!table) seedDemo(db, demoPassword(args, password));
+    if (!table) carryDeskRowsIntoRecords(db);
     if (const qint64 extra = table ? 0 : wholeOption(args, ledgerEntries, 0, 0, 1000000); extra > 0) {
       const QString school = db.scalar(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s).toString();
       const QDate today = QDate::currentDate();

@@ -2,9 +2,11 @@
 // every section (no teacher in two rooms at once), what each teacher teaches, notices and
 // notifications, homework, student leave, parent-teacher meetings, staff leave, payslips,
 // exams with their papers, the school calendar, the syllabus bank and courses.
+#include "records/meeting_store.h"
 #include "service/seed_parts.h"
 
 #include <QHash>
+#include <QSqlQuery>
 #include <QSet>
 #include <algorithm>
 
@@ -222,7 +224,7 @@ void seedTeacherDesk(School &s, const QDate &today) {
                {"scheduled_at", str(at(m.days, m.hour, m.minute))}, {"duration_mins", 30}, {"mode", m.mode},
                {"meeting_url", *m.url ? Json(m.url) : Json(nullptr)}, {"status", m.status},
                {"cancelled_reason", QByteArrayView(m.status) == "cancelled" ? Json("The family could not come") : Json(nullptr)}};
-      addRow(s, "ptm", demoTeacher, row);
+      insertMeeting(s.db, s.id, row);
       ++i;
     }
   }
@@ -311,22 +313,31 @@ void seedTeacherDesk(School &s, const QDate &today) {
     for (const Json &slip : slips) addRow(s, "payslip", t.id, slip);
   }
   {
-    // late arrivals and early departures the office logged for the demo teacher
+    // late arrivals and early departures the office logged for the demo teacher, in the office's log
+    QString name, employeeNo;
+    QSqlQuery who = s.db.run(u"SELECT first_name || ' ' || COALESCE(last_name, ''), employee_no FROM staff WHERE id = ?"_s, {demoTeacher});
+    if (who.next()) name = who.value(0).toString().trimmed(), employeeNo = who.value(1).toString();
+    const auto logged = [&](const QString &date, const QString &time, const char *type, const char *reason, const char *marked,
+                            const char *threshold) {
+      const QString stamp = QDateTime(QDate::fromString(date, Qt::ISODate), QTime(11, 0), Qt::UTC).toString(Qt::ISODateWithMs);
+      s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'attendance-late-early', ?, ?, ?)"_s,
+               {newId(), s.id,
+                jsonText(Json{{"person", str(name)}, {"person_id", str(demoTeacher)}, {"employee_no", str(employeeNo)},
+                              {"date", str(date)}, {"type", type}, {"time", str(time)}, {"reason", reason}, {"marked", marked},
+                              {"threshold", threshold}}),
+                stamp, stamp});
+    };
     QSqlQuery q = s.db.run(u"SELECT date, status FROM attendance WHERE school_id = ? AND person_type = 'staff' AND person_id = ? "
                            "ORDER BY date"_s,
                            {s.id, demoTeacher});
+    QList<std::pair<QString, QString>> days;
+    while (q.next()) days.append({q.value(0).toString(), q.value(1).toString()});
     int k = 0;
-    while (q.next()) {
-      const QString status = q.value(1).toString();
-      if (status == u"late") {
-        addRow(s, "late_early", demoTeacher,
-               Json{{"date", str(q.value(0).toString())}, {"time", str(u"08:"_s + QString::number(40 + k % 15))},
-                    {"type", "Late In"}, {"reason", k % 2 ? "Traffic on the ring road" : ""}, {"marked", "late"}});
-      } else if (status == u"present" && ++k % 29 == 0) {
-        addRow(s, "late_early", demoTeacher,
-               Json{{"date", str(q.value(0).toString())}, {"time", "13:15"}, {"type", "Early Out"},
-                    {"reason", "Doctor's appointment"}, {"marked", "present"}});
-      }
+    for (const auto &[date, status] : days) {
+      if (status == u"late")
+        logged(date, u"09:"_s + QString::number(20 + k % 15), "Late In", k % 2 ? "Traffic on the ring road" : "", "Late", "09:15");
+      else if (status == u"present" && ++k % 29 == 0)
+        logged(date, u"13:15"_s, "Early Out", "Doctor's appointment", "Present", "15:30");
     }
   }
 
@@ -366,25 +377,6 @@ void seedTeacherDesk(School &s, const QDate &today) {
                     {"room", str(u"Room "_s + QString::number(101 + classOrder.indexOf(classId)))}});
       }
     }
-
-  // ---- the school calendar's events; its holidays are the office's holiday list ----
-  struct C {
-    const char *name, *type;
-    QDate first, last;
-    const char *description;
-  } calendar[] = {
-      // exam days are school days: on the calendar, not among the days the school is closed
-      {"Half-Yearly Examinations", "Exam Break", {2026, 9, 21}, {2026, 9, 30}, ""},
-      {"Annual Sports Day", "School Function", {2027, 1, 16}, {2027, 1, 16}, "On the main ground from 8 AM"},
-      {"Science Exhibition", "Event", {2027, 2, 6}, {2027, 2, 7}, "Projects of Classes 6 to 10"},
-      {"Annual Day", "School Function", {2026, 12, 19}, {2026, 12, 19}, "Auditorium, 5 PM"},
-      {"Parent-Teacher Day", "Event", {2027, 1, 30}, {2027, 1, 30}, ""},
-      {"Teachers' Day", "Event", {2026, 9, 5}, {2026, 9, 5}, ""},
-  };
-  for (const C &c : calendar)
-    addRow(s, "event", QVariant(QMetaType::fromType<QString>()),
-           Json{{"id", str(newId())}, {"date", str(isoDay(c.first))}, {"end_date", str(isoDay(c.last))}, {"name", c.name},
-                {"type", c.type}, {"description", c.description}, {"source", "event"}});
 
   // ---- the syllabus bank: chapters of mathematics and science for Classes 6 to 10 ----
   const char *mathChapters[] = {"Number Systems", "Algebraic Expressions", "Linear Equations", "Ratio and Proportion",

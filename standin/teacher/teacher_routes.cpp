@@ -3,6 +3,7 @@
 // exams and their papers, the school calendar, the content context and syllabus bank, courses.
 #include "college/college_desk.h"
 #include "records/desk_rows.h"
+#include "records/meeting_store.h"
 #include "service/paging.h"
 #include "service/routes.h"
 
@@ -121,6 +122,21 @@ Reply studentLeave(Service &s, const Request &r) {
 
 // ---- own attendance ----
 
+// The office's late/early log of one employee, oldest first, as their own page reads it.
+Json lateEarlyOf(Service &s, const QString &school, const QString &staff) {
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'attendance-late-early' "
+                         "AND json_extract(data, '$.person_id') = ? ORDER BY json_extract(data, '$.date'), created_at, rowid"_s,
+                         {school, staff});
+  Json out = Json::array();
+  while (q.next()) {
+    const Json d = jsonColumn(q.value(1));
+    Json entry{{"id", str(q.value(0).toString())}};
+    for (const char *key : {"date", "time", "type", "reason", "marked"}) entry[key] = d.is_object() ? d.value(key, Json()) : Json();
+    out.push_back(std::move(entry));
+  }
+  return out;
+}
+
 // A member with no staff record has kept no register, leave or pay: its own lists read empty,
 // as its home and pages read them; only a request of its own needs the record.
 Reply myStaffAttendance(Service &s, const Request &r) {
@@ -132,7 +148,7 @@ Reply myStaffAttendance(Service &s, const Request &r) {
                          {*r.who().schoolId, staff});
   Json days = Json::array();
   while (q.next()) days.push_back(Json{{"date", str(q.value(0).toString())}, {"status", str(q.value(1).toString())}});
-  return {200, Json{{"days", days}, {"late_early", listOf(rowsOf(s, r, u"late_early"_s, staff))}}};
+  return {200, Json{{"days", days}, {"late_early", lateEarlyOf(s, *r.who().schoolId, staff)}}};
 }
 
 // ---- parent-teacher meetings ----
@@ -181,9 +197,19 @@ void checkMode(const Json &value) {
     invalid(422, u"mode must be in_person, online or phone."_s, u"invalid_field"_s, Json{{"field", "mode"}});
 }
 
+// The meetings of the school's one store that this teacher holds.
+std::vector<Json> meetingsOf(Service &s, const Request &r, const QString &staff) {
+  std::vector<Json> out;
+  for (Json &m : schoolMeetings(s.db, *r.who().schoolId))
+    if (text(m, "teacher_id") == staff) out.push_back(std::move(m));
+  return out;
+}
+
 Reply meetings(Service &s, const Request &r) {
   const auto staff = ownStaffId(s, r);
-  Json rows = staff ? listOf(rowsOf(s, r, u"ptm"_s, *staff)) : Json::array();
+  Json rows = Json::array();
+  if (staff)
+    for (Json &m : meetingsOf(s, r, *staff)) rows.push_back(std::move(m));
   std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) { return text(a, "scheduled_at") > text(b, "scheduled_at"); });
   return {200, paged(r, rows)};
 }
@@ -193,7 +219,7 @@ Reply createMeeting(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString title = requiredText(body, "title").trimmed();
   if (title.isEmpty()) invalid(422, u"Please enter a title."_s, u"missing_field"_s, Json{{"field", "title"}});
-  Json meeting{{"id", str(newId())}, {"teacher_id", str(staff)}, {"title", str(title)}};
+  Json meeting{{"teacher_id", str(staff)}, {"title", str(title)}};
   meeting["topic"] = body.contains("topic") && body["topic"].is_string() ? body["topic"] : Json(nullptr);
   meeting["student_id"] = nullptr;
   meeting["student_name"] = nullptr;
@@ -207,16 +233,15 @@ Reply createMeeting(Service &s, const Request &r) {
   meeting["meeting_url"] = url.isEmpty() ? Json(nullptr) : Json(str(url));
   meeting["status"] = "scheduled";
   meeting["cancelled_reason"] = nullptr;
-  insert(s, r, "ptm", staff, meeting);
-  return {201, meeting};
+  return {201, insertMeeting(s.db, *r.who().schoolId, meeting)};
 }
 
 Reply updateMeeting(Service &s, const Request &r) {
   const QString staff = requireStaffRecord(s, r);
   const Json &body = requiredObject(r.body);
-  for (const Row &row : rowsOf(s, r, u"ptm"_s, staff)) {
-    if (row.id != r.params[0]) continue;
-    Json m = row.data;
+  for (const Json &row : meetingsOf(s, r, staff)) {
+    if (text(row, "id") != r.params[0]) continue;
+    Json m = row;
     if (body.contains("title")) {
       const QString title = requiredText(body, "title").trimmed();
       if (title.isEmpty()) invalid(422, u"Please enter a title."_s, u"missing_field"_s, Json{{"field", "title"}});
@@ -243,8 +268,7 @@ Reply updateMeeting(Service &s, const Request &r) {
       if (status == u"cancelled")
         m["cancelled_reason"] = body.contains("cancelled_reason") && body["cancelled_reason"].is_string() ? body["cancelled_reason"] : Json(nullptr);
     }
-    save(s, r, row.id, m);
-    return {200, m};
+    return {200, saveMeeting(s.db, *r.who().schoolId, r.params[0], m)};
   }
   fail(404, u"No such meeting."_s);
 }
@@ -326,6 +350,25 @@ Json byDate(Json rows) {
 }
 
 
+// The office's Events, as the calendar reads them: a one-day event ends on its date.
+std::vector<Json> schoolEvents(Service &s, const QString &school) {
+  QSqlQuery q = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'events' ORDER BY created_at, rowid"_s, {school});
+  std::vector<Json> out;
+  while (q.next()) {
+    const Json d = jsonColumn(q.value(1));
+    if (!d.is_object()) continue;
+    const QString date = text(d, "date");
+    if (date.isEmpty()) continue;
+    const QString end = text(d, "end_date");
+    Json e{{"id", str(q.value(0).toString())}, {"title", d.value("title", Json())}, {"name", d.value("title", Json())},
+           {"date", str(date)}, {"end_date", str(end.isEmpty() ? date : end)}, {"venue", d.value("venue", Json())},
+           {"description", d.value("description", Json())}};
+    if (d.contains("type")) e["type"] = d["type"];
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
 // The office's holidays, as its holiday list and planner show them, and the school's events.
 Reply academicCalendar(Service &s, const Request &r) {
   Json rows = Json::array();
@@ -333,7 +376,10 @@ Reply academicCalendar(Service &s, const Request &r) {
     h["source"] = "holiday";
     rows.push_back(std::move(h));
   }
-  for (const Json &e : listOf(rowsOf(s, r, u"event"_s))) rows.push_back(e);
+  for (Json e : schoolEvents(s, *r.who().schoolId)) {
+    e["source"] = "event";
+    rows.push_back(std::move(e));
+  }
   return {200, Json{{"items", byDate(rows)}}};
 }
 

@@ -6,12 +6,19 @@
 #include "support/standin_process.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace kavrel::e2e {
 
 inline QString demoEmail(const char *role) { return QString::fromLatin1(role) + u"@demo.kavrel.example"_s; }
 inline QString demoPassword() { return QString::fromLatin1(test::StandinProcess::demoPassword); }
+
+// A store in a file, made before the stand-in that keeps it (a base listed before the test's).
+struct StoreFile {
+  QTemporaryDir dir;
+  QString store() const { return dir.filePath(u"store.sqlite"_s); }
+};
 
 class StandinTest : public ::testing::Test {
 protected:

@@ -475,12 +475,6 @@ bool takesNoBody(const Route &r) {
          std::any_of(std::begin(kBodylessWrites), std::end(kBodylessWrites), [&](const char *n) { return r.name() == QLatin1StringView(n); });
 }
 
-// A store in a file, made before the stand-in that keeps it.
-struct StoreFile {
-  QTemporaryDir dir;
-  QString store() const { return dir.filePath(u"store.sqlite"_s); }
-};
-
 // Every write route, on real ids, sent each body that is not an object by a sender it lets in:
 // no answer is a failure of the server, and nothing is written but by a write that needs no body.
 // The store is a file, so that SQLite's change counter (bytes 24-27 of its header, moved by every

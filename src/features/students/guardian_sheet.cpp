@@ -32,6 +32,7 @@ GuardianSheet::GuardianSheet(std::optional<Json> record, std::vector<StudentReco
   QVBoxLayout *box = sheetColumn(this, title);
   if (!record_) {
     picker_ = new StudentPicker(students_, u"Whose guardian?"_s, u"Type a student name"_s, false);
+    picker_->setFinder(rollFinder(client_));
     connect(picker_, &StudentPicker::changed, this, [this] { sync(); });
     box->addWidget(picker_);
     auto *line = new QFrame;

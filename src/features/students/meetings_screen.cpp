@@ -148,6 +148,8 @@ BookSheet::BookSheet(std::vector<StudentRecord> students, SchoolHours hours, Api
   connect(title_, &QLineEdit::textChanged, this, [this] { sync(); });
   box->addWidget(new FieldLabel(u"Title"_s, title_));
   picker_ = new StudentPicker(students_, u"Student (optional)"_s, u"Type a name"_s, true);
+  // the screen reads the roll's first page; a typed name is looked up on the whole roll
+  picker_->setFinder(rollFinder(client_));
   box->addWidget(picker_);
   auto *whenRow = new QHBoxLayout;
   whenRow->addWidget(textLabel(u"When"_s, 14, 600), 1);

@@ -59,6 +59,7 @@ public:
   QCoro::Task<void> pickWhen();
   QCoro::Task<void> submit();
   void pick(const QString &studentId);
+  class StudentPicker *picker() const { return picker_; }
 
 private:
   void sync();

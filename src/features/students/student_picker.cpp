@@ -1,5 +1,6 @@
 #include "features/students/student_picker.h"
 
+#include "core/api/erp_api.h"
 #include "features/common/kv_controls.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -11,6 +12,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,7 +28,14 @@ StudentPicker::StudentPicker(std::vector<StudentRecord> students, const QString 
   search_->setObjectName(u"studentSearch"_s);
   search_->setPlaceholderText(hint);
   search_->addAction(kvKeyIcon(u"search"_s, kvColor(Kv::muted)), QLineEdit::LeadingPosition);
-  connect(search_, &QLineEdit::textChanged, this, [this] { show(); });
+  pause_ = new QTimer(this);
+  pause_->setSingleShot(true);
+  pause_->setInterval(250);
+  connect(pause_, &QTimer::timeout, this, [this] { find(); });
+  connect(search_, &QLineEdit::textChanged, this, [this] {
+    show();
+    if (finder_ && !search_->text().trimmed().isEmpty()) pause_->start();
+  });
   box->addWidget(new FieldLabel(label, search_));
   list_ = new QListWidget;
   list_->setObjectName(u"studentMatches"_s);
@@ -47,15 +57,44 @@ void StudentPicker::pick(const QString &studentId) {
   Q_EMIT changed();
 }
 
+std::vector<StudentRecord> StudentPicker::shown() const {
+  const QString typed = search_->text().trimmed();
+  if (typed.isEmpty() || typed != foundFor_) return studentMatches(students_, typed);
+  std::vector<StudentRecord> out(found_.begin(), found_.begin() + qsizetype(std::min<size_t>(found_.size(), 8)));
+  return out;
+}
+
+QCoro::Task<void> StudentPicker::find() {
+  pause_->stop();
+  const QString typed = search_->text().trimmed();
+  if (!finder_ || typed.isEmpty() || typed == foundFor_) co_return;
+  QPointer self(this);
+  std::vector<StudentRecord> answer;
+  try {
+    answer = co_await finder_(typed);
+  } catch (...) {
+    co_return; // the first page's matches stay shown
+  }
+  // an answer to what is no longer typed changes nothing
+  if (!self || search_->text().trimmed() != typed) co_return;
+  foundFor_ = typed;
+  found_ = std::move(answer);
+  show();
+}
+
 void StudentPicker::show() {
   list_->clear();
-  for (const StudentRecord &s : studentMatches(students_, search_->text())) {
+  for (const StudentRecord &s : shown()) {
     const bool chosen = picked_ && *picked_ == s.id;
     auto *item = new QListWidgetItem(kvKeyIcon(chosen ? u"check-circle"_s : u"circle"_s, kvColor(chosen ? Kv::accent : Kv::muted)),
                                      s.name(), list_);
     item->setData(Qt::UserRole, s.id);
     item->setData(Qt::AccessibleTextRole, QString(s.name() + (chosen ? u", chosen"_s : QString())));
   }
+}
+
+StudentPicker::Finder rollFinder(ApiClient &client) {
+  return [&client](QString typed) { return ErpApi(client).searchStudents(std::move(typed), 8); };
 }
 
 QVBoxLayout *sheetColumn(BottomSheet *sheet, const QString &title) {
