@@ -46,7 +46,7 @@ void seedAdmissionOffice(School &s, const QDate &today) {
   {
     const char *counsellors[] = {"Ms Kavita Rao", "Mr Arjun Menon", "Ms Farah Khan"};
     const char *modes[] = {"call", "whatsapp", "whatsapp", "sms", "email", ""};
-    const int brought[] = {2, 0, 3, 2, 0, 1, 2, 3};
+    const int brought[] = {2, 0, 3, 1, 2, 0, 2, 3};
     int tagged = 0;
     QSqlQuery all = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'admission' ORDER BY created_at, rowid"_s, {s.id});
     std::vector<std::pair<QString, Json>> updates;
