@@ -319,12 +319,21 @@ Reply previewPage(Service &s, const Request &r) {
   // the preview's own links keep its token and the template it was opened in
   const QString query = u"?preview="_s + esc(token) + (templates.contains(asked) ? u"&amp;template="_s + asked : QString());
   const auto previewLink = [&](const QString &at) { return u"/app/site-preview/"_s + esc(at) + query; };
-  QString menu;
+  // the menu as the office orders it: top-level pages by their sort order, those taken out of
+  // the menu left out (their own addresses still open)
+  std::vector<Json> pages = pagesOf(s, school), top;
   Json shown;
-  for (const Json &p : pagesOf(s, school)) {
+  for (const Json &p : pages) {
     const bool home = p.value("is_home", false) == true;
     if (home ? path.isEmpty() : textOf(p, "path") == path) shown = p;
-    if (!valueText(p.value("parent_id", Json())).isEmpty()) continue;
+    if (valueText(p.value("parent_id", Json())).isEmpty() && p.value("show_in_nav", Json(true)) != Json(false)) top.push_back(p);
+  }
+  std::stable_sort(top.begin(), top.end(), [](const Json &a, const Json &b) {
+    return valueNumber(a.value("sort_order", Json())).value_or(0) < valueNumber(b.value("sort_order", Json())).value_or(0);
+  });
+  QString menu;
+  for (const Json &p : top) {
+    const bool home = p.value("is_home", false) == true;
     menu += u"<a href=\"%1\">%2</a>"_s.arg(previewLink(home ? QString() : textOf(p, "path")), esc(textOf(p, "title")));
   }
   if (shown.is_null())

@@ -204,6 +204,19 @@ TEST_F(WebsiteE2e, TheDraftPreviewShowsTheSettingsInTheTemplateAsked) {
   EXPECT_TRUE(preview({}).contains(u"class=\"tpl-scholar\""_s));
   EXPECT_TRUE(preview(u"nonsense"_s).contains(u"class=\"tpl-scholar\""_s));
 
+  // the menu in the office's order, without a page taken out of it, whose address still opens
+  QHash<QString, QString> pageIds;
+  for (const Json &p : ApiClient::items(test::run(client->fresh().get(u"/api/erp/site/pages"_s)))) pageIds.insert(qs(p["title"]), qs(p["id"]));
+  test::run(client->patch(u"/api/erp/site/pages/"_s + pageIds.value(u"Contact Us"_s), Json{{"sort_order", -1}}));
+  test::run(client->patch(u"/api/erp/site/pages/"_s + pageIds.value(u"About Us"_s), Json{{"show_in_nav", false}}));
+  const QString menu = preview({}).section(u"<nav>"_s, 1).section(u"</nav>"_s, 0, 0);
+  EXPECT_TRUE(menu.indexOf(u">Contact Us<"_s) >= 0 && menu.indexOf(u">Contact Us<"_s) < menu.indexOf(u">Home<"_s)) << menu.toStdString();
+  EXPECT_FALSE(menu.contains(u">About Us<"_s)) << menu.toStdString();
+  QUrl about(u"http://127.0.0.1/app/site-preview/about-us"_s);
+  about.setPort(standin.port());
+  about.setQuery(u"preview="_s + token);
+  EXPECT_EQ(fetched(about).first, 200);
+
   // no item enabled, no strip; a colour that is none and a logo address that is no web address give way
   for (Json &item : content["flash_news"]) item["enabled"] = false;
   content["logo_url"] = "javascript:alert(1)";
