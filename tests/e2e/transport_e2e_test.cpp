@@ -65,6 +65,14 @@ protected:
       if (!tile->isHidden()) out = tile->valueLabel()->text();
     return out;
   }
+  // The office's requests screen, once it lists a waiting request; null when it does not.
+  TransportRequestsScreen *openRequests() {
+    auto *screen = new TransportRequestsScreen(&window);
+    screen->resize(1280, 800);
+    screen->show();
+    const bool ready = waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); });
+    return ready && !screen->requests().empty() ? screen : nullptr;
+  }
   test::FakePlugins fakes;
 };
 
@@ -148,11 +156,8 @@ TEST_F(TransportE2e, AssigningAStudentPutsThemOnTheRoutesMappingList) {
 }
 
 TEST_F(TransportE2e, ApprovingAWaitingRequestTakesItOffTheWaitingList) {
-  auto *screen = new TransportRequestsScreen(&window);
-  screen->resize(1280, 800);
-  screen->show();
-  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
-  ASSERT_FALSE(screen->requests().empty());
+  TransportRequestsScreen *screen = openRequests();
+  ASSERT_TRUE(screen);
   const Json request = screen->requests().front();
   const std::size_t before = screen->requests().size();
   screen->decide(request, u"approved"_s, QString());
@@ -214,11 +219,8 @@ TEST_F(TransportE2e, DriverStartsAPickupAndEndsItLearningTheAlertsSent) {
 // a route without that stop, is refused in a sentence and seats nobody there; moved back to the
 // route it was asked on, the same approval seats the child at the stop.
 TEST_F(TransportE2e, ApprovingAChangeOfStopOffTheChildsRouteIsRefused) {
-  auto *screen = new TransportRequestsScreen(&window);
-  screen->resize(1280, 800);
-  screen->show();
-  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
-  ASSERT_FALSE(screen->requests().empty());
+  TransportRequestsScreen *screen = openRequests();
+  ASSERT_TRUE(screen);
   const Json request = screen->requests().front();
   ASSERT_EQ(request["kind"], "change_stop");
   const QString child = txt(request["student_id"]), stop = txt(request["new_stop"]);
