@@ -202,6 +202,19 @@ TEST_F(RecordsE2e, AFulfilledStoreOrderLeavesTheStockOnceAndComesBackWhenItIsNoL
   test::run(app->client().patch(u"/api/erp/records/orders/"_s + diary, Json{{"data", {{"status", "Paid"}}}}));
   EXPECT_TRUE(storeOrderRows(diary).empty());
   EXPECT_EQ(stock().value(u"School Diary 2026"_s), 150);
+
+  // an order entered as delivered leaves the shelf as it is saved, and deleted it gives it back
+  Json sold = orders.front()["data"];
+  sold["product"] = sold["item"] = "School Tie";
+  sold["category"] = "Uniform";
+  sold["quantity"] = 2;
+  sold["status"] = "Delivered";
+  const QString tie = qs(test::run(app->client().post(u"/api/erp/records/orders"_s, Json{{"data", sold}}))["id"]);
+  EXPECT_EQ(storeOrderRows(tie).size(), 1u);
+  EXPECT_EQ(stock().value(u"School Tie"_s), before.value(u"School Tie"_s) - 2);
+  test::run(app->client().del(u"/api/erp/records/orders/"_s + tie));
+  EXPECT_TRUE(storeOrderRows(tie).empty());
+  EXPECT_EQ(stock().value(u"School Tie"_s), before.value(u"School Tie"_s));
 }
 
 // A store product deleted keeps its movements on the lists, marked as the deleted product's,
