@@ -263,6 +263,8 @@ TEST_F(PlatformSchoolsE2e, APlanSavedOnASchoolsPageIsThePlanEveryListReads) {
   EXPECT_EQ(failureOf(client->patch(path, Json{{"plan", "enterprise"}, {"status", "active"}})).status, 403);
   EXPECT_EQ(bySlug("kavreldemo")["plan"], "premium");
   EXPECT_EQ(test::run(client->patch(path, Json{{"plan", "premium"}, {"status", "active"}}))["status"], "active");
+  EXPECT_EQ(failureOf(client->patch(path, Json{{"status", "trial"}})).status, 403); // a trial is the platform's to give
+  EXPECT_EQ(bySlug("kavreldemo")["status"], "active");
 }
 
 } // namespace
