@@ -202,13 +202,14 @@ Reply saveSeries(Service &s, const Request &r) {
 
 const QString campaignKind = u"admission-campaign"_s;
 
-// A stored campaign with the enquiries tagged with it counted (the seeded campaigns bring the
-// counts of the enquiries that came before this register).
+// A stored campaign with the register's enquiries tagged with it counted, and those of them
+// enrolled: the figures the analytics give it. (Counts an older store kept beside a campaign
+// are neither shown nor added.)
 Json campaignOut(Service &s, const QString &school, const QString &id, const Json &data) {
   Json c{{"id", str(id)}};
   for (auto it = data.begin(); it != data.end(); ++it)
     if (it.key().rfind("seed_", 0) != 0) c[it.key()] = it.value();
-  qint64 leads = data.value("seed_leads", qint64(0)), enrolled = data.value("seed_enrolled", qint64(0));
+  qint64 leads = 0, enrolled = 0;
   QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'admission'"_s, {school});
   while (q.next()) {
     const Json a = jsonColumn(q.value(0));

@@ -25,27 +25,29 @@ void seedAdmissionOffice(School &s, const QDate &today) {
   const QDateTime at(start, QTime(9, 0), Qt::UTC);
   const struct {
     const char *name, *channel;
-    int cost, leads, enrolled, from, days;
+    int cost, from, days;
     bool active;
     const char *notes;
-  } campaigns[] = {{"Times of India — admissions open", "newspaper", 85000, 64, 11, 5, 30, false, "Half-page, two Sundays."},
-                   {"Ring road hoarding", "hoarding", 40000, 22, 4, 20, 90, true, ""},
-                   {"Instagram and Facebook reels", "social", 25000, 118, 9, 35, 0, true, "Boosted posts, 3 km radius."},
-                   {"Open day and science fair", "event", 15000, 41, 7, 60, 1, false, ""}};
+  } campaigns[] = {{"Times of India — admissions open", "newspaper", 85000, 5, 30, false, "Half-page, two Sundays."},
+                   {"Ring road hoarding", "hoarding", 40000, 20, 90, true, ""},
+                   {"Instagram and Facebook reels", "social", 25000, 35, 0, true, "Boosted posts, 3 km radius."},
+                   {"Open day and science fair", "event", 15000, 60, 1, false, ""}};
   QStringList campaignIds;
   for (const auto &c : campaigns) {
     const QDate from = start.addDays(std::min(c.from, span));
     Json row{{"name", c.name}, {"channel", c.channel}, {"start_on", str(from.toString(Qt::ISODate))}, {"cost", c.cost},
-             {"seed_leads", c.leads}, {"seed_enrolled", c.enrolled}, {"active", c.active}, {"notes", c.notes}};
+             {"active", c.active}, {"notes", c.notes}};
     row["end_on"] = c.days ? Json(str(from.addDays(c.days).toString(Qt::ISODate))) : Json(nullptr);
     campaignIds << put(s, "admission-campaign", row, at.addDays(c.from));
   }
 
   // who follows each enquiry up, how the family likes to be reached, and the campaign that
-  // brought the campaign-sourced ones
+  // brought the campaign-sourced ones: the reels bring the most, the hoarding the fewest
   {
     const char *counsellors[] = {"Ms Kavita Rao", "Mr Arjun Menon", "Ms Farah Khan"};
     const char *modes[] = {"call", "whatsapp", "whatsapp", "sms", "email", ""};
+    const int brought[] = {2, 0, 3, 1, 2, 0, 2, 3};
+    int tagged = 0;
     QSqlQuery all = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'admission' ORDER BY created_at, rowid"_s, {s.id});
     std::vector<std::pair<QString, Json>> updates;
     int k = 0;
@@ -53,7 +55,7 @@ void seedAdmissionOffice(School &s, const QDate &today) {
       Json a = jsonColumn(all.value(1));
       a["counsellor"] = counsellors[k % 3];
       if (*modes[k % 6]) a["preferred_contact"] = modes[k % 6];
-      if (a.value("source", Json("")) == Json("campaign")) a["campaign_id"] = str(campaignIds[k % campaignIds.size()]);
+      if (a.value("source", Json("")) == Json("campaign")) a["campaign_id"] = str(campaignIds[brought[tagged++ % 8]]);
       updates.emplace_back(all.value(0).toString(), a);
       ++k;
     }

@@ -76,7 +76,7 @@ const char *const applicantFirst[] = {"Aarav", "Diya", "Kabir", "Myra", "Reyansh
 const char *const applicantLast[] = {"Rao", "Menon", "Kulkarni", "Shetty", "Bhat", "Hegde", "Pai", "Kamath", "Nayak",
                                      "Acharya", "Gowda", "Prabhu"};
 const char *const parentFirst[] = {"Ramesh", "Sunita", "Girish", "Kavita", "Prakash", "Deepa", "Naveen", "Lakshmi"};
-const char *const sources[] = {"website", "walk_in", "referral", "campaign", "website", "walk_in", "other"};
+const char *const sources[] = {"website", "walk_in", "referral", "campaign", "campaign", "walk_in", "other"};
 const char *const stages[] = {"enquiry", "enquiry", "enquiry", "application", "application", "interview", "offer", "enrolled"};
 const char *const docStatuses[] = {"pending", "complete", "missing", "pending"};
 

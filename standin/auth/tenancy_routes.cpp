@@ -36,6 +36,17 @@ Reply health(const Request &) {
   return {200, reply};
 }
 
+// The optional modules of the school's plan: null (every module) when the plan sets no list or
+// the school has no plan the platform knows.
+Json planModules(Service &s, const QString &school) {
+  const QVariant body = s.db.scalar(u"SELECT pl.body FROM school_profiles p JOIN cp_plans pl ON pl.code = p.plan "
+                                    "WHERE p.school_id = ?"_s,
+                                    {school});
+  if (!body.isValid()) return Json();
+  const Json plan = Json::parse(body.toString().toStdString(), nullptr, false);
+  return plan.is_object() && plan.value("modules", Json()).is_array() ? plan["modules"] : Json();
+}
+
 Reply myMemberships(Service &s, const Request &r) {
   // a school that may not be used is listed with its own status, so the picker says why
   QSqlQuery q = s.db.run(u"SELECT m.id, m.school_id, sc.name, sc.slug, m.role, m.status, sc.institution_type, sc.status "
@@ -52,7 +63,7 @@ Reply myMemberships(Service &s, const Request &r) {
     m["role"] = str(q.value(4).toString());
     m["status"] = str(schoolStatusRefusal(q.value(7).toString()) ? q.value(7).toString() : q.value(5).toString());
     m["institution_type"] = str(q.value(6).toString());
-    m["modules"] = nullptr; // no plan limits in the demo school
+    m["modules"] = planModules(s, q.value(1).toString());
     items.push_back(std::move(m));
   }
   return {200, Json{{"items", std::move(items)}}};
@@ -106,9 +117,15 @@ Reply schoolById(Service &s, const Request &r) {
   return {200, schoolJson(q)};
 }
 
-// The school's principal (or a platform administrator) renames it or changes its status. A
-// standing the platform gave (a suspension, an archive, a trial or dues) is the platform's to
-// lift: the school's own settings never reactivate it.
+// The school's plan as the platform keeps it; empty when it has none.
+QString planOf(Service &s, const QString &school) {
+  return s.db.scalar(u"SELECT plan FROM school_profiles WHERE school_id = ?"_s, {school}).toString().trimmed();
+}
+
+// The school's principal (or a platform administrator) renames it or changes its status; the
+// platform alone changes its plan. A standing the platform gave (a suspension, an archive, a
+// trial or dues) is the platform's to lift: the school's own settings never reactivate it. A
+// plan or status sent as the school already has it changes nothing, whatever it is.
 Reply updateSchool(Service &s, const Request &r) {
   const QString id = r.params[0];
   const bool platform = isSuperadmin(s, r.who().userId);
@@ -119,7 +136,8 @@ Reply updateSchool(Service &s, const Request &r) {
   // a closed school is closed to its principal too, but for a standing the school gave itself
   if (!platform && !s.db.scalar(u"SELECT 1 FROM self_held_schools WHERE school_id = ?"_s, {id}).isValid()) requireSchoolOpen(s, id);
   const Json &body = requiredObject(r.body);
-  std::optional<QString> name, status;
+  const QString now = s.db.scalar(u"SELECT status FROM schools WHERE id = ?"_s, {id}).toString();
+  std::optional<QString> name, status, plan;
   if (const auto given = body.find("name"); given != body.end()) {
     if (!given->is_string() || qstr(given->get<std::string>()).trimmed().isEmpty())
       invalid(422, u"name must be non-empty text."_s, u"invalid_field"_s, Json{{"field", "name"}});
@@ -127,18 +145,35 @@ Reply updateSchool(Service &s, const Request &r) {
   }
   if (const auto given = body.find("status"); given != body.end()) {
     const QString text = given->is_string() ? qstr(given->get<std::string>()) : QString();
-    if (text != u"active"_s && text != u"suspended"_s && text != u"archived"_s)
-      invalid(422, u"status is one of active, suspended, archived."_s, u"invalid_field"_s, Json{{"field", "status"}});
+    static const QStringList statuses{u"active"_s, u"trial"_s, u"suspended"_s, u"archived"_s};
+    if (!statuses.contains(text) && (text.isEmpty() || text != now))
+      invalid(422, u"status is one of active, trial, suspended, archived."_s, u"invalid_field"_s, Json{{"field", "status"}});
     status = text;
   }
-  const QString now = s.db.scalar(u"SELECT status FROM schools WHERE id = ?"_s, {id}).toString();
+  // an empty or missing plan is no plan sent: nothing erases the one the school has
+  if (const auto given = body.find("plan"); given != body.end() && !given->is_null()) {
+    const QString text = given->is_string() ? qstr(given->get<std::string>()).trimmed() : valueText(*given);
+    static const QStringList plans{u"basic"_s, u"premium"_s, u"enterprise"_s};
+    if (!text.isEmpty() && text != planOf(s, id)) {
+      if (!plans.contains(text))
+        invalid(422, u"\u201c"_s + text + u"\u201d is not a plan: plan is one of basic, premium, enterprise."_s,
+                u"invalid_field"_s, Json{{"field", "plan"}});
+      plan = text;
+    }
+  }
   if (now.isEmpty()) fail(404, u"School not found."_s);
+  if (plan && !platform) fail(403, u"Only the platform changes a school's plan."_s);
   const bool changes = status && *status != now;
+  if (changes && !platform && *status == u"trial"_s) fail(403, u"Only the platform puts a school on trial."_s);
   if (changes && !platform && now != u"active"_s &&
       !s.db.scalar(u"SELECT 1 FROM self_held_schools WHERE school_id = ?"_s, {id}).isValid())
     fail(403, u"The platform set this school's status to "_s + now + u"; only the platform can change it."_s);
   s.db.atomically([&] {
     if (name) s.db.run(u"UPDATE schools SET name = ? WHERE id = ?"_s, {*name, id});
+    if (plan)
+      s.db.run(u"INSERT INTO school_profiles (school_id, plan) VALUES (?, ?) "
+               "ON CONFLICT (school_id) DO UPDATE SET plan = excluded.plan"_s,
+               {id, *plan});
     // a standing the platform gives, even the one the school already had, is the platform's
     if (status && (platform || *status == u"active"_s))
       s.db.run(u"DELETE FROM self_held_schools WHERE school_id = ?"_s, {id});

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <cmath>
 
 namespace kavrel::standin {
 
@@ -147,6 +148,17 @@ Reply issue(Service &s, const Request &r) {
   return {201, loan};
 }
 
+// The Library Rules' "Fine per day (₹)" when it reads as a sum of 0 or more, else the standing
+// rate. A member type's own rate and the grace period are not charged: the desk lends to students,
+// and a grace the rules' default gives would change every fine already charged.
+double finePerDay(Service &s, const QString &school) {
+  const QVariant stored = s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = 'library/library_settings'"_s,
+                                      {school});
+  const Json rules = stored.isValid() ? jsonColumn(stored) : Json::object();
+  const std::optional<double> rate = valueNumber(rules.is_object() ? rules.value("finePerDay", Json()) : Json());
+  return rate && std::isfinite(*rate) && *rate >= 0 ? *rate : double(kFinePerDay);
+}
+
 Reply giveBack(Service &s, const Request &r) {
   requireStaff(r.who());
   std::optional<DeskRow> row = deskRowById(s.db, schoolLibrary(r), kLoan, r.params[0]);
@@ -156,7 +168,8 @@ Reply giveBack(Service &s, const Request &r) {
   const qint64 late = due.isValid() ? std::max<qint64>(0, due.daysTo(QDate::currentDate())) : 0;
   row->data["status"] = "returned";
   row->data["returned_at"] = str(QDateTime::currentDateTime().toString(u"yyyy-MM-dd HH:mm"_s));
-  row->data["fine_amount"] = late * kFinePerDay;
+  const double fine = std::round(double(late) * finePerDay(s, schoolLibrary(r)) * 100) / 100;
+  row->data["fine_amount"] = fine == std::floor(fine) ? Json(qint64(fine)) : Json(fine);
   saveDeskRow(s.db, schoolLibrary(r), row->id, row->data);
   return {200, row->data};
 }

@@ -3,6 +3,7 @@
 #include "finance_ledger/ledger_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
+#include "store/store_orders.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -353,9 +354,11 @@ Json seenRows(Service &s, const Request &r, const QString &school, const QString
   return pagedReply(std::move(items), total, page);
 }
 
-// Money the admission office takes is in the school's books as it is recorded or cancelled.
-void postedToBooks(Service &s, const QString &school, const QString &kind, const QString &id) {
+// What follows a row elsewhere: money the admission office takes is in the school's books as it
+// is recorded or cancelled, and a store order delivered is off the store's shelf.
+void followedElsewhere(Service &s, const QString &school, const QString &kind, const QString &id) {
   if (kind == u"admission-payment") ledger::postAdmissionPayments(s.db, school, id);
+  if (kind == u"orders") store::followOrder(s.db, school, id);
 }
 
 Reply list(Service &s, const Request &r) {
@@ -417,7 +420,7 @@ Reply create(Service &s, const Request &r) {
   const QString now = stampRecord();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, school, kind, jsonText(data), now, now});
-  postedToBooks(s, school, kind, id);
+  followedElsewhere(s, school, kind, id);
   return {201, readRow(s, school, kind, id)};
 }
 
@@ -435,7 +438,7 @@ Reply update(Service &s, const Request &r) {
     refuseTakenKey(s, school, kind, r.params[1], row["data"]);
     s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
              {jsonText(row["data"]), stampRecord(), school, kind, r.params[1]});
-    postedToBooks(s, school, kind, r.params[1]);
+    followedElsewhere(s, school, kind, r.params[1]);
     return Reply{200, readRow(s, school, kind, r.params[1])};
   });
 }
@@ -447,10 +450,15 @@ Reply remove(Service &s, const Request &r) {
     Json stored = seenRow(s, r, *r.who().schoolId, kind, r.params[1])["data"];
     record_rules::mayWrite(s, r, kind, stored, stored, Step::remove);
   }
-  QSqlQuery q = s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
-                         {scopeOf(s, r, kind), kind, r.params[1]});
-  if (q.numRowsAffected() < 1) fail(404, u"Record not found."_s);
-  return {200, Json{{"deleted", true}, {"id", str(r.params[1])}}};
+  const QString school = scopeOf(s, r, kind);
+  return s.db.atomically([&] {
+    if (kind == u"inv-store-product") store::retireMovementsOf(s.db, school, r.params[1]);
+    QSqlQuery q = s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {school, kind, r.params[1]});
+    if (q.numRowsAffected() < 1) fail(404, u"Record not found."_s);
+    // an order deleted takes its delivery off the stock with it
+    if (kind == u"orders") store::followOrder(s.db, school, r.params[1]);
+    return Reply{200, Json{{"deleted", true}, {"id", str(r.params[1])}}};
+  });
 }
 
 // Tickets the demo schools raised with the platform, in their several states.

@@ -1,6 +1,7 @@
 // The demo school's shop and stores: the Student Store's products, stock movements and orders,
 // the school inventory, and the finance heads with a term of income and expense vouchers.
 #include "service/seed_parts.h"
+#include "store/store_orders.h"
 
 namespace kavrel::standin::seeding {
 
@@ -11,10 +12,13 @@ namespace {
 // Whole amounts are stored as integers, as the forms send them.
 Json amount(double v) { return v == double(qint64(v)) ? Json(qint64(v)) : Json(v); }
 
-void addRecordSeedStore(School &s, const char *kind, const Json &data, int order) {
-  const QString stamp = yearStart().startOfDay(Qt::UTC).addSecs(3600 + order).toString(Qt::ISODateWithMs);
+QString seedStamp(int order) { return yearStart().startOfDay(Qt::UTC).addSecs(3600 + order).toString(Qt::ISODateWithMs); }
+
+QString addRecordSeedStore(School &s, const char *kind, const Json &data, int order) {
+  const QString id = newId(), stamp = seedStamp(order);
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
-           {newId(), s.id, QString::fromLatin1(kind), jsonText(data), stamp, stamp});
+           {id, s.id, QString::fromLatin1(kind), jsonText(data), stamp, stamp});
+  return id;
 }
 
 struct StoreItem {
@@ -30,7 +34,8 @@ const StoreItem storeItems[] = {
     {"School Tie", "UNI-TIE", "Uniform", 90, 55, 80, 20},
     {"Notebook Pack (6)", "STN-NB6", "Stationery", 240, 170, 5, 25},
     {"Geometry Box", "STN-GEO", "Stationery", 180, 120, 40, 10},
-    {"Sports T-shirt (House)", "SPT-TS", "Sports", 350, 240, 0, 10},
+    // its one shirt went to the order delivered: out of stock
+    {"Sports T-shirt (House)", "SPT-TS", "Sports", 350, 240, 1, 10},
     {"ID Card Holder", "ACC-IDH", "Accessories", 40, 18, 200, 30},
 };
 
@@ -76,7 +81,8 @@ void seedStore(School &s) {
   while (q.next()) {
     const StoreItem &p = storeItems[i % 8];
     const int qty = 1 + i % 3;
-    addRecordSeedStore(s, "orders",
+    const char *status = statuses[i % 7];
+    const QString id = addRecordSeedStore(s, "orders",
               Json{{"student", str(QString(q.value(2).toString() + u' ' + q.value(3).toString()).trimmed())},
                    {"student_id", str(q.value(0).toString())},
                    {"admission_no", str(q.value(1).toString())},
@@ -87,8 +93,11 @@ void seedStore(School &s) {
                    {"quantity", qty},
                    {"unit_price", amount(p.price)},
                    {"amount", amount(p.price * qty)},
-                   {"status", statuses[i % 7]}},
-              order++);
+                   {"status", status}},
+              order);
+    // a delivered order took its goods off the shelf when it was delivered
+    if (QByteArray(status) == "Delivered") store::followOrder(s.db, s.id, id, seedStamp(order));
+    ++order;
     ++i;
   }
 

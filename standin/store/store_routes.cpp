@@ -1,7 +1,11 @@
-// What the record consoles read beside the generic records: pictures uploaded for records.
+// What the record consoles read beside the generic records: pictures uploaded for records; and
+// what a store order does to the Student Store's stock.
 #include "service/routes.h"
+#include "store/store_orders.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace kavrel::standin {
 
@@ -57,3 +61,90 @@ void addStoreRoutes(Router &router, Service &s) {
 }
 
 } // namespace kavrel::standin
+
+namespace kavrel::standin::store {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QString memberOf(const Json &data, const char *key) {
+  return data.is_object() ? valueText(data.value(key, Json())).trimmed() : QString();
+}
+
+// The store's products go by name: the movements of a product are those that name it.
+Json productNamed(Db &db, const QString &school, const QString &name) {
+  QSqlQuery q = db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'inv-store-product' "
+                       "AND trim(json_extract(data, '$.name')) = ? LIMIT 1"_s,
+                       {school, name});
+  return q.next() ? jsonColumn(q.value(0)) : Json();
+}
+
+} // namespace
+
+void followOrder(Db &db, const QString &school, const QString &orderId, const QString &at) {
+  std::vector<std::pair<QString, Json>> made;
+  QSqlQuery q = db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'inv-store-stock-out' "
+                       "AND json_extract(data, '$.storeOrderId') = ? ORDER BY created_at, rowid"_s,
+                       {school, orderId});
+  while (q.next()) made.emplace_back(q.value(0).toString(), jsonColumn(q.value(1)));
+
+  const QVariant stored = db.scalar(u"SELECT data FROM records WHERE school_id = ? AND kind = 'orders' AND id = ?"_s,
+                                    {school, orderId});
+  const Json order = stored.isValid() ? jsonColumn(stored) : Json();
+  const QString product = memberOf(order, "product").isEmpty() ? memberOf(order, "item") : memberOf(order, "product");
+  const double qty = valueNumber(order.is_object() ? order.value("quantity", Json()) : Json()).value_or(0);
+  const bool delivered = memberOf(order, "status") == u"Delivered"_s && !product.isEmpty() && qty >= 1;
+
+  // every movement past the one a delivered order keeps goes
+  for (size_t i = delivered ? 1 : 0; i < made.size(); ++i)
+    db.run(u"DELETE FROM records WHERE school_id = ? AND kind = 'inv-store-stock-out' AND id = ?"_s, {school, made[i].first});
+  if (!delivered) return;
+
+  const Json shelf = productNamed(db, school, product);
+  QString category = memberOf(order, "category");
+  if (category.isEmpty()) category = memberOf(shelf, "category");
+  Json data = made.empty() ? Json::object() : made.front().second;
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  const QString stamp = at.isEmpty() ? now : at;
+  if (made.empty()) {
+    const QString student = memberOf(order, "student");
+    data["mode"] = "SALE";
+    data["orderId"] = "";
+    data["storeOrderId"] = str(orderId);
+    data["description"] = str(student.isEmpty() ? u"Store order delivered"_s : u"Delivered to "_s + student);
+    data["date"] = str(stamp);
+  }
+  data["product"] = str(product);
+  data["category"] = str(category);
+  data["qty"] = qty == std::floor(qty) ? Json(qint64(qty)) : Json(qty);
+  // an order for a product the store no longer sells counts against no stock
+  if (shelf.is_null())
+    data["retired"] = true;
+  else
+    data.erase("retired");
+  if (made.empty())
+    db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'inv-store-stock-out', ?, ?, ?)"_s,
+           {newId(), school, jsonText(data), stamp, stamp});
+  else if (data != made.front().second)
+    db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = 'inv-store-stock-out' AND id = ?"_s,
+           {jsonText(data), now, school, made.front().first});
+}
+
+void retireMovementsOf(Db &db, const QString &school, const QString &productId) {
+  const QVariant stored = db.scalar(u"SELECT data FROM records WHERE school_id = ? AND kind = 'inv-store-product' AND id = ?"_s,
+                                    {school, productId});
+  if (!stored.isValid()) return;
+  const QString name = memberOf(jsonColumn(stored), "name");
+  // another product of the name keeps them
+  if (name.isEmpty() || db.scalar(u"SELECT 1 FROM records WHERE school_id = ? AND kind = 'inv-store-product' AND id <> ? "
+                                  "AND trim(json_extract(data, '$.name')) = ?"_s,
+                                  {school, productId, name}).isValid())
+    return;
+  db.run(u"UPDATE records SET data = json_set(data, '$.retired', json('true')), updated_at = ? "
+         "WHERE school_id = ? AND kind IN ('inv-store-stock-in', 'inv-store-stock-out') "
+         "AND trim(json_extract(data, '$.product')) = ?"_s,
+         {QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), school, name});
+}
+
+} // namespace kavrel::standin::store

@@ -542,6 +542,21 @@ Reply decideRequest(Service &s, const Request &r) {
     invalid(422, u"status must be approved or declined."_s, u"invalid_field"_s, Json{{"field", "status"}});
   if (textTransport(row->data, "status") != u"pending"_s) fail(409, u"This request has already been decided."_s);
   const QString child = textTransport(row->data, "student_id");
+  // a change of stop asked on one route seats nobody at a stop another route lacks: the office
+  // may have moved the child since the family asked
+  if (status == u"approved"_s && textTransport(row->data, "kind") == u"change_stop"_s) {
+    const QString stop = textTransport(row->data, "new_stop");
+    for (const DeskRow &seat : deskRows(s.db, schoolTransport(r), "transport_assignment", child)) {
+      const auto route = routeOfSeat(s, r, seat);
+      bool onRoute = false;
+      for (const Json &st : route ? route->second.value("stops", Json::array()) : Json::array())
+        onRoute = onRoute || textTransport(st, "name") == stop;
+      if (!onRoute)
+        fail(409, textTransport(row->data, "student_name") + u" now rides "_s +
+                      (route ? textTransport(route->second, "name") : u"another route"_s) + u", which has no stop "_s + stop +
+                      u". Decline this request; the family can ask again for a stop of that route."_s);
+    }
+  }
   if (status == u"approved"_s) {
     for (DeskRow &seat : deskRows(s.db, schoolTransport(r), "transport_assignment", child)) {
       if (textTransport(row->data, "kind") == u"stop_service"_s) {

@@ -264,10 +264,45 @@ Reply htmlReply(int status, const QString &html) {
   return reply;
 }
 
-// The draft site as a visitor would see it: the menu, and the page at the path (the home page
-// when none), drawn from the pages' stored content. Everything shown is escaped.
+// A colour as the settings hold it, if it is one a style sheet may take as it stands (a hex
+// colour or a colour's name); anything else would write into the style sheet, so it gives way.
+QString cssColour(const Json &theme, const char *key, const QString &fallback) {
+  static const QRegularExpression shape(u"^(#[0-9A-Fa-f]{3,8}|[A-Za-z]{3,20})$"_s);
+  const QString given = textOf(theme, key).trimmed();
+  return shape.match(given).hasMatch() ? given : fallback;
+}
+
+// An address a visitor's browser may follow: the web's own, or one of the school's pages.
+bool followable(const QString &href) {
+  return href.startsWith(u"https://"_s) || href.startsWith(u"http://"_s) || (href.startsWith(u'/') && !href.startsWith(u"//"_s));
+}
+
+// How each template sets the page apart, over the colours the settings give.
+QString templateStyle(const QString &key) {
+  if (key == u"modern"_s)
+    return u"header{background:#fff;color:var(--ink);border-bottom:4px solid var(--accent)}header small{color:var(--accent)}"
+           "h1{font-size:40px;font-weight:300;letter-spacing:-.5px}main{max-width:960px}"_s;
+  if (key == u"bright"_s)
+    return u"body{font-family:'Nunito','Trebuchet MS',sans-serif}header{border-radius:0 0 24px 24px}"
+           "main{background:#fff;border-radius:20px;margin-top:20px;box-shadow:0 6px 20px rgba(0,0,0,.08)}"
+           "nav a{background:var(--accent);color:#fff;border-radius:999px;padding:4px 14px}"_s;
+  if (key == u"scholar"_s)
+    return u"body{font-family:Georgia,'Times New Roman',serif}header{text-align:center;border-bottom:1px solid var(--ink)}"
+           "nav{justify-content:center;text-transform:uppercase;font-size:12px;letter-spacing:2px}"
+           "main{max-width:680px}h1{text-align:center}"_s;
+  // heritage: deep colours, serif headings and the crest
+  return u"h1,header b{font-family:Georgia,'Times New Roman',serif}header{border-bottom:6px double #fff3}"
+         "header .crest{display:inline-block;width:34px;height:34px;border-radius:50%;border:2px solid #fff;"
+         "margin-right:12px;vertical-align:middle}"_s;
+}
+
+// The draft site as a visitor would see it, in the template the chooser asks for (else the
+// school's own): the flash news strip, the header with the logo, the menu, the page at the path
+// (the home page when none) and the contact details, in the settings' colours. Everything
+// shown is escaped.
 Reply previewPage(Service &s, const Request &r) {
-  const QString school = previewTokens().value(r.arg(u"preview"_s).value_or(QString()));
+  const QString token = r.arg(u"preview"_s).value_or(QString());
+  const QString school = previewTokens().value(token);
   if (school.isEmpty())
     return htmlReply(404, u"<!doctype html><html><body><p>This preview has ended. Open it again from the app.</p></body></html>"_s);
   ensureSite(s, school);
@@ -277,34 +312,85 @@ Reply previewPage(Service &s, const Request &r) {
   const Json content = settings.value("content", Json::object());
   const QString name = s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {school}).toString();
   const auto esc = [](const QString &t) { return t.toHtmlEscaped(); };
-  QString menu;
+  static const QStringList templates{u"heritage"_s, u"modern"_s, u"bright"_s, u"scholar"_s};
+  const QString asked = r.arg(u"template"_s).value_or(QString()).trimmed();
+  const QString own = textOf(settings, "template_key");
+  const QString look = templates.contains(asked) ? asked : templates.contains(own) ? own : templates.front();
+  // the preview's own links keep its token and the template it was opened in
+  const QString query = u"?preview="_s + esc(token) + (templates.contains(asked) ? u"&amp;template="_s + asked : QString());
+  const auto previewLink = [&](const QString &at) { return u"/app/site-preview/"_s + esc(at) + query; };
+  // the menu as the office orders it: top-level pages by their sort order, those taken out of
+  // the menu left out (their own addresses still open)
+  std::vector<Json> pages = pagesOf(s, school), top;
   Json shown;
-  for (const Json &p : pagesOf(s, school)) {
+  for (const Json &p : pages) {
     const bool home = p.value("is_home", false) == true;
     if (home ? path.isEmpty() : textOf(p, "path") == path) shown = p;
-    if (!valueText(p.value("parent_id", Json())).isEmpty()) continue;
-    menu += u"<a href=\"/app/site-preview/%1?preview=%2\">%3</a>"_s.arg(home ? QString() : esc(textOf(p, "path")),
-                                                                        esc(r.arg(u"preview"_s).value_or(QString())),
-                                                                        esc(textOf(p, "title")));
+    if (valueText(p.value("parent_id", Json())).isEmpty() && p.value("show_in_nav", Json(true)) != Json(false)) top.push_back(p);
+  }
+  std::stable_sort(top.begin(), top.end(), [](const Json &a, const Json &b) {
+    return valueNumber(a.value("sort_order", Json())).value_or(0) < valueNumber(b.value("sort_order", Json())).value_or(0);
+  });
+  QString menu;
+  for (const Json &p : top) {
+    const bool home = p.value("is_home", false) == true;
+    menu += u"<a href=\"%1\">%2</a>"_s.arg(previewLink(home ? QString() : textOf(p, "path")), esc(textOf(p, "title")));
   }
   if (shown.is_null())
     return htmlReply(404, u"<!doctype html><html><body><p>This page is not on the site.</p></body></html>"_s);
+  // the strip carries the enabled items in their order; an item with no text is none
+  QStringList news;
+  for (const Json &item : content.value("flash_news", Json::array())) {
+    if (!item.is_object() || item.value("enabled", Json(true)) == Json(false)) continue;
+    const QString text = textOf(item, "text");
+    if (text.trimmed().isEmpty()) continue;
+    const QString link = textOf(item, "link").trimmed();
+    if (!followable(link))
+      news << u"<span>"_s + esc(text) + u"</span>"_s;
+    else
+      news << u"<a href=\"%1\">%2</a>"_s.arg(link.startsWith(u'/') ? previewLink(link.mid(1)) : esc(link), esc(text));
+  }
+  const QString strip = news.isEmpty() ? QString() : u"<div class=\"flash\">"_s + news.join(u"<i>\u00b7</i>"_s) + u"</div>"_s;
+  const QString logoUrl = textOf(content, "logo_url").trimmed();
+  const QString logo = followable(logoUrl) ? u"<img class=\"logo\" src=\""_s + esc(logoUrl) + u"\" alt=\"\">"_s
+                       : look == u"heritage"_s ? u"<span class=\"crest\"></span>"_s
+                                               : QString();
+  QString contact;
+  const auto addContact = [&](const char *key, const QString &label) {
+    const QString v = textOf(content, key).trimmed();
+    if (v.isEmpty()) return;
+    QString lines;
+    for (const QString &line : v.split(u'\n', Qt::SkipEmptyParts)) lines += (lines.isEmpty() ? QString() : u"<br>"_s) + esc(line);
+    contact += u"<p><b>"_s + label + u"</b> "_s + lines + u"</p>"_s;
+  };
+  addContact("address", u"Address"_s);
+  addContact("phone", u"Phone"_s);
+  addContact("email", u"E-mail"_s);
   const Json page = shown.value("content", Json::object());
   const Json hero = page.value("hero", Json::object());
   QString body;
   for (const QString &para : textOf(page, "body").split(u'\n', Qt::SkipEmptyParts))
     body += u"<p>"_s + esc(para) + u"</p>"_s;
-  const QString accent = textOf(theme, "accent").isEmpty() ? u"#1d4ed8"_s : textOf(theme, "accent");
+  const QString accent = cssColour(theme, "accent", u"#1d4ed8"_s), ink = cssColour(theme, "ink", u"#0f172a"_s),
+                surface = cssColour(theme, "surface", u"#f8fafc"_s);
   const QString html =
       u"<!doctype html><html lang=\"en\"><head><meta charset=\"utf-8\"><title>%1</title><style>"
-      "body{font-family:Inter,sans-serif;margin:0;background:#f8fafc;color:#0f172a}"
-      "header{background:%2;color:#fff;padding:18px 24px}header b{font-size:20px}header small{display:block;opacity:.85}"
+      ":root{--accent:%2;--ink:%3;--surface:%4}"
+      "body{font-family:Inter,sans-serif;margin:0;background:var(--surface);color:var(--ink)}"
+      ".flash{background:var(--ink);color:var(--surface);padding:6px 24px;font-size:13px}"
+      ".flash a{color:inherit}.flash i{font-style:normal;margin:0 10px;opacity:.6}"
+      "header{background:var(--accent);color:#fff;padding:18px 24px}header b{font-size:20px}header small{display:block;opacity:.85}"
+      "header .logo{height:40px;margin-right:12px;vertical-align:middle}"
       "nav{display:flex;gap:18px;padding:10px 24px;background:#fff;border-bottom:1px solid #e2e8f0}"
-      "nav a{color:#0f172a;text-decoration:none}main{max-width:760px;margin:0 auto;padding:28px 24px}"
-      "h1{font-size:28px;margin:0 0 6px}.sub{color:#475569;margin:0 0 18px}</style></head><body>"
-      "<header><b>%3</b><small>%4</small></header><nav>%5</nav><main><h1>%6</h1><p class=\"sub\">%7</p>%8</main>"
-      "</body></html>"_s.arg(esc(textOf(shown, "title")), esc(accent), esc(name), esc(textOf(content, "tagline")), menu,
-                             esc(textOf(hero, "heading")), esc(textOf(hero, "sub")), body);
+      "nav a{color:var(--ink);text-decoration:none}main{max-width:760px;margin:0 auto;padding:28px 24px}"
+      "h1{font-size:28px;margin:0 0 6px}.sub{opacity:.75;margin:0 0 18px}"
+      "footer{max-width:760px;margin:0 auto;padding:18px 24px;border-top:1px solid var(--accent);font-size:14px}"
+      "%5</style></head><body class=\"tpl-%6\">%7"
+      "<header>%8<b>%9</b><small>%10</small></header><nav>%11</nav><main><h1>%12</h1><p class=\"sub\">%13</p>%14</main>"
+      "%15</body></html>"_s.arg(esc(textOf(shown, "title")), accent, ink, surface, templateStyle(look), look, strip, logo,
+                                esc(name), esc(textOf(content, "tagline")), menu, esc(textOf(hero, "heading")),
+                                esc(textOf(hero, "sub")), body,
+                                contact.isEmpty() ? QString() : u"<footer class=\"contact\">"_s + contact + u"</footer>"_s);
   return htmlReply(200, html);
 }
 

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <map>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -53,6 +54,60 @@ protected:
   }
   test::FakePlugins fakes{};
 };
+
+// A campaign's leads are the register's enquiries tagged with it and its enrolled those of them
+// enrolled, as the analytics count them; an enrolment moves its own campaign alone.
+TEST_F(AdmissionsOfficeScreensE2e, ACampaignsFiguresAreTheRegistersTaggedEnquiries) {
+  const auto figures = [](const std::vector<Json> &campaigns) {
+    std::map<QString, std::pair<qint64, qint64>> out;
+    for (const Json &c : campaigns) out[fieldText(c, "name")] = {c["leads"].get<qint64>(), c["enrolled"].get<qint64>()};
+    return out;
+  };
+  auto *screen = open<CampaignsScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->campaigns().empty(); }));
+  const auto before = figures(screen->campaigns());
+  ASSERT_EQ(before.size(), 4u);
+  std::map<QString, qint64> tagged, taggedEnrolled;
+  QString reelsId, reelsEnquiry;
+  for (const Json &c : screen->campaigns())
+    if (fieldText(c, "name").startsWith(u"Instagram"_s)) reelsId = fieldText(c, "id");
+  qint64 all = 0;
+  ApiClient &office = app->session().client;
+  for (const Json &a : ApiClient::items(test::run(office.fresh().get(u"/api/erp/admissions?limit=200"_s)))) {
+    ++all;
+    if (fieldText(a, "campaign_id").isEmpty()) continue;
+    ++tagged[fieldText(a, "campaign_id")];
+    if (fieldText(a, "stage") == u"enrolled"_s) ++taggedEnrolled[fieldText(a, "campaign_id")];
+    if (fieldText(a, "campaign_id") == reelsId && fieldText(a, "stage") != u"enrolled"_s) reelsEnquiry = fieldText(a, "id");
+  }
+  qint64 leads = 0;
+  for (const Json &c : screen->campaigns()) {
+    EXPECT_EQ(c["leads"].get<qint64>(), tagged[fieldText(c, "id")]) << fieldText(c, "name").toStdString();
+    EXPECT_GT(c["leads"].get<qint64>(), 0) << fieldText(c, "name").toStdString();
+    EXPECT_EQ(c["enrolled"].get<qint64>(), taggedEnrolled[fieldText(c, "id")]) << fieldText(c, "name").toStdString();
+    leads += c["leads"].get<qint64>();
+  }
+  EXPECT_LT(leads, all); // no more leads than the register holds
+  EXPECT_GT(before.at(u"Instagram and Facebook reels"_s).first, before.at(u"Ring road hoarding"_s).first);
+  // the analytics name each campaign with the same figures
+  auto *analytics = open<AdmissionAnalyticsScreen>();
+  ASSERT_TRUE(waitUntil([&] { return !analytics->busy() && analytics->report().contains("by_campaign"); }));
+  for (const Json &row : analytics->report()["by_campaign"]) {
+    EXPECT_EQ(row["enquiries"].get<qint64>(), before.at(fieldText(row, "key")).first) << fieldText(row, "key").toStdString();
+    EXPECT_EQ(row["enrolled"].get<qint64>(), before.at(fieldText(row, "key")).second) << fieldText(row, "key").toStdString();
+  }
+  EXPECT_EQ(analytics->report()["by_campaign"].size(), 4u);
+
+  ASSERT_FALSE(reelsEnquiry.isEmpty());
+  test::run(office.post(u"/api/erp/admissions/"_s + reelsEnquiry + u"/enroll"_s, Json::object()));
+  test::run(screen->reload());
+  const auto after = figures(screen->campaigns());
+  for (const auto &[name, was] : before) {
+    const bool reels = name.startsWith(u"Instagram"_s);
+    EXPECT_EQ(after.at(name).first, was.first) << name.toStdString();
+    EXPECT_EQ(after.at(name).second, was.second + (reels ? 1 : 0)) << name.toStdString();
+  }
+}
 
 TEST_F(AdmissionsOfficeScreensE2e, ACampaignCostTypedWithIndianGroupingIsSaved) {
   auto *screen = open<CampaignsScreen>();

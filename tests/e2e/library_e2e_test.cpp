@@ -88,6 +88,37 @@ TEST_F(LibraryE2e, ABookLentFromTheCatalogueIsOnLoanAndComesBackAtTheScanDesk) {
   EXPECT_TRUE(back);
 }
 
+// A late return is charged its late days at the Library Rules' "Fine per day (₹)"; a rate that
+// reads as no number charges the standing ₹2 a day. The loans list shows what was charged.
+TEST_F(LibraryE2e, ALateReturnIsChargedTheLibraryRulesFinePerDay) {
+  ApiClient &api = app->session().client;
+  const auto setRate = [&](const Json &rate) {
+    Json rules = test::run(api.fresh().get(u"/api/erp/library/library_settings"_s))["value"];
+    rules["finePerDay"] = rate;
+    test::run(api.put(u"/api/erp/library/library_settings"_s, Json{{"value", rules}}));
+  };
+  auto *books = show(new library::LibraryScreen(u"Books"_s));
+  ASSERT_TRUE(waitUntil([&] { return books->state() == LoadingScreen::State::filled && !books->busy(); }));
+  const QDate today = QDate::currentDate();
+  std::vector<std::pair<Json, qint64>> late;
+  for (const Json &l : books->loans()) {
+    const QDate due = QDate::fromString(qs(l["due_date"]), Qt::ISODate);
+    if (l["status"] != "returned" && due.isValid() && due < today) late.emplace_back(l, due.daysTo(today));
+  }
+  ASSERT_GE(late.size(), 2u);
+  const auto charged = [&](const Json &loan) {
+    for (const Json &l : ApiClient::items(test::run(api.fresh().get(u"/api/erp/lib/loans?limit=100"_s))))
+      if (l["id"] == loan["id"]) return l["fine_amount"];
+    return Json();
+  };
+  setRate("5");
+  test::run(books->giveBack(late[0].first));
+  EXPECT_EQ(charged(late[0].first), late[0].second * 5);
+  setRate("five");
+  test::run(books->giveBack(late[1].first));
+  EXPECT_EQ(charged(late[1].first), late[1].second * 2);
+}
+
 TEST_F(LibraryE2e, TheStaffDeskKeepsItsRegisterOnTheServer) {
   auto *desk = show(new library::LibraryIssueScreen);
   ASSERT_TRUE(waitUntil([&] { return desk->state() == LoadingScreen::State::filled && !desk->busy(); }));

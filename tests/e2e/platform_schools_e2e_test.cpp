@@ -3,6 +3,7 @@
 // new row on the reloaded list, then that school suspended and shown so.
 #include "core/app_state.h"
 #include "core/session/secure_storage.h"
+#include "core/values/platform_format.h"
 #include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
@@ -171,6 +172,99 @@ TEST_F(PlatformSchoolsE2e, ASchoolsPageSyncsItsTermAndShowsAnAddedMember) {
   EXPECT_EQ(lastSnack(), u"teacher@demo.kavrel.example added as accountant."_s);
   ASSERT_TRUE(waitUntil([&] { return count() == QString::number(before + 1); }));
   EXPECT_TRUE(waitUntil([&] { return shownTexts(page).contains(u"Arjun Mehta"_s); }));
+}
+
+// A plan saved on a school's page is the school's plan on every list the platform reads: the
+// school list, its plan mix, the plans' school counts and the plan modules its members get. A
+// plan or status saved as the school has it (a trial, dues, a college's missing plan) changes
+// nothing; a plan that is none is refused by name; a principal changes no plan.
+TEST_F(PlatformSchoolsE2e, APlanSavedOnASchoolsPageIsThePlanEveryListReads) {
+  const auto schools = [&] { return ApiClient::items(test::run(app->client().fresh().get(u"/api/tenancy/schools"_s))); };
+  const auto bySlug = [&](const char *slug) {
+    for (const Json &s : schools())
+      if (s.value("slug", "") == slug) return s;
+    return Json();
+  };
+  const auto mixOf = [&](const char *plan) {
+    Json list = Json::array();
+    for (const Json &s : schools())
+      if (s["status"] != "archived") list.push_back(s);
+    for (const PlanShare &p : platformPlanMix(list))
+      if (p.plan == QLatin1StringView(plan)) return p.count;
+    return 0;
+  };
+  const auto onPlan = [&](const char *plan) {
+    for (const Json &p : ApiClient::items(test::run(app->client().fresh().get(u"/api/cp/plans"_s))))
+      if (p["code"] == plan) return p["schools"].get<qint64>();
+    return qint64(-1);
+  };
+  const auto saveOnPage = [&](const Json &school, const QString &plan, const QString &status) {
+    auto *page = new SchoolDetailScreen(school, SchoolsMode::tenants, &window);
+    page->resize(1280, 800);
+    page->show();
+    EXPECT_TRUE(waitUntil([&] { return page->findChild<QPushButton *>(u"savePlan"_s) != nullptr; }));
+    if (!plan.isEmpty()) page->setPlan(plan);
+    if (!status.isEmpty()) page->setStatus(status);
+    clearLastSnack();
+    test::run(page->savePlan());
+    const QString said = lastSnack();
+    delete page;
+    return said;
+  };
+  const qint64 premiumBefore = onPlan("premium"), basicBefore = onPlan("basic");
+  const int mixBefore = mixOf("basic");
+  EXPECT_EQ(saveOnPage(bySlug("green-valley"), u"basic"_s, {}), u"School updated"_s);
+  EXPECT_EQ(bySlug("green-valley")["plan"], "basic");
+  EXPECT_EQ(onPlan("premium"), premiumBefore - 1);
+  EXPECT_EQ(onPlan("basic"), basicBefore + 1);
+  EXPECT_EQ(mixOf("basic"), mixBefore + 1);
+
+  // saved as they stand: the trial, the dues and the college's missing plan stay
+  for (const char *slug : {"sunrise", "hill-view"}) {
+    const Json before = bySlug(slug);
+    EXPECT_EQ(saveOnPage(before, {}, {}), u"School updated"_s) << slug;
+    EXPECT_EQ(bySlug(slug)["status"], before["status"]) << slug;
+    EXPECT_EQ(bySlug(slug)["plan"], before["plan"]) << slug;
+  }
+  Json college;
+  for (const Json &s : schools())
+    if (s["institution_type"] == "college") college = s;
+  ASSERT_TRUE(college.is_object());
+  EXPECT_TRUE(college["plan"].is_null());
+  EXPECT_EQ(saveOnPage(college, {}, {}), u"School updated"_s);
+  EXPECT_TRUE(bySlug(qs(college["slug"]).toUtf8().constData())["plan"].is_null());
+  // the platform puts a school on trial
+  EXPECT_EQ(saveOnPage(bySlug("hill-view"), {}, u"trial"_s), u"School updated"_s);
+  EXPECT_EQ(bySlug("hill-view")["status"], "trial");
+  // a plan that is none is refused by name, and nothing changes
+  const QString greenValley = qs(bySlug("green-valley")["id"]);
+  const ApiError gold = failureOf(app->client().patch(u"/api/tenancy/schools/"_s + greenValley, Json{{"plan", "gold"}}));
+  EXPECT_EQ(gold.status, 422);
+  EXPECT_TRUE(gold.message.contains(u"gold"_s)) << gold.message.toStdString();
+  EXPECT_EQ(bySlug("green-valley")["plan"], "basic");
+
+  // the demo school's members get the modules of the plan it is on
+  const Json demo = bySlug("kavreldemo");
+  client->setToken(qs(login(demoEmail("principal"), demoPassword())["access_token"]));
+  const auto modules = [&] {
+    for (const Json &m : ApiClient::items(test::run(client->fresh().get(u"/api/tenancy/memberships/me"_s))))
+      if (m["school_id"] == demo["id"]) return m["modules"];
+    return Json("no membership");
+  };
+  EXPECT_TRUE(modules().is_null()); // enterprise: every module
+  EXPECT_EQ(saveOnPage(demo, u"premium"_s, {}), u"School updated"_s);
+  const Json premium = modules();
+  ASSERT_TRUE(premium.is_array());
+  EXPECT_NE(std::find(premium.begin(), premium.end(), Json("transport")), premium.end());
+  EXPECT_EQ(std::find(premium.begin(), premium.end(), Json("hostel")), premium.end());
+
+  // the principal changes no plan, and saves the one the school has
+  const QString path = u"/api/tenancy/schools/"_s + qs(demo["id"]);
+  EXPECT_EQ(failureOf(client->patch(path, Json{{"plan", "enterprise"}, {"status", "active"}})).status, 403);
+  EXPECT_EQ(bySlug("kavreldemo")["plan"], "premium");
+  EXPECT_EQ(test::run(client->patch(path, Json{{"plan", "premium"}, {"status", "active"}}))["status"], "active");
+  EXPECT_EQ(failureOf(client->patch(path, Json{{"status", "trial"}})).status, 403); // a trial is the platform's to give
+  EXPECT_EQ(bySlug("kavreldemo")["status"], "active");
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The record console's main road against the stand-in: the store's products and stock list
 // every seeded row, a stock receipt whose reply is lost waits in the outbox and is stored once,
-// the stock screen counts it, and a document list adds a row to its settings document.
+// the stock screen counts it, a store order fulfilled leaves the stock once, and a document list
+// adds a row to its settings document.
+#include "core/api/kavrel_api.h"
 #include "core/app_state.h"
+#include "core/records/student_store.h"
 #include "core/records/doc_list_table.h"
 #include "core/records/record_module.h"
 #include "core/records/options.h"
@@ -114,6 +117,129 @@ TEST_F(RecordsE2e, AStockReceiptWithALostReplyIsStoredOnceAndCounted) {
   for (QLabel *l : stock->findChildren<QLabel *>())
     if (l->text() == u"250"_s) found = true; // the shirt's stock in, and its stock on hand
   EXPECT_TRUE(found);
+}
+
+// The stock-out rows the "/orders/stock-out" list shows, with their shown values.
+std::vector<Json> shownStockOut(records::RecordsBody *list) {
+  std::vector<Json> out;
+  for (const records::RecordRowView &r : list->model()->all()) out.push_back(r.merged);
+  return out;
+}
+
+TEST_F(RecordsE2e, AFulfilledStoreOrderLeavesTheStockOnceAndComesBackWhenItIsNoLongerDelivered) {
+  KavrelApi api(app->client());
+  const auto stock = [&] {
+    const StoreBook book = test::run(StoreBook::load(api));
+    QHash<QString, double> out;
+    for (const StoreProduct &p : book.products()) out.insert(p.name, book.stockOf(p.name));
+    return out;
+  };
+  const auto storeOrderRows = [&](const QString &orderId) {
+    std::vector<Json> out;
+    for (const Json &row : ApiClient::items(test::run(app->client().fresh().get(u"/api/erp/records/inv-store-stock-out"_s))))
+      if (qs(row["data"].value("storeOrderId", Json(""))) == orderId) out.push_back(row);
+    return out;
+  };
+  // the seed's delivered orders are off the shelf already, each once, and no shelf is below nothing
+  const std::vector<Json> orders = ApiClient::items(test::run(app->client().fresh().get(u"/api/erp/records/orders"_s)));
+  int delivered = 0;
+  for (const Json &o : orders)
+    if (o["data"]["status"] == "Delivered") {
+      ++delivered;
+      EXPECT_EQ(storeOrderRows(qs(o["id"])).size(), 1u) << o.dump();
+    }
+  EXPECT_EQ(delivered, 4);
+  const QHash<QString, double> before = stock();
+  for (auto it = before.begin(); it != before.end(); ++it) EXPECT_GE(it.value(), 0) << it.key().toStdString();
+  EXPECT_EQ(before.value(u"School Diary 2026"_s), 150);
+
+  // Order Fulfilment's "Fulfill" on a diary order
+  const std::optional<RecordModuleConfig> fulfil = recordModuleFor(u"/orders/my"_s);
+  ASSERT_TRUE(fulfil);
+  auto *open = show(new records::RecordsBody(*fulfil));
+  ASSERT_TRUE(waitUntil([&] { return !open->busy() && open->model()->rowCount() > 0; }));
+  QString diary, other;
+  double qty = 0;
+  for (const records::RecordRowView *r : open->model()->scoped()) {
+    const Json &d = r->row["data"];
+    if (diary.isEmpty() && d["item"] == "School Diary 2026") diary = r->id, qty = d["quantity"].get<double>();
+    else if (other.isEmpty() && d["item"] != "School Diary 2026") other = r->id;
+  }
+  ASSERT_FALSE(diary.isEmpty());
+  ASSERT_FALSE(other.isEmpty());
+  test::run(open->quick(diary));
+  QHash<QString, double> after = stock();
+  EXPECT_EQ(after.value(u"School Diary 2026"_s), 150 - qty);
+  // an order still open leaves every other shelf alone
+  for (auto it = before.begin(); it != before.end(); ++it)
+    if (it.key() != u"School Diary 2026"_s) EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+  EXPECT_TRUE(storeOrderRows(other).empty());
+
+  // the store's movements show it as the order's, once, even when the order is saved again
+  test::run(app->client().patch(u"/api/erp/records/orders/"_s + diary, Json{{"data", {{"status", "Delivered"}}}}));
+  const std::vector<Json> made = storeOrderRows(diary);
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made[0]["data"]["product"], "School Diary 2026");
+  EXPECT_EQ(made[0]["data"]["category"], "Books");
+  EXPECT_EQ(made[0]["data"]["qty"].get<double>(), qty);
+  EXPECT_FALSE(qs(made[0]["data"]["mode"]).isEmpty());
+  EXPECT_EQ(qs(made[0]["data"]["date"]).left(10), QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate));
+  const std::optional<RecordModuleConfig> stockOut = recordModuleFor(u"/orders/stock-out"_s);
+  ASSERT_TRUE(stockOut);
+  auto *moves = show(new records::RecordsBody(*stockOut));
+  ASSERT_TRUE(waitUntil([&] { return !moves->busy() && moves->model()->rowCount() > 0; }));
+  int shownAsOrder = 0;
+  for (const Json &m : shownStockOut(moves))
+    if (m.value("productShown", Json("")) == "School Diary 2026" && m.value("reference", Json("")) == "Store order") ++shownAsOrder;
+  EXPECT_EQ(shownAsOrder, 1);
+  auto *shelf = show(new records::StoreStockScreen);
+  ASSERT_TRUE(waitUntil([&] { return !shelf->busy() && shelf->findChild<QWidget *>(u"stockCard"_s); }));
+  bool shown = false;
+  for (QLabel *l : shelf->findChildren<QLabel *>()) shown = shown || l->text() == QString::number(150 - qty);
+  EXPECT_TRUE(shown);
+
+  // taken off Delivered, the order gives its goods back
+  test::run(app->client().patch(u"/api/erp/records/orders/"_s + diary, Json{{"data", {{"status", "Paid"}}}}));
+  EXPECT_TRUE(storeOrderRows(diary).empty());
+  EXPECT_EQ(stock().value(u"School Diary 2026"_s), 150);
+
+  // an order entered as delivered leaves the shelf as it is saved, and deleted it gives it back
+  Json sold = orders.front()["data"];
+  sold["product"] = sold["item"] = "School Tie";
+  sold["category"] = "Uniform";
+  sold["quantity"] = 2;
+  sold["status"] = "Delivered";
+  const QString tie = qs(test::run(app->client().post(u"/api/erp/records/orders"_s, Json{{"data", sold}}))["id"]);
+  EXPECT_EQ(storeOrderRows(tie).size(), 1u);
+  EXPECT_EQ(stock().value(u"School Tie"_s), before.value(u"School Tie"_s) - 2);
+  test::run(app->client().del(u"/api/erp/records/orders/"_s + tie));
+  EXPECT_TRUE(storeOrderRows(tie).empty());
+  EXPECT_EQ(stock().value(u"School Tie"_s), before.value(u"School Tie"_s));
+}
+
+// A store product deleted keeps its movements on the lists, marked as the deleted product's,
+// and they count towards no stock; the other products' movements stay as they were.
+TEST_F(RecordsE2e, ADeletedStoreProductsMovementsAreRetired) {
+  QString box;
+  for (const Json &p : ApiClient::items(test::run(app->client().fresh().get(u"/api/erp/records/inv-store-product"_s))))
+    if (p["data"]["name"] == "Geometry Box") box = qs(p["id"]);
+  ASSERT_FALSE(box.isEmpty());
+  test::run(app->client().del(u"/api/erp/records/inv-store-product/"_s + box));
+  const std::optional<RecordModuleConfig> stockOut = recordModuleFor(u"/orders/stock-out"_s);
+  ASSERT_TRUE(stockOut);
+  auto *moves = show(new records::RecordsBody(*stockOut));
+  ASSERT_TRUE(waitUntil([&] { return !moves->busy() && moves->model()->rowCount() > 0; }));
+  int retired = 0, kept = 0;
+  for (const Json &m : shownStockOut(moves)) {
+    if (m.value("productShown", Json("")) == "Geometry Box (deleted product)") ++retired;
+    else if (m.value("retired", Json(false)) != Json(true)) ++kept;
+  }
+  EXPECT_EQ(retired, 2); // the damaged boxes and the delivered order's
+  EXPECT_GT(kept, 0);
+  KavrelApi api(app->client());
+  const StoreBook book = test::run(StoreBook::load(api));
+  EXPECT_EQ(book.outOf(u"Geometry Box"_s), 0);
+  EXPECT_GT(book.outOf(u"Winter Sweater"_s), 0);
 }
 
 TEST_F(RecordsE2e, ADocumentListAddsARowToItsDocument) {

@@ -65,6 +65,14 @@ protected:
       if (!tile->isHidden()) out = tile->valueLabel()->text();
     return out;
   }
+  // The office's requests screen, once it lists a waiting request; null when it does not.
+  TransportRequestsScreen *openRequests() {
+    auto *screen = new TransportRequestsScreen(&window);
+    screen->resize(1280, 800);
+    screen->show();
+    const bool ready = waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); });
+    return ready && !screen->requests().empty() ? screen : nullptr;
+  }
   test::FakePlugins fakes;
 };
 
@@ -148,11 +156,8 @@ TEST_F(TransportE2e, AssigningAStudentPutsThemOnTheRoutesMappingList) {
 }
 
 TEST_F(TransportE2e, ApprovingAWaitingRequestTakesItOffTheWaitingList) {
-  auto *screen = new TransportRequestsScreen(&window);
-  screen->resize(1280, 800);
-  screen->show();
-  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
-  ASSERT_FALSE(screen->requests().empty());
+  TransportRequestsScreen *screen = openRequests();
+  ASSERT_TRUE(screen);
   const Json request = screen->requests().front();
   const std::size_t before = screen->requests().size();
   screen->decide(request, u"approved"_s, QString());
@@ -208,6 +213,48 @@ TEST_F(TransportE2e, DriverStartsAPickupAndEndsItLearningTheAlertsSent) {
   EXPECT_TRUE(lastSnack().startsWith(u"Trip ended · "_s)) << lastSnack().toStdString();
   EXPECT_TRUE(lastSnack().endsWith(u" sent"_s));
   EXPECT_TRUE(screen->tripError(u"route-3"_s).isEmpty());
+}
+
+// A change of stop the family asked on one route, approved after the office moved the child to
+// a route without that stop, is refused in a sentence and seats nobody there; moved back to the
+// route it was asked on, the same approval seats the child at the stop.
+TEST_F(TransportE2e, ApprovingAChangeOfStopOffTheChildsRouteIsRefused) {
+  TransportRequestsScreen *screen = openRequests();
+  ASSERT_TRUE(screen);
+  const Json request = screen->requests().front();
+  ASSERT_EQ(request["kind"], "change_stop");
+  const QString child = txt(request["student_id"]), stop = txt(request["new_stop"]);
+  ErpApi erp(app->session().client.fresh());
+  const std::vector<Json> routes = test::run(erp.allPages(u"/api/erp/transport/routes"_s));
+  const auto seat = [&] {
+    for (const Json &a : test::run(ErpApi(app->session().client.fresh()).allPages(u"/api/erp/transport/assignments"_s)))
+      if (txt(a["student_id"]) == child) return a;
+    return Json();
+  };
+  const Json was = seat();
+  Json other;
+  for (const Json &r : routes) {
+    const bool hasStop = std::any_of(r["stops"].begin(), r["stops"].end(), [&](const Json &st) { return txt(st["name"]) == stop; });
+    if (!hasStop && txt(r["id"]) != txt(was["route_id"])) other = r;
+  }
+  ASSERT_TRUE(other.is_object());
+  const QString otherStop = txt(other["stops"][0]["name"]);
+  test::run(app->session().client.post(u"/api/erp/transport/assignments"_s,
+                                       Json{{"student_id", ss(child)}, {"route_id", other["id"]}, {"stop_name", ss(otherStop)}}));
+  const std::size_t waiting = screen->requests().size();
+  clearLastSnack();
+  test::run(screen->decide(request, u"approved"_s, QString()));
+  EXPECT_TRUE(lastSnack().contains(u"has no stop "_s + stop)) << lastSnack().toStdString();
+  EXPECT_EQ(txt(seat()["stop_name"]), otherStop);
+  EXPECT_EQ(txt(seat()["route_id"]), txt(other["id"]));
+  EXPECT_EQ(screen->requests().size(), waiting); // still waiting for the office
+
+  // back on the route it was asked on, the approval seats the child at the new stop
+  test::run(app->session().client.post(u"/api/erp/transport/assignments"_s,
+                                       Json{{"student_id", ss(child)}, {"route_id", was["route_id"]}, {"stop_name", was["stop_name"]}}));
+  test::run(screen->decide(request, u"approved"_s, QString()));
+  EXPECT_EQ(lastSnack(), u"Approved; the family has been told"_s);
+  EXPECT_EQ(txt(seat()["stop_name"]), stop);
 }
 
 TEST_F(TransportE2e, FamilySeesTheBusThenAsksForAStopChangeThatShowsAsWaiting) {

@@ -4,6 +4,7 @@
 #include "e2e/signed_in_fixture.h"
 #include "core/site/preview_token_keeper.h"
 #include "core/session/app_config.h"
+#include "core/site/site_logic.h"
 #include "core/site/site_agent.h"
 #include "features/website/site_editor_screen.h"
 #include "features/website/site_frame.h"
@@ -152,6 +153,82 @@ TEST_F(WebsiteE2e, DeletingAPageDeletesItsSubPagesAtEveryLevel) {
     if (!p["parent_id"].is_null())
       EXPECT_TRUE(std::any_of(after.begin(), after.end(), [&](const Json &q) { return q["id"] == p["parent_id"]; }))
           << qs(p["title"]).toStdString() << " names a parent that is gone";
+}
+
+// The draft preview draws what the settings hold: the enabled flash news as a strip, the
+// theme's three colours, the logo and the contact details, in the template the chooser asks
+// for, else the school's own. Whatever the settings hold is shown as text.
+TEST_F(WebsiteE2e, TheDraftPreviewShowsTheSettingsInTheTemplateAsked) {
+  enterDemoSchool("principal");
+  Json settings = test::run(client->fresh().get(u"/api/erp/site/settings"_s));
+  Json content = settings["content"];
+  content["logo_url"] = "https://cdn.example/crest.png";
+  content["address"] = "<script>alert(1)</script> \"Lake\" Road\nJaipur";
+  content["phone"] = "+91 141 270 4455";
+  content["email"] = "office@demo.edu.in";
+  content["flash_news"] = Json::array({{{"id", "a"}, {"text", "Exams <b>out</b> \"now\""}, {"link", ""}, {"enabled", true}},
+                                       {{"id", "b"}, {"text", "Sports day"}, {"link", "/admissions"}, {"enabled", true}},
+                                       {{"id", "c"}, {"text", "Switched off"}, {"link", ""}, {"enabled", false}}});
+  const Json theme{{"accent", "#aa0000"}, {"ink", "#112233"}, {"surface", "#fefefe"}};
+  test::run(client->put(u"/api/erp/site/settings"_s, Json{{"theme", theme}, {"content", content}}));
+  const QString token = qs(test::run(client->post(u"/api/erp/site/preview-token"_s, Json::object()))["token"]);
+  const auto preview = [&](const QString &templateKey) {
+    QUrl address(site::sitePreviewUrl(token, {.templateKey = templateKey, .bare = true}));
+    address.setScheme(u"http"_s);
+    address.setHost(u"127.0.0.1"_s);
+    address.setPort(standin.port());
+    address.setPath(u"/app/site-preview/"_s);
+    const auto [status, html] = fetched(address);
+    EXPECT_EQ(status, 200) << html.toStdString();
+    return html;
+  };
+  const QString modern = preview(u"modern"_s);
+  EXPECT_TRUE(modern.contains(u"<div class=\"flash\">"_s));
+  EXPECT_TRUE(modern.contains(u"Exams &lt;b&gt;out&lt;/b&gt; &quot;now&quot;"_s));
+  EXPECT_TRUE(modern.contains(u"Sports day"_s));
+  EXPECT_FALSE(modern.contains(u"Switched off"_s));
+  for (const char *colour : {"--accent:#aa0000", "--ink:#112233", "--surface:#fefefe"})
+    EXPECT_TRUE(modern.contains(QString::fromLatin1(colour))) << colour;
+  EXPECT_TRUE(modern.contains(u"src=\"https://cdn.example/crest.png\""_s));
+  EXPECT_TRUE(modern.contains(u"&lt;script&gt;alert(1)&lt;/script&gt; &quot;Lake&quot; Road<br>Jaipur"_s));
+  EXPECT_FALSE(modern.contains(u"<script>"_s));
+  EXPECT_TRUE(modern.contains(u"+91 141 270 4455"_s) && modern.contains(u"office@demo.edu.in"_s));
+  EXPECT_TRUE(modern.contains(u"<h1>Home</h1>"_s)); // the page itself still shown
+  // each template its own page; none asked, the school's own
+  EXPECT_TRUE(modern.contains(u"class=\"tpl-modern\""_s));
+  const QString bright = preview(u"bright"_s);
+  EXPECT_TRUE(bright.contains(u"class=\"tpl-bright\""_s));
+  EXPECT_NE(bright, modern);
+  EXPECT_TRUE(preview({}).contains(u"class=\"tpl-heritage\""_s));
+  test::run(client->put(u"/api/erp/site/settings"_s, Json{{"template_key", "scholar"}}));
+  EXPECT_TRUE(preview({}).contains(u"class=\"tpl-scholar\""_s));
+  EXPECT_TRUE(preview(u"nonsense"_s).contains(u"class=\"tpl-scholar\""_s));
+
+  // the menu in the office's order, without a page taken out of it, whose address still opens
+  QHash<QString, QString> pageIds;
+  for (const Json &p : ApiClient::items(test::run(client->fresh().get(u"/api/erp/site/pages"_s)))) pageIds.insert(qs(p["title"]), qs(p["id"]));
+  test::run(client->patch(u"/api/erp/site/pages/"_s + pageIds.value(u"Contact Us"_s), Json{{"sort_order", -1}}));
+  test::run(client->patch(u"/api/erp/site/pages/"_s + pageIds.value(u"About Us"_s), Json{{"show_in_nav", false}}));
+  const QString menu = preview({}).section(u"<nav>"_s, 1).section(u"</nav>"_s, 0, 0);
+  EXPECT_TRUE(menu.indexOf(u">Contact Us<"_s) >= 0 && menu.indexOf(u">Contact Us<"_s) < menu.indexOf(u">Home<"_s)) << menu.toStdString();
+  EXPECT_FALSE(menu.contains(u">About Us<"_s)) << menu.toStdString();
+  QUrl about(u"http://127.0.0.1/app/site-preview/about-us"_s);
+  about.setPort(standin.port());
+  about.setQuery(u"preview="_s + token);
+  EXPECT_EQ(fetched(about).first, 200);
+
+  // no item enabled, no strip; a colour that is none and a logo address that is no web address give way
+  for (Json &item : content["flash_news"]) item["enabled"] = false;
+  content["logo_url"] = "javascript:alert(1)";
+  test::run(client->put(u"/api/erp/site/settings"_s,
+                        Json{{"content", content}, {"theme", {{"accent", "red}</style><script>x()</script>"}, {"ink", "#112233"}}}}));
+  const QString plain = preview(u"modern"_s);
+  EXPECT_FALSE(plain.contains(u"class=\"flash\""_s));
+  EXPECT_FALSE(plain.contains(u"Exams"_s));
+  EXPECT_FALSE(plain.contains(u"<script>"_s));
+  EXPECT_FALSE(plain.contains(u"javascript:"_s));
+  EXPECT_TRUE(plain.contains(u"--accent:#1d4ed8"_s));
+  EXPECT_TRUE(plain.contains(u"--surface:#f8fafc"_s)); // none given: the default ground
 }
 
 TEST_F(WebsiteE2e, TheAssistantChangesAPageAndTheEditorShowsItsReplyAndThatPage) {
