@@ -9,6 +9,7 @@
 #include "features/shell/route_table.h"
 #include "shell_fixture.h"
 
+#include <tuple>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +220,17 @@ TEST(HubTiles, PlainNamesTwoLinesAndAGridThatReflows) {
   EXPECT_TRUE(tile->toolTip().isEmpty());
   tile->click();
   EXPECT_EQ(taps, 1);
+
+  // a one-word name wider than the line reads whole: set smaller, else broken over the two lines
+  for (auto [name, width, lines] : {std::tuple{u"Announcements"_s, 145, 1}, {u"Attendance"_s, 105, 1},
+                                    {u"Assignments"_s, 105, 1}, {u"Announcements"_s, 90, 2}}) {
+    HubTile one({.label = name, .icon = u"grid"_s}, &window);
+    one.resize(width, width);
+    const QStringList shown = one.shownLines();
+    EXPECT_EQ(shown.size(), lines) << name.toStdString() << " at " << width;
+    EXPECT_EQ(shown.join(QString()), name) << name.toStdString() << " at " << width;
+    EXPECT_TRUE(one.toolTip().isEmpty());
+  }
 
   // as many columns as fit at most 150 points each with 12 between
   for (auto [width, columns] : {std::pair{1100, 7}, {358, 3}, {150, 1}, {151, 2}, {162, 2}, {312, 2}, {313, 3}, {0, 1}}) {
