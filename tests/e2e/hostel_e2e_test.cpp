@@ -305,6 +305,7 @@ TEST_F(HostelE2e, AMoveAndACheckOutReachTheRegistrationAndThePasses) {
   test::run(api.post(u"/api/erp/hostel/allocations/"_s + qs(moved["id"]) + u"/end"_s,
                      Json{{"reason", "Left school"}, {"to_date", ss(today)}}));
   const Json closed = byId(test::run(api.get(reg + u"?view=closed"_s))["items"], mine["id"]);
+  ASSERT_TRUE(closed.is_object()) << "the registration reads \"left\"";
   EXPECT_EQ(closed["status"], "left");
   EXPECT_EQ(closed["closed_reason"], "Left school");
   EXPECT_EQ(closed["bed"], mine["bed"]);
