@@ -86,6 +86,13 @@ Json stayOf(const Student &st, const Room &room, int bed, const QString &from, c
               {"status", "active"}};
 }
 
+// The bed and charges a registration's card shows, from the stay that holds the bed.
+Json registrationBed(const Json &stay) {
+  return Json{{"block", stay.value("block", Json(""))},       {"room_no", stay.value("room_no", Json(""))},
+              {"bed_no", stay.value("bed_no", Json(nullptr))}, {"room_fee", stay.value("room_fee", Json(nullptr))},
+              {"mess_fee", stay.value("mess_fee", Json(nullptr))}, {"monthly_fee", stay.value("monthly_fee", Json(nullptr))}};
+}
+
 struct Year {
   QString id, name;
 };
@@ -135,6 +142,19 @@ void seedHostel(Db &db) {
     size_t b = 0, g = 0;
     const QString from = QDate(QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1, 4, 10)
                              .toString(Qt::ISODate);
+    const Year year = currentYear(db, schoolId);
+    const auto reg = [&](const Student &st, const char *status, const char *type, const char *meal, const Json &bed,
+                         const QString &appliedOn) {
+      insertDeskRow(db, schoolId, "hostel_registration", QString(),
+                    Json{{"id", str(newId())}, {"student_id", str(st.id)}, {"name", str(st.name)},
+                         {"admission_no", str(st.admissionNo)}, {"class_name", str(st.className)},
+                         {"room_type", type}, {"meal_plan", meal}, {"status", status},
+                         {"academic_year_id", str(year.id)}, {"session", str(year.name)},
+                         {"wanted_from", str(bed.is_object() ? appliedOn : QDate::currentDate().addDays(7).toString(Qt::ISODate))},
+                         {"guardian_name", Json(nullptr)}, {"guardian_phone", Json(nullptr)}, {"notes", Json(nullptr)},
+                         {"bed", bed}, {"applied_on", str(appliedOn)},
+                         {"created_at", str(QDate::fromString(appliedOn, Qt::ISODate).startOfDay(Qt::UTC).toString(Qt::ISODate))}});
+    };
     int n = 0;
     for (const Room &room : all) {
       const int taken = int(valueNumber(room.data.value("occupied", Json())).value_or(0));
@@ -146,8 +166,12 @@ void seedHostel(Db &db) {
         if (at >= pool.size()) continue;
         const bool veg = n % 3 == 0;
         const Student &resident = pool[at++];
-        insertDeskRow(db, schoolId, "hostel_stay", QString(),
-                      stayOf(resident, room, bed, from, Json(veg ? "Veg Plan" : "Regular Plan"), roomFee, veg ? 3400 : 3800));
+        const char *meal = veg ? "Veg Plan" : "Regular Plan";
+        const Json stay = stayOf(resident, room, bed, from, Json(meal), roomFee, veg ? 3400 : 3800);
+        insertDeskRow(db, schoolId, "hostel_stay", QString(), stay);
+        // each resident came in through a registration, now given its bed
+        const std::string type = room.data.value("room_type", Json("")).is_string() ? room.data.value("room_type", std::string()) : "";
+        reg(resident, "allotted", type.c_str(), meal, registrationBed(stay), from);
         // the student's profile names the block and room the hostel gave them
         QSqlQuery pq = db.run(u"SELECT profile FROM students WHERE id = ?"_s, {resident.id});
         Json profile = pq.next() ? jsonColumn(pq.value(0)) : Json::object();
@@ -159,21 +183,10 @@ void seedHostel(Db &db) {
         ++n;
       }
     }
-    // two applications waiting for a bed and one given a bed already
-    const Year year = currentYear(db, schoolId);
-    const auto reg = [&](const Student &st, const char *status, const char *type, const char *meal) {
-      insertDeskRow(db, schoolId, "hostel_registration", QString(),
-                    Json{{"id", str(newId())}, {"student_id", str(st.id)}, {"name", str(st.name)},
-                         {"admission_no", str(st.admissionNo)}, {"class_name", str(st.className)},
-                         {"room_type", type}, {"meal_plan", meal}, {"status", status},
-                         {"academic_year_id", str(year.id)}, {"session", str(year.name)},
-                         {"wanted_from", str(QDate::currentDate().addDays(7).toString(Qt::ISODate))},
-                         {"guardian_name", Json(nullptr)}, {"guardian_phone", Json(nullptr)}, {"notes", Json(nullptr)},
-                         {"applied_on", str(QDate::currentDate().addDays(-3).toString(Qt::ISODate))},
-                         {"created_at", str(QDate::currentDate().addDays(-3).startOfDay(Qt::UTC).toString(Qt::ISODate))}});
-    };
-    if (b + 1 < boys.size()) reg(boys[b + 1], "applied", "Triple", "Regular Plan");
-    if (g + 1 < girls.size()) reg(girls[g + 1], "applied", "Double (AC)", "Veg Plan");
+    // two applications waiting for a bed
+    const QString applied = QDate::currentDate().addDays(-3).toString(Qt::ISODate);
+    if (b + 1 < boys.size()) reg(boys[b + 1], "applied", "Triple", "Regular Plan", Json(nullptr), applied);
+    if (g + 1 < girls.size()) reg(girls[g + 1], "applied", "Double (AC)", "Veg Plan", Json(nullptr), applied);
     // three more whose admission form asked for the hostel, not registered yet
     for (const Student *st : {b + 3 < boys.size() ? &boys[b + 3] : nullptr, g + 3 < girls.size() ? &girls[g + 3] : nullptr,
                               b + 4 < boys.size() ? &boys[b + 4] : nullptr})
@@ -262,6 +275,12 @@ std::vector<DeskRow> activeStays(Service &s, const QString &schoolId) {
   return out;
 }
 
+std::optional<DeskRow> stayOfStudent(Service &s, const QString &schoolId, const QString &studentId) {
+  for (DeskRow &row : activeStays(s, schoolId))
+    if (text(row.data, "student_id") == studentId) return std::move(row);
+  return std::nullopt;
+}
+
 Reply board(Service &s, const Request &r) {
   const QString schoolId = r.school();
   QHash<QString, QHash<int, Json>> byRoom; // room id → bed → resident
@@ -331,14 +350,18 @@ Reply registrations(Service &s, const Request &r) {
   return {200, Json{{"counts", counts}, {"items", items}}};
 }
 
-bool registeredOrHoused(Service &s, const QString &schoolId, const QString &studentId) {
-  for (const DeskRow &row : deskRows(s.db, schoolId, "hostel_registration")) {
+// The student's registration still waiting for a bed or holding one; one who left or was
+// cancelled has none and may register again.
+std::optional<DeskRow> openRegistration(Service &s, const QString &schoolId, const QString &studentId) {
+  for (DeskRow &row : deskRows(s.db, schoolId, "hostel_registration")) {
     const QString status = text(row.data, "status");
-    if (text(row.data, "student_id") == studentId && (status == u"applied" || status == u"allotted")) return true;
+    if (text(row.data, "student_id") == studentId && (status == u"applied" || status == u"allotted")) return std::move(row);
   }
-  for (const DeskRow &stay : activeStays(s, schoolId))
-    if (text(stay.data, "student_id") == studentId) return true;
-  return false;
+  return std::nullopt;
+}
+
+bool registeredOrHoused(Service &s, const QString &schoolId, const QString &studentId) {
+  return openRegistration(s, schoolId, studentId) || stayOfStudent(s, schoolId, studentId);
 }
 
 // The students whose admission form says Hostel Required: Yes and who are neither registered nor in a bed.
@@ -450,14 +473,24 @@ Reply allocate(Service &s, const Request &r) {
   const Json meal = b.value("meal_plan", Json()).is_string() ? b["meal_plan"] : Json(nullptr);
   const Json stay = stayOf(*st, *room, int(*bedNo), from, meal, roomFee, messFee);
   insertDeskRow(s.db, schoolId, "hostel_stay", QString(), stay);
-  // the student's application, if any, now has its bed
-  for (DeskRow &reg : deskRows(s.db, schoolId, "hostel_registration"))
-    if (text(reg.data, "student_id") == st->id && text(reg.data, "status") == u"applied") {
-      reg.data["status"] = "allotted";
-      reg.data["bed"] = Json{{"block", stay["block"]}, {"room_no", stay["room_no"]}, {"bed_no", stay["bed_no"]},
-                             {"room_fee", roomFee}, {"mess_fee", messFee}, {"monthly_fee", roomFee + messFee}};
-      saveDeskRow(s.db, schoolId, reg.id, reg.data);
-    }
+  // the student's application now has its bed; a bed given without one is registered here, so
+  // the registrations count every resident the board shows
+  if (std::optional<DeskRow> reg = openRegistration(s, schoolId, st->id)) {
+    reg->data["status"] = "allotted";
+    reg->data["bed"] = registrationBed(stay);
+    saveDeskRow(s.db, schoolId, reg->id, reg->data);
+  } else {
+    const Year year = currentYear(s.db, schoolId);
+    insertDeskRow(s.db, schoolId, "hostel_registration", QString(),
+                  Json{{"id", str(newId())}, {"student_id", str(st->id)}, {"name", str(st->name)},
+                       {"admission_no", str(st->admissionNo)}, {"class_name", str(st->className)},
+                       {"academic_year_id", str(year.id)}, {"session", str(year.name)}, {"wanted_from", str(from)},
+                       {"room_type", room->data.value("room_type", Json(nullptr))}, {"meal_plan", meal},
+                       {"guardian_name", Json(nullptr)}, {"guardian_phone", Json(nullptr)}, {"notes", Json(nullptr)},
+                       {"status", "allotted"}, {"bed", registrationBed(stay)},
+                       {"applied_on", str(QDate::currentDate().toString(Qt::ISODate))},
+                       {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}});
+  }
   Json reply = stay;
   reply.erase("status");
   return {201, reply};
@@ -520,6 +553,26 @@ DeskRow stayRow(Service &s, const Request &r) {
   return *row;
 }
 
+// A check-out leaves no pass open: one not used yet is cancelled, one out is taken as back at
+// the check-out, each saying why.
+void closePassesOf(Service &s, const QString &schoolId, const QString &studentId) {
+  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+  for (DeskRow &pass : deskRows(s.db, schoolId, "hostel_pass")) {
+    if (text(pass.data, "student_id") != studentId) continue;
+    const QString status = text(pass.data, "status");
+    if (status == u"requested" || status == u"approved") {
+      pass.data["status"] = "cancelled";
+    } else if (status == u"out") {
+      pass.data["status"] = "returned";
+      pass.data["in_at"] = str(now);
+    } else {
+      continue;
+    }
+    pass.data["closed_note"] = "Closed at the check-out";
+    saveDeskRow(s.db, schoolId, pass.id, pass.data);
+  }
+}
+
 Reply endStay(Service &s, const Request &r) {
   DeskRow stay = stayRow(s, r);
   const QString reason = text(r.body, "reason"), to = text(r.body, "to_date");
@@ -529,6 +582,15 @@ Reply endStay(Service &s, const Request &r) {
   stay.data["to_date"] = str(to);
   stay.data["end_reason"] = str(reason);
   saveDeskRow(s.db, r.school(), stay.id, stay.data);
+  const QString studentId = text(stay.data, "student_id");
+  // the registration reads "left" with the reason, its card keeping the last bed
+  if (std::optional<DeskRow> reg = openRegistration(s, r.school(), studentId)) {
+    reg->data["status"] = "left";
+    reg->data["closed_reason"] = str(reason.left(200));
+    reg->data["bed"] = registrationBed(stay.data);
+    saveDeskRow(s.db, r.school(), reg->id, reg->data);
+  }
+  closePassesOf(s, r.school(), studentId);
   return {200, stay.data};
 }
 
@@ -559,6 +621,10 @@ Reply shiftStay(Service &s, const Request &r) {
   saveDeskRow(s.db, schoolId, stay.id, stay.data);
   const Json next = stayOf(*st, *room, int(*bedNo), on, stay.data.value("meal_plan", Json(nullptr)), roomFee, messFee);
   insertDeskRow(s.db, schoolId, "hostel_stay", QString(), next);
+  if (std::optional<DeskRow> reg = openRegistration(s, schoolId, st->id)) {
+    reg->data["bed"] = registrationBed(next);
+    saveDeskRow(s.db, schoolId, reg->id, reg->data);
+  }
   Json reply = next;
   reply.erase("status");
   return {200, reply};
@@ -603,28 +669,69 @@ Reply saveMenu(Service &s, const Request &r) {
   return {200, menuRows(s, schoolId)};
 }
 
+QDateTime momentOf(const Json &pass, const char *key) {
+  const QString t = text(pass, key);
+  QDateTime at = QDateTime::fromString(t, Qt::ISODate);
+  if (!at.isValid()) at = QDateTime::fromString(t, u"yyyy-MM-ddTHH:mm"_s);
+  return at;
+}
+
+// When a pass keeps its student away: from leaving (or the gate's out) to the return time,
+// and while still out past it, up to now.
+std::pair<QDateTime, QDateTime> awaySpan(const Json &pass) {
+  const bool out = text(pass, "status") == u"out";
+  QDateTime from = out && momentOf(pass, "out_at").isValid() ? momentOf(pass, "out_at") : momentOf(pass, "leave_from");
+  QDateTime back = momentOf(pass, "return_by");
+  if (out && (!back.isValid() || back < QDateTime::currentDateTime())) back = QDateTime::currentDateTime();
+  return {from, back};
+}
+
+// The hour each meal is served, against which an outing is weighed.
+const int kMealHour[] = {8, 13, 17, 20};
+
+// How many to cook for: the students living in on the day, less those on home leave that day
+// and, at each meal, those out on an outing over it. Today's home leave is the leave passes out,
+// as Gate passes counts them; another day's, the leave passes approved or out over that day.
 Reply headcount(Service &s, const Request &r) {
   const QString schoolId = r.school();
   const QDate on = QDate::fromString(r.arg(u"on"_s).value_or(QString()), Qt::ISODate);
   if (!on.isValid()) fail(422, u"Give the day as yyyy-MM-dd."_s);
-  qint64 residents = 0;
+  QSet<QString> residents; // a student moved that day holds two stays and counts once
   for (const DeskRow &stay : deskRows(s.db, schoolId, "hostel_stay")) {
     const QDate from = QDate::fromString(text(stay.data, "from_date"), Qt::ISODate);
     const QDate to = QDate::fromString(text(stay.data, "to_date"), Qt::ISODate);
-    if (from.isValid() && from <= on && (!to.isValid() || to >= on)) ++residents;
+    if (from.isValid() && from <= on && (!to.isValid() || to >= on)) residents.insert(text(stay.data, "student_id"));
+  }
+  const QDateTime dayStart = on.startOfDay(), dayEnd = on.addDays(1).startOfDay();
+  QSet<QString> onLeave;
+  std::vector<std::pair<QString, std::pair<QDateTime, QDateTime>>> outings;
+  for (const DeskRow &pass : deskRows(s.db, schoolId, "hostel_pass")) {
+    const QString student = text(pass.data, "student_id"), status = text(pass.data, "status");
+    if (!residents.contains(student) || (status != u"approved" && status != u"out")) continue;
+    const auto span = awaySpan(pass.data);
+    if (text(pass.data, "kind") == u"leave") {
+      if (on == QDate::currentDate() ? status == u"out" : span.first < dayEnd && span.second > dayStart) onLeave.insert(student);
+    } else if (text(pass.data, "kind") == u"outing") {
+      outings.push_back({student, span});
+    }
   }
   const int weekday = on.dayOfWeek() - 1;
   QHash<QString, QString> items;
   for (const Json &row : menuRows(s, schoolId))
     if (valueNumber(row.value("weekday", Json())) == weekday) items.insert(text(row, "meal"), text(row, "items"));
-  // a few away for the evening on weekends, nobody on home leave until gate passes say so
-  const qint64 away = weekday >= 5 ? residents / 20 : 0;
   Json meals = Json::array();
-  for (const char *meal : kMeals) {
-    const qint64 out = std::string(meal) == "lunch" || std::string(meal) == "snacks" ? away : 0;
-    meals.push_back(Json{{"meal", meal}, {"expected", residents - out}, {"away", out}, {"items", str(items.value(QString::fromLatin1(meal)))}});
+  for (int m = 0; m < 4; ++m) {
+    const QDateTime served(on, QTime(kMealHour[m], 0));
+    QSet<QString> away = onLeave;
+    for (const auto &[student, span] : outings)
+      if (span.first <= served && served < span.second) away.insert(student);
+    meals.push_back(Json{{"meal", kMeals[m]},
+                         {"expected", qint64(residents.size() - away.size())},
+                         {"away", qint64(away.size())},
+                         {"items", str(items.value(QString::fromLatin1(kMeals[m])))}});
   }
-  return {200, Json{{"weekday", weekday}, {"date", str(on.toString(Qt::ISODate))}, {"residents", residents}, {"on_leave", 0}, {"meals", meals}}};
+  return {200, Json{{"weekday", weekday}, {"date", str(on.toString(Qt::ISODate))}, {"residents", qint64(residents.size())},
+                    {"on_leave", qint64(onLeave.size())}, {"meals", meals}}};
 }
 
 // ---- complaints ------------------------------------------------------------------------------
@@ -727,13 +834,6 @@ Reply updateComplaint(Service &s, const Request &r) {
 
 // ---- gate passes ---------------------------------------------------------------------------
 
-QDateTime momentOf(const Json &pass, const char *key) {
-  const QString t = text(pass, key);
-  QDateTime at = QDateTime::fromString(t, Qt::ISODate);
-  if (!at.isValid()) at = QDateTime::fromString(t, u"yyyy-MM-ddTHH:mm"_s);
-  return at;
-}
-
 Json passOut(Json p) {
   const QString status = text(p, "status");
   const QDateTime back = momentOf(p, "return_by");
@@ -777,9 +877,7 @@ Reply raisePass(Service &s, const Request &r) {
   const std::optional<Student> st = studentById(s.db, schoolId, text(b, "student_id"));
   const std::optional<QSet<QString>> reached = familyStudents(s, r);
   if (!st || (reached && !reached->contains(st->id))) fail(404, u"No such student."_s);
-  std::optional<DeskRow> stay;
-  for (DeskRow &row : activeStays(s, schoolId))
-    if (text(row.data, "student_id") == st->id) stay = row;
+  const std::optional<DeskRow> stay = stayOfStudent(s, schoolId, st->id);
   if (!stay) fail(422, st->name + u" does not live in the hostel."_s);
   const QString kind = text(b, "kind");
   if (kind != u"outing" && kind != u"leave") fail(422, u"A pass is an outing or home leave."_s);
@@ -823,6 +921,8 @@ Reply passStep(Service &s, const Request &r, const char *step) {
     p["out_at"] = str(now);
   } else if (what == u"in") {
     if (status != u"out") fail(409, u"This student is not out."_s);
+    if (!stayOfStudent(s, schoolId, text(p, "student_id")))
+      fail(409, text(p, "name") + u" no longer lives in the hostel."_s);
     p["status"] = "returned";
     p["in_at"] = str(now);
   } else {
@@ -851,26 +951,49 @@ std::vector<BillRow> billRows(Service &s, const QString &schoolId, const QString
   const QDate first = QDate::fromString(monthKey + u"-01"_s, Qt::ISODate);
   if (!first.isValid() || monthKey.size() != 7) fail(422, u"Give the month as yyyy-MM."_s);
   const QDate last = first.addMonths(1).addDays(-1);
+  // a cancelled bill leaves its month to bill again; a paid or part-paid one still stands
   QHash<QString, QString> invoiced;
-  for (const DeskRow &inv : deskRows(s.db, schoolId, "hostel_invoice"))
-    if (text(inv.data, "month") == monthKey) invoiced.insert(text(inv.data, "student_id"), text(inv.data, "invoice_no"));
-  std::vector<BillRow> out;
-  QSet<QString> seen;
+  for (const DeskRow &inv : deskRows(s.db, schoolId, "hostel_invoice")) {
+    if (text(inv.data, "month") != monthKey) continue;
+    const QString status = s.db.scalar(u"SELECT status FROM invoices WHERE school_id = ? AND id = ?"_s, {schoolId, text(inv.data, "id")}).toString();
+    if (status != u"cancelled") invoiced.insert(text(inv.data, "student_id"), text(inv.data, "invoice_no"));
+  }
+  // each student's stays that touch the month, oldest first
+  QStringList order;
+  QHash<QString, std::vector<Json>> staysOf;
   for (const DeskRow &stay : deskRows(s.db, schoolId, "hostel_stay")) {
     const QDate from = QDate::fromString(text(stay.data, "from_date"), Qt::ISODate);
     const QDate to = text(stay.data, "to_date").isEmpty() ? last : QDate::fromString(text(stay.data, "to_date"), Qt::ISODate);
     if (!from.isValid() || !to.isValid() || from > last || to < first) continue;
     const QString student = text(stay.data, "student_id");
-    if (seen.contains(student)) continue; // a move within the month bills the newer stay's fee once
-    seen.insert(student);
-    const int days = int(std::max(from, first).daysTo(std::min(to, last))) + 1;
-    const double fee = valueNumber(stay.data.value("monthly_fee", Json())).value_or(0);
-    const double amount = prorate ? std::round(fee * days / first.daysInMonth()) : fee;
-    BillRow b{Json::object(), student, text(stay.data, "name"), amount, invoiced.contains(student)};
-    b.row = Json{{"name", stay.data.value("name", Json(""))},
-                 {"admission_no", stay.data.value("admission_no", Json(""))},
-                 {"room", str(text(stay.data, "block") + u" "_s + text(stay.data, "room_no"))},
-                 {"meal_plan", stay.data.value("meal_plan", Json(nullptr))},
+    if (!staysOf.contains(student)) order << student;
+    staysOf[student].push_back(stay.data);
+  }
+  std::vector<BillRow> out;
+  for (const QString &student : order) {
+    std::vector<Json> &stays = staysOf[student];
+    std::stable_sort(stays.begin(), stays.end(), [](const Json &a, const Json &b) { return text(a, "from_date") < text(b, "from_date"); });
+    // a move ends one stay on the day the next begins: that day is lived in the new bed
+    int days = 0;
+    double share = 0;
+    for (size_t i = 0; i < stays.size(); ++i) {
+      const QDate from = std::max(QDate::fromString(text(stays[i], "from_date"), Qt::ISODate), first);
+      QDate to = text(stays[i], "to_date").isEmpty() ? last : std::min(QDate::fromString(text(stays[i], "to_date"), Qt::ISODate), last);
+      if (i + 1 < stays.size()) to = std::min(to, QDate::fromString(text(stays[i + 1], "from_date"), Qt::ISODate).addDays(-1));
+      if (to < from) continue;
+      const int lived = int(from.daysTo(to)) + 1;
+      days += lived;
+      share += valueNumber(stays[i].value("monthly_fee", Json())).value_or(0) * lived / first.daysInMonth();
+    }
+    // the row names the newest room; without proration its fee is the month's
+    const Json &newest = stays.back();
+    const double fee = valueNumber(newest.value("monthly_fee", Json())).value_or(0);
+    const double amount = prorate ? std::round(share) : fee;
+    BillRow b{Json::object(), student, text(newest, "name"), amount, invoiced.contains(student)};
+    b.row = Json{{"name", newest.value("name", Json(""))},
+                 {"admission_no", newest.value("admission_no", Json(""))},
+                 {"room", str(text(newest, "block") + u" "_s + text(newest, "room_no"))},
+                 {"meal_plan", newest.value("meal_plan", Json(nullptr))},
                  {"amount", amount},
                  {"monthly_fee", fee},
                  {"days", days},

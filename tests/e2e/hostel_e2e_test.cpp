@@ -19,6 +19,8 @@
 #include "support/fake_plugins.h"
 #include "support/run_task.h"
 
+#include <cmath>
+
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -219,4 +221,226 @@ TEST_F(HostelE2e, ACandidateRegisteredWaitsForABedAndIsCancelled) {
   ASSERT_TRUE(waitUntil([&] { return lastSnack() == name + u"'s hostel registration is cancelled"_s; })) << lastSnack().toStdString();
   ASSERT_TRUE(waitUntil([&] { return !regs->busy() && waiting() == before; }));
   EXPECT_GE(hostel::htNum(regs->reply()["counts"]["cancelled"]), 1);
+}
+
+namespace {
+
+// The board's resident of a student, with the room it sleeps in; null when none.
+Json residentOf(const Json &board, const Json &studentId) {
+  for (const Json &room : board["rooms"])
+    for (const Json &bed : room["bed_list"])
+      if (bed["resident"].is_object() && bed["resident"]["student_id"] == studentId) {
+        Json r = bed["resident"];
+        r["for_gender"] = room["for_gender"];
+        return r;
+      }
+  return Json();
+}
+
+// A free bed of a room in use that takes the gender `forGender` stands for: {room id, bed number}.
+std::pair<Json, int> freeBed(const Json &board, const Json &forGender) {
+  for (const Json &room : board["rooms"])
+    if (room["status"] == "active" && (room["for_gender"] == forGender || room["for_gender"] == "any"))
+      for (const Json &bed : room["bed_list"])
+        if (bed["resident"].is_null()) return {room["id"], bed["bed_no"].get<int>()};
+  return {Json(), 0};
+}
+
+Json byId(const Json &items, const Json &id) {
+  for (const Json &i : items)
+    if (i["id"] == id) return i;
+  return Json();
+}
+
+// What a card shows, its cut lines whole.
+QStringList cardTexts(QWidget *card) {
+  QStringList out;
+  for (QLabel *l : card->findChildren<QLabel *>())
+    out << (dynamic_cast<ClampText *>(l) ? static_cast<ClampText *>(l)->fullText() : l->text());
+  return out;
+}
+
+} // namespace
+
+TEST_F(HostelE2e, AMoveAndACheckOutReachTheRegistrationAndThePasses) {
+  ApiClient &api = app->session().client;
+  const QString reg = u"/api/erp/hostel/registrations"_s, pass = u"/api/erp/hostel/passes/"_s;
+  Json board = test::run(api.get(u"/api/erp/hostel/rooms"_s));
+  // the seeded residents are the registrations "In a bed"
+  EXPECT_EQ(test::run(api.get(reg + u"?view=all"_s))["counts"]["allotted"], board["totals"]["occupied"]);
+  EXPECT_GT(board["totals"]["occupied"].get<qint64>(), 50);
+
+  // the boarder home on leave, with a request for tomorrow waiting; another out on an outing
+  const Json out = test::run(api.get(u"/api/erp/hostel/passes?view=out"_s))["items"];
+  Json leave, outing;
+  for (const Json &p : out) (p["kind"] == "leave" ? leave : outing) = p;
+  ASSERT_TRUE(leave.is_object() && outing.is_object());
+  const Json sid = leave["student_id"];
+  const QString name = qs(leave["name"]);
+  const QString tomorrow = Clock::today().addDays(1).toString(Qt::ISODate);
+  const Json waiting = test::run(api.post(u"/api/erp/hostel/passes"_s,
+                                          Json{{"student_id", sid}, {"kind", "outing"}, {"reason", "Dentist"},
+                                               {"leave_from", ss(tomorrow + u"T10:00"_s)}, {"return_by", ss(tomorrow + u"T12:00"_s)}}));
+  const Json mess0 = test::run(api.get(u"/api/erp/hostel/mess?on="_s + Clock::today().toString(Qt::ISODate)));
+  EXPECT_EQ(mess0["on_leave"], test::run(api.get(u"/api/erp/hostel/passes?view=out"_s))["counts"]["on_leave"]);
+
+  // moved to another bed with new charges: the registration follows
+  const Json resident = residentOf(board, sid);
+  ASSERT_TRUE(resident.is_object());
+  const auto [roomId, bedNo] = freeBed(board, resident["for_gender"]);
+  ASSERT_TRUE(roomId.is_string());
+  const QString stay = u"/api/erp/hostel/allocations/"_s + qs(resident["allocation_id"]);
+  const QString today = Clock::today().toString(Qt::ISODate);
+  const Json moved = test::run(api.post(stay + u"/shift"_s, Json{{"room_id", roomId}, {"bed_no", bedNo}, {"on_date", ss(today)},
+                                                                {"room_fee", 7000}, {"mess_fee", 3500}}));
+  Json mine;
+  const Json allotted = test::run(api.get(reg + u"?view=allotted"_s));
+  for (const Json &r : allotted["items"])
+    if (r["student_id"] == sid) mine = r;
+  ASSERT_TRUE(mine.is_object());
+  EXPECT_EQ(mine["bed"], (Json{{"block", moved["block"]}, {"room_no", moved["room_no"]}, {"bed_no", bedNo},
+                               {"room_fee", 7000.0}, {"mess_fee", 3500.0}, {"monthly_fee", 10500.0}}));
+
+  // checked out: "left" with the reason and its last bed; the passes closed, the other boarder's still open
+  test::run(api.post(u"/api/erp/hostel/allocations/"_s + qs(moved["id"]) + u"/end"_s,
+                     Json{{"reason", "Left school"}, {"to_date", ss(today)}}));
+  const Json closed = byId(test::run(api.get(reg + u"?view=closed"_s))["items"], mine["id"]);
+  ASSERT_TRUE(closed.is_object()) << "the registration reads \"left\"";
+  EXPECT_EQ(closed["status"], "left");
+  EXPECT_EQ(closed["closed_reason"], "Left school");
+  EXPECT_EQ(closed["bed"], mine["bed"]);
+  const Json passes = test::run(api.get(u"/api/erp/hostel/passes?view=all"_s));
+  EXPECT_EQ(byId(passes["items"], leave["id"])["status"], "returned");
+  EXPECT_TRUE(byId(passes["items"], leave["id"])["in_at"].is_string());
+  EXPECT_EQ(byId(passes["items"], waiting["id"])["status"], "cancelled");
+  EXPECT_EQ(failureOf(api.post(pass + qs(leave["id"]) + u"/in"_s, Json::object())).status, 409);
+  EXPECT_EQ(test::run(api.post(pass + qs(outing["id"]) + u"/in"_s, Json::object()))["status"], "returned");
+  const Json mess1 = test::run(api.get(u"/api/erp/hostel/mess?on="_s + today));
+  EXPECT_EQ(mess1["on_leave"], passes["counts"]["on_leave"]);
+  EXPECT_EQ(mess1["on_leave"].get<qint64>(), mess0["on_leave"].get<qint64>() - 1);
+  board = test::run(api.get(u"/api/erp/hostel/rooms"_s));
+  EXPECT_TRUE(residentOf(board, sid).is_null());
+  EXPECT_EQ(test::run(api.get(reg + u"?view=all"_s))["counts"]["allotted"], board["totals"]["occupied"]);
+
+  // the card reads "Left the hostel", the reason and the bed
+  auto *regs = open<hostel::HostelRegistrationsScreen>("/hostel/registrations");
+  ASSERT_TRUE(regs);
+  ASSERT_TRUE(waitUntil([&] { return regs->state() == LoadingScreen::State::filled && !regs->busy(); }));
+  regs->setView(u"closed"_s);
+  QWidget *card = nullptr;
+  ASSERT_TRUE(waitUntil([&] {
+    for (QWidget *c : regs->findChildren<QWidget *>(u"registrationCard"_s))
+      if (c->accessibleName() == name + u", Left the hostel"_s) card = c;
+    return card != nullptr;
+  }));
+  const QStringList shown = cardTexts(card);
+  EXPECT_TRUE(shown.contains(u"Left school"_s)) << shown.join(u" | "_s).toStdString();
+  EXPECT_TRUE(shown.contains(hostel::registrationBedLine(closed["bed"])));
+
+  // a student who left registers again; a waiting registration still refuses a second
+  const Json again = test::run(api.post(reg, Json{{"student_id", sid}}));
+  EXPECT_EQ(again["status"], "applied");
+  const ApiError twice = failureOf(api.post(reg, Json{{"student_id", sid}}));
+  EXPECT_EQ(twice.status, 409);
+  EXPECT_EQ(twice.message, name + u" is already registered for the hostel."_s);
+}
+
+TEST_F(HostelE2e, TheMessCountsWhoIsAwayByTheGatePasses) {
+  ApiClient &api = app->session().client;
+  const QString day = Clock::today().addDays(1).toString(Qt::ISODate);
+  const auto headcount = [&] { return test::run(api.get(u"/api/erp/hostel/mess?on="_s + day)); };
+  const auto awayAt = [](const Json &h, int meal) { return h["meals"][meal]["away"].get<qint64>(); };
+  const Json before = headcount();
+  // today's home leave is Gate passes' own count, and the page says so
+  const Json counts = test::run(api.get(u"/api/erp/hostel/passes?view=out"_s))["counts"];
+  auto *mess = open<hostel::HostelMessScreen>("/hostel/mess");
+  ASSERT_TRUE(mess);
+  EXPECT_TRUE(waitUntil([&] {
+    return !mess->dayBusy() && shownTexts(mess).filter(u" living in · "_s + QString::number(counts["on_leave"].get<qint64>()) +
+                                                      u" on home leave"_s).size() == 1;
+  })) << shownTexts(mess).join(u" | "_s).toStdString();
+
+  // home leave from tomorrow, and an outing over tomorrow's lunch: counted once approved
+  Json leave;
+  const Json requested = test::run(api.get(u"/api/erp/hostel/passes?view=requested"_s));
+  for (const Json &p : requested["items"])
+    if (p["kind"] == "leave") leave = p;
+  ASSERT_TRUE(leave.is_object());
+  Json other;
+  const Json board = test::run(api.get(u"/api/erp/hostel/rooms"_s));
+  for (const Json &room : board["rooms"])
+    for (const Json &bed : room["bed_list"])
+      if (other.is_null() && bed["resident"].is_object() && bed["resident"]["student_id"] != leave["student_id"]) other = bed["resident"];
+  const Json outing = test::run(api.post(u"/api/erp/hostel/passes"_s,
+                                         Json{{"student_id", other["student_id"]}, {"kind", "outing"}, {"reason", "Dentist"},
+                                              {"leave_from", ss(day + u"T12:00"_s)}, {"return_by", ss(day + u"T15:00"_s)}}));
+  EXPECT_EQ(headcount(), before); // requested passes keep nobody away
+  for (const Json &p : {leave, outing})
+    test::run(api.post(u"/api/erp/hostel/passes/"_s + qs(p["id"]) + u"/decide"_s, Json{{"approve", true}}));
+  const Json after = headcount();
+  EXPECT_EQ(after["residents"], before["residents"]);
+  EXPECT_EQ(after["on_leave"].get<qint64>(), before["on_leave"].get<qint64>() + 1);
+  EXPECT_EQ(awayAt(after, 0), awayAt(before, 0) + 1); // breakfast: the one on leave
+  EXPECT_EQ(awayAt(after, 1), awayAt(before, 1) + 2); // lunch: and the one on the outing
+  EXPECT_EQ(awayAt(after, 3), awayAt(before, 3) + 1); // dinner: back from the outing
+  for (const Json &m : after["meals"])
+    EXPECT_EQ(m["expected"].get<qint64>(), after["residents"].get<qint64>() - m["away"].get<qint64>());
+}
+
+TEST_F(HostelE2e, AMonthWithAMoveBillsBothRoomsAndACancelledBillIsRaisedAgain) {
+  ApiClient &api = app->session().client;
+  const QDate first(Clock::today().year(), Clock::today().month(), 1);
+  const QString month = first.toString(u"yyyy-MM"_s), preview = u"/api/payments/hostel-billing?month="_s + month;
+  const int dim = first.daysInMonth();
+  const Json board = test::run(api.get(u"/api/erp/hostel/rooms"_s));
+  Json resident;
+  for (const Json &room : board["rooms"])
+    for (const Json &bed : room["bed_list"])
+      if (resident.is_null() && bed["resident"].is_object()) {
+        resident = bed["resident"];
+        resident["for_gender"] = room["for_gender"];
+      }
+  ASSERT_TRUE(resident.is_object());
+  const auto [roomId, bedNo] = freeBed(board, resident["for_gender"]);
+  const Json moved = test::run(api.post(u"/api/erp/hostel/allocations/"_s + qs(resident["allocation_id"]) + u"/shift"_s,
+                                        Json{{"room_id", roomId}, {"bed_no", bedNo}, {"on_date", ss(first.addDays(14).toString(Qt::ISODate))},
+                                             {"room_fee", 9000}, {"mess_fee", 3400}}));
+  const auto rowOf = [&](const Json &reply) {
+    Json row;
+    int n = 0;
+    for (const Json &r : reply["rows"])
+      if (r["admission_no"] == resident["admission_no"]) row = r, ++n;
+    EXPECT_EQ(n, 1) << "billed once";
+    return row;
+  };
+  // the old room's 14 days and the new room's from the moving day, the row naming the new room
+  const double old = resident["monthly_fee"].get<double>();
+  const Json row = rowOf(test::run(api.get(preview + u"&prorate=true"_s)));
+  EXPECT_EQ(row["days"], dim);
+  EXPECT_EQ(row["amount"].get<double>(), std::round(old * 14 / dim + 12400.0 * (dim - 14) / dim));
+  EXPECT_EQ(row["room"], ss(qs(moved["block"]) + u" "_s + qs(moved["room_no"])));
+  EXPECT_EQ(rowOf(test::run(api.get(preview + u"&prorate=false"_s)))["amount"].get<double>(), 12400.0);
+
+  // a cancelled bill leaves the student to bill again; the others stay billed
+  const Json raised = test::run(api.post(u"/api/payments/hostel-billing"_s, Json{{"month", ss(month)}, {"prorate", true}}));
+  Json invoice;
+  for (const Json &inv : raised["invoices"])
+    if (inv["student_id"] == resident["student_id"]) invoice = inv;
+  ASSERT_TRUE(invoice.is_object());
+  EXPECT_EQ(invoice["amount"], row["amount"]);
+  test::run(api.patch(u"/api/payments/invoices/"_s + qs(invoice["id"]) + u"/cancel"_s, Json::object()));
+  auto *billing = open<hostel::HostelBillingScreen>("/hostel/billing");
+  ASSERT_TRUE(billing);
+  ASSERT_TRUE(waitUntil([&] { return billing->state() == LoadingScreen::State::filled && !billing->busy(); }));
+  const Json shown = (*billing->preview())["reply"];
+  EXPECT_EQ(shown["to_bill"], 1);
+  EXPECT_EQ(shown["already_billed"].get<qint64>(), qint64(raised["invoices"].size()) - 1);
+  EXPECT_FALSE(rowOf(shown).contains("invoice_no"));
+  ASSERT_TRUE(waitUntil([&] { return billing->raiseButton()->isEnabled(); }));
+  billing->raiseButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return lastSnack().startsWith(u"1 "_s); })) << lastSnack().toStdString();
+  ASSERT_TRUE(waitUntil([&] { return !billing->busy() && hostel::htNum((*billing->preview())["reply"]["to_bill"]) == 0; }));
+  const Json again = rowOf((*billing->preview())["reply"]);
+  EXPECT_TRUE(again["invoice_no"].is_string());
+  EXPECT_NE(again["invoice_no"], invoice["invoice_no"]);
 }

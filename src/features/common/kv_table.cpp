@@ -63,7 +63,24 @@ KvTable::KvTable(const QStringList &columns, const QList<QStringList> &rows, con
   int height = table_->horizontalHeader()->sizeHint().height() + 2;
   for (int r = 0; r < table_->rowCount(); ++r)
     height += table_->rowHeight(r);
-  table_->setFixedHeight(height + table_->horizontalScrollBar()->sizeHint().height());
+  table_->setFixedHeight(height);
+  // its sideways bar stands above the rows: under the last of a long table's rows it would be
+  // out of sight, and the columns past the edge with it
+  QScrollBar *own = table_->horizontalScrollBar();
+  table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  sideways_ = new QScrollBar(Qt::Horizontal, this);
+  sideways_->setObjectName(u"tableSideways"_s);
+  sideways_->setAccessibleName(u"Scroll the table sideways"_s);
+  sideways_->hide();
+  connect(own, &QScrollBar::rangeChanged, sideways_, [this, own](int low, int high) {
+    sideways_->setRange(low, high);
+    sideways_->setPageStep(own->pageStep());
+    sideways_->setSingleStep(own->singleStep());
+    sideways_->setVisible(high > low);
+  });
+  connect(own, &QScrollBar::valueChanged, sideways_, &QScrollBar::setValue);
+  connect(sideways_, &QScrollBar::valueChanged, own, &QScrollBar::setValue);
+  box->addWidget(sideways_);
   box->addWidget(table_);
 }
 

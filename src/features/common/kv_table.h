@@ -1,10 +1,11 @@
 #pragma once
-// A data table that scrolls sideways; with no rows, a centred empty text.
+// A data table that scrolls sideways, by a bar above its rows; with no rows, a centred empty text.
 #include <QStringList>
 #include <QWidget>
 
 class QTableWidget;
 class QLabel;
+class QScrollBar;
 
 namespace kavrel {
 
@@ -18,11 +19,14 @@ public:
 
   QTableWidget *table() const { return table_; } // null when empty
   QLabel *emptyLabel() const { return empty_; }  // null when there are rows
+  // The sideways bar, above the rows; shown while the columns are wider than the place.
+  QScrollBar *sideways() const { return sideways_; }
   QString cell(int row, int column) const;
 
 private:
   QTableWidget *table_ = nullptr;
   QLabel *empty_ = nullptr;
+  QScrollBar *sideways_ = nullptr;
 };
 
 } // namespace kavrel

@@ -9,6 +9,7 @@
 #include "features/shell/hub_model.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <QTextLayout>
 #include <cmath>
 
@@ -47,19 +48,34 @@ HubTile::HubTile(HubTileArgs args, QWidget *parent) : QAbstractButton(parent), a
   if (args_.unread) new UnreadBadge(this, false, [this] { return iconSquare(); });
 }
 
+// A word wider than the line is set smaller, down to 10.5 points, before it is broken over the
+// two lines; the whole name is then read, and only what two lines cannot hold is cut.
+QFont HubTile::labelFont() const {
+  const double width = std::max(1, this->width() - 2 * pad);
+  const QStringList words = args_.label.split(u' ', Qt::SkipEmptyParts);
+  const auto fits = [&](const QFont &font) {
+    const QFontMetricsF fm(font);
+    return std::all_of(words.begin(), words.end(), [&](const QString &w) { return fm.horizontalAdvance(w) <= width; });
+  };
+  QFont font = tileFont();
+  for (double size = 12; !fits(font) && size >= 10.5; size -= 0.5) font = kvFont(size, 600);
+  return font;
+}
+
 QRect HubTile::iconSquare() const {
-  const QFontMetricsF fm(tileFont());
+  const QFontMetricsF fm(labelFont());
   const double block = square + 8 + fm.height() * shownLines().size();
   const double top = std::max(double(pad), (height() - block) / 2);
   return QRectF((width() - square) / 2.0, top, square, square).toRect();
 }
 
 QStringList HubTile::shownLines() const {
-  const QFontMetricsF fm(tileFont());
+  const QFont font = labelFont();
+  const QFontMetricsF fm(font);
   const double width = std::max(1, this->width() - 2 * pad);
-  QTextLayout layout(args_.label, tileFont());
+  QTextLayout layout(args_.label, font);
   QTextOption option(Qt::AlignHCenter);
-  option.setWrapMode(QTextOption::WordWrap);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
   QStringList lines;
   layout.beginLayout();
@@ -71,7 +87,6 @@ QStringList HubTile::shownLines() const {
       lines << fm.elidedText(rest, Qt::ElideRight, width);
       break;
     }
-    // a single word longer than the line is cut, never broken
     lines << fm.elidedText(args_.label.mid(line.textStart(), line.textLength()).trimmed(), Qt::ElideRight, width);
   }
   layout.endLayout();
@@ -80,8 +95,10 @@ QStringList HubTile::shownLines() const {
 
 void HubTile::resizeEvent(QResizeEvent *e) {
   QAbstractButton::resizeEvent(e);
-  const QString shown = shownLines().join(u' ');
-  setToolTip(plainToolTip(shown.simplified() == args_.label.simplified() ? QString() : args_.label));
+  // a word broken over the lines still reads whole: only a cut name needs its tooltip
+  const QStringList lines = shownLines();
+  const bool cut = !lines.isEmpty() && lines.back().endsWith(u'…') && !args_.label.trimmed().endsWith(u'…');
+  setToolTip(plainToolTip(cut ? args_.label : QString()));
   update();
 }
 
@@ -92,13 +109,14 @@ void HubTile::paintEvent(QPaintEvent *) {
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   paintRoundedBox(p, box, 16, underMouse() ? Kv::page : Kv::white, hasFocus() ? Kv::brand : Kv::rim,
                   hasFocus() ? 1.5 : 1);
-  const QFontMetricsF fm(tileFont());
+  const QFont font = labelFont();
+  const QFontMetricsF fm(font);
   const QStringList lines = shownLines();
   const QRectF sq(iconSquare());
   paintRoundedBox(p, sq, 12, Kv::brandTint, Kv::brandTint, 0);
   kvPaintIcon(p, args_.icon, QRectF(sq.center() - QPointF(glyph / 2.0, glyph / 2.0), QSizeF(glyph, glyph)),
               kvColor(Kv::brand));
-  p.setFont(tileFont());
+  p.setFont(font);
   p.setPen(kvColor(Kv::ink));
   double y = sq.bottom() + 8;
   for (const QString &line : lines) {

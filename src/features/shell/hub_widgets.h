@@ -31,8 +31,10 @@ public:
   bool unread() const { return args_.unread; }
   // The icon square (the unread badge sits on its corner).
   QRect iconSquare() const;
-  // The name cut into at most two lines, the second ending in "…" when it had to be cut.
+  // The name in at most two lines, the second ending in "…" when it had to be cut; a word
+  // wider than a line is set smaller, then broken, never cut on the first line.
   QStringList shownLines() const;
+  QFont labelFont() const;
 
 protected:
   void paintEvent(QPaintEvent *) override;

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -115,6 +116,37 @@ TEST(KvTable, ShortAndLongRows) {
   EXPECT_FALSE(none.table());
   ASSERT_TRUE(none.emptyLabel());
   EXPECT_EQ(none.emptyLabel()->text(), u"No data available in table"_s);
+}
+
+TEST(KvTable, ALongWideTableScrollsSidewaysByABarAboveItsRows) {
+  const QStringList columns{u"Receipt No"_s, u"Date"_s, u"Student"_s, u"Admission No"_s, u"Class"_s,
+                            u"Fee"_s,        u"Amount"_s, u"Method"_s, u"Reference"_s};
+  QList<QStringList> rows;
+  for (int i = 0; i < 400; ++i)
+    rows << QStringList{u"RCP/2026/%1"_s.arg(i), u"2027-01-02"_s, u"Ishaan Tiwari"_s, u"ADM20150478"_s, u"Class 12 A"_s,
+                        u"Tuition Fee — Term 3"_s, u"₹12,400"_s, u"UPI"_s, u"UTR 4021 8830 1122"_s};
+  QWidget place;
+  auto *box = new QVBoxLayout(&place);
+  auto *wide = new KvTable(columns, rows);
+  auto *narrow = new KvTable({u"Name"_s, u"Class"_s}, {{u"Asha"_s, u"5"_s}});
+  box->addWidget(wide);
+  box->addWidget(narrow);
+  place.resize(600, 800);
+  place.show();
+  QApplication::processEvents();
+  QTableWidget *table = wide->table();
+  EXPECT_LE(table->width(), 600); // inside its place
+  // the bar is above the first row, in sight wherever the rows end
+  ASSERT_TRUE(wide->sideways()->isVisible());
+  EXPECT_LT(wide->sideways()->geometry().bottom(), table->geometry().top() + table->rowHeight(0));
+  EXPECT_LT(wide->sideways()->mapTo(&place, QPoint()).y(), 120);
+  wide->sideways()->setValue(wide->sideways()->maximum());
+  const int last = table->columnCount() - 1;
+  EXPECT_GT(table->horizontalScrollBar()->value(), 0);
+  EXPECT_LE(table->columnViewportPosition(last) + table->columnWidth(last), table->viewport()->width()) << "Reference in reach";
+  // a table that fits shows no bar, and every row either way
+  EXPECT_FALSE(narrow->sideways()->isVisible());
+  EXPECT_GE(table->viewport()->height(), 400 * table->rowHeight(0));
 }
 
 TEST(KpiRow, FourALineAbove520Points) {

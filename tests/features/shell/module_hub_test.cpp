@@ -9,6 +9,7 @@
 #include "features/shell/route_table.h"
 #include "shell_fixture.h"
 
+#include <tuple>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -219,6 +220,32 @@ TEST(HubTiles, PlainNamesTwoLinesAndAGridThatReflows) {
   EXPECT_TRUE(tile->toolTip().isEmpty());
   tile->click();
   EXPECT_EQ(taps, 1);
+
+  // a one-word name wider than the line reads whole: set smaller, else broken over the two lines
+  for (auto [name, width, lines] : {std::tuple{u"Announcements"_s, 145, 1}, {u"Attendance"_s, 105, 1},
+                                    {u"Assignments"_s, 105, 1}, {u"Announcements"_s, 90, 2}}) {
+    HubTile one({.label = name, .icon = u"grid"_s}, &window);
+    one.resize(width, width);
+    const QStringList shown = one.shownLines();
+    EXPECT_EQ(shown.size(), lines) << name.toStdString() << " at " << width;
+    EXPECT_EQ(shown.join(QString()), name) << name.toStdString() << " at " << width;
+    EXPECT_TRUE(one.toolTip().isEmpty());
+  }
+  // every one-word module and group name of every role, at the tile widths of 1280 and 390 wide
+  QStringList cut;
+  for (const char *role : {"principal", "teacher", "student", "parent", "superadmin"}) {
+    std::vector<ModuleEntry> all = roleModules(QString::fromLatin1(role));
+    for (const ModuleEntry &e : extraModulesFor(QString::fromLatin1(role))) all.push_back(e);
+    for (const ModuleEntry &e : all)
+      for (const QString &name : {e.title, e.group.value_or(QString())})
+        for (int width : {145, 105})
+          if (!name.isEmpty() && !name.trimmed().contains(u' ')) {
+            HubTile one({.label = name, .icon = u"grid"_s}, &window);
+            one.resize(width, width);
+            if (one.shownLines().join(QString()) != name) cut << name + u" at "_s + QString::number(width);
+          }
+  }
+  EXPECT_TRUE(cut.isEmpty()) << cut.join(u", "_s).toStdString();
 
   // as many columns as fit at most 150 points each with 12 between
   for (auto [width, columns] : {std::pair{1100, 7}, {358, 3}, {150, 1}, {151, 2}, {162, 2}, {312, 2}, {313, 3}, {0, 1}}) {
