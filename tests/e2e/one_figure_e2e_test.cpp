@@ -1422,7 +1422,7 @@ TEST_F(OneFigureE2e, MoneyPaidOnACancelledBillStaysCollected) {
   } pupil;
   struct Read {
     Figures summary, group, owner, klass, student, classmate;
-    qint64 dayIn = 0, feeIncome = 0;
+    qint64 dayIn = 0, feeIncome = 0, valuePerAdmission = 0, students = 0;
   };
   const auto rowOf = [](const Json &rows, const QString &number) {
     for (const Json &row : rows)
@@ -1451,6 +1451,8 @@ TEST_F(OneFigureE2e, MoneyPaidOnACancelledBillStaysCollected) {
     const Json dash = test::run(api.fresh().get(u"/api/erp/ledger/owner?from="_s + from + u"&to="_s + to));
     const Json &o = dash["collections"];
     r.owner = {paise(o["billed"]), paise(o["collected"]), 0};
+    r.valuePerAdmission = paise(dash["admissions"]["value_per_admission"]);
+    r.students = dash["active_students"].get<qint64>();
     for (const Json &row : dash["classes"])
       if (qs(row["class_id"]) == pupil.group) r.klass = {paise(row["billed"]), paise(row["collected"]), 0};
     const Json rows = test::run(api.fresh().get(u"/api/erp/ledger/owner/class/"_s + pupil.group + u"?from="_s + from + u"&to="_s + to))["students"];
@@ -1493,6 +1495,8 @@ TEST_F(OneFigureE2e, MoneyPaidOnACancelledBillStaysCollected) {
     if (!school) return;
     EXPECT_EQ(after.owner.collected, before.owner.collected + paid);
     EXPECT_EQ(after.owner.billed, before.owner.billed - owed + paid);
+    // the session's year bills what its collection does, shared over the roll
+    EXPECT_EQ(after.valuePerAdmission, std::llround(double(after.owner.billed) / double(after.students)));
     // the books keep the payment once and move nothing at the cancel
     EXPECT_EQ(taken.feeIncome, before.feeIncome + paid);
     EXPECT_EQ(after.feeIncome, taken.feeIncome);
