@@ -1,6 +1,7 @@
 // The college core: the overview, batches, courses, class attendance, marks, results and the
 // semester fee billing of a college, over the school's college document.
 #include "college/college_store.h"
+#include "fees/fee_store.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -58,16 +59,16 @@ double number(const Json &row, const char *key) {
 
 CollegeFees collegeFees(const Json &doc) {
   CollegeFees f;
-  for (const Json &inv : doc.value("invoices", Json::array())) {
-    const qint64 amount = std::llround(number(inv, "amount") * 100), paid = std::llround(number(inv, "paid") * 100);
-    // what was paid is collected; a cancelled invoice bills nothing, as a school's
-    f.collected += paid;
-    if (semesterStatus(inv) == u"cancelled") continue;
-    f.billed += amount;
-    f.outstanding += std::max<qint64>(0, amount - paid);
+  for (const Json &row : doc.value("invoices", Json::array())) {
+    // what was paid stays collected; a cancelled invoice bills only that, as a school's
+    const FeeInvoice i = semesterFeeInvoice(doc, row);
+    f.billed += i.billed();
+    f.collected += i.collected();
+    f.outstanding += i.owed();
+    if (i.cancelled()) continue;
     ++f.invoices;
-    if (paid >= amount) ++f.paid;
-    else if (paid > 0) ++f.partial;
+    if (i.paid >= i.amount) ++f.paid;
+    else if (i.paid > 0) ++f.partial;
   }
   return f;
 }
@@ -1339,31 +1340,33 @@ Reply dues(Service &s, const Request &r) {
   const QString batchId = batchArg(r);
   const Json &batch = batchOf(doc, batchId);
   Json students = Json::array();
-  double collected = 0, outstanding = 0;
+  qint64 collected = 0, outstanding = 0;
   for (const Json *st : studying(doc, batchId)) {
     Json row = studentHead(*st);
-    double billed = 0, paid = 0;
+    qint64 billed = 0, paid = 0;
     Json sems = Json::object();
     for (const Json &inv : doc["invoices"]) {
-      // a cancelled invoice asks for nothing; its semester reads as not billed
-      if (text(inv, "student_id") != text(*st, "id") || text(inv, "batch_id") != batchId || invoiceStatus(inv) == u"cancelled")
-        continue;
-      const double a = number(inv, "amount"), p = number(inv, "paid");
-      billed += a;
-      paid += p;
-      sems[str(text(inv, "semester_no"))] = Json{{"invoice_no", inv["invoice_no"]}, {"billed", a}, {"paid", p}, {"balance", a - p}};
+      if (text(inv, "student_id") != text(*st, "id") || text(inv, "batch_id") != batchId) continue;
+      // a cancelled invoice asks for nothing more, but what was paid on it stays billed and paid;
+      // its semester reads as not billed
+      const FeeInvoice i = semesterFeeInvoice(doc, inv);
+      billed += i.billed();
+      paid += i.collected();
+      if (i.cancelled()) continue;
+      sems[str(text(inv, "semester_no"))] = Json{{"invoice_no", inv["invoice_no"]}, {"billed", i.amount / 100.0},
+                                                 {"paid", i.collected() / 100.0}, {"balance", i.owed() / 100.0}};
     }
-    row["billed"] = billed;
-    row["paid"] = paid;
-    row["balance"] = billed - paid;
+    row["billed"] = billed / 100.0;
+    row["paid"] = paid / 100.0;
+    row["balance"] = (billed - paid) / 100.0;
     row["semesters"] = sems;
     collected += paid;
     outstanding += billed - paid;
     students.push_back(row);
   }
   return {200, Json{{"batch", batch["name"]},
-                    {"collected", collected},
-                    {"outstanding", outstanding},
+                    {"collected", collected / 100.0},
+                    {"outstanding", outstanding / 100.0},
                     {"current_semester", batch["current_semester"]},
                     {"students", students}}};
 }

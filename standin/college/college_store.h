@@ -35,7 +35,8 @@ Json attendanceOf(const Json &doc, const QString &registrationId);
 // Works out one batch semester's results from the marks: the process reply.
 Json processResults(Json &doc, const QString &batchId, int semester);
 
-// A college's semester invoices in paise, as its billing and dues tell them.
+// A college's semester invoices in paise, as its billing and dues tell them: a cancelled one
+// bills what was paid on it (FeeInvoice::billed), and the counts are of the others.
 struct CollegeFees {
   qint64 billed = 0, collected = 0, outstanding = 0;
   qint64 invoices = 0, paid = 0, partial = 0; // paid in full, part-paid; the rest unpaid

@@ -98,11 +98,7 @@ FeeTotals feeTotals(Db &db, const QString &schoolId) {
 
 FeeTotals semesterTotals(Db &db, const QString &collegeId) {
   const college::CollegeFees c = college::collegeFees(college::load(db, collegeId));
-  FeeTotals t{c.billed, c.collected, c.outstanding, c.invoices, c.paid, c.invoices - c.paid};
-  // a cancelled semester invoice's money stays collected, so it bills that much
-  for (const FeeInvoice &i : feeInvoices(db, collegeId))
-    if (i.semester && i.cancelled()) t.billed += i.billed();
-  return t;
+  return FeeTotals{c.billed, c.collected, c.outstanding, c.invoices, c.paid, c.invoices - c.paid};
 }
 
 namespace {
@@ -136,23 +132,25 @@ std::vector<FeeInvoice> feeInvoices(Db &db, const QString &schoolId) {
                    u"INV/"_s + QString::number(q.value(10).toLongLong()).rightJustified(5, u'0')});
   if (!keepsCollegeRecords(db, schoolId)) return out;
   const Json doc = college::load(db, schoolId);
-  for (const Json &inv : doc["invoices"]) {
-    FeeInvoice i;
-    i.id = college::text(inv, "id");
-    i.studentId = college::text(inv, "student_id");
-    i.studentName = studentNameIn(doc, i.studentId);
-    i.title = college::semesterTitle(inv);
-    i.amount = paiseOfRupees(inv, "amount");
-    i.paid = paiseOfRupees(inv, "paid");
-    i.discount = paiseOfRupees(inv, "discount");
-    i.status = college::semesterStatus(inv);
-    i.dueDate = college::text(inv, "due_date");
-    i.createdAt = college::text(inv, "created_at");
-    i.number = college::text(inv, "invoice_no");
-    i.semester = true;
-    out.push_back(std::move(i));
-  }
+  for (const Json &inv : doc["invoices"]) out.push_back(semesterFeeInvoice(doc, inv));
   return out;
+}
+
+FeeInvoice semesterFeeInvoice(const Json &doc, const Json &inv) {
+  FeeInvoice i;
+  i.id = college::text(inv, "id");
+  i.studentId = college::text(inv, "student_id");
+  i.studentName = studentNameIn(doc, i.studentId);
+  i.title = college::semesterTitle(inv);
+  i.amount = paiseOfRupees(inv, "amount");
+  i.paid = paiseOfRupees(inv, "paid");
+  i.discount = paiseOfRupees(inv, "discount");
+  i.status = college::semesterStatus(inv);
+  i.dueDate = college::text(inv, "due_date");
+  i.createdAt = college::text(inv, "created_at");
+  i.number = college::text(inv, "invoice_no");
+  i.semester = true;
+  return i;
 }
 
 FeePeriodTotals feePeriodTotals(Db &db, const QString &schoolId, const QString &from, const QString &to,
@@ -162,7 +160,7 @@ FeePeriodTotals feePeriodTotals(Db &db, const QString &schoolId, const QString &
     if (inv.day() < from || inv.day() > to) continue;
     t.invoiceIds.insert(inv.id);
     t.billed += inv.billed();
-    t.collected += std::min(inv.paid, inv.amount);
+    t.collected += inv.collected();
     if (inv.cancelled()) continue;
     t.discount += inv.discount;
     if (!inv.dueDate.isEmpty() && inv.dueDate < today && inv.owed() > 0) {

@@ -53,8 +53,11 @@ struct FeeInvoice {
   // What it bills: a cancelled invoice asks for nothing more, so it bills only what was paid on
   // it; that money stays collected. Billed less paid is what it still owes.
   qint64 billed() const { return cancelled() ? std::min(paid, amount) : amount; }
+  qint64 collected() const { return std::min(paid, amount); }
   qint64 owed() const { return cancelled() ? 0 : std::max<qint64>(0, amount - paid); }
 };
+// One of a college's semester invoices (a row of its records' "invoices") as feeInvoices reads it.
+FeeInvoice semesterFeeInvoice(const Json &doc, const Json &row);
 struct FeePayment {
   QString id, invoiceId, studentId, studentName, title, receiptNo, method, reference, createdAt;
   QString invoiceDue, invoiceRaised; // empty when its invoice is not found

@@ -318,11 +318,22 @@ Period periodOf(const Request &r) {
   return p;
 }
 
-// The invoice's day in a period: its due date, else the day it was raised.
-const QString invoiceDay = u"COALESCE(NULLIF(i.due_date, ''), substr(i.created_at, 1, 10))"_s;
-// What the invoices ask for, as the billing screen totals it: the stored amount already holds the
-// discounts taken off and the late fees added, and a cancelled invoice asks for nothing.
-const QString billedSum = u"COALESCE(SUM(CASE WHEN i.status = 'cancelled' THEN 0 ELSE i.amount END), 0)"_s;
+// What each student's invoices of the period bill and what was paid on them, as the period's
+// collection counts them (FeeInvoice::billed): the stored amount already holds the discounts
+// taken off and the late fees added, and a cancelled invoice bills only what was paid on it.
+struct Billed {
+  qint64 billed = 0, collected = 0;
+};
+QHash<QString, Billed> billedByStudent(Db &db, const QString &schoolId, const QString &from, const QString &to) {
+  QHash<QString, Billed> out;
+  for (const FeeInvoice &i : feeInvoices(db, schoolId)) {
+    if (i.day() < from || i.day() > to) continue;
+    Billed &b = out[i.studentId];
+    b.billed += i.billed();
+    b.collected += i.collected();
+  }
+  return out;
+}
 
 qint64 activeStudents(Db &db, const QString &schoolId) {
   if (const auto roll = college::collegeRoll(db, schoolId)) return *roll;
@@ -444,19 +455,27 @@ Reply owner(Service &s, const Request &r) {
   const qint64 spent = expenditure(s.db, id, p);
   const auto share = perStudentCost(spent, students);
 
+  // each class's active students and what their invoices of the period bill
+  const QHash<QString, Billed> byStudent = billedByStudent(s.db, id, p.from, p.to);
+  QHash<QString, Billed> byClass;
+  QHash<QString, qint64> counted;
+  for (QSqlQuery st = s.db.run(u"SELECT st.id, se.class_id FROM students st JOIN sections se ON se.id = st.section_id "
+                               u"WHERE st.school_id = ? AND st.status = 'active'"_s,
+                               {id});
+       st.next();) {
+    const QString classId = st.value(1).toString();
+    const Billed b = byStudent.value(st.value(0).toString());
+    byClass[classId].billed += b.billed;
+    byClass[classId].collected += b.collected;
+    ++counted[classId];
+  }
   Json classes = Json::array();
-  QSqlQuery q = s.db.run(u"SELECT c.id, c.name, (SELECT COUNT(*) FROM students st JOIN sections se ON se.id = st.section_id "
-                         u"WHERE se.class_id = c.id AND st.status = 'active'), "
-                         u"(SELECT "_s + billedSum + u" FROM invoices i JOIN students st ON st.id = i.student_id JOIN sections se ON se.id = st.section_id "
-                         u"WHERE se.class_id = c.id AND st.status = 'active' AND "_s + invoiceDay + u" BETWEEN ? AND ?), "
-                         u"(SELECT COALESCE(SUM(i.amount_paid), 0) FROM invoices i JOIN students st ON st.id = i.student_id JOIN sections se ON se.id = st.section_id "
-                         u"WHERE se.class_id = c.id AND st.status = 'active' AND "_s + invoiceDay + u" BETWEEN ? AND ?) "
-                         u"FROM classes c WHERE c.school_id = ? ORDER BY c.sort_order"_s,
-                         {p.from, p.to, p.from, p.to, id});
+  QSqlQuery q = s.db.run(u"SELECT c.id, c.name FROM classes c WHERE c.school_id = ? ORDER BY c.sort_order"_s, {id});
   while (q.next()) {
-    const qint64 count = q.value(2).toLongLong();
+    const qint64 count = counted.value(q.value(0).toString());
     if (count == 0) continue;
-    const qint64 billed = q.value(3).toLongLong(), collected = q.value(4).toLongLong();
+    const Billed b = byClass.value(q.value(0).toString());
+    const qint64 billed = b.billed, collected = b.collected;
     const qint64 cost = share.value_or(0) * count;
     Json row = Json::object();
     row["class_id"] = str(q.value(0).toString());
@@ -486,7 +505,7 @@ Reply owner(Service &s, const Request &r) {
   const QString yearAgo = QDate::fromString(p.to, Qt::ISODate).addYears(-1).addDays(1).toString(Qt::ISODate);
   qint64 yearBilled = 0;
   for (const FeeInvoice &i : feeInvoices(s.db, id))
-    if (!i.cancelled() && i.day() >= yearAgo && i.day() <= p.to) yearBilled += i.amount;
+    if (i.day() >= yearAgo && i.day() <= p.to) yearBilled += i.billed();
   const auto value = perStudentCost(yearBilled, students);
   Json adm = Json::object();
   adm["enquiries"] = enquiries;
@@ -519,20 +538,20 @@ Reply ownerClass(Service &s, const Request &r) {
   if (!s.db.scalar(u"SELECT 1 FROM classes WHERE school_id = ? AND id = ?"_s, {id, classId}).isValid()) fail(404, u"Class not found"_s);
   const auto share = perStudentCost(expenditure(s.db, id, p), activeStudents(s.db, id));
   const qint64 cost = share.value_or(0);
-  QSqlQuery q = s.db.run(u"SELECT st.first_name, COALESCE(st.last_name, ''), st.admission_no, "
-                         u"(SELECT "_s + billedSum + u" FROM invoices i WHERE i.student_id = st.id AND "_s + invoiceDay + u" BETWEEN ? AND ?), "
-                         u"(SELECT COALESCE(SUM(i.amount_paid), 0) FROM invoices i WHERE i.student_id = st.id AND "_s + invoiceDay + u" BETWEEN ? AND ?) "
+  const QHash<QString, Billed> byStudent = billedByStudent(s.db, id, p.from, p.to);
+  QSqlQuery q = s.db.run(u"SELECT st.first_name, COALESCE(st.last_name, ''), st.admission_no, st.id "
                          u"FROM students st JOIN sections se ON se.id = st.section_id WHERE st.school_id = ? AND se.class_id = ? "
                          u"AND st.status = 'active' ORDER BY st.first_name, st.last_name"_s,
-                         {p.from, p.to, p.from, p.to, id, classId});
+                         {id, classId});
   Json students = Json::array();
   while (q.next()) {
-    const qint64 billed = q.value(3).toLongLong(), paid = q.value(4).toLongLong();
+    const Billed b = byStudent.value(q.value(3).toString());
+    const qint64 billed = b.billed, paid = b.collected;
     students.push_back(Json{{"name", str(QString(q.value(0).toString() + u' ' + q.value(1).toString()).trimmed())},
                             {"admission_no", str(q.value(2).toString())},
                             {"billed", ledger::rupees(billed)},
                             {"paid", ledger::rupees(paid)},
-                            {"outstanding", ledger::rupees(std::max<qint64>(0, billed - paid))},
+                            {"outstanding", ledger::rupees(billed - paid)},
                             {"margin", ledger::rupees(paid - cost)}});
   }
   return {200, Json{{"cost_per_student", ledger::rupees(cost)}, {"students", students}}};

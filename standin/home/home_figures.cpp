@@ -240,9 +240,7 @@ QHash<QString, qint64> overdueOf(Db &db, const QString &school) {
   QHash<QString, qint64> out;
   const QString today = QDate::currentDate().toString(Qt::ISODate);
   for (const FeeInvoice &i : feeInvoices(db, school))
-    if (!i.cancelled() && i.status != u"paid" && i.amount > i.paid && !i.dueDate.isEmpty() &&
-        i.dueDate.left(10) < today)
-      out[i.studentId] += i.amount - i.paid;
+    if (i.owed() > 0 && !i.dueDate.isEmpty() && i.dueDate.left(10) < today) out[i.studentId] += i.owed();
   return out;
 }
 

@@ -1415,9 +1415,20 @@ TEST_F(OneFigureE2e, MoneyPaidOnACancelledBillStaysCollected) {
   struct Figures {
     qint64 billed = 0, collected = 0, outstanding = 0;
   };
+  // the bill's student, and a classmate whose figures stay as they were: the owner dashboard's
+  // class (its rows' outstanding summed) and student rows, or the college's batch dues
+  struct Pupil {
+    QString group, number, classmate;
+  } pupil;
   struct Read {
-    Figures summary, group, owner;
-    qint64 dayIn = 0, feeIncome = 0;
+    Figures summary, group, owner, klass, student, classmate;
+    qint64 dayIn = 0, feeIncome = 0, valuePerAdmission = 0, students = 0;
+  };
+  const auto rowOf = [](const Json &rows, const QString &number) {
+    for (const Json &row : rows)
+      if (qs(row["admission_no"]) == number) return row;
+    ADD_FAILURE() << "no row for " << number.toStdString();
+    return Json::object();
   };
   const auto read = [&, from = from, to = to](ApiClient &api, bool school) {
     Read r;
@@ -1426,9 +1437,30 @@ TEST_F(OneFigureE2e, MoneyPaidOnACancelledBillStaysCollected) {
     const Json g = test::run(api.fresh().get(u"/api/payments/group/fees?from="_s + from + u"&to="_s + to))["total"];
     r.group = {paise(g["billed"]), paise(g["collected"]), paise(g["outstanding"])};
     r.dayIn = paise(test::run(api.fresh().get(u"/api/payments/day-book?from="_s + today + u"&to="_s + today))["collected"]);
-    if (!school) return r;
-    const Json o = test::run(api.fresh().get(u"/api/erp/ledger/owner?from="_s + from + u"&to="_s + to))["collections"];
+    if (!school) {
+      const Json dues = test::run(api.fresh().get(u"/api/payments/college-fees/dues?batch_id="_s + pupil.group));
+      for (const Json &row : dues["students"]) r.klass.billed += paise(row["billed"]);
+      r.klass.collected = paise(dues["collected"]);
+      r.klass.outstanding = paise(dues["outstanding"]);
+      for (auto [number, figures] : {std::pair{pupil.number, &r.student}, std::pair{pupil.classmate, &r.classmate}}) {
+        const Json row = rowOf(dues["students"], number);
+        *figures = {paise(row["billed"]), paise(row["paid"]), paise(row["balance"])};
+      }
+      return r;
+    }
+    const Json dash = test::run(api.fresh().get(u"/api/erp/ledger/owner?from="_s + from + u"&to="_s + to));
+    const Json &o = dash["collections"];
     r.owner = {paise(o["billed"]), paise(o["collected"]), 0};
+    r.valuePerAdmission = paise(dash["admissions"]["value_per_admission"]);
+    r.students = dash["active_students"].get<qint64>();
+    for (const Json &row : dash["classes"])
+      if (qs(row["class_id"]) == pupil.group) r.klass = {paise(row["billed"]), paise(row["collected"]), 0};
+    const Json rows = test::run(api.fresh().get(u"/api/erp/ledger/owner/class/"_s + pupil.group + u"?from="_s + from + u"&to="_s + to))["students"];
+    for (const Json &row : rows) r.klass.outstanding += paise(row["outstanding"]);
+    for (auto [number, figures] : {std::pair{pupil.number, &r.student}, std::pair{pupil.classmate, &r.classmate}}) {
+      const Json row = rowOf(rows, number);
+      *figures = {paise(row["billed"]), paise(row["paid"]), paise(row["outstanding"])};
+    }
     const Json ie = test::run(api.fresh().get(u"/api/erp/ledger/income-expenditure?from="_s + from + u"&to="_s + to));
     for (const Json &row : ie["income"])
       if (row["group"] == "Fee income") r.feeIncome += paise(row["amount"]);
@@ -1450,9 +1482,21 @@ TEST_F(OneFigureE2e, MoneyPaidOnACancelledBillStaysCollected) {
     EXPECT_EQ(taken.summary.collected, after.summary.collected);
     EXPECT_EQ(after.dayIn, taken.dayIn);
     EXPECT_EQ(after.dayIn, before.dayIn + paid);
+    // the class's or batch's figures and the student's own
+    for (const auto &[was, now] : {std::pair{before.klass, after.klass}, std::pair{before.student, after.student}}) {
+      EXPECT_EQ(now.collected, was.collected + paid);
+      EXPECT_EQ(now.billed, was.billed - owed + paid);
+      EXPECT_EQ(now.outstanding, was.outstanding - owed);
+      EXPECT_EQ(now.billed - now.collected, now.outstanding);
+    }
+    EXPECT_EQ(after.classmate.billed, before.classmate.billed);
+    EXPECT_EQ(after.classmate.collected, before.classmate.collected);
+    EXPECT_EQ(after.classmate.outstanding, before.classmate.outstanding);
     if (!school) return;
     EXPECT_EQ(after.owner.collected, before.owner.collected + paid);
     EXPECT_EQ(after.owner.billed, before.owner.billed - owed + paid);
+    // the session's year bills what its collection does, shared over the roll
+    EXPECT_EQ(after.valuePerAdmission, std::llround(double(after.owner.billed) / double(after.students)));
     // the books keep the payment once and move nothing at the cancel
     EXPECT_EQ(taken.feeIncome, before.feeIncome + paid);
     EXPECT_EQ(after.feeIncome, taken.feeIncome);
@@ -1460,7 +1504,16 @@ TEST_F(OneFigureE2e, MoneyPaidOnACancelledBillStaysCollected) {
 
   // the school: ₹4,000 taken on a ₹9,000 bill due today
   ApiClient &office = desk("principal").client();
-  const QString student = studentWithoutConcession(office);
+  const Json roll = rollStudentWithoutConcession(office);
+  ASSERT_TRUE(roll.is_object());
+  const QString student = qs(roll["id"]);
+  for (const Json &se : ApiClient::items(test::run(office.get(u"/api/erp/sections?limit=500"_s))))
+    if (se["id"] == roll["section_id"]) pupil.group = qs(se["class_id"]);
+  ASSERT_FALSE(pupil.group.isEmpty());
+  pupil.number = qs(roll["admission_no"]);
+  for (const Json &st : ApiClient::items(test::run(office.get(u"/api/erp/students?limit=500&section_id="_s + qs(roll["section_id"])))))
+    if (st["id"] != roll["id"] && st["status"] == "active") pupil.classmate = qs(st["admission_no"]);
+  ASSERT_FALSE(pupil.classmate.isEmpty());
   const Json bill = test::run(office.post(u"/api/payments/invoices"_s, Json{{"student_id", ss(student)}, {"title", "Transport Fee — Term 2"},
                                                                             {"amount", 9000}, {"due_date", ss(today)}}));
   payThenCancel(office, qs(bill["id"]), 900000, 400000, true);
@@ -1473,6 +1526,12 @@ TEST_F(OneFigureE2e, MoneyPaidOnACancelledBillStaysCollected) {
         paise(i["amount"]) > 200000)
       open = i;
   ASSERT_TRUE(open.is_object());
+  const Json held = test::run(college.get(u"/api/erp/students/"_s + qs(open["student_id"])));
+  pupil = {qs(held["section_id"]), qs(held["admission_no"]), {}};
+  const Json batchDues = test::run(college.get(u"/api/payments/college-fees/dues?batch_id="_s + pupil.group));
+  for (const Json &row : batchDues["students"])
+    if (qs(row["admission_no"]) != pupil.number) pupil.classmate = qs(row["admission_no"]);
+  ASSERT_FALSE(pupil.classmate.isEmpty());
   payThenCancel(college, qs(open["id"]), paise(open["amount"]), 100000, false);
 
   // the books still balance after the part-paid bill's cancel
