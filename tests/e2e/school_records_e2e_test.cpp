@@ -537,7 +537,8 @@ TEST_F(StudentRowsE2e, EveryRowWithALoginNamesItsAddress) {
     for (const Json &more : rowsOf(office, "/api/erp/students?limit=500&offset=500")) roll.push_back(more);
     for (const Json &st : roll) {
       if (!studentHasLogin(st)) continue;
-      out.insert(qs(st["profile"]["loginEmail"]));
+      const Json profile = st.value("profile", Json::object());
+      out.insert(profile.is_object() ? qs(profile.value("loginEmail", Json(""))) : QString());
       EXPECT_TRUE(loginDetailsText(st, true).startsWith(u"Signs in with: "_s)) << qs(st["id"]).toStdString();
     }
     return out;
@@ -555,7 +556,7 @@ TEST_F(StudentRowsE2e, EveryRowWithALoginNamesItsAddress) {
   const Json first = loginless(college);
   const QString made = qs(test::run(college.post(u"/api/erp/student-logins"_s, Json{{"student_id", first["id"]}}))["username"]);
   EXPECT_TRUE(addressesOf(college).contains(made)) << made.toStdString();
-  EXPECT_EQ(qs(student(college, qs(first["id"]))["profile"]["loginEmail"]), made);
+  EXPECT_EQ(qs(student(college, qs(first["id"])).value("profile", Json::object()).value("loginEmail", Json(""))), made);
 
   // the college's teacher signs in: its staff row offers the password actions, as the school's does
   for (ApiClient *office : {&school, &college}) {
