@@ -2,6 +2,7 @@
 // the principal keeps them, results only once published, a date sheet once the principal
 // publishes it, and the college's payments with their receipts. And the service's leave rules:
 // days already asked for, or granted, are not asked for again.
+#include "core/api/kavrel_api.h"
 #include "core/forms/row_actions.h"
 #include "core/values/json.h"
 #include "e2e/standin_fixture.h"
@@ -559,15 +560,21 @@ TEST_F(StudentRowsE2e, EveryRowWithALoginNamesItsAddress) {
   EXPECT_EQ(qs(student(college, qs(first["id"])).value("profile", Json::object()).value("loginEmail", Json(""))), made);
 
   // the college's teacher signs in: its staff row offers the password actions, as the school's does
+  Json collegeTeacher;
   for (ApiClient *office : {&school, &college}) {
     bool withLogin = false;
     for (const Json &member : rowsOf(*office, "/api/erp/staff?limit=100"))
       if (member["user_id"].is_string()) {
         withLogin = true;
         EXPECT_TRUE(staffHasLogin(member)) << qs(member["employee_no"]).toStdString();
+        if (office == &college) collegeTeacher = member;
       }
     EXPECT_TRUE(withLogin);
   }
+  KavrelApi api(college);
+  const QString handed = test::run(staffNewPassword(api, collegeTeacher));
+  ASSERT_TRUE(handed.startsWith(u"Sign-in email: "_s + demoEmail("college-teacher"))) << handed.toStdString();
+  EXPECT_EQ(roleAfterSignIn(demoEmail("college-teacher"), handed.section(u"Password: "_s, 1).section(u'\n', 0, 0)), u"teacher"_s);
 }
 
 } // namespace
