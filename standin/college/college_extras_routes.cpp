@@ -713,7 +713,7 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
          {first, last, held("gender"), held("date_of_birth"), held("roll_no"), schoolId, studentId});
   if (standing)
     db.run(u"UPDATE students SET status = ? WHERE school_id = ? AND id = ?"_s, {text(row, "status"), schoolId, studentId});
-  return row;
+  return withLoginEmail(db, row);
 }
 
 std::optional<Json> deskDeactivateStudent(Db &db, const QString &schoolId, const QString &studentId) {
