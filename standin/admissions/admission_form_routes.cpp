@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace kavrel::standin {
 
@@ -58,6 +59,14 @@ void requireMemberPage(Service &s, const Claims &who, const QString &role) {
                [&s](const Claims &c, const QString &tree, const QString &path) { return grantedTree(s, c, tree, path); });
 }
 
+void requireStaffNameBound(const QString &fullName) {
+  static const QRegularExpression space(u"\\s+"_s);
+  QStringList words = fullName.trimmed().split(space, Qt::SkipEmptyParts);
+  const QString first = words.isEmpty() ? QString() : words.takeFirst();
+  if (first.size() > 200 || words.join(u' ').size() > 200)
+    invalid(422, u"The name is too long: at most 200 characters."_s, u"invalid_field"_s, Json{{"field", "full_name"}});
+}
+
 Reply addMember(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
@@ -79,6 +88,8 @@ Reply addMember(Service &s, const Request &r) {
   // Add Employee makes the login before the record: an address another record of the school holds
   // would refuse that record, so it is refused here, before a login stands without one
   if (role != u"student"_s) requireFreeStaffEmail(s, school, email);
+  // nor a name that record would refuse: Add Employee sends its one "Name" as a first word and the rest
+  if (role != u"student"_s) requireStaffNameBound(optionalText(body, "full_name").value_or(QString()));
   Json reply = Json::object();
   if (userId.isEmpty()) {
     userId = newId();

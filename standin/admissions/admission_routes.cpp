@@ -642,7 +642,8 @@ Reply studentGuardians(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
   if (!isStudent(s, *r.who().schoolId, r.params[0])) fail(404, u"Student not found."_s);
   QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email, g.user_id, g.is_primary FROM guardians g "
-                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE g.school_id = ? AND sg.student_id = ?"_s,
+                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE g.school_id = ? AND sg.student_id = ? ORDER BY "_s +
+                             guardianOrder(),
                          {*r.who().schoolId, r.params[0]});
   Json items = Json::array();
   while (q.next()) items.push_back(guardianJson(q));

@@ -13,6 +13,7 @@
 #include <functional>
 #include <cmath>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace kavrel::standin {
 
@@ -166,6 +167,13 @@ Reply bulk(Service &s, const Request &r) {
     });
     return {200, Json{{"saved", saved + qint64(staffMarks.size())}}};
   }
+  // a pupil who left is off the register: a new mark for them is not kept, while the marks saved
+  // when they still attended stay as they were
+  QSet<QString> left;
+  for (QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND lower(status) = 'inactive'"_s, {school}); q.next();)
+    left.insert(q.value(0).toString());
+  const qsizetype sent = qsizetype(marks.size());
+  std::erase_if(marks, [&left](const Mark &m) { return m.personType == u"student"_s && left.contains(m.personId); });
   // every mark is checked before any is stored, so a bad record leaves the day as it was
   s.db.atomically([&] {
     std::vector<const Mark *> newlyAbsent;
@@ -178,7 +186,9 @@ Reply bulk(Service &s, const Request &r) {
     for (const Mark &m : marks) storeMark(s, school, m, r.who().userId);
     for (const Mark *m : newlyAbsent) alertAbsence(s, school, *m);
   });
-  return {200, Json{{"saved", marks.size()}}};
+  Json reply{{"saved", marks.size()}};
+  if (sent > qsizetype(marks.size())) reply["skipped"] = sent - qsizetype(marks.size());
+  return {200, reply};
 }
 
 QString isoArg(const Request &r, const QString &name) {

@@ -6,6 +6,7 @@
 #include "service/routes.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 #include <QSqlQuery>
@@ -75,6 +76,15 @@ Reply list(Service &s, const Request &r) {
   return {200, pagedReply(slice, qint64(matched.size()), page)};
 }
 
+// The student's earliest request of a kind still waiting for the office.
+std::optional<DeskRow> pendingRequest(Db &db, const QString &school, const QString &studentId, const QString &type) {
+  for (DeskRow &row : deskRows(db, school, "certificate", studentId))
+    if (textCertificate(row.data, "student_id") == studentId && textCertificate(row.data, "cert_type") == type &&
+        textCertificate(row.data, "status") == u"pending")
+      return row;
+  return std::nullopt;
+}
+
 Reply issue(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -113,6 +123,15 @@ Reply issue(Service &s, const Request &r) {
            {"approved_by", approver.isEmpty() ? (status == u"issued" ? Json("Office") : Json(nullptr)) : Json(str(approver))}};
   if (body.contains("attendance") && body["attendance"].is_object()) row["attendance"] = body["attendance"];
   if (body.contains("transfer") && body["transfer"].is_object()) row["transfer"] = body["transfer"];
+  // issuing the kind a family asked for settles that request: the register keeps one certificate,
+  // the request's own, now issued (its purpose and the day it was asked for stay)
+  if (status == u"issued" && !studentId.isEmpty())
+    if (std::optional<DeskRow> asked = pendingRequest(s.db, r.school(), studentId, type)) {
+      for (const char *kept : {"id", "purpose", "request_date"})
+        if (asked->data.contains(kept)) row[kept] = asked->data[kept];
+      saveDeskRow(s.db, r.school(), asked->id, row);
+      return {201, row};
+    }
   insertDeskRow(s.db, r.school(), "certificate", studentId, row);
   return {201, row};
 }
@@ -208,6 +227,12 @@ Reply requestCertificate(Service &s, const Request &r) {
   return {201, row};
 }
 
+// "Class " and the class, said once: a class already named "Class 12 - A" keeps its own word.
+QString classPhrase(const QString &classSection) {
+  static const QRegularExpression named(u"^class(\\s|$)"_s, QRegularExpression::CaseInsensitiveOption);
+  return named.match(classSection.trimmed()).hasMatch() ? classSection.trimmed() : u"Class "_s + classSection;
+}
+
 // The server's own rendering of an issued certificate.
 Json document(Service &s, const QString &schoolId, const QString &studentId, const QString &id) {
   std::optional<DeskRow> row = certificateById(s.db, schoolId, id);
@@ -219,10 +244,10 @@ Json document(Service &s, const QString &schoolId, const QString &studentId, con
   auto esc = [](const QString &t) { return t.toHtmlEscaped(); };
   const QString html = u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
                        u"<h2 style=\"text-align:center\">%2</h2><h3 style=\"text-align:center\">Certificate No. %1</h3>"
-                       u"<p>This is to certify that %3, Admission No. %4, of Class %5, is known to this school. "
+                       u"<p>This is to certify that %3, Admission No. %4, of %5, is known to this school. "
                        u"Issued on %6.</p><p style=\"text-align:right\">%7<br>Principal</p></body></html>"_s
                            .arg(esc(textCertificate(c, "certificate_no")), esc(schoolName), esc(textCertificate(c, "student_name")),
-                                esc(textCertificate(c, "adm_no")), esc(textCertificate(c, "class_section")), esc(textCertificate(c, "issued_date")),
+                                esc(textCertificate(c, "adm_no")), esc(classPhrase(textCertificate(c, "class_section"))), esc(textCertificate(c, "issued_date")),
                                 esc(textCertificate(c, "approved_by")));
   return Json{{"html", str(html)}, {"revoked", revoked}};
 }

@@ -7,6 +7,7 @@
 #include "college/desk_lists.h"
 #include "auth/passwords.h"
 #include "fees/fee_store.h"
+#include "service/list_query.h"
 #include "service/paging.h"
 #include "service/routes.h"
 
@@ -643,7 +644,7 @@ std::optional<Reply> deskStudents(Db &db, const Request &r) {
     if (!typed.isEmpty() && !text(st, "name").toLower().contains(typed) &&
         !text(st, "admission_no").toLower().contains(typed))
       continue;
-    rows.push_back(desk::studentRow(doc, st));
+    rows.push_back(withLoginEmail(db, desk::studentRow(doc, st)));
   }
   return desk::pageOfDeskRows(r, rows);
 }
@@ -653,7 +654,7 @@ std::optional<std::vector<Json>> deskRoll(Db &db, const QString &schoolId) {
   const Json doc = load(db, schoolId);
   std::vector<Json> rows;
   for (const Json &st : desk::listIn(doc, "students"))
-    if (listedOnCollegeRoll(doc, st)) rows.push_back(desk::studentRow(doc, st));
+    if (listedOnCollegeRoll(doc, st)) rows.push_back(withLoginEmail(db, desk::studentRow(doc, st)));
   return rows;
 }
 
@@ -662,7 +663,7 @@ std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &
   const Json doc = load(db, schoolId);
   const Json *st = desk::studentOf(doc, studentId);
   if (!st) return std::nullopt;
-  return desk::studentRow(doc, *st);
+  return withLoginEmail(db, desk::studentRow(doc, *st));
 }
 
 std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId,
@@ -712,7 +713,7 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
          {first, last, held("gender"), held("date_of_birth"), held("roll_no"), schoolId, studentId});
   if (standing)
     db.run(u"UPDATE students SET status = ? WHERE school_id = ? AND id = ?"_s, {text(row, "status"), schoolId, studentId});
-  return row;
+  return withLoginEmail(db, row);
 }
 
 std::optional<Json> deskDeactivateStudent(Db &db, const QString &schoolId, const QString &studentId) {
@@ -953,7 +954,7 @@ std::optional<std::vector<Json>> deskBatchStudents(Db &db, const QString &school
   if (!desk::runningBatchOf(doc, batchId)) return std::nullopt;
   std::vector<Json> rows;
   for (const Json &st : desk::listIn(doc, "students"))
-    if (text(st, "batch_id") == batchId && text(st, "status") != u"left") rows.push_back(desk::studentRow(doc, st));
+    if (text(st, "batch_id") == batchId && text(st, "status") != u"left") rows.push_back(withLoginEmail(db, desk::studentRow(doc, st)));
   std::stable_sort(rows.begin(), rows.end(), [](const Json &a, const Json &b) {
     return std::pair(number(a, "roll_no"), text(a, "first_name")) < std::pair(number(b, "roll_no"), text(b, "first_name"));
   });

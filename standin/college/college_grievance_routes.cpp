@@ -53,9 +53,12 @@ void seedCollegeGrievances(Db &db, const QDate &today) {
   for (const auto &p : people) {
     const QString id = newId();
     staff << id;
-    db.run(u"INSERT INTO staff (id, school_id, user_id, employee_no, first_name, last_name, designation, department, status, profile) "
-           "VALUES (?, ?, ?, ?, ?, ?, ?, 'College', 'active', ?)"_s,
-           {id, schoolId, p.linked && teacher.isValid() ? teacher : QVariant(), QString::fromLatin1(p.no), QString::fromLatin1(p.first),
+    // the member who signs in carries the address of that login, as the school's staff do
+    const bool login = p.linked && teacher.isValid();
+    db.run(u"INSERT INTO staff (id, school_id, user_id, email, employee_no, first_name, last_name, designation, department, status, "
+           "profile) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 'College', 'active', ?)"_s,
+           {id, schoolId, login ? teacher : QVariant(), login ? QVariant(u"college-teacher@demo.kavrel.example"_s) : QVariant(),
+            QString::fromLatin1(p.no), QString::fromLatin1(p.first),
             QString::fromLatin1(p.last), QString::fromLatin1(p.designation),
             jsonText(Json{{"role", p.role}, {"department", "College"}})});
   }

@@ -3,6 +3,7 @@
 // list ranked across a class's sections, merit awards and an exam's analysis.
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
+#include "service/list_query.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -44,7 +45,7 @@ Pupil pupilFrom(QSqlQuery &q) {
 const QString pupilColumns =
     u"SELECT st.id, st.first_name, COALESCE(st.last_name, ''), COALESCE(st.roll_no, ''), st.admission_no, st.section_id, "
     "se.name, se.class_id, c.name, (SELECT TRIM(g.first_name || ' ' || COALESCE(g.last_name, '')) FROM student_guardians sg "
-    "JOIN guardians g ON g.id = sg.guardian_id WHERE sg.student_id = st.id LIMIT 1) "
+    "JOIN guardians g ON g.id = sg.guardian_id WHERE sg.student_id = st.id ORDER BY "_s + guardianOrder() + u" LIMIT 1) "
     "FROM students st LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id "_s;
 
 // A college student's row holds no section: the batch the college keeps them in stands for it.

@@ -248,7 +248,17 @@ QHash<QString, qint64> overdueOf(Db &db, const QString &school) {
 
 Json academic(Db &db, const QString &school) { return Json{{"exam_performance", examPerformance(db, school)}}; }
 
-Json overview(Db &db, const QString &school) {
+NoticeReach noticeReach(Service &s, const Claims &who) {
+  if (actsAsPrincipal(who) || (!isFamily(who) && grantedTree(s, who, QString(), u"/communication/notice-board"_s))) return {};
+  const QString role = isFamily(who) ? who.role : u"staff"_s;
+  const QString today = QDate::currentDate().toString(Qt::ISODate);
+  return {u"((audience_type = 'school' OR (audience_type = 'role' AND audience_value = ?)) "
+          "AND (starts_on IS NULL OR substr(starts_on, 1, 10) <= ?) AND (ends_on IS NULL OR substr(ends_on, 1, 10) >= ?) "
+          "OR created_by = ?)"_s,
+          {role, today, today, who.userId}};
+}
+
+Json overview(Db &db, const QString &school, const NoticeReach &notices) {
   Json j = Json::object();
   j["students"] = count(db, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, school);
   j["classes"] = count(db, u"SELECT COUNT(*) FROM classes WHERE school_id = ?"_s, school);
@@ -258,7 +268,9 @@ Json overview(Db &db, const QString &school) {
   const Json exams = examPerformance(db, school);
   for (const Json &e : exams) sum += e["avg_pct"].get<double>();
   j["exam_avg_pct"] = exams.empty() ? 0.0 : round1(sum / double(exams.size()));
-  j["announcements"] = count(db, u"SELECT COUNT(*) FROM home_notices WHERE school_id = ?"_s, school);
+  j["announcements"] = db.scalar(u"SELECT COUNT(*) FROM home_notices WHERE school_id = ? AND "_s + notices.where,
+                                 QVariantList{school} + notices.binds)
+                          .toLongLong();
   j["fees"] = finance(db, school);
   if (const auto college = collegeFigures(db, school)) {
     j["students"] = (*college)["students"];

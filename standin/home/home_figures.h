@@ -8,7 +8,15 @@ namespace kavrel::standin::home {
 // The home tables (notifications, notices, audit trail, exams, homework, leave), seeded once.
 void ensureHomeData(Db &db);
 
-Json overview(Db &db, const QString &school);
+// Which notices a reader's list holds: the office's board every one of the school's; anyone else
+// those displayed to them (the school, or their own role) while they run, and those they posted.
+struct NoticeReach {
+  QString where = QStringLiteral("1"); // on home_notices, beside its school
+  QVariantList binds;
+};
+NoticeReach noticeReach(Service &s, const Claims &who);
+
+Json overview(Db &db, const QString &school, const NoticeReach &notices = {});
 Json finance(Db &db, const QString &school);
 Json academic(Db &db, const QString &school);
 Json earlyWarning(Db &db, const QString &school, qint64 limit);

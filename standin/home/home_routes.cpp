@@ -84,12 +84,15 @@ Reply markAllRead(Service &s, const Request &r) {
 }
 
 Reply announcements(Service &s, const Request &r) {
+  const home::NoticeReach reach = home::noticeReach(s, r.who());
+  QVariantList binds{schoolHome(r)};
+  binds << reach.binds;
   return {200, pagedRows(s.db, r,
-                         {u"SELECT COUNT(*) FROM home_notices WHERE school_id = ?"_s,
+                         {u"SELECT COUNT(*) FROM home_notices WHERE school_id = ? AND "_s + reach.where,
                           u"SELECT id, title, body_text, created_at, is_pinned, audience_type, audience_value, "
-                          "starts_on, ends_on FROM home_notices "
-                          "WHERE school_id = ? ORDER BY is_pinned DESC, created_at DESC LIMIT ? OFFSET ?"_s,
-                          {schoolHome(r)}},
+                          "starts_on, ends_on FROM home_notices WHERE school_id = ? AND "_s + reach.where +
+                              u" ORDER BY is_pinned DESC, created_at DESC LIMIT ? OFFSET ?"_s,
+                          binds},
                          [](QSqlQuery &q) {
                            Json row = Json::object();
                            row["id"] = str(q.value(0).toString());
@@ -151,7 +154,7 @@ Reply myStudentProfile(Service &s, const Request &r) {
   }
   Json guardians = Json::array();
   QSqlQuery g = s.db.run(u"SELECT g.first_name || ' ' || COALESCE(g.last_name, ''), g.relation, g.phone, g.is_primary FROM guardians g "
-                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY g.relation"_s,
+                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY "_s + guardianOrder(),
                          {id});
   while (g.next())
     guardians.push_back(Json{{"name", str(g.value(0).toString().trimmed())},
@@ -220,7 +223,7 @@ void addHomeRoutes(Router &router, Service &s) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };
   router.add("GET", u"/api/analytics/overview"_s, Access::school,
-             [&s](const Request &r) { return Reply{200, home::overview(s.db, schoolHome(r))}; });
+             [&s](const Request &r) { return Reply{200, home::overview(s.db, schoolHome(r), home::noticeReach(s, r.who()))}; });
   router.add("GET", u"/api/analytics/finance"_s, office("payments"),
              [&s](const Request &r) { return Reply{200, home::finance(s.db, schoolHome(r))}; });
   router.add("GET", u"/api/analytics/academic"_s, Access::school,

@@ -50,7 +50,7 @@ Json studentOf(Service &s, const QString &schoolId, const QString &id) {
                              "LEFT JOIN classes c ON c.id = se.class_id WHERE st.school_id = ? AND st.id = ?"_s,
                          {schoolId, id});
   if (!q.next()) fail(404, u"Student not found."_s);
-  return studentJson(q);
+  return withLoginEmail(s.db, studentJson(q));
 }
 
 Json docRow(QSqlQuery &q) {

@@ -4,6 +4,7 @@
 // students of the room's gender as the room register says are in it.
 #include "college/college_desk.h"
 #include "records/desk_rows.h"
+#include "service/list_query.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -380,7 +381,7 @@ Reply candidates(Service &s, const Request &r) {
     const std::optional<Student> st = studentById(s.db, schoolId, id);
     if (!st) continue;
     QSqlQuery g = s.db.run(u"SELECT g.first_name || COALESCE(' ' || g.last_name, ''), COALESCE(g.phone, '') FROM guardians g "
-                           "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? LIMIT 1"_s,
+                           "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY "_s + guardianOrder() + u" LIMIT 1"_s,
                            {id});
     const bool hasGuardian = g.next();
     out.push_back(Json{{"student_id", str(st->id)},

@@ -21,7 +21,7 @@ bool hasColumn(Db &db, const QString &column) {
 }
 
 void ensureColumns(Db &db) {
-  for (const QString column : {u"audience_value"_s, u"starts_on"_s, u"ends_on"_s})
+  for (const QString column : {u"audience_value"_s, u"starts_on"_s, u"ends_on"_s, u"created_by"_s})
     if (!hasColumn(db, column)) db.run(u"ALTER TABLE home_notices ADD COLUMN "_s + column + u" TEXT"_s);
 }
 
@@ -100,10 +100,11 @@ Reply create(Service &s, const Request &r) {
     invalid(422, u"An announcement needs a title and a body."_s, u"missing_field"_s, Json{{"field", "title"}});
   const Audience audience = audienceOf(body);
   const QString id = newId();
+  // the one who posts it keeps it on their own list, whoever it is displayed to
   s.db.run(u"INSERT INTO home_notices (id, school_id, title, body_text, created_at, is_pinned, audience_type, "
-           "audience_value, starts_on, ends_on) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+           "audience_value, starts_on, ends_on, created_by) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
            {id, school, title, text, stamp(), body.value("is_pinned", Json(false)) == Json(true) ? 1 : 0, audience.type,
-            audience.value, dayValue(dayOf(body, "starts_on")), dayValue(dayOf(body, "ends_on"))});
+            audience.value, dayValue(dayOf(body, "starts_on")), dayValue(dayOf(body, "ends_on")), r.who().userId});
   return {201, rowOf(s, school, id)};
 }
 

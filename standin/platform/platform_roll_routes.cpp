@@ -80,7 +80,9 @@ Json placed(Json row, const QString &schoolName, Json year) {
   return row;
 }
 
-Json studentRow(QSqlQuery &q, Json year) { return placed(studentBasics(q), q.value(11).toString(), std::move(year)); }
+Json studentRow(Db &db, QSqlQuery &q, Json year) {
+  return placed(withLoginEmail(db, studentBasics(q)), q.value(11).toString(), std::move(year));
+}
 
 struct College {
   QString id, name;
@@ -105,7 +107,7 @@ Found studentById(Service &s, const QString &id) {
   QSqlQuery q = s.db.run(u"SELECT "_s + kStudentColumns + u" FROM students st JOIN schools sc ON sc.id = st.school_id "
                                                           "WHERE st.id = ? AND "_s + kSchoolsOnly,
                          {id});
-  if (q.next()) return {q.value(12).toString(), false, studentRow(q, currentYear(s, q.value(12).toString()))};
+  if (q.next()) return {q.value(12).toString(), false, studentRow(s.db, q, currentYear(s, q.value(12).toString()))};
   for (const College &c : colleges(s))
     if (const std::optional<Json> st = college::deskStudent(s.db, c.id, id)) return {c.id, true, placed(*st, c.name, currentYear(s, c.id))};
   fail(404, u"Student not found."_s);
@@ -124,7 +126,7 @@ Reply students(Service &s, const Request &r) {
                                     where + u" AND "_s + kSchoolsOnly,
                                 {q, q, q});
        row.next();)
-    rows.push_back(studentRow(row, years.of(row.value(12).toString())));
+    rows.push_back(studentRow(s.db, row, years.of(row.value(12).toString())));
   // a college's roll as the college lists it, the one the platform's figures count
   for (const College &c : colleges(s))
     for (const Json &st : college::deskRoll(s.db, c.id).value_or(std::vector<Json>())) {
@@ -230,7 +232,7 @@ Reply guardians(Service &s, const Request &r) {
   platformOnly(s, r);
   studentById(s, r.params[0]);
   QSqlQuery q = s.db.run(u"SELECT g.id, g.first_name, g.last_name, g.relation, g.phone, g.email, g.is_primary FROM guardians g "
-                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY g.first_name"_s,
+                         "JOIN student_guardians sg ON sg.guardian_id = g.id WHERE sg.student_id = ? ORDER BY "_s + guardianOrder(),
                          {r.params[0]});
   Json rows = Json::array();
   while (q.next())

@@ -173,8 +173,8 @@ Reply studentsReference(Service &s, const Request &r) {
                           "LEFT JOIN sections se ON se.id = st.section_id LEFT JOIN classes c ON c.id = se.class_id WHERE "_s +
                               where + u" ORDER BY st.admission_no LIMIT ? OFFSET ?"_s,
                           binds},
-                         [](QSqlQuery &q) {
-                           Json row = studentBasics(q);
+                         [&s](QSqlQuery &q) {
+                           Json row = withLoginEmail(s.db, studentBasics(q));
                            row["class_label"] = textOrNull(q.value(11));
                            // the first admission date is kept in the profile here
                            if (row["profile"].is_object() && row["profile"].contains("orig_admission_date"))

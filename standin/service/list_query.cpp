@@ -2,6 +2,8 @@
 
 namespace kavrel::standin {
 
+using namespace Qt::StringLiterals;
+
 Json pagedRows(Db &db, const Request &request, const ListQuery &query, const std::function<Json(QSqlQuery &)> &row) {
   const Page page = pageOf(request);
   const qint64 total = db.scalar(query.count, query.binds).toLongLong();
@@ -28,6 +30,16 @@ Json studentBasics(const QSqlQuery &q) {
   row["status"] = str(q.value(8).toString());
   row["user_id"] = textOrNull(q.value(9));
   row["profile"] = jsonColumn(q.value(10));
+  return row;
+}
+
+Json withLoginEmail(Db &db, Json row) {
+  const Json user = row.is_object() ? row.value("user_id", Json()) : Json();
+  if (!user.is_string() || user.get<std::string>().empty()) return row;
+  const QString email = db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {qstr(user.get<std::string>())}).toString();
+  if (email.isEmpty()) return row;
+  if (!row["profile"].is_object()) row["profile"] = Json::object();
+  row["profile"]["loginEmail"] = str(email);
   return row;
 }
 

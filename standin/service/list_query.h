@@ -19,6 +19,12 @@ Json textOrNull(const QVariant &v);
 // row selected as: id, admission_no, first_name, last_name, gender, date_of_birth, roll_no,
 // section_id, status, user_id, profile.
 Json studentBasics(const QSqlQuery &q);
+// A student row whose record has a login names the address it signs in with as its profile's
+// `loginEmail`, whichever page made the login (the login's own address holds).
+Json withLoginEmail(Db &db, Json row);
+// The order every read of a student's guardians lists them in: the primary first, then as they
+// were linked (on guardians `g` joined through student_guardians `sg`).
+inline QString guardianOrder() { return QStringLiteral("g.is_primary DESC, sg.rowid"); }
 QVariant nullable(const std::optional<QString> &v);
 
 } // namespace kavrel::standin

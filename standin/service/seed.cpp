@@ -201,6 +201,10 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seedMigrationBatches(db, s.id,
                          db.scalar(u"SELECT COALESCE(full_name, email) FROM users WHERE id = ?"_s, {s.userOfRole.value(u"principal"_s)}).toString(),
                          QDateTime::currentDateTimeUtc());
+    // every seeded pupil's first guardian is its primary one, at the school and the college alike
+    db.run(u"UPDATE guardians SET is_primary = 1 WHERE id IN (SELECT (SELECT sg.guardian_id FROM student_guardians sg "
+           "WHERE sg.student_id = st.id ORDER BY sg.rowid LIMIT 1) FROM students st WHERE NOT EXISTS (SELECT 1 FROM "
+           "student_guardians x JOIN guardians g ON g.id = x.guardian_id WHERE x.student_id = st.id AND g.is_primary = 1))"_s);
   });
 }
 

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -47,10 +48,11 @@ TEST_F(AnnouncementsE2e, StaffPostPinAndDeleteAScheduledAnnouncement) {
   screen->show();
   ASSERT_TRUE(waitUntil([&] { return screen->panel()->state() == LoadingScreen::State::filled && !screen->busy(); }));
   ASSERT_TRUE(waitUntil([&] { return row(screen, u"Staff meeting on Friday"_s) != nullptr; }));
+  // the parents' ended notice and the pupils' queued one are not displayed to a teacher
   screen->phases()->tap(2);
-  ASSERT_TRUE(waitUntil([&] { return row(screen, u"Fee counter hours"_s) != nullptr; }));
+  EXPECT_EQ(row(screen, u"Fee counter hours"_s), nullptr);
   screen->phases()->tap(1);
-  ASSERT_TRUE(waitUntil([&] { return row(screen, u"Sports day registrations"_s) != nullptr; }));
+  EXPECT_EQ(row(screen, u"Sports day registrations"_s), nullptr);
 
   const QDate later = QDate::currentDate().addDays(3);
   datePickHooksForTest().date = [later](const DatePickArgs &) -> std::optional<QDate> { return later; };
@@ -63,6 +65,7 @@ TEST_F(AnnouncementsE2e, StaffPostPinAndDeleteAScheduledAnnouncement) {
   test::run(sheet->pickStart());
   sheet->submitButton()->click();
   test::run(std::move(posting));
+  // the teacher's own notice to the parents stays on the teacher's list, queued
   ASSERT_TRUE(waitUntil([&] { return row(screen, u"Science fair entries"_s) != nullptr; }));
   PlatformRow *posted = row(screen, u"Science fair entries"_s);
   ASSERT_TRUE(posted->subtitleLabel());
@@ -89,6 +92,61 @@ TEST_F(AnnouncementsE2e, StaffPostPinAndDeleteAScheduledAnnouncement) {
   dialog(u"confirmDialog"_s)->findChild<QPushButton *>(u"confirmOk"_s)->click();
   test::run(std::move(removing));
   ASSERT_TRUE(waitUntil([&] { return row(screen, u"Science fair entries"_s) == nullptr && !screen->busy(); }));
+}
+
+// Each reader's list and home figure hold what is displayed to them today; the office's board
+// holds every notice.
+TEST_F(AnnouncementsE2e, ANoticeReachesWhomItIsDisplayedToWhileItRuns) {
+  const QString today = QDate::currentDate().toString(u"yyyy-MM-dd"_s);
+  const QString nextMonth = QDate::currentDate().addMonths(1).toString(u"yyyy-MM-dd"_s);
+  struct Posted {
+    const char *title, *type, *value;
+    QString startsOn, endsOn;
+  };
+  const std::vector<Posted> posted{
+      {"Pay revision for staff", "role", "staff", {}, {}},        {"Parents' evening", "role", "parent", {}, {}},
+      {"Pupils' reading week", "role", "student", today, today},  {"Switched off notice", "school", nullptr, {}, u"2000-01-01"_s},
+      {"Trip next month", "school", nullptr, nextMonth, {}},      {"Assembly for all", "school", nullptr, {}, today}};
+  enterDemoSchool("principal");
+  for (const Posted &p : posted) {
+    Json body{{"title", p.title}, {"body", "Details on the board."}, {"audience_type", p.type}, {"is_pinned", false}};
+    if (p.value) body["audience_value"] = p.value;
+    if (!p.startsOn.isEmpty()) body["starts_on"] = ss(p.startsOn);
+    if (!p.endsOn.isEmpty()) body["ends_on"] = ss(p.endsOn);
+    test::run(client->post(u"/api/comm/announcements"_s, body));
+  }
+  qint64 listed = 0;
+  const auto titlesAs = [&](const char *role) {
+    enterDemoSchool(role);
+    QSet<QString> out;
+    const auto items = ApiClient::items(test::run(client->fresh().get(u"/api/comm/announcements?limit=100"_s)));
+    for (const Json &j : items) out.insert(qs(j["title"]));
+    listed = qint64(items.size());
+    return out;
+  };
+  const struct {
+    const char *role;
+    std::vector<const char *> reads, missed;
+  } readers[] = {
+      {"student", {"Pupils' reading week", "Assembly for all"},
+       {"Pay revision for staff", "Parents' evening", "Switched off notice", "Trip next month", "Staff meeting on Friday"}},
+      {"parent", {"Parents' evening", "Assembly for all"},
+       {"Pay revision for staff", "Pupils' reading week", "Switched off notice", "Trip next month", "Sports day registrations"}},
+      {"teacher", {"Pay revision for staff", "Assembly for all", "Staff meeting on Friday"},
+       {"Parents' evening", "Pupils' reading week", "Switched off notice", "Trip next month", "Fee counter hours"}},
+      {"principal",
+       {"Pay revision for staff", "Parents' evening", "Pupils' reading week", "Switched off notice", "Trip next month",
+        "Assembly for all", "Fee counter hours", "Sports day registrations"},
+       {}},
+  };
+  for (const auto &reader : readers) {
+    const QSet<QString> seen = titlesAs(reader.role);
+    for (const char *t : reader.reads) EXPECT_TRUE(seen.contains(QString::fromUtf8(t))) << reader.role << " misses " << t;
+    for (const char *t : reader.missed) EXPECT_FALSE(seen.contains(QString::fromUtf8(t))) << reader.role << " reads " << t;
+    // the home's figure counts that reader's list (the families have no figures page)
+    if (QByteArrayView(reader.role) == "teacher" || QByteArrayView(reader.role) == "principal")
+      EXPECT_EQ(test::run(client->fresh().get(u"/api/analytics/overview"_s))["announcements"], Json(listed)) << reader.role;
+  }
 }
 
 } // namespace

@@ -209,3 +209,47 @@ TEST_F(AttendanceE2e, TheHomeSummarisesTheLastMarkedDayOfTheDemoSchool) {
   EXPECT_TRUE(tiles[0].endsWith(u" Total students"_s));
   EXPECT_FALSE(hub->summary()->sharesText().isEmpty());
 }
+
+// A pupil deleted from the roll is off the next register: the service keeps no new mark for
+// them, their marks from before stay, and a classmate is marked as ever.
+TEST_F(AttendanceE2e, APupilWhoLeftIsOffTheRegisterAndKeepsTheMarksFromBefore) {
+  enterDemoSchool("principal");
+  const std::vector<Json> sections = ApiClient::items(test::run(client->get(u"/api/erp/sections?limit=200"_s)));
+  ASSERT_FALSE(sections.empty());
+  const QString section = qs(sections.front()["id"]);
+  const auto roll = ApiClient::items(test::run(client->fresh().get(u"/api/erp/students?limit=100&section_id="_s + section)));
+  ASSERT_GE(roll.size(), 2u);
+  const QString leaver = qs(roll[0]["id"]), stayer = qs(roll[1]["id"]);
+  const QString today = QDate::currentDate().toString(Qt::ISODate), tomorrow = QDate::currentDate().addDays(1).toString(Qt::ISODate);
+  const auto mark = [&](const QString &day, const QString &leaverStatus) {
+    return test::run(client->post(bulkPath, Json{{"records", Json::array({Json{{"person_type", "student"}, {"person_id", ss(leaver)},
+                                                                               {"section_id", ss(section)}, {"date", ss(day)},
+                                                                               {"status", ss(leaverStatus)}},
+                                                                          Json{{"person_type", "student"}, {"person_id", ss(stayer)},
+                                                                               {"section_id", ss(section)}, {"date", ss(day)},
+                                                                               {"status", "absent"}}})}}));
+  };
+  EXPECT_EQ(mark(today, u"late"_s)["saved"], Json(2));
+  test::run(client->del(u"/api/erp/students/"_s + leaver));
+
+  EXPECT_EQ(mark(today, u"present"_s), (Json{{"saved", 1}, {"skipped", 1}}));
+  EXPECT_EQ(mark(tomorrow, u"present"_s)["saved"], Json(1));
+  const auto todays = marksOn(today), tomorrows = marksOn(tomorrow);
+  EXPECT_EQ(todays.value(leaver).first, u"late"_s); // saved while attending, kept as it was
+  EXPECT_FALSE(tomorrows.contains(leaver));
+  EXPECT_EQ(tomorrows.value(stayer).first, u"absent"_s);
+
+  // the register screen lists the classmate and not the one who left
+  auto net = network(standin.port());
+  QTemporaryDir folder;
+  Client c(net, folder.path());
+  ASSERT_TRUE(c.signIn());
+  MarkAttendanceScreen *screen = c.openRegister();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->pickable().contains(section); }, 20000));
+  screen->choose(section);
+  ASSERT_TRUE(QTest::qWaitFor([&] {
+    return !screen->busy() && std::any_of(screen->model()->students().begin(), screen->model()->students().end(),
+                                          [&](const StudentRecord &s) { return s.id == stayer; });
+  }, 20000));
+  for (const StudentRecord &s : screen->model()->students()) EXPECT_NE(s.id, leaver);
+}

@@ -216,3 +216,54 @@ TEST_F(FamilyCertificatesE2e, AParentsRequestShowsInTheListAsRequested) {
   for (const FamilyEntry &e : documents->shown()) certificate = certificate || e.certificate();
   EXPECT_TRUE(certificate);
 }
+
+// The office issuing the kind a parent asked for settles that request: the register, its summary
+// and the parent's list hold one certificate, issued; a request of another kind still waits, and
+// the certificate names the class once.
+TEST_F(CertificatesE2e, IssuingTheKindAParentAskedForSettlesTheRequest) {
+  enterDemoSchool("parent");
+  const Json child = test::run(client->fresh().get(u"/api/erp/guardians/me"_s))["children"][0];
+  const QString id = qs(child["id"]), base = u"/api/erp/guardians/me/children/"_s + id + u"/certificates"_s;
+  QHash<QString, QString> asked; // kind -> the request's id
+  for (const char *kind : {"bonafide", "character"})
+    asked.insert(QString::fromLatin1(kind),
+                 qs(test::run(client->post(base + u"/request"_s, Json{{"cert_type", kind}, {"purpose", "Scholarship form"}}))["id"]));
+  // the rows of the child's of a kind, and the one with the id
+  const auto count = [&](const std::vector<Json> &rows, const char *kind) {
+    return std::count_if(rows.begin(), rows.end(), [&](const Json &c) { return qs(c["student_id"]) == id && c["cert_type"] == kind; });
+  };
+  const auto byId = [](const std::vector<Json> &rows, const QString &want) {
+    for (const Json &c : rows)
+      if (qs(c["id"]) == want) return c;
+    return Json::object();
+  };
+  const auto familyBefore = ApiClient::items(test::run(client->fresh().get(base + u"?requests=true"_s)));
+
+  enterDemoSchool("principal");
+  const Json before = test::run(client->fresh().get(u"/api/erp/certificates/summary"_s));
+  const auto registerBefore = ApiClient::items(test::run(client->fresh().get(u"/api/erp/certificates?limit=100"_s)));
+  const Json made = test::run(client->post(u"/api/erp/certificates"_s,
+                                           Json{{"cert_type", "bonafide"}, {"student_id", ss(id)}, {"student_name", child["name"]},
+                                                {"adm_no", child["admission_no"]}, {"class_section", "Class 1 - A"}, {"status", "issued"}}));
+  EXPECT_EQ(qs(made["id"]), asked.value(u"bonafide"_s));
+  const Json after = test::run(client->fresh().get(u"/api/erp/certificates/summary"_s));
+  EXPECT_EQ(after["pending"].get<qint64>(), before["pending"].get<qint64>() - 1);
+  EXPECT_EQ(after["issued"].get<qint64>(), before["issued"].get<qint64>() + 1);
+  EXPECT_EQ(after["total"], before["total"]);
+  const auto registerRows = ApiClient::items(test::run(client->fresh().get(u"/api/erp/certificates?limit=100"_s)));
+  EXPECT_EQ(count(registerRows, "bonafide"), count(registerBefore, "bonafide"));
+  const Json settled = byId(registerRows, asked.value(u"bonafide"_s));
+  EXPECT_EQ(settled["status"], "issued");
+  EXPECT_EQ(settled["purpose"], "Scholarship form");
+  EXPECT_FALSE(qs(settled["certificate_no"]).isEmpty());
+  EXPECT_EQ(byId(registerRows, asked.value(u"character"_s))["status"], "pending");
+
+  enterDemoSchool("parent");
+  const auto family = ApiClient::items(test::run(client->fresh().get(base + u"?requests=true"_s)));
+  EXPECT_EQ(count(family, "bonafide"), count(familyBefore, "bonafide"));
+  EXPECT_EQ(byId(family, asked.value(u"bonafide"_s))["status"], "issued");
+  EXPECT_EQ(byId(family, asked.value(u"character"_s))["status"], "pending");
+  const QString html = qs(test::run(client->fresh().get(base + u"/"_s + qs(made["id"]) + u"/document"_s))["html"]);
+  EXPECT_TRUE(html.contains(u"of Class 1 - A,"_s)) << html.toStdString();
+  EXPECT_FALSE(html.contains(u"Class Class"_s));
+}

@@ -107,17 +107,19 @@ TEST_F(KeptValuesE2e, TheMemberAddRefusesBeforeItMakesALoginAndLinksWithTheOwnPa
   const struct {
     const char *what, *email, *password;
     int status;
-    QString says;
+    QString says, name = u"Tried"_s;
   } refused[] = {
       {"a short password", "short.password@example.in", " abc  ", 422,
        u"The password needs at least 6 characters — this one has 3."_s},
       {"another record's e-mail", "Held.Address@example.in", "Leaver@2027x", 409,
        u"Email Held.Address@example.in is already in use by another employee."_s},
+      {"a name the record would refuse", "long.name@example.in", "Leaver@2027x", 422,
+       u"The name is too long: at most 200 characters."_s, u"Neha "_s + QString(201, u'v')},
   };
   for (const auto &c : refused) {
     SCOPED_TRACE(c.what);
     const Outcome o = send("POST", u"/api/tenancy/schools/me/members"_s,
-                           Json{{"email", c.email}, {"full_name", "Tried"}, {"role", "teacher"}, {"password", c.password}});
+                           Json{{"email", c.email}, {"full_name", ss(c.name)}, {"role", "teacher"}, {"password", c.password}});
     EXPECT_EQ(o.status, c.status);
     EXPECT_EQ(o.detail(), c.says);
     EXPECT_EQ(signInStatus(QString::fromLatin1(c.email), QString::fromLatin1(c.password).trimmed()), 401);
@@ -148,18 +150,24 @@ TEST_F(KeptValuesE2e, TheMemberAddRefusesBeforeItMakesALoginAndLinksWithTheOwnPa
   EXPECT_EQ(taken.message, u"Email joshi.taken@example.in is already in use by another employee."_s);
   EXPECT_EQ(signInStatus(u"joshi.taken@example.in"_s, u"Leaver@2027x"_s), 401);
 
-  // a refusal after the login keeps its sentence, in the field's words, and its second press
+  // a name the record would refuse is refused before the login, in the form's one "Name"
   typed["email"] = "joshi.long@example.in";
-  typed["fullName"] = ss(QString(207, u'k'));
+  typed["fullName"] = ss(u"Kiran "_s + QString(207, u'k'));
+  const ApiError named = failureOf(add->submit(api, typed));
+  EXPECT_EQ(named.status, 422);
+  EXPECT_EQ(named.message, u"The name is too long: at most 200 characters."_s);
+  EXPECT_EQ(signInStatus(u"joshi.long@example.in"_s, u"Leaver@2027x"_s), 401);
+  // a field the member add is not given is weighed after the login: its sentence, and a second press
+  typed["fullName"] = "Kiran Joshi";
+  typed["employeeId"] = ss(QString(207, u'7'));
   try {
     test::run(add->submit(api, typed));
-    ADD_FAILURE() << "a 207-character name was saved";
+    ADD_FAILURE() << "a 207-character employee code was saved";
   } catch (const FormProblem &p) {
-    EXPECT_EQ(p.message, u"Could not add the employee: The first name is too long: at most 200 characters. The sign-in was made: "
+    EXPECT_EQ(p.message, u"Could not add the employee: The employee code is too long: at most 200 characters. The sign-in was made: "
                          "joshi.long@example.in, password Leaver@2027x. Press Add Employee again to add the employee."_s);
     typed.update(p.kept);
   }
-  typed["fullName"] = "Kiran Joshi";
   typed["employeeId"] = "PASS-2";
   EXPECT_EQ(test::run(add->submit(api, typed)), u"Employee added — sign-in joshi.long@example.in, password Leaver@2027x"_s);
   EXPECT_EQ(signInStatus(u"joshi.long@example.in"_s, u"Leaver@2027x"_s), 200);
@@ -220,7 +228,8 @@ TEST_F(KeptValuesE2e, AGuardianKeepsItsPrimaryFlagAndTheIdCardNamesIt) {
   };
   const size_t seeded = guardians().size();
   ASSERT_GE(seeded, 1u);
-  for (const auto &[name, g] : guardians()) EXPECT_EQ(g["is_primary"], false) << name;
+  // the seed's first guardian is the primary one
+  for (const auto &[name, g] : guardians()) EXPECT_EQ(g["is_primary"], name == "Rajesh") << name;
 
   const Outcome added = send("POST", u"/api/erp/students/"_s + id + u"/guardians"_s,
                              Json{{"first_name", "Kamala"}, {"last_name", "Devi"}, {"relation", "guardian"},

@@ -2,6 +2,8 @@
 // the principal keeps them, results only once published, a date sheet once the principal
 // publishes it, and the college's payments with their receipts. And the service's leave rules:
 // days already asked for, or granted, are not asked for again.
+#include "core/api/kavrel_api.h"
+#include "core/forms/row_actions.h"
 #include "core/values/json.h"
 #include "e2e/standin_fixture.h"
 
@@ -524,6 +526,55 @@ TEST_F(StudentRowsE2e, TheEditFormsProfileReadsBackAndKeepsWhatItDoesNotShow) {
   const ApiError notAMap = failureOf(office.patch(u"/api/erp/students/"_s + id, Json{{"profile", "Ravi"}}));
   EXPECT_EQ(notAMap.status, 422);
   EXPECT_EQ(student(office, id)["profile"]["fatherName"], "Ravi Kumar");
+}
+
+// Every row whose record signs in names the address it signs in with, the seeded logins and the
+// college's "Create login" as much as the school's; a row with no login still offers to make one.
+TEST_F(StudentRowsE2e, EveryRowWithALoginNamesItsAddress) {
+  const auto rowsOf = [](ApiClient &office, const char *path) { return ApiClient::items(test::run(office.fresh().get(QString::fromLatin1(path)))); };
+  const auto addressesOf = [&](ApiClient &office) {
+    QSet<QString> out;
+    std::vector<Json> roll = rowsOf(office, "/api/erp/students?limit=500");
+    for (const Json &more : rowsOf(office, "/api/erp/students?limit=500&offset=500")) roll.push_back(more);
+    for (const Json &st : roll) {
+      if (!studentHasLogin(st)) continue;
+      const Json profile = st.value("profile", Json::object());
+      out.insert(profile.is_object() ? qs(profile.value("loginEmail", Json(""))) : QString());
+      EXPECT_TRUE(loginDetailsText(st, true).startsWith(u"Signs in with: "_s)) << qs(st["id"]).toStdString();
+    }
+    return out;
+  };
+  ApiClient &school = as("principal");
+  const QSet<QString> schools = addressesOf(school);
+  EXPECT_TRUE(schools.contains(demoEmail("student")));
+  EXPECT_TRUE(schools.contains(demoEmail("student10")));
+  const Json bare = loginless(school);
+  EXPECT_TRUE(studentHasNoLogin(bare));
+  EXPECT_TRUE(loginDetailsText(bare, true).startsWith(u"No login for this student yet."_s));
+
+  ApiClient &college = as("college");
+  EXPECT_TRUE(addressesOf(college).contains(demoEmail("college-student")));
+  const Json first = loginless(college);
+  const QString made = qs(test::run(college.post(u"/api/erp/student-logins"_s, Json{{"student_id", first["id"]}}))["username"]);
+  EXPECT_TRUE(addressesOf(college).contains(made)) << made.toStdString();
+  EXPECT_EQ(qs(student(college, qs(first["id"])).value("profile", Json::object()).value("loginEmail", Json(""))), made);
+
+  // the college's teacher signs in: its staff row offers the password actions, as the school's does
+  Json collegeTeacher;
+  for (ApiClient *office : {&school, &college}) {
+    bool withLogin = false;
+    for (const Json &member : rowsOf(*office, "/api/erp/staff?limit=100"))
+      if (member["user_id"].is_string()) {
+        withLogin = true;
+        EXPECT_TRUE(staffHasLogin(member)) << qs(member["employee_no"]).toStdString();
+        if (office == &college) collegeTeacher = member;
+      }
+    EXPECT_TRUE(withLogin);
+  }
+  KavrelApi api(college);
+  const QString handed = test::run(staffNewPassword(api, collegeTeacher));
+  ASSERT_TRUE(handed.startsWith(u"Sign-in email: "_s + demoEmail("college-teacher"))) << handed.toStdString();
+  EXPECT_EQ(roleAfterSignIn(demoEmail("college-teacher"), handed.section(u"Password: "_s, 1).section(u'\n', 0, 0)), u"teacher"_s);
 }
 
 } // namespace

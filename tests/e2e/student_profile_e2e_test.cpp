@@ -8,6 +8,7 @@
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
+#include "features/portals/student_profile_extras.h"
 #include "features/students/student_document_vault.h"
 #include "core/records/dataset_config.h"
 #include "features/records/dataset_screen.h"
@@ -159,6 +160,52 @@ TEST_F(StudentProfileE2e, QuickAddPutsTheStudentInAlphabeticalRollOrder) {
   }
   EXPECT_TRUE(found);
   EXPECT_TRUE(rollResequence(kept).empty());
+}
+
+
+// Every read of a pupil's guardians lists the primary one first, the seed's first guardian
+// until the office names another: the profile, the pupil's own page with its ID card, the platform.
+TEST_F(StudentProfileE2e, EveryReadOfAPupilsGuardiansPutsThePrimaryFirst) {
+  const auto name = [](const Json &g) {
+    return g.contains("name") ? qs(g["name"]) : QString(qs(g["first_name"]) + u' ' + qs(g["last_name"])).trimmed();
+  };
+  enterDemoSchool("student");
+  const auto own = [&] { return test::run(client->fresh().get(u"/api/erp/students/me/profile"_s)); };
+  const Json me = own();
+  const QString id = qs(me["student"]["id"]);
+  ASSERT_EQ(me["guardians"].size(), 2u);
+  const Json superadmin = login(u"superadmin@demo.kavrel.example"_s, demoPassword());
+  const auto reads = [&] {
+    enterDemoSchool("principal");
+    std::vector<std::vector<Json>> out{ApiClient::items(test::run(client->fresh().get(u"/api/erp/students/"_s + id + u"/guardians"_s)))};
+    enterDemoSchool("student");
+    const Json mine = own();
+    out.push_back(std::vector<Json>(mine["guardians"].begin(), mine["guardians"].end()));
+    client->setToken(qs(superadmin["access_token"]));
+    const Json platform = test::run(client->fresh().get(u"/api/erp/students/"_s + id + u"/guardians"_s));
+    out.push_back(ApiClient::items(platform));
+    return out;
+  };
+  const auto expectFirst = [&](const QString &primary) {
+    for (const auto &list : reads()) {
+      ASSERT_EQ(list.size(), 2u);
+      EXPECT_EQ(name(list[0]), primary);
+      EXPECT_EQ(list[0]["is_primary"], Json(true));
+      EXPECT_EQ(list[1]["is_primary"], Json(false));
+    }
+    enterDemoSchool("student");
+    EXPECT_EQ(portals::studentCard(own(), u"Kavrel Demo School"_s).emergencyName, primary);
+  };
+  expectFirst(u"Rajesh Kumar"_s); // the seed's first guardian of Aarav
+
+  // the office names the other guardian primary: every read follows
+  enterDemoSchool("principal");
+  const auto listed = ApiClient::items(test::run(client->fresh().get(u"/api/erp/students/"_s + id + u"/guardians"_s)));
+  Json other = listed[1];
+  other["is_primary"] = true;
+  for (const char *key : {"id", "user_id", "students"}) other.erase(key);
+  test::run(client->patch(u"/api/erp/guardians/"_s + qs(listed[1]["id"]), other));
+  expectFirst(name(listed[1]));
 }
 
 } // namespace

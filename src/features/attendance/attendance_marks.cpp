@@ -105,6 +105,8 @@ int compareCodes(const QString &a, const QString &b) {
 }
 } // namespace
 
+bool hasLeft(const StudentRecord &s) { return s.status.toLower() == u"inactive"; }
+
 std::vector<StudentRecord> sortRoster(std::vector<StudentRecord> students, const QString &orderKey) {
   if (orderKey == u"Roll No") {
     std::stable_sort(students.begin(), students.end(), [](const StudentRecord &a, const StudentRecord &b) {

@@ -52,6 +52,9 @@ QString rollLine(const StudentRecord &s);
 // "Name" (lower-cased names by code units), "Roll No" or "Admission No" (natural order); a
 // stable sort, so equal keys keep the order they came in.
 std::vector<StudentRecord> sortRoster(std::vector<StudentRecord> students, const QString &orderKey);
+// A student whose status is "inactive" (any case) has left: off the daily register, as an
+// inactive employee is off the staff register.
+bool hasLeft(const StudentRecord &s);
 // An employee as the pickers name them: "Asha Rao (EMP-7)", or the name alone without a number.
 QString staffChoiceLabel(const StaffRecord &s);
 

@@ -166,6 +166,8 @@ std::vector<DailyRow> StudentDailyAttendanceScreen::rows() const {
   for (const Json &s : ref_.sections) classOf.insert(fieldText(s, "id"), fieldText(s, "class_id"));
   std::vector<DailyRow> out;
   for (const StudentRecord &s : students_) {
+    // one who left is listed only for a day marked while they attended
+    if (hasLeft(s) && !statuses_.contains(s.id)) continue;
     const QString section = s.sectionId.value_or(QString());
     if (classFilter_ && (section.isEmpty() || classOf.value(section, QString()) != *classFilter_ || !classOf.contains(section)))
       continue;

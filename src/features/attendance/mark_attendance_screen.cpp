@@ -17,6 +17,8 @@
 #include "features/shell/open_by_href.h"
 
 #include <QLabel>
+#include <algorithm>
+#include <iterator>
 #include <QListView>
 #include <QPointer>
 #include <QPushButton>
@@ -277,7 +279,7 @@ QCoro::Task<Json> MarkAttendanceScreen::fetch() {
   std::vector<QCoro::Task<std::vector<StudentRecord>>> reads;
   for (const QString &id : sectionIds()) reads.push_back(erp.allStudents(id));
   for (auto &part : co_await allOf(std::move(reads)))
-    loaded.students.insert(loaded.students.end(), part.begin(), part.end());
+    std::copy_if(part.begin(), part.end(), std::back_inserter(loaded.students), [](const StudentRecord &s) { return !hasLeft(s); });
   ErpApi fresh(session->client.fresh());
   const std::vector<Json> dayMarks = co_await fresh.attendanceOn(loaded.date);
   loaded.saved = statusByPerson(dayMarks);

@@ -175,27 +175,36 @@ QString certificateDate(const Json &value) {
   return certDay(text.left(10));
 }
 
+// "Class " and the class, said once: a class_section that already reads "Class 12 - A" keeps its
+// own word rather than reading "Class Class 12 - A".
+namespace {
+QString classOnce(const QString &classSection) {
+  static const QRegularExpression named(u"^class(\\s|$)"_s, QRegularExpression::CaseInsensitiveOption);
+  return named.match(classSection.trimmed()).hasMatch() ? classSection.trimmed() : u"Class "_s + classSection;
+}
+} // namespace
+
 QString certificateBody(const Json &record, const QString &year) {
   const QString n = fieldText(record, "student_name"), a = orDash(fieldText(record, "adm_no")),
-                c = orDash(fieldText(record, "class_section")), kind = fieldText(record, "cert_type");
+                c = classOnce(orDash(fieldText(record, "class_section"))), kind = fieldText(record, "cert_type");
   if (kind == u"transfer")
-    return u"This is to certify that "_s + n + u", bearing Admission No. "_s + a + u", was a bonafide student of Class "_s +
+    return u"This is to certify that "_s + n + u", bearing Admission No. "_s + a + u", was a bonafide student of "_s +
            c +
            u" of this school. This Transfer Certificate is granted on request. The student's conduct during their stay "
            u"in the school was satisfactory and no dues are pending."_s;
   if (kind == u"character")
-    return u"This is to certify that "_s + n + u", Admission No. "_s + a + u", of Class "_s + c +
+    return u"This is to certify that "_s + n + u", Admission No. "_s + a + u", of "_s + c +
            u", has been a student of this school and bears a good moral character. We wish the student success in all "
            u"future endeavours."_s;
   if (kind == u"study")
-    return u"This is to certify that "_s + n + u", Admission No. "_s + a + u", is a bonafide student studying in Class "_s +
+    return u"This is to certify that "_s + n + u", Admission No. "_s + a + u", is a bonafide student studying in "_s +
            c + u" of this school during the academic year "_s + year +
            u". This certificate is issued for study purposes on request."_s;
   if (kind == u"fee")
-    return u"This is to certify that "_s + n + u", Admission No. "_s + a + u", of Class "_s + c +
+    return u"This is to certify that "_s + n + u", Admission No. "_s + a + u", of "_s + c +
            u", has paid all the prescribed school fees for the academic year "_s + year +
            u". No fee dues are pending against the student."_s;
-  return u"This is to certify that "_s + n + u", bearing Admission No. "_s + a + u", is a bonafide student of Class "_s + c +
+  return u"This is to certify that "_s + n + u", bearing Admission No. "_s + a + u", is a bonafide student of "_s + c +
          u" of this school during the academic year "_s + year + u". The particulars above are as per the school records."_s;
 }
 

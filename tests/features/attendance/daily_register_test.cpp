@@ -36,6 +36,22 @@ TEST(DailyRegister, RowsCountsFilterAndExport) {
   EXPECT_TRUE(screen->moreNote().isEmpty());
 }
 
+// A pupil who left is listed only on a day marked while they attended.
+TEST(DailyRegister, APupilWhoLeftShowsOnlyOnADayMarkedBefore) {
+  SchoolWindow sw;
+  sw.signIn();
+  for (Json &pupil : sw.roster[u"s5a"_s]) pupil["status"] = "inactive"; // a1 and a2
+  sw.dayRows = Json::array({{{"person_id", "a1"}, {"status", "absent"}}, {{"person_id", "b1"}, {"status", "present"}}});
+  auto *screen = sw.show(new StudentDailyAttendanceScreen(QDate(2024, 6, 3)));
+  kavrel::test::settle(200);
+  QStringList ids;
+  for (const DailyRow &r : screen->rows()) ids << r.student.id;
+  EXPECT_TRUE(ids.contains(u"a1"_s)); // marked before leaving
+  EXPECT_FALSE(ids.contains(u"a2"_s));
+  EXPECT_TRUE(ids.contains(u"c1"_s)); // an active pupil not yet marked
+  EXPECT_EQ(screen->tileTexts(), (QStringList{u"Present 1"_s, u"Late 0"_s, u"Absent 1"_s, u"Not marked 1"_s}));
+}
+
 TEST(DailyRegister, MoreThanFourHundredRowsAreCutWithANote) {
   SchoolWindow sw;
   sw.signIn();

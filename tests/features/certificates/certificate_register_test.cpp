@@ -36,6 +36,18 @@ TEST(CertificateWording, BodyUsesTheSchoolsYearAndDashesForMissingFacts) {
   EXPECT_FALSE(certificateBody(fee, u"2027–28"_s).contains(u"2025–26"_s));
 }
 
+// Every kind's sentence names the class once, whether or not the class is written with its word.
+TEST(CertificateWording, EverySentenceNamesTheClassOnce) {
+  for (const char *kind : {"transfer", "character", "study", "fee", "bonafide"})
+    for (const char *written : {"Class 12 - A", "12 - A", "class 12 - A"}) {
+      const QString body = certificateBody(Json{{"student_name", "Asha Rao"}, {"adm_no", "A-1"}, {"class_section", written},
+                                                {"cert_type", kind}},
+                                           u"2026-27"_s);
+      EXPECT_EQ(body.count(u"lass 12 - A"_s), 1) << kind << " " << written;
+      EXPECT_EQ(body.count(u"Class"_s, Qt::CaseInsensitive), 1) << body.toStdString();
+    }
+}
+
 // A certificate speaks of the year it was issued in, however much later it is looked at.
 TEST(CertificateWording, YearIsTheOneTheCertificatesDayFallsIn) {
   const std::vector<Json> years{Json{{"name", "2025-26"}, {"start_date", "2025-04-01"}, {"end_date", "2026-03-31"}, {"is_current", false}},
