@@ -1,5 +1,6 @@
 // A school's announcements as staff post, edit, pin and delete them: audience, the day they go
 // out and the day they end (the list itself is served with the home figures).
+#include "home/home_figures.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -90,6 +91,15 @@ Json rowOf(Service &s, const QString &school, const QString &id) {
 
 QVariant dayValue(const std::optional<QString> &d) { return d ? QVariant(*d) : QVariant(); }
 
+// Staff change only the notices their own list shows them; one kept from them is not there for them.
+void requireShown(Service &s, const Request &r, const QString &school, const QString &id) {
+  const home::NoticeReach reach = home::noticeReach(s, r.who());
+  if (!s.db.scalar(u"SELECT 1 FROM home_notices WHERE school_id = ? AND id = ? AND "_s + reach.where,
+                   QVariantList{school, id} + reach.binds)
+           .isValid())
+    fail(404, u"Announcement not found."_s);
+}
+
 Reply create(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
@@ -112,7 +122,7 @@ Reply update(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const QString id = r.params[0];
-  rowOf(s, school, id);
+  requireShown(s, r, school, id);
   const Json &body = requiredObject(r.body);
   if (body.contains("is_pinned"))
     s.db.run(u"UPDATE home_notices SET is_pinned = ? WHERE id = ?"_s, {body["is_pinned"] == Json(true) ? 1 : 0, id});
@@ -135,6 +145,7 @@ Reply update(Service &s, const Request &r) {
 
 Reply remove(Service &s, const Request &r) {
   requireStaff(r.who());
+  requireShown(s, r, *r.who().schoolId, r.params[0]);
   QSqlQuery q = s.db.run(u"DELETE FROM home_notices WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, r.params[0]});
   if (q.numRowsAffected() < 1) fail(404, u"Announcement not found."_s);
   return {200, Json{{"id", str(r.params[0])}, {"deleted", true}}};

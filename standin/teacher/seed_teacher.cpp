@@ -62,7 +62,7 @@ void seedTeacherDesk(School &s, const QDate &today) {
   seq = 0;
   // ---- people and places ----
   QList<Teacher> teachers;
-  QString demoTeacher, demoTeacherUser;
+  QString demoTeacher;
   {
     QSqlQuery q = s.db.run(u"SELECT id, user_id, department, designation, first_name, last_name FROM staff WHERE school_id = ? "
                            "ORDER BY employee_no"_s,
@@ -71,10 +71,7 @@ void seedTeacherDesk(School &s, const QDate &today) {
       if (!q.value(3).toString().contains(u"Teacher"_s)) continue;
       teachers.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                           q.value(4).toString() + u' ' + q.value(5).toString()});
-      if (q.value(1).toString() == s.userOfRole.value(u"teacher"_s)) {
-        demoTeacher = q.value(0).toString();
-        demoTeacherUser = q.value(1).toString();
-      }
+      if (q.value(1).toString() == s.userOfRole.value(u"teacher"_s)) demoTeacher = q.value(0).toString();
     }
   }
   QList<SectionInfo> sections;
@@ -229,37 +226,6 @@ void seedTeacherDesk(School &s, const QDate &today) {
     }
   }
 
-  // ---- announcements and the teacher's notifications ----
-  struct N {
-    int ago;
-    const char *title, *body;
-    bool pinned;
-    int startsIn, endsIn; // 99: open
-  } notices[] = {
-      {0, "Staff meeting on Saturday", "All teaching staff meet in the conference room at 12:30 after the last period.", true, 99, 5},
-      {1, "Unit Test 3 timetable published", "The date sheet for Unit Test 3 is on the notice board and in the app. Papers start on 11 January.", false, 99, 99},
-      {2, "Winter uniform from Monday", "Students wear the winter uniform with the school blazer from Monday.", false, 99, 99},
-      {3, "Science exhibition entries", "Class teachers, please send the list of science exhibition projects by Friday.", false, 99, 10},
-      {5, "Library week", "The library is open till 4 PM this week. Encourage your classes to borrow a book.", false, 99, 99},
-      {9, "Sports day practice", "Practice for the march past runs in the last period on Tuesdays and Thursdays.", false, 99, -2},
-      {4, "Parents' orientation next month", "The orientation for new parents will be announced soon.", false, 20, 99},
-  };
-  int n = 0;
-  for (const N &x : notices) {
-    const QString id = newId();
-    Json row{{"id", str(id)}, {"title", x.title}, {"body_text", x.body},
-             {"created_at", str(QDateTime(today.addDays(-x.ago), QTime(8, 15 + n), Qt::UTC).toString(Qt::ISODateWithMs))},
-             {"is_pinned", x.pinned}, {"audience_type", "school"}, {"audience_value", nullptr},
-             {"starts_on", x.startsIn == 99 ? Json(nullptr) : Json(str(isoDay(today.addDays(x.startsIn))))},
-             {"ends_on", x.endsIn == 99 ? Json(nullptr) : Json(str(isoDay(today.addDays(x.endsIn))))}};
-    addRow(s, "announcement", QVariant(QMetaType::fromType<QString>()), row);
-    addRow(s, "notification", demoTeacherUser,
-           Json{{"id", str(newId())}, {"kind", "announcement"}, {"reference_id", str(id)}, {"title", x.title},
-                {"created_at", row["created_at"]},
-                {"read_at", n >= 2 ? Json(str(QDateTime(today, QTime(9, 0), Qt::UTC).toString(Qt::ISODateWithMs))) : Json(nullptr)}});
-    ++n;
-  }
-
   // ---- student leave (homework: seed_homework) ----
   {
     const char *reasons[] = {"Fever", "Family function", "Medical appointment", "Travelling to a wedding", "Sports meet"};
@@ -340,43 +306,6 @@ void seedTeacherDesk(School &s, const QDate &today) {
         logged(date, u"13:15"_s, "Early Out", "Doctor's appointment", "Present", "15:30");
     }
   }
-
-  // ---- exams and papers: one exam per class ----
-  struct E {
-    const char *name;
-    QDate first;
-    bool enabled;
-  } exams[] = {{"Half-Yearly Examinations", {2026, 9, 21}, true},
-               {"Unit Test 3", {2027, 1, 11}, true},
-               {"Annual Examinations", {2027, 3, 1}, true},
-               {"Practice Test (withdrawn)", {2027, 2, 1}, false}};
-  QHash<QString, QStringList> sectionsOfClass;
-  QStringList classOrder;
-  for (const SectionInfo &se : sections) {
-    if (!sectionsOfClass.contains(se.classId)) classOrder << se.classId;
-    sectionsOfClass[se.classId] << se.id;
-  }
-  for (const E &e : exams)
-    for (const QString &classId : classOrder) {
-      const QString examId = newId();
-      Json secs = Json::array();
-      for (const QString &id : sectionsOfClass.value(classId)) secs.push_back(str(id));
-      const QDate last = e.first.addDays(7);
-      addRow(s, "exam", QVariant(QMetaType::fromType<QString>()),
-             Json{{"id", str(examId)}, {"name", e.name}, {"class_id", str(classId)}, {"section_ids", secs},
-                  {"is_enabled", e.enabled}, {"start_date", str(isoDay(e.first))}, {"end_date", str(isoDay(last))}});
-      int day = 0;
-      for (const Subject &sub : subjects) {
-        if (!sub.classId.isEmpty() && sub.classId != classId) continue;
-        if (sub.name == u"Physical Education") continue;
-        QDate d = e.first.addDays(day++);
-        if (d.dayOfWeek() == Qt::Sunday) d = d.addDays(1), ++day;
-        addRow(s, "exam_paper", examId,
-               Json{{"id", str(newId())}, {"exam_id", str(examId)}, {"subject_id", str(sub.id)},
-                    {"subject_name", str(sub.name)}, {"paper_date", str(isoDay(d))}, {"start_time", "09:30:00"},
-                    {"room", str(u"Room "_s + QString::number(101 + classOrder.indexOf(classId)))}});
-      }
-    }
 
   // ---- the syllabus bank: chapters of mathematics and science for Classes 6 to 10 ----
   const char *mathChapters[] = {"Number Systems", "Algebraic Expressions", "Linear Equations", "Ratio and Proportion",

@@ -147,6 +147,27 @@ TEST_F(AnnouncementsE2e, ANoticeReachesWhomItIsDisplayedToWhileItRuns) {
     if (QByteArrayView(reader.role) == "teacher" || QByteArrayView(reader.role) == "principal")
       EXPECT_EQ(test::run(client->fresh().get(u"/api/analytics/overview"_s))["announcements"], Json(listed)) << reader.role;
   }
+
+  // what a teacher's list keeps from them is not theirs to change; what it shows them still is
+  enterDemoSchool("principal");
+  QString parents, assembly;
+  for (const Json &j : ApiClient::items(test::run(client->fresh().get(u"/api/comm/announcements?limit=100"_s)))) {
+    if (j["title"] == Json("Parents' evening")) parents = qs(j["id"]);
+    if (j["title"] == Json("Assembly for all")) assembly = qs(j["id"]);
+  }
+  enterDemoSchool("teacher");
+  const auto statusOf = [&](QCoro::Task<Json> call) {
+    try {
+      test::run(std::move(call));
+      return 200;
+    } catch (const ApiError &e) {
+      return e.status;
+    }
+  };
+  EXPECT_EQ(statusOf(client->patch(u"/api/comm/announcements/"_s + parents, Json{{"title", "Changed by a teacher"}})), 404);
+  EXPECT_EQ(statusOf(client->del(u"/api/comm/announcements/"_s + parents)), 404);
+  EXPECT_EQ(statusOf(client->patch(u"/api/comm/announcements/"_s + assembly, Json{{"is_pinned", true}})), 200);
+  EXPECT_TRUE(titlesAs("principal").contains(u"Parents' evening"_s)) << "a refused delete removed the notice";
 }
 
 } // namespace
