@@ -462,6 +462,8 @@ const char *const kBodylessWrites[] = {
     "POST /api/cp/deployments/{}/check",
     // an admission enrolled with what its form holds (what a body adds is optional)
     "POST /api/erp/admissions/{}/enroll",
+    // a hand-made ledger entry cancelled by its mirror, dated today
+    "POST /api/erp/ledger/entries/{}/reverse",
     // a payment reverted, a gate pass withdrawn, a report schedule run now
     "POST /api/payments/payments/{}/revert", "POST /api/erp/hostel/passes/{}/cancel", "POST /api/reports/schedules/{}/run",
     // an exam's date sheet shown to the families, or taken back; an online exam's attempt begun
