@@ -21,7 +21,56 @@ namespace {
 using test::run;
 using namespace academic;
 
-class ExamsE2e : public e2e::StandinTest {};
+class ExamsE2e : public e2e::StandinTest {
+protected:
+  // The school token of `email`'s account, signed in as `role`.
+  QString tokenOf(const QString &email, const char *role) {
+    client->setToken(qs(login(email, e2e::demoPassword())["access_token"]));
+    const auto memberships = ApiClient::items(run(client->get(u"/api/tenancy/memberships/me"_s)));
+    EXPECT_EQ(memberships.size(), 1u);
+    if (memberships.empty()) return {};
+    return qs(run(client->postAs(u"/api/tenancy/context/switch"_s,
+                                 Json{{"school_id", memberships[0]["school_id"]}, {"role", role}}, client->token()))["access_token"]);
+  }
+  Json as(const QString &token, const QString &path) {
+    client->setToken(token);
+    return run(client->fresh().get(path));
+  }
+  int statusOf(const QString &token, const QString &path) {
+    client->setToken(token);
+    try {
+      run(client->fresh().get(path));
+    } catch (const ApiError &e) {
+      return e.status;
+    }
+    return 200;
+  }
+  std::vector<Json> listAs(const QString &token, const QString &path) { return ApiClient::items(as(token, path)); }
+  // A section's exams by name.
+  QHash<QString, Json> examsOf(const QString &token, const QString &section) {
+    QHash<QString, Json> out;
+    for (const Json &e : listAs(token, u"/api/erp/exams?section_id="_s + section)) out.insert(textOf(e["name"]), e);
+    return out;
+  }
+  static QStringList idsOf(const std::vector<Json> &rows) {
+    QStringList out;
+    for (const Json &r : rows) out << textOf(r["id"]);
+    return out;
+  }
+  // Two reads alike, or what differs between them.
+  static ::testing::AssertionResult alike(const Json &after, const Json &before) {
+    if (after == before) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << Json::diff(before, after).dump().substr(0, 1500);
+  }
+  // Rows keyed by `key`, so a list read in another order compares whole.
+  static Json keyed(const Json &rows, const char *key) {
+    std::map<std::string, Json> sorted;
+    for (const Json &r : rows) sorted[textOf(r[key]).toStdString()] = r;
+    Json out = Json::object();
+    for (auto &[k, r] : sorted) out[k] = std::move(r);
+    return out;
+  }
+};
 
 TEST_F(ExamsE2e, ScheduledExamGetsItsDateSheetAndAPapersMarks) {
   enterDemoSchool("principal");
@@ -112,6 +161,110 @@ TEST_F(ExamsE2e, ScheduledExamGetsItsDateSheetAndAPapersMarks) {
   // marks in, the exam is a draft; publishing the section publishes it
   const Json published = run(api.erp.publishExamResults(sectionId));
   EXPECT_GE(published["published"].get<qint64>(), 1);
+}
+
+// A pupil moved to another section keeps the exams she sat there, with their marks, on every
+// page that shows them; her new section's exams she did not sit are not hers; nothing of her
+// classmates' results moves.
+TEST_F(ExamsE2e, AMovedPupilKeepsTheExamsSheSatWithTheirMarks) {
+  const QString principal = tokenOf(e2e::demoEmail("principal"), "principal");
+  const QString pupil = tokenOf(e2e::demoEmail("student10"), "student");
+  const Json me = as(pupil, u"/api/erp/students/me/profile"_s)["student"];
+  const QString id = textOf(me["id"]), from = textOf(me["section_id"]);
+  ASSERT_FALSE(from.isEmpty());
+  QString to, classId;
+  const auto sections = listAs(principal, u"/api/erp/sections?limit=200"_s);
+  for (const Json &sec : sections)
+    if (textOf(sec["id"]) == from) classId = textOf(sec["class_id"]);
+  for (const Json &sec : sections)
+    if (to.isEmpty() && textOf(sec["class_id"]) == classId && textOf(sec["id"]) != from) to = textOf(sec["id"]);
+  ASSERT_FALSE(to.isEmpty());
+  QString parentEmail;
+  for (const Json &g : listAs(principal, u"/api/erp/students/"_s + id + u"/guardians"_s))
+    if (!g.value("user_id", Json()).is_null() && parentEmail.isEmpty()) parentEmail = textOf(g["email"]);
+  ASSERT_FALSE(parentEmail.isEmpty());
+  const QString parent = tokenOf(parentEmail, "parent");
+  const QHash<QString, Json> earlier = examsOf(principal, from), later = examsOf(principal, to);
+  const QString sat = textOf(earlier[u"Unit Test 1"_s]["id"]), notSat = textOf(later[u"Unit Test 1"_s]["id"]);
+  ASSERT_EQ(earlier[u"Unit Test 1"_s]["result_status"], "published");
+  ASSERT_EQ(later[u"Unit Test 1"_s]["result_status"], "published");
+  client->setToken(principal);
+  for (const QString &section : {from, to})
+    run(client->put(u"/api/erp/report-cards/"_s + section, Json{{"term", "Term 1"}, {"published", true}}));
+  const QString paper = textOf(listAs(principal, u"/api/erp/exams/"_s + sat + u"/papers"_s).at(0)["id"]);
+  const QString child = u"/api/erp/guardians/me/children/"_s + id;
+
+  struct Pages {
+    Json result, childResult, grades, childGrades, card, childCard, periods, sectionResults, sheet, merit, analysis, classmates;
+    QStringList exams, childExams;
+  };
+  const auto cardOf = [](const Json &reply) {
+    Json c = reply["cards"].at(0);
+    return Json{{"subjects", c["subjects"]}, {"total_obtained", c["total_obtained"]}, {"percentage", c["percentage"]},
+                {"grade", c["grade"]}, {"result", c["result"]}};
+  };
+  const auto read = [&] {
+    Pages p;
+    p.result = as(pupil, u"/api/erp/exams/"_s + sat + u"/results/mine"_s);
+    p.childResult = as(parent, child + u"/exam-results/"_s + sat);
+    p.grades = as(pupil, u"/api/lms/my-grades"_s);
+    p.childGrades = as(parent, child + u"/grades"_s);
+    p.card = cardOf(as(pupil, u"/api/erp/report-cards/mine/card?term=Term%201"_s));
+    p.childCard = cardOf(as(parent, u"/api/erp/report-cards/child/"_s + id + u"/card?term=Term%201"_s));
+    p.periods = as(parent, u"/api/erp/period-attendance/child/"_s + id);
+    p.sectionResults = (keyed(as(principal, u"/api/erp/exams/"_s + sat + u"/results"_s)["items"], "student_id"));
+    p.sheet = (keyed(as(principal, u"/api/erp/exams/papers/"_s + paper + u"/marks"_s)["rows"], "student_id"));
+    p.merit = (keyed(as(principal, u"/api/erp/exams/merit-list?exam_id="_s + sat)["rows"], "admission_no"));
+    Json analysis = as(principal, u"/api/erp/exams/analysis?exam_id="_s + sat);
+    for (const char *list : {"top", "need_help"}) analysis[list] = (keyed(analysis[list], "name"));
+    p.analysis = analysis;
+    p.classmates = (keyed(as(principal, u"/api/erp/exams/"_s + notSat + u"/results"_s)["items"], "student_id"));
+    p.exams = idsOf(listAs(pupil, u"/api/erp/exams/mine"_s));
+    p.childExams = idsOf(listAs(parent, child + u"/exams"_s));
+    return p;
+  };
+  const Pages before = read();
+  ASSERT_EQ(before.result["published"], true);
+  ASSERT_TRUE(before.result["total_marks"].is_number());
+  ASSERT_FALSE(before.card["subjects"].empty());
+  ASSERT_TRUE(before.sectionResults.contains(id.toStdString()));
+  ASSERT_TRUE(before.exams.contains(sat));
+
+  client->setToken(principal);
+  run(client->patch(u"/api/erp/students/"_s + id, Json{{"section_id", ss(to)}}));
+  ASSERT_EQ(textOf(as(pupil, u"/api/erp/students/me/profile"_s)["student"]["section_id"]), to);
+  const Pages after = read();
+
+  // the exam she sat and its marks, on her pages and her parent's
+  EXPECT_TRUE(alike(after.result, before.result));
+  EXPECT_TRUE(alike(after.childResult, before.childResult));
+  EXPECT_TRUE(alike(after.grades, before.grades));
+  EXPECT_TRUE(alike(after.childGrades, before.childGrades));
+  EXPECT_TRUE(alike(after.card, before.card));
+  EXPECT_TRUE(alike(after.childCard, before.childCard));
+  EXPECT_TRUE(alike(after.periods, before.periods));
+  EXPECT_TRUE(after.exams.contains(sat));
+  EXPECT_EQ(after.childExams, after.exams);
+  const Json card = as(pupil, u"/api/erp/report-cards/mine/card?term=Term%201"_s);
+  EXPECT_EQ(textOf(card["section_id"]), to);
+  EXPECT_NE(std::find(card["exams"].begin(), card["exams"].end(), Json("Unit Test 1")), card["exams"].end());
+  // the earlier section's results, mark sheet, merit list and analysis keep her marks
+  EXPECT_TRUE(alike(after.sectionResults, before.sectionResults));
+  EXPECT_TRUE(alike(after.sheet, before.sheet));
+  EXPECT_TRUE(alike(after.merit, before.merit));
+  EXPECT_TRUE(alike(after.analysis, before.analysis));
+  // her new section's published exam is not hers: no blank result of it, and its roll is as it was
+  EXPECT_FALSE(after.exams.contains(notSat));
+  EXPECT_EQ(statusOf(pupil, u"/api/erp/exams/"_s + notSat + u"/results/mine"_s), 404);
+  EXPECT_EQ(statusOf(parent, child + u"/exam-results/"_s + notSat), 404);
+  EXPECT_TRUE(alike(after.classmates, before.classmates));
+  EXPECT_FALSE(after.classmates.contains(id.toStdString()));
+  // her new section's exam still to come is hers to sit, her old section's is not; one half-yearly
+  EXPECT_TRUE(after.exams.contains(textOf(later[u"Unit Test 3"_s]["id"])));
+  EXPECT_FALSE(after.exams.contains(textOf(earlier[u"Unit Test 3"_s]["id"])));
+  EXPECT_EQ(after.exams.size(), before.exams.size());
+  const QString upcoming = textOf(listAs(principal, u"/api/erp/exams/"_s + textOf(later[u"Unit Test 3"_s]["id"]) + u"/papers"_s).at(0)["id"]);
+  EXPECT_TRUE(keyed(as(principal, u"/api/erp/exams/papers/"_s + upcoming + u"/marks"_s)["rows"], "student_id").contains(id.toStdString()));
 }
 
 class MarkEntryE2e : public e2e::SignedInTest {};
