@@ -267,6 +267,111 @@ TEST_F(ExamsE2e, AMovedPupilKeepsTheExamsSheSatWithTheirMarks) {
   EXPECT_TRUE(keyed(as(principal, u"/api/erp/exams/papers/"_s + upcoming + u"/marks"_s)["rows"], "student_id").contains(id.toStdString()));
 }
 
+// A saved upload moves the exam on as a paper's sheet does, a dry run changes nothing; a published
+// exam's date sheet stays public; a published exam is switched off and on again with nothing of
+// its results moved, and no family read shows it while it is off.
+TEST_F(ExamsE2e, AnUploadMovesTheExamOnAndAPublishedExamIsSwitchedOffNotTakenBack) {
+  const QString principal = tokenOf(e2e::demoEmail("principal"), "principal");
+  const QString pupil = tokenOf(e2e::demoEmail("student"), "student");
+  const QString parent = tokenOf(e2e::demoEmail("parent"), "parent");
+  const Json me = as(pupil, u"/api/erp/students/me/profile"_s)["student"];
+  const QString id = textOf(me["id"]), section = textOf(me["section_id"]);
+  const QString child = u"/api/erp/guardians/me/children/"_s + id;
+  const auto exams = [&] { return examsOf(principal, section); };
+  const QString out = textOf(exams()[u"Unit Test 1"_s]["id"]), draft = textOf(exams()[u"Half Yearly Examination"_s]["id"]);
+  const QString coming = textOf(exams()[u"Unit Test 3"_s]["id"]);
+  ASSERT_EQ(exams()[u"Unit Test 1"_s]["result_status"], "published");
+  ASSERT_EQ(exams()[u"Unit Test 3"_s]["result_status"], "upcoming");
+  ASSERT_TRUE(idsOf(listAs(pupil, u"/api/erp/exams/mine"_s)).contains(out));
+
+  // the date sheet of a published result stays public; one not yet published is taken back
+  client->setToken(principal);
+  const ApiError refused = failureOf(client->post(u"/api/erp/exams/"_s + out + u"/schedule/unpublish"_s));
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_EQ(refused.message, u"Results are out — the schedule stays public."_s);
+  EXPECT_FALSE(exams()[u"Unit Test 1"_s]["schedule_published_at"].is_null());
+  EXPECT_TRUE(idsOf(listAs(pupil, u"/api/erp/exams/mine"_s)).contains(out));
+  EXPECT_EQ(statusOf(pupil, u"/api/erp/exams/"_s + out + u"/results/mine"_s), 200);
+  client->setToken(principal);
+  run(client->post(u"/api/erp/exams/"_s + draft + u"/schedule/unpublish"_s));
+  EXPECT_TRUE(exams()[u"Half Yearly Examination"_s]["schedule_published_at"].is_null());
+  EXPECT_FALSE(idsOf(listAs(pupil, u"/api/erp/exams/mine"_s)).contains(draft));
+  client->setToken(principal);
+  run(client->post(u"/api/erp/exams/"_s + draft + u"/schedule/publish"_s));
+
+  // an upload: a dry run changes nothing, the saved one moves the exam on as the paper's sheet does
+  const QString paper = textOf(listAs(principal, u"/api/erp/exams/"_s + coming + u"/papers"_s).at(0)["id"]);
+  const QString sheet = u"/api/erp/exams/papers/"_s + paper + u"/marks"_s;
+  Json rows = Json::array();
+  const Json roll = as(principal, sheet);
+  for (const Json &r : roll["rows"]) rows.push_back(Json{{"key", r["admission_no"]}, {"marks", {{paper.toStdString(), "20"}}}});
+  const QString upload = u"/api/erp/exams/"_s + coming + u"/marks-import"_s;
+  client->setToken(principal);
+  EXPECT_EQ(run(client->post(upload, Json{{"rows", rows}, {"dry_run", true}}))["saved"], false);
+  EXPECT_EQ(exams()[u"Unit Test 3"_s]["result_status"], "upcoming");
+  EXPECT_EQ(exams()[u"Unit Test 3"_s]["marks_status"], "scheduled");
+  EXPECT_TRUE(as(principal, sheet)["rows"][0]["marks_obtained"].is_null());
+  client->setToken(principal);
+  const Json saved = run(client->post(upload, Json{{"rows", rows}, {"dry_run", false}}));
+  EXPECT_EQ(saved["saved"], true) << saved.dump();
+  EXPECT_EQ(exams()[u"Unit Test 3"_s]["result_status"], "draft");
+  EXPECT_EQ(exams()[u"Unit Test 3"_s]["marks_status"], "in_progress");
+  EXPECT_EQ(as(principal, sheet)["rows"][0]["marks_obtained"], 20.0);
+  // a published exam's upload stays refused
+  const QString outPaper = textOf(listAs(principal, u"/api/erp/exams/"_s + out + u"/papers"_s).at(0)["id"]);
+  const Json outSheet = as(principal, u"/api/erp/exams/papers/"_s + outPaper + u"/marks"_s);
+  Json late = Json::array({Json{{"key", outSheet["rows"][0]["admission_no"]}, {"marks", {{outPaper.toStdString(), "1"}}}}});
+  client->setToken(principal);
+  EXPECT_EQ(failureOf(client->post(u"/api/erp/exams/"_s + out + u"/marks-import"_s, Json{{"rows", late}, {"dry_run", false}})).status, 409);
+  EXPECT_EQ(as(principal, u"/api/erp/exams/papers/"_s + outPaper + u"/marks"_s), outSheet);
+  // publishing the section's drafts now publishes it
+  client->setToken(principal);
+  EXPECT_EQ(run(client->post(u"/api/erp/exams/publish?section_id="_s + section))["skipped"], 0);
+  EXPECT_EQ(exams()[u"Unit Test 3"_s]["result_status"], "published");
+  EXPECT_EQ(as(pupil, u"/api/erp/exams/"_s + coming + u"/results/mine"_s)["subjects"][0]["marks_obtained"], 20.0);
+
+  // the principal's Disable on the published exam: only is_enabled changes
+  const auto familyReads = [&] {
+    return Json{{"grades", as(pupil, u"/api/lms/my-grades"_s)},
+                {"child_grades", as(parent, child + u"/grades"_s)},
+                {"results", as(pupil, u"/api/lms/results/by-student/"_s + id)},
+                {"portfolio", as(parent, child + u"/portfolio"_s)["exams"]},
+                {"card", as(parent, u"/api/erp/report-cards/child/"_s + id + u"/card?term=Term%201"_s)["exams"]}};
+  };
+  const auto mentions = [](const Json &reads, const char *exam) { return reads.dump().find(exam) != std::string::npos; };
+  const Json shown = familyReads();
+  ASSERT_TRUE(mentions(shown["grades"], "Unit Test 1"));
+  ASSERT_TRUE(mentions(shown["card"], "Unit Test 1"));
+  const Json staffBefore = as(principal, u"/api/erp/exams/"_s + out + u"/results"_s);
+  const Json examBefore = exams()[u"Unit Test 1"_s];
+  client->setToken(principal);
+  KavrelApi api(*client);
+  EXPECT_EQ(run(forms::disableExam(api, examBefore)), u"Exam disabled — hidden from students and parents"_s);
+  Json examOff = exams()[u"Unit Test 1"_s];
+  EXPECT_EQ(examOff["is_enabled"], false);
+  examOff["is_enabled"] = true;
+  EXPECT_EQ(examOff, examBefore);
+  EXPECT_EQ(as(principal, u"/api/erp/exams/"_s + out + u"/results"_s), staffBefore);
+  EXPECT_FALSE(idsOf(listAs(pupil, u"/api/erp/exams/mine"_s)).contains(out));
+  EXPECT_FALSE(idsOf(listAs(parent, child + u"/exams"_s)).contains(out));
+  EXPECT_EQ(statusOf(pupil, u"/api/erp/exams/"_s + out + u"/results/mine"_s), 404);
+  const Json hidden = familyReads();
+  for (const auto &[page, reads] : hidden.items()) EXPECT_FALSE(mentions(reads, "Unit Test 1")) << page;
+  EXPECT_TRUE(mentions(hidden["grades"], "Unit Test 3")); // the exam still on
+  EXPECT_TRUE(mentions(as(principal, u"/api/lms/results/by-student/"_s + id), "Unit Test 1")); // the staff still read it
+  // what places its results stays as it is: its date sheet and its term
+  Json papers = as(principal, u"/api/erp/exams/"_s + out + u"/papers"_s)["items"];
+  papers[0]["paper_date"] = "2027-03-01";
+  client->setToken(principal);
+  EXPECT_EQ(failureOf(client->put(u"/api/erp/exams/"_s + out + u"/papers"_s, papers)).status, 409);
+  EXPECT_EQ(failureOf(client->patch(u"/api/erp/exams/"_s + out, Json{{"exam_term", "Term 2"}})).status, 409);
+  // Enable brings it back to every family read as it was
+  EXPECT_EQ(run(forms::enableExam(api, examBefore)), u"Exam enabled"_s);
+  EXPECT_EQ(exams()[u"Unit Test 1"_s], examBefore);
+  EXPECT_TRUE(idsOf(listAs(pupil, u"/api/erp/exams/mine"_s)).contains(out));
+  EXPECT_TRUE(alike(familyReads(), shown));
+}
+
 class MarkEntryE2e : public e2e::SignedInTest {};
 
 // Marks Entry picks any exam of the section, a published one too; its Save is then the service's
