@@ -267,6 +267,33 @@ TEST_F(ExamsE2e, AMovedPupilKeepsTheExamsSheSatWithTheirMarks) {
   EXPECT_TRUE(keyed(as(principal, u"/api/erp/exams/papers/"_s + upcoming + u"/marks"_s)["rows"], "student_id").contains(id.toStdString()));
 }
 
+// A pupil moved to another section keeps the online papers she handed in, with their scores.
+TEST_F(ExamsE2e, AMovedPupilKeepsTheOnlinePapersSheSat) {
+  const QString principal = tokenOf(e2e::demoEmail("principal"), "principal");
+  const QString pupil = tokenOf(e2e::demoEmail("student"), "student");
+  const Json me = as(pupil, u"/api/erp/students/me/profile"_s)["student"];
+  const QString from = textOf(me["section_id"]);
+  QString to, classId;
+  const auto sections = listAs(principal, u"/api/erp/sections?limit=200"_s);
+  for (const Json &sec : sections)
+    if (textOf(sec["id"]) == from) classId = textOf(sec["class_id"]);
+  for (const Json &sec : sections)
+    if (to.isEmpty() && textOf(sec["class_id"]) == classId && textOf(sec["id"]) != from) to = textOf(sec["id"]);
+  ASSERT_FALSE(to.isEmpty());
+  const auto handedIn = [&] {
+    Json out = Json::object();
+    for (const Json &row : listAs(pupil, u"/api/erp/online-exams/mine"_s))
+      if (row.contains("attempt"))
+        out[textOf(row["exam"]["id"]).toStdString()] = Json{{"title", row["exam"]["title"]}, {"attempt", row["attempt"]}};
+    return out;
+  };
+  const Json before = handedIn();
+  ASSERT_FALSE(before.empty());
+  client->setToken(principal);
+  run(client->patch(u"/api/erp/students/"_s + textOf(me["id"]), Json{{"section_id", ss(to)}}));
+  EXPECT_TRUE(alike(handedIn(), before));
+}
+
 // A saved upload moves the exam on as a paper's sheet does, a dry run changes nothing; a published
 // exam's date sheet stays public; a published exam is switched off and on again with nothing of
 // its results moved, and no family read shows it while it is off.
