@@ -456,17 +456,14 @@ ClassExam classExam(Service &s, const Request &r, const QString &examId) {
         out.subjectPass[p.subject] = p.pass;
       }
   }
-  // each pupil once, in the section whose exam holds her marks, else in the one she is in
+  // each pupil once, in the section of the exam whose roll she is on (examRoll)
   std::vector<Pupil> roll;
   QSet<QString> placedIds;
-  QHash<QString, QString> markedIn; // pupil -> a section whose exam holds her marks
-  for (const ExamInfo &e : exams)
-    for (const QString &id : examMarkHolders(s.db, schoolId, e.id)) markedIn.insert(id, e.sectionId);
   for (const QString &section : sectionIds)
     for (const ExamInfo &e : exams) {
       if (e.sectionId != section) continue;
       for (const college::SectionPupil &p : examRoll(s.db, schoolId, e.id, section, e.resultStatus == u"published")) {
-        if (placedIds.contains(p.id) || markedIn.value(p.id, section) != section) continue;
+        if (placedIds.contains(p.id)) continue;
         placedIds.insert(p.id);
         roll.push_back(pupilSitting(s, schoolId, p, section));
       }
