@@ -195,7 +195,8 @@ TEST_F(ExamsE2e, AMovedPupilKeepsTheExamsSheSatWithTheirMarks) {
   const QString child = u"/api/erp/guardians/me/children/"_s + id;
 
   struct Pages {
-    Json result, childResult, grades, childGrades, card, childCard, periods, sectionResults, sheet, merit, analysis, classmates;
+    Json result, childResult, grades, childGrades, card, childCard, periods, sectionResults, sheet, sitting, tickets, merit, analysis,
+        classmates;
     QStringList exams, childExams;
   };
   const auto cardOf = [](const Json &reply) {
@@ -214,6 +215,9 @@ TEST_F(ExamsE2e, AMovedPupilKeepsTheExamsSheSatWithTheirMarks) {
     p.periods = as(parent, u"/api/erp/period-attendance/child/"_s + id);
     p.sectionResults = (keyed(as(principal, u"/api/erp/exams/"_s + sat + u"/results"_s)["items"], "student_id"));
     p.sheet = (keyed(as(principal, u"/api/erp/exams/papers/"_s + paper + u"/marks"_s)["rows"], "student_id"));
+    p.sitting = (keyed(as(principal, u"/api/erp/exams/"_s + sat + u"/attendance"_s)["rows"], "student_id"));
+    p.tickets = keyed(as(principal, u"/api/erp/exams/"_s + sat + u"/hall-tickets"_s)["items"], "admission_no");
+    for (auto &[admission, ticket] : p.tickets.items()) ticket.erase("photo_url"); // a drawn placeholder, by place in the list
     p.merit = (keyed(as(principal, u"/api/erp/exams/merit-list?exam_id="_s + sat)["rows"], "admission_no"));
     Json analysis = as(principal, u"/api/erp/exams/analysis?exam_id="_s + sat);
     for (const char *list : {"top", "need_help"}) analysis[list] = (keyed(analysis[list], "name"));
@@ -251,6 +255,8 @@ TEST_F(ExamsE2e, AMovedPupilKeepsTheExamsSheSatWithTheirMarks) {
   // the earlier section's results, mark sheet, merit list and analysis keep her marks
   EXPECT_TRUE(alike(after.sectionResults, before.sectionResults));
   EXPECT_TRUE(alike(after.sheet, before.sheet));
+  EXPECT_TRUE(alike(after.sitting, before.sitting));
+  EXPECT_TRUE(alike(after.tickets, before.tickets));
   EXPECT_TRUE(alike(after.merit, before.merit));
   EXPECT_TRUE(alike(after.analysis, before.analysis));
   // her new section's published exam is not hers: no blank result of it, and its roll is as it was
