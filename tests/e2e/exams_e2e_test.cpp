@@ -12,6 +12,8 @@
 #include "core/academic/exam_choices.h"
 #include "core/academic/mark_sheet.h"
 #include "core/api/kavrel_api.h"
+#include "core/forms/entity_form.h"
+#include "core/forms/exam_form_rules.h"
 #include "core/forms/exam_forms.h"
 #include "core/records/options.h"
 
@@ -403,6 +405,20 @@ TEST_F(ExamsE2e, AnUploadMovesTheExamOnAndAPublishedExamIsSwitchedOffNotTakenBac
   EXPECT_EQ(exams()[u"Unit Test 1"_s], examBefore);
   EXPECT_TRUE(idsOf(listAs(pupil, u"/api/erp/exams/mine"_s)).contains(out));
   EXPECT_TRUE(alike(familyReads(), shown));
+  // the principal's own edit form unticks Enabled on it as well, and ticks it again
+  const EntityForm *edit = entityFormFor(u"/exam-management/manage-exam/edit"_s);
+  ASSERT_TRUE(edit);
+  Json values = forms::classYearExamEditPrefill(examBefore);
+  values["isEnabled"] = false;
+  client->setToken(principal);
+  EXPECT_EQ(run(edit->submit(api, values)), u"Exam updated"_s);
+  EXPECT_EQ(exams()[u"Unit Test 1"_s]["is_enabled"], false);
+  EXPECT_EQ(exams()[u"Unit Test 1"_s]["result_status"], "published");
+  EXPECT_FALSE(idsOf(listAs(pupil, u"/api/erp/exams/mine"_s)).contains(out));
+  values["isEnabled"] = true;
+  client->setToken(principal);
+  run(edit->submit(api, values));
+  EXPECT_EQ(exams()[u"Unit Test 1"_s]["is_enabled"], true);
 }
 
 class MarkEntryE2e : public e2e::SignedInTest {};
