@@ -48,6 +48,16 @@ protected:
     return 200;
   }
   std::vector<Json> listAs(const QString &token, const QString &path) { return ApiClient::items(as(token, path)); }
+  // Another section of `section`'s class, the one a pupil is moved to.
+  QString nextSection(const QString &token, const QString &section) {
+    const auto sections = listAs(token, u"/api/erp/sections?limit=200"_s);
+    QString classId;
+    for (const Json &sec : sections)
+      if (textOf(sec["id"]) == section) classId = textOf(sec["class_id"]);
+    for (const Json &sec : sections)
+      if (textOf(sec["class_id"]) == classId && textOf(sec["id"]) != section) return textOf(sec["id"]);
+    return {};
+  }
   // A section's exams by name.
   QHash<QString, Json> examsOf(const QString &token, const QString &section) {
     QHash<QString, Json> out;
@@ -174,12 +184,7 @@ TEST_F(ExamsE2e, AMovedPupilKeepsTheExamsSheSatWithTheirMarks) {
   const Json me = as(pupil, u"/api/erp/students/me/profile"_s)["student"];
   const QString id = textOf(me["id"]), from = textOf(me["section_id"]);
   ASSERT_FALSE(from.isEmpty());
-  QString to, classId;
-  const auto sections = listAs(principal, u"/api/erp/sections?limit=200"_s);
-  for (const Json &sec : sections)
-    if (textOf(sec["id"]) == from) classId = textOf(sec["class_id"]);
-  for (const Json &sec : sections)
-    if (to.isEmpty() && textOf(sec["class_id"]) == classId && textOf(sec["id"]) != from) to = textOf(sec["id"]);
+  const QString to = nextSection(principal, from);
   ASSERT_FALSE(to.isEmpty());
   QString parentEmail;
   for (const Json &g : listAs(principal, u"/api/erp/students/"_s + id + u"/guardians"_s))
@@ -196,9 +201,9 @@ TEST_F(ExamsE2e, AMovedPupilKeepsTheExamsSheSatWithTheirMarks) {
   const QString paper = textOf(listAs(principal, u"/api/erp/exams/"_s + sat + u"/papers"_s).at(0)["id"]);
   const QString child = u"/api/erp/guardians/me/children/"_s + id;
 
+  // every page that shows what she sat, read alike before and after the move
   struct Pages {
-    Json result, childResult, grades, childGrades, card, childCard, periods, sectionResults, sheet, sitting, tickets, merit, analysis,
-        classmates;
+    Json kept = Json::object();
     QStringList exams, childExams;
   };
   const auto cardOf = [](const Json &reply) {
@@ -208,32 +213,35 @@ TEST_F(ExamsE2e, AMovedPupilKeepsTheExamsSheSatWithTheirMarks) {
   };
   const auto read = [&] {
     Pages p;
-    p.result = as(pupil, u"/api/erp/exams/"_s + sat + u"/results/mine"_s);
-    p.childResult = as(parent, child + u"/exam-results/"_s + sat);
-    p.grades = as(pupil, u"/api/lms/my-grades"_s);
-    p.childGrades = as(parent, child + u"/grades"_s);
-    p.card = cardOf(as(pupil, u"/api/erp/report-cards/mine/card?term=Term%201"_s));
-    p.childCard = cardOf(as(parent, u"/api/erp/report-cards/child/"_s + id + u"/card?term=Term%201"_s));
-    p.periods = as(parent, u"/api/erp/period-attendance/child/"_s + id);
-    p.sectionResults = (keyed(as(principal, u"/api/erp/exams/"_s + sat + u"/results"_s)["items"], "student_id"));
-    p.sheet = (keyed(as(principal, u"/api/erp/exams/papers/"_s + paper + u"/marks"_s)["rows"], "student_id"));
-    p.sitting = (keyed(as(principal, u"/api/erp/exams/"_s + sat + u"/attendance"_s)["rows"], "student_id"));
-    p.tickets = keyed(as(principal, u"/api/erp/exams/"_s + sat + u"/hall-tickets"_s)["items"], "admission_no");
-    for (auto &[admission, ticket] : p.tickets.items()) ticket.erase("photo_url"); // a drawn placeholder, by place in the list
-    p.merit = (keyed(as(principal, u"/api/erp/exams/merit-list?exam_id="_s + sat)["rows"], "admission_no"));
+    Json &k = p.kept;
+    k["result"] = as(pupil, u"/api/erp/exams/"_s + sat + u"/results/mine"_s);
+    k["child_result"] = as(parent, child + u"/exam-results/"_s + sat);
+    k["grades"] = as(pupil, u"/api/lms/my-grades"_s);
+    k["child_grades"] = as(parent, child + u"/grades"_s);
+    k["card"] = cardOf(as(pupil, u"/api/erp/report-cards/mine/card?term=Term%201"_s));
+    k["child_card"] = cardOf(as(parent, u"/api/erp/report-cards/child/"_s + id + u"/card?term=Term%201"_s));
+    k["periods"] = as(parent, u"/api/erp/period-attendance/child/"_s + id);
+    // the earlier section's results, mark sheet, sitting sheet, tickets, merit list and analysis
+    k["section_results"] = keyed(as(principal, u"/api/erp/exams/"_s + sat + u"/results"_s)["items"], "student_id");
+    k["sheet"] = keyed(as(principal, u"/api/erp/exams/papers/"_s + paper + u"/marks"_s)["rows"], "student_id");
+    k["sitting"] = keyed(as(principal, u"/api/erp/exams/"_s + sat + u"/attendance"_s)["rows"], "student_id");
+    k["tickets"] = keyed(as(principal, u"/api/erp/exams/"_s + sat + u"/hall-tickets"_s)["items"], "admission_no");
+    for (auto &[admission, ticket] : k["tickets"].items()) ticket.erase("photo_url"); // a drawn placeholder, by place in the list
+    k["merit"] = keyed(as(principal, u"/api/erp/exams/merit-list?exam_id="_s + sat)["rows"], "admission_no");
     Json analysis = as(principal, u"/api/erp/exams/analysis?exam_id="_s + sat);
-    for (const char *list : {"top", "need_help"}) analysis[list] = (keyed(analysis[list], "name"));
-    p.analysis = analysis;
-    p.classmates = (keyed(as(principal, u"/api/erp/exams/"_s + notSat + u"/results"_s)["items"], "student_id"));
+    for (const char *list : {"top", "need_help"}) analysis[list] = keyed(analysis[list], "name");
+    k["analysis"] = analysis;
+    // her new section's published exam, which she did not sit
+    k["classmates"] = keyed(as(principal, u"/api/erp/exams/"_s + notSat + u"/results"_s)["items"], "student_id");
     p.exams = idsOf(listAs(pupil, u"/api/erp/exams/mine"_s));
     p.childExams = idsOf(listAs(parent, child + u"/exams"_s));
     return p;
   };
   const Pages before = read();
-  ASSERT_EQ(before.result["published"], true);
-  ASSERT_TRUE(before.result["total_marks"].is_number());
-  ASSERT_FALSE(before.card["subjects"].empty());
-  ASSERT_TRUE(before.sectionResults.contains(id.toStdString()));
+  ASSERT_EQ(before.kept["result"]["published"], true);
+  ASSERT_TRUE(before.kept["result"]["total_marks"].is_number());
+  ASSERT_FALSE(before.kept["card"]["subjects"].empty());
+  ASSERT_TRUE(before.kept["section_results"].contains(id.toStdString()));
   ASSERT_TRUE(before.exams.contains(sat));
 
   client->setToken(principal);
@@ -241,32 +249,17 @@ TEST_F(ExamsE2e, AMovedPupilKeepsTheExamsSheSatWithTheirMarks) {
   ASSERT_EQ(textOf(as(pupil, u"/api/erp/students/me/profile"_s)["student"]["section_id"]), to);
   const Pages after = read();
 
-  // the exam she sat and its marks, on her pages and her parent's
-  EXPECT_TRUE(alike(after.result, before.result));
-  EXPECT_TRUE(alike(after.childResult, before.childResult));
-  EXPECT_TRUE(alike(after.grades, before.grades));
-  EXPECT_TRUE(alike(after.childGrades, before.childGrades));
-  EXPECT_TRUE(alike(after.card, before.card));
-  EXPECT_TRUE(alike(after.childCard, before.childCard));
-  EXPECT_TRUE(alike(after.periods, before.periods));
+  for (const auto &[page, read] : before.kept.items()) EXPECT_TRUE(alike(after.kept[page], read)) << page;
   EXPECT_TRUE(after.exams.contains(sat));
   EXPECT_EQ(after.childExams, after.exams);
   const Json card = as(pupil, u"/api/erp/report-cards/mine/card?term=Term%201"_s);
   EXPECT_EQ(textOf(card["section_id"]), to);
   EXPECT_NE(std::find(card["exams"].begin(), card["exams"].end(), Json("Unit Test 1")), card["exams"].end());
-  // the earlier section's results, mark sheet, merit list and analysis keep her marks
-  EXPECT_TRUE(alike(after.sectionResults, before.sectionResults));
-  EXPECT_TRUE(alike(after.sheet, before.sheet));
-  EXPECT_TRUE(alike(after.sitting, before.sitting));
-  EXPECT_TRUE(alike(after.tickets, before.tickets));
-  EXPECT_TRUE(alike(after.merit, before.merit));
-  EXPECT_TRUE(alike(after.analysis, before.analysis));
   // her new section's published exam is not hers: no blank result of it, and its roll is as it was
   EXPECT_FALSE(after.exams.contains(notSat));
   EXPECT_EQ(statusOf(pupil, u"/api/erp/exams/"_s + notSat + u"/results/mine"_s), 404);
   EXPECT_EQ(statusOf(parent, child + u"/exam-results/"_s + notSat), 404);
-  EXPECT_TRUE(alike(after.classmates, before.classmates));
-  EXPECT_FALSE(after.classmates.contains(id.toStdString()));
+  EXPECT_FALSE(after.kept["classmates"].contains(id.toStdString()));
   // her new section's exam still to come is hers to sit, her old section's is not; one half-yearly
   EXPECT_TRUE(after.exams.contains(textOf(later[u"Unit Test 3"_s]["id"])));
   EXPECT_FALSE(after.exams.contains(textOf(earlier[u"Unit Test 3"_s]["id"])));
@@ -281,12 +274,7 @@ TEST_F(ExamsE2e, AMovedPupilKeepsTheOnlinePapersSheSat) {
   const QString pupil = tokenOf(e2e::demoEmail("student"), "student");
   const Json me = as(pupil, u"/api/erp/students/me/profile"_s)["student"];
   const QString from = textOf(me["section_id"]);
-  QString to, classId;
-  const auto sections = listAs(principal, u"/api/erp/sections?limit=200"_s);
-  for (const Json &sec : sections)
-    if (textOf(sec["id"]) == from) classId = textOf(sec["class_id"]);
-  for (const Json &sec : sections)
-    if (to.isEmpty() && textOf(sec["class_id"]) == classId && textOf(sec["id"]) != from) to = textOf(sec["id"]);
+  const QString to = nextSection(principal, from);
   ASSERT_FALSE(to.isEmpty());
   const auto handedIn = [&] {
     Json out = Json::object();
