@@ -128,10 +128,11 @@ ExamInfo examInfo(Service &s, const QString &schoolId, const QString &id) {
 // ---- who sits an exam ------------------------------------------------------------------------
 QStringList examsSatElsewhere(Db &db, const QString &schoolId, const QString &studentId, const QString &sectionId) {
   QStringList out;
-  QSqlQuery q = db.run(u"SELECT e.id FROM exams e WHERE e.school_id = ? AND COALESCE(e.section_id, '') <> ? AND EXISTS "
-                       "(SELECT 1 FROM paper_marks m JOIN exam_papers p ON p.id = m.paper_id AND p.school_id = m.school_id "
-                       "WHERE m.school_id = e.school_id AND p.exam_id = e.id AND m.student_id = ?) ORDER BY e.created_at, e.id"_s,
-                       {schoolId, sectionId, studentId});
+  // by paper, then the pupil's mark on it: the marks are kept by paper and pupil
+  QSqlQuery q = db.run(u"SELECT e.id FROM exams e WHERE e.school_id = ? AND COALESCE(e.section_id, '') <> ? AND e.id IN "
+                       "(SELECT p.exam_id FROM exam_papers p JOIN paper_marks m ON m.paper_id = p.id AND m.school_id = p.school_id "
+                       "WHERE p.school_id = ? AND m.student_id = ?) ORDER BY e.created_at, e.id"_s,
+                       {schoolId, sectionId, schoolId, studentId});
   while (q.next()) out << q.value(0).toString();
   return out;
 }
