@@ -349,15 +349,23 @@ Reply report(Service &s, const Request &r) {
                     {"short", std::move(shortList)}}};
 }
 
-// The child's periods of the last 30 days, per subject.
+// The child's periods of the last 30 days, per subject: at a school, every section's periods
+// that marked the child, so a move to another section keeps the periods attended before it.
 Reply childSubjects(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString child = ownChild(s, r, r.params[0]);
-  QString section = s.db.scalar(u"SELECT section_id FROM students WHERE id = ?"_s, {child}).toString();
-  if (const auto college = college::deskStudent(s.db, school, child)) section = textPeriod(*college, "section_id");
+  std::vector<StoredPeriod> stored;
+  if (collegePeriods(s, school)) {
+    QString section = s.db.scalar(u"SELECT section_id FROM students WHERE id = ?"_s, {child}).toString();
+    if (const auto college = college::deskStudent(s.db, school, child)) section = textPeriod(*college, "section_id");
+    stored = storedOf(s, school, section);
+  } else {
+    QSqlQuery q = s.db.run(u"SELECT id, data FROM desk_rows WHERE school_id = ? AND kind = 'period-mark' ORDER BY seq"_s, {school});
+    while (q.next()) stored.push_back({q.value(0).toString(), jsonColumn(q.value(1))});
+  }
   const QString from = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
   QMap<QString, std::pair<qint64, qint64>> bySubject;
-  for (const StoredPeriod &p : storedOf(s, school, section)) {
+  for (const StoredPeriod &p : stored) {
     if (textPeriod(p.data, "date") < from) continue;
     const auto it = p.data["marks"].find(child.toStdString());
     if (it == p.data["marks"].end()) continue;

@@ -1,6 +1,7 @@
 // Around the exam hall: the hall tickets of an exam (one per candidate, with the date sheet and
 // a photo) and who sat each paper.
 #include "college/college_desk.h"
+#include "exams/exam_roll.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -14,13 +15,13 @@ namespace {
 
 struct ExamRef {
   Json data;
-  QString sectionId;
+  QString sectionId, id;
 };
 
 ExamRef examOf(Service &s, const QString &schoolId, const QString &id) {
   QSqlQuery q = s.db.run(u"SELECT data, section_id FROM exams WHERE school_id = ? AND id = ?"_s, {schoolId, id});
   if (!q.next()) fail(404, u"Exam not found."_s);
-  return {jsonColumn(q.value(0)), q.value(1).toString()};
+  return {jsonColumn(q.value(0)), q.value(1).toString(), id};
 }
 
 std::vector<Json> papersOf(Service &s, const QString &schoolId, const QString &examId) {
@@ -39,9 +40,11 @@ struct Candidate {
   QString id, name, roll, admission;
 };
 
-std::vector<Candidate> candidatesOf(Service &s, const QString &schoolId, const QString &sectionId) {
+// The exam's roll (examRoll): a pupil who sat it before moving on is still its candidate.
+std::vector<Candidate> candidatesOf(Service &s, const QString &schoolId, const ExamRef &exam) {
   std::vector<Candidate> out;
-  for (const college::SectionPupil &p : college::sectionPupils(s.db, schoolId, sectionId))
+  for (const college::SectionPupil &p : examRoll(s.db, schoolId, exam.id, exam.sectionId,
+                                                 exam.data.value("result_status", Json()) == Json("published")))
     out.push_back({p.id, p.name(), p.roll, p.admission});
   return out;
 }
@@ -109,7 +112,7 @@ Reply hallTickets(Service &s, const Request &r) {
                           {"room", p.value("room", Json())}});
   Json items = Json::array();
   int n = 0;
-  for (const Candidate &c : candidatesOf(s, schoolId, exam.sectionId)) {
+  for (const Candidate &c : candidatesOf(s, schoolId, exam)) {
     QSqlQuery g = s.db.run(u"SELECT g.first_name, g.last_name FROM guardians g JOIN student_guardians sg ON sg.guardian_id = g.id "
                            "WHERE sg.student_id = ? ORDER BY g.relation = 'father' DESC, g.first_name LIMIT 1"_s,
                            {c.id});
@@ -145,7 +148,7 @@ Reply attendanceSheet(Service &s, const Request &r) {
                           {"end_time", p.value("end_time", Json())},
                           {"room", p.value("room", Json())}});
   Json rows = Json::array();
-  for (const Candidate &c : candidatesOf(s, schoolId, exam.sectionId)) {
+  for (const Candidate &c : candidatesOf(s, schoolId, exam)) {
     QSqlQuery q = s.db.run(u"SELECT paper_id, status FROM exam_attendance WHERE school_id = ? AND exam_id = ? AND student_id = ? "
                            "ORDER BY rowid"_s,
                            {schoolId, r.params[0], c.id});
@@ -169,7 +172,7 @@ Reply saveAttendance(Service &s, const Request &r) {
   if (list == body.end() || !list->is_array()) invalid(422, u"entries must be a list."_s, u"invalid_field"_s);
   QSet<QString> paperIds, studentIds;
   for (const Json &p : papersOf(s, schoolId, examId)) paperIds.insert(valueText(p["id"]));
-  for (const Candidate &c : candidatesOf(s, schoolId, exam.sectionId)) studentIds.insert(c.id);
+  for (const Candidate &c : candidatesOf(s, schoolId, exam)) studentIds.insert(c.id);
   QList<QVariantList> rows;
   for (const Json &e : *list) {
     if (!e.is_object()) invalid(422, u"Each entry must be an object."_s, u"invalid_field"_s);

@@ -1,5 +1,6 @@
 // Formal exams: the exam list and summary, date sheets, paper mark sheets, result publication
 // and the grading scheme that grades the marks.
+#include "exams/exam_roll.h"
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
 #include "service/routes.h"
@@ -148,17 +149,24 @@ bool marksLocked(const Json &exam) {
   return !exam.value("marks_locked_at", Json()).is_null() || exam.value("result_status", Json()) == Json("published");
 }
 
+// Who the exam's sheets and results list (examRoll).
+std::vector<college::SectionPupil> rollOf(Service &s, const QString &schoolId, const QString &examId, const Json &exam) {
+  return examRoll(s.db, schoolId, examId, textOf(exam.value("section_id", Json())),
+                  exam.value("result_status", Json()) == Json("published"));
+}
+
 // A stored member and a sent one: a member left out reads as none, 25 as 25.0.
 bool sameMember(const Json &stored, const Json &sent) {
   if (stored.is_null() || sent.is_null()) return stored.is_null() && sent.is_null();
   return stored == sent;
 }
 
-// What places an exam's results: its class and section, year, term, type, subjects, grading,
-// days, and whether families see it. A published or locked exam keeps them, as it keeps its papers.
-constexpr const char *kPlacingMembers[] = {"section_id",  "class_id",      "class_year_detail_id", "academic_year_id",
-                                           "exam_term",   "exam_type",     "subject_scope",        "grading_scheme_id",
-                                           "start_date",  "end_date",      "is_enabled",           "marks_include"};
+// What places an exam's results: its class and section, year, term, type, subjects, grading and
+// days. A published or locked exam keeps them, as it keeps its papers. Switching it off or on
+// ("is_enabled") moves no result: it only hides the exam from families, and stays open.
+constexpr const char *kPlacingMembers[] = {"section_id", "class_id",          "class_year_detail_id", "academic_year_id",
+                                           "exam_term",  "exam_type",         "subject_scope",        "grading_scheme_id",
+                                           "start_date", "end_date",          "marks_include"};
 
 Reply updateExam(Service &s, const Request &r) {
   requireStaff(r.who());
@@ -417,6 +425,9 @@ Reply savePapers(Service &s, const Request &r) {
 Reply scheduleSwitch(Service &s, const Request &r, bool publish) {
   requireStaff(r.who());
   Json exam = examRow(s, schoolExam(r), r.params[0]);
+  // families read a published result through its date sheet
+  if (!publish && exam.value("result_status", Json()) == Json("published"))
+    fail(409, u"Results are out — the schedule stays public."_s);
   exam["schedule_published_at"] = publish ? Json(str(now())) : Json();
   storeExam(s, schoolExam(r), r.params[0], exam);
   return {200, examRow(s, schoolExam(r), r.params[0])};
@@ -442,10 +453,9 @@ PaperRef paperRef(Service &s, const QString &schoolId, const QString &paperId) {
 
 Reply sheetOf(Service &s, const QString &schoolId, const QString &paperId) {
   const PaperRef ref = paperRef(s, schoolId, paperId);
-  const QString section = textOf(ref.exam.value("section_id", Json()));
   const double max = paperMaxMarks(ref.paper);
   Json rows = Json::array();
-  for (const college::SectionPupil &p : college::sectionPupils(s.db, schoolId, section)) {
+  for (const college::SectionPupil &p : rollOf(s, schoolId, ref.examId, ref.exam)) {
     QSqlQuery q = s.db.run(u"SELECT marks_obtained, is_absent, remarks FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
                            {schoolId, paperId, p.id});
     const bool marked = q.next();
@@ -480,10 +490,9 @@ Reply savePaperMarks(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const auto list = body.find("marks");
   if (list == body.end() || !list->is_array()) invalid(422, u"marks must be a list."_s, u"invalid_field"_s);
-  const QString section = textOf(ref.exam.value("section_id", Json()));
   const double max = paperMaxMarks(ref.paper);
   QSet<QString> roll;
-  for (const college::SectionPupil &p : college::sectionPupils(s.db, schoolId, section)) roll.insert(p.id);
+  for (const college::SectionPupil &p : rollOf(s, schoolId, ref.examId, ref.exam)) roll.insert(p.id);
   QList<QVariantList> rows;
   for (const Json &e : *list) {
     if (!e.is_object()) invalid(422, u"Each mark must be an object."_s, u"invalid_field"_s);
@@ -508,22 +517,19 @@ Reply savePaperMarks(Service &s, const Request &r) {
     s.db.runMany(u"INSERT OR REPLACE INTO paper_marks (school_id, paper_id, student_id, marks_obtained, is_absent, remarks) "
                  "VALUES (?, ?, ?, ?, ?, ?)"_s,
                  rows);
-    Json exam = ref.exam;
-    exam["marks_status"] = "in_progress";
-    if (exam.value("result_status", Json()) == Json("upcoming")) exam["result_status"] = "draft";
-    storeExam(s, schoolId, ref.examId, exam);
+    noteMarksEntered(s.db, schoolId, ref.examId);
   });
   return {200, Json{{"ok", true}, {"saved", qint64(rows.size())}}};
 }
 
-// Each student of the exam's section with the marks of every paper and the share of the
-// marks of the papers sat.
+// Each student on the exam's roll with the marks of every paper and the share of the marks of
+// the papers sat.
 Reply examResults(Service &s, const Request &r) {
   const QString schoolId = schoolExam(r);
   const Json exam = examRow(s, schoolId, r.params[0]);
   const std::vector<Json> papers = papersOfExam(s, schoolId, r.params[0]);
   Json items = Json::array();
-  for (const college::SectionPupil &pupil : college::sectionPupils(s.db, schoolId, textOf(exam.value("section_id", Json())))) {
+  for (const college::SectionPupil &pupil : rollOf(s, schoolId, r.params[0], exam)) {
     const QString student = pupil.id;
     Json subjects = Json::array();
     double got = 0, out = 0;

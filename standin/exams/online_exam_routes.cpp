@@ -8,6 +8,7 @@
 #include "service/paging.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QSqlQuery>
 
 namespace kavrel::standin {
@@ -316,10 +317,20 @@ Reply results(Service &s, const Request &r) {
 
 // ---- the student ----------------------------------------------------------------------------
 
+// The papers of the student's section, and those they sat in an earlier one, with their attempts.
 Reply mine(Service &s, const Request &r) {
   const Me me = ownStudent(s, r);
+  std::vector<Row> papers = deskRows(s.db, schoolOnlineExam(r), "online_exam", me.sectionId);
+  QSet<QString> shown;
+  for (const Row &p : papers) shown.insert(p.id);
+  for (const Row &a : deskRows(s.db, schoolOnlineExam(r), "online_attempt")) {
+    const QString paper = text(a.data, "exam_id");
+    if (text(a.data, "student_id") != me.id || shown.contains(paper)) continue;
+    shown.insert(paper);
+    if (auto p = deskRowById(s.db, schoolOnlineExam(r), "online_exam", paper)) papers.push_back(std::move(*p));
+  }
   Json items = Json::array();
-  for (const Row &p : deskRows(s.db, schoolOnlineExam(r), "online_exam", me.sectionId)) {
+  for (const Row &p : papers) {
     if (text(p.data, "status") == u"draft") continue;
     Json row{{"exam", listed(s, r, p)}};
     if (auto a = attemptOf(s, r, p.id, me.id)) row["attempt"] = attemptOut(*a);

@@ -2,12 +2,14 @@
 // school's default grading scheme, released to families per section and term, and issued as
 // numbered documents that are kept, reprinted on a second issue and revoked on a reissue.
 #include "college/college_desk.h"
+#include "exams/exam_roll.h"
 #include "service/routes.h"
 
 #include <QDateTime>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace kavrel::standin {
 
@@ -85,7 +87,29 @@ QString requiredTerm(const QString &term) {
 struct SectionCards {
   Json reply;
   std::vector<Json> cards;
+  std::map<QString, QStringList> earlier; // a pupil's exams of the term sat in an earlier section, by name
 };
+
+struct CardPaper {
+  QString id, subject;
+  double max;
+};
+
+void addPapersOf(Service &s, const QString &schoolId, const QString &examId, std::vector<CardPaper> &papers,
+                 QStringList &subjectOrder) {
+  QSqlQuery pq = s.db.run(u"SELECT id, data FROM exam_papers WHERE school_id = ? AND exam_id = ? ORDER BY position, id"_s,
+                          {schoolId, examId});
+  while (pq.next()) {
+    const Json p = jsonColumn(pq.value(1));
+    const QString subject = textOfReportCard(p.value("subject_name", Json())).trimmed();
+    papers.push_back({pq.value(0).toString(), subject.isEmpty() ? u"Subject"_s : subject,
+                      numberOfReportCard(p.value("max_marks", Json())).value_or(100.0)});
+    if (!subjectOrder.contains(papers.back().subject)) subjectOrder << papers.back().subject;
+  }
+}
+
+// An exam switched off is hidden from families, and so from the cards they are given.
+bool switchedOff(const Json &exam) { return exam.value("is_enabled", Json(true)) == Json(false); }
 
 SectionCards workOut(Service &s, const QString &schoolId, const QString &sectionId, const QString &term) {
   const SectionInfo info = sectionInfo(s, schoolId, sectionId);
@@ -95,6 +119,7 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
                           {schoolId, sectionId});
   while (eq.next()) {
     const Json exam = jsonColumn(eq.value(1));
+    if (switchedOff(exam)) continue;
     const QString name = textOfReportCard(exam.value("name", Json()));
     const QString examTerm = textOfReportCard(exam.value("exam_term", Json())).trimmed();
     const bool released = exam.value("result_status", Json()) == Json("published");
@@ -111,30 +136,29 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
   }
   const Scheme scheme = defaultScheme(s, schoolId);
 
-  struct Paper {
-    QString id, subject;
-    double max;
-  };
-  std::vector<Paper> papers;
-  QStringList subjectOrder;
-  for (const QString &examId : used) {
-    QSqlQuery pq = s.db.run(u"SELECT id, data FROM exam_papers WHERE school_id = ? AND exam_id = ? ORDER BY position, id"_s,
-                            {schoolId, examId});
-    while (pq.next()) {
-      const Json p = jsonColumn(pq.value(1));
-      const QString subject = textOfReportCard(p.value("subject_name", Json())).trimmed();
-      papers.push_back({pq.value(0).toString(), subject.isEmpty() ? u"Subject"_s : subject,
-                        numberOfReportCard(p.value("max_marks", Json())).value_or(100.0)});
-      if (!subjectOrder.contains(papers.back().subject)) subjectOrder << papers.back().subject;
-    }
-  }
+  std::vector<CardPaper> sectionPapers;
+  QStringList sectionSubjects;
+  for (const QString &examId : used) addPapersOf(s, schoolId, examId, sectionPapers, sectionSubjects);
 
   std::vector<Json> cards;
+  std::map<QString, QStringList> earlierNames;
   for (const college::SectionPupil &pupil : college::sectionPupils(s.db, schoolId, sectionId)) {
     const QString studentId = pupil.id;
+    // the term's released exams she sat before she moved here count on her card too
+    std::vector<CardPaper> papers = sectionPapers;
+    QStringList subjectOrder = sectionSubjects;
+    for (const QString &examId : examsSatElsewhere(s.db, schoolId, studentId, sectionId)) {
+      const Json exam = jsonColumn(s.db.scalar(u"SELECT data FROM exams WHERE school_id = ? AND id = ?"_s, {schoolId, examId}));
+      if (switchedOff(exam) || exam.value("result_status", Json()) != Json("published") ||
+          textOfReportCard(exam.value("exam_term", Json())).trimmed() != term)
+        continue;
+      addPapersOf(s, schoolId, examId, papers, subjectOrder);
+      const QString name = textOfReportCard(exam.value("name", Json()));
+      if (!earlierNames[studentId].contains(name)) earlierNames[studentId] << name;
+    }
     QHash<QString, std::pair<double, double>> bySubject; // obtained, max
     bool marked = false;
-    for (const Paper &p : papers) {
+    for (const CardPaper &p : papers) {
       QSqlQuery mq = s.db.run(u"SELECT marks_obtained, is_absent FROM paper_marks WHERE paper_id = ? AND student_id = ?"_s,
                               {p.id, studentId});
       if (!mq.next()) continue;
@@ -230,7 +254,7 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
              {"held_back", heldBack},
              {"no_term", noTerm},
              {"cards", cards}};
-  return {reply, cards};
+  return {reply, cards, earlierNames};
 }
 
 Reply sectionCards(Service &s, const Request &r) {
@@ -347,6 +371,19 @@ Reply issueCards(Service &s, const Request &r) {
   return {200, Json{{"documents", documents}, {"html", str(html)}, {"reprinted", reprinted}}};
 }
 
+// One pupil's card of the section's, with the exams it counts: the section's and those she sat
+// in an earlier section.
+Json ownCard(SectionCards all, const QString &studentId) {
+  Json mine = Json::array();
+  for (const Json &c : all.cards)
+    if (textOfReportCard(c.value("student_id", Json())) == studentId) mine.push_back(c);
+  all.reply["cards"] = mine;
+  for (const QString &name : all.earlier[studentId])
+    if (std::find(all.reply["exams"].begin(), all.reply["exams"].end(), Json(str(name))) == all.reply["exams"].end())
+      all.reply["exams"].push_back(str(name));
+  return all.reply;
+}
+
 // The signed-in student's section, or 404.
 QString ownSection(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {schoolReportCard(r), r.who().userId});
@@ -386,11 +423,7 @@ Reply myCard(Service &s, const Request &r) {
   if (all.reply["published_at"].is_null()) fail(404, u"This report card is not released yet."_s);
   QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {schoolReportCard(r), r.who().userId});
   const QString me = q.next() ? q.value(0).toString() : QString();
-  Json mine = Json::array();
-  for (const Json &c : all.cards)
-    if (textOfReportCard(c.value("student_id", Json())) == me) mine.push_back(c);
-  all.reply["cards"] = mine;
-  return {200, all.reply};
+  return {200, ownCard(all, me)};
 }
 
 Reply childCard(Service &s, const Request &r) {
@@ -399,12 +432,7 @@ Reply childCard(Service &s, const Request &r) {
   if (!s.db.scalar(u"SELECT 1 FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s, {schoolReportCard(r), section, term})
            .isValid())
     fail(404, u"This term's report card has not been released yet."_s);
-  SectionCards all = workOut(s, schoolReportCard(r), section, term);
-  Json mine = Json::array();
-  for (const Json &c : all.cards)
-    if (textOfReportCard(c.value("student_id", Json())) == r.params[0]) mine.push_back(c);
-  all.reply["cards"] = mine;
-  return {200, all.reply};
+  return {200, ownCard(workOut(s, schoolReportCard(r), section, term), r.params[0])};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // What students and families read of their exams (hall tickets, result sheets, assignment
 // grades) and the office's exam-wide work on marks: the marks import from a sheet, the merit
 // list ranked across a class's sections, merit awards and an exam's analysis.
+#include "exams/exam_roll.h"
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
 #include "service/list_query.h"
@@ -72,20 +73,17 @@ Pupil pupilById(Service &s, const QString &schoolId, const QString &id) {
   return placed(s, schoolId, pupilFrom(q));
 }
 
-std::vector<Pupil> pupilsOf(Service &s, const QString &schoolId, const QStringList &sections) {
-  std::vector<Pupil> out;
-  const bool college = college::isCollegeSchool(s.db, schoolId);
-  for (const QString &section : sections) {
-    if (college) {
-      for (const college::SectionPupil &p : college::sectionPupils(s.db, schoolId, section))
-        out.push_back(placed(s, schoolId, Pupil{p.id, p.first, p.last, p.roll, p.admission, {}, {}, {}, {}, {}}));
-      continue;
+// A pupil of an exam's roll, placed in the section she sat it in.
+Pupil pupilSitting(Service &s, const QString &schoolId, const college::SectionPupil &p, const QString &sectionId) {
+  // a college student may sign in with no row of the students table
+  Pupil out = college::isCollegeSchool(s.db, schoolId)
+                  ? placed(s, schoolId, Pupil{p.id, p.first, p.last, p.roll, p.admission, {}, {}, {}, {}, {}})
+                  : pupilById(s, schoolId, p.id);
+  if (out.sectionId != sectionId)
+    if (const auto names = college::sectionNames(s.db, schoolId, sectionId)) {
+      out.sectionId = sectionId;
+      out.sectionName = names->name;
     }
-    QSqlQuery q = s.db.run(pupilColumns + u"WHERE st.school_id = ? AND st.section_id = ? AND st.status = 'active' "
-                                          "ORDER BY CAST(st.roll_no AS INTEGER), st.first_name"_s,
-                           {schoolId, section});
-    while (q.next()) out.push_back(pupilFrom(q));
-  }
   return out;
 }
 
@@ -128,23 +126,103 @@ ExamInfo examInfo(Service &s, const QString &schoolId, const QString &id) {
 
 } // namespace
 
-// The family's exams of a section: the school's own exams of it whose date sheet the office has
-// published, each with its papers as the date sheet holds them. Results are out only once the
-// office has published them; an exam held back reads as not published.
-std::vector<Json> familyExamRows(Service &s, const QString &schoolId, const QString &sectionId) {
+// ---- who sits an exam ------------------------------------------------------------------------
+QStringList examsSatElsewhere(Db &db, const QString &schoolId, const QString &studentId, const QString &sectionId) {
+  QStringList out;
+  // by paper, then the pupil's mark on it: the marks are kept by paper and pupil
+  QSqlQuery q = db.run(u"SELECT e.id FROM exams e WHERE e.school_id = ? AND COALESCE(e.section_id, '') <> ? AND e.id IN "
+                       "(SELECT p.exam_id FROM exam_papers p JOIN paper_marks m ON m.paper_id = p.id AND m.school_id = p.school_id "
+                       "WHERE p.school_id = ? AND m.student_id = ?) ORDER BY e.created_at, e.id"_s,
+                       {schoolId, sectionId, schoolId, studentId});
+  while (q.next()) out << q.value(0).toString();
+  return out;
+}
+
+QSet<QString> examMarkHolders(Db &db, const QString &schoolId, const QString &examId) {
+  QSet<QString> out;
+  QSqlQuery m = db.run(u"SELECT DISTINCT m.student_id FROM paper_marks m JOIN exam_papers p ON p.id = m.paper_id AND "
+                       "p.school_id = m.school_id WHERE m.school_id = ? AND p.exam_id = ?"_s,
+                       {schoolId, examId});
+  while (m.next()) out.insert(m.value(0).toString());
+  return out;
+}
+
+QSet<QString> satInAnotherSection(Db &db, const QString &schoolId, const QString &examId) {
+  QSet<QString> out;
+  // a college's batch stands above no class: its exam has no twin
+  QSqlQuery q = db.run(u"SELECT DISTINCT m.student_id FROM exams e JOIN exams t ON t.school_id = e.school_id AND t.id <> e.id AND "
+                       "COALESCE(t.section_id, '') <> COALESCE(e.section_id, '') AND "
+                       "json_extract(t.data, '$.name') = json_extract(e.data, '$.name') AND "
+                       "json_extract(t.data, '$.class_id') = json_extract(e.data, '$.class_id') "
+                       "JOIN exam_papers p ON p.school_id = t.school_id AND p.exam_id = t.id "
+                       "JOIN paper_marks m ON m.school_id = p.school_id AND m.paper_id = p.id "
+                       "WHERE e.school_id = ? AND e.id = ? AND COALESCE(json_extract(e.data, '$.class_id'), '') <> ''"_s,
+                       {schoolId, examId});
+  while (q.next()) out.insert(q.value(0).toString());
+  return out;
+}
+
+bool examIsPupils(Db &db, const QString &schoolId, const QString &examId, const QString &examSection, bool resultsPublished,
+                  const QString &studentId, const QString &pupilSection) {
+  const bool marked = examMarkHolders(db, schoolId, examId).contains(studentId);
+  if (examSection != pupilSection) return marked;
+  return ownSectionExamIsHers(resultsPublished, marked,
+                              !marked && !resultsPublished && satInAnotherSection(db, schoolId, examId).contains(studentId));
+}
+
+std::vector<college::SectionPupil> examRoll(Db &db, const QString &schoolId, const QString &examId,
+                                            const QString &sectionId, bool resultsPublished) {
+  const QSet<QString> marked = examMarkHolders(db, schoolId, examId);
+  const QSet<QString> elsewhere = resultsPublished ? QSet<QString>() : satInAnotherSection(db, schoolId, examId);
+  std::vector<college::SectionPupil> out;
+  QSet<QString> listed;
+  for (college::SectionPupil &p : college::sectionPupils(db, schoolId, sectionId)) {
+    listed.insert(p.id);
+    if (ownSectionExamIsHers(resultsPublished, marked.contains(p.id), elsewhere.contains(p.id))) out.push_back(std::move(p));
+  }
+  if (college::isCollegeSchool(db, schoolId) || marked.isEmpty()) return out;
+  QSqlQuery q = db.run(u"SELECT st.id, st.first_name, COALESCE(st.last_name, ''), COALESCE(st.roll_no, ''), st.admission_no, "
+                       "COALESCE(st.section_id, '') FROM students st WHERE st.school_id = ? AND st.status = 'active' AND "
+                       "COALESCE(st.section_id, '') <> ? AND st.id IN (SELECT m.student_id FROM paper_marks m JOIN exam_papers p "
+                       "ON p.id = m.paper_id AND p.school_id = m.school_id WHERE m.school_id = ? AND p.exam_id = ?) "
+                       "ORDER BY CAST(st.roll_no AS INTEGER), st.first_name"_s,
+                       {schoolId, sectionId, schoolId, examId});
+  while (q.next())
+    if (!listed.contains(q.value(0).toString()))
+      out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                     q.value(4).toString(), q.value(5).toString()});
+  return out;
+}
+
+void noteMarksEntered(Db &db, const QString &schoolId, const QString &examId) {
+  const QVariant stored = db.scalar(u"SELECT data FROM exams WHERE school_id = ? AND id = ?"_s, {schoolId, examId});
+  if (!stored.isValid()) return;
+  Json exam = jsonColumn(stored);
+  exam["marks_status"] = "in_progress";
+  if (exam.value("result_status", Json()) == Json("upcoming")) exam["result_status"] = "draft";
+  db.run(u"UPDATE exams SET data = ? WHERE school_id = ? AND id = ?"_s, {jsonText(exam), schoolId, examId});
+}
+
+// The family's exams of a pupil: the school's own exams she sits (those of her section, and
+// those she sat in an earlier section, examRoll) whose date sheet the office has published, each
+// with its papers as the date sheet holds them. Results are out only once the office has
+// published them; an exam held back reads as not published.
+std::vector<Json> familyExamRows(Service &s, const QString &schoolId, const QString &sectionId, const QString &studentId) {
   std::vector<Json> out;
-  if (sectionId.isEmpty()) return out;
+  const QStringList earlier = examsSatElsewhere(s.db, schoolId, studentId, sectionId);
+  if (sectionId.isEmpty() && earlier.isEmpty()) return out;
   QHash<QString, QString> subjectNames;
   for (QSqlQuery q = s.db.run(u"SELECT id, name FROM subjects WHERE school_id = ?"_s, {schoolId}); q.next();)
     subjectNames.insert(q.value(0).toString(), q.value(1).toString());
-  QSqlQuery q = s.db.run(u"SELECT id, data FROM exams WHERE school_id = ? AND section_id = ? ORDER BY created_at, id"_s,
-                         {schoolId, sectionId});
+  QSqlQuery q = s.db.run(u"SELECT id, data, section_id FROM exams WHERE school_id = ? ORDER BY created_at, id"_s, {schoolId});
   while (q.next()) {
+    if (q.value(2).toString() != sectionId && !earlier.contains(q.value(0).toString())) continue;
     const Json data = jsonColumn(q.value(1));
     if (data.value("is_enabled", Json(true)) == Json(false)) continue;
     if (data.value("schedule_published_at", Json()).is_null()) continue;
     const QString id = q.value(0).toString();
     const bool published = valueText(data.value("result_status", Json())) == u"published";
+    if (!examIsPupils(s.db, schoolId, id, q.value(2).toString(), published, studentId, sectionId)) continue;
     Json papers = Json::array();
     QSqlQuery p = s.db.run(u"SELECT data FROM exam_papers WHERE school_id = ? AND exam_id = ? ORDER BY position, id"_s, {schoolId, id});
     while (p.next()) {
@@ -171,10 +249,12 @@ std::vector<Json> familyExamRows(Service &s, const QString &schoolId, const QStr
 
 namespace {
 
-// One of the family's exams: an exam of the pupil's section whose date sheet is out.
+// One of the family's exams: one the pupil sits (familyExamRows) whose date sheet is out.
 ExamInfo familyExam(Service &s, const QString &schoolId, const Pupil &p, const QString &id) {
   ExamInfo e = examInfo(s, schoolId, id);
-  if (!e.found || e.sectionId.isEmpty() || e.sectionId != p.sectionId) fail(404, u"Exam not found."_s);
+  if (!e.found || e.sectionId.isEmpty() ||
+      !examIsPupils(s.db, schoolId, id, e.sectionId, e.resultStatus == u"published", p.id, p.sectionId))
+    fail(404, u"Exam not found."_s);
   const Json data = jsonColumn(s.db.scalar(u"SELECT data FROM exams WHERE school_id = ? AND id = ?"_s, {schoolId, id}));
   if (data.value("is_enabled", Json(true)) == Json(false) || data.value("schedule_published_at", Json()).is_null())
     fail(404, u"Exam not found."_s);
@@ -242,8 +322,8 @@ Marked markedIn(Service &s, const QString &schoolId, const QString &studentId, c
   return out;
 }
 
-// The result once published: the pupil's marks, and their rank in the section by the share of
-// the marks of the papers marked.
+// The result once published: the pupil's marks, and their rank on the exam's roll by the share
+// of the marks of the papers marked.
 Json resultOf(Service &s, const QString &schoolId, const Pupil &p, const ExamInfo &e) {
   if (e.resultStatus != u"published") return Json{{"published", false}, {"subjects", Json::array()}};
   const Marked mine = markedIn(s, schoolId, p.id, e);
@@ -252,7 +332,7 @@ Json resultOf(Service &s, const QString &schoolId, const Pupil &p, const ExamInf
     const double pct = mine.got / mine.max;
     out["percentage"] = round1(pct * 100.0);
     qint64 above = 0;
-    for (const Pupil &other : pupilsOf(s, schoolId, {e.sectionId})) {
+    for (const college::SectionPupil &other : examRoll(s.db, schoolId, e.id, e.sectionId, true)) {
       if (other.id == p.id) continue;
       const Marked theirs = markedIn(s, schoolId, other.id, e);
       if (theirs.max > 0 && theirs.got / theirs.max > pct) ++above;
@@ -378,7 +458,19 @@ ClassExam classExam(Service &s, const Request &r, const QString &examId) {
         out.subjectPass[p.subject] = p.pass;
       }
   }
-  for (const Pupil &p : pupilsOf(s, schoolId, sectionIds)) {
+  // each pupil once, in the section of the exam whose roll she is on (examRoll)
+  std::vector<Pupil> roll;
+  QSet<QString> placedIds;
+  for (const QString &section : sectionIds)
+    for (const ExamInfo &e : exams) {
+      if (e.sectionId != section) continue;
+      for (const college::SectionPupil &p : examRoll(s.db, schoolId, e.id, section, e.resultStatus == u"published")) {
+        if (placedIds.contains(p.id)) continue;
+        placedIds.insert(p.id);
+        roll.push_back(pupilSitting(s, schoolId, p, section));
+      }
+    }
+  for (const Pupil &p : roll) {
     if (!out.sections.contains(p.sectionName)) out.sections << p.sectionName;
     Sat sat{p, {}, 0, 0, std::nullopt, true, {}, std::nullopt, std::nullopt};
     for (const ExamInfo &e : exams) {
@@ -618,7 +710,7 @@ Reply marksImport(Service &s, const Request &r) {
   const Json rows = body.value("rows", Json());
   if (!rows.is_array()) invalid(422, u"rows must be a list."_s, u"invalid_field"_s, Json{{"field", "rows"}});
   const bool dry = body.value("dry_run", Json(true)) != Json(false);
-  const std::vector<Pupil> pupils = pupilsOf(s, schoolId, {e.sectionId});
+  const std::vector<college::SectionPupil> pupils = examRoll(s.db, schoolId, e.id, e.sectionId, e.resultStatus == u"published");
   std::map<QString, const ExamPaper *> paperById;
   for (const ExamPaper &p : e.papers) paperById[p.id] = &p;
   Json errors = Json::array(), unknown = Json::array();
@@ -629,9 +721,10 @@ Reply marksImport(Service &s, const Request &r) {
   for (const Json &row : rows) {
     ++line;
     const QString key = valueText(row.value("key", Json())).trimmed();
-    const auto who = std::find_if(pupils.begin(), pupils.end(), [&](const Pupil &p) { return p.admission == key; });
-    const auto byRoll = std::find_if(pupils.begin(), pupils.end(), [&](const Pupil &p) { return !p.roll.isEmpty() && p.roll == key; });
-    const Pupil *p = who != pupils.end() ? &*who : (byRoll != pupils.end() ? &*byRoll : nullptr);
+    using Listed = college::SectionPupil;
+    const auto who = std::find_if(pupils.begin(), pupils.end(), [&](const Listed &p) { return p.admission == key; });
+    const auto byRoll = std::find_if(pupils.begin(), pupils.end(), [&](const Listed &p) { return !p.roll.isEmpty() && p.roll == key; });
+    const Listed *p = who != pupils.end() ? &*who : (byRoll != pupils.end() ? &*byRoll : nullptr);
     if (!p) {
       unknown.push_back(str(key));
       continue;
@@ -664,7 +757,7 @@ Reply marksImport(Service &s, const Request &r) {
     }
   }
   Json missing = Json::array();
-  for (const Pupil &p : pupils)
+  for (const college::SectionPupil &p : pupils)
     if (!seen.contains(p.id)) missing.push_back(str(p.admission));
   bool saved = false;
   if (!dry && errors.empty() && !writes.isEmpty()) {
@@ -673,6 +766,8 @@ Reply marksImport(Service &s, const Request &r) {
       s.db.runMany(u"INSERT OR REPLACE INTO paper_marks (school_id, paper_id, student_id, marks_obtained, is_absent, remarks) "
                    "VALUES (?, ?, ?, ?, ?, ?)"_s,
                    writes);
+      // as a paper's own sheet does
+      noteMarksEntered(s.db, schoolId, e.id);
     });
     saved = true;
   }

@@ -298,8 +298,9 @@ Reply enrollments(Service &s, const Request &r) {
 
 // ---- progress ------------------------------------------------------------------------------
 
-// A pupil's marks paper by paper, each flagged with whether its exam's result is out. A family
-// gets no mark of a result the school holds back: those rows are left out, not only flagged.
+// A pupil's marks paper by paper, each flagged with whether its exam's result is out, whichever
+// section she sat them in. A family gets no mark of a result the school holds back, nor of an
+// exam switched off: those rows are left out, not only flagged.
 std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString &studentId, bool family) {
   std::vector<Json> rows;
   // a college's marks are its published course results, the ones its student's own pages read
@@ -319,6 +320,8 @@ std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString 
     const Json exam = jsonColumn(q.value(0));
     const bool published = exam.value("result_status", Json()) == Json("published");
     if (family && !published) continue;
+    // an exam switched off is hidden from families, as their Exams page hides it
+    if (family && exam.value("is_enabled", Json(true)) == Json(false)) continue;
     const Json paper = jsonColumn(q.value(1));
     const bool absent = q.value(3).toInt() != 0;
     const double max = paper.value("max_marks", 0.0);

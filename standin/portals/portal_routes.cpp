@@ -114,7 +114,7 @@ Reply timetable(Service &s, const Request &r, const Child &c) {
 }
 Reply ownTimetable(Service &s, const Request &r, const Child &c) { return week(s, r, c, true); }
 
-// The school's exams of the child's section, as the principal's exam screens keep them.
+// The school's exams the child sits, as the principal's exam screens keep them.
 Reply exams(Service &s, const Request &r, const Child &c) {
   const QString school = *r.who().schoolId;
   Json items = Json::array();
@@ -124,8 +124,7 @@ Reply exams(Service &s, const Request &r, const Child &c) {
     // the exams the office sets on the student's batch stand beside the college's own
     section = college::pupilSection(s.db, school, c.id);
   }
-  if (!section.isEmpty())
-    for (Json &exam : familyExamRows(s, school, section)) items.push_back(std::move(exam));
+  for (Json &exam : familyExamRows(s, school, section, c.id)) items.push_back(std::move(exam));
   return {200, Json{{"items", items}}};
 }
 

@@ -78,9 +78,9 @@ void addFamilyRoutes(Router &router, Service &service);
 // Hall tickets, result sheets and assignment grades of families; the marks import, merit
 // list, awards and analysis of an exam.
 void addResultRoutes(Router &router, Service &service);
-// A section's exams as its families read them: those whose date sheet is published, with the
-// papers, and results out only once published.
-std::vector<Json> familyExamRows(Service &s, const QString &schoolId, const QString &sectionId);
+// A pupil's exams as the family reads them: her section's and those she sat in an earlier one,
+// whose date sheet is published, with the papers, and results out only once published.
+std::vector<Json> familyExamRows(Service &s, const QString &schoolId, const QString &sectionId, const QString &studentId);
 // Online papers: authoring, sitting them and their results.
 void addOnlineExamRoutes(Router &router, Service &service);
 // Course materials that teachers share: lesson plans and resources with their files.

@@ -81,7 +81,8 @@ TEST_F(FixedResultsE2e, ADateSheetMovesNoPublishedResultAndNoMarkedMaximumButThe
 }
 
 // An edit of a published exam that would put its results elsewhere (another section or term,
-// other days, out of the families' sight) is refused to everyone; its name still changes.
+// other days) is refused to everyone; its name still changes. Switching it off moves no result
+// and is not refused (ExamsE2e).
 TEST_F(FixedResultsE2e, APublishedExamKeepsWhatPlacesItsResultsWhileADraftMoves) {
   const QString publishedExam = publishedWithMarks();
   const QString draft = examWhere([](const Json &e, const auto &) { return !published(e); });
@@ -107,8 +108,8 @@ TEST_F(FixedResultsE2e, APublishedExamKeepsWhatPlacesItsResultsWhileADraftMoves)
   const std::string cardsBefore = releasedCards();
   const Json before = examOf(publishedExam);
   const Json moves[] = {Json{{"section_id", ss(otherSection)}}, Json{{"exam_term", "Term 2"}},
-                        Json{{"start_date", "2026-12-01"}},      Json{{"is_enabled", false}},
-                        Json{{"grading_scheme_id", nullptr}},    Json{{"exam_type", "half_yearly"}}};
+                        Json{{"start_date", "2026-12-01"}},      Json{{"grading_scheme_id", nullptr}},
+                        Json{{"exam_type", "half_yearly"}}};
   for (const Json &move : moves) {
     SCOPED_TRACE(move.dump());
     const auto [status, sentence] = patch(publishedExam, move);
@@ -116,7 +117,7 @@ TEST_F(FixedResultsE2e, APublishedExamKeepsWhatPlacesItsResultsWhileADraftMoves)
     EXPECT_TRUE(sentence.contains(u"Publish Results"_s)) << sentence.toStdString();
   }
   const Json after = examOf(publishedExam);
-  for (const char *key : {"section_id", "exam_term", "start_date", "is_enabled", "grading_scheme_id", "exam_type"})
+  for (const char *key : {"section_id", "exam_term", "start_date", "grading_scheme_id", "exam_type"})
     EXPECT_EQ(after.value(key, Json()), before.value(key, Json())) << key;
   EXPECT_EQ(releasedCards(), cardsBefore);
   // the edit form sends every field back: with only the name new, the rest as it stands, it saves

@@ -127,14 +127,11 @@ TEST_F(RowActionsE2e, EveryRunActionDoesWhatItsResultAndConfirmSay) {
   // the routes with students on them, the feedback, the pages, the records, the exams
   const Json assignment = rows(u"/api/erp/transport/assignments?limit=500"_s).at(0);
   const QString routeId = txt(assignment["route_id"]);
-  // an exam the demo student reads whose results are still open (a published one keeps whether
-  // families see it, and says so)
+  // an exam the demo student reads whose results are out: switching it off moves none of them
   const QString examId = [&] {
     for (const Json &e : ApiClient::items(test::run(student->fresh().get(u"/api/erp/exams/mine"_s)))) {
       const Json held = rowOf(u"/api/erp/exams?limit=100"_s, txt(e["id"]));
-      if (held.is_object() && held.value("result_status", Json()) != Json("published") &&
-          held.value("marks_locked_at", Json()).is_null())
-        return txt(e["id"]);
+      if (held.is_object() && held.value("result_status", Json()) == Json("published")) return txt(e["id"]);
     }
     return QString();
   }();
@@ -331,6 +328,7 @@ TEST_F(RowActionsE2e, EveryRunActionDoesWhatItsResultAndConfirmSay) {
        [&](const Json &, const QString &said) {
          EXPECT_EQ(said, u"Exam disabled — hidden from students and parents"_s);
          EXPECT_EQ(rowOf(u"/api/erp/exams?limit=100"_s, examId)["is_enabled"], false);
+         EXPECT_EQ(rowOf(u"/api/erp/exams?limit=100"_s, examId)["result_status"], "published");
          for (const Json &e : ApiClient::items(test::run(student->fresh().get(u"/api/erp/exams/mine"_s))))
            EXPECT_NE(txt(e["id"]), examId) << "the student still reads the disabled exam";
        }},
