@@ -353,9 +353,11 @@ Json seenRows(Service &s, const Request &r, const QString &school, const QString
   return pagedReply(std::move(items), total, page);
 }
 
-// Money the admission office takes is in the school's books as it is recorded or cancelled.
-void postedToBooks(Service &s, const QString &school, const QString &kind, const QString &id) {
+// Money the admission office takes is in the school's books as it is recorded or cancelled, and
+// the finance records' money as they are written; a record deleted leaves them.
+void postedToBooks(Service &s, const QString &school, const QString &kind, const QString &id, bool created = false) {
   if (kind == u"admission-payment") ledger::postAdmissionPayments(s.db, school, id);
+  ledger::postFinanceRecord(s.db, school, kind, id, created, QDate::currentDate());
 }
 
 Reply list(Service &s, const Request &r) {
@@ -417,7 +419,7 @@ Reply create(Service &s, const Request &r) {
   const QString now = stampRecord();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, school, kind, jsonText(data), now, now});
-  postedToBooks(s, school, kind, id);
+  postedToBooks(s, school, kind, id, true);
   return {201, readRow(s, school, kind, id)};
 }
 
@@ -447,9 +449,10 @@ Reply remove(Service &s, const Request &r) {
     Json stored = seenRow(s, r, *r.who().schoolId, kind, r.params[1])["data"];
     record_rules::mayWrite(s, r, kind, stored, stored, Step::remove);
   }
-  QSqlQuery q = s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
-                         {scopeOf(s, r, kind), kind, r.params[1]});
+  const QString school = scopeOf(s, r, kind);
+  QSqlQuery q = s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {school, kind, r.params[1]});
   if (q.numRowsAffected() < 1) fail(404, u"Record not found."_s);
+  ledger::unpostRecord(s.db, school, r.params[1], QDate::currentDate());
   return {200, Json{{"deleted", true}, {"id", str(r.params[1])}}};
 }
 
