@@ -274,8 +274,9 @@ TEST_F(LedgerBooksE2e, TheBooksBalanceAfterAMonthOfTheOfficesWrites) {
 // as the accountant's screens send them are one automatic entry each, on their accounts and
 // heads, read on the day book, the trial balance, the income and expenditure and the owner
 // dashboard. A change of the money reverses the entry and posts the new one, a change of the
-// remarks posts nothing, a delete reverses it. The seed's records stay out of the books, a
-// voucher typed by hand still posts once, and a record the books cannot hold is refused whole.
+// remarks posts nothing, a delete reverses it (an admission receipt's too). The seed's records
+// stay out of the books, a voucher typed by hand still posts once, and a record the books
+// cannot hold is refused whole.
 TEST_F(LedgerBooksE2e, AFinanceRecordIsOneEntryOfTheBooksUntilItIsChangedOrDeleted) {
   const QString today = todayIso();
   const auto dayBook = [&] { return read("accountant", u"/api/erp/ledger/day-book?from="_s + today + u"&to="_s + today); };
@@ -402,6 +403,18 @@ TEST_F(LedgerBooksE2e, AFinanceRecordIsOneEntryOfTheBooksUntilItIsChangedOrDelet
                                   Json{{"voucher_type", "payment"}, {"entry_date", ss(today)}, {"narration", "Courier charges"},
                                        {"lines", {{{"account_id", ss(byName[u"Stationery and Printing"_s])}, {"debit", 120}},
                                                   {{"account_id", ss(byName[cash])}, {"credit", 120}}}}}));
+  // an admission office's receipt deleted leaves the books too
+  const std::vector<Json> enquiries = ApiClient::items(read("principal", u"/api/erp/admissions?limit=1"_s));
+  ASSERT_FALSE(enquiries.empty());
+  const Json seat = test::run(as("principal").post(
+      u"/api/erp/records/admission-payment"_s,
+      Json{{"data", {{"application_id", enquiries[0]["id"]}, {"kind", "form"}, {"amount", 500}, {"method", "cash"},
+                     {"receipt_no", "AR-2027-0951"}, {"status", "paid"}, {"paid_on", ss(today)}}}}));
+  ASSERT_EQ(posted(u"Admission payment · receipt AR-2027-0951"_s).size(), 1u);
+  test::run(as("principal").del(u"/api/erp/records/admission-payment/"_s + qs(seat["id"])));
+  ASSERT_EQ(posted(u"Admission payment deleted · receipt AR-2027-0951"_s).size(), 1u);
+  EXPECT_EQ(posted(u"Admission payment · receipt AR-2027-0951"_s)[0]["reversed"], true);
+
   int typed = 0;
   const Json day = dayBook();
   for (const Json &e : day["entries"]) typed += e["narration"] == "Courier charges" && e["automatic"] == false;
