@@ -349,6 +349,7 @@ constexpr auto kTuitionFees = "4001";
 constexpr auto kAdmissionFees = "4002";
 constexpr auto kTransportFees = "4003";
 constexpr auto kMiscIncome = "4030";
+constexpr auto kMiscExpenses = "5199";
 constexpr auto kFeeRefunds = "5111";
 // and the payroll's
 constexpr auto kSalaryAccount = "1010";
@@ -375,13 +376,33 @@ QString headKey(QString name) {
 class FeePostings {
 public:
   FeePostings(Db &db, QString schoolId) : db_(db), school_(std::move(schoolId)) {
-    QSqlQuery q = db_.run(u"SELECT code, id, name, acc_type, active FROM ledger_accounts WHERE school_id = ?"_s, {school_});
+    QSqlQuery q = db_.run(u"SELECT code, id, name, acc_type, active, is_cash_bank, from_finance FROM ledger_accounts WHERE school_id = ? "
+                          "ORDER BY code"_s,
+                          {school_});
     while (q.next()) {
-      byCode_.insert(q.value(0).toString(), q.value(1).toString());
-      if (q.value(3).toString() == u"income" && q.value(4).toInt() != 0) incomeByHead_.insert(headKey(q.value(2).toString()), q.value(1).toString());
+      const QString id = q.value(1).toString(), name = q.value(2).toString(), type = q.value(3).toString();
+      byCode_.insert(q.value(0).toString(), id);
+      if (q.value(4).toInt() == 0) continue;
+      if (type == u"income") incomeByHead_.insert(headKey(name), id);
+      if (type == u"expense") expenseByHead_.insert(headKey(name), id);
+      if (q.value(5).toInt() == 0) continue;
+      cashBankByName_.insert(name.trimmed().toLower(), id);
+      if (q.value(6).toInt() != 0 && financeBank_.isEmpty() && q.value(0).toString() != QLatin1StringView(kCashInHand)) financeBank_ = id;
     }
   }
   QString id(const char *code) const { return byCode_.value(QString::fromLatin1(code)); }
+  // The ledger account of a finance account: the cash or bank account of its name, else the
+  // counter's cash for a cash account, else the bank account the chart keeps from Finance records.
+  QString moneyOf(const QString &name, bool cash) const {
+    if (const QString named = cashBankByName_.value(name.trimmed().toLower()); !named.isEmpty()) return named;
+    if (cash) return id(kCashInHand);
+    return financeBank_.isEmpty() ? id(kFeeCollection) : financeBank_;
+  }
+  // The income or expense account of a finance head of that name, else the general one.
+  QString headOf(const QString &head, bool income) const {
+    const QString named = (income ? incomeByHead_ : expenseByHead_).value(headKey(head));
+    return named.isEmpty() ? id(income ? kMiscIncome : kMiscExpenses) : named;
+  }
   // The income account of an invoice's fee head (its title before " — "): the chart's income
   // account of that name, else by what the title bills; the rest is tuition's.
   QString incomeOf(const QString &title) const {
@@ -423,21 +444,37 @@ public:
 private:
   Db &db_;
   QString school_;
-  QHash<QString, QString> byCode_, incomeByHead_;
+  QHash<QString, QString> byCode_, incomeByHead_, expenseByHead_, cashBankByName_;
+  QString financeBank_;
   QStringList sources_;
   std::vector<Entry> entries_;
 };
 
+// The entry a record was posted as, while it stands (not reversed).
+std::optional<Entry> standingPosting(Db &db, const QString &schoolId, const QString &sourceId) {
+  const QString entryId =
+      db.scalar(u"SELECT entry_id FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, sourceId}).toString();
+  auto original = entryId.isEmpty() ? std::nullopt : entry(db, schoolId, entryId);
+  if (!original || original->reversed) return std::nullopt;
+  return original;
+}
+
+// Undoes a posted entry by an automatic mirror dated `day`, labelled `label`.
+void reverseAs(Db &db, const QString &schoolId, const Entry &original, const QString &label, const QDate &day) {
+  const Entry mirror = reverseEntry(db, schoolId, original.id, day);
+  db.run(u"UPDATE ledger_entries SET automatic = 1, source_label = ? WHERE school_id = ? AND id = ?"_s, {label, schoolId, mirror.id});
+}
+
 // Undoes a posted record by a mirror dated `day`, labelled `label` and the reference as the desk's
 // own posting too; nothing when it was never posted or is undone already.
 void reversePosting(Db &db, const QString &schoolId, const QString &sourceId, const QString &label, const QDate &day) {
-  const QString entryId =
-      db.scalar(u"SELECT entry_id FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, sourceId}).toString();
-  const auto original = entryId.isEmpty() ? std::nullopt : entry(db, schoolId, entryId);
-  if (!original || original->reversed) return;
-  const Entry mirror = reverseEntry(db, schoolId, entryId, day);
-  db.run(u"UPDATE ledger_entries SET automatic = 1, source_label = ? WHERE school_id = ? AND id = ?"_s,
-         {QString(label + original->reference), schoolId, mirror.id});
+  if (const auto original = standingPosting(db, schoolId, sourceId)) reverseAs(db, schoolId, *original, label + original->reference, day);
+}
+
+// A posting's label with what became of its record: "Finance income · Fees" → "Finance income deleted · Fees".
+QString undoneLabel(const QString &label, const QString &what) {
+  const QString rest = label.section(u" · "_s, 1);
+  return label.section(u" · "_s, 0, 0) + u' ' + what + (rest.isEmpty() ? QString() : u" · "_s + rest);
 }
 
 const QString kUnposted = u"NOT EXISTS (SELECT 1 FROM ledger_fee_postings f WHERE f.school_id = ? AND f.source_id = "_s;
@@ -639,6 +676,96 @@ void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, c
     books.add(slipId, std::move(e));
   }
   books.post();
+}
+
+// ---- the finance records' postings -----------------------------------------------------------
+
+namespace {
+
+const QStringList kFinanceKinds{u"fin-income"_s, u"fin-expense"_s, u"fin-transfer"_s};
+
+// Whether the finance account of that name keeps cash: its record's type, else its name.
+bool cashAccount(Db &db, const QString &schoolId, const QString &name) {
+  const QVariant type = db.scalar(u"SELECT json_extract(data, '$.type') FROM records WHERE school_id = ? AND kind = 'fin-account' "
+                                  "AND lower(trim(json_extract(data, '$.name'))) = lower(trim(?)) ORDER BY created_at, rowid LIMIT 1"_s,
+                                  {schoolId, name});
+  if (type.isValid() && !type.isNull()) return type.toString().trimmed().compare(u"cash"_s, Qt::CaseInsensitive) == 0;
+  return name.contains(u"cash"_s, Qt::CaseInsensitive);
+}
+
+// The entry a finance record stands for in the books; nothing when the chart lacks its accounts
+// or a transfer's two accounts are one. Refuses (422) a record without an amount or a day.
+std::optional<Entry> financeEntry(Db &db, const QString &schoolId, const QString &kind, const Json &d) {
+  const auto text = [&d](const char *key) { return d.is_object() ? valueText(d.value(key, Json())).trimmed() : QString(); };
+  const auto paise = paiseOf(d.is_object() ? d.value("amount", Json()) : Json());
+  if (!paise || *paise <= 0) fail(422, u"The amount must be a sum above 0 with at most two decimals, for the books to hold it."_s);
+  const bool transfer = kind == u"fin-transfer";
+  const QString day = (transfer && !text("valueDate").isEmpty() ? text("valueDate") : text(transfer ? "createDate" : "date")).left(10);
+  if (!QDate::fromString(day, Qt::ISODate).isValid())
+    fail(422, transfer ? u"The transfer needs its date (yyyy-MM-dd), for the books to hold it."_s
+                       : u"The record needs its date (yyyy-MM-dd), for the books to hold it."_s);
+  FeePostings books(db, schoolId);
+  const QString remarks = text("remarks"), said = remarks.isEmpty() ? QString() : u" — "_s + remarks;
+  Entry e;
+  e.date = day;
+  e.automatic = true;
+  QString debit, credit, debitMemo, creditMemo;
+  if (transfer) {
+    const QString from = text("from"), to = text("to");
+    e.type = u"contra"_s;
+    e.narration = u"Transfer from "_s + from + u" to "_s + to + said;
+    e.sourceLabel = u"Finance transfer · "_s + from + u" to "_s + to;
+    debit = books.moneyOf(to, cashAccount(db, schoolId, to)), debitMemo = to;
+    credit = books.moneyOf(from, cashAccount(db, schoolId, from)), creditMemo = from;
+  } else {
+    const bool income = kind == u"fin-income";
+    const QString head = text("head"), account = text("account");
+    // as the finance book names them: who paid or what was paid for, else the head
+    const char *who = income ? "from" : "for";
+    const QString particulars = d.is_object() && d.contains(who) ? text(who) : head.isEmpty() ? (income ? u"Income"_s : u"Expense"_s) : head;
+    const QString money = books.moneyOf(account, cashAccount(db, schoolId, account)), booked = books.headOf(head, income);
+    e.type = income ? u"receipt"_s : u"payment"_s;
+    e.narration = (income ? u"Income received: "_s : u"Expense paid: "_s) + particulars + said;
+    e.reference = text("voucherNo");
+    e.sourceLabel = (income ? u"Finance income · "_s : u"Finance expense · "_s) + (head.isEmpty() ? particulars : head);
+    if (income) debit = money, debitMemo = account, credit = booked, creditMemo = head;
+    else debit = booked, debitMemo = head, credit = money, creditMemo = account;
+  }
+  if (debit.isEmpty() || credit.isEmpty() || debit == credit) return std::nullopt;
+  e.lines = {{{}, debit, *paise, 0, debitMemo, {}}, {{}, credit, 0, *paise, creditMemo, {}}};
+  return e;
+}
+
+// Whether two entries move the same money on the same day.
+bool sameMoney(const Entry &a, const Entry &b) {
+  if (a.date != b.date || a.type != b.type || a.lines.size() != b.lines.size()) return false;
+  for (size_t i = 0; i < a.lines.size(); ++i)
+    if (a.lines[i].accountId != b.lines[i].accountId || a.lines[i].debit != b.lines[i].debit || a.lines[i].credit != b.lines[i].credit)
+      return false;
+  return true;
+}
+
+} // namespace
+
+void postFinanceRecord(Db &db, const QString &schoolId, const QString &kind, const QString &recordId, bool created, const QDate &day) {
+  if (!kFinanceKinds.contains(kind)) return;
+  const QVariant stored =
+      db.scalar(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {schoolId, kind, recordId});
+  if (!stored.isValid()) return unpostRecord(db, schoolId, recordId, day);
+  // a record written through the records keeps a link, an empty one while it posts nothing
+  if (!created && !db.scalar(u"SELECT 1 FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, recordId}).isValid())
+    return;
+  const std::optional<Entry> planned = financeEntry(db, schoolId, kind, jsonColumn(stored));
+  const std::optional<Entry> standing = standingPosting(db, schoolId, recordId);
+  if (standing && planned && sameMoney(*standing, *planned)) return;
+  if (standing) reverseAs(db, schoolId, *standing, undoneLabel(standing->sourceLabel, u"changed"_s), day);
+  const QString entryId = planned ? postEntry(db, schoolId, *planned).id : QString();
+  db.run(u"INSERT OR REPLACE INTO ledger_fee_postings (school_id, source_id, entry_id) VALUES (?, ?, ?)"_s, {schoolId, recordId, entryId});
+}
+
+void unpostRecord(Db &db, const QString &schoolId, const QString &recordId, const QDate &day) {
+  if (const auto standing = standingPosting(db, schoolId, recordId))
+    reverseAs(db, schoolId, *standing, undoneLabel(standing->sourceLabel, u"deleted"_s), day);
 }
 
 } // namespace kavrel::standin::ledger

@@ -139,4 +139,17 @@ void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recor
 // months) is not booked again.
 void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, const QDate &day);
 
+// The school's finance records ("fin-income", "fin-expense", "fin-transfer") written through the
+// records: each is one automatic entry linked to it, dated its day. Its money account is the
+// chart's cash or bank account of the same name, else Cash in Hand for a cash account, else the
+// bank account kept from Finance records; its head the income or expense account of that name,
+// else Miscellaneous Income or Expenses. A change that moves other money reverses the entry by a
+// mirror dated `day` and posts the new one; a record gone has its entry reversed. The seed's
+// records are not posted: their money is in the seeded books already. A record the books cannot
+// hold (no amount above 0, no day) is refused with 422. Other kinds are left alone.
+void postFinanceRecord(Db &db, const QString &schoolId, const QString &kind, const QString &recordId, bool created, const QDate &day);
+// The record `recordId` is gone: the entry it was posted as, if any still stands, is reversed by a
+// mirror dated `day`.
+void unpostRecord(Db &db, const QString &schoolId, const QString &recordId, const QDate &day);
+
 } // namespace kavrel::standin::ledger

@@ -68,6 +68,7 @@ const Seed chart[] = {
     {"5110", "Bank Charges", "expense", "Finance costs", false, false, false, 0},
     {"5111", "Fee Refunds", "expense", "Fee income", false, true, false, 0},
     {"5112", "Advertising & Admission Marketing", "expense", "Running costs", false, false, false, 0},
+    {"5199", "Miscellaneous Expenses", "expense", "Running costs", false, true, false, 0},
     {"5200", "Depreciation", "expense", "Non-cash", false, false, false, 0},
     {"5190", "Canteen Expenses", "expense", "Running costs", false, false, false, 0, false},
 };

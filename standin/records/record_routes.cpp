@@ -355,9 +355,11 @@ Json seenRows(Service &s, const Request &r, const QString &school, const QString
 }
 
 // What follows a row elsewhere: money the admission office takes is in the school's books as it
-// is recorded or cancelled, and a store order delivered is off the store's shelf.
-void followedElsewhere(Service &s, const QString &school, const QString &kind, const QString &id) {
+// is recorded or cancelled, the finance records' money as they are written, and a store order
+// delivered is off the store's shelf.
+void followedElsewhere(Service &s, const QString &school, const QString &kind, const QString &id, bool created = false) {
   if (kind == u"admission-payment") ledger::postAdmissionPayments(s.db, school, id);
+  ledger::postFinanceRecord(s.db, school, kind, id, created, QDate::currentDate());
   if (kind == u"orders") store::followOrder(s.db, school, id);
 }
 
@@ -420,7 +422,7 @@ Reply create(Service &s, const Request &r) {
   const QString now = stampRecord();
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, school, kind, jsonText(data), now, now});
-  followedElsewhere(s, school, kind, id);
+  followedElsewhere(s, school, kind, id, true);
   return {201, readRow(s, school, kind, id)};
 }
 
@@ -455,7 +457,8 @@ Reply remove(Service &s, const Request &r) {
     if (kind == u"inv-store-product") store::retireMovementsOf(s.db, school, r.params[1]);
     QSqlQuery q = s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {school, kind, r.params[1]});
     if (q.numRowsAffected() < 1) fail(404, u"Record not found."_s);
-    // an order deleted takes its delivery off the stock with it
+    // a record deleted leaves the books, and an order its delivery's stock
+    ledger::unpostRecord(s.db, school, r.params[1], QDate::currentDate());
     if (kind == u"orders") store::followOrder(s.db, school, r.params[1]);
     return Reply{200, Json{{"deleted", true}, {"id", str(r.params[1])}}};
   });

@@ -4,7 +4,8 @@
 // the income and expenditure account shows its surplus or deficit and the balance sheet's
 // sides agree; each statement exports its CSV. A salary paid in HR is one entry of the books,
 // read on the day book, the owner dashboard, the income and expenditure and the trial balance,
-// and the books still balance after a month of the other offices' writes.
+// the books still balance after a month of the other offices' writes, and a finance record is
+// one entry of the books while it stands.
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
@@ -267,6 +268,158 @@ TEST_F(LedgerBooksE2e, TheBooksBalanceAfterAMonthOfTheOfficesWrites) {
   const Json trial = read("accountant", u"/api/erp/ledger/trial-balance"_s);
   EXPECT_EQ(trial["balanced"], true);
   EXPECT_EQ(paise(trial["total_debit"]), paise(trial["total_credit"]));
+}
+
+// What the finance pages record reaches the books: an income, an expense and a transfer written
+// as the accountant's screens send them are one automatic entry each, on their accounts and
+// heads, read on the day book, the trial balance, the income and expenditure and the owner
+// dashboard. A change of the money reverses the entry and posts the new one, a change of the
+// remarks posts nothing, a delete reverses it (an admission receipt's too). The seed's records
+// stay out of the books, a voucher typed by hand still posts once, and a record the books
+// cannot hold is refused whole.
+TEST_F(LedgerBooksE2e, AFinanceRecordIsOneEntryOfTheBooksUntilItIsChangedOrDeleted) {
+  const QString today = todayIso();
+  const auto dayBook = [&] { return read("accountant", u"/api/erp/ledger/day-book?from="_s + today + u"&to="_s + today); };
+  const auto moneyIn = [&](const Json &day, const QString &account) {
+    for (const Json &a : day["cash_bank"])
+      if (qs(a["name"]) == account) return paise(a["money_in"]);
+    return qint64(-1);
+  };
+  // today's automatic entries labelled `label`
+  const auto posted = [&](const QString &label) {
+    std::vector<Json> out;
+    const Json day = dayBook();
+    for (const Json &e : day["entries"])
+      if (e["automatic"] == true && qs(e["source_label"]) == label) out.push_back(e);
+    return out;
+  };
+  const auto line = [](const Json &e, const QString &account) {
+    for (const Json &l : e["lines"])
+      if (qs(l["account_name"]) == account) return paise(l["debit"]) - paise(l["credit"]);
+    return qint64(0);
+  };
+  struct Figures {
+    qint64 cashIn, cashOut, hdfcIn, hdfcOut, sbiOut, income, spent, ownerIn, ownerOut, ownerSpent;
+    bool balanced;
+  };
+  const QString cash = u"Cash in Hand"_s, hdfc = u"HDFC Bank - Fee Collection A/c"_s, sbi = u"State Bank of India - Current A/c"_s;
+  const auto figures = [&] {
+    const Json day = dayBook(), owner = read("principal", u"/api/erp/ledger/owner"_s);
+    const Json ie = read("accountant", u"/api/erp/ledger/income-expenditure"_s), trial = read("accountant", u"/api/erp/ledger/trial-balance"_s);
+    return Figures{moneyIn(day, cash), moneyOut(day, cash), moneyIn(day, hdfc), moneyOut(day, hdfc), moneyOut(day, sbi),
+                   paise(ie["total_income"]), paise(ie["total_expenditure"]), paise(owner["cash_flow"]["money_in"]),
+                   paise(owner["cash_flow"]["money_out"]), paise(owner["expenditure"]),
+                   trial["balanced"] == true && trial["total_debit"] == trial["total_credit"]};
+  };
+  const Figures before = figures();
+  ASSERT_TRUE(before.balanced);
+
+  // each record as its form sends it, and the entry it is: its label, type and the line on each account
+  struct Case {
+    const char *kind;
+    Json data;
+    QString label, type, debit, credit;
+    qint64 paise;
+  };
+  const std::vector<Case> cases{
+      {"fin-income", Json{{"head", "Tuition Fee"}, {"account", "Main Account"}, {"amount", 12500}, {"date", ss(today)}, {"from", "Tuition Fee"}, {"remarks", "Arrears"}},
+       u"Finance income · Tuition Fee"_s, u"receipt"_s, hdfc, u"Tuition Fees"_s, 1250000},
+      {"fin-income", Json{{"head", "Store Sales"}, {"account", "Cash Box"}, {"amount", 1250.5}, {"date", ss(today)}, {"from", "Store Sales"}, {"remarks", "Old benches"}},
+       u"Finance income · Store Sales"_s, u"receipt"_s, cash, u"Miscellaneous Income"_s, 125050},
+      {"fin-expense", Json{{"head", "Maintenance"}, {"amount", 900}, {"date", ss(today)}, {"account", "Cash Box"}, {"voucherNo", 1901}, {"for", "Maintenance"}},
+       u"Finance expense · Maintenance"_s, u"payment"_s, u"Miscellaneous Expenses"_s, cash, 90000},
+      {"fin-expense", Json{{"head", "Bank Charges"}, {"amount", 350}, {"date", ss(today)}, {"account", ss(sbi)}, {"voucherNo", 1902}, {"for", "Bank Charges"}},
+       u"Finance expense · Bank Charges"_s, u"payment"_s, u"Bank Charges"_s, sbi, 35000},
+      {"fin-transfer", Json{{"from", "Main Account"}, {"to", "Cash Box"}, {"amount", 4000}, {"createDate", "2026-04-02"}, {"valueDate", ss(today)}, {"remarks", "Petty cash"}},
+       u"Finance transfer · Main Account to Cash Box"_s, u"contra"_s, cash, hdfc, 400000},
+  };
+  std::vector<QString> ids;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.label.toStdString());
+    ASSERT_TRUE(posted(c.label).empty());
+    const Json row = test::run(as("accountant").post(u"/api/erp/records/"_s + QLatin1String(c.kind), Json{{"data", c.data}}));
+    ids.push_back(qs(row["id"]));
+    const std::vector<Json> entries = posted(c.label);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0]["entry_date"], ss(today));
+    EXPECT_EQ(entries[0]["voucher_type"], ss(c.type));
+    EXPECT_EQ(line(entries[0], c.debit), c.paise);
+    EXPECT_EQ(line(entries[0], c.credit), -c.paise);
+  }
+  const Figures made = figures();
+  EXPECT_TRUE(made.balanced);
+  EXPECT_EQ(made.hdfcIn, before.hdfcIn + 1250000);
+  EXPECT_EQ(made.hdfcOut, before.hdfcOut + 400000);
+  EXPECT_EQ(made.cashIn, before.cashIn + 125050 + 400000);
+  EXPECT_EQ(made.cashOut, before.cashOut + 90000);
+  EXPECT_EQ(made.sbiOut, before.sbiOut + 35000);
+  EXPECT_EQ(made.income, before.income + 1250000 + 125050);
+  EXPECT_EQ(made.spent, before.spent + 90000 + 35000);
+  // a transfer between the school's own accounts moves no money in or out
+  EXPECT_EQ(made.ownerIn, before.ownerIn + 1250000 + 125050);
+  EXPECT_EQ(made.ownerOut, before.ownerOut + 90000 + 35000);
+  EXPECT_EQ(made.ownerSpent, before.ownerSpent + 90000 + 35000);
+
+  // the store sale's amount changed: its entry reversed, the new one posted; the remarks of the
+  // tuition changed: nothing; the maintenance deleted: reversed
+  test::run(as("accountant").patch(u"/api/erp/records/fin-income/"_s + ids[1], Json{{"data", {{"amount", 1400}}}}));
+  test::run(as("accountant").patch(u"/api/erp/records/fin-income/"_s + ids[0], Json{{"data", {{"remarks", "Arrears of March"}}}}));
+  test::run(as("accountant").del(u"/api/erp/records/fin-expense/"_s + ids[2]));
+  const std::vector<Json> sale = posted(u"Finance income · Store Sales"_s);
+  ASSERT_EQ(sale.size(), 2u);
+  EXPECT_EQ(sale[0]["reversed"], true);
+  EXPECT_EQ(line(sale[1], cash), 140000);
+  EXPECT_EQ(posted(u"Finance income changed · Store Sales"_s).size(), 1u);
+  EXPECT_EQ(posted(u"Finance income · Tuition Fee"_s).size(), 1u);
+  EXPECT_TRUE(posted(u"Finance income changed · Tuition Fee"_s).empty());
+  ASSERT_EQ(posted(u"Finance expense deleted · Maintenance"_s).size(), 1u);
+  EXPECT_EQ(line(posted(u"Finance expense deleted · Maintenance"_s)[0], cash), 90000);
+  const Figures changed = figures();
+  EXPECT_TRUE(changed.balanced);
+  EXPECT_EQ(changed.income, made.income + 140000 - 125050);
+  EXPECT_EQ(changed.spent, made.spent - 90000);
+  EXPECT_EQ(changed.ownerSpent, made.ownerSpent - 90000);
+
+  // a record the books cannot hold is refused and kept nowhere
+  const qint64 incomes = read("accountant", u"/api/erp/records/fin-income?limit=1"_s)["meta"]["total"].get<qint64>();
+  for (const Json &bad : {Json{{"head", "Store Sales"}, {"account", "Cash Box"}, {"amount", 0}, {"date", ss(today)}},
+                          Json{{"head", "Store Sales"}, {"account", "Cash Box"}, {"amount", 500}}})
+    EXPECT_EQ(failureOf(as("accountant").post(u"/api/erp/records/fin-income"_s, Json{{"data", bad}})).status, 422) << bad.dump();
+  EXPECT_EQ(failureOf(as("accountant").patch(u"/api/erp/records/fin-income/"_s + ids[1], Json{{"data", {{"amount", "abc"}}}})).status, 422);
+  EXPECT_EQ(read("accountant", u"/api/erp/records/fin-income?limit=1"_s)["meta"]["total"].get<qint64>(), incomes);
+  EXPECT_EQ(posted(u"Finance income · Store Sales"_s).size(), 2u);
+
+  // controls: the seed's finance records, changed or not, are in no entry; a voucher typed by hand posts once
+  const Json year = read("accountant", u"/api/erp/ledger/entries?source=automatic&limit=100000&from="_s + fyStartIso() + u"&q=Income%20received"_s);
+  // the tuition, the store sale, its reversal and its new entry: none of the six seeded incomes
+  EXPECT_EQ(year["total"], 4);
+  const std::vector<Json> seeded = ApiClient::items(read("accountant", u"/api/erp/records/fin-income?limit=1"_s));
+  ASSERT_EQ(seeded.size(), 1u);
+  test::run(as("accountant").patch(u"/api/erp/records/fin-income/"_s + qs(seeded[0]["id"]), Json{{"data", {{"amount", 999}, {"date", ss(today)}}}}));
+  EXPECT_TRUE(posted(u"Finance income · Tuition Fee"_s).size() == 1u);
+  std::map<QString, QString> byName;
+  for (const Json &a : ApiClient::items(read("accountant", u"/api/erp/ledger/accounts"_s))) byName[qs(a["name"])] = qs(a["id"]);
+  test::run(as("accountant").post(u"/api/erp/ledger/entries"_s,
+                                  Json{{"voucher_type", "payment"}, {"entry_date", ss(today)}, {"narration", "Courier charges"},
+                                       {"lines", {{{"account_id", ss(byName[u"Stationery and Printing"_s])}, {"debit", 120}},
+                                                  {{"account_id", ss(byName[cash])}, {"credit", 120}}}}}));
+  // an admission office's receipt deleted leaves the books too
+  const std::vector<Json> enquiries = ApiClient::items(read("principal", u"/api/erp/admissions?limit=1"_s));
+  ASSERT_FALSE(enquiries.empty());
+  const Json seat = test::run(as("principal").post(
+      u"/api/erp/records/admission-payment"_s,
+      Json{{"data", {{"application_id", enquiries[0]["id"]}, {"kind", "form"}, {"amount", 500}, {"method", "cash"},
+                     {"receipt_no", "AR-2027-0951"}, {"status", "paid"}, {"paid_on", ss(today)}}}}));
+  ASSERT_EQ(posted(u"Admission payment · receipt AR-2027-0951"_s).size(), 1u);
+  test::run(as("principal").del(u"/api/erp/records/admission-payment/"_s + qs(seat["id"])));
+  ASSERT_EQ(posted(u"Admission payment deleted · receipt AR-2027-0951"_s).size(), 1u);
+  EXPECT_EQ(posted(u"Admission payment · receipt AR-2027-0951"_s)[0]["reversed"], true);
+
+  int typed = 0;
+  const Json day = dayBook();
+  for (const Json &e : day["entries"]) typed += e["narration"] == "Courier charges" && e["automatic"] == false;
+  EXPECT_EQ(typed, 1);
+  EXPECT_TRUE(figures().balanced);
 }
 
 } // namespace

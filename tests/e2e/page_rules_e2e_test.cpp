@@ -78,7 +78,7 @@ TEST_F(PageRulesE2e, ATeacherIsRefusedTheOfficesPagesAndThePrincipalIsNot) {
       {"DELETE", payment, Json(), one(payment)},
       {"PATCH", lateFee, Json{{"data", {{"amount", 5000}}}}, one(lateFee)},
       {"DELETE", salaryHead, Json(), one(salaryHead)},
-      {"POST", u"/api/erp/records/fin-expense"_s, Json{{"data", {{"amount", 99999}, {"head", "Sundry"}}}},
+      {"POST", u"/api/erp/records/fin-expense"_s, Json{{"data", {{"amount", 99999}, {"head", "Sundry"}, {"date", "2026-06-15"}}}},
        [&] { return count(u"/api/erp/records/fin-expense?limit=100"_s); }},
       {"POST", u"/api/erp/certificates/"_s + certificate + u"/revoke"_s, Json{{"reason", "Issued in error"}},
        [&] { return rowOf(p, u"/api/erp/certificates?limit=100"_s, certificate); }},
