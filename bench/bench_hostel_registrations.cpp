@@ -2,14 +2,18 @@
 // it (into the shown page), its layouts settled by the event loop and painted: with a seeded
 // school's 106 registrations and a large school's 500, against the same page with none (its
 // words, links, count tiles and view chips over the empty note).
-// Goal: 500 registrations cost no more than 106 (the page shows its first cards and "Show
-// more"), and at most ten times the page with none.
+// Goal: 500 registrations cost at most 1.2 times the 106 of the seeded school: what the page
+// draws does not grow with the school. The page with none is printed for scale, and "Show
+// more" pressed on the large school's page (its next 40 cards) is timed beside them.
+#include "features/common/kv_theme.h"
 #include "features/hostel/hostel_registrations_screen.h"
+#include "rounds.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QLayout>
+#include <QPushButton>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -18,6 +22,8 @@
 
 using namespace kavrel;
 using namespace kavrel::hostel;
+
+using kavrel::bench::median;
 
 namespace {
 
@@ -73,12 +79,21 @@ Probe *shownPage() {
   return w;
 }
 
-void fillAndPaint(Probe *w, const Json &data) {
-  w->fill(data);
-  settle();
+void paint(QWidget *w) {
   QImage frame(kWidth, 800, QImage::Format_ARGB32_Premultiplied);
   w->render(&frame);
   benchmark::DoNotOptimize(frame.constBits());
+}
+
+void fillAndPaint(Probe *w, const Json &data) {
+  w->fill(data);
+  settle();
+  paint(w);
+}
+
+void close(Probe *w) {
+  delete w;
+  QApplication::processEvents();
 }
 
 void page(benchmark::State &state, int n) {
@@ -89,8 +104,27 @@ void page(benchmark::State &state, int n) {
     state.ResumeTiming();
     fillAndPaint(screen, data);
     state.PauseTiming();
-    delete screen;
-    QApplication::processEvents();
+    close(screen);
+    state.ResumeTiming();
+  }
+}
+
+// "Show more" pressed once on the large school's shown page: its next 40 cards.
+void ShowMore(benchmark::State &state) {
+  const Json data = reply(500);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Probe *screen = shownPage();
+    screen->fill(data);
+    settle();
+    auto *more = screen->findChild<QPushButton *>(u"registrationsMore"_s);
+    if (!more) state.SkipWithError("no \"Show more\"");
+    state.ResumeTiming();
+    if (more) more->click();
+    settle();
+    paint(screen);
+    state.PauseTiming();
+    close(screen);
     state.ResumeTiming();
   }
 }
@@ -107,15 +141,9 @@ double framesMs(const Json &data, int n) {
     timer.start();
     fillAndPaint(screen, data);
     ns += timer.nsecsElapsed();
-    delete screen;
-    QApplication::processEvents();
+    close(screen);
   }
   return double(ns) / 1e6 / n;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 } // namespace
@@ -123,22 +151,23 @@ double median(std::vector<double> v) {
 BENCHMARK(NoRegistrations)->Unit(benchmark::kMillisecond);
 BENCHMARK(SeededSchool)->Unit(benchmark::kMillisecond);
 BENCHMARK(LargeSchool)->Unit(benchmark::kMillisecond);
+BENCHMARK(ShowMore)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  installKvTheme(app); // the client's style sheet: what every size asked of a widget goes through
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  // Rounds that alternate the two, so that a machine slowing down between them slows both.
+  // Rounds that alternate the pages, so that a machine slowing down between them slows all.
   const Json none = reply(0), seeded = reply(106), large = reply(500);
-  std::vector<double> toSeeded, toNone, largeMs, seededMs, noneMs;
+  std::vector<double> ratios, largeMs, seededMs, noneMs;
   for (int round = 0; round < 7; ++round) {
     const double l = framesMs(large, 3), s = framesMs(seeded, 3), e = framesMs(none, 3);
-    toSeeded.push_back(l / s), toNone.push_back(l / e), largeMs.push_back(l), seededMs.push_back(s), noneMs.push_back(e);
+    ratios.push_back(l / s), largeMs.push_back(l), seededMs.push_back(s), noneMs.push_back(e);
   }
-  std::printf("500 registrations %.3f ms, 106 %.3f ms, none %.3f ms: 500 to 106 %.2fx (target: at most 1.2x), 500 to "
-              "none %.2fx (target: at most 10x)\n",
-              median(largeMs), median(seededMs), median(noneMs), median(toSeeded), median(toNone));
+  std::printf("500 registrations %.3f ms, 106 %.3f ms, none %.3f ms: ratio %.2fx (target: at most 1.2x)\n", median(largeMs),
+              median(seededMs), median(noneMs), median(ratios));
   return 0;
 }
