@@ -3,6 +3,8 @@
 // spawn to first paint and the median peak resident memory up to that paint, as each program
 // reports it, and their ratios.
 //   bench_cold_start [rounds]
+#include "rounds.h"
+
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -16,6 +18,8 @@
 #include <vector>
 
 extern char **environ;
+
+using kavrel::bench::median;
 
 namespace {
 
@@ -55,11 +59,6 @@ bool once(const char *program, Sample &out) {
   if (line.compare(0, word.size(), word) != 0) return false;
   out.peakMb = std::atof(line.c_str() + word.size()) / 1024.0;
   return out.peakMb > 0;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "features/common/kv_app_bar.h"
 #include "features/common/loading_screen.h"
 #include "features/home/dashboard_screen.h"
+#include "rounds.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -22,6 +23,8 @@
 #include <vector>
 
 using namespace kavrel;
+
+using kavrel::bench::median;
 
 namespace {
 
@@ -110,11 +113,6 @@ template <typename Make> double framesMs(Make make, int n) {
     QApplication::processEvents();
   }
   return double(ns) / 1e6 / n;
-}
-
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 } // namespace

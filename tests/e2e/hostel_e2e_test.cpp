@@ -55,6 +55,18 @@ protected:
     Q_EMIT picker->combo()->activated(index);
     return true;
   }
+  // The registration card read as `spoken`, its page reached by "Show more"; null when none.
+  static QWidget *registrationCard(hostel::HostelRegistrationsScreen *regs, const QString &spoken) {
+    QWidget *card = nullptr;
+    waitUntil([&] {
+      for (QWidget *c : regs->findChildren<QWidget *>(u"registrationCard"_s))
+        if (c->accessibleName() == spoken) card = c;
+      for (QPushButton *more : regs->findChildren<QPushButton *>(u"registrationsMore"_s))
+        if (!card && !regs->busy() && more->isVisibleTo(regs)) more->click();
+      return card != nullptr;
+    });
+    return card;
+  }
   test::FakePlugins fakes;
 };
 
@@ -204,12 +216,9 @@ TEST_F(HostelE2e, ACandidateRegisteredWaitsForABedAndIsCancelled) {
   ASSERT_TRUE(waitUntil([&] { return lastSnack() == name + u" is registered for the hostel"_s; })) << lastSnack().toStdString();
   ASSERT_TRUE(waitUntil([&] { return !regs->busy() && waiting() == before + 1; }));
   for (const Json &c : regs->candidates()) EXPECT_NE(hostel::htTxt(c["name"]), name);
-  QWidget *card = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (QWidget *c : regs->findChildren<QWidget *>(u"registrationCard"_s))
-      if (c->accessibleName() == name + u", Waiting for a bed"_s) card = c;
-    return card != nullptr;
-  }));
+  // the new registration comes last: "Show more" reaches it
+  QWidget *card = registrationCard(regs, name + u", Waiting for a bed"_s);
+  ASSERT_TRUE(card);
 
   card->findChild<QPushButton *>(u"cancelRegistration"_s)->click();
   QLineEdit *reason = nullptr;
@@ -327,12 +336,8 @@ TEST_F(HostelE2e, AMoveAndACheckOutReachTheRegistrationAndThePasses) {
   ASSERT_TRUE(regs);
   ASSERT_TRUE(waitUntil([&] { return regs->state() == LoadingScreen::State::filled && !regs->busy(); }));
   regs->setView(u"closed"_s);
-  QWidget *card = nullptr;
-  ASSERT_TRUE(waitUntil([&] {
-    for (QWidget *c : regs->findChildren<QWidget *>(u"registrationCard"_s))
-      if (c->accessibleName() == name + u", Left the hostel"_s) card = c;
-    return card != nullptr;
-  }));
+  QWidget *card = registrationCard(regs, name + u", Left the hostel"_s);
+  ASSERT_TRUE(card);
   const QStringList shown = cardTexts(card);
   EXPECT_TRUE(shown.contains(u"Left school"_s)) << shown.join(u" | "_s).toStdString();
   EXPECT_TRUE(shown.contains(hostel::registrationBedLine(closed["bed"])));

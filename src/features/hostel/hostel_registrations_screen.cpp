@@ -141,6 +141,7 @@ HostelRegistrationsScreen::HostelRegistrationsScreen(QWidget *parent)
 
 void HostelRegistrationsScreen::setView(const QString &view) {
   view_ = view;
+  shown_ = cardPage;
   reload(); // the newer load voids the older: the list of a view left never shows
 }
 
@@ -230,14 +231,59 @@ void HostelRegistrationsScreen::draw() {
   });
   chips->setObjectName(u"registrationViews"_s);
   col->addWidget(chips);
-  const std::vector<Json> items = htMaps(htAt(reply_, "items"));
-  if (items.empty()) {
+  items_ = htMaps(htAt(reply_, "items"));
+  cards_ = nullptr; // the old list and its button go with clearLayout
+  more_ = nullptr;
+  if (items_.empty()) {
     auto *none = new Note(u"No registrations here yet. Register a student to start."_s, KvIcon::checkCircle);
     none->setObjectName(u"registrationsNone"_s);
     col->addWidget(none);
+  } else {
+    auto *list = new QWidget;
+    cards_ = new QVBoxLayout(list);
+    cards_->setContentsMargins(0, 0, 0, 0);
+    cards_->setSpacing(col->spacing());
+    cardsDrawn_ = 0;
+    drawCards();
+    col->addWidget(list);
   }
-  for (const Json &r : items) col->addWidget(card(r));
   col->addStretch(1);
+}
+
+void HostelRegistrationsScreen::drawCards() {
+  // A widget added to a shown page is shown a turn later, laying out the whole page again: a
+  // page of cards is built in a box of its own and the box added once, so the page is laid
+  // out once and not once per card.
+  auto *page = new QWidget;
+  auto *col = new QVBoxLayout(page);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(cards_->spacing());
+  const int upTo = std::min(int(items_.size()), shown_);
+  for (int i = cardsDrawn_; i < upTo; ++i) col->addWidget(card(items_[size_t(i)]));
+  cardsDrawn_ = std::max(cardsDrawn_, upTo);
+  if (more_) cards_->removeWidget(more_); // it moves below the new page, keeping the focus
+  cards_->addWidget(page);
+  if (upTo == int(items_.size())) {
+    if (more_) {
+      more_->hide();
+      more_->deleteLater();
+      more_ = nullptr;
+    }
+    return;
+  }
+  if (!more_) {
+    more_ = new QPushButton;
+    more_->setObjectName(u"registrationsMore"_s);
+    more_->setProperty("kind", u"outlined"_s);
+    QPointer<HostelRegistrationsScreen> self(this);
+    connect(more_, &QPushButton::clicked, this, [self] {
+      if (!self || !self->cards_) return;
+      self->shown_ += cardPage;
+      self->drawCards();
+    });
+  }
+  more_->setText(u"Show more ("_s + QString::number(int(items_.size()) - upTo) + u" left)"_s);
+  cards_->addWidget(more_);
 }
 
 QWidget *HostelRegistrationsScreen::card(const Json &r) {

@@ -40,6 +40,8 @@ protected:
 
 private:
   void draw();
+  // Adds the cards up to the shown count, then the "Show more" button while some are left.
+  void drawCards();
   QWidget *card(const Json &registration);
   void openPage(QWidget *page);
   void done(const QString &message);
@@ -47,6 +49,13 @@ private:
   QString view_ = QStringLiteral("open");
   Json reply_ = Json::object();
   std::vector<Json> candidates_;
+  // a school's registrations are hundreds of cards: they come a page at a time
+  static constexpr int cardPage = 40;
+  std::vector<Json> items_;
+  int shown_ = cardPage;
+  QVBoxLayout *cards_ = nullptr;
+  int cardsDrawn_ = 0;
+  QPushButton *more_ = nullptr;
 };
 
 // The registration form inside its sheet: session, student, room type and meal plan wanted,

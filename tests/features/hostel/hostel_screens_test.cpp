@@ -845,6 +845,65 @@ TEST_F(RegistrationsScreen, ACancelNeedsTwoLettersSendsTheReasonTrimmedOnceAndKe
   EXPECT_EQ(keys[0], keys[1]);
 }
 
+// A school's registrations come 40 cards at a time: "Show more" adds the next page after the
+// cards shown, in reply order, until every one is shown; a reload keeps how far the list was
+// opened, another view starts again at its first page.
+TEST_F(RegistrationsScreen, ALongListComesAPageAtATimeAndShowMoreReachesEveryRegistration) {
+  const auto registrations = [](int n, const char *status) {
+    Json items = Json::array();
+    for (int i = 0; i < n; ++i)
+      items.push_back(Json{{"id", "g" + std::to_string(i)}, {"status", status}, {"name", "Kid " + std::to_string(i)}});
+    return Json{{"items", items}};
+  };
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=open"_s, 200, registrations(95, "allotted"));
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=closed"_s, 200, registrations(45, "left"));
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations/candidates"_s, 200, Json::array());
+  auto *s = open(new HostelRegistrationsScreen);
+  const auto shown = [s] {
+    QStringList out;
+    for (KvCard *c : s->findChildren<KvCard *>(u"registrationCard"_s))
+      if (c->isVisibleTo(s)) out << c->accessibleName();
+    return out;
+  };
+  const auto first = [](int n, const QString &label) {
+    QStringList out;
+    for (int i = 0; i < n; ++i) out << u"Kid "_s + QString::number(i) + u", "_s + label;
+    return out;
+  };
+  const auto more = [s]() -> QPushButton * { // an earlier draw's waits hidden for its deletion
+    for (QPushButton *b : s->findChildren<QPushButton *>(u"registrationsMore"_s))
+      if (b->isVisibleTo(s)) return b;
+    return nullptr;
+  };
+  const auto settled = [s] {
+    for (int i = 0; i < 40 && s->busy(); ++i) settle(1);
+    settle(2);
+  };
+  const struct {
+    int cards;
+    const char *more; // null: every registration is shown
+  } pages[] = {{40, "Show more (55 left)"}, {80, "Show more (15 left)"}, {95, nullptr}};
+  for (const auto &p : pages) {
+    EXPECT_EQ(shown(), first(p.cards, u"In a bed"_s));
+    if (!p.more) {
+      EXPECT_FALSE(more());
+      break;
+    }
+    ASSERT_TRUE(more()) << p.cards;
+    EXPECT_EQ(more()->text(), QString::fromUtf8(p.more));
+    more()->click();
+    settle(2);
+  }
+  s->reload(); // back from the board, or after a cancel
+  settled();
+  EXPECT_EQ(shown(), first(95, u"In a bed"_s));
+  s->setView(u"closed"_s);
+  settled();
+  EXPECT_EQ(shown(), first(40, u"Left the hostel"_s));
+  ASSERT_TRUE(more());
+  EXPECT_EQ(more()->text(), u"Show more (5 left)"_s);
+}
+
 struct RegisterSheet : HostelScreens {
   void SetUp() override {
     HostelScreens::SetUp();
