@@ -219,8 +219,9 @@ QWidget *leavePanel(StudentProgressStore &store, const SessionRange &range) {
       auto *row = new QWidget;
       auto *h = new QHBoxLayout(row);
       h->setContentsMargins(0, 4, 0, 4);
-      QList<QWidget *> left{textLabel(capFirst(asText(r, "leave_type")) + u" · "_s + countText(days, u"day"_s), 14, 700),
-                            textLabel(dayText(asText(r, "from_date")) + u" to "_s + dayText(asText(r, "to_date")), 12, 400, Kv::muted)};
+      // the lines wrap: a long pair of dates beside the status chip would widen a phone's page
+      QList<QWidget *> left{textLabel(capFirst(asText(r, "leave_type")) + u" · "_s + countText(days, u"day"_s), 14, 700, Kv::ink, true),
+                            textLabel(dayText(asText(r, "from_date")) + u" to "_s + dayText(asText(r, "to_date")), 12, 400, Kv::muted, true)};
       if (!asText(r, "reason").isEmpty()) left << textLabel(asText(r, "reason"), 13, 400, Kv::ink, true);
       h->addWidget(stackStudentProgress(left, 2), 1);
       const QString status = asText(r, "status");

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -301,6 +302,49 @@ TEST_F(ProfileScreens, AFailedProgressReadIsReadAgainRightAfterItFailed) {
   EXPECT_TRUE(store.results().pending()); // the first call after the failure asks again
   settle();
   EXPECT_EQ(sent("GET", path), 2);
+}
+
+// A leave request's dates sit beside its status chip: on a phone the longest of them (one a
+// month, as the demo's rows move with the day) must give way rather than push the page wider.
+TEST_F(ProfileScreens, TheAttendanceTabFitsAPhoneWhateverTheLeaveDates) {
+  Clock::setForTest(QDateTime(QDate(2027, 1, 3), QTime(10, 0)));
+  // the 28th to the 30th of every month of the session so far, and the demo's row on that day
+  std::vector<std::pair<QDate, QDate>> spans;
+  for (int month = 4; month <= 12; ++month) spans.emplace_back(QDate(2026, month, 28), QDate(2026, month, 30));
+  spans.emplace_back(QDate(2026, 11, 2), QDate(2026, 11, 3));
+  const char *statuses[] = {"approved", "pending", "rejected", "cancelled"};
+  Json leave = Json::array();
+  for (size_t i = 0; i < spans.size(); ++i)
+    leave.push_back(Json{{"id", "l" + std::to_string(i)},
+                         {"student_id", "s1"},
+                         {"leave_type", "casual"},
+                         {"from_date", spans[i].first.toString(Qt::ISODate).toStdString()},
+                         {"to_date", spans[i].second.toString(Qt::ISODate).toStdString()},
+                         {"days", spans[i].first.daysTo(spans[i].second) + 1},
+                         {"status", statuses[i % 4]}});
+  sw.fake->reply("GET", u"/api/erp/student-leave"_s, 200, Json{{"items", leave}});
+  auto scripted = sw.fake->handler;
+  sw.fake->handler = [scripted](const HttpRequest &r) -> test::Scripted {
+    const QString path = test::FakeTransport::pathOf(r);
+    if (path.startsWith(u"/api/erp/attendance/student-totals"_s))
+      return {200, QByteArray(R"({"working_days": 1, "present": 1})")};
+    if (path.startsWith(u"/api/erp/period-attendance/students/"_s)) return {200, QByteArray(R"({"items": []})")};
+    return scripted(r);
+  };
+  auto *screen = show(new StudentProfileScreen(u"s1"_s));
+  screen->chooseTab(u"attendance"_s);
+  settle(60);
+  ASSERT_TRUE(labels(screen).contains(u"02 Nov 2026 to 03 Nov 2026"_s)) << labels(screen).join(u" | "_s).toStdString();
+  for (const int width : {390, 1280}) {
+    SCOPED_TRACE(width);
+    screen->resize(width, 800);
+    settle(4);
+    QScrollArea *page = nullptr;
+    for (auto *area : screen->findChildren<QScrollArea *>())
+      if (!page && area->widget() && area->widget()->isAncestorOf(screen->findChild<QWidget *>(u"attendance-months"_s))) page = area;
+    ASSERT_TRUE(page);
+    EXPECT_LE(page->widget()->width(), page->viewport()->width());
+  }
 }
 
 TEST_F(ProfileScreens, IdentifiersShowCustomFieldsAndHistoryListsEveryYear) {
