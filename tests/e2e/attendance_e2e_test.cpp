@@ -105,6 +105,7 @@ TEST_F(AttendanceE2e, RegistersSavedOfflineArriveOnceEachInOrderUnderTheirUserAn
   ASSERT_TRUE(loaded(whole));
   const auto &students = whole->model()->students();
   const qsizetype size = qsizetype(students.size());
+  whole->model()->setAll(Mark::present); // from present, whatever the seed marked that day
   for (const StudentRecord &s : students) {
     whole->model()->cycle(s.id); // everyone absent
   }
@@ -115,6 +116,7 @@ TEST_F(AttendanceE2e, RegistersSavedOfflineArriveOnceEachInOrderUnderTheirUserAn
   one->choose(firstSection);
   one->setDate(day);
   ASSERT_TRUE(loaded(one));
+  one->model()->setAll(Mark::present);
   for (const StudentRecord &s : one->model()->students()) {
     one->model()->cycle(s.id);
     one->model()->cycle(s.id); // late
@@ -171,6 +173,7 @@ TEST_F(AttendanceE2e, AClientKilledWithARegisterQueuedSendsItAtTheNextStart) {
     ASSERT_TRUE(loaded(screen));
     screen->setDate(day);
     ASSERT_TRUE(loaded(screen));
+    screen->model()->setAll(Mark::present); // from present, whatever the seed marked that day
     for (const StudentRecord &s : screen->model()->students()) {
       screen->model()->cycle(s.id);
       ids << s.id;

@@ -748,10 +748,11 @@ TEST_F(OfficeGrantsE2e, EveryStaffRoleDecidesAStudentsLeave) {
   enterDemoSchool("parent");
   const QString child =
       textOf(ApiClient::items(run(client->get(u"/api/erp/guardians/me/children"_s))).at(0)["id"]);
-  const std::pair<const char *, const char *> deciders[] = {{"accountant", "2027-02-01"},
-                                                            {"teacher", "2027-02-08"}};
-  for (const auto &[role, day] : deciders) {
+  // days past the leave the seed gives the child a week from today, whichever day it runs
+  const std::pair<const char *, int> deciders[] = {{"accountant", 14}, {"teacher", 21}};
+  for (const auto &[role, ahead] : deciders) {
     SCOPED_TRACE(role);
+    const std::string day = QDate::currentDate().addDays(ahead).toString(Qt::ISODate).toStdString();
     const Json filed =
         run(client->post(u"/api/erp/student-leave/mine"_s, Json{{"student_id", ss(child)},
                                                                 {"leave_type", "family"},

@@ -279,15 +279,17 @@ TEST_F(PayrollE2e, ATransferRecordedIsListedAndAppliedToTheEmployee) {
 TEST_F(PayrollE2e, LossOfPayCountsUnpaidLeaveAndUncoveredAbsencesAndThePayslipFollows) {
   const QDate first = QDate(Clock::today().year(), Clock::today().month(), 1).addMonths(1);
   const QString month = first.toString(u"yyyy-MM"_s);
+  // days after the month's 14th: the leave the seed asks for runs up to twelve days from today
+  const QDate clear = first.addDays(13);
   const Json arjun = employee(u"Arjun Mehta"_s);
   ASSERT_TRUE(arjun.is_object());
   const QString staff = qs(arjun["id"]);
-  approvedLeave(staff, "unpaid", first.addDays(1), first.addDays(3));
-  approvedLeave(staff, "casual", first.addDays(7), first.addDays(8));
+  approvedLeave(staff, "unpaid", clear.addDays(1), clear.addDays(3));
+  approvedLeave(staff, "casual", clear.addDays(7), clear.addDays(8));
   // absent on a day of casual leave, and on two days without any
   Json marks = Json::array();
   for (int d : {7, 10, 11})
-    marks.push_back(Json{{"person_type", "staff"}, {"person_id", ss(staff)}, {"date", ss(first.addDays(d).toString(Qt::ISODate))}, {"status", "absent"}});
+    marks.push_back(Json{{"person_type", "staff"}, {"person_id", ss(staff)}, {"date", ss(clear.addDays(d).toString(Qt::ISODate))}, {"status", "absent"}});
   test::run(office().post(u"/api/erp/attendance/bulk"_s, Json{{"records", marks}}));
 
   const std::vector<Json> lop = ApiClient::items(read(u"/api/erp/hr/payroll/lop?month="_s + month));

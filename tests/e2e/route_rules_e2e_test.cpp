@@ -814,6 +814,15 @@ TEST_P(DeskSweep, EveryDeskWriteRefusesAnotherClassesRowOrAColleaguesWork) {
     if (classNames.value(qs(s["class_id"])) == u"Class 1"_s && qs(s["name"]) == u"A"_s) section = qs(s["id"]), classId = qs(s["class_id"]);
   ASSERT_FALSE(section.isEmpty());
   const QString today = QDate::currentDate().toString(Qt::ISODate);
+  // the period sheet is read for a day whose timetable holds 1-A's first period, today or the
+  // last before it: on a day with none (a Sunday) the missing period would mask the refusal
+  QString periodDay;
+  for (int back = 0; back < 7 && periodDay.isEmpty(); ++back) {
+    const QString day = QDate::currentDate().addDays(-back).toString(Qt::ISODate);
+    for (const Json &p : rowsOf(call("GET", u"/api/erp/period-attendance/periods?section_id="_s + section + u"&date="_s + day, principal)))
+      if (p.value("period_no", 0) == 1) periodDay = day;
+  }
+  ASSERT_FALSE(periodDay.isEmpty()) << "1-A has no first period in the last week";
   // the principal's own rows of 1-A where the seed keeps none: an online class, a class test, a
   // diary entry, a material and a report template
   call("POST", u"/api/erp/online-classes"_s, principal,
@@ -869,10 +878,10 @@ TEST_P(DeskSweep, EveryDeskWriteRefusesAnotherClassesRowOrAColleaguesWork) {
   const std::optional<QString> exam = fill(u"/api/erp/exams/{}"_s);
   ASSERT_TRUE(exam.has_value());
   const Json body{{"section_id", ss(section)}, {"class_id", ss(classId)}, {"student_id", ss(pupil)},
-                  {"exam_id", ss(exam->section(u'/', -1))}, {"date", ss(today)}, {"term", "Term 1"}, {"title", "Sweep"},
+                  {"exam_id", ss(exam->section(u'/', -1))}, {"date", ss(periodDay)}, {"term", "Term 1"}, {"title", "Sweep"},
                   {"published", true}, {"period_no", 1},
                   {"records", Json::array({Json{{"person_type", "student"}, {"person_id", ss(pupil)}, {"section_id", ss(section)},
-                                                {"date", ss(today)}, {"status", "absent"}}})},
+                                                {"date", ss(periodDay)}, {"status", "absent"}}})},
                   {"ratings", Json::array({Json{{"student_id", ss(pupil)}, {"category", "discipline"}, {"term", "Term 1"}, {"rating", 3}}})},
                   {"marks", Json::array()}};
   std::set<QString> patches;

@@ -96,6 +96,7 @@
 #include "features/shell/feature_groups.h"
 #include "features/shell/feature_library.h"
 #include "features/shell/register_shell.h"
+#include "features/teacher/teacher_day.h"
 #include "features/teacher/teacher_leave_screen.h"
 #include "features/teacher/teacher_screens.h"
 #include "features/shell/route_table.h"
@@ -441,6 +442,11 @@ public:
       hideSnack(shell);
       shell->push(screen);
       if (auto *report = qobject_cast<ReportScreen *>(screen)) fillReport(*report);
+      // a teacher's own periods on a day they teach: a Sunday has none by right
+      auto *periods = qobject_cast<attendance::PeriodAttendanceScreen *>(screen);
+      if (!periods) periods = screen->findChild<attendance::PeriodAttendanceScreen *>(); // a tab of the teacher's attendance
+      if (periods && periods->mine())
+        if (const std::optional<QDate> day = periodDay(session, 0)) periods->setDay(*day);
       shoot(*app, folder, u"route"_s + slug(href), true);
       shell->popToRoot();
     }
@@ -1002,22 +1008,43 @@ public:
     shell.popToRoot();
   }
 
-  // The teacher's period register on the last day of the week before today that holds a period
-  // of theirs, its first period's sheet given each mark it offers and saved: what it saved must
-  // read back so (marksReadBack), whichever day the run falls on.
+  // The newest day, `from` days before today or earlier within the week, whose weekday the
+  // signed-in teacher's timetable gives a period of theirs, whichever day the run falls on.
+  std::optional<QDate> periodDay(Session &session, int from) {
+    const std::vector<Json> timetable = awaitValue(teachersTimetable(session));
+    for (int back = from; back < from + 7; ++back)
+      if (const QDate day = Clock::today().addDays(-back); !teacher::periodsOn(timetable, day.dayOfWeek() - 1).empty())
+        return day;
+    return std::nullopt;
+  }
+  static QCoro::Task<std::vector<Json>> teachersTimetable(Session &session) {
+    std::vector<Json> out;
+    try {
+      ErpApi api(session.client);
+      out = co_await api.myPeriods();
+    } catch (...) {
+      out.clear();
+    }
+    co_return out;
+  }
+
+  // The teacher's period register on the last day before today that their timetable gives a
+  // period, its first period's sheet given each mark it offers and saved: what it saved must
+  // read back so (marksReadBack).
   void periodRegister(KavrelApp &app, AppShell &shell, const QString &folder) {
+    const std::optional<QDate> day = periodDay(app.state().session(), 1);
+    if (!day) return fail(folder + u"/tool-period-register"_s, u"no period of the teacher's in the last week to mark"_s);
     auto *register_ = new attendance::PeriodAttendanceScreen(true);
     shell.push(register_);
     const QPointer<QWidget> page(register_);
+    register_->setDay(*day);
+    settle(page);
     std::optional<Json> period;
-    for (int back = 1; back <= 7 && page && !period; ++back) {
-      register_->setDay(Clock::today().addDays(-back));
-      settle(page);
-      if (page && register_->periods() && !register_->periods()->empty()) period = register_->periods()->front();
-    }
+    if (page && register_->periods() && !register_->periods()->empty()) period = register_->periods()->front();
     if (!period || !page) {
       shell.popToRoot();
-      return fail(folder + u"/tool-period-register"_s, u"no period of the teacher's in the last week to mark"_s);
+      return fail(folder + u"/tool-period-register"_s,
+                  u"the register shows no period on "_s + day->toString(Qt::ISODate) + u", which the timetable gives the teacher"_s);
     }
     (void)awaitValue([](attendance::PeriodAttendanceScreen *s, Json row) -> QCoro::Task<bool> {
       co_await s->open(std::move(row));
