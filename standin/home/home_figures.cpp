@@ -17,13 +17,13 @@ namespace {
 const char *const tables[] = {
     R"(CREATE TABLE IF NOT EXISTS home_notifications (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, user_id TEXT NOT NULL, title TEXT NOT NULL,
-         body TEXT NOT NULL, kind TEXT NOT NULL, created_at TEXT NOT NULL, read_at TEXT))",
+         body TEXT NOT NULL, kind TEXT NOT NULL, created_at TEXT NOT NULL, read_at TEXT, reference_id TEXT))",
     R"(CREATE TABLE IF NOT EXISTS home_notices (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, title TEXT NOT NULL, body_text TEXT NOT NULL,
          created_at TEXT NOT NULL, is_pinned INTEGER NOT NULL DEFAULT 0, audience_type TEXT NOT NULL DEFAULT 'school'))",
     R"(CREATE TABLE IF NOT EXISTS home_audit (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, action TEXT NOT NULL, summary TEXT, actor_email TEXT,
-         created_at TEXT NOT NULL))",
+         created_at TEXT NOT NULL, entity_type TEXT, entity_id TEXT))",
     R"(CREATE TABLE IF NOT EXISTS home_exams (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, title TEXT NOT NULL, avg_pct REAL NOT NULL, sort_order INTEGER NOT NULL))",
     R"(CREATE TABLE IF NOT EXISTS home_homework (
@@ -180,6 +180,11 @@ std::optional<Json> collegeFigures(Db &db, const QString &school) {
 
 void ensureHomeData(Db &db) {
   for (const char *sql : tables) db.run(QString::fromLatin1(sql));
+  // a store written before notes said what they are about and events what they changed
+  for (const auto &[table, column] : {std::pair{u"home_notifications"_s, u"reference_id"_s}, std::pair{u"home_audit"_s, u"entity_type"_s},
+                                      std::pair{u"home_audit"_s, u"entity_id"_s}})
+    if (!db.scalar(u"SELECT 1 FROM pragma_table_info(?) WHERE name = ?"_s, {table, column}).isValid())
+      db.run(u"ALTER TABLE "_s + table + u" ADD COLUMN "_s + column + u" TEXT"_s);
   QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString school = q.value(0).toString();

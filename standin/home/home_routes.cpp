@@ -45,7 +45,7 @@ Reply staffSummary(Service &s, const Request &r) {
 Reply notifications(Service &s, const Request &r) {
   const qint64 limit = limitOf(r, 100, 100);
   Json rows = Json::array();
-  QSqlQuery q = s.db.run(u"SELECT id, title, body, kind, created_at, read_at FROM home_notifications WHERE school_id = ? "
+  QSqlQuery q = s.db.run(u"SELECT id, title, body, kind, created_at, read_at, reference_id FROM home_notifications WHERE school_id = ? "
                          "AND user_id = ? ORDER BY created_at DESC LIMIT ?"_s,
                          {schoolHome(r), r.who().userId, limit});
   while (q.next())
@@ -54,7 +54,8 @@ Reply notifications(Service &s, const Request &r) {
                         {"body", str(q.value(2).toString())},
                         {"kind", str(q.value(3).toString())},
                         {"created_at", str(q.value(4).toString())},
-                        {"read_at", textOrNull(q.value(5))}});
+                        {"read_at", textOrNull(q.value(5))},
+                        {"reference_id", textOrNull(q.value(6))}});
   return {200, Json{{"items", rows}}};
 }
 
@@ -112,7 +113,7 @@ Reply audit(Service &s, const Request &r) {
   requireStaff(r.who());
   const QVariant action = nullable(r.arg(u"action"_s));
   Json rows = Json::array();
-  QSqlQuery q = s.db.run(u"SELECT id, action, summary, actor_email, created_at FROM home_audit WHERE school_id = ? "
+  QSqlQuery q = s.db.run(u"SELECT id, action, summary, actor_email, created_at, entity_type, entity_id FROM home_audit WHERE school_id = ? "
                          "AND (? IS NULL OR action = ?) ORDER BY created_at DESC"_s,
                          {schoolHome(r), action, action});
   while (q.next())
@@ -120,7 +121,9 @@ Reply audit(Service &s, const Request &r) {
                         {"action", str(q.value(1).toString())},
                         {"summary", textOrNull(q.value(2))},
                         {"actor_email", textOrNull(q.value(3))},
-                        {"created_at", str(q.value(4).toString())}});
+                        {"created_at", str(q.value(4).toString())},
+                        {"entity_type", textOrNull(q.value(5))},
+                        {"entity_id", textOrNull(q.value(6))}});
   return {200, rows};
 }
 

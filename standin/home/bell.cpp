@@ -1,0 +1,89 @@
+#include "home/bell.h"
+
+#include <QDateTime>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace kavrel::standin::bell {
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QStringList column(QSqlQuery q) {
+  QStringList out;
+  QSet<QString> seen;
+  while (q.next()) {
+    const QString id = q.value(0).toString();
+    if (!id.isEmpty() && !seen.contains(id)) {
+      seen.insert(id);
+      out << id;
+    }
+  }
+  return out;
+}
+
+} // namespace
+
+int ring(Db &db, const QString &school, const QStringList &to, const Note &note, const QString &except) {
+  const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  QSet<QString> seen;
+  int made = 0;
+  for (const QString &user : to) {
+    if (user.isEmpty() || user == except || seen.contains(user)) continue;
+    seen.insert(user);
+    // another school's login, or one switched off here, is nobody this school tells
+    if (!db.scalar(u"SELECT 1 FROM memberships m JOIN users u ON u.id = m.user_id WHERE m.user_id = ? AND m.school_id = ? "
+                   "AND m.status = 'active' AND u.is_active = 1"_s,
+                   {user, school})
+             .isValid())
+      continue;
+    db.run(u"INSERT INTO home_notifications (id, school_id, user_id, title, body, kind, created_at, read_at, reference_id) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?)"_s,
+           {newId(), school, user, note.title, note.body, note.kind, stamp,
+            note.referenceId.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(note.referenceId)});
+    ++made;
+  }
+  return made;
+}
+
+QStringList sectionFamilies(Db &db, const QString &school, const QString &sectionId) {
+  return column(db.run(u"SELECT st.user_id FROM students st WHERE st.school_id = ? AND st.section_id = ? AND st.status = 'active' "
+                       "UNION ALL SELECT g.user_id FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
+                       "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND st.section_id = ? "
+                       "AND st.status = 'active'"_s,
+                       {school, sectionId, school, sectionId}));
+}
+
+QStringList pupilFamily(Db &db, const QString &school, const QString &studentId) {
+  return column(db.run(u"SELECT st.user_id FROM students st WHERE st.school_id = ? AND st.id = ? AND st.status = 'active' "
+                       "UNION ALL SELECT g.user_id FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
+                       "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND st.id = ? AND st.status = 'active'"_s,
+                       {school, studentId, school, studentId}));
+}
+
+QStringList guardianLogins(Db &db, const QString &school, const QString &studentId) {
+  return column(db.run(u"SELECT g.user_id FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
+                       "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND st.id = ? AND st.status = 'active'"_s,
+                       {school, studentId}));
+}
+
+QStringList staffLogins(Db &db, const QString &school, const QStringList &staffIds) {
+  QStringList out;
+  for (const QString &id : staffIds) {
+    const QVariant user = db.scalar(u"SELECT user_id FROM staff WHERE school_id = ? AND id = ? AND status = 'active'"_s, {school, id});
+    if (user.isValid() && !user.isNull() && !out.contains(user.toString())) out << user.toString();
+  }
+  return out;
+}
+
+QStringList roleLogins(Db &db, const QString &school, const QStringList &roles) {
+  QStringList out;
+  for (const QString &role : roles)
+    for (const QString &id : column(db.run(u"SELECT user_id FROM memberships WHERE school_id = ? AND role = ? AND status = 'active'"_s,
+                                           {school, role})))
+      if (!out.contains(id)) out << id;
+  return out;
+}
+
+} // namespace kavrel::standin::bell
