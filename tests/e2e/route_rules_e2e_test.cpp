@@ -393,7 +393,6 @@ const char *const screenKinds[] = {
 // screen reads (the kinds' table gives the page of the writes only).
 const std::pair<const char *, const char *> readPages[] = {
     {"diary", "communication::/diary"},
-    {"ptm-meeting", "communication::/meetings"},
 };
 
 // Kinds whose rows a route of their own also serves: the kind keeps that route's rule, so the
