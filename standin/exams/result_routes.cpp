@@ -5,6 +5,7 @@
 #include "exams/grading.h"
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
+#include "college/college_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -392,6 +393,43 @@ Reply assignmentGrades(Service &s, const Request &r) {
                          {"submitted_at", sub.value("submitted_at", Json())},
                          {"is_late", sub.value("is_late", Json(false))},
                          {"provisional", provisional},
+                         {"feedback", feedback.isEmpty() ? Json() : Json(str(feedback))},
+                         {"grade", str(scale.letterFor(pct))},
+                         {"percent", pct}});
+  }
+  // her graded hand-ins of course assignments, at a school's courses and a college's alike
+  QHash<QString, Json> assignments, courses;
+  for (QSqlQuery a = s.db.run(u"SELECT id, kind, data FROM desk_rows WHERE school_id = ? AND kind IN ('course_assignment', 'course')"_s, {school});
+       a.next();)
+    (a.value(1).toString() == u"course"_s ? courses : assignments).insert(a.value(0).toString(), jsonColumn(a.value(2)));
+  const Json college = college::load(s.db, school);
+  QSqlQuery handed = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'submission' ORDER BY seq"_s, {school});
+  while (handed.next()) {
+    const Json sub = jsonColumn(handed.value(0));
+    if (valueText(sub.value("student_id", Json())) != p.id || valueText(sub.value("status", Json())) != u"graded"_s) continue;
+    const Json task = assignments.value(valueText(sub.value("assignment_id", Json())), Json::object());
+    const std::optional<double> got = valueNumber(sub.value("points", Json())), out = valueNumber(task.value("max_points", Json()));
+    if (!got || !out || *out <= 0) continue;
+    const double pct = round1(*got * 100.0 / *out);
+    sum += pct;
+    ++graded;
+    // the course's subject, else its title (a college's course is its subject)
+    const QString courseId = valueText(task.value("course_id", Json()));
+    const Json course = courses.value(courseId, Json::object());
+    QString subject = subjects.value(valueText(course.value("subject_id", Json())));
+    if (subject.isEmpty()) subject = valueText(course.value("title", Json()));
+    if (const Json *held = subject.isEmpty() && college.is_object() && college.contains("courses")
+                               ? college::findById(college["courses"], courseId)
+                               : nullptr)
+      subject = college::text(*held, "title");
+    const QString feedback = valueText(sub.value("feedback", Json()));
+    items.push_back(Json{{"title", task.value("title", Json(""))},
+                         {"subject", str(subject)},
+                         {"task_type", "Assignment"},
+                         {"source", "course"},
+                         {"submitted_at", sub.value("submitted_at", Json())},
+                         {"is_late", sub.value("is_late", Json(false))},
+                         {"provisional", false},
                          {"feedback", feedback.isEmpty() ? Json() : Json(str(feedback))},
                          {"grade", str(scale.letterFor(pct))},
                          {"percent", pct}});
