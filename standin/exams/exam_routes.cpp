@@ -449,11 +449,17 @@ Reply sheetOf(Service &s, const QString &schoolId, const QString &paperId) {
     QSqlQuery q = s.db.run(u"SELECT marks_obtained, is_absent, remarks FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
                            {schoolId, paperId, p.id});
     const bool marked = q.next();
+    // the exam-day register's absence stands on a sheet that holds no mark of hers
+    const bool heldAbsent = (!marked || (q.value(0).isNull() && q.value(1).toInt() != 1)) &&
+                            s.db.scalar(u"SELECT 1 FROM exam_attendance WHERE school_id = ? AND paper_id = ? AND student_id = ? "
+                                        "AND status = 'absent'"_s,
+                                        {schoolId, paperId, p.id})
+                                .isValid();
     Json row{{"student_id", str(p.id)},
              {"admission_no", str(p.admission)},
              {"student_name", str(p.name())},
              {"roll_no", p.roll.isEmpty() ? Json() : Json(str(p.roll))},
-             {"is_absent", marked && q.value(1).toInt() == 1},
+             {"is_absent", (marked && q.value(1).toInt() == 1) || heldAbsent},
              {"remarks", !marked || q.value(2).isNull() ? Json() : Json(str(q.value(2).toString()))}};
     if (!marked || q.value(0).isNull()) {
       row["marks_obtained"] = nullptr;
@@ -507,6 +513,13 @@ Reply savePaperMarks(Service &s, const Request &r) {
     s.db.runMany(u"INSERT OR REPLACE INTO paper_marks (school_id, paper_id, student_id, marks_obtained, is_absent, remarks) "
                  "VALUES (?, ?, ?, ?, ?, ?)"_s,
                  rows);
+    // a mark given to a pupil the exam-day register held absent says she sat the paper
+    QList<QVariantList> sat;
+    for (const QVariantList &row : rows)
+      if (!row[3].isNull()) sat.push_back({schoolId, paperId, row[2]});
+    s.db.runMany(u"UPDATE exam_attendance SET status = 'present' WHERE school_id = ? AND paper_id = ? AND student_id = ? "
+                 "AND status = 'absent'"_s,
+                 sat);
     noteMarksEntered(s.db, schoolId, ref.examId);
   });
   return {200, Json{{"ok", true}, {"saved", qint64(rows.size())}}};
