@@ -1,6 +1,7 @@
 // Formal exams: the exam list and summary, date sheets, paper mark sheets, result publication
 // and the grading scheme that grades the marks.
 #include "exams/exam_roll.h"
+#include "exams/grading.h"
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
 #include "service/routes.h"
@@ -29,19 +30,7 @@ Json markAsSent(const Json &sent, double value) {
   return Json(value);
 }
 
-// The one scheme every demo exam is graded by.
-struct Band {
-  double from;
-  const char *letter;
-};
-constexpr Band kBands[] = {{91, "A1"}, {81, "A2"}, {71, "B1"}, {61, "B2"}, {51, "C1"}, {41, "C2"}, {33, "D"}, {0, "E"}};
-
-QString gradeOf(double marks, double max) {
-  const double pct = max > 0 ? marks * 100.0 / max : 0;
-  for (const Band &b : kBands)
-    if (pct >= b.from) return QString::fromLatin1(b.letter);
-  return u"E"_s;
-}
+QString gradeOf(const grading::Scale &scale, double marks, double max) { return scale.letterFor(max > 0 ? marks * 100.0 / max : 0); }
 
 Json examRow(Service &s, const QString &schoolId, const QString &id) {
   QSqlQuery q = s.db.run(u"SELECT data FROM exams WHERE school_id = ? AND id = ?"_s, {schoolId, id});
@@ -455,15 +444,22 @@ Reply sheetOf(Service &s, const QString &schoolId, const QString &paperId) {
   const PaperRef ref = paperRef(s, schoolId, paperId);
   const double max = paperMaxMarks(ref.paper);
   Json rows = Json::array();
+  const grading::Scale scale = grading::examScale(s.db, schoolId, ref.exam);
   for (const college::SectionPupil &p : rollOf(s, schoolId, ref.examId, ref.exam)) {
     QSqlQuery q = s.db.run(u"SELECT marks_obtained, is_absent, remarks FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
                            {schoolId, paperId, p.id});
     const bool marked = q.next();
+    // the exam-day register's absence stands on a sheet that holds no mark of hers
+    const bool heldAbsent = (!marked || (q.value(0).isNull() && q.value(1).toInt() != 1)) &&
+                            s.db.scalar(u"SELECT 1 FROM exam_attendance WHERE school_id = ? AND paper_id = ? AND student_id = ? "
+                                        "AND status = 'absent'"_s,
+                                        {schoolId, paperId, p.id})
+                                .isValid();
     Json row{{"student_id", str(p.id)},
              {"admission_no", str(p.admission)},
              {"student_name", str(p.name())},
              {"roll_no", p.roll.isEmpty() ? Json() : Json(str(p.roll))},
-             {"is_absent", marked && q.value(1).toInt() == 1},
+             {"is_absent", (marked && q.value(1).toInt() == 1) || heldAbsent},
              {"remarks", !marked || q.value(2).isNull() ? Json() : Json(str(q.value(2).toString()))}};
     if (!marked || q.value(0).isNull()) {
       row["marks_obtained"] = nullptr;
@@ -471,7 +467,7 @@ Reply sheetOf(Service &s, const QString &schoolId, const QString &paperId) {
     } else {
       const double m = q.value(0).toDouble();
       row["marks_obtained"] = m;
-      row["grade_letter"] = str(gradeOf(m, max));
+      row["grade_letter"] = str(gradeOf(scale, m, max));
     }
     rows.push_back(std::move(row));
   }
@@ -517,6 +513,13 @@ Reply savePaperMarks(Service &s, const Request &r) {
     s.db.runMany(u"INSERT OR REPLACE INTO paper_marks (school_id, paper_id, student_id, marks_obtained, is_absent, remarks) "
                  "VALUES (?, ?, ?, ?, ?, ?)"_s,
                  rows);
+    // a mark given to a pupil the exam-day register held absent says she sat the paper
+    QList<QVariantList> sat;
+    for (const QVariantList &row : rows)
+      if (!row[3].isNull()) sat.push_back({schoolId, paperId, row[2]});
+    s.db.runMany(u"UPDATE exam_attendance SET status = 'present' WHERE school_id = ? AND paper_id = ? AND student_id = ? "
+                 "AND status = 'absent'"_s,
+                 sat);
     noteMarksEntered(s.db, schoolId, ref.examId);
   });
   return {200, Json{{"ok", true}, {"saved", qint64(rows.size())}}};
@@ -529,6 +532,7 @@ Reply examResults(Service &s, const Request &r) {
   const Json exam = examRow(s, schoolId, r.params[0]);
   const std::vector<Json> papers = papersOfExam(s, schoolId, r.params[0]);
   Json items = Json::array();
+  const grading::Scale scale = grading::examScale(s.db, schoolId, exam);
   for (const college::SectionPupil &pupil : rollOf(s, schoolId, r.params[0], exam)) {
     const QString student = pupil.id;
     Json subjects = Json::array();
@@ -545,7 +549,7 @@ Reply examResults(Service &s, const Request &r) {
         if (!m.value(0).isNull()) {
           const double v = m.value(0).toDouble();
           line["marks_obtained"] = v;
-          line["grade_letter"] = str(gradeOf(v, max));
+          line["grade_letter"] = str(gradeOf(scale, v, max));
           got += v;
           out += max;
         }

@@ -3,6 +3,7 @@
 // numbered documents that are kept, reprinted on a second issue and revoked on a reissue.
 #include "college/college_desk.h"
 #include "exams/exam_roll.h"
+#include "exams/grading.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -24,37 +25,6 @@ QString textOfReportCard(const Json &v) { return valueText(v); }
 std::optional<double> numberOfReportCard(const Json &v) { return valueNumber(v); }
 
 double round2(double v) { return std::round(v * 100.0) / 100.0; }
-
-struct Grade {
-  double from;
-  QString letter;
-};
-
-struct Scheme {
-  std::optional<QString> name; // none: the built-in scale
-  std::vector<Grade> grades;   // highest first
-};
-
-Scheme defaultScheme(Service &s, const QString &schoolId) {
-  QSqlQuery q = s.db.run(u"SELECT data FROM grading_schemes WHERE school_id = ? ORDER BY seq, id"_s, {schoolId});
-  while (q.next()) {
-    const Json data = jsonColumn(q.value(0));
-    if (data.value("is_default", Json()) != Json(true) || data.value("is_enabled", Json()) == Json(false)) continue;
-    Scheme scheme{textOfReportCard(data.value("name", Json())), {}};
-    for (const Json &b : data.value("bands", Json::array()))
-      if (auto from = b.is_object() ? numberOfReportCard(b.value("min_pct", Json())) : std::nullopt)
-        scheme.grades.push_back({*from, textOfReportCard(b.value("grade", Json()))});
-    std::stable_sort(scheme.grades.begin(), scheme.grades.end(), [](const Grade &a, const Grade &b) { return a.from > b.from; });
-    return scheme;
-  }
-  return {std::nullopt, {{91, u"A1"_s}, {81, u"A2"_s}, {71, u"B1"_s}, {61, u"B2"_s}, {51, u"C1"_s}, {41, u"C2"_s}, {33, u"D"_s}, {0, u"E"_s}}};
-}
-
-QString gradeFor(const Scheme &scheme, double pct) {
-  for (const Grade &g : scheme.grades)
-    if (pct >= g.from) return g.letter;
-  return scheme.grades.empty() ? QString() : scheme.grades.back().letter;
-}
 
 struct SectionInfo {
   QString id, classLabel;
@@ -134,7 +104,7 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
       noTerm.push_back(str(name));
     }
   }
-  const Scheme scheme = defaultScheme(s, schoolId);
+  const grading::Scale scheme = grading::schoolScale(s.db, schoolId);
 
   std::vector<CardPaper> sectionPapers;
   QStringList sectionSubjects;
@@ -180,7 +150,7 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
         obtained += got;
         max += out;
         subjects.push_back(Json{{"subject", str(subject)}, {"obtained", got}, {"max", out}, {"pct", pct},
-                                {"grade", str(gradeFor(scheme, pct))}, {"passed", passed}});
+                                {"grade", str(scheme.letterFor(pct))}, {"passed", passed}});
       }
     qint64 total = 0, present = 0;
     // a college counts the hours its classes were held
@@ -211,7 +181,7 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
       card["total_obtained"] = obtained;
       card["total_max"] = max;
       card["percentage"] = pct;
-      card["grade"] = str(gradeFor(scheme, pct));
+      card["grade"] = str(scheme.letterFor(pct));
       card["result"] = passedAll ? "Pass" : "Fail";
     } else {
       card["total_obtained"] = nullptr;

@@ -2,8 +2,10 @@
 // grades) and the office's exam-wide work on marks: the marks import from a sheet, the merit
 // list ranked across a class's sections, merit awards and an exam's analysis.
 #include "exams/exam_roll.h"
+#include "exams/grading.h"
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
+#include "college/college_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -24,13 +26,6 @@ namespace {
 QString schoolResult(const Request &r) { return *r.who().schoolId; }
 double round1(double v) { return std::round(v * 10.0) / 10.0; }
 
-QString gradeOf(double pct) {
-  static const std::pair<double, const char *> bands[] = {{91, "A1"}, {81, "A2"}, {71, "B1"}, {61, "B2"},
-                                                          {51, "C1"}, {41, "C2"}, {33, "D"}};
-  for (const auto &[from, letter] : bands)
-    if (pct >= from) return QString::fromLatin1(letter);
-  return u"E"_s;
-}
 
 struct Pupil {
   QString id, first, last, roll, admission, sectionId, sectionName, classId, className, guardian;
@@ -98,6 +93,7 @@ struct ExamInfo {
   QString id, name, type, sectionId, classId, resultStatus;
   bool found = false;
   std::vector<ExamPaper> papers;
+  grading::Scale scale; // what its marks are graded by
 };
 
 ExamInfo examInfo(Service &s, const QString &schoolId, const QString &id) {
@@ -107,7 +103,7 @@ ExamInfo examInfo(Service &s, const QString &schoolId, const QString &id) {
   const Json data = jsonColumn(q.value(0));
   e = {id, valueText(data.value("name", Json())), valueText(data.value("exam_type", Json())),
        valueText(data.value("section_id", Json())), valueText(data.value("class_id", Json())),
-       valueText(data.value("result_status", Json())), true, {}};
+       valueText(data.value("result_status", Json())), true, {}, grading::examScale(s.db, schoolId, data)};
   QSqlQuery p = s.db.run(u"SELECT p.id, p.data, sj.name FROM exam_papers p LEFT JOIN subjects sj ON sj.school_id = p.school_id AND "
                          "sj.id = json_extract(p.data, '$.subject_id') WHERE p.school_id = ? AND p.exam_id = ? ORDER BY p.position, p.id"_s,
                          {schoolId, id});
@@ -311,7 +307,7 @@ Marked markedIn(Service &s, const QString &schoolId, const QString &studentId, c
     line["is_absent"] = absent;
     if (mark) {
       line["marks_obtained"] = *mark;
-      line["grade_letter"] = str(gradeOf(*mark * 100.0 / x.max));
+      line["grade_letter"] = str(e.scale.letterFor(*mark * 100.0 / x.max));
       out.got += *mark;
       out.max += x.max;
     } else if (!absent) {
@@ -367,6 +363,7 @@ Reply assignmentGrades(Service &s, const Request &r) {
   Json items = Json::array();
   double sum = 0;
   qint64 graded = 0;
+  const grading::Scale scale = grading::schoolScale(s.db, school);
   QSqlQuery q = s.db.run(u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'hw_submission' ORDER BY seq"_s, {school});
   while (q.next()) {
     const Json sub = jsonColumn(q.value(1));
@@ -397,7 +394,44 @@ Reply assignmentGrades(Service &s, const Request &r) {
                          {"is_late", sub.value("is_late", Json(false))},
                          {"provisional", provisional},
                          {"feedback", feedback.isEmpty() ? Json() : Json(str(feedback))},
-                         {"grade", str(gradeOf(pct))},
+                         {"grade", str(scale.letterFor(pct))},
+                         {"percent", pct}});
+  }
+  // her graded hand-ins of course assignments, at a school's courses and a college's alike
+  QHash<QString, Json> assignments, courses;
+  for (QSqlQuery a = s.db.run(u"SELECT id, kind, data FROM desk_rows WHERE school_id = ? AND kind IN ('course_assignment', 'course')"_s, {school});
+       a.next();)
+    (a.value(1).toString() == u"course"_s ? courses : assignments).insert(a.value(0).toString(), jsonColumn(a.value(2)));
+  const Json college = college::load(s.db, school);
+  QSqlQuery handed = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'submission' ORDER BY seq"_s, {school});
+  while (handed.next()) {
+    const Json sub = jsonColumn(handed.value(0));
+    if (valueText(sub.value("student_id", Json())) != p.id || valueText(sub.value("status", Json())) != u"graded"_s) continue;
+    const Json task = assignments.value(valueText(sub.value("assignment_id", Json())), Json::object());
+    const std::optional<double> got = valueNumber(sub.value("points", Json())), out = valueNumber(task.value("max_points", Json()));
+    if (!got || !out || *out <= 0) continue;
+    const double pct = round1(*got * 100.0 / *out);
+    sum += pct;
+    ++graded;
+    // the course's subject, else its title (a college's course is its subject)
+    const QString courseId = valueText(task.value("course_id", Json()));
+    const Json course = courses.value(courseId, Json::object());
+    QString subject = subjects.value(valueText(course.value("subject_id", Json())));
+    if (subject.isEmpty()) subject = valueText(course.value("title", Json()));
+    if (const Json *held = subject.isEmpty() && college.is_object() && college.contains("courses")
+                               ? college::findById(college["courses"], courseId)
+                               : nullptr)
+      subject = college::text(*held, "title");
+    const QString feedback = valueText(sub.value("feedback", Json()));
+    items.push_back(Json{{"title", task.value("title", Json(""))},
+                         {"subject", str(subject)},
+                         {"task_type", "Assignment"},
+                         {"source", "course"},
+                         {"submitted_at", sub.value("submitted_at", Json())},
+                         {"is_late", sub.value("is_late", Json(false))},
+                         {"provisional", false},
+                         {"feedback", feedback.isEmpty() ? Json() : Json(str(feedback))},
+                         {"grade", str(scale.letterFor(pct))},
                          {"percent", pct}});
   }
   return {200, Json{{"items", items},
@@ -418,6 +452,7 @@ struct Sat {
 
 struct ClassExam {
   QString name, className;
+  grading::Scale scale;
   QStringList sections;  // names
   QStringList subjects;  // in paper order
   std::map<QString, double> subjectMax, subjectPass;
@@ -432,6 +467,7 @@ ClassExam classExam(Service &s, const Request &r, const QString &examId) {
   if (!chosen.found) fail(404, u"Exam not found."_s);
   ClassExam out;
   out.name = chosen.name;
+  out.scale = chosen.scale;
   out.published = chosen.resultStatus == u"published";
   out.className = s.db.scalar(u"SELECT name FROM classes WHERE school_id = ? AND id = ?"_s, {schoolId, chosen.classId}).toString();
   if (const auto batch = college::sectionNames(s.db, schoolId, chosen.sectionId); batch && chosen.classId.isEmpty())
@@ -528,7 +564,7 @@ Reply meritList(Service &s, const Request &r) {
                         {"total", x.total},
                         {"max", x.max},
                         {"percentage", x.pct ? Json(*x.pct) : Json()},
-                        {"grade", x.pct ? Json(str(gradeOf(*x.pct))) : Json()},
+                        {"grade", x.pct ? Json(str(c.scale.letterFor(*x.pct))) : Json()},
                         {"passed", x.passed},
                         {"failed_in", failedIn},
                         {"subjects", subjects}});
@@ -668,7 +704,7 @@ Reply analysis(Service &s, const Request &r) {
       hi = hi ? std::max(*hi, v) : v;
       lo = lo ? std::min(*lo, v) : v;
       if (v >= c.subjectPass.at(subject)) ++passed;
-      grades[gradeOf(v * 100.0 / max)] += 1;
+      grades[c.scale.letterFor(v * 100.0 / max)] += 1;
     }
     Json g = Json::object();
     for (const auto &[letter, n] : grades) g[str(letter)] = n;
@@ -686,7 +722,7 @@ Reply analysis(Service &s, const Request &r) {
   Json top = Json::array(), help = Json::array();
   for (size_t i = 0; i < with.size() && i < 5; ++i)
     top.push_back(Json{{"name", str(with[i]->pupil.name())}, {"section", str(with[i]->pupil.sectionName)},
-                       {"percentage", *with[i]->pct}, {"grade", str(gradeOf(*with[i]->pct))}});
+                       {"percentage", *with[i]->pct}, {"grade", str(c.scale.letterFor(*with[i]->pct))}});
   for (const Sat *x : with) {
     if (x->passed) continue;
     Json names = Json::array();

@@ -89,12 +89,11 @@ void seedExamHalls(School &s) {
     }
   }
 
-  // the unit test already held: present unless the marks say absent
-  s.db.run(u"INSERT INTO exam_attendance (school_id, exam_id, paper_id, student_id, status) "
+  // every paper already marked: present unless the marks say absent, as the marks were taken
+  s.db.run(u"INSERT OR IGNORE INTO exam_attendance (school_id, exam_id, paper_id, student_id, status) "
            "SELECT m.school_id, p.exam_id, m.paper_id, m.student_id, CASE m.is_absent WHEN 1 THEN 'absent' ELSE 'present' END "
-           "FROM paper_marks m JOIN exam_papers p ON p.id = m.paper_id JOIN exams e ON e.id = p.exam_id "
-           "WHERE m.school_id = ? AND json_extract(e.data, '$.exam_type') = 'unit_test' "
-           "AND json_extract(e.data, '$.result_status') = 'published' ORDER BY p.position, m.rowid"_s,
+           "FROM paper_marks m JOIN exam_papers p ON p.id = m.paper_id "
+           "WHERE m.school_id = ? AND (m.marks_obtained IS NOT NULL OR m.is_absent = 1) ORDER BY p.position, m.rowid"_s,
            {s.id});
 }
 

@@ -164,9 +164,11 @@ Reply myStudentProfile(Service &s, const Request &r) {
                              {"relation", str(g.value(1).toString())},
                              {"phone", textOrNull(g.value(2))},
                              {"is_primary", g.value(3).toInt() != 0}});
-  const QVariant teacher = s.db.scalar(u"SELECT first_name || ' ' || COALESCE(last_name, '') FROM staff WHERE school_id = ? "
-                                       "AND designation = 'Teacher' ORDER BY employee_no LIMIT 1"_s,
-                                       {schoolHome(r)});
+  // the class teacher her own section names; a section that names none has none
+  const QVariant teacher = s.db.scalar(u"SELECT t.first_name || ' ' || COALESCE(t.last_name, '') FROM sections se "
+                                       "JOIN staff t ON t.id = se.class_teacher_id AND t.school_id = se.school_id "
+                                       "WHERE se.school_id = ? AND se.id = ?"_s,
+                                       {schoolHome(r), q.value(11)});
   const QVariant year = s.db.scalar(u"SELECT name FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {schoolHome(r)});
   const QVariant email = s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {r.who().userId});
   Json reply = Json::object();

@@ -1,6 +1,7 @@
 // The staff view of one student: the student itself, its class history, progress figures,
 // the portfolio, the document vault, bus rides and custom fields; and quick admissions.
 #include "college/college_desk.h"
+#include "exams/grading.h"
 #include "fees/fee_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
@@ -11,6 +12,7 @@
 #include <QSqlQuery>
 #include <array>
 #include <cmath>
+#include <map>
 
 namespace kavrel::standin {
 
@@ -301,8 +303,10 @@ Reply enrollments(Service &s, const Request &r) {
 // A pupil's marks paper by paper, each flagged with whether its exam's result is out, whichever
 // section she sat them in. A family gets no mark of a result the school holds back, nor of an
 // exam switched off: those rows are left out, not only flagged.
-std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString &studentId, bool family) {
+std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString &studentId, bool family,
+                             std::map<QString, grading::Scale> *scales = nullptr) {
   std::vector<Json> rows;
+  std::map<QString, grading::Scale> byScheme; // each exam is graded by its own scheme
   // a college's marks are its published course results, the ones its student's own pages read
   if (const auto grades = college::studentGrades(s.db, schoolId, studentId)) {
     for (Json row : (*grades)["items"]) {
@@ -337,7 +341,11 @@ std::vector<Json> resultRows(Service &s, const QString &schoolId, const QString 
     row["is_absent"] = absent;
     row["published"] = published;
     const double pct = q.value(2).isNull() || max <= 0 ? -1 : q.value(2).toDouble() / max * 100;
-    row["grade_letter"] = pct < 0 ? Json(nullptr) : Json(pct >= 90 ? "A1" : pct >= 80 ? "A2" : pct >= 70 ? "B1" : pct >= 60 ? "B2" : pct >= 50 ? "C1" : pct >= 40 ? "C2" : "D");
+    const QString scheme = valueText(exam.value("grading_scheme_id", Json()));
+    if (!byScheme.count(scheme)) byScheme.emplace(scheme, grading::examScale(s.db, schoolId, exam));
+    const grading::Scale &scale = byScheme.at(scheme);
+    if (scales) scales->emplace(textOf(exam, "name"), scale);
+    row["grade_letter"] = pct < 0 ? Json(nullptr) : Json(str(scale.letterFor(pct)));
     row["remarks"] = textOrNull(q.value(4));
     rows.push_back(row);
   }
@@ -513,7 +521,8 @@ Reply portfolio(Service &s, const Request &r) {
   Json exams = Json::array();
   std::vector<QString> order;
   std::map<QString, Json> byExam;
-  for (const Json &row : resultRows(s, schoolId, id, isFamily(r.who()))) {
+  std::map<QString, grading::Scale> scales;
+  for (const Json &row : resultRows(s, schoolId, id, isFamily(r.who()), &scales)) {
     const QString name = textOf(row, "exam");
     if (!byExam.count(name)) {
       order.push_back(name);
@@ -536,7 +545,7 @@ Reply portfolio(Service &s, const Request &r) {
     const double pct = max > 0 ? std::round(e["obtained"].get<double>() / max * 1000) / 10 : 0;
     exams.push_back(Json{{"name", e["name"]},
                          {"percentage", pct},
-                         {"grade", pct >= 80 ? "A" : pct >= 60 ? "B" : pct >= 40 ? "C" : "D"},
+                         {"grade", str((scales.count(name) ? scales.at(name) : grading::schoolScale(s.db, schoolId)).letterFor(pct))},
                          {"rank", nullptr},
                          {"of", nullptr},
                          {"subjects", e["subjects"]},

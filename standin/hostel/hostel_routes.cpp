@@ -843,7 +843,16 @@ Json passOut(Json p) {
   return p;
 }
 
+// The gate-pass register is the principal's and the hostel office's, whom their grants give its
+// page; a family reaches its own boarder's passes, as it always did.
+void requirePassDesk(Service &s, const Request &r) {
+  if (isFamily(r.who())) return;
+  requireRoles(office("operations", "/hostel/passes"), r.who(),
+               [&s](const Claims &who, const QString &tree, const QString &path) { return grantedTree(s, who, tree, path); });
+}
+
 Reply passes(Service &s, const Request &r) {
+  requirePassDesk(s, r);
   const QString view = r.arg(u"view"_s).value_or(u"requested"_s), kind = r.arg(u"kind"_s).value_or(QString());
   const QDate today = QDate::currentDate();
   Json items = Json::array();
@@ -872,6 +881,7 @@ Reply passes(Service &s, const Request &r) {
 }
 
 Reply raisePass(Service &s, const Request &r) {
+  requirePassDesk(s, r);
   const QString schoolId = r.school();
   const Json &b = r.body;
   if (!b.is_object()) fail(422, u"Send the pass as an object."_s);
@@ -937,7 +947,10 @@ Reply passStep(Service &s, const Request &r, const char *step) {
 Reply decidePass(Service &s, const Request &r) { return passStep(s, r, "decide"); }
 Reply passGoesOut(Service &s, const Request &r) { return passStep(s, r, "out"); }
 Reply passComesIn(Service &s, const Request &r) { return passStep(s, r, "in"); }
-Reply cancelPass(Service &s, const Request &r) { return passStep(s, r, "cancel"); }
+Reply cancelPass(Service &s, const Request &r) {
+  requirePassDesk(s, r);
+  return passStep(s, r, "cancel");
+}
 
 // ---- billing ---------------------------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // one page holds, a term's loans (some out, some overdue, some back), the library's categories,
 // a few books left in the older book records and the staff desk's issue register.
 #include "college/college_desk.h"
+#include "core/values/month_names.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -10,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 namespace kavrel::standin {
@@ -119,6 +121,32 @@ QString studentName(Service &s, const QString &schoolId, const QString &id) {
   return pupil ? pupil->name() : QString();
 }
 
+// What the Library Rules' "Student" member type allows: books out at once and days a loan may run.
+// No such type, or a blank or non-positive limit, limits nothing.
+struct StudentLimits {
+  qint64 maxBooks = 0, maxDays = 0;
+};
+
+StudentLimits studentLimits(Service &s, const QString &school) {
+  const QVariant stored = s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = 'library/library_settings'"_s,
+                                      {school});
+  const Json rules = stored.isValid() ? jsonColumn(stored) : Json::object();
+  const Json members = rules.is_object() ? rules.value("members", Json::array()) : Json::array();
+  StudentLimits out;
+  if (!members.is_array()) return out;
+  for (const Json &m : members) {
+    if (!m.is_object() || memberText(m, "type").trimmed().compare(u"Student"_s, Qt::CaseInsensitive) != 0) continue;
+    const auto whole = [&](const char *key) {
+      const std::optional<double> v = valueNumber(m.value(key, Json()));
+      return v && std::isfinite(*v) && *v >= 1 && *v < 1e6 ? qint64(*v) : qint64(0);
+    };
+    out.maxBooks = whole("maxBooks");
+    out.maxDays = whole("maxDays");
+    break;
+  }
+  return out;
+}
+
 Reply issue(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -132,8 +160,23 @@ Reply issue(Service &s, const Request &r) {
   if (!book) fail(404, u"Book not found."_s);
   const QString name = studentName(s, schoolLibrary(r), studentId);
   if (name.isEmpty()) fail(404, u"Student not found."_s);
-  const Json shown = shownBook(book->data, deskRows(s.db, schoolLibrary(r), kLoan));
+  const std::vector<DeskRow> loans = deskRows(s.db, schoolLibrary(r), kLoan);
+  const Json shown = shownBook(book->data, loans);
   if (shown.value("available_copies", 0) <= 0) fail(409, u"No copies available of this book."_s);
+  const StudentLimits limits = studentLimits(s, schoolLibrary(r));
+  if (limits.maxBooks > 0) {
+    const qint64 held = std::count_if(loans.begin(), loans.end(), [&](const DeskRow &l) {
+      return open(l.data) && memberText(l.data, "student_id") == studentId;
+    });
+    if (held >= limits.maxBooks)
+      invalid(409, name + u" already has "_s + QString::number(held) + (held == 1 ? u" book"_s : u" books"_s) +
+                       u" out, the most a student may borrow at once. Take one back first."_s,
+              u"loan_limit"_s);
+  }
+  if (limits.maxDays > 0 && QDate::fromString(due, Qt::ISODate) > QDate::currentDate().addDays(limits.maxDays))
+    invalid(422, u"A student may keep a book for at most "_s + QString::number(limits.maxDays) + u" days: the due date can be "_s +
+                     dayMonthYear(QDate::currentDate().addDays(limits.maxDays), false) + u" at the latest."_s,
+            u"invalid_field"_s, Json{{"field", "due_date"}});
   const Json loan{{"id", str(newId())},
                   {"book_id", str(bookId)},
                   {"book_title", book->data.value("title", Json(""))},
@@ -287,7 +330,7 @@ void seedLibrary(Service &s) {
                                      std::pair{"History", "HIS"}, std::pair{"Poetry", "POE"}, std::pair{"Reference", "REF"},
                                      std::pair{"Textbook", "TXT"}})
       cats.push_back(Json{{"name", name}, {"code", code}});
-    const Json members = Json::array({Json{{"type", "Student"}, {"maxBooks", 2}, {"maxDays", 14}, {"finePerDay", kFinePerDay}},
+    const Json members = Json::array({Json{{"type", "Student"}, {"maxBooks", 3}, {"maxDays", 14}, {"finePerDay", kFinePerDay}},
                                       Json{{"type", "Teacher"}, {"maxBooks", 5}, {"maxDays", 30}, {"finePerDay", 0}}});
     seedSettings(s, schoolId, u"library_settings"_s,
                  Json{{"cats", cats}, {"members", members}, {"finePerDay", str(QString::number(kFinePerDay))}});

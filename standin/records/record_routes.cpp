@@ -179,7 +179,9 @@ const std::vector<KindRule> &kindRules() {
       kept("ptm-feedback", office("", "/ptm-feedback")),
       // rows of the teacher's desk that their own routes keep to their teacher: read here, changed there
       {"diary", desk("communication", "/diary"), office("", "/communication/daily-diary")},
-      {"ptm-meeting", desk("communication", "/meetings"), office("", "/meetings")},
+      // the register holds every teacher's meetings and their notes: the office's; a teacher reads
+      // its own on its own page
+      kept("ptm-meeting", office("", "/meetings")),
       {"student-rating", desk("", "/student-ratings"), office("discipline", "/behaviour/assessment")},
   };
   return table;

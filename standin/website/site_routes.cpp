@@ -2,7 +2,9 @@
 // draft preview's token. A school's site is laid down the first time any of it is read.
 #include "service/held_streams.h"
 #include "service/routes.h"
+#include "website/preview_tokens.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 
 namespace kavrel::standin {
@@ -241,17 +243,19 @@ Reply templates(Service &s, const Request &r) {
 }
 
 // Draft preview tokens and the school each opens.
-QHash<QString, QString> &previewTokens() {
-  static QHash<QString, QString> tokens;
+PreviewTokens &previewTokens() {
+  static PreviewTokens tokens;
   return tokens;
 }
+
+qint64 nowSeconds() { return QDateTime::currentSecsSinceEpoch(); }
 
 Reply previewToken(Service &s, const Request &r) {
   const QString school = schoolOf(s, r);
   const QString slug = s.db.scalar(u"SELECT slug FROM schools WHERE id = ?"_s, {school}).toString();
   const QString token = newId().remove(u'-');
-  s.db.afterCommit([token, school] { previewTokens().insert(token, school); });
-  return {200, Json{{"token", str(token)}, {"slug", str(slug)}, {"expires_in", 1800}}, std::nullopt};
+  s.db.afterCommit([token, school] { previewTokens().issue(token, school, nowSeconds()); });
+  return {200, Json{{"token", str(token)}, {"slug", str(slug)}, {"expires_in", PreviewTokens::lifetimeSeconds}}, std::nullopt};
 }
 
 QString textOf(const Json &j, const char *key) {
@@ -302,7 +306,7 @@ QString templateStyle(const QString &key) {
 // shown is escaped.
 Reply previewPage(Service &s, const Request &r) {
   const QString token = r.arg(u"preview"_s).value_or(QString());
-  const QString school = previewTokens().value(token);
+  const QString school = previewTokens().schoolOf(token, nowSeconds());
   if (school.isEmpty())
     return htmlReply(404, u"<!doctype html><html><body><p>This preview has ended. Open it again from the app.</p></body></html>"_s);
   ensureSite(s, school);

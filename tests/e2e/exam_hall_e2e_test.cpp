@@ -14,6 +14,7 @@
 #include "platform/plugins.h"
 #include "support/fake_plugins.h"
 
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -150,7 +151,20 @@ TEST_F(ExamHallE2e, AttendanceIsMarkedSavedAndItsSheetsBuilt) {
   test::run(marking->chooseExam(examId));
   ASSERT_FALSE(marking->papers().empty());
   ASSERT_FALSE(marking->rows().empty());
-  EXPECT_EQ(marking->taken(), 0);
+  // the half-yearly's marks are in: its register reads who sat each paper, as the marks say
+  int cells = 0;
+  for (const Json &p : marking->papers()) {
+    const Json sheet = test::run(c.app.session().client.fresh().get(u"/api/erp/exams/papers/"_s + textOf(p["id"]) + u"/marks"_s));
+    for (const Json &r : sheet["rows"]) {
+      const std::optional<QString> status = marking->statusOf(textOf(p["id"]), textOf(r["student_id"]));
+      if (r["is_absent"] == true) EXPECT_EQ(status, u"absent"_s);
+      else if (r["marks_obtained"].is_number()) EXPECT_EQ(status, u"present"_s);
+      else EXPECT_FALSE(status);
+      cells += status.has_value();
+    }
+  }
+  EXPECT_GT(cells, 0);
+  EXPECT_EQ(marking->taken(), cells);
   const QString paper = textOf(marking->papers()[0]["id"]);
   const QString student = textOf(marking->rows()[0]["student_id"]);
   marking->markAll(paper, u"present"_s);
@@ -158,7 +172,7 @@ TEST_F(ExamHallE2e, AttendanceIsMarkedSavedAndItsSheetsBuilt) {
   test::run(marking->save());
   EXPECT_EQ(lastSnack(), u"Attendance saved ✓"_s);
   EXPECT_EQ(marking->statusOf(paper, student), u"absent"_s); // read back from the server
-  EXPECT_EQ(marking->taken(), int(marking->rows().size()));
+  EXPECT_GE(marking->taken(), int(marking->rows().size()));
 
   auto *sheets = new AttendanceCardScreen(&c.window);
   sheets->show();
@@ -173,4 +187,56 @@ TEST_F(ExamHallE2e, AttendanceIsMarkedSavedAndItsSheetsBuilt) {
   EXPECT_EQ(sheets->sheet()->papers.size(), marking->papers().size());
   test::run(sheets->print());
   ASSERT_EQ(fakes.printing->printed.size(), 1u);
+}
+
+// The exam-day register and the marks meet: a pupil the register holds absent opens absent on the
+// paper's mark sheet while no mark of hers is in, and a mark saved for her makes the register
+// read present; a classmate the register holds present opens unticked.
+TEST_F(ExamHallE2e, TheExamDayRegisterAndThePapersMarkSheetAgree) {
+  QTemporaryDir folder;
+  Client c(standin.port(), folder.path());
+  ASSERT_TRUE(c.signIn());
+  ApiClient &api = c.app.session().client;
+  KavrelApi kavrel(api);
+  const Road road = firstSection(kavrel);
+  // a paper of this section nobody has marks on yet
+  QString examId, paperId;
+  std::vector<Json> rows;
+  for (const Json &e : road.exams) {
+    for (const Json &p : ApiClient::items(test::run(api.fresh().get(u"/api/erp/exams/"_s + textOf(e["id"]) + u"/papers"_s)))) {
+      const Json sheet = test::run(api.fresh().get(u"/api/erp/exams/papers/"_s + textOf(p["id"]) + u"/marks"_s));
+      const Json list = sheet["rows"];
+      if (list.size() >= 2 && std::all_of(list.begin(), list.end(), [](const Json &r) { return r["marks_obtained"].is_null() && !r["is_absent"].get<bool>(); })) {
+        examId = textOf(e["id"]);
+        paperId = textOf(p["id"]);
+        rows.assign(list.begin(), list.end());
+        break;
+      }
+    }
+    if (!paperId.isEmpty()) break;
+  }
+  ASSERT_FALSE(paperId.isEmpty());
+  const QString away = textOf(rows[0]["student_id"]), sat = textOf(rows[1]["student_id"]);
+  test::run(api.put(u"/api/erp/exams/"_s + examId + u"/attendance"_s,
+                    Json{{"entries", Json::array({Json{{"paper_id", ss(paperId)}, {"student_id", ss(away)}, {"status", "absent"}},
+                                                  Json{{"paper_id", ss(paperId)}, {"student_id", ss(sat)}, {"status", "present"}}})}}));
+  const auto sheetRow = [&](const QString &student) {
+    const Json sheet = test::run(api.fresh().get(u"/api/erp/exams/papers/"_s + paperId + u"/marks"_s));
+    for (const Json &r : sheet["rows"])
+      if (textOf(r["student_id"]) == student) return r;
+    return Json();
+  };
+  EXPECT_EQ(sheetRow(away)["is_absent"], true);
+  EXPECT_EQ(sheetRow(sat)["is_absent"], false);
+
+  test::run(api.put(u"/api/erp/exams/papers/"_s + paperId + u"/marks"_s,
+                    Json{{"marks", Json::array({Json{{"student_id", ss(away)}, {"marks_obtained", 20}, {"is_absent", false}}})}}));
+  const Json reg = test::run(api.fresh().get(u"/api/erp/exams/"_s + examId + u"/attendance"_s));
+  for (const Json &r : reg["rows"]) {
+    if (textOf(r["student_id"]) == away) EXPECT_EQ(r["attendance"][ss(paperId)], "present");
+    if (textOf(r["student_id"]) == sat) EXPECT_EQ(r["attendance"][ss(paperId)], "present");
+  }
+  const Json marked = sheetRow(away);
+  EXPECT_EQ(marked["is_absent"], false);
+  EXPECT_EQ(marked["marks_obtained"], 20.0);
 }

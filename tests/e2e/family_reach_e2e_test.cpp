@@ -245,6 +245,11 @@ TEST_F(FamilyReachE2e, APupilNeitherDecidesABoardersPassNorResolvesAComplaint) {
   const QString complaintId = textOf(complaint.body["id"]);
 
   const QString passes = u"/api/erp/hostel/passes/"_s + passId;
+  // the register is the principal's and the hostel office's: a teacher neither reads it (with the
+  // escorts' names and phones) nor raises or cancels a pass
+  EXPECT_EQ(as("teacher", "GET", u"/api/erp/hostel/passes?view=all"_s).status, 403);
+  EXPECT_EQ(as("teacher", "POST", u"/api/erp/hostel/passes"_s, outing).status, 403);
+  EXPECT_EQ(as("teacher", "POST", passes + u"/cancel"_s).status, 403);
   for (const char *role : {"student", "parent"}) {
     EXPECT_TRUE(refused(as(role, "POST", passes + u"/decide"_s, Json{{"approve", true}}).status)) << role;
     EXPECT_TRUE(refused(as(role, "POST", passes + u"/cancel"_s).status)) << role;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <map>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -103,6 +104,80 @@ TEST_F(GradingE2e, EditABandSaveAndTheSchemeFollows) {
   EXPECT_EQ(fakes.share->shared[0].fileName, u"grading-setup.csv"_s);
   const QString csv = QString::fromUtf8(fakes.share->shared[0].bytes);
   EXPECT_TRUE(csv.contains(u"\"Grade\",\"A+\",\"90-100%\",\"GPA 9.5\",\"Distinction\",\"Active\""_s)) << csv.toStdString();
+}
+
+// Every reader of a mark grades it by one scheme, the exam's own (the school's 9-point here): the
+// exam's results, a paper's sheet, the merit list, the analysis, the pupil's results page, her
+// portfolio and her report card. With the scheme edited, each reads the edited bands.
+TEST_F(GradingE2e, EveryReaderOfAMarkGradesItByTheExamsScheme) {
+  ApiClient &api = app->session().client;
+  const auto get = [&](const QString &path) { return test::run(api.fresh().get(path)); };
+  Json exam;
+  for (const Json &e : ApiClient::items(get(u"/api/erp/exams?limit=100"_s)))
+    if (e["result_status"] == "published" && qs(e["grading_scheme_id"]) == u"cbse-9-point"_s && !qs(e["section_id"]).isEmpty()) {
+      exam = e;
+      break;
+    }
+  ASSERT_TRUE(exam.is_object());
+  const QString examId = qs(exam["id"]), examName = qs(exam["name"]), section = qs(exam["section_id"]);
+  const std::vector<Json> results = ApiClient::items(get(u"/api/erp/exams/"_s + examId + u"/results"_s));
+  ASSERT_FALSE(results.empty());
+  const Json pupil = results.front();
+  const QString student = qs(pupil["student_id"]);
+  Json line; // her first marked paper
+  for (const Json &l : pupil["subjects"])
+    if (l["marks_obtained"].is_number() && line.is_null()) line = l;
+  ASSERT_TRUE(line.is_object());
+  const QString subject = qs(line["subject"]);
+
+  // the letters each reader gives: her paper, her exam, and the grades the analysis counts
+  const auto letters = [&] {
+    std::map<std::string, QString> out;
+    for (const Json &r : ApiClient::items(get(u"/api/erp/exams/"_s + examId + u"/results"_s)))
+      if (qs(r["student_id"]) == student)
+        for (const Json &l : r["subjects"])
+          if (qs(l["subject"]) == subject) out["exam results"] = qs(l["grade_letter"]);
+    const Json sheet = get(u"/api/erp/exams/papers/"_s + qs(line["paper_id"]) + u"/marks"_s);
+    for (const Json &row : sheet["rows"])
+      if (qs(row["student_id"]) == student) out["paper sheet"] = qs(row["grade_letter"]);
+    for (const Json &row : ApiClient::items(get(u"/api/lms/results/by-student/"_s + student)))
+      if (qs(row["exam"]) == examName && qs(row["subject"]) == subject) out["results page"] = qs(row["grade_letter"]);
+    const Json portfolio = get(u"/api/erp/students/"_s + student + u"/portfolio"_s);
+    for (const Json &e : portfolio["exams"])
+      if (qs(e["name"]) == examName) out["portfolio"] = qs(e["grade"]);
+    const Json merit = get(u"/api/erp/exams/merit-list?exam_id="_s + examId);
+    for (const Json &row : merit.is_object() ? merit.value("rows", Json::array()) : merit)
+      if (qs(row["admission_no"]) == qs(pupil["admission_no"])) out["merit list"] = qs(row["grade"]);
+    const Json analysis = get(u"/api/erp/exams/analysis?exam_id="_s + examId);
+    for (const Json &sub : analysis["subjects"])
+      if (qs(sub["subject"]) == subject)
+        for (auto it = sub["grades"].begin(); it != sub["grades"].end(); ++it) out["analysis"] += QString::fromStdString(it.key());
+    const Json cards = get(u"/api/erp/report-cards/section/"_s + section + u"?term="_s + qs(exam["exam_term"]));
+    for (const Json &card : cards["cards"])
+      if (qs(card["student_id"]) == student)
+        for (const Json &sub : card["subjects"])
+          if (qs(sub["subject"]) == subject) out["report card"] = qs(sub["grade"]);
+    return out;
+  };
+  const auto before = letters();
+  for (const char *reader : {"exam results", "paper sheet", "results page", "portfolio", "merit list", "analysis", "report card"})
+    EXPECT_TRUE(before.count(reader)) << reader;
+  // the 9-point letters, one table for all (the portfolio and the results page kept tables of their own)
+  static const QStringList nine{u"A1"_s, u"A2"_s, u"B1"_s, u"B2"_s, u"C1"_s, u"C2"_s, u"D"_s, u"E"_s};
+  for (const auto &[reader, letter] : before)
+    if (reader != "analysis") EXPECT_TRUE(nine.contains(letter)) << reader << ": " << letter.toStdString();
+  EXPECT_EQ(before.at("exam results"), before.at("paper sheet"));
+  EXPECT_EQ(before.at("exam results"), before.at("results page"));
+
+  // the school edits the exam's scheme: every reader follows
+  Json scheme;
+  for (const Json &sc : schemes())
+    if (qs(sc["id"]) == u"cbse-9-point"_s) scheme = sc;
+  ASSERT_TRUE(scheme.is_object());
+  scheme["bands"] = Json::array({Json{{"grade", "Pass"}, {"min_pct", 0}, {"max_pct", 100}}});
+  scheme.erase("id");
+  test::run(api.patch(u"/api/erp/grading-schemes/cbse-9-point"_s, scheme));
+  for (const auto &[reader, letter] : letters()) EXPECT_EQ(letter, u"Pass"_s) << reader;
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "support/fake_plugins.h"
 
 #include <QPushButton>
+#include <set>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -117,6 +118,53 @@ TEST_F(LibraryE2e, ALateReturnIsChargedTheLibraryRulesFinePerDay) {
   setRate("five");
   test::run(books->giveBack(late[1].first));
   EXPECT_EQ(charged(late[1].first), late[1].second * 2);
+}
+
+// The Library Rules' "Student" member type holds the desk to its limits: no more books out at
+// once than its Max books, no due date past its Max days; a blank limit lends as before.
+TEST_F(LibraryE2e, AStudentMemberTypesLimitsHoldAtTheDesk) {
+  ApiClient &api = app->session().client;
+  const auto setStudentType = [&](const Json &maxBooks, const Json &maxDays) {
+    Json rules = test::run(api.fresh().get(u"/api/erp/library/library_settings"_s))["value"];
+    rules["members"] = Json::array({Json{{"type", "Student"}, {"maxBooks", maxBooks}, {"maxDays", maxDays}, {"finePerDay", 2}}});
+    test::run(api.put(u"/api/erp/library/library_settings"_s, Json{{"value", rules}}));
+  };
+  const auto statusOf = [&](const Json &body) {
+    try {
+      test::run(api.post(u"/api/erp/lib/issue"_s, body));
+      return 201;
+    } catch (const ApiError &e) {
+      return e.status;
+    }
+  };
+  // a student with nothing out, and books with copies on the shelf
+  std::set<std::string> borrowing;
+  for (const Json &l : ApiClient::items(test::run(api.fresh().get(u"/api/erp/lib/loans?limit=100"_s))))
+    if (l["status"] != "returned") borrowing.insert(qs(l["student_id"]).toStdString());
+  QString student;
+  for (const Json &st : ApiClient::items(test::run(api.fresh().get(u"/api/erp/students?limit=100"_s))))
+    if (st["status"] == "active" && !borrowing.count(qs(st["id"]).toStdString())) {
+      student = qs(st["id"]);
+      break;
+    }
+  ASSERT_FALSE(student.isEmpty());
+  std::vector<QString> shelf;
+  for (const Json &b : ApiClient::items(test::run(api.fresh().get(u"/api/erp/lib/books?limit=100"_s))))
+    if (b.value("available_copies", 0) > 0) shelf.push_back(qs(b["id"]));
+  ASSERT_GE(shelf.size(), 5u);
+  const QDate today = QDate::currentDate();
+  const auto lend = [&](size_t book, int days) {
+    return statusOf(Json{{"book_id", ss(shelf[book])}, {"student_id", ss(student)}, {"due_date", ss(today.addDays(days).toString(Qt::ISODate))}});
+  };
+
+  setStudentType(2, "14");
+  EXPECT_EQ(lend(0, 15), 422); // a day past the type's days
+  EXPECT_EQ(lend(0, 14), 201);
+  EXPECT_EQ(lend(1, 7), 201);
+  EXPECT_EQ(lend(2, 7), 409); // a third book while two are out
+  setStudentType("", "");     // blank limits lend as before
+  EXPECT_EQ(lend(2, 60), 201);
+  EXPECT_EQ(lend(3, 60), 201);
 }
 
 TEST_F(LibraryE2e, TheStaffDeskKeepsItsRegisterOnTheServer) {

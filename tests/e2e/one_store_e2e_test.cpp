@@ -287,6 +287,9 @@ TEST_F(OneStoreE2e, AMeetingsChangesReachTheFamily) {
   // a teacher changes only its own meetings
   EXPECT_EQ(failureOf(client->patch(u"/api/erp/ptm/meetings/"_s + id, Json{{"title", "Mine now"}})).status,
             404);
+  // nor reads the register's notes of every meeting through the records: that list is the office's
+  EXPECT_EQ(failureOf(client->fresh().get(u"/api/erp/records/ptm-meeting"_s)).status, 403);
+  EXPECT_FALSE(rowsOf("principal", u"/api/erp/records/ptm-meeting?limit=500"_s, "").empty());
 }
 
 // The calendar follows the office's Events: an edit moves it, a delete takes it off; the seed's

@@ -157,6 +157,8 @@ const Narrowing narrowings[] = {
       "GET /api/erp/certificates/mine/{}/document"}},
     // a pupil's papers: of the staff only the admission office's (the accountant holds none of its pages)
     {"AT", {"GET /api/erp/students/{}/documents", "GET /api/erp/student-documents/{}/file"}},
+    // the gate-pass register: of the staff only the hostel office's; a family reaches its own boarder's
+    {"AT", {"GET /api/erp/hostel/passes", "POST /api/erp/hostel/passes", "POST /api/erp/hostel/passes/{}/cancel"}},
     // a note of the principal's first, shown to a class that is not the demo student's
     {"SG", {"GET /api/erp/course-materials/{}/file"}},
     // a guardian's own record
@@ -393,7 +395,6 @@ const char *const screenKinds[] = {
 // screen reads (the kinds' table gives the page of the writes only).
 const std::pair<const char *, const char *> readPages[] = {
     {"diary", "communication::/diary"},
-    {"ptm-meeting", "communication::/meetings"},
 };
 
 // Kinds whose rows a route of their own also serves: the kind keeps that route's rule, so the

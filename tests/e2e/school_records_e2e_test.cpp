@@ -254,6 +254,44 @@ TEST_F(SchoolRecordsE2e, AChildsAssignmentGradesAreTheHomeworkTheTeachersMarked)
   EXPECT_GE(after["summary"]["graded"].get<qint64>(), before["summary"]["graded"].get<qint64>());
 }
 
+// A course assignment the teacher grades reaches the child's assignment grades beside the
+// homework, as a course assignment with its percent of the points and the feedback, and counts
+// in the summary; a sibling's list does not gain it.
+TEST_F(SchoolRecordsE2e, AGradedCourseHandInReachesTheChildsAssignmentGrades) {
+  ApiClient &student = as("student");
+  ApiClient &parent = as("parent");
+  ApiClient &office = as("principal");
+  const Family f = demoChild(student);
+  const QString path = u"/api/erp/guardians/me/children/"_s + f.childId + u"/assignment-grades"_s;
+  QString sibling;
+  for (const Json &kid : ApiClient::items(test::run(parent.get(u"/api/erp/guardians/me/children"_s))))
+    if (qs(kid["id"]) != f.childId) sibling = qs(kid["id"]);
+  const QString siblingPath = u"/api/erp/guardians/me/children/"_s + sibling + u"/assignment-grades"_s;
+  const Json before = test::run(parent.fresh().get(path)), siblingBefore = test::run(parent.fresh().get(siblingPath));
+
+  const std::vector<Json> courses = ApiClient::items(test::run(student.get(u"/api/lms/courses"_s)));
+  ASSERT_FALSE(courses.empty());
+  const QString course = qs(courses.front()["id"]);
+  const Json task = test::run(office.post(u"/api/lms/courses/"_s + course + u"/assignments"_s,
+                                          Json{{"title", "Ratio and proportion quiz"}, {"max_points", 10}}));
+  const Json handed = test::run(student.post(u"/api/lms/assignments/"_s + qs(task["id"]) + u"/submissions"_s,
+                                             Json{{"student_id", ss(f.childId)}, {"content", "My answers are in the link."}}));
+  // handed in, not yet graded: not on the list
+  EXPECT_EQ(test::run(parent.fresh().get(path))["items"].size(), before["items"].size());
+  test::run(office.post(u"/api/lms/submissions/"_s + qs(handed["id"]) + u"/grade"_s, Json{{"points", 8}, {"feedback", "Well reasoned."}}));
+
+  const Json after = test::run(parent.fresh().get(path));
+  const auto it = std::find_if(after["items"].begin(), after["items"].end(),
+                               [](const Json &g) { return qs(g["title"]) == u"Ratio and proportion quiz"_s; });
+  ASSERT_NE(it, after["items"].end()) << after.dump();
+  EXPECT_EQ((*it)["source"], "course");
+  EXPECT_EQ((*it)["percent"], 80.0);
+  EXPECT_EQ((*it)["feedback"], "Well reasoned.");
+  EXPECT_FALSE(qs((*it)["subject"]).isEmpty());
+  EXPECT_EQ(after["summary"]["graded"].get<qint64>(), before["summary"]["graded"].get<qint64>() + 1);
+  EXPECT_EQ(test::run(parent.fresh().get(siblingPath))["items"].size(), siblingBefore["items"].size());
+}
+
 // ---- leave ----
 
 // The teacher's balance as the office's HR summary tells it, and the teacher's own requests.

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <map>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -206,6 +207,36 @@ TEST_F(StudentProfileE2e, EveryReadOfAPupilsGuardiansPutsThePrimaryFirst) {
   for (const char *key : {"id", "user_id", "students"}) other.erase(key);
   test::run(client->patch(u"/api/erp/guardians/"_s + qs(listed[1]["id"]), other));
   expectFirst(name(listed[1]));
+}
+
+// A pupil's profile names the class teacher her own section names: two pupils of two sections
+// read their own sections' teachers (Class 10 A's is Pooja Desai), not the school's first teacher.
+TEST_F(StudentProfileE2e, APupilsClassTeacherIsTheOneHerSectionNames) {
+  std::vector<std::pair<QString, Json>> pupils; // section, profile
+  for (const QString email : {demoEmail("student"), u"student10@demo.kavrel.example"_s}) {
+    client->setToken(qs(login(email, demoPassword())["access_token"]));
+    const auto memberships = ApiClient::items(test::run(client->get(u"/api/tenancy/memberships/me"_s)));
+    ASSERT_EQ(memberships.size(), 1u);
+    client->setToken(qs(test::run(client->postAs(u"/api/tenancy/context/switch"_s,
+                                                 Json{{"school_id", memberships[0]["school_id"]}, {"role", "student"}},
+                                                 client->token()))["access_token"]));
+    const Json me = test::run(client->fresh().get(u"/api/erp/students/me/profile"_s));
+    pupils.emplace_back(qs(me["student"]["section_id"]), me);
+  }
+  enterDemoSchool("principal");
+  std::map<QString, QString> teacherOf;
+  for (const Json &se : ApiClient::items(test::run(client->fresh().get(u"/api/erp/sections?limit=100"_s))))
+    teacherOf[qs(se["id"])] = qs(se["class_teacher_id"]);
+  std::vector<QString> names;
+  for (const auto &[section, me] : pupils) {
+    ASSERT_FALSE(teacherOf[section].isEmpty());
+    const Json staff = test::run(client->fresh().get(u"/api/erp/staff/"_s + teacherOf[section]));
+    const QString name = QString(qs(staff["first_name"]) + u' ' + qs(staff["last_name"])).trimmed();
+    EXPECT_EQ(qs(me["class_teacher"]), name) << qs(me["class_label"]).toStdString();
+    names.push_back(name);
+  }
+  EXPECT_EQ(names[1], u"Pooja Desai"_s);
+  EXPECT_NE(names[0], names[1]);
 }
 
 } // namespace
