@@ -109,7 +109,7 @@ Reply announcements(Service &s, const Request &r) {
                          })};
 }
 
-Reply audit(Service &s, const Request &r) {
+Reply auditEvents(Service &s, const Request &r) {
   requireStaff(r.who());
   const QVariant action = nullable(r.arg(u"action"_s));
   Json rows = Json::array();
@@ -241,7 +241,7 @@ void addHomeRoutes(Router &router, Service &s) {
   on("PATCH", "/api/comm/notifications/{}/read", markRead, members);
   on("POST", "/api/comm/notifications/read-all", markAllRead, members);
   on("GET", "/api/comm/announcements", announcements, members);
-  on("GET", "/api/erp/audit", audit);
+  on("GET", "/api/erp/audit", auditEvents);
   on("GET", "/api/erp/students/me/profile", myStudentProfile, members);
   on("GET", "/api/erp/guardians/me", myGuardian, members);
 }
