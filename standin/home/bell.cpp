@@ -66,7 +66,8 @@ int ring(Db &db, const QString &school, const QStringList &to, const Note &note,
     if (switchedOff(db, school, user, note.kind)) continue;
     db.run(u"INSERT INTO home_notifications (id, school_id, user_id, title, body, kind, created_at, read_at, reference_id) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?)"_s,
-           {newId(), school, user, note.title, note.body, note.kind, stamp,
+           // a note without a body (a newsletter with no text yet) stores an empty one, never none
+           {newId(), school, user, note.title.isNull() ? u""_s : note.title, note.body.isNull() ? u""_s : note.body, note.kind, stamp,
             note.referenceId.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(note.referenceId)});
     ++made;
   }
