@@ -147,6 +147,8 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   rang("a notice rings once", {}, {u"teacher"_s, family, guardian, other}, "announcement", {});
   post(u"principal"_s, u"/api/comm/announcements"_s,
        Json{{"title", "Winter break"}, {"body", "From the 20th."}, {"starts_on", ss(day(7))}});
+  const Json staffs = post(u"teacher"_s, u"/api/comm/announcements"_s, Json{{"title", "Lost and found"}, {"body", "At the front desk."}});
+  rang("notice posted by a teacher", {family, guardian, other}, {u"teacher"_s, u"principal"_s}, "announcement", qs(staffs["id"]));
   const Json parents = post(u"teacher"_s, u"/api/comm/announcements"_s,
                             Json{{"title", "Book fair"}, {"body", "Parents are welcome."}, {"audience_type", "role"}, {"audience_value", "parent"}});
   rang("notice to parents, posted by a teacher", {guardian}, {u"teacher"_s, family, other, u"principal"_s}, "announcement", qs(parents["id"]));
@@ -183,6 +185,16 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   rang("meeting confirmed", {family, guardian}, {u"teacher"_s}, "meeting", qs(asked["id"]));
   patch(u"teacher"_s, u"/api/erp/ptm/meetings/"_s + qs(asked["id"]), Json{{"status", "completed"}});
   rang("meeting done", {}, {family, guardian}, "meeting", {});
+
+  // a leave decided tells whoever asked: the teacher, or the pupil and their parents
+  const Json leave = post(u"teacher"_s, u"/api/erp/hr/leave/mine"_s,
+                          Json{{"leave_type", "Casual Leave"}, {"from_date", ss(day(20))}, {"to_date", ss(day(20))}, {"reason", "A wedding"}});
+  patch(u"principal"_s, u"/api/erp/hr/leave/"_s + qs(leave["id"]), Json{{"status", "approved"}});
+  rang("staff leave approved", {u"teacher"_s}, {u"principal"_s, family}, "leave", qs(leave["id"]));
+  const Json away = post(guardian, u"/api/erp/student-leave/mine"_s,
+                         Json{{"student_id", ss(aarav)}, {"leave_type", "family"}, {"from_date", ss(day(21))}, {"to_date", ss(day(22))}});
+  patch(u"teacher"_s, u"/api/erp/student-leave/"_s + qs(away["id"]), Json{{"status", "rejected"}});
+  rang("pupil leave decided", {family, guardian}, {u"teacher"_s, other}, "leave", qs(away["id"]));
 
   // a message report reaches the principal
   const Json chat = post(family, u"/api/comm/conversations"_s, Json{{"recipient_user_id", ss(as(u"teacher"_s).userId)}});
