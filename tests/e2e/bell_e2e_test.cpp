@@ -153,6 +153,14 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
                             Json{{"title", "Book fair"}, {"body", "Parents are welcome."}, {"audience_type", "role"}, {"audience_value", "parent"}});
   rang("notice to parents, posted by a teacher", {guardian}, {u"teacher"_s, family, other, u"principal"_s}, "announcement", qs(parents["id"]));
 
+  // a notice taken down takes its unread bells with it
+  test::run(as(u"principal"_s).api->del(u"/api/comm/announcements/"_s + qs(notice["id"])));
+  for (const char *who : {"teacher", "student", "parent"}) {
+    const auto rows = bellOf(as(QString::fromLatin1(who)));
+    EXPECT_TRUE(std::none_of(rows.begin(), rows.end(), [&](const Json &n) { return n["reference_id"] == notice["id"]; })) << who;
+  }
+  look();
+
   // a fee reminder rings the bill's pupil and linked parent; the count is the accounts reminded
   const auto bills = ApiClient::items(test::run(as(u"principal"_s).api->fresh().get(u"/api/payments/invoices?student_id="_s + aarav + u"&limit=100"_s)));
   const auto owing = std::find_if(bills.begin(), bills.end(), [](const Json &b) { return b["status"] != "paid" && b["status"] != "cancelled"; });
