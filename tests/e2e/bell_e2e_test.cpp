@@ -135,7 +135,7 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   post(u"teacher"_s, u"/api/erp/homework"_s,
        Json{{"section_id", ss(eightA)}, {"title", "Quiet reading"}, {"publish_status", "published"}, {"notify", false}});
   const Json draft = post(u"teacher"_s, u"/api/erp/homework"_s,
-                          Json{{"section_id", ss(eightA)}, {"title", "Map work"}, {"publish_status", "draft"}, {"notify", false}});
+                          Json{{"section_id", ss(eightA)}, {"title", "Map work"}, {"publish_status", "draft"}, {"notify", true}});
   rang("homework unticked or drafted", {}, {family, guardian}, "homework", {});
   patch(u"teacher"_s, u"/api/erp/homework/"_s + qs(draft["id"]), Json{{"publish_status", "published"}, {"notify", true}});
   rang("draft published", {family, guardian}, {u"teacher"_s, other}, "homework", qs(draft["id"]));
