@@ -257,6 +257,13 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   patch(u"teacher"_s, u"/api/erp/online-exams/"_s + qs(drafted["id"]), Json{{"status", "scheduled"}, {"scheduled_at", ss(ahead(2))}});
   rang("draft quiz published", {family, guardian}, {u"teacher"_s, other}, "exam", qs(drafted["id"]));
 
+  // results coming out tell the exam's pupils and their parents
+  const auto exams = ApiClient::items(test::run(as(u"principal"_s).api->fresh().get(u"/api/erp/exams?section_id="_s + eightA)));
+  const auto drafts = std::find_if(exams.begin(), exams.end(), [](const Json &e) { return e["result_status"] == "draft"; });
+  ASSERT_NE(drafts, exams.end());
+  patch(u"principal"_s, u"/api/erp/exams/"_s + qs((*drafts)["id"]), Json{{"result_status", "published"}});
+  rang("results published", {family, guardian}, {u"principal"_s, u"teacher"_s, other}, "result", qs((*drafts)["id"]));
+
   // an absence alert with no SMS provider connected is logged so, and rings the guardians in the app
   before = rowsMade();
   post(u"teacher"_s, u"/api/erp/attendance/bulk"_s,
