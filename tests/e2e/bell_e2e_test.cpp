@@ -145,8 +145,12 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   const Json notice = post(u"principal"_s, u"/api/comm/announcements"_s, Json{{"title", "Sports day"}, {"body", "On the field at nine."}});
   rang("notice to the school", {u"teacher"_s, family, guardian, other}, {u"principal"_s, elsewhere}, "announcement", qs(notice["id"]));
   rang("a notice rings once", {}, {u"teacher"_s, family, guardian, other}, "announcement", {});
-  post(u"principal"_s, u"/api/comm/announcements"_s,
-       Json{{"title", "Winter break"}, {"body", "From the 20th."}, {"starts_on", ss(day(7))}});
+  const Json later = post(u"principal"_s, u"/api/comm/announcements"_s,
+                         Json{{"title", "Winter break"}, {"body", "From the 20th."}, {"starts_on", ss(day(7))}});
+  rang("a notice that starts next week", {}, {u"teacher"_s, family, guardian, other}, "announcement", {});
+  // the day it starts (brought to today here) it rings its readers
+  patch(u"principal"_s, u"/api/comm/announcements/"_s + qs(later["id"]), Json{{"starts_on", ss(day(0))}});
+  rang("the notice's first day", {u"teacher"_s, family, guardian, other}, {u"principal"_s}, "announcement", qs(later["id"]));
   const Json staffs = post(u"teacher"_s, u"/api/comm/announcements"_s, Json{{"title", "Lost and found"}, {"body", "At the front desk."}});
   rang("notice posted by a teacher", {family, guardian, other}, {u"teacher"_s, u"principal"_s}, "announcement", qs(staffs["id"]));
   const Json parents = post(u"teacher"_s, u"/api/comm/announcements"_s,
