@@ -753,7 +753,9 @@ Reply createMeeting(Service &s, const Request &r) {
     invalid(422, u"No such student."_s, u"invalid_field"_s, Json{{"field", "student_id"}});
   Json row = body;
   row["status"] = "scheduled";
-  return {201, insertMeeting(s.db, school, row)};
+  const Json made = insertMeeting(s.db, school, row);
+  tellMeeting(s.db, school, std::nullopt, made, r.who().userId);
+  return {201, made};
 }
 
 Reply updateMeeting(Service &s, const Request &r) {
@@ -764,8 +766,11 @@ Reply updateMeeting(Service &s, const Request &r) {
     invalid(422, u"status must be scheduled, completed, cancelled or no_show."_s, u"invalid_field"_s, Json{{"field", "status"}});
   std::optional<Json> row = meetingById(s.db, school, r.params[0]);
   if (!row) fail(404, u"Meeting not found."_s);
+  const Json before = *row;
   patchInto(*row, body);
-  return {200, saveMeeting(s.db, school, r.params[0], *row)};
+  const Json saved = saveMeeting(s.db, school, r.params[0], *row);
+  tellMeeting(s.db, school, before, saved, r.who().userId);
+  return {200, saved};
 }
 
 } // namespace

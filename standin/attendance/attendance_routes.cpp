@@ -1,6 +1,7 @@
 // Daily attendance marks: the bulk write, the marks of a day or a span of days, a day's
 // counts, the last marked day, and the school's holidays.
 #include "college/college_desk.h"
+#include "home/bell.h"
 #include "records/desk_rows.h"
 #include "service/list_query.h"
 #include "service/paging.h"
@@ -118,16 +119,22 @@ void alertAbsence(Service &s, const QString &school, const Mark &m) {
   QString body = qstr(rule->value("message", std::string("Dear parent, {student} is absent today.")));
   body.replace(u"{student}"_s, name);
   const QString channel = qstr(rule->value("channel", std::string("SMS"))).toLower();
+  const bool push = channel == u"app push"_s || channel == u"push"_s || channel == u"app"_s;
+  // no SMS, e-mail or WhatsApp provider is connected here: the guardians are told on their bells in
+  // the app, and the log says the provider was not there; the app's own push reads as sent
+  const qint64 guardians = s.db.scalar(u"SELECT COUNT(*) FROM student_guardians WHERE student_id = ?"_s, {m.personId}).toLongLong();
+  const qint64 delivered = bell::ring(s.db, school, bell::guardianLogins(s.db, school, m.personId),
+                                      {u"attendance"_s, name + u" was marked absent"_s, body + u" ("_s + m.date + u")"_s, m.personId});
   const QString id = newId();
   insertDeskRow(s.db, school, "outbound", QString(),
                 Json{{"id", str(id)},
                      {"template", "student_absent"},
                      {"audience_label", str(parent + u" (parent of "_s + name + u")"_s)},
                      {"body", str(body + u" ("_s + m.date + u")"_s)},
-                     {"channel", str(channel == u"app push"_s ? u"push"_s : channel)},
-                     {"recipient_count", 1},
-                     {"delivered_count", 1},
-                     {"provider_status", "sent"},
+                     {"channel", str(push ? u"push"_s : channel)},
+                     {"recipient_count", guardians},
+                     {"delivered_count", delivered},
+                     {"provider_status", !push ? "not_configured" : delivered > 0 ? "sent" : "failed"},
                      {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}});
 }
 

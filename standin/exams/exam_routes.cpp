@@ -4,6 +4,7 @@
 #include "exams/grading.h"
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
+#include "home/bell.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
 
@@ -157,6 +158,18 @@ constexpr const char *kPlacingMembers[] = {"section_id", "class_id",          "c
                                            "exam_term",  "exam_type",         "subject_scope",        "grading_scheme_id",
                                            "start_date", "end_date",          "marks_include"};
 
+// Results coming out tell the exam's roll and their parents, when families see the exam (it is
+// switched on and its date sheet is out).
+void ringResults(Service &s, const Request &r, const QString &examId, const Json &exam) {
+  if (exam.value("is_enabled", Json(true)) == Json(false) || exam.value("schedule_published_at", Json()).is_null()) return;
+  const QString school = schoolExam(r), name = textOf(exam.value("name", Json()));
+  QStringList to;
+  for (const college::SectionPupil &p : examRoll(s.db, school, examId, textOf(exam.value("section_id", Json())), true))
+    to << bell::pupilFamily(s.db, school, p.id);
+  bell::ring(s.db, school, to, {u"result"_s, u"Results are out: "_s + name, u"The results of "_s + name + u" are published."_s, examId},
+             r.who().userId);
+}
+
 Reply updateExam(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -175,12 +188,15 @@ Reply updateExam(Service &s, const Request &r) {
                           "grading_scheme_id", "coordinator_id", "start_date", "end_date"})
     optionalText(body, key);
   for (const char *key : {"is_enabled", "marks_include"}) optionalFlag(body, key, false);
+  const bool wasOut = exam.value("result_status", Json()) == Json("published");
   for (auto it = body.begin(); it != body.end(); ++it) {
     if (it.key() == "id" || it.key() == "created_at" || it.key() == "created_by") continue;
     exam[it.key()] = it.value();
   }
+  const bool outNow = !wasOut && exam.value("result_status", Json()) == Json("published");
   if (body.contains("result_status")) exam["results_published"] = body["result_status"] == Json("published");
   storeExam(s, schoolExam(r), r.params[0], exam);
+  if (outNow) ringResults(s, r, r.params[0], exam);
   return {200, examRow(s, schoolExam(r), r.params[0])};
 }
 
@@ -588,6 +604,7 @@ Reply publishResults(Service &s, const Request &r) {
     exam["result_status"] = "published";
     exam["results_published"] = true;
     storeExam(s, schoolId, id, exam);
+    ringResults(s, r, id, exam);
     ++published;
   }
   Q_UNUSED(section);

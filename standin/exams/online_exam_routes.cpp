@@ -3,6 +3,7 @@
 // on every opening with the answers saved so far, and a hand-in scored here once (handing in
 // again gives the first result back).
 #include "college/college_desk.h"
+#include "home/bell.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
 #include "service/paging.h"
@@ -178,6 +179,20 @@ void checkPaperBody(Service &s, const Request &r, const Json &b, bool creating) 
   }
 }
 
+// A paper leaving its draft tells its section (the pupils and their parents), once.
+void ringPublished(Service &s, const Request &r, const Json &paper) {
+  const QString school = schoolOnlineExam(r);
+  const bool quiz = text(paper, "exam_type") != u"exam";
+  const QString opens = bell::onSchoolClock(s.db, school, text(paper, "scheduled_at"));
+  const QString when = opens.isEmpty() ? QString() : u" It opens on "_s + opens + u'.';
+  bell::ring(s.db, school, bell::sectionFamilies(s.db, school, text(paper, "section_id")),
+             {u"exam"_s, (quiz ? u"New quiz: "_s : u"New online exam: "_s) + text(paper, "title"),
+              text(paper, "duration_mins").isEmpty() ? when.trimmed() : text(paper, "duration_mins") + u" minutes."_s + when, text(paper, "id")},
+             r.who().userId);
+}
+
+bool drafted(const Json &paper) { return text(paper, "status").isEmpty() || text(paper, "status") == u"draft"; }
+
 Reply create(Service &s, const Request &r) {
   staffOnly(r);
   const Json &b = requiredObject(r.body);
@@ -199,6 +214,7 @@ Reply create(Service &s, const Request &r) {
   // the quiz builder saves straight to "scheduled" when it publishes
   if (text(b, "status") == u"scheduled") p["status"] = "scheduled";
   insertDeskRow(s.db, schoolOnlineExam(r), "online_exam", text(p, "section_id"), p);
+  if (!drafted(p)) ringPublished(s, r, p);
   return {201, listed(s, r, {text(p, "id"), p})};
 }
 
@@ -209,9 +225,12 @@ Reply update(Service &s, const Request &r) {
   checkPaperBody(s, r, b, false);
   if (text(b, "status") == u"live" && questionsOf(s, r, p.id).empty())
     invalid(422, u"Add a question before opening the paper."_s, u"no_questions"_s);
+  const bool wasDraft = drafted(p.data);
   for (auto it = b.begin(); it != b.end(); ++it)
     if (it.key() != "id") p.data[it.key()] = it.value();
   saveDeskRow(s.db, schoolOnlineExam(r), p.id, p.data);
+  const QString now = text(p.data, "status");
+  if (wasDraft && (now == u"scheduled" || now == u"live")) ringPublished(s, r, p.data);
   if (b.contains("section_id"))
     s.db.run(u"UPDATE desk_rows SET owner = ? WHERE school_id = ? AND id = ?"_s, {text(b, "section_id"), schoolOnlineExam(r), p.id});
   return {200, listed(s, r, p)};
@@ -226,6 +245,8 @@ Reply remove(Service &s, const Request &r) {
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind IN ('online_question', 'online_attempt') AND owner = ?"_s,
            {schoolOnlineExam(r), p.id});
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolOnlineExam(r), p.id});
+  // the builder takes back a quiz whose questions did not save: its bell goes with it
+  bell::withdraw(s.db, schoolOnlineExam(r), u"exam"_s, p.id);
   return {200, Json{{"deleted", true}}};
 }
 

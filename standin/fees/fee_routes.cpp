@@ -4,6 +4,7 @@
 #include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
+#include "home/bell.h"
 #include "service/list_query.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -484,9 +485,11 @@ Reply revertPayment(Service &s, const Request &r) {
   });
 }
 
-// One reminder per invoice whose student or a guardian has an account to notify.
+// Each owing invoice rings the bell of the pupil's own account and the linked parents'; the
+// count is the accounts reminded.
 Reply reminders(Service &s, const Request &r) {
   requireStaff(r.who());
+  const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
   const auto ids = body.find("invoice_ids");
   if (ids == body.end() || !ids->is_array())
@@ -495,8 +498,17 @@ Reply reminders(Service &s, const Request &r) {
   for (const Json &id : *ids) {
     if (!id.is_string()) continue;
     // a college's semester invoices are reminded of as the school's are
-    const std::optional<FeeInvoice> inv = feeInvoice(s.db, *r.who().schoolId, qstr(id.get<std::string>()));
-    if (inv && inv->status != u"paid" && !inv->cancelled() && invoiceReachesFamily(s.db, *r.who().schoolId, *inv)) ++sent;
+    const std::optional<FeeInvoice> inv = feeInvoice(s.db, school, qstr(id.get<std::string>()));
+    if (!inv || inv->status == u"paid" || inv->cancelled() || inv->owed() <= 0) continue;
+    const QString what = inv->title.isEmpty() ? inv->number : inv->title;
+    const QString due = inv->dueDate.left(10);
+    sent += bell::ring(s.db, school, bell::pupilFamily(s.db, school, inv->studentId),
+                       {u"fee"_s, u"Fee reminder: "_s + what,
+                        inrExact(rupeesOf(inv->owed())) + u" is still due on "_s + inv->number +
+                            (inv->studentName.isEmpty() ? QString() : u" for "_s + inv->studentName) +
+                            (due.isEmpty() ? u"."_s : u", due by "_s + due + u"."_s),
+                        inv->id},
+                       r.who().userId);
   }
   return {200, Json{{"reminders_sent", sent}}};
 }

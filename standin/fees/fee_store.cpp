@@ -416,14 +416,6 @@ QString raiseFeeBill(Db &db, const QString &schoolId, const QString &studentId, 
   return id;
 }
 
-bool invoiceReachesFamily(Db &db, const QString &schoolId, const FeeInvoice &invoice) {
-  return db.scalar(u"SELECT 1 FROM students st WHERE st.school_id = ? AND st.id = ? AND (st.user_id IS NOT NULL OR EXISTS ("
-                   "SELECT 1 FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id "
-                   "WHERE sg.student_id = st.id AND g.user_id IS NOT NULL))"_s,
-                   {schoolId, invoice.studentId})
-      .isValid();
-}
-
 void noteAdmission(Db &db, const QString &schoolId, const QString &studentId, const QString &className) {
   db.run(u"INSERT OR REPLACE INTO admitted_pupils (school_id, student_id, class_name) VALUES (?, ?, ?)"_s,
          {schoolId, studentId, className});

@@ -121,8 +121,6 @@ void addFeeFine(Db &db, const QString &schoolId, const QString &invoiceId, qint6
 void discountFee(Db &db, const QString &schoolId, const QString &invoiceId, double percent, qint64 askedPaise);
 // The invoice cancelled: it asks for nothing more, and what was paid on it stays paid.
 void cancelFee(Db &db, const QString &schoolId, const QString &invoiceId);
-// The invoice's payer can be told of it: the student or a guardian has an account.
-bool invoiceReachesFamily(Db &db, const QString &schoolId, const FeeInvoice &invoice);
 
 // A pupil the admission pages have just admitted, with the class it was admitted to (empty when
 // none is known): the one bill those pages may raise is its admission fee, which that class's

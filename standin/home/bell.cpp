@@ -1,7 +1,11 @@
 #include "home/bell.h"
 
+#include "college/college_desk.h"
+
 #include <QDateTime>
+#include <QLocale>
 #include <QSet>
+#include <QTimeZone>
 #include <QSqlQuery>
 
 namespace kavrel::standin::bell {
@@ -23,6 +27,27 @@ QStringList column(QSqlQuery q) {
   return out;
 }
 
+// The switch of the notification preferences a kind answers to; empty for a kind no switch names.
+const char *preferenceOf(const QString &kind) {
+  if (kind == u"announcement" || kind == u"notice") return "announcements";
+  if (kind == u"homework" || kind == u"assignment") return "assignments";
+  if (kind == u"result" || kind == u"grade") return "grades";
+  if (kind == u"attendance") return "attendance";
+  if (kind == u"fee" || kind == u"fees" || kind == u"payment") return "fees";
+  if (kind == u"message") return "messages";
+  return nullptr;
+}
+
+bool switchedOff(Db &db, const QString &school, const QString &user, const QString &kind) {
+  const char *key = preferenceOf(kind);
+  if (!key) return false;
+  const QVariant stored =
+      db.scalar(u"SELECT value FROM preferences WHERE school_id = ? AND user_id = ? AND key = 'notifications'"_s, {school, user});
+  if (!stored.isValid()) return false;
+  const Json doc = jsonColumn(stored);
+  return doc.is_object() && doc.contains(key) && doc[key].is_boolean() && !doc[key].get<bool>();
+}
+
 } // namespace
 
 int ring(Db &db, const QString &school, const QStringList &to, const Note &note, const QString &except) {
@@ -38,16 +63,41 @@ int ring(Db &db, const QString &school, const QStringList &to, const Note &note,
                    {user, school})
              .isValid())
       continue;
+    if (switchedOff(db, school, user, note.kind)) continue;
     db.run(u"INSERT INTO home_notifications (id, school_id, user_id, title, body, kind, created_at, read_at, reference_id) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, NULL, ?)"_s,
-           {newId(), school, user, note.title, note.body, note.kind, stamp,
+           // a note without a body (a newsletter with no text yet) stores an empty one, never none
+           {newId(), school, user, note.title.isNull() ? u""_s : note.title, note.body.isNull() ? u""_s : note.body, note.kind, stamp,
             note.referenceId.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(note.referenceId)});
     ++made;
   }
   return made;
 }
 
+QString onSchoolClock(Db &db, const QString &school, const QString &instant) {
+  const QDateTime at = QDateTime::fromString(instant, Qt::ISODateWithMs);
+  if (!at.isValid()) return {};
+  QTimeZone zone(db.scalar(u"SELECT timezone FROM schools WHERE id = ?"_s, {school}).toString().toUtf8());
+  if (!zone.isValid()) zone = QTimeZone("Asia/Kolkata");
+  return QLocale::c().toString(at.toTimeZone(zone), u"d MMM yyyy, h:mm AP"_s);
+}
+
+int withdraw(Db &db, const QString &school, const QString &kind, const QString &referenceId) {
+  if (referenceId.isEmpty()) return 0;
+  return db.run(u"DELETE FROM home_notifications WHERE school_id = ? AND kind = ? AND reference_id = ? AND read_at IS NULL"_s,
+                {school, kind, referenceId})
+      .numRowsAffected();
+}
+
 QStringList sectionFamilies(Db &db, const QString &school, const QString &sectionId) {
+  // a college's batch keeps its roll in the college's records: its pupils are told through their own rows
+  if (college::isCollegeSchool(db, school)) {
+    QStringList out;
+    for (const college::SectionPupil &p : college::sectionPupils(db, school, sectionId))
+      for (const QString &user : pupilFamily(db, school, p.id))
+        if (!out.contains(user)) out << user;
+    return out;
+  }
   return column(db.run(u"SELECT st.user_id FROM students st WHERE st.school_id = ? AND st.section_id = ? AND st.status = 'active' "
                        "UNION ALL SELECT g.user_id FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
                        "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND st.section_id = ? "

@@ -17,11 +17,20 @@ struct Note {
 };
 
 // Adds one unread row for each distinct user of `to` who is an active member of `school`, leaving
-// out `except` (the one whose act it is). Answers how many rows were made.
+// out `except` (the one whose act it is) and a user who switched that kind of notification off
+// (announcements, assignments, results, attendance, fees, messages). Answers how many rows were made.
 int ring(Db &db, const QString &school, const QStringList &to, const Note &note, const QString &except = {});
 
+// Takes back the unread rows about a thing that is gone (a notice or paper deleted), so no bell
+// points at nothing. Answers how many were taken back.
+int withdraw(Db &db, const QString &school, const QString &kind, const QString &referenceId);
+
+// An instant (ISO 8601) as a note tells it, on the school's clock: "9 Jan 2027, 10:30 AM"; empty
+// when it is no time.
+QString onSchoolClock(Db &db, const QString &school, const QString &instant);
+
 // Who is told. Each answers login ids, without repeats, of active pupils only.
-// The active pupils of a section and their guardians' logins.
+// The active pupils of a section (a college's running batch) and their guardians' logins.
 QStringList sectionFamilies(Db &db, const QString &school, const QString &sectionId);
 // A pupil's own login and her guardians' logins (nothing for a pupil who has left).
 QStringList pupilFamily(Db &db, const QString &school, const QString &studentId);

@@ -1,5 +1,7 @@
 #include "home/home_figures.h"
 
+#include "home/bell.h"
+
 #include "college/college_store.h"
 #include "fees/fee_store.h"
 
@@ -21,6 +23,9 @@ const char *const tables[] = {
     R"(CREATE TABLE IF NOT EXISTS home_notices (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, title TEXT NOT NULL, body_text TEXT NOT NULL,
          created_at TEXT NOT NULL, is_pinned INTEGER NOT NULL DEFAULT 0, audience_type TEXT NOT NULL DEFAULT 'school'))",
+    // which posted notice has rung which reader: each rings once, when it is first displayed to them
+    R"(CREATE TABLE IF NOT EXISTS home_notice_bells (
+         notice_id TEXT NOT NULL, user_id TEXT NOT NULL, PRIMARY KEY (notice_id, user_id)))",
     R"(CREATE TABLE IF NOT EXISTS home_audit (
          id TEXT PRIMARY KEY, school_id TEXT NOT NULL, action TEXT NOT NULL, summary TEXT, actor_email TEXT,
          created_at TEXT NOT NULL, entity_type TEXT, entity_id TEXT))",
@@ -253,14 +258,49 @@ QHash<QString, qint64> overdueOf(Db &db, const QString &school) {
 
 Json academic(Db &db, const QString &school) { return Json{{"exam_performance", examPerformance(db, school)}}; }
 
-NoticeReach noticeReach(Service &s, const Claims &who) {
-  if (actsAsPrincipal(who) || (!isFamily(who) && grantedTree(s, who, QString(), u"/communication/notice-board"_s))) return {};
+namespace {
+
+bool readsEveryNotice(Service &s, const Claims &who) {
+  return actsAsPrincipal(who) || (!isFamily(who) && grantedTree(s, who, QString(), u"/communication/notice-board"_s));
+}
+
+// The notices displayed to a reader who is not the office: the school's, or their role's, while they run.
+NoticeReach displayedTo(const Claims &who) {
   const QString role = isFamily(who) ? who.role : u"staff"_s;
   const QString today = QDate::currentDate().toString(Qt::ISODate);
-  return {u"((audience_type = 'school' OR (audience_type = 'role' AND audience_value = ?)) "
-          "AND (starts_on IS NULL OR substr(starts_on, 1, 10) <= ?) AND (ends_on IS NULL OR substr(ends_on, 1, 10) >= ?) "
-          "OR created_by = ?)"_s,
-          {role, today, today, who.userId}};
+  return {u"(audience_type = 'school' OR (audience_type = 'role' AND audience_value = ?)) "
+          "AND (starts_on IS NULL OR substr(starts_on, 1, 10) <= ?) AND (ends_on IS NULL OR substr(ends_on, 1, 10) >= ?)"_s,
+          {role, today, today}};
+}
+
+} // namespace
+
+NoticeReach noticeReach(Service &s, const Claims &who) {
+  if (readsEveryNotice(s, who)) return {};
+  NoticeReach shown = displayedTo(who);
+  shown.where = u"("_s + shown.where + u" OR created_by = ?)"_s;
+  shown.binds << who.userId;
+  return shown;
+}
+
+void ringDisplayedNotices(Service &s, const Claims &who) {
+  // the office keeps the board and reads every notice: its bell is not rung for them
+  if (!who.schoolId || readsEveryNotice(s, who)) return;
+  const QString school = *who.schoolId;
+  const NoticeReach shown = displayedTo(who);
+  // the seed's board stands as it is; a notice posted rings each reader once, never its poster
+  QSqlQuery q = s.db.run(u"SELECT id, title, body_text FROM home_notices n WHERE school_id = ? AND created_by IS NOT NULL "
+                         "AND created_by <> ? AND "_s + shown.where +
+                             u" AND NOT EXISTS (SELECT 1 FROM home_notice_bells b WHERE b.notice_id = n.id AND b.user_id = ?) "
+                             "ORDER BY created_at"_s,
+                         QVariantList{school, who.userId} + shown.binds + QVariantList{who.userId});
+  std::vector<bell::Note> due;
+  while (q.next())
+    due.push_back({u"announcement"_s, q.value(1).toString(), q.value(2).toString().simplified().left(280), q.value(0).toString()});
+  for (const bell::Note &note : due) {
+    bell::ring(s.db, school, {who.userId}, note);
+    s.db.run(u"INSERT OR IGNORE INTO home_notice_bells (notice_id, user_id) VALUES (?, ?)"_s, {note.referenceId, who.userId});
+  }
 }
 
 Json overview(Db &db, const QString &school, const NoticeReach &notices) {

@@ -15,6 +15,9 @@ struct NoticeReach {
   QVariantList binds;
 };
 NoticeReach noticeReach(Service &s, const Claims &who);
+// Rings the reader's bell, once each, for the posted notices now displayed to them (a notice that
+// starts next week rings when it starts). Run as their notifications or unread count are read.
+void ringDisplayedNotices(Service &s, const Claims &who);
 
 Json overview(Db &db, const QString &school, const NoticeReach &notices = {});
 Json finance(Db &db, const QString &school);

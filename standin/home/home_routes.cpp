@@ -44,6 +44,7 @@ Reply staffSummary(Service &s, const Request &r) {
 
 Reply notifications(Service &s, const Request &r) {
   const qint64 limit = limitOf(r, 100, 100);
+  home::ringDisplayedNotices(s, r.who());
   Json rows = Json::array();
   QSqlQuery q = s.db.run(u"SELECT id, title, body, kind, created_at, read_at, reference_id FROM home_notifications WHERE school_id = ? "
                          "AND user_id = ? ORDER BY created_at DESC LIMIT ?"_s,
@@ -62,6 +63,7 @@ Reply notifications(Service &s, const Request &r) {
 QString now() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODate); }
 
 Reply unreadCount(Service &s, const Request &r) {
+  home::ringDisplayedNotices(s, r.who());
   return {200, Json{{"unread", s.db.scalar(u"SELECT COUNT(*) FROM home_notifications WHERE school_id = ? AND user_id = ? "
                                            "AND read_at IS NULL"_s,
                                            {schoolHome(r), r.who().userId})

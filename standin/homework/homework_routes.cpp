@@ -3,6 +3,7 @@
 // summary; and the assistant's drafting answer. Statuses, lateness and who may still hand in
 // are decided here, from the school's today.
 #include "college/college_desk.h"
+#include "home/bell.h"
 #include "service/paging.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
@@ -219,6 +220,19 @@ void lookAfter(Service &s, const Request &r, Json &hw) {
   if (!lead.isEmpty() && lead != text(hw, "teacher_id")) hw["looked_after_by"] = str(lead);
 }
 
+// Work published with the bell ticked tells the class and their guardians; a draft tells nobody
+// until it is published.
+void ringHomework(Service &s, const Request &r, const Json &hw) {
+  if (text(hw, "publish_status") != u"published" || hw.value("notify", Json(false)) != Json(true)) return;
+  const QString due = dueOf(hw);
+  QString subject = subjectNames(s, r).value(text(hw, "subject_id"));
+  if (subject.isEmpty()) subject = college::subjectTitle(s.db, schoolHomework(r), text(hw, "subject_id"));
+  bell::ring(s.db, schoolHomework(r), bell::sectionFamilies(s.db, schoolHomework(r), text(hw, "section_id")),
+             {u"homework"_s, subject.isEmpty() ? u"New homework"_s : u"New homework in "_s + subject,
+              text(hw, "title") + (due.isEmpty() ? u"."_s : u" is due on "_s + due + u"."_s), text(hw, "id")},
+             r.who().userId);
+}
+
 Reply create(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -239,6 +253,7 @@ Reply create(Service &s, const Request &r) {
   hw["created_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
   lookAfter(s, r, hw);
   insert(s, r, "homework", text(hw, "teacher_id"), hw);
+  ringHomework(s, r, hw);
   return {201, forStaff(s, r, hw)};
 }
 
@@ -252,6 +267,7 @@ Reply update(Service &s, const Request &r) {
     if (ps != u"draft" && ps != u"published" && ps != u"closed") fail(422, u"Unknown homework status."_s);
   }
   const QString section = text(row.data, "section_id"), setter = text(row.data, "teacher_id");
+  const bool wasDraft = text(row.data, "publish_status") == u"draft";
   for (auto it = body.begin(); it != body.end(); ++it) {
     if (it.key() == "id" || it.key() == "looked_after_by" || it.key() == "created_by") continue;
     row.data[it.key()] = it.key() == "attachments" ? keptAttachments(it.value(), 5 << 20) : it.value();
@@ -259,6 +275,8 @@ Reply update(Service &s, const Request &r) {
   // handed to another class or teacher: who looks after it follows
   if (text(row.data, "section_id") != section || text(row.data, "teacher_id") != setter) lookAfter(s, r, row.data);
   save(s, r, row.id, row.data);
+  // a draft rings when it is published, and only then
+  if (wasDraft) ringHomework(s, r, row.data);
   return {200, forStaff(s, r, row.data)};
 }
 
@@ -271,6 +289,7 @@ Reply remove(Service &s, const Request &r) {
                           u"Only the teacher who set this homework or the principal can delete it."_s);
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'hw_submission' AND owner = ?"_s, {schoolHomework(r), row.id});
   s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHomework(r), row.id});
+  bell::withdraw(s.db, schoolHomework(r), u"homework"_s, row.id);
   return {200, Json{{"ok", true}}};
 }
 

@@ -6,6 +6,7 @@
 #include "payroll/leaver_pay.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
+#include "home/bell.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -346,6 +347,17 @@ Reply hrSummary(Service &s, const Request &r) {
   return {200, reply};
 }
 
+// A leave decided tells the one who asked: the employee, or the pupil and their parents.
+void tellLeave(Service &s, const Request &r, const QStringList &to, const Json &leave, const QString &whose) {
+  const QString status = valueText(leave.value("status", Json()));
+  const QString from = valueText(leave.value("from_date", Json())), until = valueText(leave.value("to_date", Json()));
+  const QString days = from.isEmpty() ? QString() : u" for "_s + from + (until.isEmpty() || until == from ? QString() : u" to "_s + until);
+  bell::ring(s.db, schoolHr(r), to,
+             {u"leave"_s, whose + (status == u"approved" ? u" was approved"_s : u" was not approved"_s),
+              whose + days + (status == u"approved" ? u" is approved."_s : u" was turned down."_s), valueText(leave.value("id", Json()))},
+             r.who().userId);
+}
+
 Reply decideLeave(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString status = requiredText(body, "status");
@@ -354,10 +366,12 @@ Reply decideLeave(Service &s, const Request &r) {
             Json{{"field", "status"}});
   auto row = deskRowById(s.db, schoolHr(r), "staff_leave", r.params[0]);
   if (!row) fail(404, u"No such leave request."_s);
+  const bool decided = status != u"pending" && valueText(row->data.value("status", Json())) != status;
   row->data["status"] = str(status);
   row->data["decided_at"] =
       status == u"pending" ? Json(nullptr) : Json(str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate)));
   saveDeskRow(s.db, schoolHr(r), row->id, row->data);
+  if (decided) tellLeave(s, r, bell::staffLogins(s.db, schoolHr(r), {valueText(row->data.value("staff_id", Json()))}), row->data, u"Your leave"_s);
   return {200, row->data};
 }
 
@@ -376,8 +390,14 @@ Reply decideStudentLeave(Service &s, const Request &r) {
     invalid(422, u"status must be approved or rejected."_s, u"invalid_field"_s, Json{{"field", "status"}});
   auto row = deskRowById(s.db, schoolHr(r), "student_leave", r.params[0]);
   if (!row) fail(404, u"No such leave request."_s);
+  const bool decided = valueText(row->data.value("status", Json())) != status;
   row->data["status"] = str(status);
   saveDeskRow(s.db, schoolHr(r), row->id, row->data);
+  if (decided) {
+    const QString pupil = valueText(row->data.value("student_name", Json())).trimmed();
+    tellLeave(s, r, bell::pupilFamily(s.db, schoolHr(r), valueText(row->data.value("student_id", Json()))), row->data,
+              pupil.isEmpty() ? u"The leave"_s : pupil + u"'s leave"_s);
+  }
   return {200, row->data};
 }
 

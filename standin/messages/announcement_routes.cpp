@@ -1,5 +1,6 @@
 // A school's announcements as staff post, edit, pin and delete them: audience, the day they go
 // out and the day they end (the list itself is served with the home figures).
+#include "home/bell.h"
 #include "home/home_figures.h"
 #include "service/routes.h"
 
@@ -148,6 +149,9 @@ Reply remove(Service &s, const Request &r) {
   requireShown(s, r, *r.who().schoolId, r.params[0]);
   QSqlQuery q = s.db.run(u"DELETE FROM home_notices WHERE school_id = ? AND id = ?"_s, {*r.who().schoolId, r.params[0]});
   if (q.numRowsAffected() < 1) fail(404, u"Announcement not found."_s);
+  // a notice taken down is no longer there to open from a bell
+  bell::withdraw(s.db, *r.who().schoolId, u"announcement"_s, r.params[0]);
+  s.db.run(u"DELETE FROM home_notice_bells WHERE notice_id = ?"_s, {r.params[0]});
   return {200, Json{{"id", str(r.params[0])}, {"deleted", true}}};
 }
 

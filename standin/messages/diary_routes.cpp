@@ -1,6 +1,7 @@
 // The staff side of the daily diary: one text per section and school day, written by the
 // office or a teacher of the section, and kept with whom it was delivered to.
 #include "college/college_desk.h"
+#include "home/bell.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
 
@@ -32,16 +33,17 @@ QString sessionName(Service &s, const QString &school) {
   return s.db.scalar(u"SELECT name FROM academic_years WHERE school_id = ? AND is_current = 1 LIMIT 1"_s, {school}).toString();
 }
 
-qint64 reach(Service &s, const QString &school, const QString &section) {
-  // the section's pupils (a college batch's roll) and the families linked to them
-  QSet<QString> pupils, families;
-  for (const college::SectionPupil &p : college::sectionPupils(s.db, school, section)) pupils.insert(p.id);
-  QSqlQuery q = s.db.run(u"SELECT sg.student_id, sg.guardian_id FROM student_guardians sg JOIN students st ON "
-                         "st.id = sg.student_id WHERE st.school_id = ?"_s,
-                         {school});
-  while (q.next())
-    if (pupils.contains(q.value(0).toString())) families.insert(q.value(1).toString());
-  return qint64(pupils.size() + families.size());
+// Sends the entry to the section's pupils (a college batch's roll) and their parents, on their
+// bells: what it was delivered to is the rows made.
+qint64 sendDiary(Service &s, const Request &r, const QString &school, const QString &section, const QString &id,
+                 const QString &date, const QString &diary, bool again) {
+  const std::optional<college::SectionNames> names = college::sectionNames(s.db, school, section);
+  const QString label = names ? QString(names->className + u' ' + names->name).trimmed() : QString();
+  return bell::ring(s.db, school, bell::sectionFamilies(s.db, school, section),
+                    {u"diary"_s, (again ? u"Diary updated"_s : u"Daily diary"_s) + (label.isEmpty() ? QString() : u" · "_s + label) +
+                                     u" · "_s + date,
+                     diary.simplified().left(280), id},
+                    r.who().userId);
 }
 
 std::vector<std::pair<QString, Json>> stored(Service &s, const QString &school) {
@@ -117,7 +119,7 @@ Reply createDiary(Service &s, const Request &r) {
                {"class_name", str(className)},
                {"section_name", str(sectionName)},
                {"session", str(sessionName(s, school))},
-               {"delivered", reach(s, school, section)},
+               {"delivered", sendDiary(s, r, school, section, id, date, diary, false)},
                {"created_at", str(now)}};
     s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
              {id, school, diaryKind, jsonText(entry), now, now});
@@ -146,7 +148,7 @@ Reply updateDiary(Service &s, const Request &r) {
     entry["date"] = str(date);
     entry["diary"] = str(diary);
     entry["updated_at"] = str(now);
-    if (resent || !entry.contains("delivered")) entry["delivered"] = reach(s, school, textIn(entry, "section_id"));
+    if (resent) entry["delivered"] = sendDiary(s, r, school, textIn(entry, "section_id"), r.params[0], date, diary, true);
     s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
              {jsonText(entry), now, school, diaryKind, r.params[0]});
     return Reply{200, shown(r, entry)};
@@ -159,6 +161,7 @@ Reply removeDiary(Service &s, const Request &r) {
   const Json entry = entryOr404(s, school, r.params[0]);
   if (!mayChange(r, entry)) fail(403, u"Only the writer or the principal can delete this diary."_s);
   s.db.run(u"DELETE FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {school, diaryKind, r.params[0]});
+  bell::withdraw(s.db, school, u"diary"_s, r.params[0]);
   return {200, Json{{"deleted", true}}};
 }
 

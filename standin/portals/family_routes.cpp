@@ -3,6 +3,7 @@
 // the library's catalogue and a student's loans, and one-to-one conversations.
 #include "college/college_desk.h"
 #include "records/desk_rows.h"
+#include "home/bell.h"
 #include "records/meeting_store.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -527,6 +528,13 @@ Reply reportConversation(Service &s, const Request &r) {
               {"messages", kept}, {"status", "open"}, {"created_at", str(stamp())}};
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, *r.who().schoolId, u"message-report"_s, jsonText(report), stamp(), stamp()});
+  // the principal reviews reports: the report reaches their bell
+  static const QHash<QString, QString> reasons{{u"harassment"_s, u"harassment"_s}, {u"inappropriate"_s, u"inappropriate content"_s},
+                                               {u"spam"_s, u"spam"_s}, {u"other"_s, u"another reason"_s}};
+  bell::ring(s.db, *r.who().schoolId, bell::roleLogins(s.db, *r.who().schoolId, {u"principal"_s}),
+             {u"message_report"_s, u"A message was reported"_s,
+              nameOf(s, me) + u" reported a message from "_s + nameOf(s, other) + u" for "_s + reasons.value(reason) + u"."_s, id},
+             me);
   const auto block = body.find("block");
   if (block != body.end() && block->is_boolean() && block->get<bool>()) setFlags(s, r, c, Json{{"blocked", true}});
   return {201, report};
@@ -757,7 +765,9 @@ Reply requestMeeting(Service &s, const Request &r) {
                {"student_id", str(student)}, {"student_name", str(studentName)}, {"parent_name", str(nameOf(s, r.who().userId))},
                {"scheduled_at", str(at.toUTC().toString(Qt::ISODateWithMs))}, {"duration_mins", 30}, {"mode", str(mode)},
                {"meeting_url", nullptr}, {"status", "requested"}, {"cancelled_reason", nullptr}};
-  return {201, familyMeeting(s, school, insertMeeting(s.db, school, m))};
+  const Json made = insertMeeting(s.db, school, m);
+  tellMeeting(s.db, school, std::nullopt, made, r.who().userId);
+  return {201, familyMeeting(s, school, made)};
 }
 
 // The people of the school one may write to: the staff who have a login, with their designation.

@@ -1,5 +1,7 @@
 #include "records/meeting_store.h"
 
+#include "home/bell.h"
+
 #include <QDateTime>
 #include <QSqlQuery>
 
@@ -29,7 +31,54 @@ Json stored(Json row) {
   return row;
 }
 
+QString member(const Json &row, const char *key) {
+  const auto it = row.find(key);
+  return it != row.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
+}
+
+// The meeting's time on the school's clock, as the family keeps it.
+QString whenOf(Db &db, const QString &school, const Json &m) {
+  const QString when = bell::onSchoolClock(db, school, member(m, "scheduled_at"));
+  return when.isEmpty() ? u"a time to be told"_s : when;
+}
+
 } // namespace
+
+void tellMeeting(Db &db, const QString &school, const std::optional<Json> &before, const Json &after, const QString &actor) {
+  const QString status = member(after, "status"), was = before ? member(*before, "status") : QString();
+  const QString id = member(after, "id"), student = member(after, "student_id");
+  const QString title = member(after, "title").isEmpty() ? u"Parent-teacher meeting"_s : member(after, "title");
+  const QString when = whenOf(db, school, after);
+  const QString about = member(after, "student_name").trimmed();
+  const auto family = [&](const QString &headline, const QString &body) {
+    if (student.isEmpty()) return;
+    bell::ring(db, school, bell::pupilFamily(db, school, student), {u"meeting"_s, headline, body, id}, actor);
+  };
+  if (!before) {
+    if (status == u"requested") {
+      const QString teacher = member(after, "teacher_id");
+      if (!teacher.isEmpty())
+        bell::ring(db, school, bell::staffLogins(db, school, {teacher}),
+                   {u"meeting"_s, u"Meeting requested"_s,
+                    (about.isEmpty() ? u"A family"_s : about + u"'s family"_s) + u" asked to meet on "_s + when + u"."_s, id},
+                   actor);
+    } else if (status == u"scheduled") {
+      family(u"Meeting booked: "_s + title, u"A meeting is set for "_s + when + u"."_s);
+    }
+    return;
+  }
+  if (status == u"cancelled" && was != u"cancelled") {
+    const QString reason = member(after, "cancelled_reason").trimmed();
+    family(was == u"requested" ? u"Meeting request declined"_s : u"Meeting cancelled: "_s + title,
+           u"The meeting on "_s + when + u" is off"_s + (reason.isEmpty() ? u"."_s : u": "_s + reason + u"."_s));
+  } else if (status == u"scheduled" && was == u"requested") {
+    family(u"Meeting confirmed: "_s + title, u"The teacher confirmed the meeting on "_s + when + u"."_s);
+  } else if (status == u"scheduled" && was == u"scheduled" && student != member(*before, "student_id")) {
+    family(u"Meeting booked: "_s + title, u"A meeting is set for "_s + when + u"."_s);
+  } else if (status == u"scheduled" && was == u"scheduled" && member(after, "scheduled_at") != member(*before, "scheduled_at")) {
+    family(u"Meeting moved: "_s + title, u"The meeting now takes place on "_s + when + u"."_s);
+  }
+}
 
 std::vector<Json> schoolMeetings(Db &db, const QString &school) {
   QSqlQuery q =

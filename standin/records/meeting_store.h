@@ -19,6 +19,10 @@ std::optional<Json> meetingById(Db &db, const QString &school, const QString &id
 // stamps it (now when empty).
 Json insertMeeting(Db &db, const QString &school, const Json &data, const QString &at = {});
 Json saveMeeting(Db &db, const QString &school, const QString &id, const Json &meeting);
+// Rings the bells a meeting's change concerns (`before` is none for a new one; `actor` is left
+// out): booked, confirmed, moved, declined or cancelled, the pupil's family; asked for by a
+// family, the teacher. Marking it done or a no-show tells nobody.
+void tellMeeting(Db &db, const QString &school, const std::optional<Json> &before, const Json &after, const QString &actor);
 // An employee who leaves: their meetings stay, with no teacher.
 void unassignMeetings(Db &db, const QString &school, const QString &staffId);
 

@@ -1,6 +1,8 @@
 // Generic school records: rows {id, data} kept per record kind.
 #include "fees/fee_structure_records.h"
 #include "finance_ledger/ledger_store.h"
+#include "home/bell.h"
+#include "records/meeting_store.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 #include "store/store_orders.h"
@@ -365,6 +367,32 @@ void followedElsewhere(Service &s, const QString &school, const QString &kind, c
   if (kind == u"orders") store::followOrder(s.db, school, id);
 }
 
+bool newsletterOut(const Json &data) {
+  const auto it = data.find("enabled");
+  return it == data.end() || !it->is_boolean() || it->get<bool>();
+}
+
+// Whom a record written here tells: a meeting's family or teacher as the meeting pages tell them,
+// and a newsletter's readers once it is out (saved enabled, or enabled later).
+void ringRecord(Service &s, const Request &r, const QString &school, const QString &kind, const QString &id,
+                const std::optional<Json> &before, const Json &after) {
+  if (!r.who().schoolId) return;
+  if (kind == kMeetingKind) {
+    std::optional<Json> was;
+    if (before) {
+      was = *before;
+      (*was)["id"] = str(id);
+    }
+    if (const auto now = meetingById(s.db, school, id)) tellMeeting(s.db, school, was, *now, r.who().userId);
+  } else if (kind == u"comm-newsletter" && newsletterOut(after) && (!before || !newsletterOut(*before))) {
+    const QString title = record_rules::member(after, "title").trimmed();
+    bell::ring(s.db, school, bell::roleLogins(s.db, school, {u"teacher"_s, u"student"_s, u"parent"_s}),
+               {u"newsletter"_s, title.isEmpty() ? u"A new newsletter"_s : u"Newsletter: "_s + title,
+                record_rules::member(after, "body").simplified().left(280), id},
+               r.who().userId);
+  }
+}
+
 Reply list(Service &s, const Request &r) {
   const QString kind = kindFor(s, r);
   if (kind == QLatin1String(fee_structure_records::kind)) return fee_structure_records::list(s, r);
@@ -425,6 +453,7 @@ Reply create(Service &s, const Request &r) {
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, school, kind, jsonText(data), now, now});
   followedElsewhere(s, school, kind, id, true);
+  ringRecord(s, r, school, kind, id, std::nullopt, data);
   return {201, readRow(s, school, kind, id)};
 }
 
@@ -443,6 +472,7 @@ Reply update(Service &s, const Request &r) {
     s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
              {jsonText(row["data"]), stampRecord(), school, kind, r.params[1]});
     followedElsewhere(s, school, kind, r.params[1]);
+    ringRecord(s, r, school, kind, r.params[1], stored, row["data"]);
     return Reply{200, readRow(s, school, kind, r.params[1])};
   });
 }

@@ -659,7 +659,8 @@ Reply deleteSchedule(Service &s, const Request &r) {
   return {200, Json{{"deleted", true}}};
 }
 
-// Generates the report at once; the stand-in sends no mail, so a delivery is recorded as made.
+// Generates the report at once. No mail service is connected here, so the report is made but
+// reaches none of its recipients: the run reads "not_sent" with the reason, never "ok".
 Reply runSchedule(Service &s, const Request &r) {
   const QString scope = scopeOf(s, r);
   QSqlQuery q = s.db.run(u"SELECT report_key, frequency, filters FROM report_schedules WHERE id = ? AND scope = ?"_s, {r.params[0], scope});
@@ -667,8 +668,8 @@ Reply runSchedule(Service &s, const Request &r) {
   const QString key = q.value(0).toString(), frequency = q.value(1).toString();
   requireReportPage(s, r, scope, key);
   const Json filters = jsonColumn(q.value(2));
-  QString status = u"ok"_s;
-  QString error;
+  QString status = u"not_sent"_s;
+  QString error = u"The report was made, but no mail service is connected, so it was not sent to its recipients."_s;
   try {
     if (scope == kPlatform) platformReport(s, key, filters);
     else schoolReport(s, scope, key, filters);

@@ -233,7 +233,9 @@ Reply createMeeting(Service &s, const Request &r) {
   meeting["meeting_url"] = url.isEmpty() ? Json(nullptr) : Json(str(url));
   meeting["status"] = "scheduled";
   meeting["cancelled_reason"] = nullptr;
-  return {201, insertMeeting(s.db, *r.who().schoolId, meeting)};
+  const Json made = insertMeeting(s.db, *r.who().schoolId, meeting);
+  tellMeeting(s.db, *r.who().schoolId, std::nullopt, made, r.who().userId);
+  return {201, made};
 }
 
 Reply updateMeeting(Service &s, const Request &r) {
@@ -268,7 +270,9 @@ Reply updateMeeting(Service &s, const Request &r) {
       if (status == u"cancelled")
         m["cancelled_reason"] = body.contains("cancelled_reason") && body["cancelled_reason"].is_string() ? body["cancelled_reason"] : Json(nullptr);
     }
-    return {200, saveMeeting(s.db, *r.who().schoolId, r.params[0], m)};
+    const Json saved = saveMeeting(s.db, *r.who().schoolId, r.params[0], m);
+    tellMeeting(s.db, *r.who().schoolId, row, saved, r.who().userId);
+    return {200, saved};
   }
   fail(404, u"No such meeting."_s);
 }

@@ -536,7 +536,7 @@ TEST_F(CollegeDeskE2e, ALateFeeAReminderAChequeAndARefundOnASemesterInvoice) {
   EXPECT_EQ(paise(document["fine"]), 250000);
   EXPECT_EQ(paise(document["balance"]), 250000);
 
-  // reminders: the family with an account is reached, a paid invoice is not
+  // reminders: the family's accounts are reached (the student's own and the parent's), a paid invoice is not
   const auto paidOne = std::find_if(all.begin(), all.end(), [&](const Json &r) {
     return family.contains(qs(r["id"])) && r["id"] != inv["id"] && r["status"] == "paid";
   });
@@ -544,7 +544,7 @@ TEST_F(CollegeDeskE2e, ALateFeeAReminderAChequeAndARefundOnASemesterInvoice) {
     Json ids;
     qint64 sent;
   };
-  for (const Reminder &c : {Reminder{Json::array({ss(id)}), 1}, Reminder{Json::array({(*unreached)["id"]}), 0},
+  for (const Reminder &c : {Reminder{Json::array({ss(id)}), 2}, Reminder{Json::array({(*unreached)["id"]}), 0},
                             Reminder{paidOne == all.end() ? Json::array() : Json::array({(*paidOne)["id"]}), 0}})
     EXPECT_EQ(test::run(api.post(u"/api/payments/reminders"_s, Json{{"invoice_ids", c.ids}}))["reminders_sent"].get<qint64>(), c.sent)
         << c.ids.dump();
@@ -857,10 +857,13 @@ TEST_F(CollegeDeskE2e, ABatchsDiaryPaperAndBroadcastReachItsStudentsAndFamily) {
   const Json entry = *at;
   EXPECT_EQ(entry["section_id"], ss(batch));
   EXPECT_EQ(entry["section_name"], ss(batchName));
-  EXPECT_GE(entry["delivered"].get<qint64>(), qint64(roll.size()) + 1) << "the batch and its family";
+  // delivered to the accounts of the batch and its families: the student's and the parent's bells
+  EXPECT_EQ(entry["delivered"].get<qint64>(), 2) << "the batch and its family";
   const auto holds = [&](ApiClient &api) {
     const Json feed = test::run(api.fresh().get(u"/api/erp/diary/mine"_s));
-    return std::any_of(feed.begin(), feed.end(), [&](const Json &e) { return e["id"] == entry["id"]; });
+    const auto bell = ApiClient::items(test::run(api.fresh().get(u"/api/comm/notifications?limit=100"_s)));
+    return std::any_of(feed.begin(), feed.end(), [&](const Json &e) { return e["id"] == entry["id"]; }) &&
+           std::count_if(bell.begin(), bell.end(), [&](const Json &n) { return n["kind"] == "diary" && n["reference_id"] == entry["id"]; }) == 1;
   };
   EXPECT_TRUE(holds(student.client()));
   Desk &parent = desk("college-parent");
