@@ -246,6 +246,10 @@ QString nowMonth() {
 
 bool payslipPaid(const Json &slip) { return fieldText(slip, "status") == u"paid"; }
 
+QString payslipHeld(const Json &slip) { return payslipPaid(slip) ? QString() : fieldText(slip, "held").trimmed(); }
+
+bool payslipPayable(const Json &slip) { return !payslipPaid(slip) && payslipHeld(slip).isEmpty(); }
+
 Json payrollPart(const Json &profile) {
   if (profile.is_object() && profile.contains("payroll") && profile["payroll"].is_object())
     return profile["payroll"];
@@ -297,6 +301,11 @@ std::optional<QString> processedMessage(const Json &reply, const QString &monthL
   QString text = QString::number(updated) + u" salary payment"_s + (updated == 1 ? QString() : u"s"_s) +
                  u" processed for "_s + monthLabel;
   if (skipped >= 1) text += u" — "_s + QString::number(skipped) + u" left pending with no salary structure"_s;
+  // a leaver's payslip that the server holds is named, so a press that pays nothing says why
+  if (const qint64 settled = count("skipped_settled"); settled >= 1)
+    text += u" — "_s + QString::number(settled) + u" settled in the full and final settlement"_s;
+  if (const qint64 left = count("skipped_left"); left >= 1)
+    text += u" — "_s + QString::number(left) + u" of a month after a leaver's last working day"_s;
   return text;
 }
 

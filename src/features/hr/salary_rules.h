@@ -85,6 +85,12 @@ QString nowMonth();
 
 // A payslip is paid only when its status is exactly "paid".
 bool payslipPaid(const Json &slip);
+// Why the server holds a leaver's pending payslip from payroll (its `held` sentence: the full and
+// final settlement paid the month, or the month lies after the last working day); empty when
+// the payslip is paid or payable. A held payslip is neither pending nor paid.
+QString payslipHeld(const Json &slip);
+// Pending and payable: what Process Payment and Mark paid can still pay.
+bool payslipPayable(const Json &slip);
 
 struct PayslipLine {
   QString label;
