@@ -173,6 +173,10 @@ TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
   test::run(ErpApi(as("principal"))
                 .updateStaff(staff, Json{{"profile", forms::payrollProfile(meera["profile"], {30000, 6000, 3600, 1600, 3800}, month,
                                                                            u"On joining"_s, u"Teaching staff"_s, Clock::now())}}));
+  // and her salary account, as Payroll details saves it
+  test::run(as("principal").patch(u"/api/erp/hr/payroll/details/"_s + staff,
+                                  Json{{"statutory", {{"uan", "100200300400"}}},
+                                       {"bank", {{"account_no", "50100987654321"}, {"ifsc", "HDFC0001234"}, {"bank_name", "HDFC Bank"}}}}));
   expectOneFigure("principal", month);
 
   // her month generated and paid
@@ -188,6 +192,7 @@ TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
   expectOneFigure("principal", month);
   test::run(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s));
   EXPECT_EQ(booked("principal", month).size(), 1u);
+  EXPECT_TRUE(qs(read("principal", u"/api/erp/hr/payroll/files/bank?month="_s + month)["content"]).contains(u"LIFE-1,Meera Pillai,50100987654321"_s));
   expectOneFigure("principal", month);
 
   // a loan granted: the books take no salary for it
@@ -239,6 +244,7 @@ TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
   for (const Json &item : exit["clearance"]) ticks.push_back(Json{{"key", item["key"]}, {"done", true}});
   test::run(as("principal").patch(base + u"/clearance"_s, Json{{"items", ticks}}));
   const Json suggestion = read("principal", base + u"/settlement"_s);
+  ASSERT_TRUE(suggestion["service"].is_object()) << "no service period for an employee added in the app";
   EXPECT_EQ(suggestion["service"]["joined"], ss(joined));
   EXPECT_EQ(suggestion["service"]["years"], 10);
   QHash<QString, Json> line;
