@@ -400,4 +400,16 @@ TEST_F(PayrollE2e, ALeaversMonthSettledInTheSettlementIsNotPaidAgain) {
   EXPECT_FALSE(button()->isEnabled());
   EXPECT_TRUE(shownTexts(pay).contains(u"Settled"_s));
   EXPECT_TRUE(shownTexts(pay).contains(u"This payslip was settled in the full and final settlement."_s));
+
+  // the register's page reads her payslip settled, named beside the totals it is not in
+  auto *shown = qobject_cast<payroll_hr::SalaryRegisterScreen *>(payroll_hr::buildModuleScreen(u"principal"_s, u"/employee-salary/register"_s));
+  ASSERT_TRUE(shown);
+  shown->setParent(&window);
+  shown->resize(1280, 800);
+  shown->show();
+  ASSERT_TRUE(waitUntil([&] { return shown->state() == LoadingScreen::State::filled && !shown->busy(); }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(shown).contains(qs(rashmi["employee_no"]) + u" · settled"_s); }));
+  EXPECT_TRUE(shownTexts(shown).contains(u"Settled in the full and final settlement, not in these totals: Rashmi Tiwari ("_s +
+                                         payroll_hr::rupees(slip["net"]) + u")."_s))
+      << shownTexts(shown).join(u" | "_s).toStdString();
 }

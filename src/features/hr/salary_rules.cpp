@@ -244,11 +244,10 @@ QString nowMonth() {
   return monthIso(d.year(), d.month());
 }
 
-bool payslipPaid(const Json &slip) { return fieldText(slip, "status") == u"paid"; }
-
-QString payslipHeld(const Json &slip) { return payslipPaid(slip) ? QString() : fieldText(slip, "held").trimmed(); }
-
-bool payslipPayable(const Json &slip) { return !payslipPaid(slip) && payslipHeld(slip).isEmpty(); }
+QString payslipStateLabel(const Json &slip) {
+  if (payslipPaid(slip)) return u"Paid"_s;
+  return payslipHeld(slip).isEmpty() ? u"Pending"_s : u"Settled"_s;
+}
 
 Json payrollPart(const Json &profile) {
   if (profile.is_object() && profile.contains("payroll") && profile["payroll"].is_object())

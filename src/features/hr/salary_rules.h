@@ -5,6 +5,7 @@
 // lines. Plain functions of values; nothing here sends or shows anything.
 #include "core/values/json.h"
 #include "core/values/models.h"
+#include "core/values/payslip_state.h"
 
 #include <QSet>
 #include <QString>
@@ -83,14 +84,9 @@ QString salaryMonthLabel(const QString &month);
 QStringList salaryMonths();
 QString nowMonth();
 
-// A payslip is paid only when its status is exactly "paid".
-bool payslipPaid(const Json &slip);
-// Why the server holds a leaver's pending payslip from payroll (its `held` sentence: the full and
-// final settlement paid the month, or the month lies after the last working day); empty when
-// the payslip is paid or payable. A held payslip is neither pending nor paid.
-QString payslipHeld(const Json &slip);
-// Pending and payable: what Process Payment and Mark paid can still pay.
-bool payslipPayable(const Json &slip);
+// "Paid", "Settled" (held from payroll, core/values/payslip_state.h) or "Pending", as the payroll
+// pages name a payslip's state.
+QString payslipStateLabel(const Json &slip);
 
 struct PayslipLine {
   QString label;

@@ -288,8 +288,7 @@ void SalaryScreen::drawList() {
     const bool paid = payslipPaid(slip);
     const QString held = payslipHeld(slip);
     if (!held.isEmpty()) col->addWidget(plainLine(held, nullptr, Kv::muted, 12.5, 400));
-    third->addWidget(held.isEmpty() ? new KvChip(paid ? u"Paid"_s : u"Pending"_s, paid ? KvTone::ok : KvTone::warn)
-                                    : new KvChip(u"Settled"_s, KvTone::neutral));
+    third->addWidget(new KvChip(payslipStateLabel(slip), paid ? KvTone::ok : held.isEmpty() ? KvTone::warn : KvTone::neutral));
     auto *print = kvBarButton(KvIcon::document, u"printPayslip"_s, u"Print payslip"_s, w);
     print->setAccessibleName(u"Print payslip for "_s + (who ? who->name() : staffId));
     std::optional<StaffRecord> staffCopy = who ? std::optional<StaffRecord>(*who) : std::nullopt;
@@ -505,7 +504,7 @@ PayslipSheet payslipSheet(const Json &slip, const std::optional<StaffRecord> &st
              {u"Designation"_s, staff ? staff->designation : QString()},
              {u"Salary Structure"_s, fieldText(payroll, "template")},
              {u"Effective From"_s, fieldText(payroll, "effectiveFrom")},
-             {u"Payment Status"_s, payslipPaid(slip) ? u"Paid"_s : u"Pending"_s}};
+             {u"Payment Status"_s, payslipStateLabel(slip)}};
   for (const PayslipLine &l : lines.earnings)
     p.earnings.emplace_back(l.label, inr(l.amount));
   p.earnings.emplace_back(u"Gross Earnings"_s, inr(lines.gross));
