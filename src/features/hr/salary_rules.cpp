@@ -304,7 +304,7 @@ std::optional<QString> processedMessage(const Json &reply, const QString &monthL
   if (const qint64 settled = count("skipped_settled"); settled >= 1)
     text += u" — "_s + QString::number(settled) + u" settled in the full and final settlement"_s;
   if (const qint64 left = count("skipped_left"); left >= 1)
-    text += u" — "_s + QString::number(left) + u" of a month after a leaver's last working day"_s;
+    text += u" — "_s + QString::number(left) + u" not paid: a month after a leaver's last working day"_s;
   return text;
 }
 

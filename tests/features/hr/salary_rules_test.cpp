@@ -197,8 +197,8 @@ TEST(SalaryText, ProcessedMessageCountsAndRefusesOddReplies) {
   EXPECT_EQ(processedMessage(Json{{"updated", 0}, {"skipped_zero", 0}, {"skipped_settled", 1}}, u"Jan-2027"_s),
             u"0 salary payments processed for Jan-2027 — 1 settled in the full and final settlement"_s);
   EXPECT_EQ(processedMessage(Json{{"updated", 4}, {"skipped_zero", 1}, {"skipped_settled", 0}, {"skipped_left", 2}}, u"Feb-2027"_s),
-            u"4 salary payments processed for Feb-2027 — 1 left pending with no salary structure — 2 of a month after a leaver's last "
-            "working day"_s);
+            u"4 salary payments processed for Feb-2027 — 1 left pending with no salary structure — 2 not paid: a month after a "
+            "leaver's last working day"_s);
 }
 
 // A held payslip is neither paid nor payable; a paid one is never held, whatever it carries.
