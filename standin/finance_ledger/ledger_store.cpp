@@ -652,10 +652,6 @@ void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, c
     const QDate first = QDate::fromString(valueText(slip.value("month", Json())) + u"-01"_s, Qt::ISODate);
     if (!first.isValid()) continue;
     const QString month = first.toString(u"MMMM yyyy"_s);
-    if (db.scalar(u"SELECT 1 FROM ledger_entries WHERE school_id = ? AND automatic = 1 AND source_label = ?"_s,
-                  {schoolId, QString(u"Payroll · "_s + month)})
-            .isValid())
-      continue;
     const QString name = q.value(1).toString(), designation = q.value(2).toString();
     const SalaryHeads h = salaryHeads(slip);
     const auto paise = [](double rupees) { return qint64(std::llround(rupees * 100)); };

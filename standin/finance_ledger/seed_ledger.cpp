@@ -5,6 +5,7 @@
 #include "finance_ledger/ledger_store.h"
 
 #include <QDateTime>
+#include <QSqlQuery>
 #include <random>
 
 namespace kavrel::standin::ledger {
@@ -122,6 +123,19 @@ private:
 
 QString monthName(const QDate &d) { return d.toString(u"MMMM yyyy"_s); }
 
+// The month's payslips when every one of them is paid; none while any waits.
+QStringList paidMonthSlips(Db &db, const QString &schoolId, const QDate &month) {
+  QSqlQuery q = db.run(u"SELECT id, json_extract(data, '$.status') FROM desk_rows WHERE school_id = ? AND kind = 'payslip' "
+                       "AND json_extract(data, '$.month') = ? ORDER BY seq"_s,
+                       {schoolId, month.toString(u"yyyy-MM"_s)});
+  QStringList out;
+  while (q.next()) {
+    if (q.value(1).toString() != u"paid") return {};
+    out << q.value(0).toString();
+  }
+  return out;
+}
+
 } // namespace
 
 void seedChart(Db &db, const QString &schoolId, const QDate &today, bool openings) {
@@ -177,9 +191,12 @@ void seedLedger(Db &db, const QString &schoolId, const QDate &today) {
                u"Fee payment · admissions"_s);
       b.post(on(7), "receipt", "1010", "2010", 96000, u"Caution money of new admissions"_s);
     }
-    // payroll on the last working day; this month's payslips wait in HR, which books them as it pays them
-    const bool payslipsPending = deskFees && month.year() == upTo.year() && month.month() == upTo.month();
-    if (due(28) && !payslipsPending) {
+    // payroll on the last working day. This year's is the register's: each paid payslip posted as
+    // HR posts one it pays, and a month with a payslip still pending waits in HR, which books it
+    // as it pays it. A closed year's stands for its register.
+    if (due(28) && deskFees) {
+      if (const QStringList slips = paidMonthSlips(db, schoolId, month); !slips.isEmpty()) postPayslips(db, schoolId, slips, on(28));
+    } else if (due(28)) {
       Entry pay;
       pay.date = on(28).toString(Qt::ISODate);
       pay.type = u"journal"_s;

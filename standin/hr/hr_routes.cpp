@@ -151,9 +151,13 @@ Json slipFor(Service &s, const QString &schoolHr, const Member &m, const QString
 
 Reply monthSlips(Service &s, const Request &r) {
   const QString month = checkedMonth(Json(str(r.arg(u"month"_s).value_or(QString()))));
+  const QHash<QString, LeaverHold> held = heldLeavers(s.db, schoolHr(r), month);
   Json rows = Json::array();
-  for (const Slip &slip : slips(s, schoolHr(r), month))
+  for (Slip &slip : slips(s, schoolHr(r), month)) {
+    // a leaver's payslip that payroll does not pay says why
+    if (heldSlip(held, slip.staff, slip.data)) slip.data["held"] = str(held.value(slip.staff).sentence);
     rows.push_back(slip.data);
+  }
   return {200, paged(r, rows)};
 }
 
@@ -199,9 +203,9 @@ Reply payMonth(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString month = checkedMonth(body.value("month", Json()));
   const std::optional<QString> only = optionalText(body, "staff_id");
-  qint64 updated = 0, skipped = 0, settled = 0;
+  qint64 updated = 0, skipped = 0, settled = 0, left = 0;
   s.db.atomically([&] {
-    const QSet<QString> leavers = settledLeavers(s.db, schoolHr(r), month);
+    const QHash<QString, LeaverHold> held = heldLeavers(s.db, schoolHr(r), month);
     QStringList paid;
     for (Slip &slip : slips(s, schoolHr(r), month)) {
       if ((only && slip.staff != *only) || textHr(slip.data, "status") == u"paid") continue;
@@ -209,9 +213,9 @@ Reply payMonth(Service &s, const Request &r) {
         ++skipped;
         continue;
       }
-      // the leaver's full and final settlement pays this month already
-      if (leavers.contains(slip.staff)) {
-        ++settled;
+      // the leaver's full and final settlement pays this month already, or the month is after the leaving
+      if (heldSlip(held, slip.staff, slip.data)) {
+        ++(held.value(slip.staff).settled ? settled : left);
         continue;
       }
       slip.data["status"] = "paid";
@@ -223,7 +227,7 @@ Reply payMonth(Service &s, const Request &r) {
     }
     ledger::postPayslips(s.db, schoolHr(r), paid, QDate::currentDate());
   });
-  return {200, Json{{"updated", updated}, {"skipped_zero", skipped}, {"skipped_settled", settled}}};
+  return {200, Json{{"updated", updated}, {"skipped_zero", skipped}, {"skipped_settled", settled}, {"skipped_left", left}}};
 }
 
 Reply paySlip(Service &s, const Request &r) {
@@ -232,8 +236,9 @@ Reply paySlip(Service &s, const Request &r) {
   if (textHr(row->data, "status") == u"paid")
     invalid(409, u"This payslip is already paid."_s, u"already_paid"_s);
   const QString staff = s.db.scalar(u"SELECT owner FROM desk_rows WHERE id = ?"_s, {row->id}).toString();
-  if (settledLeavers(s.db, schoolHr(r), textHr(row->data, "month")).contains(staff))
-    invalid(409, u"This payslip was settled in the full and final settlement."_s, u"settled"_s);
+  const QHash<QString, LeaverHold> held = heldLeavers(s.db, schoolHr(r), textHr(row->data, "month"));
+  if (held.contains(staff))
+    invalid(409, held.value(staff).sentence, held.value(staff).settled ? u"settled"_s : u"after_leaving"_s);
   row->data["status"] = "paid";
   row->data["paid_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
   s.db.atomically([&] {
@@ -306,12 +311,20 @@ Reply hrSummary(Service &s, const Request &r) {
   const std::vector<Slip> monthSlips = slips(s, schoolHr(r), month);
   QHash<QString, Json> slipOf;
   if (!monthSlips.empty()) {
+    // a leaver's held payslip counts neither as pending nor as paid out
+    const QHash<QString, LeaverHold> held = heldLeavers(s.db, schoolHr(r), month);
     double total = 0;
     bool allPaid = true;
     for (const Slip &slip : monthSlips) {
-      total += number(slip.data, "net");
-      allPaid = allPaid && textHr(slip.data, "status") == u"paid";
-      slipOf.insert(slip.staff, slip.data);
+      Json shown = slip.data;
+      if (heldSlip(held, slip.staff, slip.data)) {
+        shown["status"] = "settled";
+        shown.erase("net");
+      } else {
+        total += number(slip.data, "net");
+        allPaid = allPaid && textHr(slip.data, "status") == u"paid";
+      }
+      slipOf.insert(slip.staff, shown);
     }
     reply["payroll_total"] = wholeOrReal(total);
     reply["payroll_status"] = allPaid ? "paid" : "pending";
@@ -339,7 +352,7 @@ Reply hrSummary(Service &s, const Request &r) {
     }
     if (auto slip = slipOf.find(m.id); slip != slipOf.end()) {
       line["payroll_status"] = (*slip)["status"];
-      line["net_pay"] = (*slip)["net"];
+      if (slip->contains("net")) line["net_pay"] = (*slip)["net"];
     }
     rows.push_back(std::move(line));
   }

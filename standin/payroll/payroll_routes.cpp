@@ -2,13 +2,16 @@
 // preview of a month not generated yet, the bank, PF and ESI files of a generated month, and each
 // employee's statutory and bank details, kept in the staff profile.
 #include "access/accounts.h"
+#include "core/values/rupee_text.h"
 #include "hr/leave_figures.h"
 #include "payroll/leaver_pay.h"
 #include "payroll/salary_heads.h"
 #include "records/desk_rows.h"
+#include "records/staff_unassign.h"
 #include "service/routes.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -129,16 +132,23 @@ Reply salaryRegister(Service &s, const Request &r) {
   const int days = workingDays(month);
   Json items = Json::array();
   Figures total{};
-  const QSet<QString> leavers = settledLeavers(s.db, schoolPayroll(r), month);
+  // a leaver's held payslip: the settled one named apart from the totals, a later month's left out
+  const QHash<QString, LeaverHold> held = heldLeavers(s.db, schoolPayroll(r), month);
+  Json settled = Json::array();
   for (const PayrollSlip &slip : slips) {
+    const bool isHeld = heldSlip(held, slip.who.id, slip.data);
+    if (isHeld && !held.value(slip.who.id).settled) continue;
     const Figures f = figuresOf(slip.data);
     const QString status = textPayroll(slip.data, "status");
-    total.gross += f.gross, total.deductions += f.deductions, total.net += f.net;
-    total.employerPf += f.employerPf, total.employerEsi += f.employerEsi;
+    if (isHeld) {
+      settled.push_back(Json{{"name", str(slip.who.name)}, {"employee_no", str(slip.who.employeeNo)}, {"net", whole(f.net)}});
+    } else {
+      total.gross += f.gross, total.deductions += f.deductions, total.net += f.net;
+      total.employerPf += f.employerPf, total.employerEsi += f.employerEsi;
+    }
     items.push_back(Json{{"name", str(slip.who.name)},
                          {"employee_no", str(slip.who.employeeNo)},
-                         {"status", status != u"paid" && leavers.contains(slip.who.id) ? "settled in the full and final settlement"
-                                                                                        : str(status)},
+                         {"status", isHeld ? "settled in the full and final settlement" : str(status)},
                          {"bank", detailsOf(slip.who, "bank")},
                          {"paid_days", slip.data.contains("paid_days") ? slip.data["paid_days"] : Json(days)},
                          {"working_days", slip.data.contains("working_days") ? slip.data["working_days"] : Json(days)},
@@ -166,7 +176,8 @@ Reply salaryRegister(Service &s, const Request &r) {
                                     {"deductions", whole(total.deductions)},
                                     {"net", whole(total.net)},
                                     {"employer_pf", whole(total.employerPf)},
-                                    {"employer_esi", whole(total.employerEsi)}}}}};
+                                    {"employer_esi", whole(total.employerEsi)}}},
+                    {"settled", settled}}};
 }
 
 Reply lossOfPay(Service &s, const Request &r) {
@@ -197,7 +208,10 @@ Reply statutoryFile(Service &s, const Request &r) {
   const QString kind = r.params[0];
   if (kind != u"bank" && kind != u"pf_ecr" && kind != u"esi") fail(404, u"No such file."_s);
   const QString month = checkedMonth(r);
-  const std::vector<PayrollSlip> slips = generated(s, r, month);
+  std::vector<PayrollSlip> slips = generated(s, r, month);
+  // a leaver's held payslip is paid by no file
+  const QHash<QString, LeaverHold> held = heldLeavers(s.db, schoolPayroll(r), month);
+  std::erase_if(slips, [&held](const PayrollSlip &slip) { return heldSlip(held, slip.who.id, slip.data); });
   const int days = workingDays(month);
   QStringList lines;
   Json warnings = Json::array();
@@ -801,11 +815,28 @@ Reply tickClearance(Service &s, const Request &r) {
   return {200, exitShown(row)};
 }
 
+// The employee's paid payslip of `month`, if any.
+std::optional<DeskRow> paidSlipOf(Service &s, const QString &schoolPayroll, const QString &staffId, const QString &month) {
+  for (const DeskRow &slip : deskRows(s.db, schoolPayroll, "payslip", staffId))
+    if (textPayroll(slip.data, "month") == month && textPayroll(slip.data, "status") == u"paid") return slip;
+  return std::nullopt;
+}
+
+// A loan's line in the settlement; completing closes each loan whose line the saved settlement holds.
+QString loanLineKey(const QString &loanId) { return u"loan-"_s + loanId; }
+
+// What is still owed on an approved loan: no payslip recovers an instalment, so all of it.
+double loanOutstanding(const Json &loan) { return numberPayroll(loan, "amount"); }
+
 Reply settlementOf(Service &s, const Request &r) {
   const DeskRow row = exitRow(s, r);
   const std::optional<Employee> e = employeeById(s, schoolPayroll(r), textPayroll(row.data, "staff_id"));
   const double basic = e ? numberPayroll(componentsOf(*e), "basic") : 0;
-  const QDate joined = e ? QDate::fromString(textPayroll(e->profile, "joined_on"), Qt::ISODate) : QDate();
+  // the seeded staff keep `joined_on`, Add Employee writes `joiningDate`
+  const QString joinedText = e ? textPayroll(e->profile, "joined_on").trimmed() : QString();
+  const QDate joined = e ? QDate::fromString((joinedText.isEmpty() ? textPayroll(e->profile, "joiningDate").trimmed() : joinedText).left(10),
+                                             Qt::ISODate)
+                         : QDate();
   const QDate last = QDate::fromString(textPayroll(row.data, "last_working_day"), Qt::ISODate);
   Json service;
   int years = 0;
@@ -815,8 +846,15 @@ Reply settlementOf(Service &s, const Request &r) {
     service = Json{{"joined", str(joined.toString(Qt::ISODate))}, {"years", years}, {"months", months % 12}};
   }
   const int days = last.isValid() ? last.day() : 0;
-  Json lines = Json::array({Json{{"key", "salary"}, {"label", "Salary for the last month's days"}, {"kind", "payable"},
-                                 {"amount", std::round(basic / 30 * days)}, {"basis", str(QString::number(days) + u" days of basic"_s)}},
+  // the last month's payslip, once paid, has paid its days already
+  const QString staffId = textPayroll(row.data, "staff_id");
+  const std::optional<DeskRow> paidSlip = last.isValid() ? paidSlipOf(s, schoolPayroll(r), staffId, last.toString(u"yyyy-MM"_s)) : std::nullopt;
+  const Json salary = paidSlip ? Json{{"key", "salary"}, {"label", "Salary for the last month's days"}, {"kind", "payable"}, {"amount", 0},
+                                      {"basis", str(u"Paid on the payslip for "_s + last.toString(u"MMMM yyyy"_s) + u" ("_s +
+                                                    inrInnerSign(numberPayroll(paidSlip->data, "net")) + u" net)"_s)}}
+                               : Json{{"key", "salary"}, {"label", "Salary for the last month's days"}, {"kind", "payable"},
+                                      {"amount", std::round(basic / 30 * days)}, {"basis", str(QString::number(days) + u" days of basic"_s)}};
+  Json lines = Json::array({salary,
                             Json{{"key", "leave"}, {"label", "Earned leave encashment"}, {"kind", "payable"},
                                  {"amount", std::round(basic / 30 * 12)}, {"basis", "12 days of earned leave"}}});
   if (years >= 5)
@@ -826,6 +864,16 @@ Reply settlementOf(Service &s, const Request &r) {
   if (textPayroll(row.data, "kind") == u"resignation" && shortfall > 0 && last.isValid() && last < QDate::currentDate())
     lines.push_back(Json{{"key", "notice"}, {"label", "Notice not served"}, {"kind", "recoverable"},
                          {"amount", std::round(basic / 30 * double(shortfall))}, {"basis", str(QString::number(shortfall) + u" days short"_s)}});
+  // a loan still being repaid is recovered from what is owed
+  for (const DeskRow &loan : deskRows(s.db, schoolPayroll(r), "staff_loan", staffId)) {
+    if (textPayroll(loan.data, "status") != u"approved") continue;
+    const QDate approved = QDate::fromString(textPayroll(loan.data, "approved_at").left(10), Qt::ISODate);
+    lines.push_back(Json{{"key", str(loanLineKey(loan.id))}, {"label", "Loan outstanding"}, {"kind", "recoverable"},
+                         {"amount", loanOutstanding(loan.data)},
+                         {"basis", str(u"Loan of "_s + inrInnerSign(numberPayroll(loan.data, "amount")) +
+                                       (approved.isValid() ? u" approved on "_s + QLocale::c().toString(approved, u"d MMM yyyy"_s) : QString()) +
+                                       u", in "_s + QString::number(qint64(numberPayroll(loan.data, "installments"))) + u" instalments"_s)}});
+  }
   Json reply{{"suggested", Json{{"lines", lines}}}, {"service", service}};
   const Json saved = row.data.value("settlement", Json());
   if (saved.is_object()) reply["saved"] = Json{{"lines", saved.value("lines", Json::array())}};
@@ -865,8 +913,21 @@ Reply completeExit(Service &s, const Request &r) {
   const QString login = requireLeaverWithinOwn(s, r.who(), staffId);
   row.data["status"] = "completed";
   row.data["completed_on"] = str(QDate::currentDate().toString(Qt::ISODate));
-  saveDeskRow(s.db, schoolPayroll(r), row.id, row.data);
-  s.db.run(u"UPDATE staff SET status = 'inactive' WHERE id = ? AND school_id = ?"_s, {staffId, schoolPayroll(r)});
+  s.db.atomically([&] {
+    saveDeskRow(s.db, schoolPayroll(r), row.id, row.data);
+    s.db.run(u"UPDATE staff SET status = 'inactive' WHERE id = ? AND school_id = ?"_s, {staffId, schoolPayroll(r)});
+    // the loans the settlement recovers are repaid; one whose line the office removed stays as it is
+    QSet<QString> recovered;
+    for (const Json &line : row.data["settlement"].value("lines", Json::array()))
+      if (textPayroll(line, "kind") == u"recoverable") recovered.insert(textPayroll(line, "key"));
+    for (DeskRow &loan : deskRows(s.db, schoolPayroll(r), "staff_loan", staffId))
+      if (textPayroll(loan.data, "status") == u"approved" && recovered.contains(loanLineKey(loan.id))) {
+        loan.data["status"] = "closed";
+        saveDeskRow(s.db, schoolPayroll(r), loan.id, loan.data);
+      }
+    // no section, period or class of the school waits on someone who has left; what they set stays theirs
+    unassignStaffWork(s, schoolPayroll(r), staffId);
+  });
   Json reply = exitShown(row);
   reply["login_suspended"] = suspendLeaverLogin(s, login, schoolPayroll(r));
   return {200, reply};

@@ -2,6 +2,7 @@
 // notices and notifications, own attendance, parent-teacher meetings, own leave and payslips,
 // exams and their papers, the school calendar, the content context and syllabus bank, courses.
 #include "college/college_desk.h"
+#include "payroll/leaver_pay.h"
 #include "records/desk_rows.h"
 #include "records/meeting_store.h"
 #include "service/paging.h"
@@ -331,11 +332,21 @@ Reply payrollRuns(Service &s, const Request &r) {
     bool allPaid = true;
   };
   std::map<QString, Run> byMonth;
-  for (const Row &row : rowsOf(s, r, u"payslip"_s)) {
-    Run &run = byMonth[text(row.data, "month")];
+  const QString school = *r.who().schoolId;
+  std::map<QString, QHash<QString, LeaverHold>> heldOf;
+  QSqlQuery q = s.db.run(u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'payslip' ORDER BY seq"_s, {school});
+  while (q.next()) {
+    const QString owner = q.value(0).toString();
+    const Json data = jsonColumn(q.value(1));
+    const QString month = text(data, "month");
+    auto held = heldOf.find(month);
+    if (held == heldOf.end()) held = heldOf.emplace(month, heldLeavers(s.db, school, month)).first;
+    Run &run = byMonth[month];
+    // a leaver's held payslip is neither waiting nor paid out
+    if (heldSlip(held->second, owner, data)) continue;
     ++run.staff;
-    run.net += row.data.value("net", 0.0);
-    run.allPaid = run.allPaid && text(row.data, "status") == u"paid";
+    run.net += data.value("net", 0.0);
+    run.allPaid = run.allPaid && text(data, "status") == u"paid";
   }
   Json items = Json::array();
   for (auto it = byMonth.rbegin(); it != byMonth.rend(); ++it)

@@ -220,11 +220,15 @@ TEST_F(LedgerBooksE2e, ASalaryPaidIsOneEntryOnEveryFigureOfTheBooks) {
   EXPECT_EQ(qint64(todays(said).size()), 1 + paid);
   EXPECT_TRUE(books().balanced);
 
-  // last month's salaries are in the books as the demo booked them: paying its last slips books nothing twice
+  // last month's slips wait in HR and the books hold none of them: paid today, each is booked today, once
   const QString last = Clock::today().addMonths(-1).toString(u"yyyy-MM"_s);
   const QString lastSaid = u"Salary for "_s + Clock::today().addMonths(-1).toString(u"MMMM yyyy"_s);
-  EXPECT_GT(test::run(as("principal").post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(last)}}))["updated"].get<qint64>(), 0);
-  EXPECT_TRUE(todays(lastSaid).empty());
+  const qint64 lastPaid = test::run(as("principal").post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(last)}}))["updated"].get<qint64>();
+  EXPECT_GT(lastPaid, 0);
+  EXPECT_EQ(qint64(todays(lastSaid).size()), lastPaid);
+  EXPECT_EQ(test::run(as("principal").post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(last)}}))["updated"], 0);
+  EXPECT_EQ(qint64(todays(lastSaid).size()), lastPaid);
+  EXPECT_TRUE(books().balanced);
 }
 
 // A month of the offices' writes: the salaries paid, a seat fee taken by the admission office, a

@@ -325,7 +325,9 @@ TEST_F(PayrollE2e, LossOfPayCountsUnpaidLeaveAndUncoveredAbsencesAndThePayslipFo
 }
 
 // A leaving settled with the salary of the last month's days: Pay month leaves that month's
-// payslip pending, the register says why, paying it by id is refused, and the others are paid.
+// payslip pending, the register says why and keeps it apart from its totals, paying it by id is
+// refused, and the others are paid; the month then reads paid at what was paid on the runs and
+// the HR Overview, the bank file leaves the payslip out, and Process Payment offers nothing.
 TEST_F(PayrollE2e, ALeaversMonthSettledInTheSettlementIsNotPaidAgain) {
   const QString month = Clock::today().toString(u"yyyy-MM"_s);
   const std::vector<Json> slips = ApiClient::items(read(u"/api/erp/hr/payroll/payslips?limit=200&month="_s + month));
@@ -360,5 +362,54 @@ TEST_F(PayrollE2e, ALeaversMonthSettledInTheSettlementIsNotPaidAgain) {
   ASSERT_NE(line, reg["items"].end());
   EXPECT_EQ((*line)["status"], "settled in the full and final settlement");
   EXPECT_EQ(failureOf(office().patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s)).status, 409);
-  EXPECT_EQ(test::run(office().post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(month)}}))["updated"], 0);
+  const Json again = test::run(office().post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(month)}}));
+  EXPECT_EQ(again["updated"], 0);
+  EXPECT_EQ(again["skipped_settled"], 1);
+
+  // settled everywhere: counted neither as waiting nor as paid out
+  qint64 paidNet = 0;
+  for (const Json &s : after)
+    if (s["status"] == "paid") paidNet += std::llround(s["net"].get<double>());
+  EXPECT_EQ(reg["totals"]["net"], paidNet);
+  ASSERT_EQ(reg["settled"].size(), 1u);
+  EXPECT_EQ(reg["settled"][0]["employee_no"], rashmi["employee_no"]);
+  const std::vector<Json> runs = ApiClient::items(read(u"/api/erp/hr/payroll/runs"_s));
+  const Json run = rowOf(runs, u"month"_s, Json(ss(month)));
+  EXPECT_EQ(run["status"], "paid");
+  EXPECT_EQ(std::llround(qs(run["total_net"]).toDouble()), paidNet);
+  const Json hr = read(u"/api/erp/hr/summary?month="_s + month);
+  EXPECT_EQ(hr["payroll_status"], "paid");
+  EXPECT_EQ(hr["payroll_total"], paidNet);
+  const Json row = rowOf(ApiClient::items(hr["rows"]), u"staff_id"_s, rashmi["id"]);
+  EXPECT_EQ(row["payroll_status"], "settled");
+  const Json bank = read(u"/api/erp/hr/payroll/files/bank?month="_s + month);
+  EXPECT_FALSE(qs(bank["content"]).contains(u'\n' + qs(rashmi["employee_no"]) + u','));
+
+  // Process Payment offers nothing to pay: her payslip reads settled, and the month has none pending
+  auto *pay = new hr::SalaryScreen(hr::SalaryMode::process, month, &window);
+  pay->resize(1280, 800);
+  pay->show();
+  ASSERT_TRUE(waitUntil([&] { return pay->state() == LoadingScreen::State::filled && !pay->busy(); }));
+  const auto button = [&] {
+    QPushButton *found = nullptr;
+    for (QPushButton *b : pay->findChildren<QPushButton *>(u"processPayment"_s))
+      if (!b->isHidden()) found = b;
+    return found;
+  };
+  ASSERT_TRUE(button());
+  EXPECT_FALSE(button()->isEnabled());
+  EXPECT_TRUE(shownTexts(pay).contains(u"Settled"_s));
+  EXPECT_TRUE(shownTexts(pay).contains(u"This payslip was settled in the full and final settlement."_s));
+
+  // the register's page reads her payslip settled, named beside the totals it is not in
+  auto *shown = qobject_cast<payroll_hr::SalaryRegisterScreen *>(payroll_hr::buildModuleScreen(u"principal"_s, u"/employee-salary/register"_s));
+  ASSERT_TRUE(shown);
+  shown->setParent(&window);
+  shown->resize(1280, 800);
+  shown->show();
+  ASSERT_TRUE(waitUntil([&] { return shown->state() == LoadingScreen::State::filled && !shown->busy(); }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(shown).contains(qs(rashmi["employee_no"]) + u" · settled"_s); }));
+  EXPECT_TRUE(shownTexts(shown).contains(u"Settled in the full and final settlement, not in these totals: Rashmi Tiwari ("_s +
+                                         payroll_hr::rupees(slip["net"]) + u")."_s))
+      << shownTexts(shown).join(u" | "_s).toStdString();
 }

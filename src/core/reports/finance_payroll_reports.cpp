@@ -4,6 +4,7 @@
 #include "core/finance/money_text.h"
 #include "core/reports/report_cells.h"
 #include "core/reports/report_erp.h"
+#include "core/values/payslip_state.h"
 
 #include <algorithm>
 
@@ -110,8 +111,10 @@ Rows payslipRows(const std::vector<Json> &payslips, const QHash<QString, QString
     const QString staffId = cellAt(slip, "staff_id");
     const auto name = namesByStaffId.constFind(staffId);
     if (!employee.isEmpty() && (name == namesByStaffId.constEnd() || *name != employee)) continue;
-    const QString status = cellAt(slip, "status");
-    if (pendingOnly && status == u"paid") continue;
+    // a leaver's payslip the server holds from payroll is settled, not waiting
+    const bool held = !payslipHeld(slip).isEmpty();
+    const QString status = held ? u"settled"_s : cellAt(slip, "status");
+    if (pendingOnly && (status == u"paid" || held)) continue;
     QString slipMonth = cellAt(slip, "month");
     if (slipMonth.isEmpty()) slipMonth = month;
     rows.append({name == namesByStaffId.constEnd() ? staffId : *name, slipMonth,

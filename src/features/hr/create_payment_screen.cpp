@@ -288,7 +288,7 @@ void CreateSalaryPaymentScreen::drawMonth() {
   for (const Json &s : listed) {
     auto *row = new PlatformRow(
         {.title = nameOf(fieldText(s, "staff_id")),
-         .subtitle = (payslipPaid(s) ? u"Paid"_s : u"Pending"_s) + u" · net "_s + inr(s.value("net", Json())),
+         .subtitle = payslipStateLabel(s) + u" · net "_s + inr(s.value("net", Json())),
          .leading = new PlatformIconBox(u"receipt"_s, 36)});
     row->setObjectName(u"monthPayslip"_s);
     month_box_->addWidget(row);

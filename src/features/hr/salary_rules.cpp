@@ -244,7 +244,10 @@ QString nowMonth() {
   return monthIso(d.year(), d.month());
 }
 
-bool payslipPaid(const Json &slip) { return fieldText(slip, "status") == u"paid"; }
+QString payslipStateLabel(const Json &slip) {
+  if (payslipPaid(slip)) return u"Paid"_s;
+  return payslipHeld(slip).isEmpty() ? u"Pending"_s : u"Settled"_s;
+}
 
 Json payrollPart(const Json &profile) {
   if (profile.is_object() && profile.contains("payroll") && profile["payroll"].is_object())
@@ -297,6 +300,11 @@ std::optional<QString> processedMessage(const Json &reply, const QString &monthL
   QString text = QString::number(updated) + u" salary payment"_s + (updated == 1 ? QString() : u"s"_s) +
                  u" processed for "_s + monthLabel;
   if (skipped >= 1) text += u" — "_s + QString::number(skipped) + u" left pending with no salary structure"_s;
+  // a leaver's payslip that the server holds is named, so a press that pays nothing says why
+  if (const qint64 settled = count("skipped_settled"); settled >= 1)
+    text += u" — "_s + QString::number(settled) + u" settled in the full and final settlement"_s;
+  if (const qint64 left = count("skipped_left"); left >= 1)
+    text += u" — "_s + QString::number(left) + u" not paid: a month after a leaver's last working day"_s;
   return text;
 }
 

@@ -5,6 +5,7 @@
 // lines. Plain functions of values; nothing here sends or shows anything.
 #include "core/values/json.h"
 #include "core/values/models.h"
+#include "core/values/payslip_state.h"
 
 #include <QSet>
 #include <QString>
@@ -83,8 +84,9 @@ QString salaryMonthLabel(const QString &month);
 QStringList salaryMonths();
 QString nowMonth();
 
-// A payslip is paid only when its status is exactly "paid".
-bool payslipPaid(const Json &slip);
+// "Paid", "Settled" (held from payroll, core/values/payslip_state.h) or "Pending", as the payroll
+// pages name a payslip's state.
+QString payslipStateLabel(const Json &slip);
 
 struct PayslipLine {
   QString label;

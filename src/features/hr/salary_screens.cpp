@@ -218,8 +218,8 @@ void SalaryScreen::drawToolbar() {
   pickers->addWidget(who);
   col->addLayout(pickers);
   const std::vector<Json> shown = shownSlips();
-  const auto pending =
-      std::count_if(shown.begin(), shown.end(), [](const Json &s) { return !payslipPaid(s); });
+  // a leaver's payslip the server holds is neither pending nor paid
+  const auto pending = std::count_if(shown.begin(), shown.end(), [](const Json &s) { return payslipPayable(s); });
   if (mode_ == SalaryMode::process) {
     // side by side, or one over the other where half the width cannot hold "Process Payment"
     auto *buttons = new StackingRow(stackBelow);
@@ -243,7 +243,7 @@ void SalaryScreen::drawToolbar() {
   boxCol->addWidget(new KvCard(card));
   double net = 0;
   for (const Json &s : shown)
-    net += salaryAmount(s.value("net", Json()));
+    if (payslipHeld(s).isEmpty()) net += salaryAmount(s.value("net", Json()));
   auto *payslips = new KpiTile(u"Payslips"_s, QString::number(shown.size()));
   payslips->setObjectName(u"figurePayslips"_s);
   auto *pend = new KpiTile(u"Pending"_s, QString::number(pending), std::nullopt, Kv::warnText);
@@ -286,7 +286,9 @@ void SalaryScreen::drawList() {
                              nullptr, Kv::muted, 12.5, 400));
     auto *third = new QHBoxLayout;
     const bool paid = payslipPaid(slip);
-    third->addWidget(new KvChip(paid ? u"Paid"_s : u"Pending"_s, paid ? KvTone::ok : KvTone::warn));
+    const QString held = payslipHeld(slip);
+    if (!held.isEmpty()) col->addWidget(plainLine(held, nullptr, Kv::muted, 12.5, 400));
+    third->addWidget(new KvChip(payslipStateLabel(slip), paid ? KvTone::ok : held.isEmpty() ? KvTone::warn : KvTone::neutral));
     auto *print = kvBarButton(KvIcon::document, u"printPayslip"_s, u"Print payslip"_s, w);
     print->setAccessibleName(u"Print payslip for "_s + (who ? who->name() : staffId));
     std::optional<StaffRecord> staffCopy = who ? std::optional<StaffRecord>(*who) : std::nullopt;
@@ -295,7 +297,7 @@ void SalaryScreen::drawList() {
     });
     third->addWidget(print);
     third->addStretch(1);
-    if (mode_ == SalaryMode::process && !paid) {
+    if (mode_ == SalaryMode::process && !paid && held.isEmpty()) {
       auto *b = new QPushButton(u"Mark paid"_s);
       b->setObjectName(u"markPaid"_s);
       b->setProperty("kind", u"text"_s);
@@ -502,7 +504,7 @@ PayslipSheet payslipSheet(const Json &slip, const std::optional<StaffRecord> &st
              {u"Designation"_s, staff ? staff->designation : QString()},
              {u"Salary Structure"_s, fieldText(payroll, "template")},
              {u"Effective From"_s, fieldText(payroll, "effectiveFrom")},
-             {u"Payment Status"_s, payslipPaid(slip) ? u"Paid"_s : u"Pending"_s}};
+             {u"Payment Status"_s, payslipStateLabel(slip)}};
   for (const PayslipLine &l : lines.earnings)
     p.earnings.emplace_back(l.label, inr(l.amount));
   p.earnings.emplace_back(u"Gross Earnings"_s, inr(lines.gross));

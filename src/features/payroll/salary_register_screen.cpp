@@ -62,6 +62,14 @@ const Json &listOf(const Json &o, const char *key) {
   return v.is_array() ? v : none;
 }
 
+// "paid", "settled" (a leaver's payslip the full and final settlement paid, kept out of the
+// totals) or, for any other status, "pending".
+QString registerState(const Json &slip) {
+  const QString status = textSalaryRegister(slip, "status");
+  if (status == u"paid") return status;
+  return status.startsWith(u"settled"_s) ? u"settled"_s : u"pending"_s;
+}
+
 std::vector<Json> headsOf(const Json &reg, const char *kind) {
   std::vector<Json> out;
   for (const Json &h : listOf(reg, "heads"))
@@ -439,6 +447,17 @@ void SalaryRegisterScreen::drawRegister() {
   auto *kpis = new KpiRow(tiles);
   kpis->setContentsMargins(0, 0, 0, 12);
   body_->addWidget(kpis);
+  // a leaver's payslip the full and final settlement paid is named beside the totals it is not in
+  QStringList settled;
+  for (const Json &slip : listOf(reg, "settled"))
+    settled << textSalaryRegister(slip, "name") + u" ("_s + rupees(member(slip, "net")) + u")"_s;
+  if (!settled.isEmpty()) {
+    auto *apart = new Callout(plainLine(u"Settled in the full and final settlement, not in these totals: "_s + settled.join(u", "_s) + u"."_s,
+                                        nullptr, kRemarkText, 13),
+                              kRemarkText, kRemarkFill);
+    apart->setObjectName(u"settledApart"_s);
+    body_->addWidget(apart);
+  }
 
   auto *countRow = new QHBoxLayout;
   const qsizetype n = qsizetype(items.size());
@@ -486,7 +505,7 @@ QWidget *SalaryRegisterScreen::slipTile(const Json &slip, const std::vector<Json
 
   auto *sub = new QHBoxLayout;
   sub->setSpacing(6);
-  sub->addWidget(plainLine(textSalaryRegister(slip, "employee_no") + u" · "_s + (textSalaryRegister(slip, "status") == u"paid" ? u"paid"_s : u"pending"_s),
+  sub->addWidget(plainLine(textSalaryRegister(slip, "employee_no") + u" · "_s + registerState(slip),
                            w, Kv::muted, 12.5));
   if (textSalaryRegister(member(slip, "bank"), "account_no").isEmpty()) {
     auto *warn = new QLabel(w);

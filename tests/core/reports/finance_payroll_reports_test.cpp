@@ -117,6 +117,10 @@ TEST(PayslipRows, EmployeeAndPending) {
   EXPECT_EQ(all[3][0], u"zz"_s);
   EXPECT_EQ(payslipRows(slips, names, u"Mala"_s, u"2024-04"_s, false).size(), 2);
   EXPECT_EQ(payslipRows(slips, names, {}, u"2024-04"_s, true).size(), 3);
+  // a leaver's payslip the server holds from payroll reads settled, and no salary waits on it
+  const std::vector<Json> held = {Json::parse(R"({"staff_id":"t2","status":"pending","held":"This payslip was settled in the full and final settlement."})")};
+  EXPECT_EQ(payslipRows(held, names, {}, u"2024-04"_s, false).at(0).back(), u"settled"_s);
+  EXPECT_TRUE(payslipRows(held, names, {}, u"2024-04"_s, true).isEmpty());
 }
 
 TEST(PayslipReport, NothingWithoutAMonth) {

@@ -193,6 +193,30 @@ TEST(SalaryText, ProcessedMessageCountsAndRefusesOddReplies) {
   EXPECT_EQ(processedMessage(Json{{"updated", "3"}, {"skipped_zero", 2}}, u"Apr-2026"_s),
             u"3 salary payments processed for Apr-2026 — 2 left pending with no salary structure"_s);
   EXPECT_EQ(processedMessage(Json::array({1}), u"Apr-2026"_s), std::nullopt);
+  // a leaver's held payslips are named, so a press that pays nothing says why
+  EXPECT_EQ(processedMessage(Json{{"updated", 0}, {"skipped_zero", 0}, {"skipped_settled", 1}}, u"Jan-2027"_s),
+            u"0 salary payments processed for Jan-2027 — 1 settled in the full and final settlement"_s);
+  EXPECT_EQ(processedMessage(Json{{"updated", 4}, {"skipped_zero", 1}, {"skipped_settled", 0}, {"skipped_left", 2}}, u"Feb-2027"_s),
+            u"4 salary payments processed for Feb-2027 — 1 left pending with no salary structure — 2 not paid: a month after a "
+            "leaver's last working day"_s);
+}
+
+// A held payslip is neither paid nor payable; a paid one is never held, whatever it carries.
+TEST(SalaryText, AHeldPayslipIsNeitherPaidNorPayable) {
+  const struct {
+    Json slip;
+    bool paid, payable;
+    const char *held;
+  } cases[] = {{Json{{"status", "pending"}}, false, true, ""},
+               {Json{{"status", "pending_approval"}, {"held", "  "}}, false, true, ""},
+               {Json{{"status", "pending"}, {"held", "This payslip was settled in the full and final settlement."}}, false, false,
+                "This payslip was settled in the full and final settlement."},
+               {Json{{"status", "paid"}, {"held", "stale"}}, true, false, ""}};
+  for (const auto &c : cases) {
+    EXPECT_EQ(payslipPaid(c.slip), c.paid) << c.slip.dump();
+    EXPECT_EQ(payslipPayable(c.slip), c.payable) << c.slip.dump();
+    EXPECT_EQ(payslipHeld(c.slip), QString::fromUtf8(c.held)) << c.slip.dump();
+  }
 }
 
 TEST(Payslip, LinesFromComponentsOrTheSlip) {

@@ -1,0 +1,343 @@
+// Pay and the books tell one story: every month the demo seeded holds in the books the very
+// payslips its register counts, and a month still waiting holds none until it is paid; one
+// employee's working life (added with a login and a joining date, given a structure, paid, lent
+// money, and gone with a full and final settlement) reads one figure of pay on the register, the
+// runs, the HR Overview, the bank file and the books after every step. A leaver is paid once: the
+// settlement pays no month a payslip paid already, at the school and at the college, and no
+// payslip of a month after the last working day is paid.
+#include "core/api/erp_api.h"
+#include "core/api/kavrel_api.h"
+#include "core/forms/entity_form.h"
+#include "core/forms/payroll_form_rules.h"
+#include "core/values/clock.h"
+#include "core/values/field_read.h"
+#include "core/values/json.h"
+#include "e2e/standin_fixture.h"
+#include "features/finance_ledger/ledger_common.h"
+
+#include <QDate>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+using namespace kavrel;
+using namespace kavrel::e2e;
+
+namespace {
+
+qint64 paise(const Json &v) { return qint64(std::llround(readNumber(v).value_or(0) * 100)); }
+
+QString monthOf(const QDate &d) { return d.toString(u"yyyy-MM"_s); }
+
+class LeaverPayE2e : public StandinTest {
+protected:
+  // The raw client in the demo school ("principal", "accountant") or at the college ("college").
+  ApiClient &as(const char *account) {
+    if (!tokens.contains(QLatin1String(account))) {
+      client->setToken(qs(login(demoEmail(account), demoPassword())["access_token"]));
+      const auto memberships = ApiClient::items(test::run(client->get(u"/api/tenancy/memberships/me"_s)));
+      EXPECT_FALSE(memberships.empty());
+      const Json scoped = test::run(client->postAs(u"/api/tenancy/context/switch"_s,
+                                                   Json{{"school_id", memberships.at(0)["school_id"]}, {"role", memberships.at(0)["role"]}},
+                                                   client->token()));
+      tokens.insert(QLatin1String(account), qs(scoped["access_token"]));
+    }
+    client->setToken(tokens.value(QLatin1String(account)));
+    return *client;
+  }
+  Json read(const char *account, const QString &path) { return test::run(as(account).fresh().get(path)); }
+  std::optional<Json> registerOf(const char *account, const QString &month) {
+    try {
+      return read(account, u"/api/erp/hr/payroll/register?month="_s + month);
+    } catch (const ApiError &e) {
+      if (e.status != 404) throw;
+      return std::nullopt;
+    }
+  }
+  // The books' salary entries of a month: "Salary for January 2027 paid to …", as HR posts each payslip it pays.
+  std::vector<Json> booked(const char *account, const QString &month) {
+    const QString said = u"Salary for "_s + QDate::fromString(month + u"-01"_s, Qt::ISODate).toString(u"MMMM yyyy"_s) + u" paid to "_s;
+    const Json year = read(account, u"/api/erp/ledger/day-book?from="_s + finance_ledger::fyStartIso() + u"&to="_s + finance_ledger::todayIso());
+    std::vector<Json> out;
+    for (const Json &e : year["entries"])
+      if (qs(e["narration"]).startsWith(said)) out.push_back(e);
+    return out;
+  }
+  Json staffNamed(const char *account, const QString &employeeNo) {
+    for (const Json &row : ApiClient::items(read(account, u"/api/erp/staff?limit=500"_s)))
+      if (qs(row["employee_no"]) == employeeNo) return row;
+    return Json();
+  }
+  std::vector<Json> slipsOf(const char *account, const QString &month) {
+    return ApiClient::items(read(account, u"/api/erp/hr/payroll/payslips?limit=500&month="_s + month));
+  }
+
+  // One figure of the month's pay everywhere: the register's totals are its counted payslips (a
+  // settled one is named apart), the run and the HR Overview read the same net and state, the
+  // bank file pays the counted payslips that have an account, and the books hold each paid payslip
+  // once, its gross to the salaries and its net out of the bank.
+  void expectOneFigure(const char *account, const QString &month) {
+    SCOPED_TRACE(QString(QString::fromLatin1(account) + u" "_s + month).toStdString());
+    const std::optional<Json> reg = registerOf(account, month);
+    const std::vector<Json> books = booked(account, month);
+    if (!reg) {
+      EXPECT_TRUE(books.empty()) << "a month with no payslip is in the books";
+      return;
+    }
+    QSet<QString> settled;
+    for (const Json &s : (*reg)["settled"]) settled.insert(qs(s["employee_no"]));
+    qint64 net = 0, gross = 0, paidNet = 0, paidGross = 0, banked = 0, paid = 0;
+    bool allPaid = true;
+    for (const Json &item : (*reg)["items"]) {
+      if (settled.contains(qs(item["employee_no"]))) {
+        EXPECT_EQ(item["status"], "settled in the full and final settlement");
+        continue;
+      }
+      net += paise(item["net"]), gross += paise(item["gross"]);
+      if (item["status"] == "paid")
+        paidNet += paise(item["net"]), paidGross += paise(item["gross"]), ++paid;
+      else
+        allPaid = false;
+      if (!fieldText(item.value("bank", Json::object()), "account_no").isEmpty()) banked += paise(item["net"]);
+    }
+    EXPECT_EQ(paise((*reg)["totals"]["net"]), net);
+    EXPECT_EQ(paise((*reg)["totals"]["gross"]), gross);
+
+    const std::vector<Json> runs = ApiClient::items(read(account, u"/api/erp/hr/payroll/runs"_s));
+    const auto run = std::find_if(runs.begin(), runs.end(), [&](const Json &r) { return qs(r["month"]) == month; });
+    ASSERT_NE(run, runs.end());
+    EXPECT_EQ(paise((*run)["total_net"]), net);
+    EXPECT_EQ((*run)["status"], allPaid ? "paid" : "pending_approval");
+    const Json hr = read(account, u"/api/erp/hr/summary?month="_s + month);
+    EXPECT_EQ(paise(hr["payroll_total"]), net);
+    EXPECT_EQ(hr["payroll_status"], allPaid ? "paid" : "pending");
+
+    const Json bank = read(account, u"/api/erp/hr/payroll/files/bank?month="_s + month);
+    EXPECT_EQ(paise(bank["total"]), banked);
+    for (const QString &no : settled) EXPECT_FALSE(qs(bank["content"]).contains(u'\n' + no + u',')) << "the bank file pays a settled payslip";
+
+    qint64 bookedNet = 0, bookedGross = 0;
+    for (const Json &e : books)
+      for (const Json &l : e["lines"]) {
+        if (qs(l["account_name"]).startsWith(u"State Bank"_s)) bookedNet += paise(l["credit"]);
+        if (qs(l["account_name"]).endsWith(u"Staff Salaries"_s)) bookedGross += paise(l["debit"]);
+      }
+    EXPECT_EQ(qint64(books.size()), paid);
+    EXPECT_EQ(bookedNet, paidNet);
+    EXPECT_EQ(bookedGross, paidGross);
+  }
+
+  QHash<QString, QString> tokens;
+};
+
+} // namespace
+
+// Every month of the year the demo seeded: the books hold the register's own paid payslips, a
+// month still pending holds none, and paying it books it on the day.
+TEST_F(LeaverPayE2e, TheSeededBooksHoldEachMonthAsItsRegisterDoes) {
+  const QDate today = Clock::today();
+  for (QDate m = QDate::fromString(finance_ledger::fyStartIso(), Qt::ISODate); monthOf(m) <= monthOf(today); m = m.addMonths(1))
+    expectOneFigure("principal", monthOf(m));
+  const QString last = monthOf(today.addMonths(-1));
+  const std::vector<Json> waiting = slipsOf("principal", last);
+  ASSERT_TRUE(std::any_of(waiting.begin(), waiting.end(), [](const Json &s) { return s["status"] != "paid"; }));
+  ASSERT_TRUE(booked("principal", last).empty());
+  const Json paid = test::run(as("principal").post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(last)}}));
+  EXPECT_GT(paid["updated"].get<qint64>(), 0);
+  expectOneFigure("principal", last);
+  EXPECT_TRUE(read("accountant", u"/api/erp/ledger/trial-balance"_s)["balanced"] == true);
+}
+
+// An employee's working life, with the figures of pay checked against the books after each step.
+TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
+  const QDate today = Clock::today();
+  const QString month = monthOf(today), next = monthOf(today.addMonths(1));
+  ApiClient &office = as("principal");
+  KavrelApi kavrel(office);
+
+  // added in the app, with a login and a joining date ten years and more back
+  const QString joined = QDate(today.year() - 10, 1, 1).addMonths(-1).toString(Qt::ISODate);
+  const QString added = test::run(entityFormFor(u"/staff/add"_s)
+                                      ->submit(kavrel, Json{{"fullName", "Meera Pillai"}, {"phone", "9876500321"},
+                                                            {"email", "meera.pillai@example.in"}, {"employeeId", "LIFE-1"},
+                                                            {"department", "Science"}, {"designation", "Teacher"}, {"role", "Teacher"},
+                                                            {"joiningDate", ss(joined)}, {"enableLogin", true},
+                                                            {"password", "Leaver@2027x"}}));
+  ASSERT_TRUE(added.startsWith(u"Employee added"_s)) << added.toStdString();
+  Json meera = staffNamed("principal", u"LIFE-1"_s);
+  ASSERT_TRUE(meera.is_object());
+  const QString staff = qs(meera["id"]);
+  expectOneFigure("principal", month);
+
+  // given a structure from this month, as Assign Salary Structure writes it
+  test::run(ErpApi(as("principal"))
+                .updateStaff(staff, Json{{"profile", forms::payrollProfile(meera["profile"], {30000, 6000, 3600, 1600, 3800}, month,
+                                                                           u"On joining"_s, u"Teaching staff"_s, Clock::now())}}));
+  // and her salary account, as Payroll details saves it
+  test::run(as("principal").patch(u"/api/erp/hr/payroll/details/"_s + staff,
+                                  Json{{"statutory", {{"uan", "100200300400"}}},
+                                       {"bank", {{"account_no", "50100987654321"}, {"ifsc", "HDFC0001234"}, {"bank_name", "HDFC Bank"}}}}));
+  expectOneFigure("principal", month);
+
+  // her month generated and paid
+  test::run(as("principal").post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(month)}, {"staff_id", ss(staff)}, {"replace", true}}));
+  const auto own = [&](const QString &m) {
+    for (const Json &s : slipsOf("principal", m))
+      if (qs(s["staff_id"]) == staff) return s;
+    return Json();
+  };
+  const Json slip = own(month);
+  ASSERT_EQ(slip["status"], "pending");
+  ASSERT_GT(paise(slip["net"]), 0);
+  expectOneFigure("principal", month);
+  test::run(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s));
+  EXPECT_EQ(booked("principal", month).size(), 1u);
+  EXPECT_TRUE(qs(read("principal", u"/api/erp/hr/payroll/files/bank?month="_s + month)["content"]).contains(u"LIFE-1,Meera Pillai,50100987654321"_s));
+  expectOneFigure("principal", month);
+
+  // a loan granted: the books take no salary for it
+  const Json loan = test::run(as("principal").post(u"/api/erp/hr/loans"_s, Json{{"staff_id", ss(staff)}, {"amount", 12000}, {"installments", 12},
+                                                                                {"reason", "Books for the new session"}}));
+  test::run(as("principal").patch(u"/api/erp/hr/loans/"_s + qs(loan["id"]), Json{{"status", "approved"}}));
+  expectOneFigure("principal", month);
+
+  // ---- a revision with arrears -----------------------------------------------------------------
+  // (its step goes here: a revision dated back, the next payslip carrying its arrears, paid and
+  // booked, each figure checked with expectOneFigure as after every other step)
+
+  // class teacher of a section and on a period of the timetable, as the office assigns them
+  const std::vector<Json> sections = ApiClient::items(read("principal", u"/api/erp/sections?limit=200"_s));
+  ASSERT_FALSE(sections.empty());
+  const QString section = qs(sections.front()["id"]);
+  test::run(as("principal").patch(u"/api/erp/sections/"_s + section, Json{{"class_teacher_id", ss(staff)}}));
+  const std::vector<Json> periods = ApiClient::items(read("principal", u"/api/erp/timetable?limit=500"_s));
+  ASSERT_FALSE(periods.empty());
+  const QString period = qs(periods.front()["id"]);
+  test::run(as("principal").patch(u"/api/erp/timetable/"_s + period, Json{{"teacher_id", ss(staff)}}));
+  const auto sectionTeacher = [&] {
+    for (const Json &s : ApiClient::items(read("principal", u"/api/erp/sections?limit=200"_s)))
+      if (qs(s["id"]) == section) return fieldText(s, "class_teacher_id");
+    return QString();
+  };
+  const auto periodTeacher = [&] {
+    for (const Json &p : ApiClient::items(read("principal", u"/api/erp/timetable?limit=500"_s)))
+      if (qs(p["id"]) == period) return fieldText(p, "teacher_id");
+    return QString();
+  };
+  ASSERT_EQ(sectionTeacher(), staff);
+  ASSERT_EQ(periodTeacher(), staff);
+
+  // next month generated before her leaving is completed, as an office may
+  test::run(as("principal").post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(next)}}));
+  const Json later = own(next);
+  ASSERT_EQ(later["status"], "pending");
+
+  // leaving today: the settlement pays no day her paid payslip paid, counts her service from the
+  // joining date Add Employee wrote, and recovers the loan
+  const Json exit = test::run(as("principal").post(u"/api/erp/hr/moves/exits"_s,
+                                                   Json{{"staff_id", ss(staff)}, {"kind", "resignation"}, {"notice_days", 0},
+                                                        {"submitted_on", ss(today.toString(Qt::ISODate))},
+                                                        {"last_working_day", ss(today.toString(Qt::ISODate))}}));
+  const QString base = u"/api/erp/hr/moves/exits/"_s + qs(exit["id"]);
+  test::run(as("principal").patch(base, Json{{"status", "accepted"}}));
+  Json ticks = Json::array();
+  for (const Json &item : exit["clearance"]) ticks.push_back(Json{{"key", item["key"]}, {"done", true}});
+  test::run(as("principal").patch(base + u"/clearance"_s, Json{{"items", ticks}}));
+  const Json suggestion = read("principal", base + u"/settlement"_s);
+  ASSERT_TRUE(suggestion["service"].is_object()) << "no service period for an employee added in the app";
+  EXPECT_EQ(suggestion["service"]["joined"], ss(joined));
+  EXPECT_EQ(suggestion["service"]["years"], 10);
+  QHash<QString, Json> line;
+  for (const Json &l : suggestion["suggested"]["lines"]) line.insert(qs(l["key"]), l);
+  ASSERT_TRUE(line.contains(u"salary"_s));
+  EXPECT_EQ(paise(line[u"salary"_s]["amount"]), 0);
+  EXPECT_TRUE(qs(line[u"salary"_s]["basis"]).startsWith(u"Paid on the payslip for "_s + today.toString(u"MMMM yyyy"_s)))
+      << line[u"salary"_s].dump();
+  ASSERT_TRUE(line.contains(u"gratuity"_s));
+  EXPECT_EQ(paise(line[u"gratuity"_s]["amount"]), paise(Json(std::round(30000.0 * 15 / 26 * 10))));
+  const QString loanKey = u"loan-"_s + qs(loan["id"]);
+  ASSERT_TRUE(line.contains(loanKey));
+  EXPECT_EQ(line[loanKey]["label"], "Loan outstanding");
+  EXPECT_EQ(line[loanKey]["kind"], "recoverable");
+  EXPECT_EQ(paise(line[loanKey]["amount"]), 1200000);
+  test::run(as("principal").patch(base + u"/settlement"_s, Json{{"lines", suggestion["suggested"]["lines"]}}));
+  const Json done = test::run(as("principal").post(base + u"/complete"_s));
+  EXPECT_EQ(done["status"], "completed");
+  EXPECT_EQ(done["login_suspended"], true);
+
+  // the loan the settlement recovered is closed; no section or period waits on her
+  const std::vector<Json> loans = ApiClient::items(read("principal", u"/api/erp/hr/loans?limit=500"_s));
+  const auto held = std::find_if(loans.begin(), loans.end(), [&](const Json &l) { return l["id"] == loan["id"]; });
+  ASSERT_NE(held, loans.end());
+  EXPECT_EQ((*held)["status"], "closed");
+  EXPECT_TRUE(sectionTeacher().isEmpty());
+  EXPECT_TRUE(periodTeacher().isEmpty());
+  expectOneFigure("principal", month);
+
+  // her later month stays, and is paid by nothing
+  const Json kept = own(next);
+  EXPECT_EQ(kept["status"], "pending");
+  const QString lastDay = QLocale::c().toString(today, u"d MMM yyyy"_s);
+  EXPECT_EQ(fieldText(kept, "held"), u"Meera Pillai's last working day was "_s + lastDay + u"; a payslip of a later month is not paid."_s);
+  const ApiError refused = failureOf(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(kept["id"]) + u"/pay"_s));
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_TRUE(refused.message.contains(lastDay)) << refused.message.toStdString();
+  const Json paid = test::run(as("principal").post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(next)}}));
+  EXPECT_EQ(paid["skipped_left"], 1);
+  EXPECT_GT(paid["updated"].get<qint64>(), 5);
+  EXPECT_EQ(own(next)["status"], "pending");
+  const Json reg = *registerOf("principal", next);
+  for (const Json &item : reg["items"]) EXPECT_NE(item["employee_no"], "LIFE-1") << "the register counts a later month of a leaver";
+  EXPECT_FALSE(qs(read("principal", u"/api/erp/hr/payroll/files/bank?month="_s + next)["content"]).contains(u"LIFE-1"_s));
+  for (const Json &row : read("principal", u"/api/erp/hr/summary?month="_s + next)["rows"])
+    if (qs(row["staff_id"]) == staff) {
+      EXPECT_EQ(row["payroll_status"], "settled");
+      EXPECT_FALSE(row.contains("net_pay"));
+    }
+  expectOneFigure("principal", next);
+  expectOneFigure("principal", month);
+}
+
+// A leaving whose last month's payslip is paid already: the settlement pays that month's days no
+// more, its basis saying why; one whose payslip still waits is paid its days there. At the
+// school and at the college alike.
+TEST_F(LeaverPayE2e, TheSettlementPaysNoMonthAPayslipPaidAlready) {
+  const QDate today = Clock::today();
+  const QString month = monthOf(today);
+  for (const char *account : {"principal", "college"}) {
+    SCOPED_TRACE(account);
+    std::vector<Json> staff;
+    for (const Json &row : ApiClient::items(read(account, u"/api/erp/staff?limit=500"_s)))
+      if (row["status"] == "active" && !row.value("user_id", Json()).is_string() && staff.size() < 2) staff.push_back(row);
+    ASSERT_EQ(staff.size(), 2u);
+    // each given a structure, as Assign Salary Structure writes it, and the month generated
+    for (const Json &who : staff) {
+      test::run(ErpApi(as(account)).updateStaff(qs(who["id"]), Json{{"profile", forms::payrollProfile(who.value("profile", Json::object()),
+                                                                                                    {42000, 8400, 5040, 1600, 5200}, month,
+                                                                                                    QString(), u"Teaching staff"_s, Clock::now())}}));
+      test::run(as(account).post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(month)}, {"staff_id", who["id"]}, {"replace", true}}));
+    }
+    // the first one's month is paid
+    for (const Json &slip : slipsOf(account, month))
+      if (slip["staff_id"] == staff[0]["id"]) test::run(as(account).patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s));
+    const struct {
+      const Json &who;
+      bool paid;
+    } cases[] = {{staff[0], true}, {staff[1], false}};
+    for (const auto &c : cases) {
+      const Json exit = test::run(as(account).post(u"/api/erp/hr/moves/exits"_s,
+                                                   Json{{"staff_id", c.who["id"]}, {"kind", "retirement"}, {"notice_days", 0},
+                                                        {"submitted_on", ss(today.toString(Qt::ISODate))},
+                                                        {"last_working_day", ss(today.toString(Qt::ISODate))}}));
+      const Json salary = read(account, u"/api/erp/hr/moves/exits/"_s + qs(exit["id"]) + u"/settlement"_s)["suggested"]["lines"][0];
+      ASSERT_EQ(salary["key"], "salary");
+      if (c.paid) {
+        EXPECT_EQ(paise(salary["amount"]), 0);
+        EXPECT_TRUE(qs(salary["basis"]).startsWith(u"Paid on the payslip for "_s + today.toString(u"MMMM yyyy"_s))) << salary.dump();
+      } else {
+        EXPECT_GT(paise(salary["amount"]), 0);
+        EXPECT_EQ(qs(salary["basis"]), QString::number(today.day()) + u" days of basic"_s);
+      }
+    }
+  }
+}
