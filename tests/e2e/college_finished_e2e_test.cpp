@@ -92,6 +92,10 @@ TEST_F(CollegeFinishedE2e, AGraduatedBatchIsFinishedWhileTheRunningOneIsStillTau
   const Json pass = metric(naac(), "2.6.3");
   EXPECT_EQ(pass["kind"], "computed");
   EXPECT_DOUBLE_EQ(pass["value"].get<double>(), std::round(ret["results"][0]["passed"].get<int>() * 1000.0 / 12) / 10.0);
+  // the batch in its last year has a final-year semester still to publish; two years back nobody was in a final year
+  EXPECT_EQ(byId(ret["blocks"], "label", u"Examination results"_s)["status"], "partial");
+  EXPECT_EQ(metric(naac(academicYear(2)), "2.6.3")["kind"], "manual");
+  EXPECT_TRUE(aishe(academicYear(2))["results"].empty());
   // the ledger has no placement head: that metric is the IQAC's to enter
   EXPECT_EQ(metric(naac(), "5.2.1")["kind"], "manual");
   // concessions: the students whose semester bills of the year carry one (every fifth student)
@@ -131,6 +135,15 @@ TEST_F(CollegeFinishedE2e, AGraduatedBatchIsFinishedWhileTheRunningOneIsStillTau
   const QString sheet = u"/api/erp/college/batches/"_s + running + u"/registrations?semester_no="_s + QString::number(runningSemester);
   EXPECT_TRUE(byId(get(office, sheet)["students"], "student_id", detained).is_null());
   EXPECT_EQ(get(office, sheet)["students"].size(), 11u);
+  // nor is an elective chosen for him
+  QString elective;
+  const Json offered = get(office, sheet)["courses"];
+  for (const Json &c : offered)
+    if (c["kind"] == "elective") elective = qs(c["id"]);
+  ASSERT_FALSE(elective.isEmpty());
+  const ApiError choose = failureOf(office.client().post(u"/api/erp/college/registrations"_s, Json{{"student_id", ss(detained)}, {"course_id", ss(elective)}}));
+  EXPECT_EQ(choose.status, 409);
+  EXPECT_EQ(choose.message, detainedName + u" is detained: registration opens again once reinstated."_s);
   EXPECT_EQ(post(office, u"/api/erp/college/batches/"_s + running + u"/register"_s, Json{{"semester_no", runningSemester}})["students"], 11);
   const Json raised = post(office, u"/api/payments/college-fees/billing"_s,
                            Json{{"batch_id", ss(running)}, {"semester_no", runningSemester}, {"due_date", ss(today)}});
@@ -187,6 +200,11 @@ TEST_F(CollegeFinishedE2e, AGraduatedBatchIsFinishedWhileTheRunningOneIsStillTau
   const ApiError refused = failureOf(teacher.client().put(u"/api/erp/college/courses/"_s + doneCourse + u"/classes"_s, closed));
   EXPECT_EQ(refused.status, 409);
   EXPECT_EQ(refused.message, qs(byId(batches, "id", done)["name"]) + u" is no longer running: its class hours are closed."_s);
+  // nor is one of its hours taken away
+  const Json held = get(office, u"/api/erp/college/courses/"_s + doneCourse + u"/classes?batch_id="_s + done);
+  ASSERT_FALSE(held.empty());
+  EXPECT_EQ(failureOf(office.client().del(u"/api/erp/college/classes/"_s + qs(held[0]["id"]))).status, 409);
+  EXPECT_EQ(get(office, u"/api/erp/college/courses/"_s + doneCourse + u"/classes?batch_id="_s + done).size(), held.size());
   Json open = hour;
   open["batch_id"] = ss(running);
   test::run(teacher.client().put(u"/api/erp/college/courses/"_s + runningCourse + u"/classes"_s, open));
