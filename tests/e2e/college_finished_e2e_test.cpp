@@ -101,7 +101,8 @@ TEST_F(CollegeFinishedE2e, AGraduatedBatchIsFinishedWhileTheRunningOneIsStillTau
   // concessions: the students whose semester bills of the year carry one (every fifth student)
   EXPECT_EQ(metric(naac(), "5.1.1")["value"], 6);
   // a year written otherwise is refused in a sentence
-  EXPECT_EQ(failureOf(office.client().fresh().get(u"/api/erp/college/aishe?year=2026"_s)).status, 422);
+  const ApiError badYear = failureOf(office.client().fresh().get(u"/api/erp/college/aishe?year=2026"_s));
+  EXPECT_EQ(badYear.status, 422) << badYear.message.toStdString();
 
   // a student's gender, category and religion recorded move the splits; the rest stay not recorded
   const QString other = qs(get(office, u"/api/erp/college/batches/"_s + running)["students"][0]["student_id"]);
