@@ -5,6 +5,7 @@
 #include "college/college_desk.h"
 #include "college/college_store.h"
 #include "fees/fee_store.h"
+#include "finance_ledger/ledger_plan_store.h"
 #include "finance_ledger/ledger_store.h"
 #include "home/bell.h"
 #include "records/desk_rows.h"
@@ -436,7 +437,8 @@ Reply aishe(Service &s, const Request &r) {
     ++titles;
     volumes += qint64(valueNumber(b.data.value("total_copies", Json())).value_or(0));
   }
-  // the college's bills of the year, the semester's and the desk's, as its fee figures count them
+  // the college's bills of the year, the semester's and the desk's, as its fee figures count them;
+  // its capital works, the capital proposals completed in the year
   const FeePeriodTotals fees = feePeriodTotals(s.db, school, y.from.toString(Qt::ISODate), y.to.toString(Qt::ISODate),
                                                QDate::currentDate().toString(Qt::ISODate));
   Json profile = doc.value("aishe_profile", Json::object());
@@ -466,7 +468,6 @@ Reply aishe(Service &s, const Request &r) {
       block("Social category", blockStatus(withCategory, f.roll), u"Recorded for "_s + QString::number(withCategory) + ofRoll),
       block("Minority", blockStatus(withReligion, f.roll), u"Religion recorded for "_s + QString::number(withReligion) + ofRoll),
       block("Scholarships", "missing", u"The ERP holds no scholarship records yet."_s),
-      block("Capital works", "missing", u"The ERP holds no record of capital works: take it from the college's accounts."_s),
   });
   int ready = 0;
   for (const Json &b : blocks) ready += b["status"] == "available";
@@ -485,7 +486,7 @@ Reply aishe(Service &s, const Request &r) {
                     {"non_teaching_staff", nonTeaching},
                     {"foreign", foreignRows},
                     {"infrastructure", Json{{"hostel_rooms", rooms}, {"library_titles", titles}, {"library_volumes", volumes}}},
-                    {"finance", Json{{"fees_billed", rupeesJson(fees.billed)}, {"fees_collected", rupeesJson(fees.collected)}, {"capital_works", nullptr}}}};
+                    {"finance", Json{{"fees_billed", rupeesJson(fees.billed)}, {"fees_collected", rupeesJson(fees.collected)}, {"capital_works", rupeesJson(capexCompletedCost(s.db, school, y.from, y.to))}}}};
   return {200, reply};
 }
 

@@ -1,6 +1,7 @@
 // The college core: the overview, batches, courses, class attendance, marks, results and the
 // semester fee billing of a college, over the school's college document.
 #include "college/college_store.h"
+#include "home/bell.h"
 #include "fees/fee_store.h"
 #include "service/routes.h"
 
@@ -1240,13 +1241,26 @@ Reply applyProgression(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
   const Json now = standing(doc, r.params[0]);
   Json names = Json::array();
+  QStringList ids;
   for (const Json &row : now["students"])
     if (row["status"] == "over_limit")
       if (Json *st = findById(doc["students"], text(row, "student_id"))) {
         (*st)["status"] = "detained";
         names.push_back((*st)["name"]);
+        ids << text(*st, "id");
       }
   college::save(s.db, schoolCollege(r), doc);
+  // each detained student is told, with their parents, as the principal's confirmation says
+  const QString limit = text(now["rule"], "max_backlogs");
+  for (const QString &id : ids) {
+    const QString name = text(*findById(doc["students"], id), "name");
+    bell::ring(s.db, schoolCollege(r), bell::pupilFamily(s.db, schoolCollege(r), id),
+               {u"progression"_s, u"Detained: "_s + name,
+                name + u" carries more than "_s + limit + u" failed "_s + (limit == u"1" ? u"course"_s : u"courses"_s) +
+                    u" and is detained until reinstated."_s,
+                id},
+               r.who().userId);
+  }
   return {200, Json{{"detained", names.size()}, {"students", names}}};
 }
 

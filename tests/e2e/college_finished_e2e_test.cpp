@@ -117,6 +117,17 @@ TEST_F(CollegeFinishedE2e, AGraduatedBatchIsFinishedWhileTheRunningOneIsStillTau
   EXPECT_EQ(ret["foreign"][0]["country"], "Nepali");
   EXPECT_EQ(byId(ret["blocks"], "label", u"Social category"_s)["status"], "partial");
 
+  // a capital proposal completed in the year is its capital works; none completed reads nothing
+  EXPECT_EQ(ret["finance"]["capital_works"], 0);
+  const QDate fy = QDate::currentDate().month() >= 4 ? QDate(QDate::currentDate().year(), 4, 1) : QDate(QDate::currentDate().year() - 1, 4, 1);
+  const QString works = qs(post(office, u"/api/erp/capex"_s,
+                                Json{{"fy_start", ss(fy.toString(Qt::ISODate))}, {"title", "New reading room"}, {"category", "building"},
+                                     {"priority", "high"}, {"funding", "own_funds"}, {"est_cost", 250000}})["id"]);
+  post(office, u"/api/erp/capex/"_s + works + u"/decide"_s, Json{{"decision", "approve"}});
+  post(office, u"/api/erp/capex/"_s + works + u"/progress"_s,
+       Json{{"status", "completed"}, {"actual_cost", 262500}, {"completed_on", ss(QDate::currentDate().toString(Qt::ISODate))}});
+  EXPECT_EQ(aishe()["finance"]["capital_works"], 262500);
+
   // a bill raised moves the year's fees billed by what it bills
   const double billedBefore = ret["finance"]["fees_billed"].get<double>();
   const QString today = QDate::currentDate().toString(Qt::ISODate);
@@ -247,4 +258,27 @@ TEST_F(CollegeFinishedE2e, AGraduatedBatchIsFinishedWhileTheRunningOneIsStillTau
   ASSERT_EQ(bell(student).size(), before + 1);
   EXPECT_EQ(bell(student).front()["kind"], "alumni");
   EXPECT_EQ(bell(student).front()["title"], "Alumni meet");
+
+  // the progression rule detains the students over the limit, and tells each with their parents:
+  // the parent's child of the running batch fails two courses of its last published semester
+  const QString kid = qs(children[0]["id"]) == me ? qs(children[1]["id"]) : qs(children[0]["id"]);
+  const int last = runningSemester - 1;
+  const Json lastSheet = get(office, u"/api/erp/college/batches/"_s + running + u"/registrations?semester_no="_s + QString::number(last));
+  const Json kidRow = byId(lastSheet["students"], "student_id", kid);
+  ASSERT_TRUE(kidRow.is_object());
+  for (int k = 0; k < 2; ++k) {
+    const Json &course = lastSheet["courses"][size_t(k)];
+    Json entries = Json::array();
+    for (const Json &comp : course["components"])
+      entries.push_back(Json{{"registration_id", kidRow["registrations"][course["id"].get<std::string>()]["id"]}, {"component_id", comp["id"]}, {"marks", 0}});
+    put(office, u"/api/erp/college/courses/"_s + qs(course["id"]) + u"/marks"_s, Json{{"entries", entries}});
+  }
+  post(office, u"/api/erp/college/batches/"_s + running + u"/results/process"_s, Json{{"semester_no", last}});
+  const size_t parentBell = bell(parent).size(), studentBefore = bell(student).size();
+  const Json detention = post(office, u"/api/erp/college/batches/"_s + running + u"/progression/apply"_s, Json::object());
+  EXPECT_GE(detention["detained"].get<int>(), 1);
+  ASSERT_EQ(bell(parent).size(), parentBell + 1);
+  EXPECT_EQ(bell(parent).front()["kind"], "progression");
+  EXPECT_EQ(qs(bell(parent).front()["reference_id"]), kid);
+  EXPECT_EQ(bell(student).size(), studentBefore); // the graduate of the other batch is not told
 }
