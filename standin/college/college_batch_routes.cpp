@@ -118,6 +118,9 @@ Reply advance(Service &s, const Request &r) {
     message = text(b, "name") + u" is now in semester "_s + QString::number(current + 1);
   }
   college::save(s.db, schoolCollegeBatch(r), doc);
+  // the family's lists read a graduate as graduated
+  for (const Json &st : doc["students"])
+    if (text(st, "batch_id") == r.params[0] && text(st, "status") == u"graduated") college::mirrorStanding(s.db, schoolCollegeBatch(r), doc, st);
   return {200, Json{{"message", str(message)}}};
 }
 
@@ -148,6 +151,7 @@ Reply patchStudent(Service &s, const Request &r) {
     st["status"] = str(status);
   }
   college::save(s.db, schoolCollegeBatch(r), doc);
+  college::mirrorStanding(s.db, schoolCollegeBatch(r), doc, st);
   return {200, st};
 }
 
@@ -279,14 +283,7 @@ Reply saveCourseTeachers(Service &s, const Request &r) {
 
 // --- attendance rule and eligibility
 
-Json ruleOf(const Json &doc) {
-  Json rule = Json{{"minimum", 75}, {"condonable_from", 65}, {"enforce", true}};
-  if (doc.contains("attendance_rule") && doc["attendance_rule"].is_object())
-    for (auto it = doc["attendance_rule"].begin(); it != doc["attendance_rule"].end(); ++it) rule[it.key()] = it.value();
-  return rule;
-}
-
-Reply attendanceRule(Service &s, const Request &r) { return {200, ruleOf(college::load(s.db, schoolCollegeBatch(r)))}; }
+Reply attendanceRule(Service &s, const Request &r) { return {200, college::attendanceRule(college::load(s.db, schoolCollegeBatch(r)))}; }
 
 double percentField(const Json &body, const char *key, const QString &words) {
   const std::optional<double> v = body.contains(key) ? valueNumber(body[key]) : std::nullopt;
@@ -305,7 +302,7 @@ Reply saveAttendanceRule(Service &s, const Request &r) {
     invalid(422, u"The condonable-from percentage cannot be above the minimum."_s, u"invalid_field"_s, Json{{"field", "condonable_from"}});
   doc["attendance_rule"] = Json{{"minimum", body["minimum"]}, {"condonable_from", body["condonable_from"]}, {"enforce", optionalFlag(body, "enforce", false)}};
   college::save(s.db, schoolCollegeBatch(r), doc);
-  return {200, ruleOf(doc)};
+  return {200, college::attendanceRule(doc)};
 }
 
 int semesterNo(const Request &r) {
@@ -332,7 +329,7 @@ Reply batchAttendance(Service &s, const Request &r) {
       }
     courses.push_back(Json{{"id", c["id"]}, {"code", c["code"]}, {"hours", hours}, {"classes", classes}});
   }
-  const Json rule = ruleOf(doc);
+  const Json rule = college::attendanceRule(doc);
   Json students = Json::array();
   int kept = 0;
   for (const Json &st : doc["students"]) {

@@ -31,6 +31,9 @@ std::optional<std::vector<Json>> deskRoll(Db &db, const QString &schoolId);
 std::optional<Json> deskStudent(Db &db, const QString &schoolId, const QString &studentId);
 std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QString &studentId,
                                       const Json &body);
+// After the batch page changes a student's standing (left, studying, detained, graduated): the
+// login's row of the students table, which the family's lists read, reads as the roll's row does.
+void mirrorStanding(Db &db, const QString &schoolId, const Json &doc, const Json &student);
 // "Delete student" on the college's roll: the record and its history stay, marked as having left
 // (inactive on the list, which can mark it active again), and no login reads it; the row as the
 // list reads it after.
@@ -186,8 +189,9 @@ struct WeekCourse {
   QStringList own, anywhere;
 };
 std::vector<WeekCourse> weekCourses(Db &db, const QString &schoolId, const QString &batchId);
-// Every member of staff who teaches some course of the college.
-QSet<QString> collegeTeachers(Db &db, const QString &schoolId);
+// Every member of staff who teaches some course of the college; of those batches' courses only,
+// when named.
+QSet<QString> collegeTeachers(Db &db, const QString &schoolId, const std::optional<QSet<QString>> &batchIds = std::nullopt);
 
 // Lays out the week of each running batch from the classes its current courses have held, each
 // with the course's first teacher; once.

@@ -220,12 +220,13 @@ Reply removeExaminer(Service &s, const Request &r) {
 
 // --- supplementary sittings
 
-// Who has each course outstanding: course id → student ids, in the students' order.
+// Who has each course outstanding: course id → student ids, in the students' order. A failure
+// counts once its semester is published, as the student's own results read it.
 std::map<QString, std::vector<QString>> backlogsByCourse(const Json &doc) {
   std::map<QString, std::vector<QString>> out;
   for (const Json &st : doc["students"]) {
     if (text(st, "status") == u"left" || text(st, "batch_id").isEmpty()) continue;
-    const Json record = college::studentRecord(doc, st);
+    const Json record = college::publishedRecord(doc, st);
     for (const Json &b : record["backlogs"]) out[text(b, "course_id")].push_back(text(st, "id"));
   }
   return out;

@@ -62,7 +62,7 @@ void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &st
     if (text(s, "batch_id").isEmpty()) continue;
     s["user_id"] = str(student);
     // a re-exam of each course still to clear, in the weeks ahead
-    const Json record = studentRecord(doc, s);
+    const Json record = publishedRecord(doc, s);
     int n = 0;
     for (const Json &b : record["backlogs"])
       doc["supplementary"].push_back(Json{{"student_id", s["id"]},      {"code", b["code"]},
@@ -133,7 +133,8 @@ Reply teachingMine(Service &s, const Request &r) {
                         {"batch", (*b)["name"]},
                         {"semester_no", (*c)["semester_no"]},
                         {"credits", (*c)["credits"]},
-                        {"current", number(*c, "semester_no") == number(*b, "current_semester")},
+                        // a batch that has left the running list is taught no more
+                        {"current", text(*b, "status") == u"active" && number(*c, "semester_no") == number(*b, "current_semester")},
                         {"students", students},
                         {"classes", classes}});
   }
@@ -185,7 +186,9 @@ Reply attendance(Service &s, const Request &r) {
     row["title"] = (*c)["title"];
     courses.push_back(row);
   }
-  return {200, Json{{"semester_no", current}, {"rule", Json{{"minimum", 75}, {"enforce", true}}}, {"courses", courses}}};
+  // the rule the statuses above were read against, as the college saved it
+  const Json rule = college::attendanceRule(doc);
+  return {200, Json{{"semester_no", current}, {"rule", Json{{"minimum", rule["minimum"]}, {"enforce", rule["enforce"] == true}}}, {"courses", courses}}};
 }
 
 Reply supplementary(Service &s, const Request &r) {
@@ -714,6 +717,11 @@ std::optional<Json> deskUpdateStudent(Db &db, const QString &schoolId, const QSt
   if (standing)
     db.run(u"UPDATE students SET status = ? WHERE school_id = ? AND id = ?"_s, {text(row, "status"), schoolId, studentId});
   return withLoginEmail(db, row);
+}
+
+void mirrorStanding(Db &db, const QString &schoolId, const Json &doc, const Json &student) {
+  db.run(u"UPDATE students SET status = ? WHERE school_id = ? AND id = ?"_s,
+         {text(desk::studentRow(doc, student), "status"), schoolId, text(student, "id")});
 }
 
 std::optional<Json> deskDeactivateStudent(Db &db, const QString &schoolId, const QString &studentId) {

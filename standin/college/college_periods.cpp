@@ -196,11 +196,12 @@ std::vector<WeekCourse> weekCourses(Db &db, const QString &schoolId, const QStri
   return out;
 }
 
-QSet<QString> collegeTeachers(Db &db, const QString &schoolId) {
+QSet<QString> collegeTeachers(Db &db, const QString &schoolId, const std::optional<QSet<QString>> &batchIds) {
   QSet<QString> out;
   const Json taught = courseTeachersOf(load(db, schoolId));
   for (auto it = taught.begin(); it != taught.end(); ++it)
-    for (const QString &t : staffIn(it.value())) out.insert(t);
+    if (!batchIds || batchIds->contains(qstr(it.key()).section(u'|', 1)))
+      for (const QString &t : staffIn(it.value())) out.insert(t);
   return out;
 }
 

@@ -4,6 +4,7 @@
 // gains three companies, two drives in the weeks ahead and a completed one with its offers the
 // first time any of these is read.
 #include "college/college_store.h"
+#include "home/bell.h"
 #include "service/routes.h"
 
 #include <algorithm>
@@ -373,11 +374,19 @@ Reply postDrive(Service &s, const Request &r) {
   Json d = driveOf(r, p, Json{{"id", str(u"drv-"_s + QString::number(seq))}});
   d["status"] = "open";
   p["drives"].push_back(d);
-  // the eligible students are told of the new drive
-  int told = 0;
+  // the eligible students of the running batches are told on their bell; those told are the rows made
+  QStringList eligible;
   for (const Json &st : doc["students"])
-    if (!text(st, "batch_id").isEmpty() && !refusal(doc, st, d)) ++told;
+    if (!text(st, "batch_id").isEmpty() && college::onCollegeRoll(doc, st) && !refusal(doc, st, d)) eligible << text(st, "user_id");
+  const Json shown = driveReply(p, d);
   college::save(s.db, schoolCollegePlacement(r), doc);
+  const QString company = text(shown, "company");
+  const QString by = text(d, "apply_by");
+  const int told = bell::ring(s.db, schoolCollegePlacement(r), eligible,
+                              {u"placement"_s, u"New placement drive: "_s + company + u" · "_s + text(d, "role"),
+                               by.isEmpty() ? u"You are eligible to apply."_s : u"You are eligible to apply by "_s + by + u"."_s,
+                               text(d, "id")},
+                              r.who().userId);
   return {201, Json{{"id", d["id"]}, {"notified", told}}};
 }
 

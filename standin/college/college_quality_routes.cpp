@@ -2,9 +2,17 @@
 // entries, its AISHE return with the institution's identification, and its alumni: the
 // directory, corrections, messages and a graduate's own record. The demo college gains a past
 // batch of graduates and a teacher's duties the first time any of these is read.
+#include "college/college_desk.h"
 #include "college/college_store.h"
+#include "fees/fee_store.h"
+#include "finance_ledger/ledger_plan_store.h"
+#include "finance_ledger/ledger_store.h"
+#include "home/bell.h"
+#include "records/desk_rows.h"
 #include "service/routes.h"
 
+#include <QSet>
+#include <QSqlQuery>
 #include <algorithm>
 
 namespace kavrel::standin {
@@ -82,16 +90,160 @@ Reply respond(Service &s, const Request &r) {
   return {200, out};
 }
 
-// --- NAAC
+// --- the survey year's figures, worked out from the college's records
 
-int studentsOnRoll(const Json &doc) {
-  int n = 0;
-  for (const Json &st : doc["students"])
-    if (!text(st, "batch_id").isEmpty() && text(st, "status") != u"left") ++n;
-  return n;
+// One academic year as the NAAC page and the AISHE return ask for it, "2026-27": 1 July to 30 June.
+struct SurveyYear {
+  QString name;
+  QDate from, to;
+  bool past = false; // ended before the academic year holding today
+};
+
+SurveyYear surveyYear(const QString &asked) {
+  const QString name = asked.trimmed();
+  bool ok = false, okEnd = false;
+  const int start = name.left(4).toInt(&ok), end = name.mid(5).toInt(&okEnd);
+  if (name.size() != 7 || name[4] != u'-' || !ok || !okEnd || start < 1900 || end != (start + 1) % 100)
+    invalid(422, u"The year must be an academic year written like "_s + academicYear() + u"."_s, u"invalid_field"_s, Json{{"field", "year"}});
+  SurveyYear y{name, QDate(start, 7, 1), QDate(start + 1, 6, 30)};
+  y.past = y.name != academicYear() && y.from < QDate::currentDate();
+  return y;
 }
 
-Json naacReply(const Json &doc, const QString &year) {
+// Whether a batch ran in the year: for the year holding today, one still running (a graduated
+// batch is finished); for a year gone by, one whose semesters reached into it.
+bool ranIn(const Json &b, const SurveyYear &y) {
+  if (!y.past) return text(b, "status") == u"active";
+  QDate first, last;
+  for (const Json &sem : b.value("semesters", Json::array())) {
+    const QDate a = QDate::fromString(text(sem, "start_date"), Qt::ISODate), z = QDate::fromString(text(sem, "end_date"), Qt::ISODate);
+    if (a.isValid() && (!first.isValid() || a < first)) first = a;
+    if (z.isValid() && (!last.isValid() || z > last)) last = z;
+  }
+  if (!first.isValid()) first = QDate(int(number(b, "start_year")), 7, 1);
+  if (!last.isValid()) last = QDate(int(number(b, "end_year")), 6, 30);
+  if (const QDate done = QDate::fromString(text(b, "graduated_on"), Qt::ISODate); done.isValid() && done < last) last = done;
+  return first.isValid() && last.isValid() && first <= y.to && last >= y.from;
+}
+
+// The students of a batch in the year: those who have not left (a graduate was there in a year gone by).
+std::vector<const Json *> batchStudentsIn(const Json &doc, const Json &b) {
+  std::vector<const Json *> out;
+  for (const Json &st : doc["students"])
+    if (text(st, "batch_id") == text(b, "id") && text(st, "status") != u"left") out.push_back(&st);
+  return out;
+}
+
+// Male, female, other, or unspecified when nothing is recorded.
+const char *genderKey(const QString &recorded) {
+  const QString g = recorded.trimmed().toLower();
+  if (g.isEmpty()) return "unspecified";
+  if (g == u"m" || g == u"male" || g == u"boy" || g == u"man") return "male";
+  if (g == u"f" || g == u"female" || g == u"girl" || g == u"woman") return "female";
+  return "other";
+}
+
+Json noGenders() { return Json{{"male", 0}, {"female", 0}, {"other", 0}, {"unspecified", 0}}; }
+
+void countGender(Json &row, const QString &recorded) {
+  const char *k = genderKey(recorded);
+  row[k] = row.value(k, 0) + 1;
+}
+
+QString profileText(const Json &st, const char *key) { return text(st.value("profile", Json::object()), key).trimmed(); }
+
+// Every figure of the year the NAAC page and the AISHE return share.
+struct YearFigures {
+  SurveyYear year;
+  std::vector<std::pair<const Json *, std::vector<const Json *>>> batches; // the batches that ran, with their students
+  int roll = 0;
+  // final-year results of the semesters published in the year, by programme
+  Json results = Json::array();
+  int appeared = 0, passed = 0;
+  bool resultsPending = false; // a final-year semester of the year not yet published
+  QSet<QString> batchIds;
+};
+
+// A semester falls in the year by its last day.
+bool semesterIn(const Json &sem, const SurveyYear &y) {
+  const QDate z = QDate::fromString(text(sem, "end_date"), Qt::ISODate);
+  return z.isValid() && z >= y.from && z <= y.to;
+}
+
+YearFigures yearFigures(const Json &doc, const SurveyYear &y) {
+  YearFigures f{y};
+  for (const Json &b : doc["batches"])
+    if (ranIn(b, y)) {
+      f.batches.emplace_back(&b, batchStudentsIn(doc, b));
+      f.roll += int(f.batches.back().second.size());
+      f.batchIds.insert(text(b, "id"));
+    }
+  // a final-year student appeared once a final-year semester of the year is published for them,
+  // passed when every course of those semesters passed, and with 60% or more on their average
+  QList<QString> programmes;
+  QHash<QString, Json> byProgramme;
+  for (const Json &b : doc["batches"]) {
+    const int total = int(number(b, "total_semesters"));
+    struct Sat { bool passed = true; double sum = 0; int courses = 0; };
+    QHash<QString, Sat> sat;
+    QStringList order;
+    for (const Json &sem : b.value("semesters", Json::array())) {
+      const int k = int(number(sem, "number"));
+      if (k <= total - 2 || !semesterIn(sem, y)) continue;
+      const std::string key = str(text(b, "id") + u"|"_s + QString::number(k));
+      const Json rows = doc.contains("results") && doc["results"].contains(key) ? doc["results"][key].value("rows", Json::object()) : Json::object();
+      bool all = !rows.empty();
+      for (auto it = rows.begin(); it != rows.end(); ++it) {
+        if (it.value()["published"] != true) {
+          all = false;
+          continue;
+        }
+        const QString sid = qstr(it.key());
+        if (!sat.contains(sid)) order << sid;
+        Sat &one = sat[sid];
+        for (const Json &c : it.value().value("courses", Json::array())) {
+          if (!c.contains("result") || !c["result"].is_object()) continue;
+          if (c["result"]["passed"] != true) one.passed = false;
+          one.sum += number(c["result"], "percent");
+          ++one.courses;
+        }
+      }
+      // a semester of the year still to come, or not yet published, leaves the results partial
+      if (!all && text(b, "status") == u"active") f.resultsPending = true;
+    }
+    if (order.isEmpty()) continue;
+    const QString programme = text(b, "programme");
+    if (!byProgramme.contains(programme)) {
+      programmes << programme;
+      byProgramme.insert(programme, Json{{"programme", str(programme)}, {"appeared", 0}, {"passed", 0}, {"passed_60", 0},
+                                         {"female_appeared", 0}, {"female_passed", 0}});
+    }
+    Json &row = byProgramme[programme];
+    for (const QString &sid : order) {
+      const Sat one = sat.value(sid);
+      const Json *st = findById(doc["students"], sid);
+      const bool female = st && std::string(genderKey(text(*st, "gender"))) == "female";
+      row["appeared"] = row["appeared"].get<int>() + 1;
+      if (female) row["female_appeared"] = row["female_appeared"].get<int>() + 1;
+      ++f.appeared;
+      if (!one.passed) continue;
+      ++f.passed;
+      row["passed"] = row["passed"].get<int>() + 1;
+      if (female) row["female_passed"] = row["female_passed"].get<int>() + 1;
+      if (one.courses > 0 && one.sum / one.courses >= 60) row["passed_60"] = row["passed_60"].get<int>() + 1;
+    }
+  }
+  for (const QString &p : programmes) f.results.push_back(byProgramme.value(p));
+  return f;
+}
+
+// How many of the year's students have a record of the key, and the status of the block it makes.
+const char *blockStatus(int recorded, int of) { return recorded == 0 ? "missing" : recorded < of ? "partial" : "available"; }
+
+// --- NAAC
+
+Json naacReply(Db &db, const QString &schoolId, const Json &doc, const SurveyYear &y) {
+  const QString year = y.name;
   Json entries = doc.value("naac_entries", Json::object()).value(str(year), Json::object());
   // the quality cell has entered one figure of this year before any save
   if (!doc.contains("naac_entries") && year == academicYear())
@@ -108,7 +260,29 @@ Json naacReply(const Json &doc, const QString &year) {
   };
   int courses = 0;
   for (const Json &c : doc["courses"]) courses += c.is_object();
-  const int students = studentsOnRoll(doc);
+  const YearFigures f = yearFigures(doc, y);
+  // the students whose semester bills of the year carry a concession
+  QSet<QString> concessions;
+  for (const FeeInvoice &inv : feeInvoices(db, schoolId))
+    if (inv.semester && !inv.cancelled() && inv.discount > 0 && inv.day() >= y.from.toString(Qt::ISODate) && inv.day() <= y.to.toString(Qt::ISODate))
+      concessions.insert(inv.studentId);
+  // what the ledger's placement heads took in over the year; a ledger without one cannot tell
+  std::optional<qint64> placementFees;
+  {
+    QSet<QString> heads;
+    for (const ledger::Account &a : ledger::accounts(db, schoolId))
+      if (a.name.contains(u"placement"_s, Qt::CaseInsensitive)) heads.insert(a.id);
+    if (!heads.isEmpty()) {
+      qint64 net = 0;
+      ledger::EntryFilter within;
+      within.from = y.from.toString(Qt::ISODate);
+      within.to = y.to.toString(Qt::ISODate);
+      for (const ledger::Entry &e : ledger::entries(db, schoolId, within))
+        for (const ledger::Line &l : e.lines)
+          if (heads.contains(l.accountId)) net += l.credit - l.debit;
+      placementFees = net;
+    }
+  }
   Json criteria = Json::array({
       Json{{"criterion", 1},
            {"title", "Curricular aspects"},
@@ -117,13 +291,18 @@ Json naacReply(const Json &doc, const QString &year) {
                                     manual("1.4.1", "Feedback on the syllabus collected from stakeholders", "%")})}},
       Json{{"criterion", 2},
            {"title", "Teaching-learning and evaluation"},
-           {"metrics", Json::array({worked("2.1.1", "Students enrolled during the year", students, "students", "Counted from the students of every active batch."),
-                                    worked("2.6.3", "Pass percentage of final-year students", 82.5, "%", "Worked out from the published semester results."),
+           {"metrics", Json::array({worked("2.1.1", "Students enrolled during the year", f.roll, "students", "Counted from the students of the batches running in the year."),
+                                    f.appeared > 0 ? worked("2.6.3", "Pass percentage of final-year students", std::round(f.passed * 1000.0 / f.appeared) / 10.0, "%",
+                                                            "Worked out from the final-year semester results published in the year.")
+                                                   : manual("2.6.3", "Pass percentage of final-year students", "%"),
                                     manual("2.4.2", "Full-time teachers with a doctorate", "teachers")})}},
       Json{{"criterion", 5},
            {"title", "Student support and progression"},
-           {"metrics", Json::array({worked("5.1.1", "Scholarships and freeships awarded", 1, "activities", "Summed from the fee concessions of the year."),
-                                    worked("5.2.1", "Fees collected towards placement training", 123456.6, "₹", "Summed from the ledger's placement heads."),
+           {"metrics", Json::array({worked("5.1.1", "Scholarships and freeships awarded", int(concessions.size()), "students",
+                                           "Counted from the students whose semester bills of the year carry a concession."),
+                                    placementFees ? worked("5.2.1", "Fees collected towards placement training", rupeesJson(*placementFees), "₹",
+                                                           "Summed from the ledger's placement heads over the year.")
+                                                  : manual("5.2.1", "Fees collected towards placement training", "₹"),
                                     manual("5.4.1", "Alumni contribution to the college", "₹")})}},
   });
   int filled = 0, total = 0;
@@ -142,8 +321,7 @@ Json naacReply(const Json &doc, const QString &year) {
 Reply naac(Service &s, const Request &r) {
   principalOnlyCollegeQuality(r);
   const Json doc = college::load(s.db, schoolCollegeQuality(r));
-  const QString year = r.arg(u"year"_s).value_or(academicYear());
-  return {200, naacReply(doc, year)};
+  return {200, naacReply(s.db, schoolCollegeQuality(r), doc, surveyYear(r.arg(u"year"_s).value_or(academicYear())))};
 }
 
 Reply saveNaacEntry(Service &s, const Request &r) {
@@ -166,30 +344,103 @@ Reply saveNaacEntry(Service &s, const Request &r) {
 const char *const kProfileKeys[] = {"aishe_code", "institution_type", "management", "affiliating_university", "established_year",
                                     "state", "district", "pin", "address"};
 
-Json genders(int n, int salt) {
-  const int female = (n * (45 + salt % 10)) / 100, other = n > 20 ? 1 : 0, unspecified = n > 10 ? 1 : 0;
-  return Json{{"male", std::max(0, n - female - other - unspecified)}, {"female", female}, {"other", other}, {"unspecified", unspecified}};
+// The six minorities the return counts, by the religion a student's record names.
+QString minorityOf(const QString &religion) {
+  const QString r = religion.trimmed().toLower();
+  if (r.startsWith(u"muslim"_s) || r == u"islam") return u"Muslim"_s;
+  if (r.startsWith(u"christian"_s)) return u"Christian"_s;
+  if (r.startsWith(u"sikh"_s)) return u"Sikh"_s;
+  if (r.startsWith(u"buddh"_s)) return u"Buddhist"_s;
+  if (r.startsWith(u"jain"_s)) return u"Jain"_s;
+  if (r.startsWith(u"parsi"_s) || r.startsWith(u"zoroastrian"_s)) return u"Parsi"_s;
+  return {};
 }
 
-Json withGenders(Json row, int n, int salt) {
-  const Json counts = genders(n, salt);
-  for (auto it = counts.begin(); it != counts.end(); ++it) row[it.key()] = it.value();
-  return row;
-}
+// Rows of a key and the gender counts, in the order the keys were met after those named first.
+struct GenderRows {
+  const char *key;
+  QStringList order;
+  QHash<QString, Json> rows;
+  void add(const QString &label, const QString &gender) {
+    if (!rows.contains(label)) {
+      order << label;
+      Json row = noGenders();
+      row[key] = str(label);
+      rows.insert(label, row);
+    }
+    countGender(rows[label], gender);
+  }
+  Json list(const QStringList &first = {}) const {
+    Json out = Json::array();
+    for (const QString &l : first)
+      if (rows.contains(l)) out.push_back(rows.value(l));
+    for (const QString &l : order)
+      if (!first.contains(l)) out.push_back(rows.value(l));
+    return out;
+  }
+};
 
 Reply aishe(Service &s, const Request &r) {
   principalOnlyCollegeQuality(r);
-  const Json doc = college::load(s.db, schoolCollegeQuality(r));
-  const QString year = r.arg(u"year"_s).value_or(academicYear());
+  const QString school = schoolCollegeQuality(r);
+  const Json doc = college::load(s.db, school);
+  const SurveyYear y = surveyYear(r.arg(u"year"_s).value_or(academicYear()));
+  const YearFigures f = yearFigures(doc, y);
   Json enrolment = Json::array();
-  int salt = 0;
-  for (const Json &b : doc["batches"]) {
-    if (text(b, "status") != u"active") continue;
-    int n = 0;
-    for (const Json &st : doc["students"]) n += text(st, "batch_id") == text(b, "id");
-    enrolment.push_back(withGenders(Json{{"programme", b["programme"]}, {"year_of_study", (int(number(b, "current_semester")) + 1) / 2}}, n, salt++));
+  GenderRows category{"category"}, minority{"group"};
+  int withCategory = 0, withReligion = 0;
+  QList<QString> countries;
+  QHash<QString, int> foreign;
+  for (const auto &[b, students] : f.batches) {
+    Json row = noGenders();
+    row["programme"] = (*b)["programme"];
+    // its year of study in the year asked: the years since its intake, within the programme's length
+    const int years = std::max(1, (int(number(*b, "total_semesters")) + 1) / 2);
+    const int intake = int(number(*b, "start_year"));
+    row["year_of_study"] = intake > 0 ? std::clamp(y.from.year() - intake + 1, 1, years) : (int(number(*b, "current_semester")) + 1) / 2;
+    for (const Json *st : students) {
+      const QString gender = text(*st, "gender");
+      countGender(row, gender);
+      if (const QString c = profileText(*st, "category"); !c.isEmpty()) {
+        ++withCategory;
+        category.add(c, gender);
+      }
+      if (const QString rel = profileText(*st, "religion"); !rel.isEmpty()) {
+        ++withReligion;
+        if (const QString g = minorityOf(rel); !g.isEmpty()) minority.add(g, gender);
+      }
+      if (const QString n = profileText(*st, "nationality"); !n.isEmpty() && n.compare(u"Indian"_s, Qt::CaseInsensitive) != 0 &&
+                                                             n.compare(u"India"_s, Qt::CaseInsensitive) != 0) {
+        if (!foreign.contains(n)) countries << n;
+        ++foreign[n];
+      }
+    }
+    enrolment.push_back(row);
   }
-  const int roll = studentsOnRoll(doc);
+  Json foreignRows = Json::array();
+  for (const QString &c : countries) foreignRows.push_back(Json{{"country", str(c)}, {"students", foreign.value(c)}});
+  // the teachers are the staff assigned to a course of a batch of the year; the others are not
+  const QSet<QString> teachers = college::collegeTeachers(s.db, school, f.batchIds);
+  GenderRows teaching{"designation"};
+  Json nonTeaching = noGenders();
+  for (QSqlQuery q = s.db.run(u"SELECT id, designation, profile FROM staff WHERE school_id = ? AND status = 'active' ORDER BY employee_no"_s, {school});
+       q.next();) {
+    const QString gender = text(jsonColumn(q.value(2)), "gender");
+    if (teachers.contains(q.value(0).toString())) teaching.add(q.value(1).toString().section(u',', 0, 0).trimmed(), gender);
+    else countGender(nonTeaching, gender);
+  }
+  const Json teachingRows = teaching.list();
+  // the rooms of Rooms & Beds, and the library's catalogue
+  const qint64 rooms = s.db.scalar(u"SELECT COUNT(*) FROM records WHERE school_id = ? AND kind = 'hostel-room'"_s, {school}).toLongLong();
+  qint64 titles = 0, volumes = 0;
+  for (const DeskRow &b : deskRows(s.db, school, "lib_book")) {
+    ++titles;
+    volumes += qint64(valueNumber(b.data.value("total_copies", Json())).value_or(0));
+  }
+  // the college's bills of the year, the semester's and the desk's, as its fee figures count them;
+  // its capital works, the capital proposals completed in the year
+  const FeePeriodTotals fees = feePeriodTotals(s.db, school, y.from.toString(Qt::ISODate), y.to.toString(Qt::ISODate),
+                                               QDate::currentDate().toString(Qt::ISODate));
   Json profile = doc.value("aishe_profile", Json::object());
   for (const char *k : kProfileKeys)
     if (!profile.contains(k)) profile[k] = nullptr;
@@ -204,27 +455,38 @@ Reply aishe(Service &s, const Request &r) {
     profile["pin"] = "560004";
     profile["address"] = "12 College Road, Basavanagudi";
   }
-  const Json blocks = Json::array({Json{{"label", "Enrolment"}, {"status", "available"}, {"note", "From the students of every active batch."}},
-                                   Json{{"label", "Examination results"}, {"status", "partial"}, {"note", "Only the semesters whose results are published."}},
-                                   Json{{"label", "Teaching staff"}, {"status", "available"}, {"note", "From the staff assigned to teach a course."}},
-                                   Json{{"label", "Scholarships"}, {"status", "missing"}, {"note", "The ERP holds no scholarship records yet."}}});
-  Json reply = Json{{"year", str(year)},
+  const auto block = [](const char *label, const char *status, const QString &note) {
+    return Json{{"label", label}, {"status", status}, {"note", str(note)}};
+  };
+  const QString ofRoll = u" of "_s + QString::number(f.roll) + u" students."_s;
+  Json blocks = Json::array({
+      block("Enrolment", f.roll > 0 ? "available" : "missing", u"From the students of the batches running in the year."_s),
+      block("Examination results", f.appeared == 0 ? "missing" : f.resultsPending ? "partial" : "available",
+            f.appeared == 0 ? u"No final-year results are published for the year."_s
+                            : u"From the final-year semesters whose results are published."_s),
+      block("Teaching staff", teachingRows.empty() ? "missing" : "available", u"From the staff assigned to teach a course."_s),
+      block("Social category", blockStatus(withCategory, f.roll), u"Recorded for "_s + QString::number(withCategory) + ofRoll),
+      block("Minority", blockStatus(withReligion, f.roll), u"Religion recorded for "_s + QString::number(withReligion) + ofRoll),
+      block("Scholarships", "missing", u"The ERP holds no scholarship records yet."_s),
+  });
+  int ready = 0;
+  for (const Json &b : blocks) ready += b["status"] == "available";
+  Json reply = Json{{"year", str(y.name)},
                     {"disclaimer", "Check every figure against the college's registers before filing: the return is worked out from the ERP's records."},
-                    {"blocks_available", 2},
-                    {"blocks_total", 4},
-                    {"students_on_roll", roll},
+                    {"blocks_available", ready},
+                    {"blocks_total", int(blocks.size())},
+                    {"students_on_roll", f.roll},
                     {"blocks", blocks},
                     {"profile", profile},
                     {"enrolment", enrolment},
-                    {"category", Json::array({withGenders(Json{{"category", "General"}}, roll / 2, 1), withGenders(Json{{"category", "OBC"}}, roll / 3, 2),
-                                              withGenders(Json{{"category", "SC"}}, roll / 10, 3), withGenders(Json{{"category", "ST"}}, roll / 20, 4)})},
-                    {"minority", Json::array({withGenders(Json{{"group", "Muslim"}}, roll / 12, 5), withGenders(Json{{"group", "Christian"}}, roll / 15, 6)})},
-                    {"results", Json::array({Json{{"programme", "Bachelor of Commerce"}, {"appeared", 58}, {"passed", 49}, {"passed_60", 31}, {"female_appeared", 27}, {"female_passed", 25}}})},
-                    {"teaching_staff", Json::array({withGenders(Json{{"designation", "Assistant Professor"}}, 9, 7), withGenders(Json{{"designation", "Associate Professor"}}, 3, 8)})},
-                    {"non_teaching_staff", genders(7, 9)},
-                    {"foreign", Json::array({Json{{"country", "Nepal"}, {"students", 2}}, Json{{"country", "Sri Lanka"}, {"students", 1}}})},
-                    {"infrastructure", Json{{"hostel_rooms", 64}, {"library_titles", 18250}, {"library_volumes", 41200}}},
-                    {"finance", Json{{"fees_billed", 12400000}, {"fees_collected", 11875500}, {"capital_works", 2250000}}}};
+                    {"category", category.list({u"General"_s, u"OBC"_s, u"SC"_s, u"ST"_s, u"EWS"_s})},
+                    {"minority", minority.list()},
+                    {"results", f.results},
+                    {"teaching_staff", teachingRows},
+                    {"non_teaching_staff", nonTeaching},
+                    {"foreign", foreignRows},
+                    {"infrastructure", Json{{"hostel_rooms", rooms}, {"library_titles", titles}, {"library_volumes", volumes}}},
+                    {"finance", Json{{"fees_billed", rupeesJson(fees.billed)}, {"fees_collected", rupeesJson(fees.collected)}, {"capital_works", rupeesJson(capexCompletedCost(s.db, school, y.from, y.to))}}}};
   return {200, reply};
 }
 
@@ -467,22 +729,24 @@ Reply message(Service &s, const Request &r) {
   const Json batch = body.value("batch_id", Json());
   Json doc = college::load(s.db, schoolCollegeQuality(r));
   const Alumni a = everyAlumnus(doc);
+  const QString id = college::nextDocId(doc, "amsg-");
+  doc["alumni_messages"].push_back(Json{{"id", str(id)}, {"title", str(title)}, {"body", str(text_)}, {"batch_id", batch}});
+  college::save(s.db, schoolCollegeQuality(r), doc);
+  // a graduate of the college's records gets it on the bell of their student login; one who cannot
+  // sign in here (every graduate from before) is written to by e-mail, or cannot be reached
   int inApp = 0, unreachable = 0;
   Json byEmail = Json::array();
-  int k = 0;
   for (const Json &rec : a.rows) {
     if (rec["consent"] != Json(true)) continue;
     if (batch.is_string() && text(rec, "batch_id") != text(body, "batch_id")) continue;
-    // a graduate of the college's records signs in with their student login; every other
-    // graduate from before does
     const Json *st = findById(doc["students"], text(rec, "student_id"));
-    const bool login = st ? !text(*st, "user_id").isEmpty() : k++ % 2 == 0;
-    if (login) ++inApp;
+    const QString login = st ? text(*st, "user_id") : QString();
+    if (!login.isEmpty() &&
+        bell::ring(s.db, schoolCollegeQuality(r), {login}, {u"alumni"_s, title, text_, id}, r.who().userId) > 0)
+      ++inApp;
     else if (!text(rec, "email").isEmpty()) byEmail.push_back(Json{{"name", rec["name"]}, {"email", rec["email"]}});
     else ++unreachable;
   }
-  doc["alumni_messages"].push_back(Json{{"title", str(title)}, {"body", str(text_)}, {"batch_id", batch}});
-  college::save(s.db, schoolCollegeQuality(r), doc);
   return {200, Json{{"in_app", inApp}, {"unreachable", unreachable}, {"by_email", byEmail}}};
 }
 

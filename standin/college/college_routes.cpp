@@ -1,6 +1,7 @@
 // The college core: the overview, batches, courses, class attendance, marks, results and the
 // semester fee billing of a college, over the school's college document.
 #include "college/college_store.h"
+#include "home/bell.h"
 #include "fees/fee_store.h"
 #include "service/routes.h"
 
@@ -152,6 +153,13 @@ QString nextDocId(Json &doc, const char *prefix) {
   return QString::fromLatin1(prefix) + QString::number(n);
 }
 
+Json attendanceRule(const Json &doc) {
+  Json rule = Json{{"minimum", 75}, {"condonable_from", 65}, {"enforce", true}};
+  if (doc.contains("attendance_rule") && doc["attendance_rule"].is_object())
+    for (auto it = doc["attendance_rule"].begin(); it != doc["attendance_rule"].end(); ++it) rule[it.key()] = it.value();
+  return rule;
+}
+
 Json attendanceOf(const Json &doc, const QString &registrationId) {
   const Json *reg = findById(doc["registrations"], registrationId);
   double held = 0, attended = 0;
@@ -174,10 +182,8 @@ Json attendanceOf(const Json &doc, const QString &registrationId) {
   }
   const double percent = std::round(attended * 1000.0 / held) / 10.0;
   out["percent"] = percent;
-  // the college's rule, 75 and 65 until the principal sets one
-  const Json rule = doc.contains("attendance_rule") ? doc["attendance_rule"] : Json::object();
-  const double minimum = rule.contains("minimum") ? number(rule, "minimum") : 75;
-  const double from = rule.contains("condonable_from") ? number(rule, "condonable_from") : 65;
+  const Json rule = attendanceRule(doc);
+  const double minimum = number(rule, "minimum"), from = number(rule, "condonable_from");
   out["status"] = percent >= minimum ? "ok" : percent >= from ? "condonable" : "detained";
   if (reg && out["status"] == "condonable" && !text(*reg, "condoned_reason").isEmpty()) {
     out["status"] = "condoned";
@@ -295,6 +301,13 @@ std::vector<const Json *> studying(const Json &doc, const QString &batchId) {
   return out;
 }
 
+std::vector<const Json *> takingPart(const Json &doc, const QString &batchId) {
+  std::vector<const Json *> out;
+  for (const Json *s : studying(doc, batchId))
+    if (text(*s, "status") != u"detained") out.push_back(s);
+  return out;
+}
+
 std::vector<std::pair<const Json *, const Json *>> registered(const Json &doc, const QString &courseId, const QString &batchId) {
   std::vector<std::pair<const Json *, const Json *>> out;
   for (const Json *s : studying(doc, batchId))
@@ -357,8 +370,9 @@ Reply overview(Service &s, const Request &r) {
   int active = 0, placed = 0, unassigned = 0;
   for (const Json &b : doc["batches"])
     if (text(b, "status") == u"active") ++active;
+  // the students in batches are those of the running ones, as each batch's row counts them
   for (const Json &st : doc["students"]) {
-    if (text(st, "status") == u"left") continue;
+    if (!college::onCollegeRoll(doc, st)) continue;
     if (text(st, "batch_id").isEmpty()) ++unassigned;
     else ++placed;
   }
@@ -672,7 +686,7 @@ Json registrationSheet(const Json &doc, const QString &batchId, qint64 sem) {
   for (const Json &c : doc["courses"])
     if (text(c, "programme_id") == text(batch, "programme_id") && qint64(number(c, "semester_no")) == sem) courses.push_back(courseRow(c));
   Json students = Json::array();
-  for (const Json *st : studying(doc, batchId)) {
+  for (const Json *st : college::takingPart(doc, batchId)) {
     Json row = studentHead(*st);
     row["student_id"] = (*st)["id"];
     row["branch"] = st->value("branch", "");
@@ -713,7 +727,7 @@ Reply registerBatchRoute(Service &s, const Request &r) {
   if (sem < 1) invalid(422, u"semester_no is required."_s, u"invalid_field"_s, Json{{"field", "semester_no"}});
   const Json sheet = registrationSheet(doc, r.params[0], sem);
   int made = 0, students = 0;
-  for (const Json *st : studying(doc, r.params[0])) {
+  for (const Json *st : college::takingPart(doc, r.params[0])) {
     ++students;
     for (const Json &c : sheet["courses"]) {
       if (text(c, "kind") == u"elective" || c.value("active", true) == Json(false) || holds(doc, text(*st, "id"), text(c, "id"))) continue;
@@ -732,6 +746,8 @@ Reply chooseElectiveRoute(Service &s, const Request &r) {
   const QString sid = requiredText(body, "student_id"), cid = requiredText(body, "course_id");
   const Json *st = findById(doc["students"], sid);
   if (!st) fail(404, u"No such student."_s);
+  if (text(*st, "status") == u"detained")
+    invalid(409, text(*st, "name") + u" is detained: registration opens again once reinstated."_s, u"detained"_s);
   const Json &c = courseOf(doc, cid);
   if (text(c, "kind") == u"elective")
     for (const Json &reg : doc["registrations"]) {
@@ -834,12 +850,19 @@ Reply classRegister(Service &s, const Request &r) {
   return {200, out};
 }
 
+// A batch that has left the running list (a graduated one) keeps its attendance as it closed:
+// its class hours are neither added, corrected nor removed.
+void refuseClosedBatch(const Json &batch) {
+  if (text(batch, "status") != u"active")
+    invalid(409, text(batch, "name") + u" is no longer running: its class hours are closed."_s, u"not_running"_s);
+}
+
 Reply saveClass(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
   courseOf(doc, r.params[0]);
   const Json &body = requiredObject(r.body);
   const QString batch = requiredText(body, "batch_id");
-  batchOf(doc, batch);
+  refuseClosedBatch(batchOf(doc, batch));
   const QString day = requiredText(body, "held_on");
   const QDate date = QDate::fromString(day, Qt::ISODate);
   if (!date.isValid() || date > QDate::currentDate())
@@ -886,6 +909,7 @@ Reply removeClass(Service &s, const Request &r) {
   Json &list = doc["classes"];
   for (auto it = list.begin(); it != list.end(); ++it)
     if (text(*it, "id") == r.params[0]) {
+      if (const Json *b = findById(doc["batches"], text(*it, "batch_id"))) refuseClosedBatch(*b);
       list.erase(it);
       college::save(s.db, schoolCollege(r), doc);
       return {204, Json()};
@@ -1217,13 +1241,26 @@ Reply applyProgression(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
   const Json now = standing(doc, r.params[0]);
   Json names = Json::array();
+  QStringList ids;
   for (const Json &row : now["students"])
     if (row["status"] == "over_limit")
       if (Json *st = findById(doc["students"], text(row, "student_id"))) {
         (*st)["status"] = "detained";
         names.push_back((*st)["name"]);
+        ids << text(*st, "id");
       }
   college::save(s.db, schoolCollege(r), doc);
+  // each detained student is told, with their parents, as the principal's confirmation says
+  const QString limit = text(now["rule"], "max_backlogs");
+  for (const QString &id : ids) {
+    const QString name = text(*findById(doc["students"], id), "name");
+    bell::ring(s.db, schoolCollege(r), bell::pupilFamily(s.db, schoolCollege(r), id),
+               {u"progression"_s, u"Detained: "_s + name,
+                name + u" carries more than "_s + limit + u" failed "_s + (limit == u"1" ? u"course"_s : u"courses"_s) +
+                    u" and is detained until reinstated."_s,
+                id},
+               r.who().userId);
+  }
   return {200, Json{{"detained", names.size()}, {"students", names}}};
 }
 
@@ -1273,7 +1310,7 @@ Reply billing(Service &s, const Request &r) {
   Json students = Json::array();
   int already = 0, toBill = 0;
   double total = 0;
-  for (const Json *st : studying(doc, batchId)) {
+  for (const Json *st : college::takingPart(doc, batchId)) {
     const college::SemesterBill b = college::semesterBill(*st, plan);
     Json row = studentHead(*st);
     row["gross"] = b.gross;
@@ -1320,7 +1357,7 @@ Reply raise(Service &s, const Request &r) {
   if (plan.empty()) invalid(422, u"No fee is set for this semester."_s, u"no_fee_plan"_s);
   Json raised = Json::array();
   double total = 0;
-  for (const Json *st : studying(doc, batchId)) {
+  for (const Json *st : college::takingPart(doc, batchId)) {
     if (invoiceOf(doc, text(*st, "id"), batchId, sem)) continue;
     const college::SemesterBill b = college::semesterBill(*st, plan);
     const QString no = u"CF-"_s + college::nextDocId(doc, "");

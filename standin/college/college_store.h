@@ -28,8 +28,13 @@ QString nextDocId(Json &doc, const char *prefix);
 // A batch's students who have not left, in the document's order; those of them registered for
 // a course with their registration (student, registration).
 std::vector<const Json *> studying(const Json &doc, const QString &batchId);
+// Those of them the batch registers and bills: a detained student stays out until reinstated.
+std::vector<const Json *> takingPart(const Json &doc, const QString &batchId);
 std::vector<std::pair<const Json *, const Json *>> registered(const Json &doc, const QString &courseId, const QString &batchId);
 
+// The college's attendance rule: minimum, condonable_from and enforce, 75, 65 and true until the
+// principal saves one.
+Json attendanceRule(const Json &doc);
 // A registration's attendance in its course: status, percent, attended, held.
 Json attendanceOf(const Json &doc, const QString &registrationId);
 // Works out one batch semester's results from the marks: the process reply.

@@ -128,4 +128,11 @@ QString storeBudgetPlan(Db &db, const QString &school, const QDate &fyStart, con
   }
 }
 
+qint64 capexCompletedCost(Db &db, const QString &school, const QDate &from, const QDate &to) {
+  return db.scalar(u"SELECT COALESCE(SUM(actual_cost), 0) FROM ledger_capex WHERE school_id = ? AND status = 'completed' "
+                   "AND completed_on >= ? AND completed_on <= ?"_s,
+                   {school, from.toString(Qt::ISODate), to.toString(Qt::ISODate)})
+      .toLongLong();
+}
+
 } // namespace kavrel::standin

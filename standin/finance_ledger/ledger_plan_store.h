@@ -34,6 +34,9 @@ QList<PlanHead> planHeads(Db &db, const QString &school);
 // income, debits less credits for expense. Accounts without entries are absent.
 QHash<QString, MonthPaise> monthlyActuals(Db &db, const QString &school, const QDate &fyStart);
 
+// What the capital proposals completed between two days (both included) cost in the end.
+qint64 capexCompletedCost(Db &db, const QString &school, const QDate &from, const QDate &to);
+
 // The budget's plan of one year, or nothing when none is stored.
 struct StoredBudget {
   QString id, status, approvedAt, notes;

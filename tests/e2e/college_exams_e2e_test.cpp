@@ -43,6 +43,39 @@ protected:
   static bool settled(LoadingScreen *s) {
     return waitUntil([&] { return s->state() != LoadingScreen::State::loading && !s->busy(); });
   }
+  // The demo's failures are all in semesters not yet published, which no sitting takes: a student
+  // of the computing batch fails two courses of its last semester, and those results go out.
+  struct Failed {
+    QString batch, student;
+    int semester = 0;
+    QStringList courses;
+  };
+  Failed failTwoPublishedCourses() {
+    ApiClient &api = app->session().client;
+    Failed f;
+    for (const Json &b : test::run(api.fresh().get(u"/api/erp/college/batches"_s)))
+      if (qs(b["id"]).contains(u"bca"_s)) {
+        f.batch = qs(b["id"]);
+        f.semester = b["current_semester"].get<int>() - 1;
+      }
+    const Json sheet = test::run(api.fresh().get(u"/api/erp/college/batches/"_s + f.batch + u"/registrations?semester_no="_s +
+                                                 QString::number(f.semester)));
+    const Json &st = sheet["students"][1];
+    f.student = qs(st["student_id"]);
+    for (int k = 0; k < 2; ++k) {
+      const Json &course = sheet["courses"][size_t(k)];
+      f.courses << qs(course["id"]);
+      Json entries = Json::array();
+      for (const Json &comp : course["components"])
+        entries.push_back(Json{{"registration_id", st["registrations"][course["id"].get<std::string>()]["id"]},
+                               {"component_id", comp["id"]}, {"marks", 0}});
+      test::run(api.put(u"/api/erp/college/courses/"_s + qs(course["id"]) + u"/marks"_s, Json{{"entries", entries}}));
+    }
+    const QString results = u"/api/erp/college/batches/"_s + f.batch + u"/results/"_s;
+    test::run(api.post(results + u"process"_s, Json{{"semester_no", f.semester}}));
+    test::run(api.post(results + u"publish"_s, Json{{"semester_no", f.semester}}));
+    return f;
+  }
   template <typename T> static T *shown(QWidget *in, const QString &name = {}) {
     for (T *w : in->findChildren<T *>(name))
       if (w->isVisible()) return w;
@@ -82,6 +115,7 @@ TEST_F(CollegeExamsE2e, AnOutsideExaminerAppointedShowsOnTheCourse) {
 }
 
 TEST_F(CollegeExamsE2e, ASittingScheduledFromTheWaitingCoursesIsListedWithItsStudents) {
+  failTwoPublishedCourses();
   auto *s = open<college_core::CollegeSupplementaryScreen>("/college/supplementary");
   ASSERT_TRUE(s);
   ASSERT_EQ(s->state(), LoadingScreen::State::filled) << shownTexts(s).join(u" | "_s).toStdString();
@@ -108,4 +142,35 @@ TEST_F(CollegeExamsE2e, ASittingScheduledFromTheWaitingCoursesIsListedWithItsStu
   Json body{{"session", "Supplementary exams"}, {"course_id", college_core::at(s->sittings().front(), "course_id")},
             {"exam_date", ss(day.toString(Qt::ISODate))}, {"start_time", "13:00"}, {"end_time", "10:00"}, {"venue", nullptr}};
   EXPECT_EQ(failureOf(app->session().client.post(u"/api/erp/college/supplementary"_s, body)).status, 422);
+}
+
+TEST_F(CollegeExamsE2e, ASittingRegistersOnlyTheFailuresOfPublishedSemesters) {
+  ApiClient &api = app->session().client;
+  const Failed f = failTwoPublishedCourses();
+  // the computing batch's semester now under way is worked out but not published: its failures wait
+  const Json now = test::run(api.fresh().get(u"/api/erp/college/batches/"_s + f.batch + u"/results?semester_no="_s +
+                                             QString::number(f.semester + 1)));
+  QSet<QString> unpublished;
+  for (const Json &st : now["students"])
+    for (const Json &c : st["courses"])
+      if (c.contains("result") && c["result"].is_object() && c["result"]["passed"] == false) unpublished.insert(qs(c["course_id"]));
+  ASSERT_FALSE(unpublished.isEmpty()) << now.dump();
+  for (const Json &sit : ApiClient::items(test::run(api.fresh().get(u"/api/erp/college/supplementary"_s)))) {
+    EXPECT_FALSE(unpublished.contains(qs(sit["course_id"]))) << sit.dump();
+  }
+  // a sitting of an unpublished failure registers nobody; one of the published failure registers its student
+  const QString day = QDate::currentDate().addDays(20).toString(Qt::ISODate);
+  const auto schedule = [&](const QString &course) {
+    return test::run(api.post(u"/api/erp/college/supplementary"_s,
+                              Json{{"session", "Supplementary exams"}, {"course_id", ss(course)}, {"exam_date", ss(day)},
+                                   {"start_time", "10:00"}, {"end_time", "13:00"}, {"venue", nullptr}}));
+  };
+  EXPECT_EQ(schedule(*unpublished.begin())["registered"], 0);
+  QSet<QString> taken;
+  for (const Json &sit : ApiClient::items(test::run(api.fresh().get(u"/api/erp/college/supplementary"_s)))) taken.insert(qs(sit["course_id"]));
+  // the demo's own sitting took the first published failure; the second still waits for one
+  ASSERT_TRUE(taken.contains(f.courses[0]));
+  ASSERT_FALSE(taken.contains(f.courses[1]));
+  const QString waiting = f.courses[1];
+  EXPECT_EQ(schedule(waiting)["registered"], 1);
 }
