@@ -235,7 +235,15 @@ TEST_F(AttendanceE2e, APupilWhoLeftIsOffTheRegisterAndKeepsTheMarksFromBefore) {
   EXPECT_EQ(mark(today, u"late"_s)["saved"], Json(2));
   test::run(client->del(u"/api/erp/students/"_s + leaver));
 
-  EXPECT_EQ(mark(today, u"present"_s), (Json{{"saved", 1}, {"skipped", 1}}));
+  // the reply names the mark it left out, so no screen reports it saved
+  const Json left = mark(today, u"present"_s);
+  EXPECT_EQ(left["saved"], Json(1));
+  EXPECT_EQ(left["skipped"], Json(1));
+  EXPECT_EQ(left["skipped_names"], Json::array({roll[0]["first_name"].get<std::string>() +
+                                                (roll[0]["last_name"].is_string() ? " " + roll[0]["last_name"].get<std::string>() : "")}));
+  ASSERT_EQ(left["skipped_records"].size(), 1u);
+  EXPECT_EQ(left["skipped_records"][0]["person_id"], Json(ss(leaver)));
+  EXPECT_EQ(left["skipped_records"][0]["date"], Json(ss(today)));
   EXPECT_EQ(mark(tomorrow, u"present"_s)["saved"], Json(1));
   const auto todays = marksOn(today), tomorrows = marksOn(tomorrow);
   EXPECT_EQ(todays.value(leaver).first, u"late"_s); // saved while attending, kept as it was
