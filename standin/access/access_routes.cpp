@@ -300,6 +300,11 @@ Reply setMemberPassword(Service &s, const Request &r) {
                    "Switch it on on the Members page first. Nothing was changed."_s,
               u"login_switched_off"_s);
     setAccountPassword(s, userId, password, userId == r.who().userId ? r.who().session : QString());
+    // a record the platform's delete unlinked takes its login back, so the staff pages know it
+    if (!s.db.scalar(u"SELECT 1 FROM staff WHERE school_id = ? AND user_id = ?"_s, {school, userId}).isValid())
+      s.db.run(u"UPDATE staff SET user_id = ? WHERE id = (SELECT id FROM staff WHERE school_id = ? AND user_id IS NULL AND "
+               "(email = ? COLLATE NOCASE OR json_extract(profile, '$.loginEmail') = ? COLLATE NOCASE) LIMIT 1)"_s,
+               {userId, school, email, email});
   }
   return {200, Json{{"email", str(email)}, {"username", str(email)}, {"password", str(password)}}};
 }
