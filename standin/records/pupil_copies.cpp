@@ -52,12 +52,14 @@ void refreshPupilCopies(Db &db, const QString &schoolId, const QString &studentI
     }
     if (data != row.data) saveDeskRow(db, schoolId, row.id, data);
   }
-  for (DeskRow &row : deskRows(db, schoolId, "lib_loan")) {
-    if (field(row.data, "student_id") != studentId || !row.data.contains("student_name")) continue;
-    Json data = row.data;
-    data["student_name"] = name;
-    if (data != row.data) saveDeskRow(db, schoolId, row.id, data);
-  }
+  // her library loans and her homework hand-ins, as the desk and the teacher list them
+  for (const char *kind : {"lib_loan", "hw_submission"})
+    for (DeskRow &row : deskRows(db, schoolId, kind)) {
+      if (field(row.data, "student_id") != studentId || !row.data.contains("student_name")) continue;
+      Json data = row.data;
+      data["student_name"] = name;
+      if (data != row.data) saveDeskRow(db, schoolId, row.id, data);
+    }
 }
 
 } // namespace kavrel::standin
