@@ -397,6 +397,12 @@ protected:
       if (ids.contains(qs(row["id"]))) out.push_back(row);
     return out;
   }
+  // The student record whose login is the user's.
+  QString pupilRecordOf(const Json &user) {
+    for (const Json &row : all(u"/api/erp/students"_s))
+      if (row.value("user_id", Json()) == user["id"]) return qs(row["id"]);
+    return {};
+  }
   QString otherSchool(const Held &held) {
     for (const Json &m : ApiClient::items(read(held.account, u"/api/tenancy/memberships/me"_s)))
       if (qs(m["school_id"]) != school) return qs(m["school_id"]);
@@ -532,9 +538,7 @@ TEST_F(StaffDeleteE2e, ThePlatformsDeleteEndsOnlyTheRecordsSchool) {
   // a pupil: its membership here switched off, its record and history kept
   const Held pupil = signInAs(demoEmail("student"), demoPassword());
   const Json me = read(pupil.account, u"/api/auth/me"_s);
-  QString student;
-  for (const Json &row : all(u"/api/erp/students"_s))
-    if (row.value("user_id", Json()) == me["id"]) student = qs(row["id"]);
+  const QString student = pupilRecordOf(me);
   ASSERT_FALSE(student.isEmpty());
   const auto history = [&] {
     const Json p = read(office.school, u"/api/erp/students/"_s + student + u"/portfolio"_s);
@@ -559,9 +563,7 @@ TEST_F(StaffDeleteE2e, AfterThePlatformsDeleteTheRowActionsLetThePersonInAgain) 
   const Held platform = signInAs(u"superadmin@demo.kavrel.example"_s, demoPassword());
   const Held pupil = signInAs(demoEmail("student"), demoPassword());
   const Json me = read(pupil.account, u"/api/auth/me"_s);
-  QString student;
-  for (const Json &row : all(u"/api/erp/students"_s))
-    if (row.value("user_id", Json()) == me["id"]) student = qs(row["id"]);
+  const QString student = pupilRecordOf(me);
   ASSERT_FALSE(student.isEmpty());
   ASSERT_EQ(send("DELETE", u"/api/erp/students/"_s + student, {}, platform.account).status, 200);
   ASSERT_EQ(send("PATCH", u"/api/erp/students/"_s + student, Json{{"status", "active"}}, office.school).status, 200);
