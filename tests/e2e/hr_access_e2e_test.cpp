@@ -578,7 +578,18 @@ TEST_F(StaffDeleteE2e, AfterThePlatformsDeleteTheRowActionsLetThePersonInAgain) 
   // control: her row now has a login, and a new password for it signs in
   const Outcome renewed = send("POST", u"/api/erp/student-logins/"_s + student + u"/reset-password"_s, Json::object(), office.school);
   ASSERT_EQ(renewed.status, 200) << renewed.body.dump();
-  EXPECT_EQ(switchStatus(signInAs(demoEmail("student"), renewed.password()), school), 200);
+  const Held renewedIn = signInAs(demoEmail("student"), renewed.password());
+  EXPECT_EQ(switchStatus(renewedIn, school), 200);
+  // switched off on the Members page, her row's new password is refused in a sentence
+  QString pupilMembership;
+  for (const Json &m : ApiClient::items(read(renewedIn.account, u"/api/tenancy/memberships/me"_s)))
+    if (qs(m["school_id"]) == school) pupilMembership = qs(m["id"]);
+  ASSERT_FALSE(pupilMembership.isEmpty());
+  ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + pupilMembership, Json{{"status", "suspended"}}, office.account).status, 200);
+  const Outcome switchedOff = send("POST", u"/api/erp/student-logins/"_s + student + u"/reset-password"_s, Json::object(), office.school);
+  EXPECT_EQ(switchedOff.status, 409);
+  EXPECT_TRUE(switchedOff.password().isEmpty());
+  EXPECT_TRUE(switchedOff.detail().contains(u"switched off in this school"_s)) << switchedOff.detail().toStdString();
 
   // an employee: refused while the membership here is off, no password shown
   const Login ravi = withLogin("Ravi", "Teacher", "teacher");
