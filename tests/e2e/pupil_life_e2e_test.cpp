@@ -299,6 +299,8 @@ TEST_F(PupilLifeE2e, OnePupilsLifeReadsRightOnEveryPageAfterEachStep) {
   ASSERT_GT(bedNo, 0);
   post(u"/api/erp/hostel/allocations"_s, Json{{"student_id", ss(id)}, {"room_id", room["id"]}, {"bed_no", bedNo},
                                              {"from_date", ss(today())}, {"room_fee", 3000}, {"mess_fee", 2000}});
+  post(u"/api/erp/hostel/passes"_s, Json{{"student_id", ss(id)}, {"kind", "outing"}, {"reason", "Dentist"},
+                                         {"leave_from", ss(today(1) + u"T10:00"_s)}, {"return_by", ss(today(1) + u"T12:00"_s)}});
   // bills and a payment
   const Json bill = post(u"/api/payments/invoices"_s, Json{{"student_id", ss(id)}, {"title", "Tuition"}, {"amount", 5000}});
   post(u"/api/payments/invoices/"_s + qs(bill["id"]) + u"/pay"_s, Json{{"amount", 2000}, {"method", "cash"}});
@@ -327,6 +329,8 @@ TEST_F(PupilLifeE2e, OnePupilsLifeReadsRightOnEveryPageAfterEachStep) {
     EXPECT_EQ(qs(reg["name"]), name);
     EXPECT_EQ(qs(reg["class_name"]), klass);
     EXPECT_EQ(billedNextMonth(u"LIFE-1"_s), active);
+    const Json pass = fieldOf(ApiClient::items(get(u"/api/erp/hostel/passes?view=all"_s)), "student_id", id);
+    EXPECT_EQ(qs(pass["name"]), name);
     const Json row = fieldOf(list(u"/api/erp/exams/"_s + qs(exam["id"]) + u"/results"_s), "student_id", id);
     EXPECT_EQ(qs(row["student_name"]), name) << "the exam she holds a mark on keeps her";
     EXPECT_EQ(row["subjects"][0]["marks_obtained"], 21);
