@@ -22,9 +22,13 @@ void refreshPupilCopies(Db &db, const QString &schoolId, const QString &studentI
   const std::optional<college::SectionPupil> pupil = college::pupilOf(db, schoolId, studentId);
   if (!pupil) return;
   const std::string name = pupil->name().toStdString(), admission = pupil->admission.toStdString();
+  // the class as the hostel names it when it gives a bed: a school's class and section, a
+  // college student's own class on its roll
   QString className;
-  if (const auto names = college::sectionNames(db, schoolId, pupil->section))
-    className = names->className.isEmpty() ? names->name : names->className + u' ' + names->name;
+  if (const auto placed = college::deskStudent(db, schoolId, studentId))
+    className = field(*placed, "class_name");
+  else if (const auto names = college::sectionNames(db, schoolId, pupil->section))
+    className = names->className + u' ' + names->name;
   db.run(u"UPDATE invoices SET student_name = ? WHERE school_id = ? AND student_id = ?"_s,
          {pupil->name(), schoolId, studentId});
   // the hostel names the resident as she is; the class of a stay or registration still open
