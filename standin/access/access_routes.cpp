@@ -290,7 +290,21 @@ Reply setMemberPassword(Service &s, const Request &r) {
       invalid(409, u"The e-mail "_s + email + u" is the principal's login. The principal changes their own password "
                    "(Change password on their account)."_s, u"account_elsewhere"_s);
     requireLoginWithinOwn(s, r.who(), loginStaffMatch(s, school, userId), kWiderReset);
+    // a login whose membership here is switched off (the platform's delete, a leaving) would sign
+    // in with the new password and then be refused the school: no password is shown for it
+    const bool on = std::any_of(held.cbegin(), held.cend(), [&](const auto &m) {
+      return s.db.scalar(u"SELECT 1 FROM memberships WHERE id = ? AND status = 'active'"_s, {m.first}).isValid();
+    });
+    if (!on)
+      invalid(409, u"The login "_s + email + u" is switched off in this school, so a new password would not let it in. "
+                   "Switch it on on the Members page first. Nothing was changed."_s,
+              u"login_switched_off"_s);
     setAccountPassword(s, userId, password, userId == r.who().userId ? r.who().session : QString());
+    // a record the platform's delete unlinked takes its login back, so the staff pages know it
+    if (!s.db.scalar(u"SELECT 1 FROM staff WHERE school_id = ? AND user_id = ?"_s, {school, userId}).isValid())
+      s.db.run(u"UPDATE staff SET user_id = ? WHERE id = (SELECT id FROM staff WHERE school_id = ? AND user_id IS NULL AND "
+               "(email = ? COLLATE NOCASE OR json_extract(profile, '$.loginEmail') = ? COLLATE NOCASE) LIMIT 1)"_s,
+               {userId, school, email, email});
   }
   return {200, Json{{"email", str(email)}, {"username", str(email)}, {"password", str(password)}}};
 }
@@ -496,6 +510,29 @@ QString studentLoginAddress(Service &s, const QString &school, const LoginStuden
   return generatedStudentAddress(s, school, st);
 }
 
+// The pupil's own login a delete by the platform left behind: the address the record signed in
+// with (else the one it would be given) still holds this school's student membership, switched
+// off, and no record names it. Its id and address, or nothing.
+std::optional<std::pair<QString, QString>> releasedPupilLogin(Service &s, const QString &school, const LoginStudent &st) {
+  QStringList addresses;
+  if (const Json held = st.profile.value("loginEmail", Json()); held.is_string()) addresses << qstr(held.get<std::string>()).trimmed();
+  addresses << studentLoginAddress(s, school, st);
+  for (const QString &address : addresses) {
+    if (address.isEmpty()) continue;
+    const QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ? COLLATE NOCASE AND is_superadmin = 0"_s, {address}).toString();
+    if (userId.isEmpty()) continue;
+    const bool pupilHere = s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s,
+                                       {userId, school})
+                               .isValid();
+    const bool named = s.db.scalar(u"SELECT 1 FROM students WHERE user_id = ? UNION SELECT 1 FROM staff WHERE user_id = ? "
+                                   "UNION SELECT 1 FROM guardians WHERE user_id = ?"_s,
+                                   {userId, userId, userId})
+                           .isValid();
+    if (pupilHere && !named) return std::pair{userId, s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {userId}).toString()};
+  }
+  return std::nullopt;
+}
+
 Reply createStudentLogin(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
@@ -503,6 +540,23 @@ Reply createStudentLogin(Service &s, const Request &r) {
   LoginStudent st = loginStudent(s, school, studentId);
   if (!st.userId.isEmpty())
     fail(409, u"This student already has a login. Use \"Generate new password\" to issue a new password."_s);
+  // a pupil the platform deleted and the school marked active again gets her own login back,
+  // switched on here with a new password
+  if (const auto released = releasedPupilLogin(s, school, st)) {
+    const auto &[userId, login] = *released;
+    const QString password = temporaryPassword();
+    setAccountPassword(s, userId, password);
+    s.db.run(u"UPDATE users SET is_active = 1 WHERE id = ?"_s, {userId});
+    QSqlQuery m = s.db.run(u"SELECT id FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s, {userId, school});
+    QStringList memberships;
+    while (m.next()) memberships << m.value(0).toString();
+    for (const QString &id : memberships) setMembershipStatus(s, id, u"active"_s);
+    st.profile["loginEmail"] = str(login);
+    s.db.run(u"UPDATE students SET user_id = ?, profile = ? WHERE school_id = ? AND id = ?"_s,
+             {userId, qstr(st.profile.dump()), school, studentId});
+    return {201, Json{{"student_id", str(studentId)}, {"user_id", str(userId)}, {"username", str(login)},
+                      {"password", str(password)}, {"relinked", true}}};
+  }
   const QString login = studentLoginAddress(s, school, st);
   // a pupil's login is always its own: only the school's own address of a login it removed (switched
   // off, with no membership left) is taken again; any other account with the address is refused
@@ -547,6 +601,13 @@ Reply resetStudentPassword(Service &s, const Request &r) {
   const LoginStudent st = loginStudent(s, *r.who().schoolId, r.params[0]);
   if (st.userId.isEmpty()) fail(404, u"This student has no login yet. Use \"Create login\" to make one."_s);
   requireSchoolsAccount(s, r, st.userId, *r.who().schoolId, {u"student"_s});
+  // a password for a login switched off here would not let it in
+  if (!s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student' AND status = 'active'"_s,
+                   {st.userId, *r.who().schoolId})
+           .isValid())
+    invalid(409, u"This student's login is switched off in this school, so a new password would not let them in. Switch it on "
+                 "on the Members page first. Nothing was changed."_s,
+            u"login_switched_off"_s);
   const QString password = temporaryPassword();
   setAccountPassword(s, st.userId, password);
   return {200, Json{{"username",

@@ -14,6 +14,7 @@
 #include <functional>
 #include <cmath>
 #include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 
 namespace kavrel::standin {
@@ -176,10 +177,20 @@ Reply bulk(Service &s, const Request &r) {
   }
   // a pupil who left is off the register: a new mark for them is not kept, while the marks saved
   // when they still attended stay as they were
-  QSet<QString> left;
-  for (QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND lower(status) = 'inactive'"_s, {school}); q.next();)
-    left.insert(q.value(0).toString());
-  const qsizetype sent = qsizetype(marks.size());
+  QHash<QString, QString> left; // id -> name
+  for (QSqlQuery q = s.db.run(u"SELECT id, first_name || coalesce(' ' || last_name, '') FROM students "
+                              "WHERE school_id = ? AND lower(status) = 'inactive'"_s,
+                              {school});
+       q.next();)
+    left.insert(q.value(0).toString(), q.value(1).toString());
+  // the reply names each mark left out, so no screen reports a save that did not happen
+  Json skippedRecords = Json::array(), skippedNames = Json::array();
+  for (const Mark &m : marks) {
+    if (m.personType != u"student"_s || !left.contains(m.personId)) continue;
+    const std::string name = str(left.value(m.personId));
+    skippedRecords.push_back(Json{{"person_id", str(m.personId)}, {"name", name}, {"date", str(m.date)}, {"reason", "left"}});
+    if (std::find(skippedNames.begin(), skippedNames.end(), Json(name)) == skippedNames.end()) skippedNames.push_back(name);
+  }
   std::erase_if(marks, [&left](const Mark &m) { return m.personType == u"student"_s && left.contains(m.personId); });
   // every mark is checked before any is stored, so a bad record leaves the day as it was
   s.db.atomically([&] {
@@ -194,7 +205,12 @@ Reply bulk(Service &s, const Request &r) {
     for (const Mark *m : newlyAbsent) alertAbsence(s, school, *m);
   });
   Json reply{{"saved", marks.size()}};
-  if (sent > qsizetype(marks.size())) reply["skipped"] = sent - qsizetype(marks.size());
+  if (!skippedRecords.empty()) {
+    reply["skipped"] = skippedRecords.size();
+    reply["skipped_names"] = std::move(skippedNames);
+    reply["skipped_records"] = std::move(skippedRecords);
+    reply["skipped_reason"] = "has left the school";
+  }
   return {200, reply};
 }
 

@@ -1,6 +1,8 @@
 // The certificate register: what the office issued or was asked for, searched by type and by a
 // student's number or name, and new certificates numbered per type and year.
 #include "college/college_desk.h"
+#include "core/values/rupee_text.h"
+#include "fees/fee_store.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -121,6 +123,21 @@ Reply issue(Service &s, const Request &r) {
            {"request_date", str(today.toString(Qt::ISODate))},
            {"issued_date", status == u"issued" ? Json(str(issued)) : Json(nullptr)},
            {"approved_by", approver.isEmpty() ? (status == u"issued" ? Json("Office") : Json(nullptr)) : Json(str(approver))}};
+  // a transfer or fee certificate names what is still due: the larger of what her bills (not
+  // cancelled) still owe and the form's Due Amount; it is issued all the same
+  if (type == u"transfer" || type == u"fee") {
+    qint64 owed = 0;
+    if (!studentId.isEmpty())
+      for (const FeeInvoice &inv : feeInvoices(s.db, r.school()))
+        if (inv.studentId == studentId) owed += inv.owed();
+    const auto typed = body.find("due_amount");
+    if (typed != body.end() && !typed->is_null()) {
+      if (!typed->is_number() || typed->get<double>() < 0 || !isMoneyAmount(typed->get<double>()))
+        invalid(422, u"due_amount must be an amount of 0 or more."_s, u"invalid_field"_s, Json{{"field", "due_amount"}});
+      owed = std::max(owed, paiseOf(typed->get<double>()));
+    }
+    row["due_amount"] = rupeesJson(owed);
+  }
   if (body.contains("attendance") && body["attendance"].is_object()) row["attendance"] = body["attendance"];
   if (body.contains("transfer") && body["transfer"].is_object()) row["transfer"] = body["transfer"];
   // issuing the kind a family asked for settles that request: the register keeps one certificate,

@@ -26,8 +26,10 @@ inline bool ownSectionExamIsHers(bool resultsPublished, bool holdsMarks, bool sa
 // section's that is hers, or one of another section she holds a mark on.
 bool examIsPupils(Db &db, const QString &schoolId, const QString &examId, const QString &examSection, bool resultsPublished,
                   const QString &studentId, const QString &pupilSection);
-// The exam's roll: the section's pupils whose exam it is, then the active pupils now in another
-// section who hold marks on its papers. A college's batch keeps its own roll.
+// The exam's roll: the section's active pupils whose exam it is and any of its pupils, active or
+// not, who hold a mark or an absence on its papers, then the pupils now in another section who
+// hold one. A pupil who left holding no mark of it is off its roll. A college's batch keeps its
+// own roll.
 std::vector<college::SectionPupil> examRoll(Db &db, const QString &schoolId, const QString &examId,
                                             const QString &sectionId, bool resultsPublished);
 // Marks saved on the exam, by a paper's sheet or an upload: its marks are in progress, and an

@@ -81,7 +81,10 @@ void addPapersOf(Service &s, const QString &schoolId, const QString &examId, std
 // An exam switched off is hidden from families, and so from the cards they are given.
 bool switchedOff(const Json &exam) { return exam.value("is_enabled", Json(true)) == Json(false); }
 
-SectionCards workOut(Service &s, const QString &schoolId, const QString &sectionId, const QString &term) {
+// `also`: a pupil who was in the section that term and has moved on, whose card of it is worked
+// out beside the section's own.
+SectionCards workOut(Service &s, const QString &schoolId, const QString &sectionId, const QString &term,
+                     const std::optional<college::SectionPupil> &also = std::nullopt) {
   const SectionInfo info = sectionInfo(s, schoolId, sectionId);
   Json exams = Json::array(), heldBack = Json::array(), noTerm = Json::array();
   QStringList used;
@@ -112,7 +115,10 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
 
   std::vector<Json> cards;
   std::map<QString, QStringList> earlierNames;
-  for (const college::SectionPupil &pupil : college::sectionPupils(s.db, schoolId, sectionId)) {
+  std::vector<college::SectionPupil> pupils = college::sectionPupils(s.db, schoolId, sectionId);
+  if (also && std::none_of(pupils.begin(), pupils.end(), [&](const college::SectionPupil &p) { return p.id == also->id; }))
+    pupils.push_back(*also);
+  for (const college::SectionPupil &pupil : pupils) {
     const QString studentId = pupil.id;
     // the term's released exams she sat before she moved here count on her card too
     std::vector<CardPaper> papers = sectionPapers;
@@ -354,55 +360,80 @@ Json ownCard(SectionCards all, const QString &studentId) {
   return all.reply;
 }
 
-// The signed-in student's section, or 404.
-QString ownSection(Service &s, const Request &r) {
+// The signed-in student's record, or 404.
+QString ownCardPupil(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {schoolReportCard(r), r.who().userId});
-  const QString section = q.next() ? college::pupilSection(s.db, schoolReportCard(r), q.value(0).toString()) : QString();
-  if (section.isEmpty()) fail(404, u"No student record for this account."_s);
-  return section;
+  const QString id = q.next() ? q.value(0).toString() : QString();
+  if (id.isEmpty() || college::pupilSection(s.db, schoolReportCard(r), id).isEmpty()) fail(404, u"No student record for this account."_s);
+  return id;
 }
 
-// The terms released to the student's section, one row each.
-Reply myCards(Service &s, const Request &r) {
-  const QString section = ownSection(s, r);
+// A released term of a pupil, and the section whose release it is.
+struct PupilTerm {
+  QString term, section, publishedAt;
+};
+
+// The terms released to a pupil: every term released for her section now, then each term
+// released for a section she was in that term, known by the marks she holds on its exams of the
+// term; each term once, her section now first.
+std::vector<PupilTerm> pupilTerms(Service &s, const QString &schoolId, const QString &studentId) {
+  const QString current = college::pupilSection(s.db, schoolId, studentId);
+  std::vector<PupilTerm> out;
+  const auto has = [&](const QString &term) {
+    return std::any_of(out.begin(), out.end(), [&](const PupilTerm &t) { return t.term == term; });
+  };
   QSqlQuery q = s.db.run(u"SELECT term, published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? ORDER BY term"_s,
-                         {schoolReportCard(r), section});
+                         {schoolId, current});
+  while (q.next()) out.push_back({q.value(0).toString(), current, q.value(1).toString()});
+  QSqlQuery earlier = s.db.run(
+      u"SELECT DISTINCT e.section_id, TRIM(COALESCE(json_extract(e.data, '$.exam_term'), '')) FROM exams e "
+      "JOIN exam_papers p ON p.school_id = e.school_id AND p.exam_id = e.id "
+      "JOIN paper_marks m ON m.school_id = p.school_id AND m.paper_id = p.id "
+      "WHERE e.school_id = ? AND m.student_id = ? AND COALESCE(e.section_id, '') <> ? ORDER BY e.created_at, e.id"_s,
+      {schoolId, studentId, current});
+  while (earlier.next()) {
+    const QString section = earlier.value(0).toString(), term = earlier.value(1).toString();
+    if (term.isEmpty() || has(term)) continue;
+    const QVariant at = s.db.scalar(u"SELECT published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s,
+                                    {schoolId, section, term});
+    if (at.isValid()) out.push_back({term, section, at.toString()});
+  }
+  std::stable_sort(out.begin(), out.end(), [](const PupilTerm &a, const PupilTerm &b) { return a.term < b.term; });
+  return out;
+}
+
+Json termItems(const std::vector<PupilTerm> &terms) {
   Json items = Json::array();
-  while (q.next()) items.push_back(Json{{"term", str(q.value(0).toString())}, {"published_at", str(q.value(1).toString())}});
-  return {200, Json{{"items", items}}};
+  for (const PupilTerm &t : terms) items.push_back(Json{{"term", str(t.term)}, {"published_at", str(t.publishedAt)}});
+  return Json{{"items", items}};
 }
 
-// A family reads the terms released for a child's section, and one released card.
-QString childSection(Service &s, const Request &r) {
-  return college::pupilSection(s.db, schoolReportCard(r), ownChild(s, r, r.params[0]));
+// The pupil's card of a term released to her (pupilTerms), worked out in the section whose
+// release it is, with her marks; 404 with `notReleased` for a term not released to her.
+Json pupilCard(Service &s, const QString &schoolId, const QString &studentId, const QString &term, const QString &notReleased) {
+  for (const PupilTerm &t : pupilTerms(s, schoolId, studentId))
+    if (t.term == term) return ownCard(workOut(s, schoolId, t.section, term, college::pupilOf(s.db, schoolId, studentId)), studentId);
+  fail(404, notReleased);
 }
 
+Reply myCards(Service &s, const Request &r) { return {200, termItems(pupilTerms(s, schoolReportCard(r), ownCardPupil(s, r)))}; }
+
+// A family reads the terms released to a child, and one released card.
 Reply childTerms(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT term, published_at FROM report_card_releases WHERE school_id = ? AND section_id = ? ORDER BY term"_s,
-                         {schoolReportCard(r), childSection(s, r)});
-  Json items = Json::array();
-  while (q.next()) items.push_back(Json{{"term", str(q.value(0).toString())}, {"published_at", str(q.value(1).toString())}});
-  return {200, Json{{"items", items}}};
+  return {200, termItems(pupilTerms(s, schoolReportCard(r), ownChild(s, r, r.params[0])))};
 }
 
 // The student's own card of a released term; nothing of classmates is sent.
 Reply myCard(Service &s, const Request &r) {
-  const QString section = ownSection(s, r);
+  const QString me = ownCardPupil(s, r);
   const QString term = requiredTerm(r.arg(u"term"_s).value_or(QString()).trimmed());
-  SectionCards all = workOut(s, schoolReportCard(r), section, term);
-  if (all.reply["published_at"].is_null()) fail(404, u"This report card is not released yet."_s);
-  QSqlQuery q = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND user_id = ? LIMIT 1"_s, {schoolReportCard(r), r.who().userId});
-  const QString me = q.next() ? q.value(0).toString() : QString();
-  return {200, ownCard(all, me)};
+  return {200, pupilCard(s, schoolReportCard(r), me, term, u"This report card is not released yet."_s)};
 }
 
 Reply childCard(Service &s, const Request &r) {
-  const QString section = childSection(s, r);
+  const QString child = ownChild(s, r, r.params[0]);
   const QString term = requiredTerm(r.arg(u"term"_s).value_or(QString()).trimmed());
-  if (!s.db.scalar(u"SELECT 1 FROM report_card_releases WHERE school_id = ? AND section_id = ? AND term = ?"_s, {schoolReportCard(r), section, term})
-           .isValid())
-    fail(404, u"This term's report card has not been released yet."_s);
-  return {200, ownCard(workOut(s, schoolReportCard(r), section, term), r.params[0])};
+  return {200, pupilCard(s, schoolReportCard(r), child, term, u"This term's report card has not been released yet."_s)};
 }
 
 } // namespace

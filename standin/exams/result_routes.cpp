@@ -171,22 +171,41 @@ std::vector<college::SectionPupil> examRoll(Db &db, const QString &schoolId, con
   const QSet<QString> marked = examMarkHolders(db, schoolId, examId);
   const QSet<QString> elsewhere = resultsPublished ? QSet<QString>() : satInAnotherSection(db, schoolId, examId);
   std::vector<college::SectionPupil> out;
-  QSet<QString> listed;
-  for (college::SectionPupil &p : college::sectionPupils(db, schoolId, sectionId)) {
-    listed.insert(p.id);
-    if (ownSectionExamIsHers(resultsPublished, marked.contains(p.id), elsewhere.contains(p.id))) out.push_back(std::move(p));
+  // a college's batch keeps its own roll
+  if (college::isCollegeSchool(db, schoolId)) {
+    for (college::SectionPupil &p : college::sectionPupils(db, schoolId, sectionId))
+      if (ownSectionExamIsHers(resultsPublished, marked.contains(p.id), elsewhere.contains(p.id))) out.push_back(std::move(p));
+    return out;
   }
-  if (college::isCollegeSchool(db, schoolId) || marked.isEmpty()) return out;
+  // the section's pupils, a pupil who left among them while she holds a mark or an absence on
+  // its papers (what she sat stays hers, and the exam's figures with it), then every pupil now
+  // elsewhere who holds one
+  const QString holders = u"SELECT m.student_id FROM paper_marks m JOIN exam_papers p ON p.id = m.paper_id AND "
+                          "p.school_id = m.school_id WHERE m.school_id = ? AND p.exam_id = ?"_s;
+  const auto take = [&](QSqlQuery &q, QSet<QString> &listed) {
+    while (q.next()) {
+      college::SectionPupil p{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                              q.value(4).toString(), q.value(5).toString()};
+      if (listed.contains(p.id)) continue;
+      listed.insert(p.id);
+      if (p.section == sectionId && !ownSectionExamIsHers(resultsPublished, marked.contains(p.id), elsewhere.contains(p.id)))
+        continue;
+      out.push_back(std::move(p));
+    }
+  };
+  QSet<QString> listed;
+  QSqlQuery own = db.run(u"SELECT id, first_name, COALESCE(last_name, ''), COALESCE(roll_no, ''), admission_no, "
+                         "COALESCE(section_id, '') FROM students WHERE school_id = ? AND section_id = ? AND "
+                         "(status = 'active' OR id IN ("_s + holders + u")) ORDER BY CAST(roll_no AS INTEGER), first_name"_s,
+                         {schoolId, sectionId, schoolId, examId});
+  take(own, listed);
+  if (marked.isEmpty()) return out;
   QSqlQuery q = db.run(u"SELECT st.id, st.first_name, COALESCE(st.last_name, ''), COALESCE(st.roll_no, ''), st.admission_no, "
-                       "COALESCE(st.section_id, '') FROM students st WHERE st.school_id = ? AND st.status = 'active' AND "
-                       "COALESCE(st.section_id, '') <> ? AND st.id IN (SELECT m.student_id FROM paper_marks m JOIN exam_papers p "
-                       "ON p.id = m.paper_id AND p.school_id = m.school_id WHERE m.school_id = ? AND p.exam_id = ?) "
+                       "COALESCE(st.section_id, '') FROM students st WHERE st.school_id = ? AND "
+                       "COALESCE(st.section_id, '') <> ? AND st.id IN ("_s + holders + u") "
                        "ORDER BY CAST(st.roll_no AS INTEGER), st.first_name"_s,
                        {schoolId, sectionId, schoolId, examId});
-  while (q.next())
-    if (!listed.contains(q.value(0).toString()))
-      out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                     q.value(4).toString(), q.value(5).toString()});
+  take(q, listed);
   return out;
 }
 

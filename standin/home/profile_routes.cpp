@@ -4,6 +4,7 @@
 #include "exams/grading.h"
 #include "fees/fee_store.h"
 #include "service/list_query.h"
+#include "records/pupil_copies.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -222,8 +223,11 @@ Reply updateStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
   if (!actsAsPrincipal(r.who()) && !grantedTree(s, r.who(), fileEditPages)) requireRenumbering(s, r, body);
-  if (auto college = college::deskUpdateStudent(s.db, schoolProfile(r), r.params[0], body))
+  const bool renamed = body.contains("first_name") || body.contains("last_name") || body.contains("section_id");
+  if (auto college = college::deskUpdateStudent(s.db, schoolProfile(r), r.params[0], body)) {
+    if (renamed) refreshPupilCopies(s.db, schoolProfile(r), r.params[0]);
     return {200, *college};
+  }
   const Json before = studentOf(s, schoolProfile(r), r.params[0]);
   knownSection(s, schoolProfile(r), body); // checked before anything is written
   // a record is given a login once; "Delete student" is what releases it
@@ -257,6 +261,8 @@ Reply updateStudent(Service &s, const Request &r) {
     s.db.run(u"UPDATE students SET profile = ? WHERE school_id = ? AND id = ?"_s,
              {jsonText(stored), schoolProfile(r), r.params[0]});
   }
+  // her bills, bed, passes, leave and loans name her as she is now
+  if (renamed) refreshPupilCopies(s.db, schoolProfile(r), r.params[0]);
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
@@ -379,12 +385,11 @@ Reply studentTotals(Service &s, const Request &r) {
   return {200, totalsOf(s, schoolProfile(r), id, from, to)};
 }
 
-// Each subject's periods held for the student's section in the range, from the period register,
-// and how many of them the student attended (a late mark counts as attended).
+// Each subject's periods held for the student in the range, from the period register, and how
+// many of them the student attended (a late mark counts as attended).
 Reply subjectAttendance(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
-  const Json student = studentOf(s, schoolProfile(r), r.params[0]);
-  const QString section = textOf(student, "section_id");
+  studentOf(s, schoolProfile(r), r.params[0]); // 404 for a student the school does not hold
   const QString from = r.arg(u"from"_s).value_or(QString()), to = r.arg(u"to"_s).value_or(QString());
   struct Tally {
     qint64 held = 0, attended = 0;
@@ -400,9 +405,11 @@ Reply subjectAttendance(Service &s, const Request &r) {
   if (const auto hours = college::studentClassHours(s.db, schoolProfile(r), r.params[0])) {
     for (const Json &h : *hours) count(textOf(h, "date"), textOf(h, "subject"), textOf(h, "status") == u"present"_s);
   } else {
+    // every section's sheets that hold a mark of hers: a move keeps the periods attended before
+    // it, as the family's figures count them
     const std::string me = r.params[0].toStdString();
-    QSqlQuery q = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'period-mark' AND owner = ? ORDER BY seq"_s,
-                           {schoolProfile(r), section});
+    QSqlQuery q = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'period-mark' ORDER BY seq"_s,
+                           {schoolProfile(r)});
     while (q.next()) {
       const Json row = jsonColumn(q.value(0));
       const Json marks = row.value("marks", Json::object());

@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -450,16 +451,29 @@ Reply aiGrade(Service &s, const Request &r) {
 
 // ---- the student and the guardian ----------------------------------------------------------
 
+// The homework a pupil's lists hold: her section's, and what she handed in to a section she was
+// in before a move (with its grade and feedback); what she did not hand in there is not hers.
+bool pupilsHomework(const Json &hw, const QString &section, const QSet<QString> &handedIn) {
+  return visibleToFamilies(hw) && (text(hw, "section_id") == section || handedIn.contains(text(hw, "id")));
+}
+
+QSet<QString> handedInBy(Service &s, const Request &r, const QString &studentId) {
+  QSet<QString> out;
+  for (const Row &sub : rowsOf(s, r, "hw_submission"))
+    if (text(sub.data, "student_id") == studentId) out.insert(text(sub.data, "homework_id"));
+  return out;
+}
+
 Reply mine(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id, section_id FROM students WHERE school_id = ? AND user_id = ?"_s, {schoolHomework(r), r.who().userId});
   if (!q.next()) fail(404, u"No student record for this account."_s);
   const QString id = q.value(0).toString(), section = college::pupilSection(s.db, schoolHomework(r), id);
   const auto subjects = subjectNames(s, r);
   const auto teachers = teacherNames(s, r);
+  const QSet<QString> handedIn = handedInBy(s, r, id);
   Json rows = Json::array();
   for (const Row &row : rowsOf(s, r, "homework"))
-    if (text(row.data, "section_id") == section && visibleToFamilies(row.data))
-      rows.push_back(forStudent(s, r, row.data, id, subjects, teachers));
+    if (pupilsHomework(row.data, section, handedIn)) rows.push_back(forStudent(s, r, row.data, id, subjects, teachers));
   return {200, Json{{"items", rows}}};
 }
 
@@ -471,9 +485,10 @@ Reply childHomework(Service &s, const Request &r) {
   const QString id = q.value(0).toString(), section = college::pupilSection(s.db, schoolHomework(r), id);
   const auto subjects = subjectNames(s, r);
   const auto teachers = teacherNames(s, r);
+  const QSet<QString> handedIn = handedInBy(s, r, id);
   Json rows = Json::array();
   for (const Row &row : rowsOf(s, r, "homework")) {
-    if (text(row.data, "section_id") != section || !visibleToFamilies(row.data)) continue;
+    if (!pupilsHomework(row.data, section, handedIn)) continue;
     Json hw = forStudent(s, r, row.data, id, subjects, teachers);
     const Json sub = hw["my_submission"];
     if (!sub.is_object() && text(hw, "publish_status") == u"closed") hw["status"] = "closed";

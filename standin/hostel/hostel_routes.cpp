@@ -269,6 +269,21 @@ void seedHostel(Db &db) {
   });
 }
 
+// The residents who have left the school (Delete student): their stays are kept, their beds
+// shown held by a pupil who left for the office to check out, and neither the mess nor the
+// billing run counts them; marked active again, they count as before.
+QSet<QString> leftResidents(Service &s, const QString &schoolId) {
+  QSet<QString> seen, out;
+  for (const DeskRow &stay : deskRows(s.db, schoolId, "hostel_stay")) {
+    const QString id = text(stay.data, "student_id");
+    if (seen.contains(id)) continue;
+    seen.insert(id);
+    const std::optional<Student> st = studentById(s.db, schoolId, id);
+    if (st && (st->status.toLower() == u"inactive" || st->status.toLower() == u"left")) out.insert(id);
+  }
+  return out;
+}
+
 std::vector<DeskRow> activeStays(Service &s, const QString &schoolId) {
   std::vector<DeskRow> out;
   for (DeskRow &row : deskRows(s.db, schoolId, "hostel_stay"))
@@ -285,10 +300,12 @@ std::optional<DeskRow> stayOfStudent(Service &s, const QString &schoolId, const 
 Reply board(Service &s, const Request &r) {
   const QString schoolId = r.school();
   QHash<QString, QHash<int, Json>> byRoom; // room id → bed → resident
+  const QSet<QString> left = leftResidents(s, schoolId);
   for (const DeskRow &stay : activeStays(s, schoolId)) {
     Json resident = stay.data;
     resident["allocation_id"] = stay.data.value("id", Json(""));
     resident.erase("status");
+    resident["left_school"] = left.contains(text(stay.data, "student_id"));
     byRoom[text(stay.data, "room_id")][int(valueNumber(stay.data.value("bed_no", Json())).value_or(0))] = resident;
   }
   Json out = Json::array();
@@ -698,7 +715,9 @@ Reply headcount(Service &s, const Request &r) {
   const QDate on = QDate::fromString(r.arg(u"on"_s).value_or(QString()), Qt::ISODate);
   if (!on.isValid()) fail(422, u"Give the day as yyyy-MM-dd."_s);
   QSet<QString> residents; // a student moved that day holds two stays and counts once
+  const QSet<QString> left = leftResidents(s, schoolId);
   for (const DeskRow &stay : deskRows(s.db, schoolId, "hostel_stay")) {
+    if (left.contains(text(stay.data, "student_id"))) continue;
     const QDate from = QDate::fromString(text(stay.data, "from_date"), Qt::ISODate);
     const QDate to = QDate::fromString(text(stay.data, "to_date"), Qt::ISODate);
     if (from.isValid() && from <= on && (!to.isValid() || to >= on)) residents.insert(text(stay.data, "student_id"));
@@ -975,7 +994,9 @@ std::vector<BillRow> billRows(Service &s, const QString &schoolId, const QString
   // each student's stays that touch the month, oldest first
   QStringList order;
   QHash<QString, std::vector<Json>> staysOf;
+  const QSet<QString> left = leftResidents(s, schoolId);
   for (const DeskRow &stay : deskRows(s.db, schoolId, "hostel_stay")) {
+    if (left.contains(text(stay.data, "student_id"))) continue;
     const QDate from = QDate::fromString(text(stay.data, "from_date"), Qt::ISODate);
     const QDate to = text(stay.data, "to_date").isEmpty() ? last : QDate::fromString(text(stay.data, "to_date"), Qt::ISODate);
     if (!from.isValid() || !to.isValid() || from > last || to < first) continue;

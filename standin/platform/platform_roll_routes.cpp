@@ -41,6 +41,12 @@ Json deactivate(Service &s, const QString &table, const Json &row, const QString
   if (table == u"students"_s) suspendPupilLogin(s, login, school);
   else suspendLeaverLogin(s, login, school);
   const QString id = qstr(row["id"].get<std::string>());
+  // the record remembers the address it signed in with, so the school's row actions can link
+  // that login back once the record is marked active again
+  if (!login.isEmpty())
+    s.db.run(u"UPDATE "_s + table + u" SET profile = json_set(CASE WHEN json_valid(profile) THEN profile ELSE '{}' END, "
+             "'$.loginEmail', (SELECT email FROM users WHERE id = ?)) WHERE id = ? AND EXISTS (SELECT 1 FROM users WHERE id = ?)"_s,
+             {login, id, login});
   s.db.run(u"UPDATE "_s + table + u" SET status = 'inactive', user_id = NULL WHERE id = ?"_s, {id});
   return Json{{"id", str(id)}, {"status", "inactive"}};
 }

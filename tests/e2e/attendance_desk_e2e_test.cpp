@@ -146,3 +146,53 @@ TEST_F(AttendanceDeskE2e, ATeacherSeesTheirOwnPeriods) {
   ASSERT_TRUE(screen->sheet());
   EXPECT_TRUE(screen->saveButton()->isEnabled());
 }
+
+// A pupil who left after the screen loaded: her correction is not kept, the screen says in a
+// sentence that nothing changed and logs nothing; her card says she left and marks nothing.
+TEST_F(AttendanceDeskE2e, ADepartedPupilsCorrectionAndCardChangeNothing) {
+  Desk desk(standin.port());
+  ASSERT_TRUE(desk.signIn("principal"));
+  enterDemoSchool("principal");
+  auto *correction = desk.show(new AttendanceCorrectionScreen);
+  ASSERT_TRUE(waitFor([&] { return !correction->busy() && !correction->sectionChoices().empty(); }));
+  correction->chooseSection(correction->sectionChoices().front().id);
+  ASSERT_TRUE(waitFor([&] { return correction->students().size() >= 2; }));
+  const StudentRecord pupil = correction->students()[1];
+  const QString day = ymd(QDate::currentDate());
+  // a mark of hers from when she attended
+  test::run(client->post(u"/api/erp/attendance/bulk"_s,
+                         Json{{"records", Json::array({Json{{"person_type", "student"}, {"person_id", ss(pupil.id)},
+                                                            {"section_id", pupil.sectionId ? Json(ss(*pupil.sectionId)) : Json()},
+                                                            {"date", ss(day)}, {"status", "present"}}})}}));
+  ASSERT_TRUE(waitFor([&] { return !correction->busy(); }));
+  const qsizetype logged = qsizetype(correction->logRows().size());
+  test::run(client->del(u"/api/erp/students/"_s + pupil.id));
+
+  correction->choosePerson(pupil.id);
+  ASSERT_TRUE(waitFor([&] { return correction->markRead() == MarkRead::read; }));
+  ASSERT_EQ(correction->current(), u"present"_s);
+  correction->chooseStatus(u"absent"_s);
+  correction->reasonField()->setText(u"Was at the doctor's"_s);
+  test::run(correction->submit());
+  const QString nothing = u"Nothing was changed: "_s + pupil.name() + u" has left the school, so the mark for "_s + day + u" was not saved."_s;
+  EXPECT_EQ(lastSnack(), nothing);
+  test::run(correction->loadLog());
+  EXPECT_EQ(qsizetype(correction->logRows().size()), logged) << "a change that was not made was logged";
+  bool stillPresent = false;
+  for (const Json &r : ApiClient::items(test::run(client->get(u"/api/erp/attendance?date="_s + day + u"&person_type=student&limit=5000"_s))))
+    if (fieldText(r, "person_id") == pupil.id) stillPresent = fieldText(r, "status") == u"present";
+  EXPECT_TRUE(stillPresent);
+
+  // her card finds her and says she left, marking nothing
+  auto *cards = desk.show(new SmartCardAttendanceScreen);
+  cards->setScanner(true);
+  const QString card = pupil.prof("smartCard");
+  ASSERT_FALSE(card.isEmpty());
+  QTest::keyClicks(cards->field(), card);
+  QTest::keyClick(cards->field(), Qt::Key_Return);
+  ASSERT_TRUE(waitFor([&] { return cards->idle() && cards->shown(); }));
+  EXPECT_EQ(cards->shown()->result, CardScan::Result::left);
+  const QString left = pupil.name() + u" ("_s + pupil.admissionNo + u") has left the school — not marked"_s;
+  EXPECT_TRUE(cards->resultText()->text().startsWith(left))
+      << cards->resultText()->text().toStdString();
+}

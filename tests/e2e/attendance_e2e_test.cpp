@@ -235,7 +235,15 @@ TEST_F(AttendanceE2e, APupilWhoLeftIsOffTheRegisterAndKeepsTheMarksFromBefore) {
   EXPECT_EQ(mark(today, u"late"_s)["saved"], Json(2));
   test::run(client->del(u"/api/erp/students/"_s + leaver));
 
-  EXPECT_EQ(mark(today, u"present"_s), (Json{{"saved", 1}, {"skipped", 1}}));
+  // the reply names the mark it left out, so no screen reports it saved
+  const Json left = mark(today, u"present"_s);
+  EXPECT_EQ(left["saved"], Json(1));
+  EXPECT_EQ(left["skipped"], Json(1));
+  EXPECT_EQ(left["skipped_names"], Json::array({roll[0]["first_name"].get<std::string>() +
+                                                (roll[0]["last_name"].is_string() ? " " + roll[0]["last_name"].get<std::string>() : "")}));
+  ASSERT_EQ(left["skipped_records"].size(), 1u);
+  EXPECT_EQ(left["skipped_records"][0]["person_id"], Json(ss(leaver)));
+  EXPECT_EQ(left["skipped_records"][0]["date"], Json(ss(today)));
   EXPECT_EQ(mark(tomorrow, u"present"_s)["saved"], Json(1));
   const auto todays = marksOn(today), tomorrows = marksOn(tomorrow);
   EXPECT_EQ(todays.value(leaver).first, u"late"_s); // saved while attending, kept as it was
@@ -255,4 +263,32 @@ TEST_F(AttendanceE2e, APupilWhoLeftIsOffTheRegisterAndKeepsTheMarksFromBefore) {
                                           [&](const StudentRecord &s) { return s.id == stayer; });
   }, 20000));
   for (const StudentRecord &s : screen->model()->students()) EXPECT_NE(s.id, leaver);
+
+  // a pupil marked inactive after the register loaded is named, not reported saved
+  const auto nameOf = [&](const Json &row) -> QString {
+    return qs(row["first_name"]) + (row["last_name"].is_string() ? u" "_s + qs(row["last_name"]) : QString());
+  };
+  ASSERT_GE(roll.size(), 4u);
+  const QString label = u"Attendance · "_s + screen->sectionLabel() + u" · "_s + today;
+  test::run(client->del(u"/api/erp/students/"_s + qs(roll[2]["id"])));
+  test::run(screen->save());
+  const QString saved = u"Attendance saved for "_s + screen->sectionLabel() + u". "_s + label + u": not saved for "_s +
+                        nameOf(roll[2]) + u" (has left the school)."_s;
+  EXPECT_EQ(lastSnack(), saved);
+  // control: the classmates' marks went in
+  EXPECT_TRUE(marksOn(today).contains(stayer));
+  // and a register queued offline, replayed after another pupil left, names her on the band
+  net->offline = true;
+  test::run(screen->save());
+  ASSERT_EQ(c.app.outbox().queue().size(), 1);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !c.app.outbox().flushing(); }, 20000));
+  enterDemoSchool("principal");
+  test::run(client->del(u"/api/erp/students/"_s + qs(roll[3]["id"])));
+  net->offline = false;
+  c.banner.tap();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return c.app.outbox().queue().isEmpty() && !c.app.outbox().flushing(); }, 20000));
+  EXPECT_TRUE(c.banner.text().startsWith(label + u": not saved for "_s)) << c.banner.text().toStdString();
+  EXPECT_TRUE(c.banner.text().contains(nameOf(roll[3]))) << c.banner.text().toStdString();
+  c.banner.tap(); // told once
+  EXPECT_TRUE(c.banner.text().isEmpty());
 }

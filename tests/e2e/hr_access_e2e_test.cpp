@@ -397,6 +397,12 @@ protected:
       if (ids.contains(qs(row["id"]))) out.push_back(row);
     return out;
   }
+  // The student record whose login is the user's.
+  QString pupilRecordOf(const Json &user) {
+    for (const Json &row : all(u"/api/erp/students"_s))
+      if (row.value("user_id", Json()) == user["id"]) return qs(row["id"]);
+    return {};
+  }
   QString otherSchool(const Held &held) {
     for (const Json &m : ApiClient::items(read(held.account, u"/api/tenancy/memberships/me"_s)))
       if (qs(m["school_id"]) != school) return qs(m["school_id"]);
@@ -532,9 +538,7 @@ TEST_F(StaffDeleteE2e, ThePlatformsDeleteEndsOnlyTheRecordsSchool) {
   // a pupil: its membership here switched off, its record and history kept
   const Held pupil = signInAs(demoEmail("student"), demoPassword());
   const Json me = read(pupil.account, u"/api/auth/me"_s);
-  QString student;
-  for (const Json &row : all(u"/api/erp/students"_s))
-    if (row.value("user_id", Json()) == me["id"]) student = qs(row["id"]);
+  const QString student = pupilRecordOf(me);
   ASSERT_FALSE(student.isEmpty());
   const auto history = [&] {
     const Json p = read(office.school, u"/api/erp/students/"_s + student + u"/portfolio"_s);
@@ -545,6 +549,70 @@ TEST_F(StaffDeleteE2e, ThePlatformsDeleteEndsOnlyTheRecordsSchool) {
   EXPECT_EQ(statusOf(pupil.school, u"/api/auth/me"_s), 401);
   EXPECT_EQ(read(office.school, u"/api/erp/students/"_s + student)["status"], "inactive");
   EXPECT_EQ(history(), marks) << "the pupil's history changed";
+}
+
+} // namespace
+
+namespace {
+
+// After the platform's delete the school's row actions give the person a way in again: "Create
+// login" on the pupil marked active links her own login back with a new password; "Generate new
+// password" on an employee whose membership here is still off says so and shows no password,
+// and once the principal switches it on the new password enters the school.
+TEST_F(StaffDeleteE2e, AfterThePlatformsDeleteTheRowActionsLetThePersonInAgain) {
+  const Held platform = signInAs(u"superadmin@demo.kavrel.example"_s, demoPassword());
+  const Held pupil = signInAs(demoEmail("student"), demoPassword());
+  const Json me = read(pupil.account, u"/api/auth/me"_s);
+  const QString student = pupilRecordOf(me);
+  ASSERT_FALSE(student.isEmpty());
+  ASSERT_EQ(send("DELETE", u"/api/erp/students/"_s + student, {}, platform.account).status, 200);
+  ASSERT_EQ(send("PATCH", u"/api/erp/students/"_s + student, Json{{"status", "active"}}, office.school).status, 200);
+  const Outcome made = send("POST", u"/api/erp/student-logins"_s, Json{{"student_id", ss(student)}}, office.school);
+  ASSERT_EQ(made.status, 200) << made.body.dump();
+  EXPECT_EQ(qs(made.body["username"]), demoEmail("student")) << "her own login, not another";
+  EXPECT_EQ(signInStatus(demoEmail("student"), demoPassword()), 401) << "the old password is gone";
+  const Held back = signInAs(demoEmail("student"), made.password());
+  EXPECT_EQ(switchStatus(back, school), 200);
+  EXPECT_EQ(read(back.school, u"/api/erp/students/me/profile"_s)["student"]["id"], Json(ss(student)));
+  EXPECT_EQ(read(office.school, u"/api/erp/students/"_s + student)["user_id"], me["id"]);
+  // control: her row now has a login, and a new password for it signs in
+  const Outcome renewed = send("POST", u"/api/erp/student-logins/"_s + student + u"/reset-password"_s, Json::object(), office.school);
+  ASSERT_EQ(renewed.status, 200) << renewed.body.dump();
+  const Held renewedIn = signInAs(demoEmail("student"), renewed.password());
+  EXPECT_EQ(switchStatus(renewedIn, school), 200);
+  // switched off on the Members page, her row's new password is refused in a sentence
+  QString pupilMembership;
+  for (const Json &m : ApiClient::items(read(renewedIn.account, u"/api/tenancy/memberships/me"_s)))
+    if (qs(m["school_id"]) == school) pupilMembership = qs(m["id"]);
+  ASSERT_FALSE(pupilMembership.isEmpty());
+  ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + pupilMembership, Json{{"status", "suspended"}}, office.account).status, 200);
+  const Outcome switchedOff = send("POST", u"/api/erp/student-logins/"_s + student + u"/reset-password"_s, Json::object(), office.school);
+  EXPECT_EQ(switchedOff.status, 409);
+  EXPECT_TRUE(switchedOff.password().isEmpty());
+  EXPECT_TRUE(switchedOff.detail().contains(u"switched off in this school"_s)) << switchedOff.detail().toStdString();
+
+  // an employee: refused while the membership here is off, no password shown
+  const Login ravi = withLogin("Ravi", "Teacher", "teacher");
+  ASSERT_EQ(send("DELETE", u"/api/erp/staff/"_s + ravi.staff, {}, platform.account).status, 200);
+  ASSERT_EQ(send("PATCH", u"/api/erp/staff/"_s + ravi.staff, Json{{"status", "active"}}, office.school).status, 200);
+  const Outcome off = send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", ss(ravi.email)}}, office.school);
+  EXPECT_EQ(off.status, 409);
+  EXPECT_TRUE(off.password().isEmpty());
+  EXPECT_TRUE(off.detail().contains(u"switched off in this school"_s)) << off.detail().toStdString();
+  EXPECT_EQ(signInStatus(ravi.email, ravi.password), 200) << "nothing was changed";
+  // switched on at the Members page, the row's new password enters and the record knows its login
+  const Held after{qs(login(ravi.email, ravi.password)["access_token"]), {}, {}};
+  EXPECT_EQ(switchStatus(after, school), 403);
+  QString membership;
+  for (const Json &m : ApiClient::items(read(after.account, u"/api/tenancy/memberships/me"_s)))
+    if (qs(m["school_id"]) == school) membership = qs(m["id"]);
+  ASSERT_FALSE(membership.isEmpty());
+  ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + membership, Json{{"status", "active"}}, office.account).status, 200);
+  const Outcome on = send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", ss(ravi.email)}}, office.school);
+  ASSERT_EQ(on.status, 200) << on.body.dump();
+  const Held entered{qs(login(ravi.email, on.password())["access_token"]), {}, {}};
+  EXPECT_EQ(switchStatus(entered, school), 200);
+  EXPECT_EQ(qs(read(schoolToken(entered, school), u"/api/erp/staff/me"_s)["id"]), ravi.staff);
 }
 
 } // namespace

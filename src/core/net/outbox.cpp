@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringList>
 #include <QStandardPaths>
 #include <stdexcept>
 
@@ -227,7 +228,39 @@ bool Outbox::discard(const QString &id) {
   return true;
 }
 
+std::optional<Outbox::LeftOut> Outbox::leftOut(const Json &reply) {
+  if (!reply.is_object()) return std::nullopt;
+  const auto count = reply.find("skipped");
+  if (count == reply.end() || !count->is_number_integer() || count->get<qint64>() <= 0) return std::nullopt;
+  LeftOut out;
+  out.count = count->get<qint64>();
+  if (const auto n = reply.find("skipped_names"); n != reply.end() && n->is_array())
+    for (const Json &name : *n)
+      if (name.is_string()) out.names << QString::fromStdString(name.get<std::string>());
+  if (const auto w = reply.find("skipped_reason"); w != reply.end() && w->is_string())
+    out.reason = QString::fromStdString(w->get<std::string>());
+  return out;
+}
+
+QString Outbox::LeftOut::whom() const {
+  if (!names.isEmpty()) return names.join(u", "_s);
+  return QString::number(count) + (count == 1 ? u" entry"_s : u" entries"_s);
+}
+
+std::optional<QString> Outbox::leftOutNote(const QString &label, const Json &reply) {
+  const std::optional<LeftOut> out = leftOut(reply);
+  if (!out) return std::nullopt;
+  QString whom = out->whom();
+  if (!out->reason.isEmpty()) whom += (out->names.size() > 1 ? u" (each "_s : u" ("_s) + out->reason + u")"_s;
+  return label + u": not saved for "_s + whom + u"."_s;
+}
+
 QCoro::Task<bool> Outbox::send(QString path, Json body, QString label) {
+  const std::optional<Json> reply = co_await sendAnswered(std::move(path), std::move(body), std::move(label));
+  co_return reply.has_value();
+}
+
+QCoro::Task<std::optional<Json>> Outbox::sendAnswered(QString path, Json body, QString label) {
   OutboxScope scope = scope_();
   const QString key = PendingWrite::newKey(); // the first attempt already carries it
   // Sent now it would overtake the older writes to the same place and be undone by them.
@@ -236,14 +269,14 @@ QCoro::Task<bool> Outbox::send(QString path, Json body, QString label) {
   if (behindOthers) {
     enqueue(std::move(path), std::move(body), std::move(label), key, std::move(scope));
     flush(); // runs on: the older writes may get through now
-    co_return false;
+    co_return std::nullopt;
   }
   QPointer self(this);
   std::exception_ptr refusal;
   try {
-    co_await client_.writeOnce("POST", path, body, key);
+    Json reply = co_await client_.writeOnce("POST", path, body, key);
     if (self && firstInScope(scope) >= 0) flush(); // the network answers again
-    co_return true;
+    co_return reply;
   } catch (const ApiError &e) {
     // A refusal is the caller's, unless it came after someone else signed in: then the write
     // waits for its owner. A 2xx that is not the service's reply (a portal's page) is not
@@ -256,13 +289,13 @@ QCoro::Task<bool> Outbox::send(QString path, Json body, QString label) {
   if (refusal) std::rethrow_exception(refusal);
   if (!self) throw ApiError(0, notKept);
   enqueue(std::move(path), std::move(body), std::move(label), key, std::move(scope));
-  co_return false;
+  co_return std::nullopt;
 }
 
-QCoro::Task<void> Outbox::replay(const PendingWrite &w) {
+QCoro::Task<Json> Outbox::replay(const PendingWrite &w) {
   if (w.method != u"POST" && w.method != u"PUT" && w.method != u"PATCH")
     throw std::invalid_argument("Outbox does not replay " + w.method.toStdString());
-  co_await client_.writeOnce(w.method.toLatin1(), w.path, w.body, w.key);
+  co_return co_await client_.writeOnce(w.method.toLatin1(), w.path, w.body, w.key);
 }
 
 QCoro::Task<void> Outbox::flush() {
@@ -290,9 +323,10 @@ QCoro::Task<void> Outbox::flush() {
     const PendingWrite w = *next;
     tried.insert(w.id);
     std::optional<QString> error;
+    std::optional<QString> leftOut;
     bool stop = false;
     try {
-      co_await replay(w);
+      leftOut = leftOutNote(w.label, co_await replay(w));
     } catch (const ApiError &e) {
       error = e.message;
       stop = endsReplay(e);
@@ -305,6 +339,8 @@ QCoro::Task<void> Outbox::flush() {
     const qsizetype at = indexOf(w.id); // it may have been discarded meanwhile
     if (!error) {
       if (at >= 0) queue_.removeAt(at);
+      // the write went, but not whole: told once, as the banner tells a file it could not read
+      if (leftOut) problem_ = problem_ ? *problem_ + u" "_s + *leftOut : *leftOut;
       save(); // a write left on disk is sent again under its key: stored once
       Q_EMIT changed();
       continue;

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -34,6 +35,20 @@ public:
   // that can neither go nor be stored throws ApiError(0, notKept). A write to a path with
   // queued writes waits behind them; a write that goes through starts a replay of the rest.
   QCoro::Task<bool> send(QString path, Json body, QString label);
+  // As send(), with the service's reply when the write reached it now; nothing when queued.
+  QCoro::Task<std::optional<Json>> sendAnswered(QString path, Json body, QString label);
+
+  // What the service's reply says it left out of a write ("skipped" with "skipped_names" and
+  // "skipped_reason"); nothing when it kept all that was sent.
+  struct LeftOut {
+    qint64 count = 0;
+    QStringList names;
+    QString reason;
+    QString whom() const; // the names, else "1 entry"
+  };
+  static std::optional<LeftOut> leftOut(const Json &reply);
+  // "<label>: not saved for Rohan Malhotra (has left the school)."; nothing when all was kept.
+  static std::optional<QString> leftOutNote(const QString &label, const Json &reply);
 
   // Replays the current scope's writes, oldest first. No answer, a server error or a reply
   // that is not the service's ends the replay; any other failure holds back only the later
@@ -47,8 +62,8 @@ public:
   QList<PendingWrite> waiting() const;                         // the current scope's
   QList<PendingWrite> stuck() const;                           // the current scope's, 5+ attempts
   bool flushing() const { return flushing_; }
-  // What went wrong reading "outbox.json", for the user, until acknowledged; nothing when
-  // all was read.
+  // What went wrong reading "outbox.json", or what the service left out of a replayed write
+  // (leftOutNote), for the user, until acknowledged; nothing when all was read and kept.
   const std::optional<QString> &problem() const { return problem_; }
   void acknowledgeProblem();
 
@@ -66,7 +81,7 @@ private:
   QString newId();
   qsizetype indexOf(const QString &id) const;
   qsizetype firstInScope(const OutboxScope &scope) const;
-  QCoro::Task<void> replay(const PendingWrite &w);
+  QCoro::Task<Json> replay(const PendingWrite &w);
 
   ApiClient &client_;
   QString directory_;

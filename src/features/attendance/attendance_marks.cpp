@@ -169,11 +169,14 @@ Json staffRecordJson(const QString &personId, const QString &date, Mark m) {
   return r;
 }
 
-QCoro::Task<bool> sendRegister(Outbox &outbox, Json records, QString label) {
+QCoro::Task<RegisterSent> sendRegister(Outbox &outbox, Json records, QString label) {
   Json body = Json::object();
   body["records"] = std::move(records);
-  const bool sent = co_await outbox.send(QString(bulkPath), std::move(body), std::move(label));
-  co_return sent;
+  const std::optional<Json> reply = co_await outbox.sendAnswered(QString(bulkPath), std::move(body), label);
+  RegisterSent out;
+  out.reached = reply.has_value();
+  if (reply) out.leftOut = Outbox::leftOutNote(label, *reply);
+  co_return out;
 }
 
 } // namespace kavrel::attendance

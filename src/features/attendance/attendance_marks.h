@@ -67,8 +67,13 @@ Json studentRecordJson(const QString &personId, const std::optional<QString> &se
 Json staffRecordJson(const QString &personId, const QString &date, Mark m);
 
 inline const QString bulkPath = u"/api/erp/attendance/bulk"_s;
-// One register through the outbox: true when the server took it, false when it was queued.
-// A refusal (status 1 to 499) is thrown and nothing is queued.
-QCoro::Task<bool> sendRegister(Outbox &outbox, Json records, QString label);
+// One register through the outbox: `reached` when the server took it, else it was queued;
+// `leftOut` names the marks the server did not keep (a pupil who has left). A refusal (status
+// 1 to 499) is thrown and nothing is queued.
+struct RegisterSent {
+  bool reached = false;
+  std::optional<QString> leftOut;
+};
+QCoro::Task<RegisterSent> sendRegister(Outbox &outbox, Json records, QString label);
 
 } // namespace kavrel::attendance

@@ -2,6 +2,7 @@
 
 #include "core/api/erp_api.h"
 #include "core/net/api_error.h"
+#include "core/net/outbox.h"
 #include "core/session/session.h"
 #include "core/values/field_read.h"
 #include "features/attendance/attendance_marks.h"
@@ -200,15 +201,28 @@ QCoro::Task<void> EntryLog::reload(QWidget *page, QString path, std::function<vo
   shown();
 }
 
+std::optional<QString> skippedMark(const Json &reply, const QString &day) {
+  const std::optional<Outbox::LeftOut> out = Outbox::leftOut(reply);
+  if (!out) return std::nullopt;
+  return u"Nothing was changed: "_s + out->whom() + u" "_s + (out->reason.isEmpty() ? u"is off the register"_s : out->reason) +
+         u", so the mark for "_s + day + u" was not saved."_s;
+}
+
 QCoro::Task<std::optional<QString>> saveMarkAndLog(QObject *page, Session &session, Json record, QString logPath,
                                                    Json data, QString failed) {
   QPointer guard(page);
   try {
     ErpApi erp(onceParts(page, session.client));
+    const QString day = fieldText(record, "date");
     Json records = Json::array();
     records.push_back(std::move(record));
-    co_await erp.markAttendanceBulk(records);
+    const Json reply = co_await erp.markAttendanceBulk(records);
     if (!guard) co_return std::nullopt;
+    // a mark the service left out (a pupil who has left) changed nothing: said so, and not logged
+    if (const std::optional<QString> leftOut = skippedMark(reply, day)) {
+      onceDone(page);
+      co_return *leftOut;
+    }
     Json body = Json::object();
     body["data"] = std::move(data);
     co_await onceParts(page, session.client).post(logPath, body);

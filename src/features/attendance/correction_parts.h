@@ -38,9 +38,13 @@ QCoro::Task<std::optional<QString>> currentMark(Session &session, QString person
 // cannot be read, so the log shown before stays.
 QCoro::Task<std::optional<std::vector<Json>>> readLog(Session &session, QString path);
 
+// The sentence for a bulk save whose reply left the mark for `day` out ("skipped"); nothing
+// when the mark was kept.
+std::optional<QString> skippedMark(const Json &reply, const QString &day);
+
 // Writes the day's mark and then the page's log line as one press of `page`, so a retry after a
 // part-way failure replays what was stored; the sentence of a failure (`failed` when the server
-// gives none), else nothing.
+// gives none) or of a mark the server left out (then nothing is logged), else nothing.
 QCoro::Task<std::optional<QString>> saveMarkAndLog(QObject *page, Session &session, Json record, QString logPath,
                                                    Json data, QString failed);
 

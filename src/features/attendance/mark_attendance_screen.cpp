@@ -381,7 +381,7 @@ QCoro::Task<void> MarkAttendanceScreen::save() {
     records.push_back(studentRecordJson(s.id, section, day, model_->markOf(s.id)));
   }
   const QString label = sectionLabel();
-  std::optional<bool> sent;
+  std::optional<RegisterSent> sent;
   QString problem;
   try {
     sent = co_await sendRegister(*outbox, std::move(records), u"Attendance · "_s + label + u" · "_s + day);
@@ -390,7 +390,9 @@ QCoro::Task<void> MarkAttendanceScreen::save() {
   }
   if (!self) co_return;
   if (!sent) showSnack(this, u"Could not save: "_s + problem);
-  else showSnack(this, *sent ? u"Attendance saved for "_s + label : queuedText);
+  else if (!sent->reached) showSnack(this, queuedText);
+  // a pupil marked inactive after the register loaded is named, not reported saved
+  else showSnack(this, u"Attendance saved for "_s + label + (sent->leftOut ? u". "_s + *sent->leftOut : QString()));
   saving_ = false;
   syncSave();
 }

@@ -273,7 +273,7 @@ QCoro::Task<void> MarkStaffAttendanceScreen::save() {
   Json records = Json::array();
   for (const StaffRecord &s : scope) records.push_back(staffRecordJson(s.id, day, model_->markOf(s.id)));
   const qsizetype n = qsizetype(records.size());
-  std::optional<bool> sent;
+  std::optional<RegisterSent> sent;
   QString problem;
   try {
     sent = co_await sendRegister(*outbox, std::move(records), u"Employee attendance · "_s + day);
@@ -284,7 +284,7 @@ QCoro::Task<void> MarkStaffAttendanceScreen::save() {
   saving_ = false;
   if (!sent) {
     showSnack(this, u"Could not save: "_s + problem);
-  } else if (*sent) {
+  } else if (sent->reached) {
     reload();
     showSnack(this, u"Attendance updated for "_s + QString::number(n) + u" employee"_s + (n == 1 ? u""_s : u"s"_s) +
                         u" on "_s + day + u"."_s);

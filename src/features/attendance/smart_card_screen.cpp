@@ -2,6 +2,7 @@
 
 #include "core/api/erp_api.h"
 #include "core/net/api_client.h"
+#include "core/net/outbox.h"
 #include "core/session/session.h"
 #include "features/attendance/ae_common.h"
 #include "features/attendance/attendance_marks.h"
@@ -208,8 +209,8 @@ QCoro::Task<CardScan> SmartCardAttendanceScreen::scan(QString code) {
     ErpApi erp(once(this, session->client));
     Json records = Json::array();
     records.push_back(record);
-    co_await erp.markAttendanceBulk(records);
-    out.result = CardScan::Result::marked;
+    const Json reply = co_await erp.markAttendanceBulk(records);
+    out.result = Outbox::leftOut(reply) ? CardScan::Result::left : CardScan::Result::marked;
   } catch (...) {
     out.result = CardScan::Result::failed;
     out.problem = u"the mark could not be saved ("_s + failureMessage(std::current_exception()) + u")"_s;
@@ -260,6 +261,13 @@ void SmartCardAttendanceScreen::showResult() {
   case CardScan::Result::unknown:
     text = u"Card "_s + s.code + u" not recognised — no student has this Smart Card Number."_s;
     break;
+  case CardScan::Result::left:
+    text = s.student.value_or(QString()) + u" ("_s + s.admission.value_or(QString()) +
+           u") has left the school — not marked\nCard "_s + s.code + u" · "_s + s.time;
+    fill = Kv::warnFill;
+    icon = u"triangle-alert"_s;
+    ink = Kv::warnText;
+    break;
   case CardScan::Result::failed:
     text = u"Card "_s + s.code + (s.student ? u" ("_s + *s.student + u")"_s : QString()) + u" was not marked: "_s + s.problem +
            u". The number is kept — press Enter or Try again."_s;
@@ -286,6 +294,11 @@ void SmartCardAttendanceScreen::showRecent() {
       args.title = s.student.value_or(QString());
       args.subtitle = s.admission.value_or(QString()) + u" · card "_s + s.code + u" · "_s + s.time;
       args.leading = new PlatformIconBox(u"check-circle"_s, 20);
+      break;
+    case CardScan::Result::left:
+      args.title = s.student.value_or(QString());
+      args.subtitle = s.admission.value_or(QString()) + u" · has left the school, not marked · "_s + s.time;
+      args.leading = new PlatformIconBox(u"triangle-alert"_s, 20);
       break;
     case CardScan::Result::unknown:
       args.title = u"Card "_s + s.code;

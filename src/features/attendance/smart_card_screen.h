@@ -22,7 +22,8 @@ namespace kavrel::attendance {
 std::optional<StudentRecord> studentForCard(const std::vector<StudentRecord> &students, const QString &code);
 
 struct CardScan {
-  enum class Result { marked, unknown, failed };
+  // left: the card's pupil has left the school, and the service kept no mark
+  enum class Result { marked, unknown, failed, left };
   Result result = Result::unknown;
   QString code;
   std::optional<QString> admission;

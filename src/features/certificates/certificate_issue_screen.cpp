@@ -535,6 +535,11 @@ QCoro::Task<void> CertificateIssueScreen::issue(bool anyway) {
   body["status"] = "issued";
   if (figures) body["attendance"] = *figures;
   if (const auto leaving = leavingDetails(kind_, values_)) body["transfer"] = *leaving;
+  // the form's Due Amount; the service names the larger of it and what the bills still owe
+  if (kind_ == u"transfer" || kind_ == u"fee")
+    if (const BoundedNumber due = readBounded(values_.value(u"dueAmount"_s), u"Due Amount"_s, optionalRule(amountRule()));
+        due.value && *due.value > 0)
+      body["due_amount"] = *due.value;
   body["issued_date"] = ss(issueDate);
 
   busy_ = true;

@@ -9,6 +9,7 @@
 #include "core/net/api_error.h"
 #include "core/values/clock.h"
 #include "core/values/field_read.h"
+#include "core/values/rupee_text.h"
 #include "features/common/bottom_sheet.h"
 #include "features/common/html_preview.h"
 #include "features/common/kv_app_bar.h"
@@ -187,11 +188,15 @@ QString classOnce(const QString &classSection) {
 QString certificateBody(const Json &record, const QString &year) {
   const QString n = fieldText(record, "student_name"), a = orDash(fieldText(record, "adm_no")),
                 c = classOnce(orDash(fieldText(record, "class_section"))), kind = fieldText(record, "cert_type");
+  // what the register found still due when it was issued; nothing due reads as no dues
+  const double due = fieldNumber(record, "due_amount").value_or(0);
+  const QString dues = due > 0 ? inrExact(due) : QString();
   if (kind == u"transfer")
     return u"This is to certify that "_s + n + u", bearing Admission No. "_s + a + u", was a bonafide student of "_s +
            c +
            u" of this school. This Transfer Certificate is granted on request. The student's conduct during their stay "
-           u"in the school was satisfactory and no dues are pending."_s;
+           u"in the school was satisfactory and "_s +
+           (dues.isEmpty() ? u"no dues are pending."_s : u"dues of "_s + dues + u" are pending."_s);
   if (kind == u"character")
     return u"This is to certify that "_s + n + u", Admission No. "_s + a + u", of "_s + c +
            u", has been a student of this school and bears a good moral character. We wish the student success in all "
@@ -200,6 +205,9 @@ QString certificateBody(const Json &record, const QString &year) {
     return u"This is to certify that "_s + n + u", Admission No. "_s + a + u", is a bonafide student studying in "_s +
            c + u" of this school during the academic year "_s + year +
            u". This certificate is issued for study purposes on request."_s;
+  if (kind == u"fee" && !dues.isEmpty())
+    return u"This is to certify that "_s + n + u", Admission No. "_s + a + u", of "_s + c +
+           u", has fee dues of "_s + dues + u" pending against the student for the academic year "_s + year + u"."_s;
   if (kind == u"fee")
     return u"This is to certify that "_s + n + u", Admission No. "_s + a + u", of "_s + c +
            u", has paid all the prescribed school fees for the academic year "_s + year +

@@ -288,8 +288,11 @@ QWidget *HostelRoomsScreen::bedRow(const Json &room, const Json &bed) {
     name->setToolTip(plainToolTip(name->fullText()));
     line->addWidget(name, 1);
     const QString cls = htTxt(htAt(resident, "class_name"));
-    line->addWidget(plainLine(cls.isEmpty() ? htTxt(htAt(resident, "admission_no")) : cls, nullptr, Kv::muted, 12));
-    text = bedLabel + u": "_s + name->fullText();
+    // a bed still held by a pupil who has left the school, for the office to check her out
+    const bool left = htAt(resident, "left_school") == Json(true);
+    line->addWidget(plainLine(left ? u"Left the school"_s : cls.isEmpty() ? htTxt(htAt(resident, "admission_no")) : cls, nullptr,
+                              left ? Kv::warnText : Kv::muted, 12));
+    text = bedLabel + u": "_s + name->fullText() + (left ? u" (left the school)"_s : QString());
     QPointer<HostelRoomsScreen> self(this);
     const Json who = resident;
     connect(row, &QPushButton::clicked, this, [self, who] {

@@ -206,6 +206,25 @@ TEST_F(HostelScreens, BoardShowsBedsByStateAndTheRegistrationBannerGoesForGood) 
   EXPECT_EQ(sw.fake->count("GET", u"/api/erp/hostel/registrations?view=applied"_s), 1); // no longer looked up
 }
 
+// A bed still held by a pupil who left the school reads so on the board, for the office to check
+// her out; a resident still at school reads her class.
+TEST_F(HostelScreens, ABedHeldByAPupilWhoLeftSaysSo) {
+  Json rooms = readJson(kRooms);
+  rooms["rooms"][0]["bed_list"][1]["resident"] = readJson(R"({"name":"Bina","student_id":"s7","class_name":"8 A","left_school":true})");
+  rooms["rooms"][0]["bed_list"][0]["resident"]["class_name"] = "9 B";
+  rooms["rooms"][0]["bed_list"][0]["resident"]["left_school"] = false;
+  sw.fake->reply("GET", u"/api/erp/hostel/rooms"_s, 200, rooms);
+  sw.fake->reply("GET", u"/api/erp/hostel/registrations?view=applied"_s, 200, readJson(R"({"items":[]})"));
+  auto *s = open(new HostelRoomsScreen(QString()));
+  ASSERT_EQ(s->state(), LoadingScreen::State::filled);
+  EXPECT_TRUE(shows(s, u"Left the school"_s));
+  EXPECT_FALSE(shows(s, u"8 A"_s));
+  EXPECT_TRUE(shows(s, u"9 B"_s));
+  QStringList beds;
+  for (QPushButton *b : s->findChildren<QPushButton *>(u"bedTaken"_s)) beds << b->accessibleName();
+  EXPECT_TRUE(beds.contains(u"Bed 2: Bina (left the school)"_s)) << beds.join(u" | "_s).toStdString();
+}
+
 // ---- the allocation sheet ---------------------------------------------------------------------
 
 struct AllocateSheet : HostelScreens {
