@@ -752,6 +752,13 @@ void postFinanceRecord(Db &db, const QString &schoolId, const QString &kind, con
   const QVariant stored =
       db.scalar(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {schoolId, kind, recordId});
   if (!stored.isValid()) return unpostRecord(db, schoolId, recordId, day);
+  if (kind == u"fin-transfer") {
+    const Json d = jsonColumn(stored);
+    const auto named = [&d](const char *key) { return d.is_object() ? valueText(d.value(key, Json())).trimmed() : QString(); };
+    // the finance accounts are matched by name whatever its case, as the records find them
+    if (!named("from").isEmpty() && named("from").compare(named("to"), Qt::CaseInsensitive) == 0)
+      fail(422, u"From and To Account cannot be the same"_s);
+  }
   // a record written through the records keeps a link, an empty one while it posts nothing
   if (!created && !db.scalar(u"SELECT 1 FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, recordId}).isValid())
     return;
@@ -759,7 +766,8 @@ void postFinanceRecord(Db &db, const QString &schoolId, const QString &kind, con
   const std::optional<Entry> standing = standingPosting(db, schoolId, recordId);
   if (standing && planned && sameMoney(*standing, *planned)) return;
   if (standing) reverseAs(db, schoolId, *standing, undoneLabel(standing->sourceLabel, u"changed"_s), day);
-  const QString entryId = planned ? postEntry(db, schoolId, *planned).id : QString();
+  // an empty link, not a null one, while the chart holds no account the record maps to
+  const QString entryId = planned ? postEntry(db, schoolId, *planned).id : u""_s;
   db.run(u"INSERT OR REPLACE INTO ledger_fee_postings (school_id, source_id, entry_id) VALUES (?, ?, ?)"_s, {schoolId, recordId, entryId});
 }
 
