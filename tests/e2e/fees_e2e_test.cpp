@@ -459,6 +459,46 @@ TEST_F(FeesE2e, ABulkPaymentRetriedAfterLostRepliesRaisesAndPaysEachInvoiceOnce)
         EXPECT_EQ(test::run(PaymentsApi(app->client().fresh()).invoicePayments(inv.id)).size(), 1u) << t.name().toStdString();
 }
 
+// Create Fee Payment for a pupil who holds the sibling concession: the bill is raised at its
+// net, that net is paid, and the result names what the concession took off.
+TEST_F(FeesE2e, ACreateFeePaymentForAPupilWithAConcessionPaysTheBillsNet) {
+  PaymentsApi fees(app->client().fresh());
+  std::optional<QString> holder;
+  for (const Json &a : ApiClient::items(test::run(app->client().fresh().get(u"/api/payments/student-concessions?status=approved&limit=100"_s))))
+    if (a["concession_name"] == "Sibling Concession") holder = qs(a["student_id"]);
+  ASSERT_TRUE(holder.has_value());
+  auto *form = new fees::FeeStudentFormScreen(fees::FeeFormAction::payment, &window);
+  form->resize(window.size());
+  form->show();
+  ASSERT_TRUE(waitUntil([&] { return (!form->busy() && !form->targets().empty()) || form->error(); }));
+  form->setSession(form->findChild<QComboBox *>(u"formSession"_s)->itemText(0));
+  form->setMode(u"Class Wise Particular Student"_s);
+  auto *classes = form->findChild<QComboBox *>(u"formClass"_s);
+  bool found = false;
+  for (int i = 0; i < classes->count() && !found; ++i) {
+    form->setClass(classes->itemText(i));
+    for (const StudentRecord *st : form->classStudents()) found = found || st->id == *holder;
+  }
+  ASSERT_TRUE(found);
+  form->setStudent(*holder);
+  form->setFeeType(u"Excursion Fee"_s);
+  form->findChild<QLineEdit *>(u"formAmount"_s)->setText(u"1000"_s);
+  auto submitting = form->submit();
+  ASSERT_TRUE(answerYes());
+  test::run(std::move(submitting));
+  ASSERT_TRUE(form->resultText().has_value()) << form->errorText().value_or(QString()).toStdString();
+  EXPECT_EQ(*form->resultText(), u"1 student · ₹900 collected. Concessions took ₹100 off the bills, so each was paid its net."_s);
+  int paid = 0;
+  for (const Invoice &inv : test::run(fees.invoicesForStudent(*holder)))
+    if (inv.title == u"Excursion Fee") {
+      ++paid;
+      EXPECT_EQ(inv.status, u"paid"_s);
+      EXPECT_EQ(readNumber(inv.amountPaid), 900.0);
+      EXPECT_EQ(readNumber(inv.discount), 100.0);
+    }
+  EXPECT_EQ(paid, 1);
+}
+
 TEST_F(FeesE2e, ABulkDiscountTakesAPercentageOffOneStudentsDues) {
   auto *form = new fees::FeeStudentFormScreen(fees::FeeFormAction::discount, &window);
   form->resize(window.size());
