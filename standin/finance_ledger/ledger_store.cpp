@@ -4,6 +4,7 @@
 #include "payroll/salary_heads.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 
@@ -346,6 +347,7 @@ constexpr auto kCashInHand = "1001";
 constexpr auto kFeeCollection = "1011";
 constexpr auto kFeesInAdvance = "2001";
 constexpr auto kTuitionFees = "4001";
+constexpr auto kHostelFees = "4006";
 constexpr auto kAdmissionFees = "4002";
 constexpr auto kTransportFees = "4003";
 constexpr auto kMiscIncome = "4030";
@@ -404,10 +406,14 @@ public:
     return named.isEmpty() ? id(income ? kMiscIncome : kMiscExpenses) : named;
   }
   // The income account of an invoice's fee head (its title before " — "): the chart's income
-  // account of that name, else by what the title bills; the rest is tuition's.
+  // account of that name, else by what the title bills; a charge or a fine is no fee, and the
+  // rest is tuition's. A chart without a hostel account books hostel bills as it did before it.
   QString incomeOf(const QString &title) const {
+    static const QRegularExpression penalty(u"\\bfines?\\b(?!\\s*arts?\\b)|cheque bounce|bounced cheque"_s, QRegularExpression::CaseInsensitiveOption);
     const QString head = title.section(u" — "_s, 0, 0);
     if (const QString named = incomeByHead_.value(headKey(head)); !named.isEmpty()) return named;
+    if (penalty.match(title).hasMatch()) return id(kMiscIncome);
+    if (title.contains(u"Hostel"_s, Qt::CaseInsensitive) && !id(kHostelFees).isEmpty()) return id(kHostelFees);
     if (title.contains(u"Transport"_s, Qt::CaseInsensitive) || title.contains(u"Bus "_s, Qt::CaseInsensitive)) return id(kTransportFees);
     if (title.contains(u"Admission"_s, Qt::CaseInsensitive)) return id(kAdmissionFees);
     return id(kTuitionFees);

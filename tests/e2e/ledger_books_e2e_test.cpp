@@ -491,4 +491,40 @@ TEST_F(LedgerBooksE2e, AFinanceRecordSavesInEverySchoolAndNeverInAnothersBooks) 
   EXPECT_TRUE(read("accountant", u"/api/erp/ledger/trial-balance"_s)["balanced"] == true);
 }
 
+// A paid bill's income lands on the account of what it bills: a hostel fee on "Hostel Fees", a
+// cheque bounce charge and a library fine on "Miscellaneous Income", a tuition bill as before.
+TEST_F(LedgerBooksE2e, APaidBillIsIncomeOfTheHeadItBills) {
+  const std::vector<Json> pupils = ApiClient::items(read("principal", u"/api/erp/students?limit=1"_s));
+  ASSERT_FALSE(pupils.empty());
+  bool hostelAccount = false;
+  for (const Json &a : ApiClient::items(read("accountant", u"/api/erp/ledger/accounts"_s)))
+    hostelAccount = hostelAccount || (a["name"] == "Hostel Fees" && a["acc_type"] == "income");
+  EXPECT_TRUE(hostelAccount);
+  const std::pair<const char *, QString> cases[] = {
+      {"Hostel fee — 2027-01", u"Hostel Fees"_s},
+      {"Cheque bounce charge — 004512", u"Miscellaneous Income"_s},
+      {"Library fine — The Hobbit", u"Miscellaneous Income"_s},
+      {"Fine Arts Fee — Term 2", u"Tuition Fees"_s},
+      {"Term 2 tuition", u"Tuition Fees"_s},
+  };
+  int n = 0;
+  for (const auto &[title, account] : cases) {
+    SCOPED_TRACE(title);
+    const Json bill = test::run(as("principal").post(u"/api/payments/invoices"_s,
+                                                      Json{{"student_id", pupils[0]["id"]}, {"title", title}, {"amount", 300 + n}}));
+    const Json paid = test::run(as("principal").post(u"/api/payments/invoices/"_s + qs(bill["id"]) + u"/pay"_s,
+                                                      Json{{"amount", bill["amount"]}, {"method", "cash"}}));
+    const std::vector<Json> entries = todays(u""_s);
+    const Json *posted = nullptr;
+    for (const Json &e : entries)
+      if (e["source_label"].is_string() && qs(e["source_label"]) == u"Fee payment · receipt "_s + qs(paid["receipt_no"])) posted = &e;
+    ASSERT_NE(posted, nullptr);
+    QString credited;
+    for (const Json &l : (*posted)["lines"])
+      if (paise(l["credit"]) > 0) credited = qs(l["account_name"]);
+    EXPECT_EQ(credited, account);
+    ++n;
+  }
+}
+
 } // namespace
