@@ -499,6 +499,32 @@ TEST_F(FeesE2e, ACreateFeePaymentForAPupilWithAConcessionPaysTheBillsNet) {
   EXPECT_EQ(paid, 1);
 }
 
+// A printed invoice names the academic year it bills: its due date's, else its issue date's.
+TEST_F(FeesE2e, AnInvoiceDocumentNamesItsOwnBilledPeriod) {
+  const std::vector<Json> pupils = ApiClient::items(test::run(app->client().fresh().get(u"/api/erp/students?limit=1"_s)));
+  ASSERT_FALSE(pupils.empty());
+  const QString current = [&] {
+    for (const Json &y : ApiClient::items(test::run(app->client().fresh().get(u"/api/erp/academic-years"_s))))
+      if (y["is_current"] == true) return qs(y["name"]);
+    return QString();
+  }();
+  ASSERT_FALSE(current.isEmpty());
+  const std::pair<Json, QString> cases[] = {
+      {Json{{"title", "Term 1 tuition 2027-28"}, {"amount", 400}, {"due_date", "2027-06-15"}}, u"2027-28"_s},
+      {Json{{"title", "Term 3 tuition"}, {"amount", 400}, {"due_date", ss(QDate::currentDate().toString(Qt::ISODate))}}, current},
+      {Json{{"title", "Sports kit"}, {"amount", 400}}, current},
+      {Json{{"title", "Arrears of 2024-25"}, {"amount", 400}, {"due_date", "2025-03-10"}}, u"2024-25"_s},
+  };
+  for (const auto &[bill, label] : cases) {
+    SCOPED_TRACE(bill.dump());
+    Json body = bill;
+    body["student_id"] = pupils[0]["id"];
+    const Json made = test::run(app->client().post(u"/api/payments/invoices"_s, body));
+    const Json document = test::run(app->client().fresh().get(u"/api/payments/invoices/"_s + qs(made["id"]) + u"/document"_s));
+    EXPECT_EQ(document["period_label"], ss(label));
+  }
+}
+
 TEST_F(FeesE2e, ABulkDiscountTakesAPercentageOffOneStudentsDues) {
   auto *form = new fees::FeeStudentFormScreen(fees::FeeFormAction::discount, &window);
   form->resize(window.size());
