@@ -214,7 +214,7 @@ TEST_F(FeesE2e, APaymentSentTwiceWithOneKeyIsStoredOnce) {
 }
 
 // A bill names its student as the roll does, whatever name the office's request sends: raised on
-// its own or from a fee item; an id the roll does not hold is skipped.
+// its own or from a fee item; an id the roll does not hold is not billed.
 TEST_F(FeesE2e, ABillNamesItsStudentFromTheRoll) {
   ApiClient &api = app->client();
   const Json pupil = ApiClient::items(test::run(api.fresh().get(u"/api/erp/students?limit=1"_s))).at(0);
@@ -228,7 +228,9 @@ TEST_F(FeesE2e, ABillNamesItsStudentFromTheRoll) {
   const Json made = test::run(PaymentsApi(api).assignFeeItem(
       qs(item["id"]), {Json{{"student_id", ss(id)}, {"student_name", "x"}}, Json{{"student_id", "no-such-pupil"}, {"student_name", "y"}}}));
   EXPECT_EQ(made["created"], 1);
-  EXPECT_EQ(made["skipped"], 1);
+  // an id the roll does not hold was never billed: it is not counted as already billed
+  EXPECT_EQ(made["skipped"], 0);
+  EXPECT_EQ(made["not_billed"], 1);
   int named = 0;
   for (const Invoice &inv : test::run(PaymentsApi(api.fresh()).invoicesForStudent(id)))
     if (inv.title == u"Lab deposit"_s || inv.title == u"Sports kit"_s) {
