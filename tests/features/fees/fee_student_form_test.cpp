@@ -71,6 +71,16 @@ struct BulkForm : ::testing::Test {
   static void typeAmount(FeeStudentFormScreen &form, const QString &text) {
     form.findChild<QLineEdit *>(u"formAmount"_s)->setText(text);
   }
+  // The form open on Class 5's Sports Fee of `amount`.
+  void classFiveSportsFee(FeeStudentFormScreen &form, const QString &amount) {
+    form.setParent(&sw.window);
+    open(form);
+    form.setSession(u"2026-27"_s);
+    form.setMode(u"Class Wise Student"_s);
+    form.setClass(u"Class 5"_s);
+    form.setFeeType(u"Sports Fee"_s);
+    typeAmount(form, amount);
+  }
 };
 
 TEST(BulkDiscount, TakesThePaisaOfAPercentageOrTheAmountUpToTheBalance) {
@@ -117,12 +127,7 @@ TEST_F(BulkForm, ChecksInOrderAndLosesNothingTyped) {
 // Past the bound of money an amount once went out as ₹0 or was rounded into a wrapped integer.
 TEST_F(BulkForm, AnAmountPastTheBoundOfMoneyIsToldAndNothingIsRaised) {
   FeeStudentFormScreen form(FeeFormAction::extraFee);
-  form.setParent(&sw.window);
-  open(form);
-  form.setSession(u"2026-27"_s);
-  form.setMode(u"Class Wise Student"_s);
-  form.setClass(u"Class 5"_s);
-  form.setFeeType(u"Sports Fee"_s);
+  classFiveSportsFee(form, {});
   for (const QString &typed : {u"10000000000000"_s, u"1e20"_s, u"99999999999999999999999"_s}) {
     typeAmount(form, typed);
     run(form.submit());
@@ -134,13 +139,7 @@ TEST_F(BulkForm, AnAmountPastTheBoundOfMoneyIsToldAndNothingIsRaised) {
 // The payment of the second student fails: the first stays done, the second's invoice stays unpaid.
 TEST_F(BulkForm, APaymentRunStopsAtTheFirstFailure) {
   FeeStudentFormScreen form(FeeFormAction::payment);
-  form.setParent(&sw.window);
-  open(form);
-  form.setSession(u"2026-27"_s);
-  form.setMode(u"Class Wise Student"_s);
-  form.setClass(u"Class 5"_s);
-  form.setFeeType(u"Sports Fee"_s);
-  typeAmount(form, u"99.50"_s);
+  classFiveSportsFee(form, u"99.50"_s);
   sw.fake->reply("POST", u"/api/payments/invoices"_s, 201, Json{{"id", "inv-1"}});
   sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 201, Json{{"id", "p1"}});
   sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 500, Json{{"detail", "Till closed."}});
@@ -180,13 +179,7 @@ TEST_F(BulkForm, APaymentRunStopsAtTheFirstFailure) {
 // result says so, and a Submit again after a refused payment sends that net again.
 TEST_F(BulkForm, APaymentPaysWhatTheBillAsksAfterAConcession) {
   FeeStudentFormScreen form(FeeFormAction::payment);
-  form.setParent(&sw.window);
-  open(form);
-  form.setSession(u"2026-27"_s);
-  form.setMode(u"Class Wise Student"_s);
-  form.setClass(u"Class 5"_s);
-  form.setFeeType(u"Sports Fee"_s);
-  typeAmount(form, u"1000"_s);
+  classFiveSportsFee(form, u"1000"_s);
   // Asha holds a 10% concession; Ravi none
   sw.fake->reply("POST", u"/api/payments/invoices"_s, 201,
                  Json{{"id", "inv-1"}, {"amount", "900.00"}, {"amount_paid", "0.00"}, {"discount", "100.00"}, {"status", "pending"}});
