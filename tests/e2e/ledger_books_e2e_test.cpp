@@ -476,6 +476,11 @@ TEST_F(LedgerBooksE2e, AFinanceRecordSavesInEverySchoolAndNeverInAnothersBooks) 
     EXPECT_TRUE(ApiClient::items(test::run(c.fresh().get(u"/api/erp/ledger/accounts"_s))).empty());
     EXPECT_TRUE(test::run(c.fresh().get(u"/api/erp/ledger/day-book?from="_s + today + u"&to="_s + today))["entries"].empty());
     EXPECT_EQ(test::run(c.fresh().get(u"/api/erp/ledger/entries?limit=5"_s))["total"], 0);
+    const Json trial = test::run(c.fresh().get(u"/api/erp/ledger/trial-balance"_s));
+    EXPECT_EQ(paise(trial["total_debit"]), 0);
+    EXPECT_EQ(paise(test::run(c.fresh().get(u"/api/erp/ledger/income-expenditure"_s))["total_income"]), 0);
+    test::run(c.fresh().get(u"/api/erp/ledger/balance-sheet"_s));
+    EXPECT_EQ(paise(test::run(c.fresh().get(u"/api/erp/ledger/owner"_s))["cash_flow"]["money_in"]), 0);
   }
   // the demo school's books hold none of it
   EXPECT_EQ(demoDay(), demoBefore);
