@@ -43,7 +43,7 @@ Reply concessionTypes(Service &s, const Request &r) {
 
 const QString awardSelect =
     u"SELECT a.id, a.status, a.student_id, TRIM(st.first_name || ' ' || COALESCE(st.last_name, '')), st.admission_no, "
-    "a.concession_id, c.name, a.reason, a.approved_on, a.academic_year_id, a.created_at "
+    "a.concession_id, c.name, a.reason, a.approved_on, a.academic_year_id, a.created_at, a.decision_note "
     "FROM student_concessions a LEFT JOIN students st ON st.id = a.student_id "
     "LEFT JOIN fee_concessions c ON c.id = a.concession_id "_s;
 
@@ -60,6 +60,8 @@ Json awardJson(QSqlQuery &q) {
   row["approved_on"] = textOrNull(q.value(8));
   row["academic_year_id"] = textOrNull(q.value(9));
   row["created_at"] = str(q.value(10).toString());
+  // the note of the last decision, apart from the reason the award was made for
+  row["decision_note"] = textOrNull(q.value(11));
   return row;
 }
 
@@ -128,10 +130,12 @@ Reply decideAward(Service &s, const Request &r) {
                        (now == u"approved" && next == u"withdrawn");
   if (!allowed)
     invalid(409, u"A concession that is "_s + now + u" cannot become "_s + next + u"."_s, u"invalid_transition"_s);
-  const auto reason = optionalText(body, "reason");
-  s.db.run(u"UPDATE student_concessions SET status = ?, reason = COALESCE(?, reason), approved_on = CASE WHEN ? = 'approved' "
+  // the decision's note is its own: the award keeps the reason it was made for
+  const auto note = optionalText(body, "reason");
+  const QString said = note.value_or(QString()).trimmed();
+  s.db.run(u"UPDATE student_concessions SET status = ?, decision_note = ?, approved_on = CASE WHEN ? = 'approved' "
            "THEN ? ELSE approved_on END WHERE school_id = ? AND id = ?"_s,
-           {next, nullable(reason), next, today(), school, r.params[0]});
+           {next, said.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(said), next, today(), school, r.params[0]});
   return {200, readAward(s, school, r.params[0])};
 }
 
@@ -278,7 +282,11 @@ void ensureFeeAdjustTables(Db &db) {
       component_id TEXT))"_s);
   db.run(uR"(CREATE TABLE IF NOT EXISTS student_concessions (
       id TEXT PRIMARY KEY, school_id TEXT NOT NULL, student_id TEXT NOT NULL, concession_id TEXT NOT NULL,
-      academic_year_id TEXT NOT NULL, status TEXT NOT NULL, reason TEXT, approved_on TEXT, created_at TEXT NOT NULL))"_s);
+      academic_year_id TEXT NOT NULL, status TEXT NOT NULL, reason TEXT, approved_on TEXT, created_at TEXT NOT NULL,
+      decision_note TEXT))"_s);
+  // a store made before decisions kept their notes apart
+  if (!db.scalar(u"SELECT 1 FROM pragma_table_info('student_concessions') WHERE name = 'decision_note'"_s).isValid())
+    db.run(u"ALTER TABLE student_concessions ADD COLUMN decision_note TEXT"_s);
   db.run(uR"(CREATE TABLE IF NOT EXISTS refunds (
       id TEXT PRIMARY KEY, school_id TEXT NOT NULL, invoice_id TEXT NOT NULL, student_id TEXT, payment_id TEXT,
       amount INTEGER NOT NULL, method TEXT NOT NULL, reference TEXT, reason TEXT, notes TEXT, status TEXT NOT NULL,

@@ -472,7 +472,7 @@ Reply switchConcession(Service &s, const Request &r) {
 }
 
 const QString studentAwardSelect =
-    u"SELECT a.id, a.status, c.name, a.academic_year_id, a.approved_on, a.reason, a.concession_id FROM student_concessions a "
+    u"SELECT a.id, a.status, c.name, a.academic_year_id, a.approved_on, a.reason, a.concession_id, a.decision_note FROM student_concessions a "
     "LEFT JOIN fee_concessions c ON c.id = a.concession_id "_s;
 
 Json studentAwardJson(QSqlQuery &q) {
@@ -484,6 +484,7 @@ Json studentAwardJson(QSqlQuery &q) {
   row["approved_on"] = textOrNull(q.value(4));
   row["reason"] = textOrNull(q.value(5));
   row["concession_id"] = str(q.value(6).toString());
+  row["decision_note"] = textOrNull(q.value(7));
   return row;
 }
 

@@ -68,6 +68,26 @@ qint64 daysLate(const QString &due, const QString &paidOn) {
   return std::max<qint64>(0, d.daysTo(p));
 }
 
+// The academic year a bill of `day` belongs to: the school's year whose dates hold it, else the
+// year it would be, starting in the month the school's years start (April when none is set).
+QString periodLabelOf(Service &s, const QString &school, const QString &day) {
+  const QVariant named = s.db.scalar(u"SELECT name FROM academic_years WHERE school_id = ? AND start_date <= ? AND end_date >= ? "
+                                     "ORDER BY start_date DESC LIMIT 1"_s,
+                                     {school, day, day});
+  if (named.isValid() && !named.toString().trimmed().isEmpty()) return named.toString().trimmed();
+  const QDate on = QDate::fromString(day, Qt::ISODate);
+  if (!on.isValid()) return {};
+  const QDate first = QDate::fromString(
+      s.db.scalar(u"SELECT start_date FROM academic_years WHERE school_id = ? ORDER BY is_current DESC, start_date DESC LIMIT 1"_s, {school})
+          .toString()
+          .left(10),
+      Qt::ISODate);
+  const int startMonth = first.isValid() ? first.month() : 4;
+  const int from = on.month() >= startMonth ? on.year() : on.year() - 1;
+  if (startMonth == 1) return QString::number(from);
+  return QString::number(from) + u"-"_s + QString::number((from + 1) % 100).rightJustified(2, u'0');
+}
+
 Reply invoiceDocument(Service &s, const Request &r) {
   if (auto college = college::deskInvoiceDocument(s.db, r)) return *college;
   const QString school = *r.who().schoolId;
@@ -116,7 +136,8 @@ Reply invoiceDocument(Service &s, const Request &r) {
            // the status every list of the invoice reads
            {"status", str(shownInvoiceStatus(q.value(5).toString(), due, QDate::currentDate()))},
            {"student_name", textOrNull(q.value(8))},
-           {"period_label", "2026-27"},
+           // the billed period: the year its due date falls in, else its issue date
+           {"period_label", str(periodLabelOf(s, school, (due.isEmpty() ? q.value(7).toString() : due).left(10)))},
            {"lines", Json::array({line})},
            {"fine", rupeesJson(fine)},
            {"tax_total", rupeesJson(taxTotal)},

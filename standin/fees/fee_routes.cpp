@@ -189,6 +189,16 @@ Reply feeItemUsage(Service &s, const Request &r) {
   return {200, Json{{"invoices", n}}};
 }
 
+// Whether a student of the roll is still at the school: a pupil who has left is billed no more.
+bool onRollNow(Db &db, const QString &school, const QString &studentId) {
+  QVariant status = db.scalar(u"SELECT COALESCE(status, '') FROM students WHERE school_id = ? AND id = ?"_s, {school, studentId});
+  if (!status.isValid())
+    if (const auto desk = college::deskStudent(db, school, studentId))
+      status = desk->is_object() && desk->contains("status") ? QVariant(valueText((*desk)["status"])) : QVariant(QString());
+  const QString now = status.toString().trimmed().toLower();
+  return status.isValid() && (now.isEmpty() || now == u"active");
+}
+
 // Bills each listed student once from the fee item; a student already billed from it is skipped.
 Reply assignFeeItem(Service &s, const Request &r) {
   requireStaff(r.who());
@@ -203,13 +213,16 @@ Reply assignFeeItem(Service &s, const Request &r) {
     const QString title = item.value(0).toString();
     const qint64 amount = item.value(1).toLongLong();
     const QVariant due = item.value(2);
-    qint64 created = 0, skipped = 0;
+    // `skipped` counts the students already billed from the item, and only them; one not on the
+    // roll, or who has left, is `not_billed`
+    qint64 created = 0, skipped = 0, notBilled = 0;
     for (const Json &st : *list) {
       const QString id = st.is_object() ? optionalText(st, "student_id").value_or(QString()) : QString();
+      // a college's student is on its roll whether or not they sign in
       const std::optional<college::SectionPupil> pupil =
           id.isEmpty() ? std::nullopt : college::pupilOf(s.db, school, id);
-      if (!pupil || !s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND id = ?"_s, {school, id}).isValid()) {
-        ++skipped;
+      if (!pupil || !onRollNow(s.db, school, id)) {
+        ++notBilled;
         continue;
       }
       if (s.db.scalar(u"SELECT 1 FROM invoices WHERE school_id = ? AND fee_item_id = ? AND student_id = ? AND status <> 'cancelled'"_s,
@@ -222,7 +235,7 @@ Reply assignFeeItem(Service &s, const Request &r) {
       raiseFeeBill(s.db, school, id, pupil->name(), r.params[0], title, amount, due.toString());
       ++created;
     }
-    return {200, Json{{"created", created}, {"skipped", skipped}}};
+    return {200, Json{{"created", created}, {"skipped", skipped}, {"not_billed", notBilled}}};
   });
 }
 

@@ -4,6 +4,7 @@
 #include "payroll/salary_heads.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <cmath>
 
@@ -346,6 +347,7 @@ constexpr auto kCashInHand = "1001";
 constexpr auto kFeeCollection = "1011";
 constexpr auto kFeesInAdvance = "2001";
 constexpr auto kTuitionFees = "4001";
+constexpr auto kHostelFees = "4006";
 constexpr auto kAdmissionFees = "4002";
 constexpr auto kTransportFees = "4003";
 constexpr auto kMiscIncome = "4030";
@@ -404,10 +406,14 @@ public:
     return named.isEmpty() ? id(income ? kMiscIncome : kMiscExpenses) : named;
   }
   // The income account of an invoice's fee head (its title before " — "): the chart's income
-  // account of that name, else by what the title bills; the rest is tuition's.
+  // account of that name, else by what the title bills; a charge or a fine is no fee, and the
+  // rest is tuition's. A chart without a hostel account books hostel bills as it did before it.
   QString incomeOf(const QString &title) const {
+    static const QRegularExpression penalty(u"\\bfines?\\b(?!\\s*arts?\\b)|cheque bounce|bounced cheque"_s, QRegularExpression::CaseInsensitiveOption);
     const QString head = title.section(u" — "_s, 0, 0);
     if (const QString named = incomeByHead_.value(headKey(head)); !named.isEmpty()) return named;
+    if (penalty.match(title).hasMatch()) return id(kMiscIncome);
+    if (title.contains(u"Hostel"_s, Qt::CaseInsensitive) && !id(kHostelFees).isEmpty()) return id(kHostelFees);
     if (title.contains(u"Transport"_s, Qt::CaseInsensitive) || title.contains(u"Bus "_s, Qt::CaseInsensitive)) return id(kTransportFees);
     if (title.contains(u"Admission"_s, Qt::CaseInsensitive)) return id(kAdmissionFees);
     return id(kTuitionFees);
@@ -748,6 +754,13 @@ void postFinanceRecord(Db &db, const QString &schoolId, const QString &kind, con
   const QVariant stored =
       db.scalar(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s, {schoolId, kind, recordId});
   if (!stored.isValid()) return unpostRecord(db, schoolId, recordId, day);
+  if (kind == u"fin-transfer") {
+    const Json d = jsonColumn(stored);
+    const auto named = [&d](const char *key) { return d.is_object() ? valueText(d.value(key, Json())).trimmed() : QString(); };
+    // the finance accounts are matched by name whatever its case, as the records find them
+    if (!named("from").isEmpty() && named("from").compare(named("to"), Qt::CaseInsensitive) == 0)
+      fail(422, u"From and To Account cannot be the same"_s);
+  }
   // a record written through the records keeps a link, an empty one while it posts nothing
   if (!created && !db.scalar(u"SELECT 1 FROM ledger_fee_postings WHERE school_id = ? AND source_id = ?"_s, {schoolId, recordId}).isValid())
     return;
@@ -755,7 +768,8 @@ void postFinanceRecord(Db &db, const QString &schoolId, const QString &kind, con
   const std::optional<Entry> standing = standingPosting(db, schoolId, recordId);
   if (standing && planned && sameMoney(*standing, *planned)) return;
   if (standing) reverseAs(db, schoolId, *standing, undoneLabel(standing->sourceLabel, u"changed"_s), day);
-  const QString entryId = planned ? postEntry(db, schoolId, *planned).id : QString();
+  // an empty link, not a null one, while the chart holds no account the record maps to
+  const QString entryId = planned ? postEntry(db, schoolId, *planned).id : u""_s;
   db.run(u"INSERT OR REPLACE INTO ledger_fee_postings (school_id, source_id, entry_id) VALUES (?, ?, ?)"_s, {schoolId, recordId, entryId});
 }
 

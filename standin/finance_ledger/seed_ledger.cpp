@@ -52,6 +52,7 @@ const Seed chart[] = {
     {"4003", "Transport Fees", "income", "Fee income", false, true, true, 0},
     {"4004", "Examination Fees", "income", "Fee income", false, false, false, 0},
     {"4005", "Annual Fees", "income", "Fee income", false, true, false, 0},
+    {"4006", "Hostel Fees", "income", "Fee income", false, true, true, 0},
     {"4010", "Interest Income", "income", "Other income", false, false, false, 0},
     {"4020", "Donations Received", "income", "Other income", false, false, false, 0},
     {"4030", "Miscellaneous Income", "income", "Other income", false, false, false, 0},

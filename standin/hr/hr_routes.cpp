@@ -38,6 +38,21 @@ double number(const Json &row, const char *key) {
 }
 
 // A sum of rupees as sent back: whole amounts as integers.
+// The staff records' names as they are now: a row that names its employee reads the record's
+// current name, so a correction reaches the rows made before it.
+QHash<QString, QString> currentStaffNames(Db &db, const QString &school) {
+  QHash<QString, QString> out;
+  for (QSqlQuery q = db.run(u"SELECT id, TRIM(first_name || ' ' || COALESCE(last_name, '')) FROM staff WHERE school_id = ?"_s, {school});
+       q.next();)
+    out.insert(q.value(0).toString(), q.value(1).toString());
+  return out;
+}
+
+Json namedNow(Json row, const QHash<QString, QString> &names) {
+  if (const auto it = names.constFind(textHr(row, "staff_id")); it != names.constEnd() && !it->isEmpty()) row["staff_name"] = str(*it);
+  return row;
+}
+
 Json wholeOrReal(double v) { return v == std::floor(v) && std::fabs(v) < 1e15 ? Json(qint64(v)) : Json(v); }
 
 Json paged(const Request &r, const Json &rows) {
@@ -262,8 +277,9 @@ Reply deleteSlip(Service &s, const Request &r) {
 Reply leaveList(Service &s, const Request &r) {
   const auto status = r.arg(u"status"_s);
   Json rows = Json::array();
+  const QHash<QString, QString> names = currentStaffNames(s.db, schoolHr(r));
   for (const DeskRow &row : deskRows(s.db, schoolHr(r), "staff_leave"))
-    if (!status || textHr(row.data, "status") == *status) rows.push_back(row.data);
+    if (!status || textHr(row.data, "status") == *status) rows.push_back(namedNow(row.data, names));
   std::stable_sort(rows.begin(), rows.end(),
                    [](const Json &a, const Json &b) { return textHr(a, "from_date") < textHr(b, "from_date"); });
   return {200, paged(r, rows)};
@@ -419,8 +435,9 @@ Reply decideStudentLeave(Service &s, const Request &r) {
 Reply loans(Service &s, const Request &r) {
   const auto status = r.arg(u"status_filter"_s);
   Json rows = Json::array();
+  const QHash<QString, QString> names = currentStaffNames(s.db, schoolHr(r));
   for (const DeskRow &row : deskRows(s.db, schoolHr(r), "staff_loan"))
-    if (!status || status->isEmpty() || textHr(row.data, "status") == *status) rows.push_back(row.data);
+    if (!status || status->isEmpty() || textHr(row.data, "status") == *status) rows.push_back(namedNow(row.data, names));
   return {200, paged(r, rows)};
 }
 

@@ -359,6 +359,8 @@ Reply updateStaff(Service &s, const Request &r) {
   if (body.contains("designation")) requiredTextSaying(body, "designation", u"The designation is required."_s);
   if (body.contains("status")) requiredText(body, "status");
   setColumns(s, u"staff"_s, r.params[0], body, {"first_name", "last_name", "designation", "email", "phone", "status"});
+  if (body.contains("first_name") || body.contains("last_name"))
+    followStaffName(s, s.db.scalar(u"SELECT school_id FROM staff WHERE id = ?"_s, {r.params[0]}).toString(), r.params[0]);
   return {200, staffById(s, r.params[0])};
 }
 

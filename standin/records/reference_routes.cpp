@@ -277,6 +277,7 @@ Reply updateStaffRecord(Service &s, const Request &r) {
   }
   binds << school << r.params[0];
   s.db.run(u"UPDATE staff SET "_s + sets.join(u", "_s) + u" WHERE school_id = ? AND id = ?"_s, binds);
+  if (body.contains("first_name") || body.contains("last_name")) followStaffName(s, school, r.params[0]);
   QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
   q.next();
   return {200, staffJson(q)};
@@ -360,6 +361,13 @@ void requireStaffTextBound(const char *key, const QString &text) {
 void requireStaffTextsBound(const Json &body) {
   for (const char *key : {"first_name", "last_name", "email", "phone", "designation", "employee_no"})
     if (body.contains(key)) requireStaffTextBound(key, optionalText(body, key).value_or(QString()).trimmed());
+}
+
+void followStaffName(Service &s, const QString &school, const QString &staffId) {
+  QSqlQuery q = s.db.run(u"SELECT user_id, TRIM(first_name || ' ' || COALESCE(last_name, '')) FROM staff WHERE school_id = ? AND id = ?"_s,
+                         {school, staffId});
+  if (!q.next() || q.value(0).toString().isEmpty() || q.value(1).toString().isEmpty()) return;
+  s.db.run(u"UPDATE users SET full_name = ? WHERE id = ?"_s, {q.value(1).toString(), q.value(0).toString()});
 }
 
 void addStaffRecordRoute(Router &router, Service &s) {

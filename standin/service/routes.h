@@ -377,6 +377,9 @@ void requireFreeStaffEmail(Service &s, const QString &school, const QString &ema
 // each, trimmed, at most 200 characters (422 naming the field). `text` is one of them.
 void requireStaffTextBound(const char *key, const QString &text);
 void requireStaffTextsBound(const Json &body);
+// A staff record's name is its login's: after a change of the record's names, the login it holds
+// (if any) greets by the record's name.
+void followStaffName(Service &s, const QString &school, const QString &staffId);
 // The record a login's office comes from, if it has one.
 std::optional<StaffMatch> loginStaffMatch(Service &s, const QString &school, const QString &userId);
 // Only the principal's office gives a login office pages: a member of staff is refused (409, in

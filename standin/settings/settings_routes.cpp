@@ -66,6 +66,23 @@ Reply readSetting(Service &s, const Request &r, const QString &scope) {
   return {200, doc};
 }
 
+// A leave type allows no fewer than 0 days a year: its days feed the leave assigned and every balance.
+void refuseNegativeLeaveDays(const QString &scope, const QString &key, const Json &document) {
+  if (!scope.isEmpty() || key != u"leave_types"_s) return;
+  const auto types = document.find("types");
+  if (types == document.end() || !types->is_array()) return;
+  for (const Json &t : *types) {
+    const auto days = t.is_object() ? t.find("default_days") : t.end();
+    if (!t.is_object() || days == t.end()) continue;
+    bool ok = days->is_number();
+    const double n = ok ? days->get<double>() : days->is_string() ? qstr(days->get<std::string>()).trimmed().toDouble(&ok) : 0;
+    if (!ok || n >= 0) continue;
+    const QString name = t.contains("name") ? valueText(t["name"]).trimmed() : QString();
+    invalid(422, u"Days per year cannot be less than 0"_s + (name.isEmpty() ? QString() : u" ("_s + name + u")"_s) + u"."_s,
+            u"invalid_field"_s, Json{{"field", "default_days"}});
+  }
+}
+
 Reply writeSetting(Service &s, const Request &r, const QString &scope) {
   const QString key = checkedKey(r.params[0]);
   // the office grants decide who reaches what: nobody grants themselves
@@ -80,6 +97,7 @@ Reply writeSetting(Service &s, const Request &r, const QString &scope) {
   // leave the school's name and letterhead unread
   if (!value->is_object())
     invalid(422, u"value must be an object of the document's settings."_s, u"invalid_field"_s, Json{{"field", "value"}});
+  refuseNegativeLeaveDays(scope, key, *value);
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
   const QString upsert = u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
                          "ON CONFLICT (school_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"_s;

@@ -73,7 +73,9 @@ TEST_F(FeeAdjustE2e, AConcessionIsAwardedAndDecided) {
   const auto now = std::find_if(s->awards().begin(), s->awards().end(), [&](const Json &a) { return a["id"] == award["id"]; });
   ASSERT_NE(now, s->awards().end());
   EXPECT_EQ((*now)["status"], "approved");
-  EXPECT_EQ((*now)["reason"], "Checked the sibling's admission");
+  // the decision's note is kept apart; the award's own reason stays
+  EXPECT_EQ((*now)["reason"], award["reason"]);
+  EXPECT_EQ((*now)["decision_note"], "Checked the sibling's admission");
   // an approved award may only be withdrawn; the server refuses to reject it
   const ApiError refused = failureOf(app->client().patch(u"/api/payments/student-concessions/"_s + fees::plainOf(award, "id"),
                                                          Json{{"status", "rejected"}}));

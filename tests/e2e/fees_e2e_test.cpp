@@ -214,7 +214,7 @@ TEST_F(FeesE2e, APaymentSentTwiceWithOneKeyIsStoredOnce) {
 }
 
 // A bill names its student as the roll does, whatever name the office's request sends: raised on
-// its own or from a fee item; an id the roll does not hold is skipped.
+// its own or from a fee item; an id the roll does not hold is not billed.
 TEST_F(FeesE2e, ABillNamesItsStudentFromTheRoll) {
   ApiClient &api = app->client();
   const Json pupil = ApiClient::items(test::run(api.fresh().get(u"/api/erp/students?limit=1"_s))).at(0);
@@ -228,7 +228,9 @@ TEST_F(FeesE2e, ABillNamesItsStudentFromTheRoll) {
   const Json made = test::run(PaymentsApi(api).assignFeeItem(
       qs(item["id"]), {Json{{"student_id", ss(id)}, {"student_name", "x"}}, Json{{"student_id", "no-such-pupil"}, {"student_name", "y"}}}));
   EXPECT_EQ(made["created"], 1);
-  EXPECT_EQ(made["skipped"], 1);
+  // an id the roll does not hold was never billed: it is not counted as already billed
+  EXPECT_EQ(made["skipped"], 0);
+  EXPECT_EQ(made["not_billed"], 1);
   int named = 0;
   for (const Invoice &inv : test::run(PaymentsApi(api.fresh()).invoicesForStudent(id)))
     if (inv.title == u"Lab deposit"_s || inv.title == u"Sports kit"_s) {
@@ -457,6 +459,72 @@ TEST_F(FeesE2e, ABulkPaymentRetriedAfterLostRepliesRaisesAndPaysEachInvoiceOnce)
     for (const Invoice &inv : test::run(PaymentsApi(app->client().fresh()).invoicesForStudent(t.id)))
       if (inv.title == u"Excursion Fee")
         EXPECT_EQ(test::run(PaymentsApi(app->client().fresh()).invoicePayments(inv.id)).size(), 1u) << t.name().toStdString();
+}
+
+// Create Fee Payment for a pupil who holds the sibling concession: the bill is raised at its
+// net, that net is paid, and the result names what the concession took off.
+TEST_F(FeesE2e, ACreateFeePaymentForAPupilWithAConcessionPaysTheBillsNet) {
+  PaymentsApi fees(app->client().fresh());
+  std::optional<QString> holder;
+  for (const Json &a : ApiClient::items(test::run(app->client().fresh().get(u"/api/payments/student-concessions?status=approved&limit=100"_s))))
+    if (a["concession_name"] == "Sibling Concession") holder = qs(a["student_id"]);
+  ASSERT_TRUE(holder.has_value());
+  auto *form = new fees::FeeStudentFormScreen(fees::FeeFormAction::payment, &window);
+  form->resize(window.size());
+  form->show();
+  ASSERT_TRUE(waitUntil([&] { return (!form->busy() && !form->targets().empty()) || form->error(); }));
+  form->setSession(form->findChild<QComboBox *>(u"formSession"_s)->itemText(0));
+  form->setMode(u"Class Wise Particular Student"_s);
+  auto *classes = form->findChild<QComboBox *>(u"formClass"_s);
+  bool found = false;
+  for (int i = 0; i < classes->count() && !found; ++i) {
+    form->setClass(classes->itemText(i));
+    for (const StudentRecord *st : form->classStudents()) found = found || st->id == *holder;
+  }
+  ASSERT_TRUE(found);
+  form->setStudent(*holder);
+  form->setFeeType(u"Excursion Fee"_s);
+  form->findChild<QLineEdit *>(u"formAmount"_s)->setText(u"1000"_s);
+  auto submitting = form->submit();
+  ASSERT_TRUE(answerYes());
+  test::run(std::move(submitting));
+  ASSERT_TRUE(form->resultText().has_value()) << form->errorText().value_or(QString()).toStdString();
+  EXPECT_EQ(*form->resultText(), u"1 student · ₹900 collected. Concessions took ₹100 off the bills, so each was paid its net."_s);
+  int paid = 0;
+  for (const Invoice &inv : test::run(fees.invoicesForStudent(*holder)))
+    if (inv.title == u"Excursion Fee") {
+      ++paid;
+      EXPECT_EQ(inv.status, u"paid"_s);
+      EXPECT_EQ(readNumber(inv.amountPaid), 900.0);
+      EXPECT_EQ(readNumber(inv.discount), 100.0);
+    }
+  EXPECT_EQ(paid, 1);
+}
+
+// A printed invoice names the academic year it bills: its due date's, else its issue date's.
+TEST_F(FeesE2e, AnInvoiceDocumentNamesItsOwnBilledPeriod) {
+  const std::vector<Json> pupils = ApiClient::items(test::run(app->client().fresh().get(u"/api/erp/students?limit=1"_s)));
+  ASSERT_FALSE(pupils.empty());
+  const QString current = [&] {
+    for (const Json &y : ApiClient::items(test::run(app->client().fresh().get(u"/api/erp/academic-years"_s))))
+      if (y["is_current"] == true) return qs(y["name"]);
+    return QString();
+  }();
+  ASSERT_FALSE(current.isEmpty());
+  const std::pair<Json, QString> cases[] = {
+      {Json{{"title", "Term 1 tuition 2027-28"}, {"amount", 400}, {"due_date", "2027-06-15"}}, u"2027-28"_s},
+      {Json{{"title", "Term 3 tuition"}, {"amount", 400}, {"due_date", ss(QDate::currentDate().toString(Qt::ISODate))}}, current},
+      {Json{{"title", "Sports kit"}, {"amount", 400}}, current},
+      {Json{{"title", "Arrears of 2024-25"}, {"amount", 400}, {"due_date", "2025-03-10"}}, u"2024-25"_s},
+  };
+  for (const auto &[bill, label] : cases) {
+    SCOPED_TRACE(bill.dump());
+    Json body = bill;
+    body["student_id"] = pupils[0]["id"];
+    const Json made = test::run(app->client().post(u"/api/payments/invoices"_s, body));
+    const Json document = test::run(app->client().fresh().get(u"/api/payments/invoices/"_s + qs(made["id"]) + u"/document"_s));
+    EXPECT_EQ(document["period_label"], ss(label));
+  }
 }
 
 TEST_F(FeesE2e, ABulkDiscountTakesAPercentageOffOneStudentsDues) {

@@ -70,6 +70,20 @@ protected:
     return *client;
   }
   Json read(const char *role, const QString &path) { return test::run(as(role).fresh().get(path)); }
+  // The raw client as the owner of another school, signed into its first membership.
+  ApiClient &asOwner(const QString &email) {
+    if (!tokens.contains(email)) {
+      client->setToken(qs(login(email, demoPassword())["access_token"]));
+      const auto memberships = ApiClient::items(test::run(client->fresh().get(u"/api/tenancy/memberships/me"_s)));
+      EXPECT_EQ(memberships.size(), 1u);
+      if (memberships.empty()) return *client;
+      tokens.insert(email, qs(test::run(client->postAs(u"/api/tenancy/context/switch"_s,
+                                                        Json{{"school_id", memberships[0]["school_id"]}, {"role", memberships[0]["role"]}},
+                                                        client->token()))["access_token"]));
+    }
+    client->setToken(tokens.value(email));
+    return *client;
+  }
   static qint64 paise(const Json &v) { return std::llround(v.is_number() ? v.get<double>() * 100 : qs(v).toDouble() * 100); }
   // Today's entries whose narration starts with `text`.
   std::vector<Json> todays(const QString &text) {
@@ -424,6 +438,102 @@ TEST_F(LedgerBooksE2e, AFinanceRecordIsOneEntryOfTheBooksUntilItIsChangedOrDelet
   for (const Json &e : day["entries"]) typed += e["narration"] == "Courier charges" && e["automatic"] == false;
   EXPECT_EQ(typed, 1);
   EXPECT_TRUE(figures().balanced);
+}
+
+// Another school keeps books of its own: with a chart that holds no account, each finance record
+// saves and posts nothing, the chart stays empty, and nothing reaches the demo school's books. A
+// transfer to its own account is refused everywhere, the demo school's records post as before.
+TEST_F(LedgerBooksE2e, AFinanceRecordSavesInEverySchoolAndNeverInAnothersBooks) {
+  const QString today = todayIso();
+  const auto demoDay = [&] { return read("accountant", u"/api/erp/ledger/day-book?from="_s + today + u"&to="_s + today)["entries"].size(); };
+  const size_t demoBefore = demoDay();
+  const auto forms = [&](const QString &account) {
+    return std::vector<std::pair<const char *, Json>>{
+        {"fin-income", Json{{"head", "Donation"}, {"account", ss(account)}, {"amount", 5000}, {"date", ss(today)}, {"from", "Alumni"}, {"remarks", "Gift"}}},
+        {"fin-expense", Json{{"head", "Maintenance"}, {"account", ss(account)}, {"amount", 700}, {"date", ss(today)}, {"voucherNo", 11}, {"for", "Taps"}}},
+        {"fin-transfer", Json{{"from", ss(account)}, {"to", "Cash Box"}, {"amount", 300}, {"createDate", ss(today)}, {"valueDate", ss(today)}, {"remarks", "Float"}}},
+    };
+  };
+  for (const QString &owner : {u"owner@greenvalley.example"_s, u"principal@stxaviers.example"_s}) {
+    SCOPED_TRACE(owner.toStdString());
+    ApiClient &c = asOwner(owner);
+    EXPECT_TRUE(ApiClient::items(test::run(c.fresh().get(u"/api/erp/ledger/accounts"_s))).empty());
+    test::run(c.post(u"/api/erp/records/fin-account"_s, Json{{"data", {{"name", "Main Account"}, {"type", "Bank"}, {"balance", 0}, {"enabled", true}}}}));
+    for (const auto &[kind, data] : forms(u"Main Account"_s)) {
+      SCOPED_TRACE(kind);
+      const Json row = test::run(c.post(u"/api/erp/records/"_s + QLatin1String(kind), Json{{"data", data}}));
+      EXPECT_EQ(row["data"]["amount"], data["amount"]);
+      // a change and a delete of the record go through too
+      test::run(c.patch(u"/api/erp/records/"_s + QLatin1String(kind) + u"/"_s + qs(row["id"]), Json{{"data", {{"amount", 800}}}}));
+      EXPECT_EQ(test::run(c.fresh().get(u"/api/erp/records/"_s + QLatin1String(kind) + u"/"_s + qs(row["id"])))["data"]["amount"], 800);
+    }
+    const Json incomes = test::run(c.fresh().get(u"/api/erp/records/fin-income?limit=5"_s));
+    EXPECT_EQ(incomes["meta"]["total"], 1);
+    test::run(c.del(u"/api/erp/records/fin-income/"_s + qs(ApiClient::items(incomes)[0]["id"])));
+    // a transfer to the account it leaves, in any case
+    const ApiError same = failureOf(c.post(u"/api/erp/records/fin-transfer"_s,
+                                           Json{{"data", {{"from", "Main Account"}, {"to", "main account "}, {"amount", 50}, {"createDate", ss(today)}}}}));
+    EXPECT_EQ(same.status, 422);
+    EXPECT_EQ(same.message, u"From and To Account cannot be the same"_s);
+    EXPECT_EQ(test::run(c.fresh().get(u"/api/erp/records/fin-transfer?limit=5"_s))["meta"]["total"], 1);
+    // its books stay as empty as its chart
+    EXPECT_TRUE(ApiClient::items(test::run(c.fresh().get(u"/api/erp/ledger/accounts"_s))).empty());
+    EXPECT_TRUE(test::run(c.fresh().get(u"/api/erp/ledger/day-book?from="_s + today + u"&to="_s + today))["entries"].empty());
+    EXPECT_EQ(test::run(c.fresh().get(u"/api/erp/ledger/entries?limit=5"_s))["total"], 0);
+    const Json trial = test::run(c.fresh().get(u"/api/erp/ledger/trial-balance"_s));
+    EXPECT_EQ(paise(trial["total_debit"]), 0);
+    EXPECT_EQ(paise(test::run(c.fresh().get(u"/api/erp/ledger/income-expenditure"_s))["total_income"]), 0);
+    test::run(c.fresh().get(u"/api/erp/ledger/balance-sheet"_s));
+    EXPECT_EQ(paise(test::run(c.fresh().get(u"/api/erp/ledger/owner"_s))["cash_flow"]["money_in"]), 0);
+  }
+  // the demo school's books hold none of it
+  EXPECT_EQ(demoDay(), demoBefore);
+  // and there a transfer to its own account is refused as well, while one between two accounts posts
+  const ApiError same = failureOf(as("accountant").post(
+      u"/api/erp/records/fin-transfer"_s, Json{{"data", {{"from", "Cash Box"}, {"to", "Cash Box"}, {"amount", 50}, {"createDate", ss(today)}}}}));
+  EXPECT_EQ(same.status, 422);
+  EXPECT_EQ(same.message, u"From and To Account cannot be the same"_s);
+  EXPECT_EQ(demoDay(), demoBefore);
+  test::run(as("accountant").post(u"/api/erp/records/fin-transfer"_s,
+                                  Json{{"data", {{"from", "Main Account"}, {"to", "Cash Box"}, {"amount", 50}, {"createDate", ss(today)}}}}));
+  EXPECT_EQ(demoDay(), demoBefore + 1);
+  EXPECT_TRUE(read("accountant", u"/api/erp/ledger/trial-balance"_s)["balanced"] == true);
+}
+
+// A paid bill's income lands on the account of what it bills: a hostel fee on "Hostel Fees", a
+// cheque bounce charge and a library fine on "Miscellaneous Income", a tuition bill as before.
+TEST_F(LedgerBooksE2e, APaidBillIsIncomeOfTheHeadItBills) {
+  const std::vector<Json> pupils = ApiClient::items(read("principal", u"/api/erp/students?limit=1"_s));
+  ASSERT_FALSE(pupils.empty());
+  bool hostelAccount = false;
+  for (const Json &a : ApiClient::items(read("accountant", u"/api/erp/ledger/accounts"_s)))
+    hostelAccount = hostelAccount || (a["name"] == "Hostel Fees" && a["acc_type"] == "income");
+  EXPECT_TRUE(hostelAccount);
+  const std::pair<const char *, QString> cases[] = {
+      {"Hostel fee — 2027-01", u"Hostel Fees"_s},
+      {"Cheque bounce charge — 004512", u"Miscellaneous Income"_s},
+      {"Library fine — The Hobbit", u"Miscellaneous Income"_s},
+      {"Fine Arts Fee — Term 2", u"Tuition Fees"_s},
+      {"Term 2 tuition", u"Tuition Fees"_s},
+  };
+  int n = 0;
+  for (const auto &[title, account] : cases) {
+    SCOPED_TRACE(title);
+    const Json bill = test::run(as("principal").post(u"/api/payments/invoices"_s,
+                                                      Json{{"student_id", pupils[0]["id"]}, {"title", title}, {"amount", 300 + n}}));
+    const Json paid = test::run(as("principal").post(u"/api/payments/invoices/"_s + qs(bill["id"]) + u"/pay"_s,
+                                                      Json{{"amount", bill["amount"]}, {"method", "cash"}}));
+    const std::vector<Json> entries = todays(u""_s);
+    const Json *posted = nullptr;
+    for (const Json &e : entries)
+      if (e["source_label"].is_string() && qs(e["source_label"]) == u"Fee payment · receipt "_s + qs(paid["receipt_no"])) posted = &e;
+    ASSERT_NE(posted, nullptr);
+    QString credited;
+    for (const Json &l : (*posted)["lines"])
+      if (paise(l["credit"]) > 0) credited = qs(l["account_name"]);
+    EXPECT_EQ(credited, account);
+    ++n;
+  }
 }
 
 } // namespace

@@ -103,6 +103,7 @@ QCoro::Task<RunResult> generateFeeRun(ApiClient &client, QDate dueDate, QDate mo
     const Json reply = co_await payments.assignFeeItem(itemId, r.students);
     result.invoices += wholeCount(reply, "created");
     result.skipped += wholeCount(reply, "skipped");
+    result.notBilled += wholeCount(reply, "not_billed");
   }
   co_return result;
 }

@@ -11,6 +11,7 @@ struct RunResult {
   int invoices = 0; // invoices the server created
   int items = 0;    // fee items created by this run
   int skipped = 0;  // students the server found already billed
+  int notBilled = 0; // students it billed not for another reason: not on the roll, or left
 };
 
 // Requests go one after another; a failure ends the run there and reaches the caller. Two

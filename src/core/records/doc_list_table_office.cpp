@@ -80,7 +80,7 @@ DocListConsole hr() {
   l.idKey = u"code"_s;
   l.prepare = leaveTypePrepare;
   l.defaults = Json{{"validity", "Yearly"}, {"enabled", true}};
-  l.fields = {text("name", u"Leave type"_s, true), number("default_days", u"Days per year"_s),
+  l.fields = {text("name", u"Leave type"_s, true), number("default_days", u"Days per year"_s, 0),
               check("paid", u"Paid"_s, true), check("enabled", u"Enabled"_s, true)};
   l.columns = {{u"name"_s, u"Leave type"_s}, {u"default_days"_s, u"Days"_s}, {u"paid"_s, u"Paid"_s},
                {u"enabled"_s, u"Enabled"_s}};
@@ -115,7 +115,7 @@ DocListConsole leaveTypes() {
   l.defaults = Json{{"enabled", true}};
   l.fields = {text("name", u"Leave type"_s, true),
               pick("validity", u"Validity"_s, {u"Monthly"_s, u"Yearly"_s, u"Session"_s, u"On Occassion"_s}, "Monthly"),
-              number("default_days", u"Days"_s), check("paid", u"Paid"_s, true), check("enabled", u"Enabled"_s, true)};
+              number("default_days", u"Days"_s, 0), check("paid", u"Paid"_s, true), check("enabled", u"Enabled"_s, true)};
   l.columns = {{u"name"_s, u"Leave type"_s}, {u"code"_s, u"Code"_s}, {u"validity"_s, u"Validity"_s},
                {u"default_days"_s, u"Days"_s}, {u"paid"_s, u"Paid"_s}};
   l.seed = leaveSeed();

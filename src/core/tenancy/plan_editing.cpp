@@ -82,6 +82,16 @@ QStringList planFeatureKeys(const Json &plan) {
   return plan.is_object() ? textsOf(plan.value("ai_features", Json())) : QStringList();
 }
 
+std::optional<QString> takenPlanCode(const std::vector<Json> &plans, const QString &code) {
+  for (const Json &plan : plans) {
+    if (!plan.is_object() || textOf(plan.value("code", Json())).trimmed().compare(code.trimmed(), Qt::CaseInsensitive) != 0) continue;
+    const QString name = textOf(plan.value("name", Json())).trimmed();
+    return u"The plan "_s + (name.isEmpty() ? code : name + u" ("_s + code + u")"_s) +
+           u" already has this code. Choose another code, or open that plan to change it."_s;
+  }
+  return std::nullopt;
+}
+
 PlanSave planSaveBody(const Json &working, const PlanFormTexts &form) {
   static const QRegularExpression codeRule(u"^[a-z0-9][a-z0-9_-]{1,15}$"_s);
   static const QRegularExpression currencyRule(u"^[A-Z]{3}$"_s);

@@ -32,6 +32,9 @@ struct PlanSave {
 // Checks in the form's order (code, price, currency, AI numbers, free chats, name); the first
 // failure is the problem and nothing is to be sent.
 PlanSave planSaveBody(const Json &working, const PlanFormTexts &form);
+// A new plan's refusal when one of `plans` already has its code: a save by the code would write
+// over that plan, which is changed through its own edit.
+std::optional<QString> takenPlanCode(const std::vector<Json> &plans, const QString &code);
 
 struct ModuleGroup {
   QString category;

@@ -264,6 +264,7 @@ void AwardsTab::redraw() {
     QStringList parts{yearLabel(a)};
     if (!fxText(a, "approved_on").isEmpty()) parts << u"decided "_s + fxDay(a["approved_on"]);
     if (!fxText(a, "reason").isEmpty()) parts << fxText(a, "reason");
+    if (!fxText(a, "decision_note").isEmpty()) parts << u"decision note: "_s + fxText(a, "decision_note");
     rcol->addWidget(fxLabel(parts.join(u" · "_s), Kv::muted, 400, 12.5));
     auto *buttons = new QHBoxLayout;
     const auto button = [&](const QString &label, const QString &target, Argb colour) {

@@ -622,7 +622,7 @@ QCoro::Task<void> BillingScreen::generatePeriod() {
   QString outcome;
   try {
     const RunResult r = co_await std::move(run);
-    outcome = feeRunOutcome(r.invoices, r.skipped);
+    outcome = feeRunOutcome(r.invoices, r.skipped, r.notBilled);
   } catch (const std::exception &e) {
     outcome = u"Could not raise the invoices: "_s + QString::fromUtf8(e.what());
   }

@@ -1,5 +1,6 @@
 #include "features/fees/class_fee_screen.h"
 #include "features/common/screen_kit.h"
+#include "features/fees/fee_run_dialog.h"
 #include "features/fees/sheet_column.h"
 #include "features/common/save_failure.h"
 
@@ -87,10 +88,13 @@ QStringList classFeeTypes(const std::vector<Json> &typeRows) {
   return out;
 }
 
-QString classFeeApplied(const QString &feeType, qint64 created, qint64 skipped, const QString &className) {
+QString classFeeApplied(const QString &feeType, qint64 created, qint64 skipped, const QString &className, qint64 notBilled) {
   QString out = feeType + u" raised for "_s + QString::number(created) + u" student"_s + (created == 1 ? u""_s : u"s"_s) +
                 u" of "_s + className;
-  if (skipped != 0) out += u" ("_s + QString::number(skipped) + u" already billed)"_s;
+  QStringList apart;
+  if (skipped != 0) apart << QString::number(skipped) + u" already billed"_s;
+  if (notBilled > 0) apart << notBilledText(notBilled);
+  if (!apart.isEmpty()) out += u" ("_s + apart.join(u"; "_s) + u")"_s;
   return out;
 }
 
@@ -331,7 +335,8 @@ QCoro::Task<void> ClassFeeScreen::apply(ClassFee fee) {
     const Json reply = co_await PaymentsApi(once(this, *base)).assignFeeItem(fee.id, targets);
     const qint64 created = reply.is_object() ? readWhole(reply.value("created", Json(0))).value_or(0) : 0;
     const qint64 skipped = reply.is_object() ? readWhole(reply.value("skipped", Json(0))).value_or(0) : 0;
-    outcome = classFeeApplied(fee.feeType, created, skipped, fee.className);
+    const qint64 notBilled = reply.is_object() ? readWhole(reply.value("not_billed", Json(0))).value_or(0) : 0;
+    outcome = classFeeApplied(fee.feeType, created, skipped, fee.className, notBilled);
   } catch (...) {
     failure = failureMessage(std::current_exception());
   }

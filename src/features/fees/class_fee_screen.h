@@ -35,7 +35,7 @@ QStringList classFeeTypes(const std::vector<Json> &typeRows);
 // " 3 invoices were raised from it." for a usage reply; empty for none.
 QString classFeeUsageNote(const Json &usage);
 // "Tuition Fee raised for 3 students of Class 5 (2 already billed)" for an apply reply's counts.
-QString classFeeApplied(const QString &feeType, qint64 created, qint64 skipped, const QString &className);
+QString classFeeApplied(const QString &feeType, qint64 created, qint64 skipped, const QString &className, qint64 notBilled = 0);
 // The first problem of a class fee typed into the sheet, in the order the sheet checks them.
 std::optional<QString> classFeeProblem(const QString &feeType, const QString &amount, const QString &due,
                                        const QStringList &taken, const QString &className);

@@ -39,10 +39,19 @@ QString feeRunQuestion(const RunPlan &plan, const QDate &due, bool duePast) {
   return text;
 }
 
-QString feeRunOutcome(int invoices, int skipped) {
-  if (invoices == 0) return u"Nothing new to raise — all "_s + QString::number(skipped) + u" were already billed."_s;
+QString notBilledText(qint64 notBilled) {
+  if (notBilled <= 0) return {};
+  return QString::number(notBilled) + u" not billed as left or not on the roll"_s;
+}
+
+QString feeRunOutcome(int invoices, int skipped, int notBilled) {
+  if (invoices == 0 && notBilled == 0) return u"Nothing new to raise — all "_s + QString::number(skipped) + u" were already billed."_s;
+  if (invoices == 0)
+    return u"Nothing new to raise — "_s + (skipped ? QString::number(skipped) + u" already billed, "_s : QString()) +
+           notBilledText(notBilled) + u"."_s;
   QString text = u"Raised "_s + countText(invoices, u"invoice"_s);
   if (skipped) text += u", skipped "_s + QString::number(skipped) + u" already billed"_s;
+  if (notBilled) text += u", "_s + notBilledText(notBilled);
   return text + u"."_s;
 }
 

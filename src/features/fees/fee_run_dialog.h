@@ -16,7 +16,9 @@ QString monthLabel(const QDate &month);
 // The confirmation's sentence of a planned run; `money` writes the total.
 QString feeRunQuestion(const RunPlan &plan, const QDate &due, bool duePast);
 // The snack bar after a run.
-QString feeRunOutcome(int invoices, int skipped);
+QString feeRunOutcome(int invoices, int skipped, int notBilled = 0);
+// The students a fee was not raised for though it was meant to, and why: "" when there are none.
+QString notBilledText(qint64 notBilled);
 
 class GeneratePeriodDialog : public QDialog {
   Q_OBJECT

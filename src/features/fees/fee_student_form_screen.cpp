@@ -397,7 +397,8 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
                u"? It cannot be reverted."_s;
     break;
   case FeeFormAction::payment:
-    question = u"Create and collect "_s + feeType_ + u" of "_s + inrFigure(shown) + u" for "_s + countText(n, u"student"_s) + u"?"_s;
+    question = u"Create and collect "_s + feeType_ + u" of "_s + inrFigure(shown) + u" for "_s + countText(n, u"student"_s) +
+               u"? A student's concession comes off the bill, and what the bill then asks is collected."_s;
     break;
   }
   if (before > 0)
@@ -437,21 +438,32 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
           if (s.userId && !s.userId->isEmpty()) body["recipient_user_id"] = ss(*s.userId);
           const Json made = co_await payments.issueInvoice(std::move(body));
           id = textOf(made.value("id", Json()));
+          // the bill asks its net: a concession the student holds comes off it as it is raised
+          const qint64 asked = made.is_object() && made.contains("amount") ? paiseOf(Invoice::fromJson(made).outstanding())
+                                                                           : paiseOf(value);
+          progress.concessionPaise += std::max<qint64>(0, paiseOf(value) - asked);
           if (action == FeeFormAction::payment) {
             const QString number = made.is_object() ? plainOf(made, "invoice_no") : QString();
             progress.unpaid.insert(s.id, id);
             progress.unpaidLabel.insert(s.id, u"invoice "_s + (number.isEmpty() ? id : number) + u" for "_s + s.name());
+            progress.unpaidDue.insert(s.id, asked == paiseOf(value) ? amountValue : amountJson(double(asked) / 100));
+          } else {
+            progress.totalPaise += asked;
           }
         }
-        if (action == FeeFormAction::payment) stranded = progress.unpaidLabel.value(s.id);
         if (action == FeeFormAction::payment) {
-          co_await payments.payInvoice(id, amountValue, mode, reference);
+          stranded = progress.unpaidLabel.value(s.id);
+          // the amount kept from its raising, so a Submit again sends the same payment
+          const Json due = progress.unpaidDue.value(s.id, amountValue);
+          const qint64 duePaise = paiseOf(readNumber(textOf(due)).value_or(0));
+          if (duePaise > 0) co_await payments.payInvoice(id, due, mode, reference);
           progress.unpaid.remove(s.id);
           progress.unpaidLabel.remove(s.id);
+          progress.unpaidDue.remove(s.id);
           stranded.reset();
+          progress.totalPaise += duePaise;
         }
         ++progress.done;
-        progress.totalPaise += paiseOf(value);
       }
       progress.doneStudents.insert(s.id);
     } catch (...) {
@@ -476,7 +488,12 @@ QCoro::Task<void> FeeStudentFormScreen::submit() {
                 (skipped > 0 ? u", "_s + QString::number(skipped) + u" had nothing outstanding"_s : QString()) + u"."_s;
     else
       result_ = countText(done, u"student"_s) + u" · "_s + inrFigure(sum) + u" "_s +
-                (action == FeeFormAction::payment ? u"collected"_s : u"added to dues"_s) + u"."_s;
+                (action == FeeFormAction::payment ? u"collected"_s : u"added to dues"_s) + u"."_s +
+                (progress.concessionPaise > 0
+                     ? u" Concessions took "_s + inrFigure(QString::number(qint64(std::llround(rupeesOf(progress.concessionPaise))))) +
+                           u" off the bills, so "_s + (action == FeeFormAction::payment ? u"each was paid"_s : u"each asks"_s) +
+                           u" its net."_s
+                     : QString());
     amount_->clear();
     if (reference_) reference_->clear();
   }

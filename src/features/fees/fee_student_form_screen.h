@@ -77,9 +77,11 @@ private:
     QSet<QString> discountedInvoices;
     QHash<QString, QString> unpaid;  // student id -> invoice raised for them but not paid
     QHash<QString, QString> unpaidLabel;
+    QHash<QString, Json> unpaidDue;  // what that invoice asks, as its payment is sent
     qint64 done = 0;
     qint64 skipped = 0;
     qint64 totalPaise = 0;
+    qint64 concessionPaise = 0; // taken off the bills raised by the students' concessions
   };
   // The paise discounted for one student.
   static QCoro::Task<qint64> discountStudent(ApiClient *client, StudentRecord s, double value, bool percent,

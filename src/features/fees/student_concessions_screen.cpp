@@ -495,7 +495,7 @@ std::vector<Json> StudentConcessionsScreen::shownAwards(bool skipType) const {
   for (const Json &a : awards_) {
     if (!q.isEmpty()) {
       const QString hay = (plainOf(a, "student_name") + u'\n' + plainOf(a, "admission_no") + u'\n' +
-                           plainOf(a, "concession_name") + u'\n' + plainOf(a, "reason"))
+                           plainOf(a, "concession_name") + u'\n' + plainOf(a, "reason") + u'\n' + plainOf(a, "decision_note"))
                               .toLower();
       if (!hay.contains(q)) continue;
     }
@@ -564,6 +564,7 @@ void StudentConcessionsScreen::redrawAwards() {
     card.lines << plainOf(a, "concession_name");
     if (const auto t = typeOf(a.value("concession_id", Json()))) card.mutedLines << concessionValueText(t);
     card.lines << (plainOf(a, "reason").isEmpty() ? u"—"_s : plainOf(a, "reason"));
+    if (const QString note = plainOf(a, "decision_note"); !note.isEmpty()) card.mutedLines << u"Decision note: "_s + note;
     const bool on = !deciding_;
     if (status == u"pending") {
       card.buttons << CardButton{u"approved"_s, u"Approve"_s, CardButton::filled, {}, on}

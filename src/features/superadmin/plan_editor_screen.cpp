@@ -347,7 +347,11 @@ QCoro::Task<void> PlanEditorScreen::save() {
   ControlPlaneApi cp(once(this, *client));
   QString failure;
   try {
-    co_await cp.savePlan(std::move(checked.body));
+    // a new plan never writes over one that holds its code: the plans are read as they are now
+    if (isNew_)
+      failure = takenPlanCode(co_await ControlPlaneApi(client->fresh()).plans(), textOf(checked.body.value("code", Json())))
+                    .value_or(QString());
+    if (failure.isEmpty()) co_await cp.savePlan(std::move(checked.body));
   } catch (...) {
     failure = cpErrorText(std::current_exception());
   }

@@ -144,6 +144,8 @@ TEST(ClassFees, SheetChecksInOrderAndApplyCounts) {
   }
   EXPECT_EQ(classFeeApplied(u"Tuition Fee"_s, 3, 2, u"Class 5"_s), u"Tuition Fee raised for 3 students of Class 5 (2 already billed)");
   EXPECT_EQ(classFeeApplied(u"Lab Fee"_s, 1, 0, u"Class 7"_s), u"Lab Fee raised for 1 student of Class 7");
+  EXPECT_EQ(classFeeApplied(u"Lab Fee"_s, 1, 2, u"Class 7"_s, 1),
+            u"Lab Fee raised for 1 student of Class 7 (2 already billed; 1 not billed as left or not on the roll)");
 }
 
 // The open decision dialog: whether its confirm button is red, then confirm with a note or cancel.

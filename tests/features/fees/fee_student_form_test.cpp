@@ -71,6 +71,16 @@ struct BulkForm : ::testing::Test {
   static void typeAmount(FeeStudentFormScreen &form, const QString &text) {
     form.findChild<QLineEdit *>(u"formAmount"_s)->setText(text);
   }
+  // The form open on Class 5's Sports Fee of `amount`.
+  void classFiveSportsFee(FeeStudentFormScreen &form, const QString &amount) {
+    form.setParent(&sw.window);
+    open(form);
+    form.setSession(u"2026-27"_s);
+    form.setMode(u"Class Wise Student"_s);
+    form.setClass(u"Class 5"_s);
+    form.setFeeType(u"Sports Fee"_s);
+    typeAmount(form, amount);
+  }
 };
 
 TEST(BulkDiscount, TakesThePaisaOfAPercentageOrTheAmountUpToTheBalance) {
@@ -117,12 +127,7 @@ TEST_F(BulkForm, ChecksInOrderAndLosesNothingTyped) {
 // Past the bound of money an amount once went out as ₹0 or was rounded into a wrapped integer.
 TEST_F(BulkForm, AnAmountPastTheBoundOfMoneyIsToldAndNothingIsRaised) {
   FeeStudentFormScreen form(FeeFormAction::extraFee);
-  form.setParent(&sw.window);
-  open(form);
-  form.setSession(u"2026-27"_s);
-  form.setMode(u"Class Wise Student"_s);
-  form.setClass(u"Class 5"_s);
-  form.setFeeType(u"Sports Fee"_s);
+  classFiveSportsFee(form, {});
   for (const QString &typed : {u"10000000000000"_s, u"1e20"_s, u"99999999999999999999999"_s}) {
     typeAmount(form, typed);
     run(form.submit());
@@ -134,13 +139,7 @@ TEST_F(BulkForm, AnAmountPastTheBoundOfMoneyIsToldAndNothingIsRaised) {
 // The payment of the second student fails: the first stays done, the second's invoice stays unpaid.
 TEST_F(BulkForm, APaymentRunStopsAtTheFirstFailure) {
   FeeStudentFormScreen form(FeeFormAction::payment);
-  form.setParent(&sw.window);
-  open(form);
-  form.setSession(u"2026-27"_s);
-  form.setMode(u"Class Wise Student"_s);
-  form.setClass(u"Class 5"_s);
-  form.setFeeType(u"Sports Fee"_s);
-  typeAmount(form, u"99.50"_s);
+  classFiveSportsFee(form, u"99.50"_s);
   sw.fake->reply("POST", u"/api/payments/invoices"_s, 201, Json{{"id", "inv-1"}});
   sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 201, Json{{"id", "p1"}});
   sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 500, Json{{"detail", "Till closed."}});
@@ -174,6 +173,37 @@ TEST_F(BulkForm, APaymentRunStopsAtTheFirstFailure) {
   answer(true);
   run(std::move(again));
   EXPECT_EQ(posted(u"/api/payments/invoices"_s), 4);
+}
+
+// A student's concession comes off the bill as it is raised: the payment is the bill's net, the
+// result says so, and a Submit again after a refused payment sends that net again.
+TEST_F(BulkForm, APaymentPaysWhatTheBillAsksAfterAConcession) {
+  FeeStudentFormScreen form(FeeFormAction::payment);
+  classFiveSportsFee(form, u"1000"_s);
+  // Asha holds a 10% concession; Ravi none
+  sw.fake->reply("POST", u"/api/payments/invoices"_s, 201,
+                 Json{{"id", "inv-1"}, {"amount", "900.00"}, {"amount_paid", "0.00"}, {"discount", "100.00"}, {"status", "pending"}});
+  sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 422, Json{{"detail", "Till closed."}});
+  auto submitting = form.submit();
+  answer(true);
+  run(std::move(submitting));
+  ASSERT_TRUE(form.errorText().has_value());
+  EXPECT_TRUE(form.errorText()->endsWith(u"Submit again pays it and the students left."_s)) << form.errorText()->toStdString();
+  sw.fake->reply("POST", u"/api/payments/invoices/inv-1/pay"_s, 201, Json{{"id", "p1"}});
+  sw.fake->reply("POST", u"/api/payments/invoices"_s, 201,
+                 Json{{"id", "inv-2"}, {"amount", 1000}, {"amount_paid", 0}, {"discount", 0}, {"status", "pending"}});
+  sw.fake->reply("POST", u"/api/payments/invoices/inv-2/pay"_s, 201, Json{{"id", "p2"}});
+  auto retry = form.submit();
+  answer(true);
+  run(std::move(retry));
+  const auto paid = sent("POST", u"/api/payments/invoices/inv-1/pay"_s);
+  ASSERT_EQ(paid.size(), 2);
+  for (const HttpRequest *r : paid) EXPECT_EQ(FakeTransport::bodyOf(*r), (Json{{"amount", 900}, {"method", "cash"}}));
+  ASSERT_EQ(sent("POST", u"/api/payments/invoices/inv-2/pay"_s).size(), 1);
+  EXPECT_EQ(FakeTransport::bodyOf(*sent("POST", u"/api/payments/invoices/inv-2/pay"_s)[0]), (Json{{"amount", 1000}, {"method", "cash"}}));
+  EXPECT_EQ(posted(u"/api/payments/invoices"_s), 2);
+  EXPECT_EQ(form.resultText(),
+            std::optional<QString>(u"2 students · ₹1900 collected. Concessions took ₹100 off the bills, so each was paid its net."_s));
 }
 
 // A discount run stopped part-way: a retry with the same choices leaves out the students and the

@@ -98,6 +98,11 @@ TEST(FeeRunTexts, QuestionAndOutcome) {
   EXPECT_EQ(feeRunOutcome(1, 0), u"Raised 1 invoice.");
   EXPECT_EQ(feeRunOutcome(40, 3), u"Raised 40 invoices, skipped 3 already billed.");
   EXPECT_EQ(feeRunOutcome(0, 12), u"Nothing new to raise — all 12 were already billed.");
+  // a student not billed for another reason is named apart, never as already billed
+  EXPECT_EQ(feeRunOutcome(1, 0, 9), u"Raised 1 invoice, 9 not billed as left or not on the roll.");
+  EXPECT_EQ(feeRunOutcome(4, 2, 1), u"Raised 4 invoices, skipped 2 already billed, 1 not billed as left or not on the roll.");
+  EXPECT_EQ(feeRunOutcome(0, 3, 2), u"Nothing new to raise — 3 already billed, 2 not billed as left or not on the roll.");
+  EXPECT_EQ(feeRunOutcome(0, 0, 2), u"Nothing new to raise — 2 not billed as left or not on the roll.");
 }
 
 } // namespace

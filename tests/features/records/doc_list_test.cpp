@@ -235,6 +235,51 @@ TEST_F(DocLists, TheHrLeaveTypesExportItsColumnsAsShown) {
   Plugins::resetForTest();
 }
 
+// A leave type of fewer than 0 days is refused on the form of either console, and nothing is sent.
+TEST_F(DocLists, ALeaveTypeOfNegativeDaysIsRefusedBeforeSending) {
+  sw.fake->reply("GET", kPath, 200, Json{{"value", Json::object()}});
+  sw.fake->reply("GET", u"/api/erp/settings/leave_types"_s, 200,
+                 Json{{"value", {{"types", {{{"code", "casual"}, {"name", "Casual Leave"}, {"default_days", 12}, {"enabled", true}}}}}}});
+  sw.fake->reply("PUT", u"/api/erp/settings/leave_types"_s, 200, Json::object());
+  const std::pair<QString, QString> consoles[] = {{u"/setup/hr"_s, u"Days per year cannot be less than 0."_s},
+                                                  {u"/employee-leave/leave-type"_s, u"Days cannot be less than 0."_s}};
+  for (const auto &[href, sentence] : consoles) {
+    SCOPED_TRACE(href.toStdString());
+    const DocListConsole *console = docListConsoleFor(href);
+    ASSERT_TRUE(console);
+    int tab = 0;
+    while (tab < int(console->tabs.size()) && console->tabs[size_t(tab)].title != u"Leave Types"_s) ++tab;
+    ASSERT_LT(tab, int(console->tabs.size()));
+    auto *s = new DocListScreen(*console, &sw.window);
+    s->resize(800, 600);
+    sw.window.show();
+    s->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !s->busy(); }, 5000));
+    s->add(tab);
+    settle();
+    auto *sheet = sw.window.findChild<RecordFormSheet *>();
+    ASSERT_TRUE(sheet);
+    QTest::keyClicks(sheet->findChild<QLineEdit *>(u"name"_s), href.contains(u"setup"_s) ? u"Study Leave"_s : u"Exam Leave"_s);
+    auto *days = sheet->findChild<QLineEdit *>(u"default_days"_s);
+    ASSERT_TRUE(days);
+    QTest::keyClicks(days, u"-3"_s);
+    QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+    settle(3);
+    bool told = false;
+    for (QLabel *l : sw.window.findChildren<QLabel *>()) told = told || (l->isVisible() && l->text() == sentence);
+    EXPECT_TRUE(told);
+    for (const HttpRequest &r : sw.fake->requests) EXPECT_NE(r.method, "PUT");
+    // 0 days is a leave type that allows none, and saves
+    days->clear();
+    QTest::keyClicks(days, u"0"_s);
+    QTest::mouseClick(sheet->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lastSnack() == u"Added"_s; }, 5000)) << lastSnack().toStdString();
+    clearLastSnack();
+    sw.fake->requests.clear();
+    delete s;
+  }
+}
+
 TEST(DocCsvImport, FileTextAndReadyLines) {
   const auto header = [](const QString &line) { return line.toLower().contains(u"name"_s) && line.toLower().contains(u"code"_s); };
   EXPECT_EQ(docCsvFileText(u"Name, Code, Type\r\n\r\nBiology, BIO\r\n  \nGeo, GEO\r\n"_s, header), u"Biology, BIO\nGeo, GEO"_s);

@@ -100,6 +100,7 @@ TEST_F(Editor, ModuleAndFeatureBoxesMoveTheChoice) {
 }
 
 TEST_F(Editor, ANewPlanGoesOutWholeAndLeavesWithItsMessage) {
+  sw.fake->reply("GET", u"/api/cp/plans"_s, 200, Json::array({{{"code", "basic"}, {"name", "Basic"}}}));
   sw.fake->reply("PUT", u"/api/cp/plans/gold-plan"_s, 200, Json::object());
   auto *e = open(std::nullopt);
   auto *save = e->findChild<QPushButton *>(u"savePlan"_s);
@@ -120,6 +121,27 @@ TEST_F(Editor, ANewPlanGoesOutWholeAndLeavesWithItsMessage) {
             R"("modules":null,"ai_enabled":true,"ai_features":[],"ai_monthly_tokens":0,"ai_user_monthly_tokens":0,)"
             R"("ai_trial_chats":0,"active":true,"sort":10,"schools":0})");
   EXPECT_EQ(e->result(), u"Plan created."_s);
+}
+
+// A new plan with a code a plan already has is refused with a sentence and sends nothing; the
+// edit of that plan still saves by its code.
+TEST_F(Editor, ANewPlanWithATakenCodeChangesNothing) {
+  sw.fake->reply("GET", u"/api/cp/plans"_s, 200,
+                 Json::array({{{"code", "basic"}, {"name", "Basic"}, {"price_monthly", 149900}}, {{"code", "premium"}, {"name", "Premium"}}}));
+  sw.fake->reply("PUT", u"/api/cp/plans/basic"_s, 200, Json::object());
+  auto *e = open(std::nullopt);
+  e->findChild<QLineEdit *>(u"planCode"_s)->setText(u"Basic"_s);
+  e->findChild<QLineEdit *>(u"planName"_s)->setText(u"Basic again"_s);
+  e->findChild<QLineEdit *>(u"planPrice"_s)->setText(u"999"_s);
+  run(e->save());
+  EXPECT_EQ(e->errorText(), u"The plan Basic (basic) already has this code. Choose another code, or open that plan to change it."_s);
+  EXPECT_TRUE(sent("PUT", u"/api/cp/plans/basic"_s).isEmpty());
+  EXPECT_TRUE(e->result().isEmpty());
+
+  auto *edit = open(Json{{"code", "basic"}, {"name", "Basic"}, {"price_monthly", 149900}});
+  run(edit->save());
+  EXPECT_EQ(sent("PUT", u"/api/cp/plans/basic"_s).size(), 1);
+  EXPECT_FALSE(edit->result().isEmpty());
 }
 
 TEST_F(Editor, ExistingPlanRefusalsStayAndDeletionAsks) {
