@@ -95,7 +95,10 @@ Reply alerts(Service &s, const Request &r) {
   QHash<QString, Json> names;
   for (const DeskRow &route : deskRows(s.db, r.school(), "transport_route")) names.insert(text(route.data, "id"), route.data["name"]);
   std::vector<Json> sent;
-  for (const DeskRow &a : deskRows(s.db, r.school(), "transport_alert")) {
+  // newest first, the later of two sent in one second first as well
+  const std::vector<DeskRow> recorded = deskRows(s.db, r.school(), "transport_alert");
+  for (auto it = recorded.rbegin(); it != recorded.rend(); ++it) {
+    const DeskRow &a = *it;
     const QDateTime at = QDateTime::fromString(text(a.data, "sent_at"), Qt::ISODate);
     if (!at.isValid() || at < since) continue;
     Json row{{"stop", a.data.value("stop", Json())},
