@@ -224,7 +224,15 @@ TEST_F(TransportSeatsE2e, APupilWhoLeftLetsGoOfHerSeatAndIsNamedAsSheIsNow) {
   EXPECT_EQ(gone.status, 409);
   EXPECT_TRUE(gone.message.contains(u"has left the school"_s)) << gone.message.toStdString();
 
-  // her stop's alert on a trip: nobody of hers is told, and no alert is recorded for nobody
+  // a trip at her stop tells the other families boarding there, and nobody of hers
+  const int parentUnread = unread(parent);
+  const std::size_t listed = listAs(principal, u"/api/erp/transport/alerts"_s).size();
+  const Json trip = post(teacher, u"/api/erp/transport/driver/trips"_s, Json{{"route_id", "route-3"}, {"direction", "pickup"}});
+  post(teacher, u"/api/erp/transport/routes/route-3/ping"_s, Json{{"lat", 13.0035}, {"lng", 77.5709}});
+  EXPECT_GE(post(teacher, u"/api/erp/transport/driver/trips/"_s + txt(trip["id"]) + u"/end"_s, Json::object()).value("alerts_sent", 0), 1);
+  EXPECT_GT(listAs(principal, u"/api/erp/transport/alerts"_s).size(), listed);
+  EXPECT_EQ(unread(parent), parentUnread);
+
   patch(principal, u"/api/erp/students/"_s + id, Json{{"status", "active"}});
   EXPECT_EQ(seatOf(id), seat);
   EXPECT_EQ(trackedRiders(u"route-3"_s), riders);
