@@ -164,6 +164,42 @@ TEST_F(TransportE2e, AssigningAStudentPutsThemOnTheRoutesMappingList) {
   EXPECT_TRUE(screen->pickup().isEmpty()); // the form starts again on the same route
 }
 
+// Route 3's bus has 17 seats: filled, the page's assignment of one more child shows the service's
+// sentence on the form, and the route keeps its riders.
+TEST_F(TransportE2e, AnEighteenthChildOnASeventeenSeatBusIsRefusedInASentence) {
+  auto *screen = new AssignStudentScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  const auto onRoute = [&] {
+    int n = 0;
+    for (const Json &a : test::run(ErpApi(app->session().client.fresh()).allPages(u"/api/erp/transport/assignments"_s)))
+      n += txt(a["route_id"]) == u"route-3"_s ? 1 : 0;
+    return n;
+  };
+  std::vector<StudentRecord> free;
+  for (const StudentRecord &s : test::run(ErpApi(app->session().client).allStudents())) {
+    bool seated = false;
+    for (const Json &a : screen->data().assignments) seated = seated || txt(a["student_id"]) == s.id;
+    if (!seated) free.push_back(s);
+  }
+  ASSERT_GT(free.size(), 10u);
+  for (int n = onRoute(); n < 17; ++n)
+    test::run(app->session().client.post(u"/api/erp/transport/assignments"_s,
+                                         Json{{"student_id", ss(free.at(std::size_t(n)).id)}, {"route_id", "route-3"}, {"stop_name", "Sankey Tank"}}));
+  ASSERT_EQ(onRoute(), 17);
+  screen->refreshButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->data().assignments.size() >= 17; }));
+  screen->chooseRoute(u"route-3"_s);
+  screen->chooseStudent(free.back());
+  screen->choosePickup(u"Cubbon Park"_s);
+  screen->assign();
+  ASSERT_TRUE(waitUntil([&] { return screen->problem().has_value() && !screen->busy(); }));
+  EXPECT_EQ(*screen->problem(), u"Route 3 · Malleswaram is full: 17 of 17 seats taken."_s);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(*screen->problem()); }));
+  EXPECT_EQ(onRoute(), 17);
+}
+
 TEST_F(TransportE2e, ApprovingAWaitingRequestTakesItOffTheWaitingList) {
   TransportRequestsScreen *screen = openRequests();
   ASSERT_TRUE(screen);
