@@ -91,20 +91,23 @@ Json alertRule(Db &db, const QString &school) {
 
 bool alertsOn(const Json &rule) { return !(rule.contains("enabled") && rule["enabled"].is_boolean() && !rule["enabled"].get<bool>()); }
 
-std::optional<int> seatsFor(Db &db, const QString &school, const Json &route) {
+Json vehicleOf(Db &db, const QString &school, const Json &route) {
   const QString number = textOf(route, "vehicle_no").toLower();
-  if (number.isEmpty()) return std::nullopt;
+  if (number.isEmpty()) return Json::object();
   QSqlQuery q = db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-vehicle' ORDER BY created_at, rowid"_s,
                        {school});
   while (q.next()) {
     const Json data = jsonColumn(q.value(0));
-    if (textOf(data, "number").toLower() != number) continue;
-    // the first vehicle of that number decides, as the assignment page reads it
-    const std::optional<double> seats = valueNumber(data.value("seats", Json()));
-    const int whole = seats && std::isfinite(*seats) && *seats < 1e6 ? int(std::trunc(*seats)) : 0;
-    return whole > 0 ? std::optional<int>(whole) : std::nullopt;
+    if (data.is_object() && textOf(data, "number").toLower() == number) return data;
   }
-  return std::nullopt;
+  return Json::object();
+}
+
+std::optional<int> seatsFor(Db &db, const QString &school, const Json &route) {
+  // the first vehicle of that number decides, as the assignment page reads it
+  const std::optional<double> seats = valueNumber(vehicleOf(db, school, route).value("seats", Json()));
+  const int whole = seats && std::isfinite(*seats) && *seats < 1e6 ? int(std::trunc(*seats)) : 0;
+  return whole > 0 ? std::optional<int>(whole) : std::nullopt;
 }
 
 } // namespace kavrel::standin::transport

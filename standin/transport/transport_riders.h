@@ -48,8 +48,10 @@ Json alertRule(Db &db, const QString &school);
 // Whether the rule tells families: on unless `enabled` is false.
 bool alertsOn(const Json &rule);
 
-// A route's seat capacity: the first vehicle record (in the records' own order) whose number is
-// the route's `vehicle_no`, compared trimmed and in lower case, when its seats are above 0.
+// A route's bus: the first vehicle record (in the records' own order) whose number is the route's
+// `vehicle_no`, compared trimmed and in lower case; an empty object when none is.
+Json vehicleOf(Db &db, const QString &school, const Json &route);
+// A route's seat capacity: its bus's seats, when above 0.
 std::optional<int> seatsFor(Db &db, const QString &school, const Json &route);
 
 } // namespace kavrel::standin::transport

@@ -563,15 +563,6 @@ Json trackingOf(Service &s, const Request &r, const Json &route) {
   return trackingEntry(s, r, route, int(transport::Riders(s.db, schoolTransport(r)).seats(textTransport(route, "id")).size()));
 }
 
-Json vehicleOf(Service &s, const Request &r, const Json &route) {
-  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-vehicle'"_s, {schoolTransport(r)});
-  while (q.next()) {
-    const Json data = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
-    if (textTransport(data, "number").toLower() == textTransport(route, "vehicle_no").toLower()) return data;
-  }
-  return Json::object();
-}
-
 // Each child of the signed-in guardian: the seat's stops and attendant, and the route with its
 // bus's status.
 Reply mine(Service &s, const Request &r) {
@@ -586,7 +577,7 @@ Reply mine(Service &s, const Request &r) {
         Json route = *found;
         const Json t = trackingOf(s, r, route);
         for (const char *key : {"status", "minutes_since_ping", "last"}) route[key] = t[key];
-        const Json vehicle = vehicleOf(s, r, route);
+        const Json vehicle = transport::vehicleOf(s.db, schoolTransport(r), route);
         entry["attendant_name"] = str(textTransport(vehicle, "attendantName"));
         entry["attendant_phone"] = str(textTransport(vehicle, "attendantPhone"));
         entry["route"] = route;
