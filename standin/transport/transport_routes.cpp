@@ -295,9 +295,10 @@ Reply updateRoute(Service &s, const Request &r) {
   }
   const QString routeId = textTransport(row.data, "id");
   QStringList stranded;
+  const std::vector<DeskRow> seated = transport::Riders(s.db, schoolTransport(r)).seats(routeId);
   for (const QString &stop : dropped) {
     QStringList names;
-    for (const DeskRow &seat : transport::Riders(s.db, schoolTransport(r)).seats(routeId))
+    for (const DeskRow &seat : seated)
       if (textTransport(seat.data, "stop_name") == stop || textTransport(seat.data, "drop_stop_name") == stop)
         names << textTransport(seat.data, "student_name");
     if (!names.isEmpty()) stranded << u"“"_s + stop + u"” still has riders: "_s + names.join(u", "_s);
