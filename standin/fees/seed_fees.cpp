@@ -1,6 +1,7 @@
 // The demo school's fees: the fee heads, a year's invoices for every student and the payments
 // families have made so far, with one late-fee rule.
 #include "fees/fee_store.h"
+#include "records/desk_rows.h"
 #include "service/seed_parts.h"
 
 #include <QDateTime>
@@ -187,13 +188,22 @@ void seedFees(School &s) {
                      due.toString(Qt::ISODate), created, ++seq});
     if (paid > 0) pay(id, st.id, paid, due.addDays(-s.draw.below(12)));
   };
+  // the transport fee is each seated rider's, at the monthly fare of her route, for the six
+  // months of Term 2
+  QHash<QString, qint64> fareOf, transportFee;
+  for (const DeskRow &route : deskRows(s.db, s.id, "transport_route"))
+    fareOf.insert(qstr(route.data.value("id", std::string())), route.data.value("fare", qint64(0)));
+  for (const DeskRow &seat : deskRows(s.db, s.id, "transport_assignment"))
+    transportFee.insert(qstr(seat.data.value("student_id", std::string())),
+                        fareOf.value(qstr(seat.data.value("route_id", std::string()))) * 100 * 6);
   for (const Student &st : students) {
     const int grade = gradeOf.value(st.section, 1);
     invoice(st, annualId, u"Annual Fee — 2026-27"_s, 600000, start.addDays(14), 92, 3);
     invoice(st, tuitionId, u"Tuition Fee — Term 1 2026-27"_s, tuitionOf(grade), QDate(start.year(), 4, 30), 86, 6);
     invoice(st, examId, u"Examination Fee — Half Yearly"_s, 80000, QDate(start.year(), 9, 10), 80, 0);
     invoice(st, tuitionId, u"Tuition Fee — Term 2 2026-27"_s, tuitionOf(grade), term2.addDays(16), 45, 15);
-    if (s.draw.chance(30)) invoice(st, transportId, u"Transport Fee — Term 2 2026-27"_s, 900000, term2.addDays(16), 50, 10);
+    if (transportFee.value(st.id) > 0)
+      invoice(st, transportId, u"Transport Fee — Term 2 2026-27"_s, transportFee.value(st.id), term2.addDays(16), 50, 10);
   }
   s.db.runMany(u"INSERT INTO invoices (id, school_id, student_id, student_name, fee_item_id, title, amount, amount_paid, status, "
                "due_date, created_at, seq) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,

@@ -151,6 +151,7 @@ void seedDemo(Db &db, const QString &demoPassword) {
     seeding::seedFamilies(s);
     seedClassTenAccount(s, demoPassword.split(u','));
     seeding::seedSetup(s);
+    seeding::seedTransport(s);
     seeding::seedFees(s);
     seeding::seedFeeAdmin(s);
     seeding::seedAttendance(s, QDate::currentDate());

@@ -49,7 +49,12 @@ void seedClassTeachers(School &s);
 void seedFamilies(School &s);
 // Capacities and class teachers, houses, and the hostel and inventory masters.
 void seedSetup(School &s);
-// Fee heads, the year's invoices of every student and the payments so far.
+// The buses, drivers, stoppages and routes, the children seated on them, their families'
+// requests and the first route's last trips with the alerts they sent. Before the fees, which
+// bill the seated riders.
+void seedTransport(School &s);
+// Fee heads, the year's invoices of every student and the payments so far; the transport fee to
+// each seated rider at the route's fare.
 void seedFees(School &s);
 // Fee components and their prices, cheques handed in and advance deposits.
 void seedFeeAdmin(School &s);

@@ -1,12 +1,15 @@
 // The transport office's driver logins and bus-near alerts, and the GPS provider's status. Each
 // route's driver login is the staff id kept on the route; the alert rule is the school's
-// "transport_alerts" settings document; the alerts sent are those of the first route's last
-// trips, dated back from the moment they are read so the week's list is never empty.
+// "transport_alerts" settings document; the alerts sent are those the trips recorded as they
+// told the families (transport_routes.cpp).
 #include "records/desk_rows.h"
 #include "service/routes.h"
+#include "transport/transport_riders.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace kavrel::standin {
 
@@ -26,17 +29,6 @@ Reply gpsStatus(Service &, const Request &) {
                     {"label", "Demo tracker service"},
                     {"reason", "The school has not entered its provider key yet."},
                     {"device_hint", "The 15-digit IMEI printed on the tracker, or its serial number."}}};
-}
-
-Json alertRule(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'transport_alerts'"_s, {r.school()});
-  Json rule{{"enabled", true}, {"near_metres", 1000}};
-  if (!q.next()) return rule;
-  const Json stored = jsonColumn(q.value(0));
-  if (stored.is_object())
-    for (const char *key : {"enabled", "near_metres"})
-      if (stored.contains(key)) rule[key] = stored[key];
-  return rule;
 }
 
 bool tripRunning(Service &s, const Request &r, const QString &routeId) {
@@ -75,7 +67,7 @@ Reply drivers(Service &s, const Request &r) {
     staff.push_back(Json{{"staff_id", str(q.value(0).toString())},
                          {"name", str(q.value(1).toString())},
                          {"designation", q.value(2).isNull() ? Json(nullptr) : Json(str(q.value(2).toString()))}});
-  return {200, Json{{"routes", routes}, {"staff", staff}, {"alerts", alertRule(s, r)}}};
+  return {200, Json{{"routes", routes}, {"staff", staff}, {"alerts", transport::alertRule(s.db, r.school())}}};
 }
 
 Reply setDriver(Service &s, const Request &r) {
@@ -94,27 +86,32 @@ Reply setDriver(Service &s, const Request &r) {
   return {200, row->data};
 }
 
+// The alerts sent in the last `days` days (7 unless asked, 1 to 366), newest first; each names
+// its route as the route is named now.
 Reply alerts(Service &s, const Request &r) {
   requireStaff(r.who());
-  const std::vector<DeskRow> routes = deskRows(s.db, r.school(), "transport_route");
-  Json out = Json::array();
-  if (routes.empty()) return {200, out};
-  const Json &route = routes.front().data;
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  const struct {
-    int stop, hoursAgo, metres, families;
-    const char *direction;
-  } sent[] = {{0, 3, 820, 2, "pickup"}, {1, 3, 640, 1, "pickup"}, {2, 27, 910, 3, "pickup"}, {0, 30, 700, 2, "drop"}};
-  const Json stops = route.value("stops", Json::array());
-  for (const auto &a : sent) {
-    if (!stops.is_array() || a.stop >= int(stops.size())) continue;
-    out.push_back(Json{{"stop", stops[std::size_t(a.stop)].value("name", Json())},
-                       {"route", route.value("name", Json())},
-                       {"direction", a.direction},
-                       {"distance_m", a.metres},
-                       {"recipients", a.families},
-                       {"sent_at", str(now.addSecs(-3600 * a.hoursAgo).toString(Qt::ISODate))}});
+  const int days = std::clamp(r.query.hasQueryItem(u"days"_s) ? r.query.queryItemValue(u"days"_s).toInt() : 7, 1, 366);
+  const QDateTime since = QDateTime::currentDateTimeUtc().addDays(-days);
+  QHash<QString, Json> names;
+  for (const DeskRow &route : deskRows(s.db, r.school(), "transport_route")) names.insert(text(route.data, "id"), route.data["name"]);
+  std::vector<Json> sent;
+  // newest first, the later of two sent in one second first as well
+  const std::vector<DeskRow> recorded = deskRows(s.db, r.school(), "transport_alert");
+  for (auto it = recorded.rbegin(); it != recorded.rend(); ++it) {
+    const DeskRow &a = *it;
+    const QDateTime at = QDateTime::fromString(text(a.data, "sent_at"), Qt::ISODate);
+    if (!at.isValid() || at < since) continue;
+    Json row{{"stop", a.data.value("stop", Json())},
+             {"route", names.value(text(a.data, "route_id"), a.data.value("route", Json()))},
+             {"direction", a.data.value("direction", Json())},
+             {"distance_m", a.data.value("distance_m", Json())},
+             {"recipients", a.data.value("recipients", Json(0))},
+             {"sent_at", a.data.value("sent_at", Json())}};
+    sent.push_back(std::move(row));
   }
+  std::stable_sort(sent.begin(), sent.end(), [](const Json &a, const Json &b) { return text(a, "sent_at") > text(b, "sent_at"); });
+  Json out = Json::array();
+  for (Json &row : sent) out.push_back(std::move(row));
   return {200, out};
 }
 

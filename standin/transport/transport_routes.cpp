@@ -1,11 +1,15 @@
 // Bus routes with their stops, the students riding them, each bus's tracking status and the
-// family's own bus. The demo school's buses, drivers and stoppages are generic records; routes
-// and assignments are desk rows. The first route's bus moves one step along its stops on every
-// read of the tracking list, so no clock is involved and a test sees the same journey each run.
+// family's own bus. The demo school's buses, drivers and stoppages are generic records; routes,
+// assignments, trips, reported positions and the bus-near alerts sent are desk rows. A bus's
+// status is worked out from the positions reported for it (a driver's phone, or the office by
+// hand); a bus nothing has reported for has no signal.
 #include "college/college_desk.h"
+#include "home/bell.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
+#include "service/seed_parts.h"
+#include "transport/transport_riders.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -61,7 +65,7 @@ constexpr Stop stopsOf[3][4] = {
 };
 constexpr double fares[] = {1200, 1500, 950};
 constexpr const char *routeNames[] = {"Route 1 · Jayanagar", "Route 2 · Koramangala", "Route 3 · Malleswaram"};
-constexpr int bus = 0; // the route whose bus moves
+constexpr int bus = 0; // the route whose past trips the demo holds
 
 void addRecord(Db &db, const QString &schoolTransport, const QString &kind, const Json &data, int order) {
   const QString stamp = QDate(2026, 4, 1).startOfDay(Qt::UTC).addSecs(order).toString(Qt::ISODateWithMs);
@@ -69,7 +73,7 @@ void addRecord(Db &db, const QString &schoolTransport, const QString &kind, cons
          {newId(), schoolTransport, kind, jsonText(data), stamp, stamp});
 }
 
-void seedTransport(Db &db) {
+void seedRoutesAndRiders(Db &db) {
   QSqlQuery q = db.run(u"SELECT id FROM schools WHERE slug = 'kavreldemo'"_s);
   if (!q.next()) return;
   const QString schoolTransport = q.value(0).toString();
@@ -121,6 +125,7 @@ void seedTransport(Db &db) {
         "FROM students st WHERE st.school_id = ? AND st.status = 'active' ORDER BY st.admission_no"_s,
         {schoolTransport});
     int n = 0, seated = 0;
+    QHash<QString, QStringList> boarding; // the first route's riders by their stop
     while (kids.next()) {
       const bool parentsChild = kids.value(3).toBool();
       const bool family = parentsChild || kids.value(4).toBool();
@@ -133,6 +138,7 @@ void seedTransport(Db &db) {
       const int route = seated % 3;
       const Stop &pickup = stopsOf[route][(seated / 3) % 3];
       ++seated;
+      if (route == bus) boarding[QString::fromUtf8(pickup.name)] << kids.value(0).toString();
       insertDeskRow(db, schoolTransport, "transport_assignment", kids.value(0).toString(),
                     Json{{"id", str(newId())}, {"route_id", str(routeIds[route])},
                          {"student_id", str(kids.value(0).toString())}, {"student_name", str(kids.value(1).toString())},
@@ -162,7 +168,34 @@ void seedTransport(Db &db) {
       }
       ++n;
     }
-    insertDeskRow(db, schoolTransport, "transport_seeded", QString(), Json{{"id", str(newId())}, {"step", 0}});
+    // the first route's trips of the last two days, ended, with the alerts they sent: its families
+    // were told on the day, before this demo began, so their bells hold no row of them
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct {
+      int hoursAgo;
+      const char *direction;
+      std::initializer_list<std::pair<int, int>> alerts; // stop, metres away
+    } trips[] = {{30, "drop", {{0, 700}}}, {27, "pickup", {{2, 910}}}, {3, "pickup", {{0, 820}, {1, 640}}}};
+    for (const auto &t : trips) {
+      const QString trip = newId();
+      const QDateTime started = now.addSecs(-3600 * t.hoursAgo);
+      insertDeskRow(db, schoolTransport, "transport_trip", routeIds[bus],
+                    Json{{"id", str(trip)}, {"route_id", str(routeIds[bus])}, {"direction", t.direction},
+                         {"started_at", str(started.toString(Qt::ISODate))},
+                         {"ended_at", str(started.addSecs(50 * 60).toString(Qt::ISODate))}});
+      int minute = 0;
+      for (const auto &[stop, metres] : t.alerts) {
+        const QString name = QString::fromUtf8(stopsOf[bus][stop].name);
+        const int families = int(transport::familiesOf(db, schoolTransport, boarding.value(name)).size());
+        if (families == 0) continue;
+        insertDeskRow(db, schoolTransport, "transport_alert", routeIds[bus],
+                      Json{{"id", str(newId())}, {"trip_id", str(trip)}, {"route_id", str(routeIds[bus])},
+                           {"route", routeNames[bus]}, {"stop", str(name)}, {"direction", t.direction},
+                           {"distance_m", metres}, {"recipients", families},
+                           {"sent_at", str(started.addSecs(60 * (minute += 9)).toString(Qt::ISODate))}});
+      }
+    }
+    insertDeskRow(db, schoolTransport, "transport_seeded", QString(), Json{{"id", str(newId())}});
   });
 }
 
@@ -237,10 +270,52 @@ Reply createRoute(Service &s, const Request &r) {
   return {201, route};
 }
 
+QStringList stopNames(const Json &route) {
+  QStringList out;
+  for (const Json &st : route.value("stops", Json::array()))
+    if (st.is_object()) out << textTransport(st, "name");
+  return out;
+}
+
+// A stop the edit takes off the route keeps its riders only by being renamed: a new name in the
+// same place of the list carries their seats to it; a stop dropped while children board there is
+// refused, naming the stop and its riders, and nothing changes.
 Reply updateRoute(Service &s, const Request &r) {
   requireStaff(r.who());
   DeskRow row = routeRow(s, r, r.params[0]);
+  const QStringList before = stopNames(row.data);
   row.data = routeBody(requiredObject(r.body), row.data);
+  const QStringList after = stopNames(row.data);
+  QHash<QString, QString> renamed;
+  QStringList dropped;
+  for (int i = 0; i < before.size(); ++i) {
+    if (after.contains(before[i])) continue;
+    if (i < after.size() && !before.contains(after[i])) renamed.insert(before[i], after[i]);
+    else dropped << before[i];
+  }
+  const QString routeId = textTransport(row.data, "id");
+  QStringList stranded;
+  const std::vector<DeskRow> seated = transport::Riders(s.db, schoolTransport(r)).seats(routeId);
+  for (const QString &stop : dropped) {
+    QStringList names;
+    for (const DeskRow &seat : seated)
+      if (textTransport(seat.data, "stop_name") == stop || textTransport(seat.data, "drop_stop_name") == stop)
+        names << textTransport(seat.data, "student_name");
+    if (!names.isEmpty()) stranded << u"“"_s + stop + u"” still has riders: "_s + names.join(u", "_s);
+  }
+  if (!stranded.isEmpty())
+    fail(409, stranded.join(u"; "_s) + u". Seat them at another stop before taking it off the route."_s);
+  // a pupil who has left keeps her seat for her return, so hers moves with the rest
+  for (DeskRow &seat : deskRows(s.db, schoolTransport(r), "transport_assignment")) {
+    if (textTransport(seat.data, "route_id") != routeId) continue;
+    bool moved = false;
+    for (const char *key : {"stop_name", "drop_stop_name"})
+      if (renamed.contains(textTransport(seat.data, key))) {
+        seat.data[key] = str(renamed.value(textTransport(seat.data, key)));
+        moved = true;
+      }
+    if (moved) saveDeskRow(s.db, schoolTransport(r), seat.id, seat.data);
+  }
   saveDeskRow(s.db, schoolTransport(r), row.id, row.data);
   return {200, row.data};
 }
@@ -254,18 +329,26 @@ Reply deleteRoute(Service &s, const Request &r) {
   return {200, Json{{"ok", true}}};
 }
 
-Reply assignments(Service &s, const Request &r) { return {200, paged(r, rowsOf(s, r, "transport_assignment"))}; }
+// The seats of pupils on the roll, named as they are now; a seat of a pupil who has left is kept
+// for her return and listed nowhere.
+Reply assignments(Service &s, const Request &r) {
+  Json rows = Json::array();
+  for (const DeskRow &seat : transport::Riders(s.db, schoolTransport(r)).seats()) rows.push_back(seat.data);
+  return {200, paged(r, rows)};
+}
 
-// One seat per student: assigning again moves the student to the new route.
+// One seat per student: assigning again moves the student to the new route. A route whose bus
+// has a known capacity takes no child past it; a new stop on the route she rides is no new seat.
 Reply assign(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
   const QString student = textTransport(body, "student_id"), routeId = textTransport(body, "route_id");
   if (student.isEmpty()) invalid(422, u"student_id is required."_s, u"missing_field"_s, Json{{"field", "student_id"}});
   const DeskRow route = routeRow(s, r, routeId);
-  // a college's student is on its roll whether or not it signs in
-  const auto pupil = college::pupilOf(s.db, schoolTransport(r), student);
+  transport::Riders riders(s.db, schoolTransport(r));
+  const transport::Pupil *pupil = riders.pupil(student);
   if (!pupil) fail(404, u"Student not found."_s);
+  if (!pupil->onRoll) fail(409, pupil->name + u" has left the school. Mark the student active before giving a seat."_s);
   const QString pickup = textTransport(body, "stop_name");
   const QString drop = textTransport(body, "drop_stop_name").isEmpty() ? pickup : textTransport(body, "drop_stop_name");
   for (const QString &stop : {pickup, drop}) {
@@ -274,9 +357,17 @@ Reply assign(Service &s, const Request &r) {
     for (const Json &st : route.data["stops"]) onRoute = onRoute || textTransport(st, "name") == stop;
     if (!onRoute) invalid(422, u"“"_s + stop + u"” is not a stop of this route."_s, u"invalid_field"_s);
   }
+  if (const std::optional<int> capacity = transport::seatsFor(s.db, schoolTransport(r), route.data)) {
+    const std::vector<DeskRow> seated = riders.seats(routeId);
+    const bool already = std::any_of(seated.begin(), seated.end(),
+                                      [&](const DeskRow &seat) { return textTransport(seat.data, "student_id") == student; });
+    if (!already && int(seated.size()) >= *capacity)
+      fail(409, textTransport(route.data, "name") + u" is full: "_s + QString::number(seated.size()) + u" of "_s +
+                    QString::number(*capacity) + u" seats taken."_s);
+  }
   for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment", student)) deleteRow(s, r, a.id);
   const Json row{{"id", str(newId())}, {"route_id", str(routeId)}, {"student_id", str(student)},
-                 {"student_name", str(pupil->name())}, {"admission_no", str(pupil->admission)},
+                 {"student_name", str(pupil->name)}, {"admission_no", str(pupil->admission)},
                  {"stop_name", pickup.isEmpty() ? Json(nullptr) : Json(str(pickup))},
                  {"drop_stop_name", drop.isEmpty() ? Json(nullptr) : Json(str(drop))}};
   insertDeskRow(s.db, schoolTransport(r), "transport_assignment", student, row);
@@ -291,67 +382,137 @@ Reply unassign(Service &s, const Request &r) {
   return {200, Json{{"ok", true}}};
 }
 
-// The bus's status: the moving bus of the demo, a hand-recorded position, or the seeded state
-// of the other buses; a route nothing has reported for has no signal.
-Json trackingEntry(Service &s, const Request &r, const Json &route, int index, int step) {
+std::optional<DeskRow> runningTrip(Service &s, const Request &r, const QString &routeId) {
+  for (DeskRow &t : deskRows(s.db, schoolTransport(r), "transport_trip", routeId))
+    if (t.data.value("ended_at", Json()).is_null()) return t;
+  return std::nullopt;
+}
+
+// Metres between two points of the earth, by the haversine.
+double metresBetween(double lat1, double lng1, double lat2, double lng2) {
+  constexpr double radius = 6371000, rad = 3.14159265358979323846 / 180;
+  const double dLat = (lat2 - lat1) * rad, dLng = (lng2 - lng1) * rad;
+  const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +
+                   std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::sin(dLng / 2) * std::sin(dLng / 2);
+  return 2 * radius * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+std::optional<std::pair<double, double>> pointOf(const Json &at) {
+  const std::optional<double> lat = valueNumber(at.value("lat", Json())), lng = valueNumber(at.value("lng", Json()));
+  if (!lat || !lng) return std::nullopt;
+  return std::make_pair(*lat, *lng);
+}
+
+// A report older than this is a bus gone quiet.
+constexpr qint64 liveSecs = 10 * 60;
+// Two reports of a trip further apart than this are a bus on the move.
+constexpr double movedMetres = 25;
+
+// The bus's status, by its last reported position: none ever reported is no signal; a report of
+// the last ten minutes is "moving" while a running trip's last two reports lie apart, "idle"
+// otherwise; an older one is "offline".
+Json trackingEntry(Service &s, const Request &r, const Json &route, int riders) {
   const QString id = textTransport(route, "id");
-  int riders = 0;
-  for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment"))
-    if (textTransport(a.data, "route_id") == id) ++riders;
   Json entry{{"route_id", str(id)}, {"route_name", route.value("name", Json(""))},
              {"vehicle_no", route.value("vehicle_no", Json(nullptr))}, {"driver_name", route.value("driver_name", Json(""))},
              {"driver_phone", route.value("driver_phone", Json(nullptr))}, {"students", riders},
              {"stops", route.value("stops", Json::array())}, {"is_active", route.value("is_active", Json(true))},
              {"status", "no_signal"}, {"minutes_since_ping", nullptr}, {"last", nullptr}};
   const std::vector<DeskRow> pings = deskRows(s.db, schoolTransport(r), "transport_ping", id);
-  if (!pings.empty()) {
-    entry["status"] = "idle";
-    entry["minutes_since_ping"] = 0;
-    entry["last"] = pings.back().data["last"];
-  } else if (index == bus) {
-    const int segment = (step / 2) % 3, half = step % 2;
-    const Stop &a = stopsOf[0][segment], &b = stopsOf[0][segment + 1];
-    const double f = half ? 0.5 : 0.0;
-    entry["status"] = "moving";
-    entry["minutes_since_ping"] = 0;
-    entry["last"] = Json{{"lat", a.lat + (b.lat - a.lat) * f}, {"lng", a.lng + (b.lng - a.lng) * f},
-                         {"speed_kmph", 24}, {"last_stop", a.name}};
-  } else if (index == 1) {
-    entry["status"] = "idle";
-    entry["minutes_since_ping"] = 3;
-    entry["last"] = Json{{"lat", stopsOf[1][1].lat}, {"lng", stopsOf[1][1].lng}, {"speed_kmph", 0},
-                         {"last_stop", stopsOf[1][1].name}};
-  } else if (index == 2) {
+  if (pings.empty()) return entry;
+  const Json last = pings.back().data.value("last", Json::object());
+  entry["last"] = last;
+  const QDateTime at = QDateTime::fromString(textTransport(last, "at"), Qt::ISODate);
+  const qint64 secs = at.isValid() ? std::max<qint64>(0, at.secsTo(QDateTime::currentDateTimeUtc())) : liveSecs + 1;
+  entry["minutes_since_ping"] = at.isValid() ? Json(secs / 60) : Json(nullptr);
+  if (secs > liveSecs) {
     entry["status"] = "offline";
-    entry["minutes_since_ping"] = 42;
-    entry["last"] = Json{{"lat", stopsOf[2][0].lat}, {"lng", stopsOf[2][0].lng}, {"speed_kmph", nullptr},
-                         {"last_stop", stopsOf[2][0].name}};
+    return entry;
   }
+  entry["status"] = "idle";
+  const auto trip = runningTrip(s, r, id);
+  if (!trip || pings.size() < 2) return entry;
+  const Json before = pings[pings.size() - 2].data.value("last", Json::object());
+  const QDateTime started = QDateTime::fromString(textTransport(trip->data, "started_at"), Qt::ISODate);
+  const QDateTime beforeAt = QDateTime::fromString(textTransport(before, "at"), Qt::ISODate);
+  const auto a = pointOf(before), b = pointOf(last);
+  if (a && b && started.isValid() && beforeAt.isValid() && beforeAt >= started &&
+      metresBetween(a->first, a->second, b->first, b->second) > movedMetres)
+    entry["status"] = "moving";
   return entry;
-}
-
-int nextStep(Service &s, const Request &r) {
-  std::vector<DeskRow> marker = deskRows(s.db, schoolTransport(r), "transport_seeded");
-  if (marker.empty()) return 0;
-  DeskRow &m = marker.front();
-  const int step = m.data.value("step", 0);
-  m.data["step"] = step + 1;
-  saveDeskRow(s.db, schoolTransport(r), m.id, m.data);
-  return step;
 }
 
 Reply tracking(Service &s, const Request &r) {
   requireStaff(r.who());
-  const int step = nextStep(s, r);
-  const std::vector<DeskRow> all = deskRows(s.db, schoolTransport(r), "transport_route");
+  transport::Riders riders(s.db, schoolTransport(r));
   Json out = Json::array();
-  for (std::size_t i = 0; i < all.size(); ++i) out.push_back(trackingEntry(s, r, all[i].data, int(i), step));
+  for (const DeskRow &route : deskRows(s.db, schoolTransport(r), "transport_route"))
+    out.push_back(trackingEntry(s, r, route.data, int(riders.seats(textTransport(route.data, "id")).size())));
   return {200, out};
+}
+
+// Where each stop of the route is: its own position on the route, else its stoppage record's.
+std::vector<std::optional<std::pair<double, double>>> stopPoints(Service &s, const Request &r, const Json &route) {
+  QHash<QString, std::pair<double, double>> placed;
+  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-stoppage'"_s, {schoolTransport(r)});
+  while (q.next()) {
+    const Json d = jsonColumn(q.value(0));
+    if (const auto p = pointOf(d); p && !placed.contains(textTransport(d, "name"))) placed.insert(textTransport(d, "name"), *p);
+  }
+  std::vector<std::optional<std::pair<double, double>>> out;
+  for (const Json &st : route.value("stops", Json::array())) {
+    if (!st.is_object()) continue;
+    if (const auto own = pointOf(st)) out.push_back(own);
+    else if (placed.contains(textTransport(st, "name"))) out.push_back(placed.value(textTransport(st, "name")));
+    else out.push_back(std::nullopt);
+  }
+  return out;
+}
+
+// A position reported on a running trip tells the families of each stop it is near, once a
+// trip, while the school's alert rule is on: one alert row per stop whose families were told.
+void alertNearStops(Service &s, const Request &r, const Json &route, double lat, double lng) {
+  const QString routeId = textTransport(route, "id");
+  const auto trip = runningTrip(s, r, routeId);
+  const Json rule = transport::alertRule(s.db, schoolTransport(r));
+  if (!trip || !transport::alertsOn(rule)) return;
+  const double near = valueNumber(rule.value("near_metres", Json())).value_or(1000);
+  const QString tripId = textTransport(trip->data, "id"), direction = textTransport(trip->data, "direction");
+  QSet<QString> alerted;
+  for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_alert", routeId))
+    if (textTransport(a.data, "trip_id") == tripId) alerted.insert(textTransport(a.data, "stop"));
+  // a pickup tells the families boarding at the stop, a drop those getting off there
+  const char *boardsBy = direction == u"drop"_s ? "drop_stop_name" : "stop_name";
+  const std::vector<DeskRow> seats = transport::Riders(s.db, schoolTransport(r)).seats(routeId);
+  const auto points = stopPoints(s, r, route);
+  const QStringList names = stopNames(route);
+  for (int i = 0; i < names.size() && i < int(points.size()); ++i) {
+    if (!points[std::size_t(i)] || alerted.contains(names[i])) continue;
+    const double metres = metresBetween(lat, lng, points[std::size_t(i)]->first, points[std::size_t(i)]->second);
+    if (metres > near) continue;
+    QStringList boarding;
+    for (const DeskRow &seat : seats)
+      if (textTransport(seat.data, boardsBy) == names[i]) boarding << textTransport(seat.data, "student_id");
+    const bell::Note note{u"transport"_s, u"The bus is near "_s + names[i],
+                          textTransport(route, "name") + u": the bus is about "_s + QString::number(qRound(metres)) +
+                              u" m from "_s + names[i] + u"."_s,
+                          routeId};
+    int families = 0;
+    for (const QStringList &family : transport::familiesOf(s.db, schoolTransport(r), boarding))
+      families += bell::ring(s.db, schoolTransport(r), family, note, r.who().userId) > 0 ? 1 : 0;
+    if (families == 0) continue;
+    alerted.insert(names[i]);
+    insertDeskRow(s.db, schoolTransport(r), "transport_alert", routeId,
+                  Json{{"id", str(newId())}, {"trip_id", str(tripId)}, {"route_id", str(routeId)},
+                       {"route", route.value("name", Json(""))}, {"stop", str(names[i])}, {"direction", str(direction)},
+                       {"distance_m", qRound(metres)}, {"recipients", families},
+                       {"sent_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}});
+  }
 }
 
 Reply ping(Service &s, const Request &r) {
   requireStaff(r.who());
-  routeRow(s, r, r.params[0]);
+  const DeskRow route = routeRow(s, r, r.params[0]);
   const Json &body = requiredObject(r.body);
   const std::optional<double> lat = body.contains("lat") ? valueNumber(body["lat"]) : std::nullopt;
   const std::optional<double> lng = body.contains("lng") ? valueNumber(body["lng"]) : std::nullopt;
@@ -361,12 +522,8 @@ Reply ping(Service &s, const Request &r) {
             {"at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))},
             {"last_stop", textTransport(body, "last_stop").isEmpty() ? Json(nullptr) : Json(str(textTransport(body, "last_stop")))}};
   insertDeskRow(s.db, schoolTransport(r), "transport_ping", r.params[0], Json{{"id", str(newId())}, {"last", last}});
+  alertNearStops(s, r, route.data, *lat, *lng);
   return {201, Json{{"ok", true}, {"last", last}}};
-}
-
-int currentStep(Service &s, const Request &r) {
-  const std::vector<DeskRow> marker = deskRows(s.db, schoolTransport(r), "transport_seeded");
-  return marker.empty() ? 0 : marker.front().data.value("step", 0);
 }
 
 // The children the caller may see: a guardian's own, or the signed-in student.
@@ -388,33 +545,28 @@ QString childOfCaller(Service &s, const Request &r, const QString &id) {
   fail(404, u"No such child."_s);
 }
 
+// The child's seat, while she is on the roll: a pupil who has left is offered no bus.
 std::optional<DeskRow> seatOf(Service &s, const Request &r, const QString &child) {
+  if (!transport::Riders(s.db, schoolTransport(r)).onRoll(child)) return std::nullopt;
   const std::vector<DeskRow> seat = deskRows(s.db, schoolTransport(r), "transport_assignment", child);
   if (seat.empty()) return std::nullopt;
   return seat.front();
 }
 
-// The route a seat is on, with its index in the school's list.
-std::optional<std::pair<int, Json>> routeOfSeat(Service &s, const Request &r, const DeskRow &seat) {
-  const std::vector<DeskRow> all = deskRows(s.db, schoolTransport(r), "transport_route");
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (textTransport(all[i].data, "id") == textTransport(seat.data, "route_id")) return std::make_pair(int(i), all[i].data);
+std::optional<Json> routeOfSeat(Service &s, const Request &r, const DeskRow &seat) {
+  for (const DeskRow &route : deskRows(s.db, schoolTransport(r), "transport_route"))
+    if (textTransport(route.data, "id") == textTransport(seat.data, "route_id")) return route.data;
   return std::nullopt;
 }
 
-Json vehicleOf(Service &s, const Request &r, const Json &route) {
-  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-vehicle'"_s, {schoolTransport(r)});
-  while (q.next()) {
-    const Json data = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
-    if (textTransport(data, "number").toLower() == textTransport(route, "vehicle_no").toLower()) return data;
-  }
-  return Json::object();
+// The route's tracking entry, its riders counted as the office's list counts them.
+Json trackingOf(Service &s, const Request &r, const Json &route) {
+  return trackingEntry(s, r, route, int(transport::Riders(s.db, schoolTransport(r)).seats(textTransport(route, "id")).size()));
 }
 
 // Each child of the signed-in guardian: the seat's stops and attendant, and the route with its
 // bus's status.
 Reply mine(Service &s, const Request &r) {
-  const int step = currentStep(s, r);
   Json out = Json::array();
   for (const auto &[child, name] : childrenOf(s, r)) {
     Json entry{{"student_id", str(child)}, {"student_name", str(name)}, {"stop_name", nullptr},
@@ -423,10 +575,10 @@ Reply mine(Service &s, const Request &r) {
       entry["stop_name"] = seat->data["stop_name"];
       entry["drop_stop_name"] = seat->data["drop_stop_name"];
       if (const auto found = routeOfSeat(s, r, *seat)) {
-        Json route = found->second;
-        const Json t = trackingEntry(s, r, route, found->first, step);
+        Json route = *found;
+        const Json t = trackingOf(s, r, route);
         for (const char *key : {"status", "minutes_since_ping", "last"}) route[key] = t[key];
-        const Json vehicle = vehicleOf(s, r, route);
+        const Json vehicle = transport::vehicleOf(s.db, schoolTransport(r), route);
         entry["attendant_name"] = str(textTransport(vehicle, "attendantName"));
         entry["attendant_phone"] = str(textTransport(vehicle, "attendantPhone"));
         entry["route"] = route;
@@ -437,13 +589,6 @@ Reply mine(Service &s, const Request &r) {
   return {200, out};
 }
 
-bool alertsOn(Service &s, const Request &r) {
-  QSqlQuery q = s.db.run(u"SELECT value FROM settings WHERE school_id = ? AND key = 'transport_alerts'"_s, {schoolTransport(r)});
-  if (!q.next()) return true;
-  const Json v = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
-  return !(v.is_object() && v.contains("enabled") && v["enabled"].is_boolean() && !v["enabled"].get<bool>());
-}
-
 // The child's bus: its status, and how many stops it is from the child's stop (negative once
 // past it); null when the child has no seat.
 Reply childBus(Service &s, const Request &r) {
@@ -452,12 +597,12 @@ Reply childBus(Service &s, const Request &r) {
   const auto seat = seatOf(s, r, child);
   const auto found = seat ? routeOfSeat(s, r, *seat) : std::nullopt;
   if (!found) return {200, Json(nullptr)};
-  const Json t = trackingEntry(s, r, found->second, found->first, currentStep(s, r));
+  const Json t = trackingOf(s, r, *found);
   Json stopsAway = nullptr;
   const QString status = textTransport(t, "status");
   if (status == u"moving"_s || status == u"idle"_s) {
     int at = -1, mine = -1, i = 0;
-    for (const Json &st : found->second.value("stops", Json::array())) {
+    for (const Json &st : found->value("stops", Json::array())) {
       if (textTransport(st, "name") == textTransport(t["last"], "last_stop") && at < 0) at = i;
       if (textTransport(st, "name") == textTransport(seat->data, "stop_name") && mine < 0) mine = i;
       ++i;
@@ -466,7 +611,7 @@ Reply childBus(Service &s, const Request &r) {
   }
   return {200, Json{{"route", Json{{"route_id", t["route_id"]}, {"route_name", t["route_name"]}, {"status", t["status"]},
                                    {"minutes_since_ping", t["minutes_since_ping"]}, {"last", t["last"]}}},
-                    {"stops_away", stopsAway}, {"alerts_on", alertsOn(s, r)}}};
+                    {"stops_away", stopsAway}, {"alerts_on", transport::alertsOn(transport::alertRule(s.db, schoolTransport(r)))}}};
 }
 
 std::vector<DeskRow> requestsOf(Service &s, const Request &r) {
@@ -479,9 +624,16 @@ std::vector<DeskRow> requestsOf(Service &s, const Request &r) {
   return out;
 }
 
+// A request as its lists show it: the child named as she is now, and not who asked.
+Json shownRequest(transport::Riders &riders, Json row) {
+  row.erase("asked_by");
+  return riders.named(std::move(row));
+}
+
 Reply myRequests(Service &s, const Request &r) {
+  transport::Riders riders(s.db, schoolTransport(r));
   Json out = Json::array();
-  for (const DeskRow &row : requestsOf(s, r)) out.push_back(row.data);
+  for (const DeskRow &row : requestsOf(s, r)) out.push_back(shownRequest(riders, row.data));
   return {200, out};
 }
 
@@ -497,7 +649,7 @@ Reply askRequest(Service &s, const Request &r) {
     invalid(422, u"kind must be change_stop or stop_service."_s, u"invalid_field"_s, Json{{"field", "kind"}});
   if (kind == u"change_stop"_s) {
     bool onRoute = false;
-    for (const Json &st : found->second.value("stops", Json::array())) onRoute = onRoute || textTransport(st, "name") == newStop;
+    for (const Json &st : found->value("stops", Json::array())) onRoute = onRoute || textTransport(st, "name") == newStop;
     if (!onRoute) invalid(422, u"Choose one of the route's stops."_s, u"invalid_field"_s, Json{{"field", "new_stop"}});
   }
   const QDate from = QDate::fromString(textTransport(body, "from_date"), Qt::ISODate);
@@ -509,12 +661,14 @@ Reply askRequest(Service &s, const Request &r) {
     if (textTransport(row.data, "status") == u"pending"_s) fail(409, u"A request for this child is already waiting for the office."_s);
   const Json row{{"id", str(newId())}, {"status", "pending"}, {"student_id", str(child)}, {"student_name", str(name)},
                  {"kind", str(kind)}, {"kind_label", kind == u"change_stop"_s ? "Change of stop" : "Stop transport"},
-                 {"route_name", found->second.value("name", Json(""))}, {"current_stop", seat->data["stop_name"]},
+                 {"route_name", found->value("name", Json(""))}, {"current_stop", seat->data["stop_name"]},
                  {"new_stop", kind == u"change_stop"_s ? Json(str(newStop)) : Json(nullptr)},
                  {"from_date", str(from.toString(Qt::ISODate))}, {"reason", str(reason)}, {"decision_note", nullptr},
-                 {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))}};
+                 {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs))},
+                 {"asked_by", str(r.who().userId)}};
   insertDeskRow(s.db, schoolTransport(r), "transport_request", child, row);
-  return {201, row};
+  transport::Riders riders(s.db, schoolTransport(r));
+  return {201, shownRequest(riders, row)};
 }
 
 // The school's requests, newest first; only those of a status when one is asked for.
@@ -525,13 +679,29 @@ Reply officeRequests(Service &s, const Request &r) {
   std::sort(rows.begin(), rows.end(), [](const DeskRow &a, const DeskRow &b) {
     return textTransport(a.data, "created_at") > textTransport(b.data, "created_at");
   });
+  transport::Riders riders(s.db, schoolTransport(r));
   Json out = Json::array();
   for (const DeskRow &row : rows)
-    if (only.isEmpty() || textTransport(row.data, "status") == only) out.push_back(row.data);
+    if (only.isEmpty() || textTransport(row.data, "status") == only) out.push_back(shownRequest(riders, row.data));
   return {200, out};
 }
 
-// Approving moves the child to the new stop, or takes the child off the route.
+// What the family is told of the office's decision.
+bell::Note decisionNote(const Json &request, const QString &name) {
+  const bool approved = textTransport(request, "status") == u"approved"_s;
+  const bool change = textTransport(request, "kind") == u"change_stop"_s;
+  const QString from = textTransport(request, "from_date"), note = textTransport(request, "decision_note");
+  QString body;
+  if (!approved) body = u"The office declined the request for "_s + name + (note.isEmpty() ? u"."_s : u": "_s + note);
+  else if (change) body = name + u" boards at "_s + textTransport(request, "new_stop") + u" from "_s + from + u"."_s;
+  else body = name + u"'s bus seat on "_s + textTransport(request, "route_name") + u" has ended."_s;
+  if (approved && !note.isEmpty()) body += u" "_s + note;
+  return {u"transport"_s, textTransport(request, "kind_label") + (approved ? u" approved"_s : u" declined"_s), body,
+          textTransport(request, "id")};
+}
+
+// Approving moves the child to the new stop, or takes the child off the route; either way the
+// family is told on the bell: the child's guardians, and whoever of the family asked.
 Reply decideRequest(Service &s, const Request &r) {
   requireStaff(r.who());
   std::optional<DeskRow> row = deskRowById(s.db, schoolTransport(r), "transport_request", r.params[0]);
@@ -549,11 +719,11 @@ Reply decideRequest(Service &s, const Request &r) {
     for (const DeskRow &seat : deskRows(s.db, schoolTransport(r), "transport_assignment", child)) {
       const auto route = routeOfSeat(s, r, seat);
       bool onRoute = false;
-      for (const Json &st : route ? route->second.value("stops", Json::array()) : Json::array())
+      for (const Json &st : route ? route->value("stops", Json::array()) : Json::array())
         onRoute = onRoute || textTransport(st, "name") == stop;
       if (!onRoute)
-        fail(409, textTransport(row->data, "student_name") + u" now rides "_s +
-                      (route ? textTransport(route->second, "name") : u"another route"_s) + u", which has no stop "_s + stop +
+        fail(409, textTransport(transport::Riders(s.db, schoolTransport(r)).named(row->data), "student_name") +
+                      u" now rides "_s + (route ? textTransport(*route, "name") : u"another route"_s) + u", which has no stop "_s + stop +
                       u". Decline this request; the family can ask again for a stop of that route."_s);
     }
   }
@@ -571,7 +741,12 @@ Reply decideRequest(Service &s, const Request &r) {
   row->data["status"] = str(status);
   row->data["decision_note"] = textTransport(body, "note").isEmpty() ? Json(nullptr) : Json(str(textTransport(body, "note").left(300)));
   saveDeskRow(s.db, schoolTransport(r), row->id, row->data);
-  return {200, row->data};
+  transport::Riders riders(s.db, schoolTransport(r));
+  const Json shown = shownRequest(riders, row->data);
+  QStringList family = bell::guardianLogins(s.db, schoolTransport(r), child);
+  if (!textTransport(row->data, "asked_by").isEmpty() && riders.onRoll(child)) family << textTransport(row->data, "asked_by");
+  bell::ring(s.db, schoolTransport(r), family, decisionNote(row->data, textTransport(shown, "student_name")), r.who().userId);
+  return {200, shown};
 }
 
 QString staffOf(Service &s, const Request &r) {
@@ -579,34 +754,26 @@ QString staffOf(Service &s, const Request &r) {
   return q.next() ? q.value(0).toString() : QString();
 }
 
-std::optional<DeskRow> runningTrip(Service &s, const Request &r, const QString &routeId) {
-  for (DeskRow &t : deskRows(s.db, schoolTransport(r), "transport_trip", routeId))
-    if (t.data.value("ended_at", Json()).is_null()) return t;
-  return std::nullopt;
-}
-
 // The routes whose driver login is the caller, with their stops, riders and running trip.
 Reply driverMe(Service &s, const Request &r) {
   const QString staff = staffOf(s, r);
   Json out = Json::array();
   if (staff.isEmpty()) return {200, out};
-  QSet<QString> located;
-  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'transport-stoppage'"_s, {schoolTransport(r)});
-  while (q.next()) {
-    const Json d = Json::parse(q.value(0).toString().toStdString(), nullptr, false);
-    if (!textTransport(d, "lat").isEmpty() && !textTransport(d, "lng").isEmpty()) located.insert(textTransport(d, "name"));
-  }
+  transport::Riders seated(s.db, schoolTransport(r));
   const std::vector<DeskRow> all = deskRows(s.db, schoolTransport(r), "transport_route");
   for (std::size_t i = 0; i < all.size(); ++i) {
     const Json &route = all[i].data;
     if (textTransport(route, "driver_staff_id") != staff) continue;
     const QString id = textTransport(route, "id");
     std::vector<Json> riders;
-    for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment"))
-      if (textTransport(a.data, "route_id") == id) riders.push_back(a.data);
+    for (const DeskRow &a : seated.seats(id)) riders.push_back(a.data);
     Json stops = Json::array(), loose = Json::array();
     QSet<QString> names;
+    const auto points = stopPoints(s, r, route);
+    std::size_t at = 0;
     for (const Json &st : route.value("stops", Json::array())) {
+      if (!st.is_object()) continue;
+      const bool located = at < points.size() && points[at++].has_value();
       Json kids = Json::array();
       for (const Json &a : riders)
         if (textTransport(a, "stop_name") == textTransport(st, "name")) {
@@ -625,7 +792,7 @@ Reply driverMe(Service &s, const Request &r) {
         }
       names.insert(textTransport(st, "name"));
       stops.push_back(Json{{"name", st.value("name", Json(""))}, {"time", st.value("time", Json(nullptr))},
-                           {"located", located.contains(textTransport(st, "name"))}, {"students", kids}});
+                           {"located", located}, {"students", kids}});
     }
     for (const Json &a : riders)
       if (!names.contains(textTransport(a, "stop_name"))) loose.push_back(Json{{"name", a.value("student_name", Json(""))}});
@@ -662,25 +829,26 @@ Reply startTrip(Service &s, const Request &r) {
   return {201, trip};
 }
 
-// Ends the trip; the alerts counted are one per stop that has riders and a map position.
+// Ends the trip; the alerts it counts are those the trip's reported positions sent.
 Reply endTrip(Service &s, const Request &r) {
   std::optional<DeskRow> trip = deskRowById(s.db, schoolTransport(r), "transport_trip", r.params[0]);
   if (!trip) fail(404, u"No such trip."_s);
-  const DeskRow route = drivenRoute(s, r, textTransport(trip->data, "route_id"));
+  const QString routeId = textTransport(trip->data, "route_id");
+  drivenRoute(s, r, routeId);
   if (!trip->data.value("ended_at", Json()).is_null()) fail(409, u"This trip has already ended."_s);
-  QSet<QString> stopsWithRiders;
-  for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment"))
-    if (textTransport(a.data, "route_id") == textTransport(route.data, "id")) stopsWithRiders.insert(textTransport(a.data, "stop_name"));
-  stopsWithRiders.remove(QString());
+  int sent = 0;
+  for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_alert", routeId))
+    sent += textTransport(a.data, "trip_id") == textTransport(trip->data, "id") ? 1 : 0;
   trip->data["ended_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
   saveDeskRow(s.db, schoolTransport(r), trip->id, trip->data);
-  return {200, Json{{"ok", true}, {"alerts_sent", int(stopsWithRiders.size())}}};
+  return {200, Json{{"ok", true}, {"alerts_sent", sent}}};
 }
 
 } // namespace
 
+void seeding::seedTransport(School &school) { seedRoutesAndRiders(school.db); }
+
 void addTransportRoutes(Router &router, Service &s) {
-  seedTransport(s.db);
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {
     router.add(method, QString::fromLatin1(path), rule, [&s, fn](const Request &r) { return fn(s, r); });
   };

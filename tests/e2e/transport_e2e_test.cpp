@@ -1,10 +1,11 @@
 // The office's transport road against the stand-in: the seeded routes with their riders and
 // seats, a student unassigned from a route's sheet and a route deleted, each shown on the
-// reloaded screen; the bus of the first route moves along its stops from one read to the next.
+// reloaded screen; a bus shows where its trip last reported it, and nothing before.
 #include "core/api/erp_api.h"
 #include "core/api/ops_api.h"
 #include "core/app_state.h"
 #include "core/values/field_read.h"
+#include "e2e/desk_client.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
 #include "features/common/app_scope.h"
@@ -114,17 +115,25 @@ TEST_F(TransportE2e, RoutesShowRidersAndSeatsThenUnassignAndDeleteShowOnTheReloa
   EXPECT_EQ(screen->data().routes.size(), 2u);
 }
 
-TEST_F(TransportE2e, TheFirstBusMovesAlongItsStopsBetweenReads) {
+// No bus has reported: each reads without a signal, and a read moves none. A position the
+// office records by hand, with no trip running, shows the bus stopped there.
+TEST_F(TransportE2e, TheBusesReadWithoutASignalUntilAPositionIsReported) {
   OpsApi ops(app->session().client.fresh());
   const std::vector<Json> first = test::run(ops.fleetTracking());
-  const std::vector<Json> second = test::run(ops.fleetTracking());
   ASSERT_EQ(first.size(), 3u);
-  EXPECT_EQ(fieldText(first[0], "status"), u"moving"_s);
-  EXPECT_EQ(fieldText(first[1], "status"), u"idle"_s);
-  EXPECT_EQ(fieldText(first[2], "status"), u"offline"_s);
-  EXPECT_NE(first[0]["last"]["lat"], second[0]["last"]["lat"]);
-  EXPECT_EQ(first[1]["last"], second[1]["last"]);
-  EXPECT_GT(first[0].value("students", 0), 0);
+  for (const Json &bus : first) {
+    EXPECT_EQ(fieldText(bus, "status"), u"no_signal"_s);
+    EXPECT_TRUE(bus["last"].is_null());
+    EXPECT_GT(bus.value("students", 0), 0);
+  }
+  EXPECT_EQ(test::run(ops.fleetTracking()), first);
+  test::run(app->session().client.post(u"/api/erp/transport/routes/route-1/ping"_s,
+                                       Json{{"lat", 12.9362}, {"lng", 77.5800}, {"last_stop", "Sony World Signal"}}));
+  const std::vector<Json> placed = test::run(ops.fleetTracking());
+  EXPECT_EQ(fieldText(placed[0], "status"), u"idle"_s);
+  EXPECT_EQ(placed[0]["minutes_since_ping"], 0);
+  EXPECT_EQ(fieldText(placed[0]["last"], "last_stop"), u"Sony World Signal"_s);
+  EXPECT_EQ(fieldText(placed[1], "status"), u"no_signal"_s);
 }
 
 TEST_F(TransportE2e, AssigningAStudentPutsThemOnTheRoutesMappingList) {
@@ -155,6 +164,42 @@ TEST_F(TransportE2e, AssigningAStudentPutsThemOnTheRoutesMappingList) {
   EXPECT_TRUE(screen->pickup().isEmpty()); // the form starts again on the same route
 }
 
+// Route 3's bus has 17 seats: filled, the page's assignment of one more child shows the service's
+// sentence on the form, and the route keeps its riders.
+TEST_F(TransportE2e, AnEighteenthChildOnASeventeenSeatBusIsRefusedInASentence) {
+  auto *screen = new AssignStudentScreen(&window);
+  screen->resize(1280, 800);
+  screen->show();
+  ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
+  const auto onRoute = [&] {
+    int n = 0;
+    for (const Json &a : test::run(ErpApi(app->session().client.fresh()).allPages(u"/api/erp/transport/assignments"_s)))
+      n += txt(a["route_id"]) == u"route-3"_s ? 1 : 0;
+    return n;
+  };
+  std::vector<StudentRecord> free;
+  for (const StudentRecord &s : test::run(ErpApi(app->session().client).allStudents())) {
+    bool seated = false;
+    for (const Json &a : screen->data().assignments) seated = seated || txt(a["student_id"]) == s.id;
+    if (!seated) free.push_back(s);
+  }
+  ASSERT_GT(free.size(), 10u);
+  for (int n = onRoute(); n < 17; ++n)
+    test::run(app->session().client.post(u"/api/erp/transport/assignments"_s,
+                                         Json{{"student_id", ss(free.at(std::size_t(n)).id)}, {"route_id", "route-3"}, {"stop_name", "Sankey Tank"}}));
+  ASSERT_EQ(onRoute(), 17);
+  screen->refreshButton()->click();
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->data().assignments.size() >= 17; }));
+  screen->chooseRoute(u"route-3"_s);
+  screen->chooseStudent(free.back());
+  screen->choosePickup(u"Cubbon Park"_s);
+  screen->assign();
+  ASSERT_TRUE(waitUntil([&] { return screen->problem().has_value() && !screen->busy(); }));
+  EXPECT_EQ(*screen->problem(), u"Route 3 · Malleswaram is full: 17 of 17 seats taken."_s);
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(*screen->problem()); }));
+  EXPECT_EQ(onRoute(), 17);
+}
+
 TEST_F(TransportE2e, ApprovingAWaitingRequestTakesItOffTheWaitingList) {
   TransportRequestsScreen *screen = openRequests();
   ASSERT_TRUE(screen);
@@ -170,23 +215,33 @@ TEST_F(TransportE2e, ApprovingAWaitingRequestTakesItOffTheWaitingList) {
   EXPECT_TRUE(moved);
 }
 
+// The driver of Route 3 starts a pickup and the bus reports two places on it: the fleet shows it
+// moving and draws it at the stop it passed; its next report shows on a pull-down.
 TEST_F(TransportE2e, FleetCardsFollowTheMovingBusAndDrawItsRoute) {
+  Desk driver(standin.port(), "teacher");
+  const QString ping = u"/api/erp/transport/routes/route-3/ping"_s;
+  test::run(driver.client().post(u"/api/erp/transport/driver/trips"_s, Json{{"route_id", "route-3"}, {"direction", "pickup"}}));
+  test::run(driver.client().post(ping, Json{{"lat", 13.0035}, {"lng", 77.5709}, {"last_stop", "Malleswaram 8th Cross"}}));
+  test::run(driver.client().post(ping, Json{{"lat", 13.0070}, {"lng", 77.5730}, {"last_stop", "Malleswaram 8th Cross"}}));
   auto *screen = new FleetTrackingScreen(std::chrono::seconds(30), &window);
   screen->resize(1280, 800);
   screen->show();
   ASSERT_TRUE(waitUntil([&] { return screen->state() == LoadingScreen::State::filled && !screen->busy(); }));
   ASSERT_EQ(screen->entries().size(), 3u);
   EXPECT_EQ(figure(screen, "kpiMoving"), u"1"_s);
-  EXPECT_EQ(figure(screen, "kpiSilent"), u"1"_s);
-  const QString first = txt(screen->entries()[0]["route_id"]);
-  screen->toggleRoute(first);
+  EXPECT_EQ(figure(screen, "kpiSilent"), u"2"_s);
+  const QString moving = txt(screen->entries()[2]["route_id"]);
+  ASSERT_EQ(moving, u"route-3"_s);
+  screen->toggleRoute(moving);
   ASSERT_TRUE(waitUntil([&] { return screen->findChild<RouteDrawing *>() != nullptr; }));
-  EXPECT_GE(screen->findChild<RouteDrawing *>()->args().busAt, 0);
-  const Json before = screen->entries()[0]["last"];
-  // the stand-in's bus moves one step per read: a pull-down past the cache shows it further on
+  EXPECT_EQ(screen->findChild<RouteDrawing *>()->args().busAt, 0);
+  const Json before = screen->entries()[2]["last"];
+  // the next report, read on a pull-down past the cache
+  test::run(driver.client().post(ping, Json{{"lat", 13.0090}, {"lng", 77.5750}, {"last_stop", "Sankey Tank"}}));
   screen->refreshButton()->click();
-  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->entries()[0]["last"] != before; }));
-  EXPECT_EQ(screen->openRoute(), first);
+  ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->entries()[2]["last"] != before; }));
+  EXPECT_EQ(fieldText(screen->entries()[2]["last"], "last_stop"), u"Sankey Tank"_s);
+  EXPECT_EQ(screen->openRoute(), moving);
   screen->selectView(1);
   ASSERT_TRUE(waitUntil([&] { return screen->riders().has_value(); }));
   EXPECT_FALSE(screen->riders()->empty());
