@@ -9,6 +9,7 @@
 #include "fees/fee_store.h"
 #include "service/list_query.h"
 #include "service/paging.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -216,6 +217,7 @@ Reply saveObeSettings(Service &s, const Request &r) {
       invalid(422, u"The levels must be three percentages from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "levels"}});
   doc["obe_settings"] = Json{{"target_pct", body["target_pct"]}, {"levels", levels}};
   college::save(s.db, schoolCollegeExtras(r), doc);
+  audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Outcome settings saved"_s, u"setting"_s, u"college/obe_settings"_s});
   return {200, doc["obe_settings"]};
 }
 

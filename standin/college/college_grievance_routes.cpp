@@ -4,6 +4,7 @@
 // college's teacher sits on the committee, and its signed-in student has three grievances.
 #include "college/college_store.h"
 #include "auth/passwords.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 namespace kavrel::standin {
@@ -295,6 +296,7 @@ Reply saveSettings(Service &s, const Request &r) {
   settingsOf(doc) = Json{{"committee_staff_ids", kept}, {"response_days", days}};
   const Json out = settingsReply(s, r, doc);
   college::save(s.db, schoolCollegeGrievance(r), doc);
+  audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Grievance settings saved"_s, u"setting"_s, u"college/grievance_settings"_s});
   return {200, out};
 }
 

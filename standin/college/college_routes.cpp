@@ -2,6 +2,7 @@
 // semester fee billing of a college, over the school's college document.
 #include "college/college_store.h"
 #include "fees/fee_store.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -947,6 +948,12 @@ Reply saveMarks(Service &s, const Request &r) {
     ++saved;
   }
   college::save(s.db, schoolCollege(r), doc);
+  if (saved + cleared > 0)
+    audit::record(s.db, schoolCollege(r), r.who(),
+                  {u"grade.record"_s,
+                   QString(text(course, "code") + u' ' + text(course, "title")).trimmed() + u" marks: "_s + QString::number(saved) +
+                       u" saved, "_s + QString::number(cleared) + u" cleared"_s,
+                   u"course"_s, r.params[0]});
   return {200, Json{{"saved", saved}, {"cleared", cleared}}};
 }
 
@@ -1179,6 +1186,7 @@ Reply saveProgressionRule(Service &s, const Request &r) {
   if (check != u"year" && check != u"semester") invalid(422, u"check must be year or semester."_s, u"invalid_field"_s, Json{{"field", "check"}});
   doc["progression_rule"] = Json{{"max_backlogs", *max}, {"check", str(check)}};
   college::save(s.db, schoolCollege(r), doc);
+  audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Progression rule saved"_s, u"setting"_s, u"college/progression_rule"_s});
   return {200, doc["progression_rule"]};
 }
 

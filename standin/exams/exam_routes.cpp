@@ -3,6 +3,7 @@
 #include "exams/exam_roll.h"
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
 
@@ -518,6 +519,12 @@ Reply savePaperMarks(Service &s, const Request &r) {
                  "VALUES (?, ?, ?, ?, ?, ?)"_s,
                  rows);
     noteMarksEntered(s.db, schoolId, ref.examId);
+    if (!rows.isEmpty())
+      audit::record(s.db, schoolId, r.who(),
+                    {u"grade.record"_s,
+                     textOf(ref.exam.value("name", Json())) + u" marks, "_s + textOf(ref.paper.value("subject_name", Json())) + u": "_s +
+                         QString::number(rows.size()) + (rows.size() == 1 ? u" student"_s : u" students"_s),
+                     u"exam_paper"_s, paperId});
   });
   return {200, Json{{"ok", true}, {"saved", qint64(rows.size())}}};
 }

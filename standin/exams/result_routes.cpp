@@ -5,6 +5,7 @@
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
 #include "service/list_query.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -768,6 +769,10 @@ Reply marksImport(Service &s, const Request &r) {
                    writes);
       // as a paper's own sheet does
       noteMarksEntered(s.db, schoolId, e.id);
+      audit::record(s.db, schoolId, r.who(),
+                    {u"grade.record"_s,
+                     e.name + u" marks imported: "_s + QString::number(writes.size()) + (writes.size() == 1 ? u" mark"_s : u" marks"_s),
+                     u"exam"_s, e.id});
     });
     saved = true;
   }

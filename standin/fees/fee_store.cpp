@@ -1,4 +1,5 @@
 #include "fees/fee_store.h"
+#include "home/audit_trail.h"
 
 #include "college/college_store.h"
 #include "fees/fee_run.h"
@@ -263,7 +264,7 @@ Json &semesterInvoice(Json &doc, const QString &invoiceId) {
 
 } // namespace
 
-FeePayment takeFeePayment(Db &db, const QString &schoolId, const QString &invoiceId, qint64 paise,
+FeePayment takeFeePayment(Db &db, const QString &schoolId, const Claims &who, const QString &invoiceId, qint64 paise,
                           const QString &method, const QString &reference) {
   const FeeInvoice inv = heldInvoice(db, schoolId, invoiceId);
   if (paise > inv.amount - inv.paid)
@@ -298,7 +299,11 @@ FeePayment takeFeePayment(Db &db, const QString &schoolId, const QString &invoic
            {inv.paid + paise, storedStatus(inv.amount, inv.paid + paise), invoiceId});
   }
   ledger::postFeePayments(db, schoolId, id);
-  return feePayments(db, schoolId, {id, {}, {}, {}}).front();
+  FeePayment paid = feePayments(db, schoolId, {id, {}, {}, {}}).front();
+  const QString payer = inv.studentName.trimmed().isEmpty() ? inv.title : inv.studentName.trimmed();
+  audit::record(db, schoolId, who,
+                {u"fee.pay"_s, audit::rupees(paise) + u" for "_s + payer + u", receipt "_s + paid.receiptNo, u"invoice"_s, invoiceId});
+  return paid;
 }
 
 bool revertFeePayment(Db &db, const QString &schoolId, const QString &paymentId) {

@@ -1,5 +1,7 @@
 #include "home/audit_trail.h"
 
+#include "core/values/rupee_text.h"
+
 #include <QDateTime>
 #include <QSqlQuery>
 
@@ -20,5 +22,7 @@ void record(Db &db, const QString &school, const Claims &who, const Event &event
          {newId(), school, event.action, nullIfEmpty(event.summary), email.isValid() ? email : QVariant(QMetaType::fromType<QString>()),
           QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), nullIfEmpty(event.entityType), nullIfEmpty(event.entityId)});
 }
+
+QString rupees(qint64 paise) { return inrExact(rupeesOf(paise)); }
 
 } // namespace kavrel::standin::audit

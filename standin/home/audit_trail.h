@@ -16,4 +16,7 @@ struct Event {
 // The event by the signed-in user of `who` (their login's e-mail) in `school`.
 void record(Db &db, const QString &school, const Claims &who, const Event &event);
 
+// An amount of paise as the summaries write it: "₹18,500", "₹1,200.5".
+QString rupees(qint64 paise);
+
 } // namespace kavrel::standin::audit

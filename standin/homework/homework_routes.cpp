@@ -3,6 +3,7 @@
 // summary; and the assistant's drafting answer. Statuses, lateness and who may still hand in
 // are decided here, from the school's today.
 #include "college/college_desk.h"
+#include "home/audit_trail.h"
 #include "service/paging.h"
 #include "records/desk_rows.h"
 #include "service/routes.h"
@@ -391,6 +392,13 @@ Reply review(Service &s, const Request &r) {
   sub->data["feedback"] = str(text(body, "feedback").trimmed());
   sub->data["status"] = "reviewed";
   save(s, r, sub->id, sub->data);
+  // the teacher's mark is a grade recorded; feedback alone is not
+  if (const QString grade = text(sub->data, "grade"); !grade.isEmpty()) {
+    const QString title = text(homeworkOr404(s, r, text(sub->data, "homework_id")).data, "title");
+    audit::record(s.db, schoolHomework(r), r.who(),
+                  {u"grade.record"_s, title + u" marked "_s + grade + (text(sub->data, "student_name").isEmpty() ? QString() : u" for "_s + text(sub->data, "student_name")),
+                   u"homework_submission"_s, sub->id});
+  }
   return {200, sub->data};
 }
 

@@ -5,6 +5,7 @@
 #include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -234,23 +235,31 @@ Reply createRoute(Service &s, const Request &r) {
                                                       {"driver_name", ""}, {"driver_phone", nullptr}, {"fare", 0},
                                                       {"is_active", true}, {"stops", Json::array()}});
   insertDeskRow(s.db, schoolTransport(r), "transport_route", QString(), route);
+  audit::record(s.db, schoolTransport(r), r.who(),
+                {u"transport.route"_s, u"Route "_s + textTransport(route, "name") + u" added"_s, u"transport_route"_s, textTransport(route, "id")});
   return {201, route};
 }
 
 Reply updateRoute(Service &s, const Request &r) {
   requireStaff(r.who());
   DeskRow row = routeRow(s, r, r.params[0]);
+  const Json before = row.data;
   row.data = routeBody(requiredObject(r.body), row.data);
   saveDeskRow(s.db, schoolTransport(r), row.id, row.data);
+  if (row.data != before)
+    audit::record(s.db, schoolTransport(r), r.who(),
+                  {u"transport.route"_s, u"Route "_s + textTransport(row.data, "name") + u" changed"_s, u"transport_route"_s, row.id});
   return {200, row.data};
 }
 
 Reply deleteRoute(Service &s, const Request &r) {
   requireStaff(r.who());
-  routeRow(s, r, r.params[0]);
+  const DeskRow gone = routeRow(s, r, r.params[0]);
   for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment"))
     if (textTransport(a.data, "route_id") == r.params[0]) deleteRow(s, r, a.id);
   deleteRow(s, r, r.params[0]);
+  audit::record(s.db, schoolTransport(r), r.who(),
+                {u"transport.route"_s, u"Route "_s + textTransport(gone.data, "name") + u" removed"_s, u"transport_route"_s, gone.id});
   return {200, Json{{"ok", true}}};
 }
 
