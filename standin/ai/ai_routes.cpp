@@ -4,6 +4,7 @@
 #include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
+#include "ai/ai_plan.h"
 #include "service/routes.h"
 
 #include <QSet>
@@ -116,6 +117,7 @@ Reply lead(Service &s, const Request &r) {
 Reply tutorAsk(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString question = requiredText(body, "question").trimmed();
+  ai::use(s.db, r, u"tutor"_s);
   const QString answer = answerFor(s, r, question, true);
   const Json id = keepTurn(s, r, text(body, "conversation_id"), question, answer, "tutor");
   return {200, Json{{"answer", str(answer)}, {"conversation_id", id}}};

@@ -6,6 +6,7 @@
 #include "home/audit_trail.h"
 #include "service/paging.h"
 #include "records/desk_rows.h"
+#include "ai/ai_plan.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
 
@@ -417,6 +418,7 @@ void suggest(Json &sub, const Json &hw) {
 Reply aiCheck(Service &s, const Request &r) {
   requireStaff(r.who());
   const Row hw = homeworkOr404(s, r, r.params[0]);
+  ai::use(s.db, r, u"grading"_s);
   qint64 queued = 0;
   for (Row &sub : submissionsOf(s, r, hw.id)) {
     if (!text(sub.data, "grade").isEmpty()) continue; // a teacher's mark stands
@@ -432,6 +434,7 @@ Reply aiGrade(Service &s, const Request &r) {
   auto sub = submissionById(s, r, r.params[0]);
   if (!sub) fail(404, u"No such hand-in."_s);
   const Row hw = homeworkOr404(s, r, text(sub->data, "homework_id"));
+  ai::use(s.db, r, u"grading"_s);
   suggest(sub->data, hw.data);
   save(s, r, sub->id, sub->data);
   return {200, Json{{"queued", 1}}};
@@ -496,7 +499,9 @@ Reply ask(Service &s, const Request &r) {
     static const QRegularExpression write(u"^Write (\\d+) numbered questions"_s);
     if (const auto m = write.match(line); m.hasMatch()) count = m.captured(1).toInt();
   }
-  if (text(body, "persona") != u"teacher" || !question.contains(u"JSON")) {
+  const bool chat = text(body, "persona") != u"teacher" || !question.contains(u"JSON");
+  ai::use(s.db, r, chat ? u"assistant"_s : u"assignment"_s);
+  if (chat) {
     // a chat question: answered and kept in the asker's conversation, with the credits left
     const QString answer = assistantAnswer(s, r, question);
     Json reply = assistantTurn(s, r, text(body, "conversation_id"), question, answer);
