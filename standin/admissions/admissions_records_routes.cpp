@@ -501,41 +501,46 @@ Reply importApaar(Service &s, const Request &r) {
 
 // ---- the school's AI usage -------------------------------------------------------------------------
 
-// The school's use of the AI features over the last days: the demo school's steady pattern,
-// its busiest people drawn from its own students and staff.
+// The school's use of the AI features over the last days, from the service's record of the
+// school's AI calls (each AI route adds its own): a refused call counts among the refusals, not
+// among the calls answered. Nothing is answered from a cache here, so its share is 0.
 Reply aiUsage(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const qint64 days = std::clamp<qint64>(r.arg(u"days"_s).value_or(u"30"_s).toLongLong(), 1, 365);
-  const auto scaled = [&](qint64 perMonth) { return std::max<qint64>(1, perMonth * days / 30); };
-  QStringList actors;
-  QSqlQuery st = s.db.run(u"SELECT user_id FROM students WHERE school_id = ? AND user_id IS NOT NULL ORDER BY admission_no LIMIT 4"_s, {school});
-  while (st.next()) actors << st.value(0).toString();
-  QSqlQuery sf = s.db.run(u"SELECT user_id FROM staff WHERE school_id = ? AND user_id IS NOT NULL LIMIT 2"_s, {school});
-  while (sf.next()) actors << sf.value(0).toString();
-  const char *tops[] = {"tutor_answer", "tutor.lesson", "tutor_answer", "voice.tts", "teacher.quiz", "assistant:principal"};
+  const QString since = QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODate);
+  const QString window = u" FROM cp_ai_calls WHERE school_id = ? AND at >= ?"_s;
+  const qint64 calls = s.db.scalar(u"SELECT COUNT(*)"_s + window + u" AND status <> 'refused'"_s, {school, since}).toLongLong();
+  const qint64 people = s.db.scalar(u"SELECT COUNT(DISTINCT user_id)"_s + window, {school, since}).toLongLong();
+  Json byFeature = Json::array();
+  for (QSqlQuery q = s.db.run(u"SELECT COALESCE(feature, ''), COUNT(*)"_s + window +
+                                  u" AND status <> 'refused' GROUP BY COALESCE(feature, '') ORDER BY COUNT(*) DESC, 1"_s,
+                              {school, since});
+       q.next();)
+    byFeature.push_back(Json{{"feature", str(q.value(0).toString())}, {"calls", q.value(1).toLongLong()}});
   Json byActor = Json::array();
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  for (int i = 0; i < actors.size(); ++i)
-    byActor.push_back(Json{{"actor_id", str((i == 1 ? u"u:"_s : QString()) + actors[i])},
-                           {"calls", scaled(240 - 30 * i)},
-                           {"top_feature", tops[i % 6]},
-                           {"last_at", str(now.addSecs(-qint64(i * i) * 2400 - 40).toString(Qt::ISODate))}});
-  byActor.push_back(Json{{"actor_id", "u:gone-member"}, {"calls", scaled(12)}, {"top_feature", "grading"},
-                         {"last_at", str(now.addDays(-3).toString(Qt::ISODate))}});
-  const Json byFeature = Json::array({Json{{"feature", "tutor_answer"}, {"calls", scaled(1200)}},
-                                      Json{{"feature", "tutor.lesson"}, {"calls", scaled(300)}},
-                                      Json{{"feature", "teacher.quiz"}, {"calls", scaled(85)}},
-                                      Json{{"feature", "grading"}, {"calls", scaled(50)}},
-                                      Json{{"feature", "voice.tts"}, {"calls", scaled(40)}}});
-  qint64 calls = 0;
-  for (const Json &f : byFeature) calls += f["calls"].get<qint64>();
-  return {200, Json{{"active_users", qint64(actors.size()) + 1 + days / 3},
-                    {"totals", Json{{"calls", calls}, {"cache_hit_rate", 0.125}}},
+  for (QSqlQuery q = s.db.run(u"SELECT user_id, COUNT(*), MAX(at)"_s + window + u" GROUP BY user_id ORDER BY COUNT(*) DESC, MAX(at) DESC"_s,
+                              {school, since});
+       q.next();) {
+    const QVariant top = s.db.scalar(u"SELECT COALESCE(feature, '')"_s + window +
+                                         u" AND user_id = ? GROUP BY COALESCE(feature, '') ORDER BY COUNT(*) DESC, MAX(at) DESC LIMIT 1"_s,
+                                     {school, since, q.value(0)});
+    byActor.push_back(Json{{"actor_id", str(q.value(0).toString())},
+                           {"calls", q.value(1).toLongLong()},
+                           {"top_feature", str(top.toString())},
+                           {"last_at", str(q.value(2).toString())}});
+  }
+  Json refusals = Json::array();
+  for (QSqlQuery q = s.db.run(u"SELECT COALESCE(feature, ''), COUNT(*), COALESCE(MAX(error), '')"_s + window +
+                                  u" AND status = 'refused' GROUP BY COALESCE(feature, '') ORDER BY COUNT(*) DESC, 1"_s,
+                              {school, since});
+       q.next();)
+    refusals.push_back(Json{{"feature", str(q.value(0).toString())}, {"calls", q.value(1).toLongLong()}, {"reason", str(q.value(2).toString())}});
+  return {200, Json{{"active_users", people},
+                    {"totals", Json{{"calls", calls}, {"cache_hit_rate", 0}}},
                     {"by_feature", byFeature},
                     {"by_actor", byActor},
-                    {"refusals", Json::array({Json{{"feature", "tutor_answer"}, {"calls", scaled(6)}, {"reason", "Outside the school's subjects"}},
-                                              Json{{"feature", "images.generate"}, {"calls", scaled(2)}, {"reason", ""}}})}}};
+                    {"refusals", refusals}}};
 }
 
 // ---- admission analytics ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // Formal exams: the exam list and summary, date sheets, paper mark sheets, result publication
 // and the grading scheme that grades the marks.
+#include "exams/exam_pass.h"
 #include "exams/exam_roll.h"
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
@@ -232,7 +233,16 @@ Reply summary(Service &s, const Request &r) {
     const QString marks = textOf(e.value("marks_status", Json()));
     if (marks != u"completed"_s && status != u"published"_s) ++pending;
     if (marks == u"in_progress"_s) ++ongoing;
-    if (auto pct = numberOf(e.value("pass_pct", Json()))) {
+  }
+  // the pass rate of each class's exam with results, worked out from its marks and pass marks as
+  // its analysis gives it, averaged over those exams
+  QSet<QString> classExams;
+  for (const Json &e : isFamily(r.who()) ? std::vector<Json>() : exams) {
+    const QString classId = textOf(e.value("class_id", Json()));
+    const QString key = classId.isEmpty() ? textOf(e.value("id", Json())) : classId + u'|' + textOf(e.value("name", Json()));
+    if (classExams.contains(key)) continue;
+    classExams.insert(key);
+    if (const auto pct = classExamPassPct(s, r, textOf(e.value("id", Json())))) {
       passSum += *pct;
       ++passCount;
     }
