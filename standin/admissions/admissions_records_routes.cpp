@@ -350,41 +350,42 @@ QString apaarDigits(const QString &id) {
   return d;
 }
 
-// Every active student with what the school holds for them; a student the office has not
-// touched yet holds the demo's starting identifier (most have one, some none, a few wrong).
+// Every active student with what the school holds for them: the APAAR ID and consent saved on
+// the register, else her profile's ID, and her profile's PEN and the last four digits of her
+// Aadhaar; nothing where the school holds none.
 std::vector<ApaarStudent> apaarStudents(Service &s, const QString &school) {
-  QHash<QString, Json> saved;
+  QHash<QString, Json> saved, profiles;
   QSqlQuery st = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ?"_s, {school, apaarKind});
   while (st.next()) saved.insert(st.value(0).toString().section(u':', 1), jsonColumn(st.value(1)));
+  QSqlQuery pr = s.db.run(u"SELECT id, profile FROM students WHERE school_id = ?"_s, {school});
+  while (pr.next()) profiles.insert(pr.value(0).toString(), jsonColumn(pr.value(1)));
   std::vector<ApaarStudent> out;
-  int i = 0;
-  const QDate fy(QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1, 4, 1);
   for (const RegisterPupil &p : activePupils(s, school)) {
     const QString id = p.id, no = p.admission;
+    const Json profile = profiles.value(id, Json::object());
     // a college's batch is its own group, named as the college's lists name it
     const Json group = p.className.isNull()     ? Json(nullptr)
                        : p.sectionName.isNull() ? Json(str(p.className.toString()))
                                                 : Json(str(p.className.toString() + u" - "_s + p.sectionName.toString()));
+    QString aadhaar = textIn(profile, "aadhar").isEmpty() ? textIn(profile, "aadhaar") : textIn(profile, "aadhar");
+    aadhaar.remove(QRegularExpression(u"\\D"_s));
+    const QString pen = textIn(profile, "pen").trimmed();
     Json row{{"id", str(id)}, {"name", str(p.name())},
              {"admission_no", str(no)}, {"group_id", p.sectionId.isEmpty() ? Json(nullptr) : Json(str(p.sectionId))},
              {"group", group},
              {"date_of_birth", textOrNull(nullWhenEmpty(p.dateOfBirth))}, {"gender", textOrNull(nullWhenEmpty(p.gender))},
-             {"pen", str(u"PEN"_s + QString::number(7100000 + i * 13))}, {"aadhaar_last4", str(QString::number(1000 + (i * 37) % 9000))}};
+             {"pen", pen.isEmpty() ? Json(nullptr) : Json(str(pen))},
+             {"aadhaar_last4", aadhaar.size() >= 4 ? Json(str(aadhaar.right(4))) : Json(nullptr)}};
     QString apaar, consent;
     if (const auto it = saved.constFind(id); it != saved.constEnd()) {
       apaar = textIn(*it, "apaar");
       consent = textIn(*it, "consent_on");
-    } else if (i % 4 != 0) {
-      QString digits;
-      for (const QChar c : no)
-        if (c.isDigit()) digits += c;
-      apaar = i % 23 == 5 ? u"1234567890"_s : u"5"_s + digits.rightJustified(11, u'0').right(11);
-      if (i % 2 == 0) consent = fy.addDays(i % 120).toString(Qt::ISODate);
+    } else {
+      apaar = textIn(profile, "apaar").trimmed();
     }
     row["apaar"] = apaar.isEmpty() ? Json(nullptr) : Json(str(apaar));
     row["consent_on"] = consent.isEmpty() ? Json(nullptr) : Json(str(consent));
     out.push_back({row, apaarDigits(apaar)});
-    ++i;
   }
   QHash<QString, int> seen;
   for (const ApaarStudent &a : out)
@@ -435,6 +436,14 @@ void storeApaar(Service &s, const QString &school, const QString &student, const
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
   s.db.run(u"INSERT OR REPLACE INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {QString(school + u':' + student), school, apaarKind, jsonText(Json{{"apaar", apaar}, {"consent_on", consent}}), now, now});
+  // the pupil's file reads the one ID the register keeps
+  const QVariant stored = s.db.scalar(u"SELECT profile FROM students WHERE school_id = ? AND id = ?"_s, {school, student});
+  if (!stored.isValid()) return;
+  Json profile = jsonColumn(stored);
+  if (!profile.is_object()) profile = Json::object();
+  if (apaar.is_string() && !apaar.get<std::string>().empty()) profile["apaar"] = apaar;
+  else profile.erase("apaar");
+  s.db.run(u"UPDATE students SET profile = ? WHERE school_id = ? AND id = ?"_s, {jsonText(profile), school, student});
 }
 
 Reply saveApaar(Service &s, const Request &r) {
@@ -890,47 +899,49 @@ constexpr DemoArea demoAreas[] = {{"560034", "Koramangala, Bengaluru"}, {"560038
                                   {"560041", "Jayanagar, Bengaluru"},   {"560076", "BTM Layout, Bengaluru"},
                                   {"560102", "HSR Layout, Bengaluru"},  {"Hosur", "Hosur, Tamil Nadu"},
                                   {"560068", "Bommanahalli, Bengaluru"}, {"Kengeri Satelite", nullptr}};
-constexpr int demoAreaCount = int(sizeof(demoAreas) / sizeof(demoAreas[0]));
 
+// The area a record is placed in: its pincode, else its city; none when it has neither.
+QString areaKey(const Json &record) {
+  const QString pin = textIn(record, "pincode").trimmed();
+  return pin.isEmpty() ? textIn(record, "city").simplified() : pin;
+}
+
+// Each active pupil by her profile's pincode, else its city, and each enquiry by its own; a
+// record with neither is unplaced.
 Reply catchment(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const QString from = r.arg(u"from"_s).value_or(QString()), to = r.arg(u"to"_s).value_or(u"9999-12-31"_s);
-  std::map<int, std::map<QString, std::array<double, 3>>> byMonth;
-  std::array<std::array<double, 3>, demoAreaCount> totals{};
+  QStringList keys;
+  std::map<QString, std::map<QString, std::array<double, 3>>> byMonth;
+  std::map<QString, std::array<double, 3>> totals;
   double unplacedStudents = 0, unplacedEnquiries = 0;
-  QSqlQuery st = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND COALESCE(status, 'active') = 'active' ORDER BY admission_no"_s, {school});
-  int i = 0;
-  while (st.next()) {
-    if (i % 37 == 36) {
-      ++unplacedStudents;
-      ++i;
-      continue;
+  const auto count = [&](const QString &key, const QString &month, int column, bool enrolled) {
+    if (!totals.count(key)) keys << key;
+    totals[key][size_t(column)] += 1;
+    byMonth[key][month][size_t(column)] += 1;
+    if (enrolled) {
+      totals[key][2] += 1;
+      byMonth[key][month][2] += 1;
     }
-    const int area = (i * 7 + i / 3) % demoAreaCount;
-    totals[size_t(area)][0] += 1;
-    byMonth[area][u"before"_s][0] += 1;
-    ++i;
+  };
+  QSqlQuery st = s.db.run(u"SELECT profile FROM students WHERE school_id = ? AND COALESCE(status, 'active') = 'active' ORDER BY admission_no"_s, {school});
+  while (st.next()) {
+    const QString key = areaKey(jsonColumn(st.value(0)));
+    if (key.isEmpty()) ++unplacedStudents;
+    else count(key, u"before"_s, 0, false);
   }
   QSqlQuery q = s.db.run(u"SELECT data, created_at FROM records WHERE school_id = ? AND kind = 'admission' ORDER BY created_at, rowid"_s, {school});
-  int k = 0;
   while (q.next()) {
     const QString day = q.value(1).toString().left(10);
     if (day < from || day > to) continue;
     const Json a = jsonColumn(q.value(0));
-    if (k % 19 == 7) {
+    const QString key = areaKey(a);
+    if (key.isEmpty()) {
       ++unplacedEnquiries;
-      ++k;
       continue;
     }
-    const int area = (k * 3) % (demoAreaCount - 1);
-    const bool enrolled = textIn(a, "stage") == u"enrolled"_s || textIn(a, "stage") == u"offer"_s;
-    totals[size_t(area)][1] += 1;
-    totals[size_t(area)][2] += enrolled;
-    auto &m = byMonth[area][day.left(7)];
-    m[1] += 1;
-    m[2] += enrolled;
-    ++k;
+    count(key, day.left(7), 1, textIn(a, "stage") == u"enrolled"_s || textIn(a, "stage") == u"offer"_s);
   }
   QSet<QString> named, missing;
   QSqlQuery pq = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ?"_s, {school, placeKind});
@@ -938,20 +949,27 @@ Reply catchment(Service &s, const Request &r) {
     const Json p = jsonColumn(pq.value(0));
     (p.value("found", false) ? named : missing).insert(textIn(p, "key"));
   }
+  QHash<QString, QString> places;
+  for (QSqlQuery pq = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ?"_s, {school, placeKind}); pq.next();) {
+    const Json p = jsonColumn(pq.value(0));
+    QString place = textIn(p, "place");
+    for (const DemoArea &a : demoAreas)
+      if (place.isEmpty() && a.place && textIn(p, "key") == QString::fromLatin1(a.key)) place = QString::fromUtf8(a.place);
+    places.insert(textIn(p, "key"), place);
+  }
   Json areas = Json::array(), pending = Json::array();
-  for (int a = 0; a < demoAreaCount; ++a) {
-    const auto &t = totals[size_t(a)];
-    if (t[0] + t[1] == 0) continue;
-    const QString key = QString::fromLatin1(demoAreas[a].key);
+  for (const QString &key : keys) {
+    const auto &t = totals[key];
     Json area{{"label", str(key)}, {"students", qint64(t[0])}, {"enquiries", qint64(t[1])}, {"enrolled", qint64(t[2])}};
     area["conversion_rate"] = t[1] > 0 ? Json(std::round(t[2] / t[1] * 1000) / 10) : Json(nullptr);
-    area["place"] = named.contains(key) && demoAreas[a].place ? Json(demoAreas[a].place) : Json("");
-    area["looked_up"] = named.contains(key) || missing.contains(key);
-    area["found"] = named.contains(key);
+    const bool found = named.contains(key);
+    area["place"] = found ? Json(str(places.value(key))) : Json("");
+    area["looked_up"] = found || missing.contains(key);
+    area["found"] = found;
     Json months = Json::object();
-    for (const auto &[m, c] : byMonth[a]) months[m.toStdString()] = Json{{"students", qint64(c[0])}, {"enquiries", qint64(c[1])}, {"enrolled", qint64(c[2])}};
+    for (const auto &[m, c] : byMonth[key]) months[m.toStdString()] = Json{{"students", qint64(c[0])}, {"enquiries", qint64(c[1])}, {"enrolled", qint64(c[2])}};
     area["by_month"] = months;
-    if (!named.contains(key) && !missing.contains(key)) pending.push_back(str(key));
+    if (!found && !missing.contains(key)) pending.push_back(str(key));
     areas.push_back(area);
   }
   Json months = Json::array();
@@ -968,18 +986,24 @@ Reply geocode(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   qint64 looked = 0, failed = 0;
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  static const QRegularExpression pincode(u"^\\d{6}$"_s);
   for (const Json &k : body.value("keys", Json::array())) {
-    const QString key = k.is_string() ? qstr(k.get<std::string>()) : QString();
-    bool found = false, known = false;
+    const QString key = k.is_string() ? qstr(k.get<std::string>()).trimmed() : QString();
+    if (key.isEmpty()) continue;
+    // the stand-in's geocoder: the demo's named areas, any other Bengaluru pincode as the city,
+    // a town's name as itself; another pincode it cannot place
+    QString place;
+    bool known = false;
     for (const DemoArea &a : demoAreas)
       if (key == QString::fromLatin1(a.key)) {
         known = true;
-        found = a.place != nullptr;
+        place = a.place ? QString::fromUtf8(a.place) : QString();
       }
-    if (!known) continue;
+    if (!known) place = pincode.match(key).hasMatch() ? (key.startsWith(u"560"_s) ? u"Bengaluru"_s : QString()) : key;
+    const bool found = !place.isEmpty();
     (found ? looked : failed) += 1;
     s.db.run(u"INSERT OR REPLACE INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
-             {QString(school + u":place:" + key), school, placeKind, jsonText(Json{{"key", str(key)}, {"found", found}}), now, now});
+             {QString(school + u":place:" + key), school, placeKind, jsonText(Json{{"key", str(key)}, {"found", found}, {"place", str(place)}}), now, now});
   }
   return {200, Json{{"looked_up", looked}, {"failed", failed}}};
 }
