@@ -1,6 +1,8 @@
 // The admissions office's registers: which students hold each kind of document, the school's
 // number series, its admission campaigns, fee estimates, APAAR identifiers and document templates.
+#include "admissions/number_series.h"
 #include "college/college_desk.h"
+#include "home/audit_trail.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -117,84 +119,26 @@ Reply documentRegister(Service &s, const Request &r) {
 
 // ---- number series -------------------------------------------------------------------------------
 
-const QString numberingKind = u"numbering-rule"_s;
-
-struct SeriesDefault {
-  const char *type, *label, *prefix;
-  qint64 next;
-};
-constexpr SeriesDefault seriesDefaults[] = {{"invoice", "Invoice", "INV", 42},
-                                            {"receipt", "Fee receipt", "RCPT", 1208},
-                                            {"admission", "Admission number", "ADM", 311},
-                                            {"certificate", "Certificate", "CERT", 57},
-                                            {"enquiry", "Enquiry", "ENQ", 96}};
-
-QString seriesPreview(const Json &rule) {
-  QStringList parts{textIn(rule, "prefix")};
-  const QDate today = QDate::currentDate();
-  if (rule.value("include_session", false)) {
-    const int start = today.month() >= 4 ? today.year() : today.year() - 1;
-    parts << QString::number(start) + u'-' + QString::number((start + 1) % 100).rightJustified(2, u'0');
-  } else if (rule.value("include_year", false)) {
-    parts << QString::number(today.year());
-  }
-  if (rule.value("include_campus", false)) parts << u"MAIN"_s;
-  const int pad = int(rule.value("padding", 5));
-  parts << QString::number(rule.value("next_seq", qint64(1))).rightJustified(pad, u'0');
-  parts << textIn(rule, "suffix");
-  parts.removeAll(QString());
-  return parts.join(textIn(rule, "separator"));
-}
-
-Json seriesOf(Service &s, const QString &school, const SeriesDefault &d) {
-  Json rule{{"doc_type", d.type}, {"label", d.label}, {"configured", false}, {"active", true}, {"prefix", d.prefix},
-            {"separator", "-"}, {"suffix", ""}, {"include_year", true}, {"include_session", false},
-            {"include_campus", false}, {"padding", 5}, {"reset_rule", "yearly"}, {"next_seq", d.next}};
-  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
-                         {school, numberingKind, QString(school + u':' + QString::fromLatin1(d.type))});
-  if (q.next()) {
-    const Json saved = jsonColumn(q.value(0));
-    for (auto it = saved.begin(); it != saved.end(); ++it) rule[it.key()] = it.value();
-    rule["configured"] = true;
-  }
-  rule["preview"] = str(seriesPreview(rule));
-  return rule;
-}
-
 Reply listSeries(Service &s, const Request &r) {
   requireStaff(r.who());
   Json items = Json::array();
-  for (const SeriesDefault &d : seriesDefaults) items.push_back(seriesOf(s, *r.who().schoolId, d));
+  for (const QString &type : series::types()) items.push_back(*series::rule(s.db, *r.who().schoolId, type));
   return {200, Json{{"items", items}}};
 }
 
 Reply saveSeries(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
-  const SeriesDefault *d = nullptr;
-  for (const SeriesDefault &x : seriesDefaults)
-    if (r.params[0] == QString::fromLatin1(x.type)) d = &x;
-  if (!d) fail(404, u"No such number series."_s);
   const Json &body = requiredObject(r.body);
-  const Json before = seriesOf(s, school, *d);
-  const qint64 next = body.value("next_seq", Json(0)).is_number_integer() ? body.value("next_seq", Json(0)).get<qint64>() : 0;
-  const qint64 padding = body.value("padding", Json(0)).is_number_integer() ? body.value("padding", Json(0)).get<qint64>() : 0;
-  if (padding < 1 || padding > 12) invalid(422, u"The padding must be between 1 and 12 digits."_s, u"invalid_field"_s, Json{{"field", "padding"}});
-  if (next < before.value("next_seq", qint64(1)))
-    invalid(422, u"The next number can only move forward."_s, u"invalid_field"_s, Json{{"field", "next_seq"}});
-  const QStringList resets{u"never"_s, u"yearly"_s, u"monthly"_s, u"session"_s};
-  if (!resets.contains(textIn(body, "reset_rule")))
-    invalid(422, u"reset_rule must be never, yearly, monthly or session."_s, u"invalid_field"_s, Json{{"field", "reset_rule"}});
-  Json saved = Json::object();
-  for (const char *key : {"prefix", "suffix", "separator"}) saved[key] = str(textIn(body, key));
-  for (const char *key : {"include_year", "include_session", "include_campus", "active"}) saved[key] = body.value(key, false);
-  saved["padding"] = padding;
-  saved["reset_rule"] = str(textIn(body, "reset_rule"));
-  saved["next_seq"] = next;
-  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-  s.db.run(u"INSERT OR REPLACE INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
-           {QString(school + u':' + QString::fromLatin1(d->type)), school, numberingKind, jsonText(saved), now, now});
-  return {200, seriesOf(s, school, *d)};
+  const Json before = series::rule(s.db, school, r.params[0]).value_or(Json());
+  const Json saved = series::save(s.db, school, r.params[0], body);
+  Json was = before, now = saved;
+  for (Json *j : {&was, &now}) j->erase("configured");
+  if (was != now)
+    audit::record(s.db, school, r.who(),
+                  {u"settings.update"_s, textIn(saved, "label") + u" numbering saved: next "_s + textIn(saved, "preview"), u"setting"_s,
+                   u"numbering/"_s + r.params[0]});
+  return {200, saved};
 }
 
 

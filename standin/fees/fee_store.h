@@ -98,7 +98,7 @@ FeePeriodTotals feePeriodTotals(Db &db, const QString &schoolId, const QString &
                                 const QString &today);
 // Oldest first.
 std::vector<FeePayment> feePayments(Db &db, const QString &schoolId, const FeePaymentFilter &filter = {});
-// "receipt_no" of the next payment of the school.
+// "receipt_no" of the school's next payment, issued from its receipt rule (which moves on).
 QString nextReceiptNo(Db &db, const QString &schoolId);
 
 // One invoice of the school as feeInvoices reads it, a college's semester invoice too.

@@ -126,9 +126,11 @@ void insertStudentRow(Service &s, const Request &r, const QString &id, const QSt
 Reply createStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  // a blank number lets the school's series issue the next one
+  // a blank number lets the school's series issue the next one; the number the form was given
+  // from the series is issued as it is saved, so the series moves past it
   QString admissionNo = optionalText(body, "admission_no").value_or(QString()).trimmed();
-  if (admissionNo.isEmpty()) admissionNo = nextAdmissionNumber(s, schoolProfile(r));
+  if (admissionNo.isEmpty() || admissionNo == nextAdmissionNumber(s, schoolProfile(r)))
+    admissionNo = issueAdmissionNumber(s, schoolProfile(r));
   const QString first = requiredText(body, "first_name").trimmed();
   if (admissionNo.isEmpty()) invalid(422, u"admission_no is required."_s, u"missing_field"_s, Json{{"field", "admission_no"}});
   if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
