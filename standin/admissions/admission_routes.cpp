@@ -3,6 +3,7 @@
 // Each document lives in the generic records table under its own kind.
 #include "admissions/admission_receipts.h"
 #include "admissions/number_series.h"
+#include "records/placements.h"
 #include "college/college_desk.h"
 #include "fees/fee_store.h"
 #include "records/meeting_store.h"
@@ -468,6 +469,7 @@ Reply enrolAdmission(Service &s, const Request &r) {
     saveDoc(s, school, admissionKind, r.params[0], row);
     // the register raises its fee for the class applied for, as the enquiry names it
     noteAdmission(s.db, school, id, textAdmission(row, "class_applied"));
+    placements::place(s.db, school, id);
     reply["already_enrolled"] = false;
     reply["student_id"] = str(id);
     reply["student_name"] = str(last.isEmpty() ? first : first + u' ' + last);
