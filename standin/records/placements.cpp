@@ -50,13 +50,14 @@ void place(Db &db, const QString &school, const QString &studentId, const QStrin
   ensureTable(db);
   const Present now = presentOf(db, school, studentId);
   if (!now.found) return;
-  const QString current = currentYear(db, school);
-  const QString year = yearId.isEmpty() ? current : yearId;
-  if (year.isEmpty()) return;
   QSqlQuery latest = db.run(u"SELECT id, academic_year_id FROM student_placements WHERE school_id = ? AND student_id = ? "
                             "ORDER BY seq DESC LIMIT 1"_s,
                             {school, studentId});
-  if (!latest.next()) {
+  const bool placed = latest.next();
+  // a move that names no year is within the year she is in
+  const QString year = !yearId.isEmpty() ? yearId : placed ? latest.value(1).toString() : currentYear(db, school);
+  if (year.isEmpty()) return;
+  if (!placed) {
     insert(db, school, studentId, year, now, QDate::currentDate().toString(Qt::ISODate));
     return;
   }

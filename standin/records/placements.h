@@ -6,8 +6,9 @@
 
 namespace kavrel::standin::placements {
 
-// The pupil's present section placed in `yearId` (empty: the school's current year): a year
-// she already holds is moved to the section, another year is a promotion from her latest one.
+// The pupil's present section placed in `yearId` (empty: the year she is in, else the school's
+// current year): the year she is in is moved to the section, another year is a promotion from
+// her latest placement.
 // Nothing for a pupil in no section.
 void place(Db &db, const QString &school, const QString &studentId, const QString &yearId = {});
 
