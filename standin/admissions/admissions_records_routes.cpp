@@ -454,6 +454,17 @@ Reply importApaar(Service &s, const Request &r) {
 
 // ---- the school's AI usage -------------------------------------------------------------------------
 
+// A call's feature as the school's usage page names it: the service records each call by the
+// feature its model is routed for; the page tells the tutor's answers, each role's assistant and
+// the studio's tools apart by their own keys.
+QString usageFeature(const QString &feature, const QString &role) {
+  static const QHash<QString, QString> keys{{u"tutor"_s, u"tutor_answer"_s},        {u"quiz"_s, u"teacher.quiz"_s},
+                                            {u"assignment"_s, u"teacher.assignment"_s}, {u"notes"_s, u"notes.transcribe"_s},
+                                            {u"board"_s, u"board.lookup"_s},         {u"reports"_s, u"report"_s}};
+  if (feature == u"assistant"_s) return u"assistant:"_s + (role.isEmpty() ? u"member"_s : role);
+  return keys.value(feature, feature);
+}
+
 // The school's use of the AI features over the last days, from the service's record of the
 // school's AI calls (each AI route adds its own): a refused call counts among the refusals, not
 // among the calls answered. Nothing is answered from a cache here, so its share is 0.
@@ -462,34 +473,54 @@ Reply aiUsage(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const qint64 days = std::clamp<qint64>(r.arg(u"days"_s).value_or(u"30"_s).toLongLong(), 1, 365);
   const QString since = QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODate);
-  const QString window = u" FROM cp_ai_calls WHERE school_id = ? AND at >= ?"_s;
-  const qint64 calls = s.db.scalar(u"SELECT COUNT(*)"_s + window + u" AND status <> 'refused'"_s, {school, since}).toLongLong();
-  const qint64 people = s.db.scalar(u"SELECT COUNT(DISTINCT user_id)"_s + window, {school, since}).toLongLong();
-  Json byFeature = Json::array();
-  for (QSqlQuery q = s.db.run(u"SELECT COALESCE(feature, ''), COUNT(*)"_s + window +
-                                  u" AND status <> 'refused' GROUP BY COALESCE(feature, '') ORDER BY COUNT(*) DESC, 1"_s,
-                              {school, since});
-       q.next();)
-    byFeature.push_back(Json{{"feature", str(q.value(0).toString())}, {"calls", q.value(1).toLongLong()}});
-  Json byActor = Json::array();
-  for (QSqlQuery q = s.db.run(u"SELECT user_id, COUNT(*), MAX(at)"_s + window + u" GROUP BY user_id ORDER BY COUNT(*) DESC, MAX(at) DESC"_s,
-                              {school, since});
-       q.next();) {
-    const QVariant top = s.db.scalar(u"SELECT COALESCE(feature, '')"_s + window +
-                                         u" AND user_id = ? GROUP BY COALESCE(feature, '') ORDER BY COUNT(*) DESC, MAX(at) DESC LIMIT 1"_s,
-                                     {school, since, q.value(0)});
-    byActor.push_back(Json{{"actor_id", str(q.value(0).toString())},
-                           {"calls", q.value(1).toLongLong()},
-                           {"top_feature", str(top.toString())},
-                           {"last_at", str(q.value(2).toString())}});
+  struct Actor {
+    qint64 calls = 0;
+    QString last;
+    std::map<QString, qint64> features;
+  };
+  std::map<QString, qint64> answered, refused;
+  std::map<QString, QString> reasons;
+  std::map<QString, Actor> actors;
+  qint64 calls = 0;
+  QSqlQuery q = s.db.run(u"SELECT user_id, COALESCE(role, ''), COALESCE(feature, ''), status, COALESCE(error, ''), at FROM cp_ai_calls "
+                         "WHERE school_id = ? AND at >= ? ORDER BY at"_s,
+                         {school, since});
+  while (q.next()) {
+    const QString feature = usageFeature(q.value(2).toString(), q.value(1).toString());
+    Actor &a = actors[q.value(0).toString()];
+    a.last = q.value(5).toString();
+    if (q.value(3).toString() == u"refused"_s) {
+      refused[feature] += 1;
+      if (!q.value(4).toString().isEmpty()) reasons[feature] = q.value(4).toString();
+      continue;
+    }
+    ++calls;
+    answered[feature] += 1;
+    a.calls += 1;
+    a.features[feature] += 1;
   }
-  Json refusals = Json::array();
-  for (QSqlQuery q = s.db.run(u"SELECT COALESCE(feature, ''), COUNT(*), COALESCE(MAX(error), '')"_s + window +
-                                  u" AND status = 'refused' GROUP BY COALESCE(feature, '') ORDER BY COUNT(*) DESC, 1"_s,
-                              {school, since});
-       q.next();)
-    refusals.push_back(Json{{"feature", str(q.value(0).toString())}, {"calls", q.value(1).toLongLong()}, {"reason", str(q.value(2).toString())}});
-  return {200, Json{{"active_users", people},
+  const auto byCount = [](const std::map<QString, qint64> &m) {
+    std::vector<std::pair<QString, qint64>> v(m.begin(), m.end());
+    std::stable_sort(v.begin(), v.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    return v;
+  };
+  Json byFeature = Json::array(), refusals = Json::array(), byActor = Json::array();
+  for (const auto &[feature, n] : byCount(answered)) byFeature.push_back(Json{{"feature", str(feature)}, {"calls", n}});
+  for (const auto &[feature, n] : byCount(refused))
+    refusals.push_back(Json{{"feature", str(feature)}, {"calls", n}, {"reason", str(reasons[feature])}});
+  std::vector<std::pair<QString, const Actor *>> people;
+  for (const auto &[user, a] : actors) people.push_back({user, &a});
+  std::stable_sort(people.begin(), people.end(), [](const auto &a, const auto &b) {
+    return a.second->calls != b.second->calls ? a.second->calls > b.second->calls : a.second->last > b.second->last;
+  });
+  for (const auto &[user, a] : people) {
+    const auto top = byCount(a->features);
+    byActor.push_back(Json{{"actor_id", str(user)},
+                           {"calls", a->calls},
+                           {"top_feature", top.empty() ? Json() : Json(str(top.front().first))},
+                           {"last_at", str(a->last)}});
+  }
+  return {200, Json{{"active_users", qint64(actors.size())},
                     {"totals", Json{{"calls", calls}, {"cache_hit_rate", 0}}},
                     {"by_feature", byFeature},
                     {"by_actor", byActor},

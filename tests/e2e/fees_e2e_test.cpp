@@ -196,7 +196,8 @@ TEST_F(FeesE2e, FindRaiseCollectAndPrintTheReceipt) {
   test::run(fees::printFeeReceipt(counter, *counter->lastReceipt()));
   ASSERT_EQ(fakes.printing->printed.size(), 1u);
   EXPECT_TRUE(fakes.printing->printed[0].first.startsWith("%PDF"));
-  EXPECT_TRUE(fakes.printing->printed[0].second.startsWith(u"fee-receipt-RCP-2026-"_s));
+  EXPECT_TRUE(fakes.printing->printed[0].second.startsWith(u"fee-receipt-RCP-"_s + QString::number(QDate::currentDate().year()) + u"-"_s))
+      << fakes.printing->printed[0].second.toStdString();
 }
 
 TEST_F(FeesE2e, APaymentSentTwiceWithOneKeyIsStoredOnce) {

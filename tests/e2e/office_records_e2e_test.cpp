@@ -341,7 +341,7 @@ TEST_F(OfficeRecordsE2e, TheAiToolsFollowTheSchoolsPlan) {
   ok("POST", u"/api/ai/assistant/ask"_s, principal, chat);
   EXPECT_EQ(calls(), before + 2);
   bool counted = false;
-  for (const Json &f : Json(get(u"/api/ai/usage?days=7"_s, principal)["by_feature"])) counted = counted || f["feature"] == "quiz";
+  for (const Json &f : Json(get(u"/api/ai/usage?days=7"_s, principal)["by_feature"])) counted = counted || f["feature"] == "teacher.quiz";
   EXPECT_TRUE(counted);
 
   // premium names assistant, tutor and lesson plans: the quiz builder is off, the assistant on
