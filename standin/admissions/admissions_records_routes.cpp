@@ -134,7 +134,7 @@ Reply saveSeries(Service &s, const Request &r) {
   const Json saved = series::save(s.db, school, r.params[0], body);
   Json was = before, now = saved;
   for (Json *j : {&was, &now}) j->erase("configured");
-  if (was != now)
+  if (!audit::same(was, now))
     audit::record(s.db, school, r.who(),
                   {u"settings.update"_s, textIn(saved, "label") + u" numbering saved: next "_s + textIn(saved, "preview"), u"setting"_s,
                    u"numbering/"_s + r.params[0]});
@@ -398,10 +398,11 @@ Reply saveApaar(Service &s, const Request &r) {
   for (const ApaarStudent &a : apaarStudents(s, school))
     if (textIn(a.row, "id") == r.params[0]) found = a.row;
   if (!found.is_object()) fail(404, u"No such student."_s);
-  const QString apaar = textIn(body, "apaar").trimmed();
+  // what the body leaves out stays as the register holds it
+  const QString apaar = body.contains("apaar") ? textIn(body, "apaar").trimmed() : textIn(found, "apaar");
   if (!apaar.isEmpty() && !QRegularExpression(u"^\\d{12}$"_s).match(apaarDigits(apaar)).hasMatch())
     invalid(422, u"An APAAR ID is 12 digits."_s, u"invalid_field"_s, Json{{"field", "apaar"}});
-  const QString consent = textIn(body, "consent_on");
+  const QString consent = body.contains("consent_on") ? textIn(body, "consent_on") : textIn(found, "consent_on");
   if (!consent.isEmpty() && !QDate::fromString(consent, Qt::ISODate).isValid())
     invalid(422, u"consent_on must be a date, yyyy-MM-dd."_s, u"invalid_field"_s, Json{{"field", "consent_on"}});
   storeApaar(s, school, r.params[0], apaar.isEmpty() ? Json(nullptr) : Json(str(apaar)), consent.isEmpty() ? Json(nullptr) : Json(str(consent)));

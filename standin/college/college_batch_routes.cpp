@@ -299,6 +299,7 @@ double percentField(const Json &body, const char *key, const QString &words) {
 Reply saveAttendanceRule(Service &s, const Request &r) {
   principalOnly(r);
   Json doc = college::load(s.db, schoolCollegeBatch(r));
+  const Json settingBefore = ruleOf(doc); // as its read shows it
   const Json &body = requiredObject(r.body);
   const double minimum = percentField(body, "minimum", u"The minimum"_s),
                from = percentField(body, "condonable_from", u"The condonable-from percentage"_s);
@@ -306,7 +307,8 @@ Reply saveAttendanceRule(Service &s, const Request &r) {
     invalid(422, u"The condonable-from percentage cannot be above the minimum."_s, u"invalid_field"_s, Json{{"field", "condonable_from"}});
   doc["attendance_rule"] = Json{{"minimum", body["minimum"]}, {"condonable_from", body["condonable_from"]}, {"enforce", optionalFlag(body, "enforce", false)}};
   college::save(s.db, schoolCollegeBatch(r), doc);
-  audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Attendance rule saved"_s, u"setting"_s, u"college/attendance_rule"_s});
+  if (!audit::same(ruleOf(doc), settingBefore))
+    audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Attendance rule saved"_s, u"setting"_s, u"college/attendance_rule"_s});
   return {200, ruleOf(doc)};
 }
 

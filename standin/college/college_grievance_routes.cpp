@@ -285,6 +285,7 @@ Reply settings(Service &s, const Request &r) {
 Reply saveSettings(Service &s, const Request &r) {
   if (r.who().role != u"principal") fail(403, u"Only the principal chooses the committee."_s);
   Json doc = college::load(s.db, schoolCollegeGrievance(r));
+  const Json settingBefore = settingsReply(s, r, doc); // as its read shows it
   const Json &body = requiredObject(r.body);
   const Json days = body.value("response_days", Json());
   if (!days.is_number_integer() || days.get<qint64>() < 1 || days.get<qint64>() > 365)
@@ -296,7 +297,8 @@ Reply saveSettings(Service &s, const Request &r) {
   settingsOf(doc) = Json{{"committee_staff_ids", kept}, {"response_days", days}};
   const Json out = settingsReply(s, r, doc);
   college::save(s.db, schoolCollegeGrievance(r), doc);
-  audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Grievance settings saved"_s, u"setting"_s, u"college/grievance_settings"_s});
+  if (!audit::same(out, settingBefore))
+    audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Grievance settings saved"_s, u"setting"_s, u"college/grievance_settings"_s});
   return {200, out};
 }
 

@@ -505,6 +505,7 @@ Reply savePaperMarks(Service &s, const Request &r) {
   QSet<QString> roll;
   for (const college::SectionPupil &p : rollOf(s, schoolId, ref.examId, ref.exam)) roll.insert(p.id);
   QList<QVariantList> rows;
+  qint64 changed = 0;
   for (const Json &e : *list) {
     if (!e.is_object()) invalid(422, u"Each mark must be an object."_s, u"invalid_field"_s);
     const QString student = textOf(e.value("student_id", Json()));
@@ -521,19 +522,26 @@ Reply savePaperMarks(Service &s, const Request &r) {
       stored = m;
     }
     const Json remark = e.value("remarks", Json());
-    rows.push_back({schoolId, paperId, student, stored, absent ? 1 : 0,
-                    remark.is_string() ? QVariant(qstr(remark.get<std::string>())) : QVariant(QMetaType::fromType<QString>())});
+    const QVariant note = remark.is_string() ? QVariant(qstr(remark.get<std::string>())) : QVariant(QMetaType::fromType<QString>());
+    // a mark saved as it stands is no grade recorded
+    QSqlQuery was = s.db.run(u"SELECT marks_obtained, is_absent, remarks FROM paper_marks WHERE paper_id = ? AND student_id = ?"_s,
+                             {paperId, student});
+    if (!was.next() || was.value(1).toInt() != (absent ? 1 : 0) || was.value(0).isNull() != stored.isNull() ||
+        (!stored.isNull() && was.value(0).toDouble() != stored.toDouble()) || was.value(2).isNull() != note.isNull() ||
+        was.value(2).toString() != note.toString())
+      ++changed;
+    rows.push_back({schoolId, paperId, student, stored, absent ? 1 : 0, note});
   }
   s.db.atomically([&] {
     s.db.runMany(u"INSERT OR REPLACE INTO paper_marks (school_id, paper_id, student_id, marks_obtained, is_absent, remarks) "
                  "VALUES (?, ?, ?, ?, ?, ?)"_s,
                  rows);
     noteMarksEntered(s.db, schoolId, ref.examId);
-    if (!rows.isEmpty())
+    if (changed > 0)
       audit::record(s.db, schoolId, r.who(),
                     {u"grade.record"_s,
                      textOf(ref.exam.value("name", Json())) + u" marks, "_s + textOf(ref.paper.value("subject_name", Json())) + u": "_s +
-                         QString::number(rows.size()) + (rows.size() == 1 ? u" student"_s : u" students"_s),
+                         QString::number(changed) + (changed == 1 ? u" student"_s : u" students"_s),
                      u"exam_paper"_s, paperId});
   });
   return {200, Json{{"ok", true}, {"saved", qint64(rows.size())}}};

@@ -772,10 +772,10 @@ Reply marksImport(Service &s, const Request &r) {
                    writes);
       // as a paper's own sheet does
       noteMarksEntered(s.db, schoolId, e.id);
-      audit::record(s.db, schoolId, r.who(),
-                    {u"grade.record"_s,
-                     e.name + u" marks imported: "_s + QString::number(writes.size()) + (writes.size() == 1 ? u" mark"_s : u" marks"_s),
-                     u"exam"_s, e.id});
+      if (changes > 0)
+        audit::record(s.db, schoolId, r.who(),
+                      {u"grade.record"_s, e.name + u" marks imported: "_s + QString::number(changes) + (changes == 1 ? u" mark"_s : u" marks"_s),
+                       u"exam"_s, e.id});
     });
     saved = true;
   }

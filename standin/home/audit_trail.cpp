@@ -23,6 +23,8 @@ void record(Db &db, const QString &school, const Claims &who, const Event &event
           QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), nullIfEmpty(event.entityType), nullIfEmpty(event.entityId)});
 }
 
+bool same(const Json &a, const Json &b) { return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump()); }
+
 QString rupees(qint64 paise) { return inrExact(rupeesOf(paise)); }
 
 } // namespace kavrel::standin::audit

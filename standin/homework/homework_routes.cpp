@@ -389,12 +389,13 @@ Reply review(Service &s, const Request &r) {
   auto sub = submissionById(s, r, r.params[0]);
   if (!sub) fail(404, u"No such hand-in."_s);
   const Json &body = requiredObject(r.body);
+  const QString gradeBefore = text(sub->data, "grade");
   sub->data["grade"] = str(text(body, "grade").trimmed());
   sub->data["feedback"] = str(text(body, "feedback").trimmed());
   sub->data["status"] = "reviewed";
   save(s, r, sub->id, sub->data);
   // the teacher's mark is a grade recorded; feedback alone is not
-  if (const QString grade = text(sub->data, "grade"); !grade.isEmpty()) {
+  if (const QString grade = text(sub->data, "grade"); !grade.isEmpty() && grade != gradeBefore) {
     const QString title = text(homeworkOr404(s, r, text(sub->data, "homework_id")).data, "title");
     audit::record(s.db, schoolHomework(r), r.who(),
                   {u"grade.record"_s, title + u" marked "_s + grade + (text(sub->data, "student_name").isEmpty() ? QString() : u" for "_s + text(sub->data, "student_name")),

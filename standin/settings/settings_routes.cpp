@@ -155,7 +155,7 @@ Reply writeSetting(Service &s, const Request &r, const QString &scope) {
   // a save that changes nothing is no change for the trail
   if (scope == u"library"_s && key == u"library_issues"_s)
     auditRegister(s, r, earlier.isValid() ? jsonColumn(earlier) : Json::object(), document);
-  else if (secretWritten || !earlier.isValid() || jsonColumn(earlier) != document)
+  else if (secretWritten || !earlier.isValid() || !audit::same(jsonColumn(earlier), document))
     audit::record(s.db, *r.who().schoolId, r.who(),
                   {u"settings.update"_s, settingsLabel(scope, key) + u" saved"_s, u"setting"_s, storedKey(scope, key)});
   Json reply = documentJson(key, text, now);

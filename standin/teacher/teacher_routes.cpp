@@ -582,7 +582,8 @@ Reply gradeSubmission(Service &s, const Request &r) {
     data["feedback"] = body.value("feedback", Json(nullptr));
     data["status"] = "graded";
     save(s, r, row.id, data);
-    audit::record(s.db, *r.who().schoolId, r.who(),
+    if (!audit::same(data, row.data))
+      audit::record(s.db, *r.who().schoolId, r.who(),
                   {u"grade.record"_s,
                    (title.isEmpty() ? u"Assignment"_s : title) + u" graded: "_s + QString::number(points.get<double>()) + u" points"_s +
                        (text(row.data, "student_name").isEmpty() ? QString() : u" for "_s + text(row.data, "student_name")),

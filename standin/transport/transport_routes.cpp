@@ -246,7 +246,7 @@ Reply updateRoute(Service &s, const Request &r) {
   const Json before = row.data;
   row.data = routeBody(requiredObject(r.body), row.data);
   saveDeskRow(s.db, schoolTransport(r), row.id, row.data);
-  if (row.data != before)
+  if (!audit::same(row.data, before))
     audit::record(s.db, schoolTransport(r), r.who(),
                   {u"transport.route"_s, u"Route "_s + textTransport(row.data, "name") + u" changed"_s, u"transport_route"_s, row.id});
   return {200, row.data};

@@ -361,4 +361,9 @@ TEST_F(PayrollE2e, ALeaversMonthSettledInTheSettlementIsNotPaidAgain) {
   EXPECT_EQ((*line)["status"], "settled in the full and final settlement");
   EXPECT_EQ(failureOf(office().patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s)).status, 409);
   EXPECT_EQ(test::run(office().post(u"/api/erp/hr/payroll/payslips/pay"_s, Json{{"month", ss(month)}}))["updated"], 0);
+  // the month's pay is one event of the audit trail; the refused payslip and the run that paid nobody add none
+  const Json trail = read(u"/api/erp/audit?action=payroll.pay"_s);
+  ASSERT_EQ(trail.size(), 1u) << trail.dump();
+  EXPECT_EQ(qs(trail[0]["summary"]), QString::number(paid["updated"].get<qint64>()) + u" payslips of "_s + month + u" paid"_s);
+  EXPECT_EQ(qs(trail[0]["entity_id"]), month);
 }
