@@ -3,6 +3,7 @@
 // frame, and the files a learner keeps to learn from. Lessons are fixed in form so that one
 // question always gets the same lesson; a conversation carries over from lesson to lesson.
 #include "records/desk_rows.h"
+#include "ai/ai_plan.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -72,8 +73,9 @@ Lesson lessonFor(const Request &r) {
   return l;
 }
 
-Reply lessonStream(Service &, const Request &r) {
+Reply lessonStream(Service &s, const Request &r) {
   const Lesson l = lessonFor(r);
+  ai::use(s.db, r, u"tutor"_s);
   QByteArray out = QByteArray::fromStdString(l.head.dump()) + '\n';
   for (const Json &s : l.steps) out += QByteArray::fromStdString(s.dump()) + '\n';
   out += QByteArray::fromStdString(l.done.dump()) + '\n';
@@ -82,8 +84,9 @@ Reply lessonStream(Service &, const Request &r) {
   return reply;
 }
 
-Reply lessonWhole(Service &, const Request &r) {
+Reply lessonWhole(Service &s, const Request &r) {
   const Lesson l = lessonFor(r);
+  ai::use(s.db, r, u"tutor"_s);
   Json steps = Json::array();
   for (const Json &s : l.steps) steps.push_back(s["step"]);
   return {200, Json{{"title", l.head["title"]},
@@ -93,8 +96,9 @@ Reply lessonWhole(Service &, const Request &r) {
                     {"check_question", l.done["check_question"]}}};
 }
 
-Reply picture(Service &, const Request &r) {
+Reply picture(Service &s, const Request &r) {
   requiredText(requiredObject(r.body), "prompt");
+  ai::use(s.db, r, u"tutor"_s);
   return {200, Json{{"image", std::string("data:image/png;base64,") + kLessonPicture}}};
 }
 

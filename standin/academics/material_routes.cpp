@@ -2,6 +2,7 @@
 // the changes only the teacher who shared it may make. Files travel as base64 in the JSON.
 #include "college/college_desk.h"
 #include "records/desk_rows.h"
+#include "ai/ai_plan.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
 
@@ -217,6 +218,7 @@ Reply update(Service &s, const Request &r) {
 Reply reindex(Service &s, const Request &r) {
   DeskRow row = mineOr404(s, r);
   if (textMaterial(row.data, "category") != u"note") fail(422, u"Only notes are read by the AI."_s);
+  ai::use(s.db, r, u"notes"_s);
   row.data["ai_status"] = noteReadable(textMaterial(row.data, "file_name")) ? "indexed" : "unsupported";
   row.data.erase("ai_error");
   saveDeskRow(s.db, schoolMaterial(r), row.id, row.data);

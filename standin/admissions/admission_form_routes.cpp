@@ -1,5 +1,6 @@
 // What the admission form needs besides the register: the next admission number of the series
 // and the student's sign-in account made by the office.
+#include "admissions/number_series.h"
 #include "auth/passwords.h"
 #include "access/accounts.h"
 #include "service/routes.h"
@@ -12,7 +13,10 @@ namespace kavrel::standin {
 
 using namespace Qt::StringLiterals;
 
-QString nextAdmissionNumber(Service &s, const QString &schoolId) {
+namespace {
+
+// The number the form was given while the admission rule is switched off.
+QString countedAdmissionNumber(Service &s, const QString &schoolId) {
   // "ADM", the year and four digits, after the highest number of this year's series
   const QString prefix = u"ADM"_s + QString::number(QDate::currentDate().year());
   QSqlQuery q = s.db.run(u"SELECT admission_no FROM students WHERE school_id = ? AND admission_no LIKE ?"_s,
@@ -24,6 +28,20 @@ QString nextAdmissionNumber(Service &s, const QString &schoolId) {
     if (ok) highest = std::max(highest, n);
   }
   return prefix + QString::number(highest + 1).rightJustified(4, u'0');
+}
+
+} // namespace
+
+// The form's pre-filled number: the admission rule's next, which it does not move on.
+QString nextAdmissionNumber(Service &s, const QString &schoolId) {
+  return series::peek(s.db, schoolId, u"admission"_s).value_or(countedAdmissionNumber(s, schoolId));
+}
+
+QString issueAdmissionNumber(Service &s, const QString &schoolId) {
+  const auto taken = [&](const QString &no) {
+    return s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND admission_no = ?"_s, {schoolId, no}).isValid();
+  };
+  return series::issue(s.db, schoolId, u"admission"_s, taken).value_or(countedAdmissionNumber(s, schoolId));
 }
 
 namespace {

@@ -2,6 +2,8 @@
 // meetings, ratings, student documents and the admission seat payments (the fee invoices are the fee routes').
 // Each document lives in the generic records table under its own kind.
 #include "admissions/admission_receipts.h"
+#include "admissions/number_series.h"
+#include "records/placements.h"
 #include "college/college_desk.h"
 #include "fees/fee_store.h"
 #include "records/meeting_store.h"
@@ -444,7 +446,12 @@ Reply enrolAdmission(Service &s, const Request &r) {
                                          "WHERE se.school_id = ? AND lower(c.name) = lower(?) ORDER BY se.name LIMIT 1"_s,
                                          {school, textAdmission(row, "class_applied")});
     const qint64 count = s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ?"_s, {school}).toLongLong();
-    const QString admissionNo = u"ADM2026"_s + QString::number(9000 + count + 1);
+    const auto taken = [&](const QString &no) {
+      return s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND admission_no = ?"_s, {school, no}).isValid();
+    };
+    // the admission rule's next number; with the rule switched off, the count as always
+    const QString admissionNo =
+        series::issue(s.db, school, u"admission"_s, taken).value_or(u"ADM2026"_s + QString::number(9000 + count + 1));
     const QString id = newId();
     const QVariant none(QMetaType::fromType<QString>());
     Json profile = Json::object();
@@ -462,6 +469,7 @@ Reply enrolAdmission(Service &s, const Request &r) {
     saveDoc(s, school, admissionKind, r.params[0], row);
     // the register raises its fee for the class applied for, as the enquiry names it
     noteAdmission(s.db, school, id, textAdmission(row, "class_applied"));
+    placements::place(s.db, school, id);
     reply["already_enrolled"] = false;
     reply["student_id"] = str(id);
     reply["student_name"] = str(last.isEmpty() ? first : first + u' ' + last);

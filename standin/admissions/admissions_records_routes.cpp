@@ -1,6 +1,8 @@
 // The admissions office's registers: which students hold each kind of document, the school's
 // number series, its admission campaigns, fee estimates, APAAR identifiers and document templates.
+#include "admissions/number_series.h"
 #include "college/college_desk.h"
+#include "home/audit_trail.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -117,84 +119,26 @@ Reply documentRegister(Service &s, const Request &r) {
 
 // ---- number series -------------------------------------------------------------------------------
 
-const QString numberingKind = u"numbering-rule"_s;
-
-struct SeriesDefault {
-  const char *type, *label, *prefix;
-  qint64 next;
-};
-constexpr SeriesDefault seriesDefaults[] = {{"invoice", "Invoice", "INV", 42},
-                                            {"receipt", "Fee receipt", "RCPT", 1208},
-                                            {"admission", "Admission number", "ADM", 311},
-                                            {"certificate", "Certificate", "CERT", 57},
-                                            {"enquiry", "Enquiry", "ENQ", 96}};
-
-QString seriesPreview(const Json &rule) {
-  QStringList parts{textIn(rule, "prefix")};
-  const QDate today = QDate::currentDate();
-  if (rule.value("include_session", false)) {
-    const int start = today.month() >= 4 ? today.year() : today.year() - 1;
-    parts << QString::number(start) + u'-' + QString::number((start + 1) % 100).rightJustified(2, u'0');
-  } else if (rule.value("include_year", false)) {
-    parts << QString::number(today.year());
-  }
-  if (rule.value("include_campus", false)) parts << u"MAIN"_s;
-  const int pad = int(rule.value("padding", 5));
-  parts << QString::number(rule.value("next_seq", qint64(1))).rightJustified(pad, u'0');
-  parts << textIn(rule, "suffix");
-  parts.removeAll(QString());
-  return parts.join(textIn(rule, "separator"));
-}
-
-Json seriesOf(Service &s, const QString &school, const SeriesDefault &d) {
-  Json rule{{"doc_type", d.type}, {"label", d.label}, {"configured", false}, {"active", true}, {"prefix", d.prefix},
-            {"separator", "-"}, {"suffix", ""}, {"include_year", true}, {"include_session", false},
-            {"include_campus", false}, {"padding", 5}, {"reset_rule", "yearly"}, {"next_seq", d.next}};
-  QSqlQuery q = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id = ?"_s,
-                         {school, numberingKind, QString(school + u':' + QString::fromLatin1(d.type))});
-  if (q.next()) {
-    const Json saved = jsonColumn(q.value(0));
-    for (auto it = saved.begin(); it != saved.end(); ++it) rule[it.key()] = it.value();
-    rule["configured"] = true;
-  }
-  rule["preview"] = str(seriesPreview(rule));
-  return rule;
-}
-
 Reply listSeries(Service &s, const Request &r) {
   requireStaff(r.who());
   Json items = Json::array();
-  for (const SeriesDefault &d : seriesDefaults) items.push_back(seriesOf(s, *r.who().schoolId, d));
+  for (const QString &type : series::types()) items.push_back(*series::rule(s.db, *r.who().schoolId, type));
   return {200, Json{{"items", items}}};
 }
 
 Reply saveSeries(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
-  const SeriesDefault *d = nullptr;
-  for (const SeriesDefault &x : seriesDefaults)
-    if (r.params[0] == QString::fromLatin1(x.type)) d = &x;
-  if (!d) fail(404, u"No such number series."_s);
   const Json &body = requiredObject(r.body);
-  const Json before = seriesOf(s, school, *d);
-  const qint64 next = body.value("next_seq", Json(0)).is_number_integer() ? body.value("next_seq", Json(0)).get<qint64>() : 0;
-  const qint64 padding = body.value("padding", Json(0)).is_number_integer() ? body.value("padding", Json(0)).get<qint64>() : 0;
-  if (padding < 1 || padding > 12) invalid(422, u"The padding must be between 1 and 12 digits."_s, u"invalid_field"_s, Json{{"field", "padding"}});
-  if (next < before.value("next_seq", qint64(1)))
-    invalid(422, u"The next number can only move forward."_s, u"invalid_field"_s, Json{{"field", "next_seq"}});
-  const QStringList resets{u"never"_s, u"yearly"_s, u"monthly"_s, u"session"_s};
-  if (!resets.contains(textIn(body, "reset_rule")))
-    invalid(422, u"reset_rule must be never, yearly, monthly or session."_s, u"invalid_field"_s, Json{{"field", "reset_rule"}});
-  Json saved = Json::object();
-  for (const char *key : {"prefix", "suffix", "separator"}) saved[key] = str(textIn(body, key));
-  for (const char *key : {"include_year", "include_session", "include_campus", "active"}) saved[key] = body.value(key, false);
-  saved["padding"] = padding;
-  saved["reset_rule"] = str(textIn(body, "reset_rule"));
-  saved["next_seq"] = next;
-  const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
-  s.db.run(u"INSERT OR REPLACE INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
-           {QString(school + u':' + QString::fromLatin1(d->type)), school, numberingKind, jsonText(saved), now, now});
-  return {200, seriesOf(s, school, *d)};
+  const Json before = series::rule(s.db, school, r.params[0]).value_or(Json());
+  const Json saved = series::save(s.db, school, r.params[0], body);
+  Json was = before, now = saved;
+  for (Json *j : {&was, &now}) j->erase("configured");
+  if (!audit::same(was, now))
+    audit::record(s.db, school, r.who(),
+                  {u"settings.update"_s, textIn(saved, "label") + u" numbering saved: next "_s + textIn(saved, "preview"), u"setting"_s,
+                   u"numbering/"_s + r.params[0]});
+  return {200, saved};
 }
 
 
@@ -350,41 +294,42 @@ QString apaarDigits(const QString &id) {
   return d;
 }
 
-// Every active student with what the school holds for them; a student the office has not
-// touched yet holds the demo's starting identifier (most have one, some none, a few wrong).
+// Every active student with what the school holds for them: the APAAR ID and consent saved on
+// the register, else her profile's ID, and her profile's PEN and the last four digits of her
+// Aadhaar; nothing where the school holds none.
 std::vector<ApaarStudent> apaarStudents(Service &s, const QString &school) {
-  QHash<QString, Json> saved;
+  QHash<QString, Json> saved, profiles;
   QSqlQuery st = s.db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ?"_s, {school, apaarKind});
   while (st.next()) saved.insert(st.value(0).toString().section(u':', 1), jsonColumn(st.value(1)));
+  QSqlQuery pr = s.db.run(u"SELECT id, profile FROM students WHERE school_id = ?"_s, {school});
+  while (pr.next()) profiles.insert(pr.value(0).toString(), jsonColumn(pr.value(1)));
   std::vector<ApaarStudent> out;
-  int i = 0;
-  const QDate fy(QDate::currentDate().month() >= 4 ? QDate::currentDate().year() : QDate::currentDate().year() - 1, 4, 1);
   for (const RegisterPupil &p : activePupils(s, school)) {
     const QString id = p.id, no = p.admission;
+    const Json profile = profiles.value(id, Json::object());
     // a college's batch is its own group, named as the college's lists name it
     const Json group = p.className.isNull()     ? Json(nullptr)
                        : p.sectionName.isNull() ? Json(str(p.className.toString()))
                                                 : Json(str(p.className.toString() + u" - "_s + p.sectionName.toString()));
+    QString aadhaar = textIn(profile, "aadhar").isEmpty() ? textIn(profile, "aadhaar") : textIn(profile, "aadhar");
+    aadhaar.remove(QRegularExpression(u"\\D"_s));
+    const QString pen = textIn(profile, "pen").trimmed();
     Json row{{"id", str(id)}, {"name", str(p.name())},
              {"admission_no", str(no)}, {"group_id", p.sectionId.isEmpty() ? Json(nullptr) : Json(str(p.sectionId))},
              {"group", group},
              {"date_of_birth", textOrNull(nullWhenEmpty(p.dateOfBirth))}, {"gender", textOrNull(nullWhenEmpty(p.gender))},
-             {"pen", str(u"PEN"_s + QString::number(7100000 + i * 13))}, {"aadhaar_last4", str(QString::number(1000 + (i * 37) % 9000))}};
+             {"pen", pen.isEmpty() ? Json(nullptr) : Json(str(pen))},
+             {"aadhaar_last4", aadhaar.size() >= 4 ? Json(str(aadhaar.right(4))) : Json(nullptr)}};
     QString apaar, consent;
     if (const auto it = saved.constFind(id); it != saved.constEnd()) {
       apaar = textIn(*it, "apaar");
       consent = textIn(*it, "consent_on");
-    } else if (i % 4 != 0) {
-      QString digits;
-      for (const QChar c : no)
-        if (c.isDigit()) digits += c;
-      apaar = i % 23 == 5 ? u"1234567890"_s : u"5"_s + digits.rightJustified(11, u'0').right(11);
-      if (i % 2 == 0) consent = fy.addDays(i % 120).toString(Qt::ISODate);
+    } else {
+      apaar = textIn(profile, "apaar").trimmed();
     }
     row["apaar"] = apaar.isEmpty() ? Json(nullptr) : Json(str(apaar));
     row["consent_on"] = consent.isEmpty() ? Json(nullptr) : Json(str(consent));
     out.push_back({row, apaarDigits(apaar)});
-    ++i;
   }
   QHash<QString, int> seen;
   for (const ApaarStudent &a : out)
@@ -435,6 +380,14 @@ void storeApaar(Service &s, const QString &school, const QString &student, const
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
   s.db.run(u"INSERT OR REPLACE INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {QString(school + u':' + student), school, apaarKind, jsonText(Json{{"apaar", apaar}, {"consent_on", consent}}), now, now});
+  // the pupil's file reads the one ID the register keeps
+  const QVariant stored = s.db.scalar(u"SELECT profile FROM students WHERE school_id = ? AND id = ?"_s, {school, student});
+  if (!stored.isValid()) return;
+  Json profile = jsonColumn(stored);
+  if (!profile.is_object()) profile = Json::object();
+  if (apaar.is_string() && !apaar.get<std::string>().empty()) profile["apaar"] = apaar;
+  else profile.erase("apaar");
+  s.db.run(u"UPDATE students SET profile = ? WHERE school_id = ? AND id = ?"_s, {jsonText(profile), school, student});
 }
 
 Reply saveApaar(Service &s, const Request &r) {
@@ -445,10 +398,11 @@ Reply saveApaar(Service &s, const Request &r) {
   for (const ApaarStudent &a : apaarStudents(s, school))
     if (textIn(a.row, "id") == r.params[0]) found = a.row;
   if (!found.is_object()) fail(404, u"No such student."_s);
-  const QString apaar = textIn(body, "apaar").trimmed();
+  // what the body leaves out stays as the register holds it
+  const QString apaar = body.contains("apaar") ? textIn(body, "apaar").trimmed() : textIn(found, "apaar");
   if (!apaar.isEmpty() && !QRegularExpression(u"^\\d{12}$"_s).match(apaarDigits(apaar)).hasMatch())
     invalid(422, u"An APAAR ID is 12 digits."_s, u"invalid_field"_s, Json{{"field", "apaar"}});
-  const QString consent = textIn(body, "consent_on");
+  const QString consent = body.contains("consent_on") ? textIn(body, "consent_on") : textIn(found, "consent_on");
   if (!consent.isEmpty() && !QDate::fromString(consent, Qt::ISODate).isValid())
     invalid(422, u"consent_on must be a date, yyyy-MM-dd."_s, u"invalid_field"_s, Json{{"field", "consent_on"}});
   storeApaar(s, school, r.params[0], apaar.isEmpty() ? Json(nullptr) : Json(str(apaar)), consent.isEmpty() ? Json(nullptr) : Json(str(consent)));
@@ -501,41 +455,77 @@ Reply importApaar(Service &s, const Request &r) {
 
 // ---- the school's AI usage -------------------------------------------------------------------------
 
-// The school's use of the AI features over the last days: the demo school's steady pattern,
-// its busiest people drawn from its own students and staff.
+// A call's feature as the school's usage page names it: the service records each call by the
+// feature its model is routed for; the page tells the tutor's answers, each role's assistant and
+// the studio's tools apart by their own keys.
+QString usageFeature(const QString &feature, const QString &role) {
+  static const QHash<QString, QString> keys{{u"tutor"_s, u"tutor_answer"_s},        {u"quiz"_s, u"teacher.quiz"_s},
+                                            {u"assignment"_s, u"teacher.assignment"_s}, {u"notes"_s, u"notes.transcribe"_s},
+                                            {u"board"_s, u"board.lookup"_s},         {u"reports"_s, u"report"_s}};
+  if (feature == u"assistant"_s) return u"assistant:"_s + (role.isEmpty() ? u"member"_s : role);
+  return keys.value(feature, feature);
+}
+
+// The school's use of the AI features over the last days, from the service's record of the
+// school's AI calls (each AI route adds its own): a refused call counts among the refusals, not
+// among the calls answered. Nothing is answered from a cache here, so its share is 0.
 Reply aiUsage(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const qint64 days = std::clamp<qint64>(r.arg(u"days"_s).value_or(u"30"_s).toLongLong(), 1, 365);
-  const auto scaled = [&](qint64 perMonth) { return std::max<qint64>(1, perMonth * days / 30); };
-  QStringList actors;
-  QSqlQuery st = s.db.run(u"SELECT user_id FROM students WHERE school_id = ? AND user_id IS NOT NULL ORDER BY admission_no LIMIT 4"_s, {school});
-  while (st.next()) actors << st.value(0).toString();
-  QSqlQuery sf = s.db.run(u"SELECT user_id FROM staff WHERE school_id = ? AND user_id IS NOT NULL LIMIT 2"_s, {school});
-  while (sf.next()) actors << sf.value(0).toString();
-  const char *tops[] = {"tutor_answer", "tutor.lesson", "tutor_answer", "voice.tts", "teacher.quiz", "assistant:principal"};
-  Json byActor = Json::array();
-  const QDateTime now = QDateTime::currentDateTimeUtc();
-  for (int i = 0; i < actors.size(); ++i)
-    byActor.push_back(Json{{"actor_id", str((i == 1 ? u"u:"_s : QString()) + actors[i])},
-                           {"calls", scaled(240 - 30 * i)},
-                           {"top_feature", tops[i % 6]},
-                           {"last_at", str(now.addSecs(-qint64(i * i) * 2400 - 40).toString(Qt::ISODate))}});
-  byActor.push_back(Json{{"actor_id", "u:gone-member"}, {"calls", scaled(12)}, {"top_feature", "grading"},
-                         {"last_at", str(now.addDays(-3).toString(Qt::ISODate))}});
-  const Json byFeature = Json::array({Json{{"feature", "tutor_answer"}, {"calls", scaled(1200)}},
-                                      Json{{"feature", "tutor.lesson"}, {"calls", scaled(300)}},
-                                      Json{{"feature", "teacher.quiz"}, {"calls", scaled(85)}},
-                                      Json{{"feature", "grading"}, {"calls", scaled(50)}},
-                                      Json{{"feature", "voice.tts"}, {"calls", scaled(40)}}});
+  const QString since = QDateTime::currentDateTimeUtc().addDays(-days).toString(Qt::ISODate);
+  struct Actor {
+    qint64 calls = 0;
+    QString last;
+    std::map<QString, qint64> features;
+  };
+  std::map<QString, qint64> answered, refused;
+  std::map<QString, QString> reasons;
+  std::map<QString, Actor> actors;
   qint64 calls = 0;
-  for (const Json &f : byFeature) calls += f["calls"].get<qint64>();
-  return {200, Json{{"active_users", qint64(actors.size()) + 1 + days / 3},
-                    {"totals", Json{{"calls", calls}, {"cache_hit_rate", 0.125}}},
+  QSqlQuery q = s.db.run(u"SELECT user_id, COALESCE(role, ''), COALESCE(feature, ''), status, COALESCE(error, ''), at FROM cp_ai_calls "
+                         "WHERE school_id = ? AND at >= ? ORDER BY at"_s,
+                         {school, since});
+  while (q.next()) {
+    const QString feature = usageFeature(q.value(2).toString(), q.value(1).toString());
+    Actor &a = actors[q.value(0).toString()];
+    a.last = q.value(5).toString();
+    if (q.value(3).toString() == u"refused"_s) {
+      refused[feature] += 1;
+      if (!q.value(4).toString().isEmpty()) reasons[feature] = q.value(4).toString();
+      continue;
+    }
+    ++calls;
+    answered[feature] += 1;
+    a.calls += 1;
+    a.features[feature] += 1;
+  }
+  const auto byCount = [](const std::map<QString, qint64> &m) {
+    std::vector<std::pair<QString, qint64>> v(m.begin(), m.end());
+    std::stable_sort(v.begin(), v.end(), [](const auto &a, const auto &b) { return a.second > b.second; });
+    return v;
+  };
+  Json byFeature = Json::array(), refusals = Json::array(), byActor = Json::array();
+  for (const auto &[feature, n] : byCount(answered)) byFeature.push_back(Json{{"feature", str(feature)}, {"calls", n}});
+  for (const auto &[feature, n] : byCount(refused))
+    refusals.push_back(Json{{"feature", str(feature)}, {"calls", n}, {"reason", str(reasons[feature])}});
+  std::vector<std::pair<QString, const Actor *>> people;
+  for (const auto &[user, a] : actors) people.push_back({user, &a});
+  std::stable_sort(people.begin(), people.end(), [](const auto &a, const auto &b) {
+    return a.second->calls != b.second->calls ? a.second->calls > b.second->calls : a.second->last > b.second->last;
+  });
+  for (const auto &[user, a] : people) {
+    const auto top = byCount(a->features);
+    byActor.push_back(Json{{"actor_id", str(user)},
+                           {"calls", a->calls},
+                           {"top_feature", top.empty() ? Json() : Json(str(top.front().first))},
+                           {"last_at", str(a->last)}});
+  }
+  return {200, Json{{"active_users", qint64(actors.size())},
+                    {"totals", Json{{"calls", calls}, {"cache_hit_rate", 0}}},
                     {"by_feature", byFeature},
                     {"by_actor", byActor},
-                    {"refusals", Json::array({Json{{"feature", "tutor_answer"}, {"calls", scaled(6)}, {"reason", "Outside the school's subjects"}},
-                                              Json{{"feature", "images.generate"}, {"calls", scaled(2)}, {"reason", ""}}})}}};
+                    {"refusals", refusals}}};
 }
 
 // ---- admission analytics ---------------------------------------------------------------------------
@@ -885,47 +875,49 @@ constexpr DemoArea demoAreas[] = {{"560034", "Koramangala, Bengaluru"}, {"560038
                                   {"560041", "Jayanagar, Bengaluru"},   {"560076", "BTM Layout, Bengaluru"},
                                   {"560102", "HSR Layout, Bengaluru"},  {"Hosur", "Hosur, Tamil Nadu"},
                                   {"560068", "Bommanahalli, Bengaluru"}, {"Kengeri Satelite", nullptr}};
-constexpr int demoAreaCount = int(sizeof(demoAreas) / sizeof(demoAreas[0]));
 
+// The area a record is placed in: its pincode, else its city; none when it has neither.
+QString areaKey(const Json &record) {
+  const QString pin = textIn(record, "pincode").trimmed();
+  return pin.isEmpty() ? textIn(record, "city").simplified() : pin;
+}
+
+// Each active pupil by her profile's pincode, else its city, and each enquiry by its own; a
+// record with neither is unplaced.
 Reply catchment(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
   const QString from = r.arg(u"from"_s).value_or(QString()), to = r.arg(u"to"_s).value_or(u"9999-12-31"_s);
-  std::map<int, std::map<QString, std::array<double, 3>>> byMonth;
-  std::array<std::array<double, 3>, demoAreaCount> totals{};
+  QStringList keys;
+  std::map<QString, std::map<QString, std::array<double, 3>>> byMonth;
+  std::map<QString, std::array<double, 3>> totals;
   double unplacedStudents = 0, unplacedEnquiries = 0;
-  QSqlQuery st = s.db.run(u"SELECT id FROM students WHERE school_id = ? AND COALESCE(status, 'active') = 'active' ORDER BY admission_no"_s, {school});
-  int i = 0;
-  while (st.next()) {
-    if (i % 37 == 36) {
-      ++unplacedStudents;
-      ++i;
-      continue;
+  const auto count = [&](const QString &key, const QString &month, int column, bool enrolled) {
+    if (!totals.count(key)) keys << key;
+    totals[key][size_t(column)] += 1;
+    byMonth[key][month][size_t(column)] += 1;
+    if (enrolled) {
+      totals[key][2] += 1;
+      byMonth[key][month][2] += 1;
     }
-    const int area = (i * 7 + i / 3) % demoAreaCount;
-    totals[size_t(area)][0] += 1;
-    byMonth[area][u"before"_s][0] += 1;
-    ++i;
+  };
+  QSqlQuery st = s.db.run(u"SELECT profile FROM students WHERE school_id = ? AND COALESCE(status, 'active') = 'active' ORDER BY admission_no"_s, {school});
+  while (st.next()) {
+    const QString key = areaKey(jsonColumn(st.value(0)));
+    if (key.isEmpty()) ++unplacedStudents;
+    else count(key, u"before"_s, 0, false);
   }
   QSqlQuery q = s.db.run(u"SELECT data, created_at FROM records WHERE school_id = ? AND kind = 'admission' ORDER BY created_at, rowid"_s, {school});
-  int k = 0;
   while (q.next()) {
     const QString day = q.value(1).toString().left(10);
     if (day < from || day > to) continue;
     const Json a = jsonColumn(q.value(0));
-    if (k % 19 == 7) {
+    const QString key = areaKey(a);
+    if (key.isEmpty()) {
       ++unplacedEnquiries;
-      ++k;
       continue;
     }
-    const int area = (k * 3) % (demoAreaCount - 1);
-    const bool enrolled = textIn(a, "stage") == u"enrolled"_s || textIn(a, "stage") == u"offer"_s;
-    totals[size_t(area)][1] += 1;
-    totals[size_t(area)][2] += enrolled;
-    auto &m = byMonth[area][day.left(7)];
-    m[1] += 1;
-    m[2] += enrolled;
-    ++k;
+    count(key, day.left(7), 1, textIn(a, "stage") == u"enrolled"_s || textIn(a, "stage") == u"offer"_s);
   }
   QSet<QString> named, missing;
   QSqlQuery pq = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ?"_s, {school, placeKind});
@@ -933,20 +925,27 @@ Reply catchment(Service &s, const Request &r) {
     const Json p = jsonColumn(pq.value(0));
     (p.value("found", false) ? named : missing).insert(textIn(p, "key"));
   }
+  QHash<QString, QString> places;
+  for (QSqlQuery pq = s.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ?"_s, {school, placeKind}); pq.next();) {
+    const Json p = jsonColumn(pq.value(0));
+    QString place = textIn(p, "place");
+    for (const DemoArea &a : demoAreas)
+      if (place.isEmpty() && a.place && textIn(p, "key") == QString::fromLatin1(a.key)) place = QString::fromUtf8(a.place);
+    places.insert(textIn(p, "key"), place);
+  }
   Json areas = Json::array(), pending = Json::array();
-  for (int a = 0; a < demoAreaCount; ++a) {
-    const auto &t = totals[size_t(a)];
-    if (t[0] + t[1] == 0) continue;
-    const QString key = QString::fromLatin1(demoAreas[a].key);
+  for (const QString &key : keys) {
+    const auto &t = totals[key];
     Json area{{"label", str(key)}, {"students", qint64(t[0])}, {"enquiries", qint64(t[1])}, {"enrolled", qint64(t[2])}};
     area["conversion_rate"] = t[1] > 0 ? Json(std::round(t[2] / t[1] * 1000) / 10) : Json(nullptr);
-    area["place"] = named.contains(key) && demoAreas[a].place ? Json(demoAreas[a].place) : Json("");
-    area["looked_up"] = named.contains(key) || missing.contains(key);
-    area["found"] = named.contains(key);
+    const bool found = named.contains(key);
+    area["place"] = found ? Json(str(places.value(key))) : Json("");
+    area["looked_up"] = found || missing.contains(key);
+    area["found"] = found;
     Json months = Json::object();
-    for (const auto &[m, c] : byMonth[a]) months[m.toStdString()] = Json{{"students", qint64(c[0])}, {"enquiries", qint64(c[1])}, {"enrolled", qint64(c[2])}};
+    for (const auto &[m, c] : byMonth[key]) months[m.toStdString()] = Json{{"students", qint64(c[0])}, {"enquiries", qint64(c[1])}, {"enrolled", qint64(c[2])}};
     area["by_month"] = months;
-    if (!named.contains(key) && !missing.contains(key)) pending.push_back(str(key));
+    if (!found && !missing.contains(key)) pending.push_back(str(key));
     areas.push_back(area);
   }
   Json months = Json::array();
@@ -963,18 +962,24 @@ Reply geocode(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   qint64 looked = 0, failed = 0;
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  static const QRegularExpression pincode(u"^\\d{6}$"_s);
   for (const Json &k : body.value("keys", Json::array())) {
-    const QString key = k.is_string() ? qstr(k.get<std::string>()) : QString();
-    bool found = false, known = false;
+    const QString key = k.is_string() ? qstr(k.get<std::string>()).trimmed() : QString();
+    if (key.isEmpty()) continue;
+    // the stand-in's geocoder: the demo's named areas, any other Bengaluru pincode as the city,
+    // a town's name as itself; another pincode it cannot place
+    QString place;
+    bool known = false;
     for (const DemoArea &a : demoAreas)
       if (key == QString::fromLatin1(a.key)) {
         known = true;
-        found = a.place != nullptr;
+        place = a.place ? QString::fromUtf8(a.place) : QString();
       }
-    if (!known) continue;
+    if (!known) place = pincode.match(key).hasMatch() ? (key.startsWith(u"560"_s) ? u"Bengaluru"_s : QString()) : key;
+    const bool found = !place.isEmpty();
     (found ? looked : failed) += 1;
     s.db.run(u"INSERT OR REPLACE INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
-             {QString(school + u":place:" + key), school, placeKind, jsonText(Json{{"key", str(key)}, {"found", found}}), now, now});
+             {QString(school + u":place:" + key), school, placeKind, jsonText(Json{{"key", str(key)}, {"found", found}, {"place", str(place)}}), now, now});
   }
   return {200, Json{{"looked_up", looked}, {"failed", failed}}};
 }

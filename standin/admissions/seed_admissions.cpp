@@ -179,6 +179,13 @@ void seedStudentLogs(School &s) {
     if (QByteArray(docs) == "missing") row["missing_docs"] = 1 + s.draw.below(3);
     row["fee_status"] = QByteArray(stage) == "offer" ? "registration_paid" : "not_started";
     if (i % 5 == 0) row["notes"] = "Sibling studies here.";
+    // where the family lives, as the enquiry took it down: a pincode, a town, or nothing
+    static const char *const whereabouts[][2] = {{"560034", nullptr}, {"560038", nullptr}, {"560041", nullptr}, {nullptr, "Hosur"},
+                                                 {"560076", nullptr}, {"560102", nullptr}, {nullptr, nullptr},     {"560068", nullptr},
+                                                 {"560034", nullptr}, {nullptr, "Kengeri Satelite"}, {"560038", nullptr}};
+    const auto &where = whereabouts[size_t(i) % std::size(whereabouts)];
+    if (where[0]) row["pincode"] = where[0];
+    if (where[1]) row["city"] = where[1];
     insert(s, u"admission"_s, row, now.addDays(-daysAgo).addSecs(-3600 * (i % 7)));
   }
   // the demo parent has written to the demo teacher, who has not opened the thread yet

@@ -4,6 +4,7 @@
 #include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
+#include "ai/ai_plan.h"
 #include "service/routes.h"
 
 #include <QSet>
@@ -68,10 +69,22 @@ QString answerFor(Service &s, const Request &r, const QString &question, bool tu
     return u"The school has **%1** active staff members on its rolls."_s.arg(staff);
   }
   if (!tutor && q.contains(u"attendance")) {
-    const qint64 present = count(s, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, id);
-    return u"### Today's attendance\n\n- Marked present: **%1**\n- Absent today: **%2**\n\nMost sections have finished marking."_s
-        .arg(present - present / 20)
-        .arg(present / 20);
+    // today's marks as the registers hold them; a day nothing is marked says so
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
+    QSqlQuery m = s.db.run(u"SELECT COUNT(*), COALESCE(SUM(status = 'present'), 0), COALESCE(SUM(status = 'absent'), 0), "
+                           "COALESCE(SUM(status = 'late'), 0), COUNT(DISTINCT section_id) FROM attendance "
+                           "WHERE school_id = ? AND person_type = 'student' AND date = ?"_s,
+                           {id, today});
+    m.next();
+    if (m.value(0).toLongLong() == 0)
+      return u"### Today's attendance\n\nNo attendance has been marked today yet."_s;
+    const qint64 sections = count(s, u"SELECT COUNT(*) FROM sections WHERE school_id = ?"_s, id);
+    return u"### Today's attendance\n\n- Marked present: **%1**\n- Absent today: **%2**\n- Late: **%3**\n\n%4 of %5 sections have marked today."_s
+        .arg(m.value(1).toLongLong())
+        .arg(m.value(2).toLongLong())
+        .arg(m.value(3).toLongLong())
+        .arg(m.value(4).toLongLong())
+        .arg(sections);
   }
   if (tutor)
     return u"### %1\n\nStart with the idea in one line, then work one example by hand:\n\n1. Write down what you know.\n2. Pick the rule that links it to what you want.\n3. Check the answer makes sense.\n\nAsk me for a worked example whenever you like."_s
@@ -116,6 +129,7 @@ Reply lead(Service &s, const Request &r) {
 Reply tutorAsk(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString question = requiredText(body, "question").trimmed();
+  ai::use(s.db, r, u"tutor"_s);
   const QString answer = answerFor(s, r, question, true);
   const Json id = keepTurn(s, r, text(body, "conversation_id"), question, answer, "tutor");
   return {200, Json{{"answer", str(answer)}, {"conversation_id", id}}};

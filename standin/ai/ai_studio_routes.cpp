@@ -2,6 +2,7 @@
 // of quizzes and assignments. A draft is worked out from the topic and the count asked for, so
 // the same request always gives the same draft; notes named in the request are its sources.
 #include "records/desk_rows.h"
+#include "ai/ai_plan.h"
 #include "service/routes.h"
 
 namespace kavrel::standin {
@@ -18,11 +19,10 @@ QString textAiStudio(const Json &row, const char *key) {
   return valueText(*it);
 }
 
-Reply policy(Service &, const Request &r) {
+// The tools the school's plan gives (see ai_plan.h).
+Reply policy(Service &s, const Request &r) {
   requireStaff(r.who());
-  return {200, Json{{"enabled", true},
-                    {"allowed",
-                     Json{{"assistant", true}, {"quiz", true}, {"assignment", true}, {"grading", true}, {"board", true}, {"notes", true}}}}};
+  return {200, ai::policy(s.db, schoolAiStudio(r))};
 }
 
 // The titles of the teacher's notes the request names.
@@ -70,6 +70,8 @@ Reply generate(Service &s, const Request &r) {
   const QString topic = textAiStudio(body, "topic").trimmed();
   if (topic.size() < 2) invalid(422, u"Say what the draft is about."_s, u"topic_required"_s);
   const QString kind = textAiStudio(body, "kind");
+  if (kind != u"quiz" && kind != u"assignment") invalid(422, u"The draft is a quiz or an assignment."_s, u"invalid_kind"_s);
+  ai::use(s.db, r, kind);
   const Json sources = sourcesOf(s, r, body);
   if (kind == u"quiz") return {200, Json{{"draft", quizDraft(topic, countOf(body, 10))}, {"sources", sources}}};
   if (kind != u"assignment") invalid(422, u"The draft is a quiz or an assignment."_s, u"invalid_kind"_s);

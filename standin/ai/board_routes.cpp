@@ -4,6 +4,7 @@
 // fixed texts, chosen by the picture's size so that one picture always gets the same answer.
 #include "college/college_desk.h"
 #include "records/desk_rows.h"
+#include "ai/ai_plan.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -33,13 +34,14 @@ QByteArray boardPicture(const Json &body) {
   return bytes.decoded;
 }
 
-Reply boardConfig(Service &, const Request &r) {
+Reply boardConfig(Service &s, const Request &r) {
   requireStaff(r.who());
-  return {200, Json{{"ai_available", true}}};
+  return {200, Json{{"ai_available", ai::planAi(s.db, r.who().schoolId.value_or(QString())).allows(u"board"_s)}}};
 }
 
-Reply lookup(Service &, const Request &r) {
+Reply lookup(Service &s, const Request &r) {
   requireStaff(r.who());
+  ai::use(s.db, r, u"board"_s);
   const QByteArray png = boardPicture(requiredObject(r.body));
   static const char *const titles[] = {"A worked step", "A diagram", "A short definition"};
   const int pick = int(png.size() % 3);
@@ -51,9 +53,10 @@ Reply lookup(Service &, const Request &r) {
                     {"relatedTerms", Json::array({"equation", "inverse operation", "checking a solution"})}}};
 }
 
-Reply notes(Service &, const Request &r) {
+Reply notes(Service &s, const Request &r) {
   requireStaff(r.who());
   boardPicture(requiredObject(r.body));
+  ai::use(s.db, r, u"board"_s);
   return {200, Json{{"title", "Solving simple equations"},
                     {"summary", "The board shows how to solve a one-step equation and check the answer."},
                     {"keyPoints", Json::array({"Do the same to both sides.", "Undo addition with subtraction.",

@@ -4,6 +4,7 @@
 #include "college/college_desk.h"
 #include "college/college_store.h"
 #include "college/desk_lists.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 #include <QSet>
@@ -295,6 +296,7 @@ double percentField(const Json &body, const char *key, const QString &words) {
 Reply saveAttendanceRule(Service &s, const Request &r) {
   principalOnly(r);
   Json doc = college::load(s.db, schoolCollegeBatch(r));
+  const Json settingBefore = college::attendanceRule(doc); // as its read shows it
   const Json &body = requiredObject(r.body);
   const double minimum = percentField(body, "minimum", u"The minimum"_s),
                from = percentField(body, "condonable_from", u"The condonable-from percentage"_s);
@@ -302,6 +304,8 @@ Reply saveAttendanceRule(Service &s, const Request &r) {
     invalid(422, u"The condonable-from percentage cannot be above the minimum."_s, u"invalid_field"_s, Json{{"field", "condonable_from"}});
   doc["attendance_rule"] = Json{{"minimum", body["minimum"]}, {"condonable_from", body["condonable_from"]}, {"enforce", optionalFlag(body, "enforce", false)}};
   college::save(s.db, schoolCollegeBatch(r), doc);
+  if (!audit::same(college::attendanceRule(doc), settingBefore))
+    audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Attendance rule saved"_s, u"setting"_s, u"college/attendance_rule"_s});
   return {200, college::attendanceRule(doc)};
 }
 

@@ -9,6 +9,7 @@
 #include "fees/fee_store.h"
 #include "service/list_query.h"
 #include "service/paging.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -207,6 +208,7 @@ Reply obeSettings(Service &s, const Request &r) {
 
 Reply saveObeSettings(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollegeExtras(r));
+  const Json settingBefore = obeSettings(s, r).body; // as its read shows it
   const Json &body = requiredObject(r.body);
   const std::optional<double> target = valueNumber(body.value("target_pct", Json()));
   if (!target || *target < 0 || *target > 100)
@@ -219,6 +221,8 @@ Reply saveObeSettings(Service &s, const Request &r) {
       invalid(422, u"The levels must be three percentages from 0 to 100."_s, u"invalid_field"_s, Json{{"field", "levels"}});
   doc["obe_settings"] = Json{{"target_pct", body["target_pct"]}, {"levels", levels}};
   college::save(s.db, schoolCollegeExtras(r), doc);
+  if (!audit::same(doc["obe_settings"], settingBefore))
+    audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Outcome settings saved"_s, u"setting"_s, u"college/obe_settings"_s});
   return {200, doc["obe_settings"]};
 }
 

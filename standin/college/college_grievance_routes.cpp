@@ -4,6 +4,7 @@
 // college's teacher sits on the committee, and its signed-in student has three grievances.
 #include "college/college_store.h"
 #include "auth/passwords.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 namespace kavrel::standin {
@@ -284,6 +285,7 @@ Reply settings(Service &s, const Request &r) {
 Reply saveSettings(Service &s, const Request &r) {
   if (r.who().role != u"principal") fail(403, u"Only the principal chooses the committee."_s);
   Json doc = college::load(s.db, schoolCollegeGrievance(r));
+  const Json settingBefore = settingsReply(s, r, doc); // as its read shows it
   const Json &body = requiredObject(r.body);
   const Json days = body.value("response_days", Json());
   if (!days.is_number_integer() || days.get<qint64>() < 1 || days.get<qint64>() > 365)
@@ -295,6 +297,8 @@ Reply saveSettings(Service &s, const Request &r) {
   settingsOf(doc) = Json{{"committee_staff_ids", kept}, {"response_days", days}};
   const Json out = settingsReply(s, r, doc);
   college::save(s.db, schoolCollegeGrievance(r), doc);
+  if (!audit::same(out, settingBefore))
+    audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Grievance settings saved"_s, u"setting"_s, u"college/grievance_settings"_s});
   return {200, out};
 }
 

@@ -3,6 +3,7 @@
 #include "college/college_store.h"
 #include "home/bell.h"
 #include "fees/fee_store.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -942,6 +943,7 @@ Reply saveMarks(Service &s, const Request &r) {
   const Json entries = body.value("entries", Json::array());
   if (!entries.is_array()) invalid(422, u"entries must be a list."_s, u"invalid_field"_s, Json{{"field", "entries"}});
   int saved = 0, cleared = 0;
+  const Json marksBefore = doc.value("marks", Json::object());
   // every entry is checked before anything is stored
   for (const Json &e : entries) {
     const Json *reg = findById(doc["registrations"], text(e, "registration_id"));
@@ -971,6 +973,12 @@ Reply saveMarks(Service &s, const Request &r) {
     ++saved;
   }
   college::save(s.db, schoolCollege(r), doc);
+  if (!audit::same(doc.value("marks", Json::object()), marksBefore))
+    audit::record(s.db, schoolCollege(r), r.who(),
+                  {u"grade.record"_s,
+                   QString(text(course, "code") + u' ' + text(course, "title")).trimmed() + u" marks: "_s + QString::number(saved) +
+                       u" saved, "_s + QString::number(cleared) + u" cleared"_s,
+                   u"course"_s, r.params[0]});
   return {200, Json{{"saved", saved}, {"cleared", cleared}}};
 }
 
@@ -1195,6 +1203,7 @@ Reply progressionRule(Service &s, const Request &r) { return {200, ruleOfCollege
 
 Reply saveProgressionRule(Service &s, const Request &r) {
   Json doc = college::load(s.db, schoolCollege(r));
+  const Json settingBefore = ruleOfCollege(doc); // as its read shows it
   const Json &body = requiredObject(r.body);
   const std::optional<qint64> max = wholeMember(body, "max_backlogs");
   if (!max || *max < 0 || *max > 20)
@@ -1203,6 +1212,8 @@ Reply saveProgressionRule(Service &s, const Request &r) {
   if (check != u"year" && check != u"semester") invalid(422, u"check must be year or semester."_s, u"invalid_field"_s, Json{{"field", "check"}});
   doc["progression_rule"] = Json{{"max_backlogs", *max}, {"check", str(check)}};
   college::save(s.db, schoolCollege(r), doc);
+  if (!audit::same(ruleOfCollege(doc), settingBefore))
+    audit::record(s.db, *r.who().schoolId, r.who(), {u"settings.update"_s, u"Progression rule saved"_s, u"setting"_s, u"college/progression_rule"_s});
   return {200, doc["progression_rule"]};
 }
 

@@ -1,9 +1,11 @@
 // Formal exams: the exam list and summary, date sheets, paper mark sheets, result publication
 // and the grading scheme that grades the marks.
+#include "exams/exam_pass.h"
 #include "exams/exam_roll.h"
 #include "exams/grading.h"
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
+#include "home/audit_trail.h"
 #include "home/bell.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
@@ -236,7 +238,16 @@ Reply summary(Service &s, const Request &r) {
     const QString marks = textOf(e.value("marks_status", Json()));
     if (marks != u"completed"_s && status != u"published"_s) ++pending;
     if (marks == u"in_progress"_s) ++ongoing;
-    if (auto pct = numberOf(e.value("pass_pct", Json()))) {
+  }
+  // the pass rate of each class's exam with results, worked out from its marks and pass marks as
+  // its analysis gives it, averaged over those exams
+  QSet<QString> classExams;
+  for (const Json &e : isFamily(r.who()) ? std::vector<Json>() : exams) {
+    const QString classId = textOf(e.value("class_id", Json()));
+    const QString key = classId.isEmpty() ? textOf(e.value("id", Json())) : classId + u'|' + textOf(e.value("name", Json()));
+    if (classExams.contains(key)) continue;
+    classExams.insert(key);
+    if (const auto pct = classExamPassPct(s, r, textOf(e.value("id", Json())))) {
       passSum += *pct;
       ++passCount;
     }
@@ -506,6 +517,7 @@ Reply savePaperMarks(Service &s, const Request &r) {
   QSet<QString> roll;
   for (const college::SectionPupil &p : rollOf(s, schoolId, ref.examId, ref.exam)) roll.insert(p.id);
   QList<QVariantList> rows;
+  qint64 changed = 0;
   for (const Json &e : *list) {
     if (!e.is_object()) invalid(422, u"Each mark must be an object."_s, u"invalid_field"_s);
     const QString student = textOf(e.value("student_id", Json()));
@@ -522,8 +534,15 @@ Reply savePaperMarks(Service &s, const Request &r) {
       stored = m;
     }
     const Json remark = e.value("remarks", Json());
-    rows.push_back({schoolId, paperId, student, stored, absent ? 1 : 0,
-                    remark.is_string() ? QVariant(qstr(remark.get<std::string>())) : QVariant(QMetaType::fromType<QString>())});
+    const QVariant note = remark.is_string() ? QVariant(qstr(remark.get<std::string>())) : QVariant(QMetaType::fromType<QString>());
+    // a mark saved as it stands is no grade recorded
+    QSqlQuery was = s.db.run(u"SELECT marks_obtained, is_absent, remarks FROM paper_marks WHERE paper_id = ? AND student_id = ?"_s,
+                             {paperId, student});
+    if (!was.next() || was.value(1).toInt() != (absent ? 1 : 0) || was.value(0).isNull() != stored.isNull() ||
+        (!stored.isNull() && was.value(0).toDouble() != stored.toDouble()) || was.value(2).isNull() != note.isNull() ||
+        was.value(2).toString() != note.toString())
+      ++changed;
+    rows.push_back({schoolId, paperId, student, stored, absent ? 1 : 0, note});
   }
   s.db.atomically([&] {
     s.db.runMany(u"INSERT OR REPLACE INTO paper_marks (school_id, paper_id, student_id, marks_obtained, is_absent, remarks) "
@@ -537,6 +556,12 @@ Reply savePaperMarks(Service &s, const Request &r) {
                  "AND status = 'absent'"_s,
                  sat);
     noteMarksEntered(s.db, schoolId, ref.examId);
+    if (changed > 0)
+      audit::record(s.db, schoolId, r.who(),
+                    {u"grade.record"_s,
+                     textOf(ref.exam.value("name", Json())) + u" marks, "_s + textOf(ref.paper.value("subject_name", Json())) + u": "_s +
+                         QString::number(changed) + (changed == 1 ? u" student"_s : u" students"_s),
+                     u"exam_paper"_s, paperId});
   });
   return {200, Json{{"ok", true}, {"saved", qint64(rows.size())}}};
 }

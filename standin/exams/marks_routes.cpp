@@ -2,6 +2,7 @@
 // desk rows) and the ratings teachers give students per term.
 #include "college/college_desk.h"
 #include "service/paging.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -149,13 +150,25 @@ Reply postResult(Service &s, const Request &r) {
     mark = nullptr;
   }
   QString id;
+  Json earlier;
   for (const Json &row : rowsOf(s, r, kResult, r.params[0]))
-    if (textIn(row, "student_id") == student) id = textIn(row, "id");
+    if (textIn(row, "student_id") == student) {
+      id = textIn(row, "id");
+      earlier = row;
+    }
   if (id.isEmpty()) id = newId();
   const Json row{{"id", str(id)},         {"exam_id", str(r.params[0])}, {"student_id", str(student)},
                  {"is_absent", absent},    {"marks_obtained", mark},
                  {"grade_letter", absent ? Json() : body.value("grade_letter", Json())}};
   put(s, r, kResult, r.params[0], row);
+  if (audit::same(earlier, row)) return {201, row}; // saved as it stood: no grade recorded
+  const QString pupil = s.db.scalar(u"SELECT TRIM(first_name || ' ' || COALESCE(last_name, '')) FROM students WHERE school_id = ? AND id = ?"_s,
+                                    {schoolOf(r), student}).toString();
+  audit::record(s.db, schoolOf(r), r.who(),
+                {u"grade.record"_s,
+                 textIn(sheet, "title") + u": "_s + (absent ? u"absent"_s : QString::number(mark.get<double>()) + u" of "_s + QString::number(max)) +
+                     u" for "_s + pupil,
+                 u"class_test"_s, r.params[0]});
   return {201, row};
 }
 

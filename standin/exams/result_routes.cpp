@@ -1,12 +1,14 @@
 // What students and families read of their exams (hall tickets, result sheets, assignment
 // grades) and the office's exam-wide work on marks: the marks import from a sheet, the merit
 // list ranked across a class's sections, merit awards and an exam's analysis.
+#include "exams/exam_pass.h"
 #include "exams/exam_roll.h"
 #include "exams/grading.h"
 #include "exams/paper_marks.h"
 #include "college/college_desk.h"
 #include "college/college_store.h"
 #include "service/list_query.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -655,6 +657,10 @@ Reply awards(Service &s, const Request &r) {
   return {200, Json{{"awards", fresh}, {"already", already}, {"saved", !dry && !fresh.empty()}}};
 }
 
+double passPctOf(const std::vector<const Sat *> &with) {
+  return round1(100.0 * double(std::count_if(with.begin(), with.end(), [](const Sat *x) { return x->passed; })) / double(with.size()));
+}
+
 Reply analysis(Service &s, const Request &r) {
   const ClassExam c = classExam(s, r, r.arg(u"exam_id"_s).value_or(QString()));
   std::vector<const Sat *> with;
@@ -671,9 +677,7 @@ Reply analysis(Service &s, const Request &r) {
     for (const Sat *x : with) sum += *x->pct;
     return sum / double(with.size());
   });
-  out["pass_pct"] = pctOf([&] {
-    return 100.0 * double(std::count_if(with.begin(), with.end(), [](const Sat *x) { return x->passed; })) / double(with.size());
-  });
+  out["pass_pct"] = pctOf([&] { return passPctOf(with); });
   out["highest_pct"] = pctOf([&] { return *(*std::max_element(with.begin(), with.end(), [](auto a, auto b) { return *a->pct < *b->pct; }))->pct; });
   out["lowest_pct"] = pctOf([&] { return *(*std::min_element(with.begin(), with.end(), [](auto a, auto b) { return *a->pct < *b->pct; }))->pct; });
   static const std::pair<const char *, double> bands[] = {{"90 and above", 90}, {"75 to 89", 75}, {"60 to 74", 60}, {"33 to 59", 33}, {"Below 33", 0}};
@@ -823,6 +827,10 @@ Reply marksImport(Service &s, const Request &r) {
                    writes);
       // as a paper's own sheet does
       noteMarksEntered(s.db, schoolId, e.id);
+      if (changes > 0)
+        audit::record(s.db, schoolId, r.who(),
+                      {u"grade.record"_s, e.name + u" marks imported: "_s + QString::number(changes) + (changes == 1 ? u" mark"_s : u" marks"_s),
+                       u"exam"_s, e.id});
     });
     saved = true;
   }
@@ -831,6 +839,15 @@ Reply marksImport(Service &s, const Request &r) {
 }
 
 } // namespace
+
+std::optional<double> classExamPassPct(Service &s, const Request &r, const QString &examId) {
+  const ClassExam c = classExam(s, r, examId);
+  std::vector<const Sat *> with;
+  for (const Sat &x : c.sat)
+    if (x.pct) with.push_back(&x);
+  if (with.empty()) return std::nullopt;
+  return passPctOf(with);
+}
 
 void addResultRoutes(Router &router, Service &service) {
   Service &s = service;

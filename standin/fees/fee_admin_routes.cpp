@@ -4,6 +4,7 @@
 #include "admissions/admission_receipts.h"
 #include "college/college_store.h"
 #include "core/values/rupee_text.h"
+#include "home/audit_trail.h"
 #include "fees/fee_run.h"
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
@@ -624,7 +625,7 @@ Reply moveCheque(Service &s, const Request &r, const QString &move) {
       if ((now != u"received" && now != u"deposited") || post) refuse();
       const qint64 amount = paiseOf(valueNumber(c["amount"]).value_or(0));
       const FeePayment paid =
-          takeFeePayment(s.db, school, qstr(c["invoice_id"].get<std::string>()), amount, u"cheque"_s, qstr(c["cheque_no"].get<std::string>()));
+          takeFeePayment(s.db, school, r.who(), qstr(c["invoice_id"].get<std::string>()), amount, u"cheque"_s, qstr(c["cheque_no"].get<std::string>()));
       s.db.run(u"UPDATE cheques SET status = 'cleared', cleared_on = ?, receipt_no = ?, payment_id = ? WHERE id = ?"_s,
                {todayFeeAdmin(), paid.receiptNo, paid.id, r.params[0]});
     } else if (move == u"bounce") {
@@ -729,6 +730,14 @@ Reply imprestEntry(Service &s, const Request &r) {
            {entryId, school, r.params[0], kind, paiseOf(amount), todayFeeAdmin(), nullable(optionalText(body, "description")),
             nullable(optionalText(body, "method")), nullable(optionalText(body, "reference")), receipt, seq});
   ledger::postAdvanceEntries(s.db, school, entryId);
+  // a deposit is money the office takes for the pupil's fees: the trail keeps it with the payments
+  if (!receipt.isNull()) {
+    const QString pupil = s.db.scalar(u"SELECT TRIM(first_name || ' ' || COALESCE(last_name, '')) FROM students WHERE school_id = ? AND id = ?"_s,
+                                      {school, r.params[0]}).toString();
+    audit::record(s.db, school, r.who(),
+                  {u"fee.pay"_s, audit::rupees(paiseOf(amount)) + u" advance deposit for "_s + pupil + u", receipt "_s + receipt.toString(),
+                   u"imprest_entry"_s, entryId});
+  }
   Json out = statementOf(s, school, r.params[0]);
   if (!receipt.isNull()) out["receipt_no"] = str(receipt.toString());
   return {201, out};

@@ -90,7 +90,7 @@ Reply verify(Service &s, const Request &r) {
     if (inv->cancelled()) invalid(409, u"This invoice is cancelled."_s, u"invoice_cancelled"_s);
     const qint64 take = std::min(amount, std::max<qint64>(0, inv->amount - inv->paid));
     if (take <= 0) invalid(409, u"This invoice has nothing left to pay."_s, u"nothing_due"_s);
-    const FeePayment paid = takeFeePayment(s.db, school, invoiceId, take, u"upi"_s, paymentId);
+    const FeePayment paid = takeFeePayment(s.db, school, r.who(), invoiceId, take, u"upi"_s, paymentId);
     s.db.run(u"UPDATE payment_orders SET status = 'paid' WHERE order_id = ?"_s, {orderId});
     return {200, Json{{"id", str(paid.id)},
                       {"amount", rupeesJson(paid.amount)},

@@ -1,6 +1,7 @@
 // Fee items, invoices, payments, reminders and the collection summary under /api/payments.
 #include "college/college_desk.h"
 #include "core/values/rupee_text.h"
+#include "home/audit_trail.h"
 #include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
@@ -376,7 +377,7 @@ Reply payInvoice(Service &s, const Request &r) {
   const auto reference = optionalText(body, "reference");
   // a college's semester invoice keeps its payment in the college's records, taken the one way
   return s.db.atomically([&]() -> Reply {
-    return {201, paymentRowJson(takeFeePayment(s.db, school, r.params[0], amount, method, reference.value_or(QString())))};
+    return {201, paymentRowJson(takeFeePayment(s.db, school, r.who(), r.params[0], amount, method, reference.value_or(QString())))};
   });
 }
 
@@ -490,7 +491,11 @@ Reply revertPayment(Service &s, const Request &r) {
   return s.db.atomically([&]() -> Reply {
     const QVariant stored = s.db.scalar(u"SELECT status FROM payments WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
     if (stored.toString() == u"reverted") invalid(409, u"This payment has been reverted already."_s, u"already_reverted"_s);
+    const std::vector<FeePayment> found = feePayments(s.db, school, {r.params[0], {}, {}, {}});
     if (!revertFeePayment(s.db, school, r.params[0])) fail(404, u"Payment not found."_s);
+    audit::record(s.db, school, r.who(),
+                  {u"fee.revert"_s, u"Receipt "_s + found.front().receiptNo + u" of "_s + audit::rupees(found.front().amount) + u" reverted"_s,
+                   u"invoice"_s, found.front().invoiceId});
     if (!stored.isValid()) return {200, Json{{"id", str(r.params[0])}, {"status", "reverted"}}}; // a semester payment
     QSqlQuery q = s.db.run(u"SELECT "_s + paymentColumns + u" FROM payments WHERE id = ?"_s, {r.params[0]});
     q.next();

@@ -1,4 +1,6 @@
 #include "fees/fee_store.h"
+#include "home/audit_trail.h"
+#include "admissions/number_series.h"
 
 #include "college/college_store.h"
 #include "fees/fee_run.h"
@@ -229,6 +231,11 @@ QString shownInvoiceStatus(const QString &stored, const QString &dueDate, const 
 }
 
 QString nextReceiptNo(Db &db, const QString &schoolId) {
+  const auto taken = [&](const QString &no) {
+    return db.scalar(u"SELECT 1 FROM payments WHERE school_id = ? AND receipt_no = ?"_s, {schoolId, no}).isValid();
+  };
+  if (const auto issued = series::issue(db, schoolId, u"receipt"_s, taken)) return *issued;
+  // the receipt rule switched off: numbered by the count, as always
   const qint64 n = db.scalar(u"SELECT COUNT(*) FROM payments WHERE school_id = ?"_s, {schoolId}).toLongLong() + 1;
   return u"RCP/2026/"_s + QString::number(n).rightJustified(6, u'0');
 }
@@ -263,7 +270,7 @@ Json &semesterInvoice(Json &doc, const QString &invoiceId) {
 
 } // namespace
 
-FeePayment takeFeePayment(Db &db, const QString &schoolId, const QString &invoiceId, qint64 paise,
+FeePayment takeFeePayment(Db &db, const QString &schoolId, const Claims &who, const QString &invoiceId, qint64 paise,
                           const QString &method, const QString &reference) {
   const FeeInvoice inv = heldInvoice(db, schoolId, invoiceId);
   if (paise > inv.amount - inv.paid)
@@ -277,10 +284,17 @@ FeePayment takeFeePayment(Db &db, const QString &schoolId, const QString &invoic
     const qint64 n = qint64(doc.value("payments", Json::array()).size()) + 1;
     id = u"CP-"_s + QString::number(n);
     row["paid"] = rupeesOf(inv.paid + paise);
+    // the college's receipts come from its receipt rule too; switched off, they are counted as always
+    const auto taken = [&](const QString &no) {
+      for (const Json &p : doc.value("payments", Json::array()))
+        if (p.value("receipt_no", Json()) == Json(str(no))) return true;
+      return false;
+    };
+    const QString receipt = series::issue(db, schoolId, u"receipt"_s, taken).value_or(u"CRC/2026/"_s + QString::number(n).rightJustified(5, u'0'));
     doc["payments"].push_back(Json{{"id", str(id)},
                                    {"invoice_id", str(invoiceId)},
                                    {"student_id", str(inv.studentId)},
-                                   {"receipt_no", str(u"CRC/2026/"_s + QString::number(n).rightJustified(5, u'0'))},
+                                   {"receipt_no", str(receipt)},
                                    {"amount", rupeesJson(paise)},
                                    {"method", str(method)},
                                    {"reference", reference.isEmpty() ? Json() : Json(str(reference))},
@@ -298,7 +312,11 @@ FeePayment takeFeePayment(Db &db, const QString &schoolId, const QString &invoic
            {inv.paid + paise, storedStatus(inv.amount, inv.paid + paise), invoiceId});
   }
   ledger::postFeePayments(db, schoolId, id);
-  return feePayments(db, schoolId, {id, {}, {}, {}}).front();
+  FeePayment paid = feePayments(db, schoolId, {id, {}, {}, {}}).front();
+  const QString payer = inv.studentName.trimmed().isEmpty() ? inv.title : inv.studentName.trimmed();
+  audit::record(db, schoolId, who,
+                {u"fee.pay"_s, audit::rupees(paise) + u" for "_s + payer + u", receipt "_s + paid.receiptNo, u"invoice"_s, invoiceId});
+  return paid;
 }
 
 bool revertFeePayment(Db &db, const QString &schoolId, const QString &paymentId) {

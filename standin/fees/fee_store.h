@@ -98,7 +98,7 @@ FeePeriodTotals feePeriodTotals(Db &db, const QString &schoolId, const QString &
                                 const QString &today);
 // Oldest first.
 std::vector<FeePayment> feePayments(Db &db, const QString &schoolId, const FeePaymentFilter &filter = {});
-// "receipt_no" of the next payment of the school.
+// "receipt_no" of the school's next payment, issued from its receipt rule (which moves on).
 QString nextReceiptNo(Db &db, const QString &schoolId);
 
 // One invoice of the school as feeInvoices reads it, a college's semester invoice too.
@@ -107,8 +107,8 @@ std::optional<FeeInvoice> feeInvoice(Db &db, const QString &schoolId, const QStr
 // the refunds treat a school's invoice and a college's semester invoice one way. Each fails 404
 // for an invoice the school does not hold.
 // A successful payment taken on the invoice and posted to the books; more than is owed is
-// refused (422), and a cancelled invoice (409).
-FeePayment takeFeePayment(Db &db, const QString &schoolId, const QString &invoiceId, qint64 paise,
+// refused (422), and a cancelled invoice (409). The audit trail gains its "fee.pay" by `who`.
+FeePayment takeFeePayment(Db &db, const QString &schoolId, const Claims &who, const QString &invoiceId, qint64 paise,
                           const QString &method, const QString &reference);
 // A successful payment undone: its invoice owes it again and the books reverse it. False when
 // the school holds no such successful payment.

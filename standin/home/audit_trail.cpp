@@ -1,5 +1,7 @@
 #include "home/audit_trail.h"
 
+#include "core/values/rupee_text.h"
+
 #include <QDateTime>
 #include <QSqlQuery>
 
@@ -20,5 +22,9 @@ void record(Db &db, const QString &school, const Claims &who, const Event &event
          {newId(), school, event.action, nullIfEmpty(event.summary), email.isValid() ? email : QVariant(QMetaType::fromType<QString>()),
           QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), nullIfEmpty(event.entityType), nullIfEmpty(event.entityId)});
 }
+
+bool same(const Json &a, const Json &b) { return nlohmann::json::parse(a.dump()) == nlohmann::json::parse(b.dump()); }
+
+QString rupees(qint64 paise) { return inrExact(rupeesOf(paise)); }
 
 } // namespace kavrel::standin::audit

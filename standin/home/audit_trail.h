@@ -16,4 +16,10 @@ struct Event {
 // The event by the signed-in user of `who` (their login's e-mail) in `school`.
 void record(Db &db, const QString &school, const Claims &who, const Event &event);
 
+// Whether a write changed a document: the same members with the same values, in any order.
+bool same(const Json &a, const Json &b);
+
+// An amount of paise as the summaries write it: "₹18,500", "₹1,200.5".
+QString rupees(qint64 paise);
+
 } // namespace kavrel::standin::audit

@@ -91,9 +91,9 @@ struct AuditSeed {
 const AuditSeed audits[] = {
     {"fee.pay", "₹18,500 for Aarav Kumar, receipt RC-2026-0412", "accountant@demo.kavrel.example", 2},
     {"grade.record", "Half-yearly marks, Mathematics, Class 8 A", "teacher@demo.kavrel.example", 5},
-    {"library.issue", "A Brief History of Time to Diya Kumar", "librarian@demo.kavrel.example", 9},
+    {"library.issue", "A Brief History of Time to Diya Kumar", "principal@demo.kavrel.example", 9},
     {"fee.pay", "₹12,000 for Ishaan Reddy, receipt RC-2026-0411", "accountant@demo.kavrel.example", 20},
-    {"library.return", "Wings of Fire from Aarav Kumar", "librarian@demo.kavrel.example", 26},
+    {"library.return", "Wings of Fire from Aarav Kumar", "principal@demo.kavrel.example", 26},
     {"grade.record", "Unit test 1 marks, Science, Class 8 B", "teacher@demo.kavrel.example", 30},
     {"fee.pay", "₹9,800 for Ananya Singh, receipt RC-2026-0410", nullptr, 49},
     {"settings.update", "School hours changed to 08:30–14:30", "principal@demo.kavrel.example", 72},

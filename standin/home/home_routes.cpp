@@ -116,7 +116,7 @@ Reply auditEvents(Service &s, const Request &r) {
   const QVariant action = nullable(r.arg(u"action"_s));
   Json rows = Json::array();
   QSqlQuery q = s.db.run(u"SELECT id, action, summary, actor_email, created_at, entity_type, entity_id FROM home_audit WHERE school_id = ? "
-                         "AND (? IS NULL OR action = ?) ORDER BY created_at DESC"_s,
+                         "AND (? IS NULL OR action = ?) ORDER BY created_at DESC, rowid DESC"_s,
                          {schoolHome(r), action, action});
   while (q.next())
     rows.push_back(Json{{"id", str(q.value(0).toString())},

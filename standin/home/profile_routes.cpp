@@ -4,6 +4,7 @@
 #include "exams/grading.h"
 #include "fees/fee_store.h"
 #include "service/list_query.h"
+#include "records/placements.h"
 #include "records/pupil_copies.h"
 #include "service/routes.h"
 
@@ -126,12 +127,26 @@ std::optional<QString> pupilLogin(Service &s, const QString &school, const Json 
 void insertStudentRow(Service &s, const Request &r, const QString &id, const QString &admissionNo, const QString &first,
                       const std::optional<QString> &section, const std::optional<QString> &login, const Json &profile);
 
+// The year a placement names: the body's `academic_year_id` when the school has that year (any
+// other is refused), else none, which places her in the current year.
+QString placementYear(Service &s, const Request &r, const Json &body) {
+  const std::optional<QString> year = body.contains("academic_year_id") && !body["academic_year_id"].is_null()
+                                          ? optionalText(body, "academic_year_id")
+                                          : std::nullopt;
+  if (!year || year->trimmed().isEmpty()) return {};
+  if (!s.db.scalar(u"SELECT 1 FROM academic_years WHERE school_id = ? AND id = ?"_s, {schoolProfile(r), year->trimmed()}).isValid())
+    invalid(422, u"No such academic year."_s, u"invalid_field"_s, Json{{"field", "academic_year_id"}});
+  return year->trimmed();
+}
+
 Reply createStudent(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
-  // a blank number lets the school's series issue the next one
+  // a blank number lets the school's series issue the next one; the number the form was given
+  // from the series is issued as it is saved, so the series moves past it
   QString admissionNo = optionalText(body, "admission_no").value_or(QString()).trimmed();
-  if (admissionNo.isEmpty()) admissionNo = nextAdmissionNumber(s, schoolProfile(r));
+  if (admissionNo.isEmpty() || admissionNo == nextAdmissionNumber(s, schoolProfile(r)))
+    admissionNo = issueAdmissionNumber(s, schoolProfile(r));
   const QString first = requiredText(body, "first_name").trimmed();
   if (admissionNo.isEmpty()) invalid(422, u"admission_no is required."_s, u"missing_field"_s, Json{{"field", "admission_no"}});
   if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
@@ -149,6 +164,7 @@ Reply createStudent(Service &s, const Request &r) {
     onRoll = college::deskAdmitStudent(s.db, schoolProfile(r), id, withNumber);
     if (onRoll) section.reset();
     insertStudentRow(s, r, id, admissionNo, first, section, login, profile);
+    if (section) placements::place(s.db, schoolProfile(r), id, placementYear(s, r, body));
     // its admission fee is the class's: the section's class, else the class the form names, when the school has it
     QVariant klass;
     if (section)
@@ -230,6 +246,9 @@ Reply updateStudent(Service &s, const Request &r) {
   }
   const Json before = studentOf(s, schoolProfile(r), r.params[0]);
   knownSection(s, schoolProfile(r), body); // checked before anything is written
+  const QString year = placementYear(s, r, body);
+  const bool placing = body.contains("section_id") || !year.isEmpty();
+  if (placing) placements::settle(s.db, schoolProfile(r), r.params[0]);
   // a record is given a login once; "Delete student" is what releases it
   const QString held = before["user_id"].is_string() ? qstr(before["user_id"].get<std::string>()) : QString();
   std::optional<QString> login;
@@ -263,6 +282,7 @@ Reply updateStudent(Service &s, const Request &r) {
   }
   // her bills, bed, passes, leave and loans name her as she is now
   if (renamed) refreshPupilCopies(s.db, schoolProfile(r), r.params[0]);
+  if (placing) placements::place(s.db, schoolProfile(r), r.params[0], year);
   return {200, studentOf(s, schoolProfile(r), r.params[0])};
 }
 
@@ -271,37 +291,11 @@ Reply deleteStudent(Service &s, const Request &r) {
   return {200, deactivateStudent(s, schoolProfile(r), r.params[0])};
 }
 
-// The current placement, and for every class above the first the class below it a year before.
+// The pupil's placements, latest first: her enrolment and each promotion with the year it named.
 Reply enrollments(Service &s, const Request &r) {
   mayReadStudent(s, r, r.params[0]);
-  const Json st = studentOf(s, schoolProfile(r), r.params[0]);
-  Json items = Json::array();
-  QSqlQuery y = s.db.run(u"SELECT id, name, start_date FROM academic_years WHERE school_id = ? AND is_current = 1"_s, {schoolProfile(r)});
-  const bool hasYear = y.next();
-  if (!st["section_id"].is_null()) {
-    items.push_back(Json{{"academic_year_id", hasYear ? str(y.value(0).toString()) : ""},
-                         {"session_name", hasYear ? str(y.value(1).toString()) : ""},
-                         {"is_current", true},
-                         {"class_name", st["class_name"]},
-                         {"section_name", st["section_name"]},
-                         {"roll_no", st["roll_no"]},
-                         {"status", "active"},
-                         {"enrolled_on", hasYear ? str(y.value(2).toString()) : ""}});
-    QSqlQuery below = s.db.run(u"SELECT b.name FROM sections se JOIN classes c ON c.id = se.class_id "
-                               "JOIN classes b ON b.school_id = c.school_id AND b.sort_order < c.sort_order "
-                               "WHERE se.id = ? ORDER BY b.sort_order DESC LIMIT 1"_s,
-                               {textOf(st, "section_id")});
-    if (below.next())
-      items.push_back(Json{{"academic_year_id", "2025-26"},
-                           {"session_name", "2025-26"},
-                           {"is_current", false},
-                           {"class_name", str(below.value(0).toString())},
-                           {"section_name", st["section_name"]},
-                           {"roll_no", st["roll_no"]},
-                           {"status", "promoted"},
-                           {"enrolled_on", "2025-04-01"}});
-  }
-  return {200, Json{{"items", items}}};
+  studentOf(s, schoolProfile(r), r.params[0]);
+  return {200, Json{{"items", placements::history(s.db, schoolProfile(r), r.params[0])}}};
 }
 
 // ---- progress ------------------------------------------------------------------------------

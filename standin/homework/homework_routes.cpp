@@ -3,9 +3,11 @@
 // summary; and the assistant's drafting answer. Statuses, lateness and who may still hand in
 // are decided here, from the school's today.
 #include "college/college_desk.h"
+#include "home/audit_trail.h"
 #include "home/bell.h"
 #include "service/paging.h"
 #include "records/desk_rows.h"
+#include "ai/ai_plan.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
 
@@ -407,10 +409,18 @@ Reply review(Service &s, const Request &r) {
   auto sub = submissionById(s, r, r.params[0]);
   if (!sub) fail(404, u"No such hand-in."_s);
   const Json &body = requiredObject(r.body);
+  const QString gradeBefore = text(sub->data, "grade");
   sub->data["grade"] = str(text(body, "grade").trimmed());
   sub->data["feedback"] = str(text(body, "feedback").trimmed());
   sub->data["status"] = "reviewed";
   save(s, r, sub->id, sub->data);
+  // the teacher's mark is a grade recorded; feedback alone is not
+  if (const QString grade = text(sub->data, "grade"); !grade.isEmpty() && grade != gradeBefore) {
+    const QString title = text(homeworkOr404(s, r, text(sub->data, "homework_id")).data, "title");
+    audit::record(s.db, schoolHomework(r), r.who(),
+                  {u"grade.record"_s, title + u" marked "_s + grade + (text(sub->data, "student_name").isEmpty() ? QString() : u" for "_s + text(sub->data, "student_name")),
+                   u"homework_submission"_s, sub->id});
+  }
   return {200, sub->data};
 }
 
@@ -429,6 +439,7 @@ void suggest(Json &sub, const Json &hw) {
 Reply aiCheck(Service &s, const Request &r) {
   requireStaff(r.who());
   const Row hw = homeworkOr404(s, r, r.params[0]);
+  ai::use(s.db, r, u"grading"_s);
   qint64 queued = 0;
   for (Row &sub : submissionsOf(s, r, hw.id)) {
     if (!text(sub.data, "grade").isEmpty()) continue; // a teacher's mark stands
@@ -444,6 +455,7 @@ Reply aiGrade(Service &s, const Request &r) {
   auto sub = submissionById(s, r, r.params[0]);
   if (!sub) fail(404, u"No such hand-in."_s);
   const Row hw = homeworkOr404(s, r, text(sub->data, "homework_id"));
+  ai::use(s.db, r, u"grading"_s);
   suggest(sub->data, hw.data);
   save(s, r, sub->id, sub->data);
   return {200, Json{{"queued", 1}}};
@@ -522,7 +534,9 @@ Reply ask(Service &s, const Request &r) {
     static const QRegularExpression write(u"^Write (\\d+) numbered questions"_s);
     if (const auto m = write.match(line); m.hasMatch()) count = m.captured(1).toInt();
   }
-  if (text(body, "persona") != u"teacher" || !question.contains(u"JSON")) {
+  const bool chat = text(body, "persona") != u"teacher" || !question.contains(u"JSON");
+  ai::use(s.db, r, chat ? u"assistant"_s : u"assignment"_s);
+  if (chat) {
     // a chat question: answered and kept in the asker's conversation, with the credits left
     const QString answer = assistantAnswer(s, r, question);
     Json reply = assistantTurn(s, r, text(body, "conversation_id"), question, answer);

@@ -5,6 +5,7 @@
 #include "college/college_desk.h"
 #include "records/desk_rows.h"
 #include "service/list_query.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -85,6 +86,13 @@ Json stayOf(const Student &st, const Room &room, int bed, const QString &from, c
               {"bed_no", bed},                {"from_date", str(from)},             {"meal_plan", meal},
               {"room_fee", roomFee},          {"mess_fee", messFee},                {"monthly_fee", roomFee + messFee},
               {"status", "active"}};
+}
+
+// "Room 12, bed 2" of a stay, as the trail names a bed.
+QString bedText(const Json &stay) {
+  const QString block = text(stay, "block");
+  return (block.isEmpty() ? QString() : block + u", "_s) + u"room "_s + text(stay, "room_no") + u", bed "_s +
+         QString::number(int(valueNumber(stay.value("bed_no", Json())).value_or(0)));
 }
 
 // The bed and charges a registration's card shows, from the stay that holds the bed.
@@ -509,6 +517,7 @@ Reply allocate(Service &s, const Request &r) {
                        {"applied_on", str(QDate::currentDate().toString(Qt::ISODate))},
                        {"created_at", str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))}});
   }
+  audit::record(s.db, schoolId, r.who(), {u"hostel.allocate"_s, st->name + u" given "_s + bedText(stay), u"hostel_stay"_s, text(stay, "id")});
   Json reply = stay;
   reply.erase("status");
   return {201, reply};
@@ -609,6 +618,8 @@ Reply endStay(Service &s, const Request &r) {
     saveDeskRow(s.db, r.school(), reg->id, reg->data);
   }
   closePassesOf(s, r.school(), studentId);
+  audit::record(s.db, r.school(), r.who(),
+                {u"hostel.checkout"_s, text(stay.data, "name") + u" checked out of "_s + bedText(stay.data) + u" on "_s + to, u"hostel_stay"_s, stay.id});
   return {200, stay.data};
 }
 
@@ -643,6 +654,9 @@ Reply shiftStay(Service &s, const Request &r) {
     reg->data["bed"] = registrationBed(next);
     saveDeskRow(s.db, schoolId, reg->id, reg->data);
   }
+  audit::record(s.db, schoolId, r.who(),
+                {u"hostel.move"_s, st->name + u" moved from "_s + bedText(stay.data) + u" to "_s + bedText(next) + u" on "_s + on, u"hostel_stay"_s,
+                 text(next, "id")});
   Json reply = next;
   reply.erase("status");
   return {200, reply};

@@ -6,6 +6,7 @@
 #include "payroll/leaver_pay.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
+#include "home/audit_trail.h"
 #include "home/bell.h"
 #include "service/routes.h"
 
@@ -241,6 +242,10 @@ Reply payMonth(Service &s, const Request &r) {
       ++updated;
     }
     ledger::postPayslips(s.db, schoolHr(r), paid, QDate::currentDate());
+    if (updated > 0)
+      audit::record(s.db, schoolHr(r), r.who(),
+                    {u"payroll.pay"_s, QString::number(updated) + (updated == 1 ? u" payslip"_s : u" payslips"_s) + u" of "_s + month + u" paid"_s,
+                     u"payroll_month"_s, month});
   });
   return {200, Json{{"updated", updated}, {"skipped_zero", skipped}, {"skipped_settled", settled}, {"skipped_left", left}}};
 }
@@ -259,6 +264,11 @@ Reply paySlip(Service &s, const Request &r) {
   s.db.atomically([&] {
     saveDeskRow(s.db, schoolHr(r), row->id, row->data);
     ledger::postPayslips(s.db, schoolHr(r), {row->id}, QDate::currentDate());
+    const QString name = s.db.scalar(u"SELECT TRIM(first_name || ' ' || COALESCE(last_name, '')) FROM staff WHERE school_id = ? AND id = ?"_s,
+                                     {schoolHr(r), staff}).toString();
+    audit::record(s.db, schoolHr(r), r.who(),
+                  {u"payroll.pay"_s, u"Payslip of "_s + (name.isEmpty() ? u"a staff member"_s : name) + u" for "_s + textHr(row->data, "month") + u" paid"_s,
+                   u"payslip"_s, row->id});
   });
   return {200, row->data};
 }

@@ -4,6 +4,7 @@
 // a few books left in the older book records and the staff desk's issue register.
 #include "college/college_desk.h"
 #include "core/values/month_names.h"
+#include "home/audit_trail.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "service/routes.h"
@@ -188,6 +189,8 @@ Reply issue(Service &s, const Request &r) {
                   {"returned_at", nullptr},
                   {"fine_amount", 0}};
   insertDeskRow(s.db, schoolLibrary(r), kLoan, QString(), loan);
+  audit::record(s.db, schoolLibrary(r), r.who(),
+                {u"library.issue"_s, memberText(book->data, "title") + u" to "_s + name, u"library_loan"_s, memberText(loan, "id")});
   return {201, loan};
 }
 
@@ -214,6 +217,11 @@ Reply giveBack(Service &s, const Request &r) {
   const double fine = std::round(double(late) * finePerDay(s, schoolLibrary(r)) * 100) / 100;
   row->data["fine_amount"] = fine == std::floor(fine) ? Json(qint64(fine)) : Json(fine);
   saveDeskRow(s.db, schoolLibrary(r), row->id, row->data);
+  audit::record(s.db, schoolLibrary(r), r.who(),
+                {u"library.return"_s,
+                 memberText(row->data, "book_title") + u" from "_s + memberText(row->data, "student_name") +
+                     (fine > 0 ? u", fine "_s + audit::rupees(qint64(std::llround(fine * 100))) : QString()),
+                 u"library_loan"_s, memberText(row->data, "id")});
   return {200, row->data};
 }
 

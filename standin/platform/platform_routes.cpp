@@ -5,6 +5,7 @@
 #include "college/college_store.h"
 #include "fees/fee_store.h"
 #include "service/paging.h"
+#include "ai/ai_plan.h"
 #include "service/routes.h"
 
 #include <QDateTime>
@@ -218,8 +219,10 @@ Reply putMaintenanceSetting(Service &s, const Request &r) {
   return {200, maintenanceDocument(s)};
 }
 
-Reply aiProvider(Service &, const Request &) {
-  return {200, Json{{"provider", "kavrel-standin"}, {"model", "standin-chat-1"}}};
+// `live` is false when the school's plan switches its AI off; an account of no school has it live.
+Reply aiProvider(Service &s, const Request &r) {
+  const bool live = !r.who().schoolId || ai::planAi(s.db, *r.who().schoolId).enabled;
+  return {200, Json{{"provider", "kavrel-standin"}, {"model", "standin-chat-1"}, {"live", live}}};
 }
 
 Reply aiStatus(Service &s, const Request &r) {

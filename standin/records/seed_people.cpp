@@ -32,6 +32,9 @@ const char *const surnames[] = {"Sharma", "Verma", "Gupta", "Singh", "Patel", "R
                                 "Saxena", "Khanna", "Jain", "Thakur", "Hegde", "Gill"};
 const char *const localities[] = {"Koramangala", "Indiranagar", "Jayanagar", "HSR Layout", "Whitefield",
                                   "Malleshwaram", "BTM Layout", "Banashankari", "Rajajinagar", "Hebbal"};
+// each locality's pincode, in the order above
+const char *const localityPins[] = {"560034", "560038", "560041", "560102", "560066",
+                                    "560003", "560076", "560050", "560010", "560024"};
 const char *const bloodGroups[] = {"A+", "A-", "B+", "B-", "AB+", "AB-", "O+", "O-"};
 
 QString latin(const char *text) { return QString::fromLatin1(text); }
@@ -44,12 +47,16 @@ QString mobile(Draw &d) {
   return u"+91 9"_s + padded(first, 4) + u" "_s + padded(d.below(100000), 5);
 }
 
+// A house in one of the localities, its pincode last (the draws stay as they were).
 QString address(Draw &d) {
   const int house = 1 + d.below(240), cross = 1 + d.below(20);
-  const QString locality = QString::fromLatin1(d.pick(localities));
+  const char *const picked = d.pick(localities);
+  const QString locality = QString::fromLatin1(picked);
   const char *suffix = cross % 10 == 1 && cross != 11 ? "st" : cross % 10 == 2 && cross != 12 ? "nd" : cross % 10 == 3 && cross != 13 ? "rd" : "th";
-  return QString::number(house) + u", "_s + QString::number(cross) + QString::fromLatin1(suffix) + u" Cross, "_s + locality + u", Bengaluru 5600"_s +
-         padded(d.below(100), 2);
+  d.below(100);
+  const auto at = std::find_if(std::begin(localities), std::end(localities), [&](const char *l) { return l == picked; });
+  return QString::number(house) + u", "_s + QString::number(cross) + QString::fromLatin1(suffix) + u" Cross, "_s + locality + u", Bengaluru "_s +
+         QString::fromLatin1(localityPins[at - std::begin(localities)]);
 }
 
 struct StaffRow {
@@ -194,6 +201,7 @@ void seedFamilies(School &s) {
                                    {"bloodGroup", s.draw.pick(bloodGroups)},
                                    {"address", str(f.address)},
                                    {"city", "Bengaluru"},
+                                   {"pincode", str(f.address.right(6))},
                                    {"state", "Karnataka"}})});
     for (const QString &g : f.guardianIds) links.push_back(QVariantList{QVariant(id), QVariant(g)});
   };

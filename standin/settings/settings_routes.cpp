@@ -1,8 +1,10 @@
 // School settings and library documents (read and replaced whole) and the school day.
+#include "home/audit_trail.h"
 #include "service/routes.h"
 #include "service/seed_parts.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 #include <array>
@@ -83,6 +85,56 @@ void refuseNegativeLeaveDays(const QString &scope, const QString &key, const Jso
   }
 }
 
+// The document as the audit trail names it.
+QString settingsLabel(const QString &scope, const QString &key) {
+  static const QHash<QString, QString> labels{
+      {u"library/library_settings"_s, u"Library Rules"_s},   {u"library/library_books"_s, u"The library's book list"_s},
+      {u"general"_s, u"The school's profile"_s},             {u"upi_settings"_s, u"UPI settings"_s},
+      {u"gst_settings"_s, u"GST settings"_s},                {u"advance_discount"_s, u"Advance payment discount"_s},
+      {u"payment_gateway_config"_s, u"Payment gateway"_s},   {u"fee_setup_config"_s, u"Fee setup"_s},
+      {u"finance_budgets"_s, u"Budgets by head"_s},          {u"payroll_rules"_s, u"Payroll rules"_s},
+      {u"leave_allotments"_s, u"Leave allotments"_s},        {u"leave_types"_s, u"Leave types"_s},
+      {u"hr_setup"_s, u"HR setup"_s},                        {u"certificate_templates"_s, u"Certificate templates"_s},
+      {u"certificate_letterhead"_s, u"Certificate letterhead"_s}, {u"admission_settings"_s, u"Admission settings"_s},
+      {u"elective_mapping"_s, u"Elective mapping"_s},        {u"custom_fields"_s, u"Custom fields"_s},
+      {u"notification_templates"_s, u"Notification templates"_s}, {u"notification-config"_s, u"Notification settings"_s},
+      {u"dashboard-config"_s, u"Dashboard settings"_s},      {u"id_card_template"_s, u"ID card template"_s},
+      {u"print_header_footer"_s, u"Print header and footer"_s}, {u"transport_alerts"_s, u"Bus alert rule"_s},
+      {u"designation_privileges"_s, u"Office access by designation"_s},
+      {u"employee_privileges"_s, u"Office access by employee"_s}, {u"roles_permissions"_s, u"Roles and permissions"_s}};
+  const QString stored = storedKey(scope, key);
+  return labels.value(stored, u"Settings \u201c"_s + stored + u"\u201d"_s);
+}
+
+// The lending register kept as a document: each entry it gains as issued is a book issued, each
+// entry that goes from issued to returned a book returned. What else changes in it is neither.
+void auditRegister(Service &s, const Request &r, const Json &before, const Json &after) {
+  const auto entries = [](const Json &doc) {
+    QHash<QString, Json> out;
+    const Json items = doc.is_object() ? doc.value("items", Json::array()) : Json::array();
+    for (const Json &e : items)
+      if (e.is_object() && e.value("id", Json()).is_string()) out.insert(qstr(e["id"].get<std::string>()), e);
+    return out;
+  };
+  const auto field = [](const Json &e, const char *key) {
+    return e.value(key, Json()).is_string() ? qstr(e[key].get<std::string>()) : QString();
+  };
+  const QHash<QString, Json> was = entries(before);
+  const Json items = after.value("items", Json::array());
+  for (const Json &e : items) {
+    if (!e.is_object() || !e.value("id", Json()).is_string()) continue;
+    const QString id = qstr(e["id"].get<std::string>());
+    const QString status = field(e, "status"), earlier = was.contains(id) ? field(was[id], "status") : QString();
+    if (status == earlier) continue;
+    if (status == u"issued"_s && earlier.isEmpty())
+      audit::record(s.db, *r.who().schoolId, r.who(),
+                    {u"library.issue"_s, field(e, "bookTitle") + u" to "_s + field(e, "student"), u"library_issue"_s, id});
+    else if (status == u"returned"_s && (earlier == u"issued"_s || earlier.isEmpty()))
+      audit::record(s.db, *r.who().schoolId, r.who(),
+                    {u"library.return"_s, field(e, "bookTitle") + u" from "_s + field(e, "student"), u"library_issue"_s, id});
+  }
+}
+
 Reply writeSetting(Service &s, const Request &r, const QString &scope) {
   const QString key = checkedKey(r.params[0]);
   // the office grants decide who reaches what: nobody grants themselves
@@ -102,17 +154,28 @@ Reply writeSetting(Service &s, const Request &r, const QString &scope) {
   const QString upsert = u"INSERT INTO settings (school_id, key, value, updated_at) VALUES (?, ?, ?, ?) "
                          "ON CONFLICT (school_id, key) DO UPDATE SET value = excluded.value, updated_at = excluded.updated_at"_s;
   Json document = *value;
+  bool secretWritten = false;
   // a write-only member is kept apart when it holds text; left out or empty, the kept one stays
   if (const QString member = writeOnlyMember(scope, key); !member.isEmpty() && document.is_object()) {
     const auto it = document.find(member.toStdString());
-    if (it != document.end() && it->is_string() && !qstr(it->get<std::string>()).trimmed().isEmpty())
+    if (it != document.end() && it->is_string() && !qstr(it->get<std::string>()).trimmed().isEmpty()) {
       s.db.run(upsert, {*r.who().schoolId, storedKey(u"secret"_s, key), jsonText(*it), now});
+      secretWritten = true;
+    }
     document.erase(member.toStdString());
     document.erase("secretSet");
     document.erase("secretLast4");
   }
   const QString text = jsonText(document);
+  const QVariant earlier =
+      s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = ?"_s, {*r.who().schoolId, storedKey(scope, key)});
   s.db.run(upsert, {*r.who().schoolId, storedKey(scope, key), text, now});
+  // a save that changes nothing is no change for the trail
+  if (scope == u"library"_s && key == u"library_issues"_s)
+    auditRegister(s, r, earlier.isValid() ? jsonColumn(earlier) : Json::object(), document);
+  else if (secretWritten || !earlier.isValid() || !audit::same(jsonColumn(earlier), document))
+    audit::record(s.db, *r.who().schoolId, r.who(),
+                  {u"settings.update"_s, settingsLabel(scope, key) + u" saved"_s, u"setting"_s, storedKey(scope, key)});
   Json reply = documentJson(key, text, now);
   reply["value"] = masked(s, *r.who().schoolId, scope, key, reply["value"]);
   return {200, reply};

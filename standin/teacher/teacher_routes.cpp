@@ -2,6 +2,7 @@
 // notices and notifications, own attendance, parent-teacher meetings, own leave and payslips,
 // exams and their papers, the school calendar, the content context and syllabus bank, courses.
 #include "college/college_desk.h"
+#include "home/audit_trail.h"
 #include "payroll/leaver_pay.h"
 #include "records/desk_rows.h"
 #include "records/meeting_store.h"
@@ -584,15 +585,24 @@ Reply gradeSubmission(Service &s, const Request &r) {
     invalid(422, u"The points must be a number of at least 0."_s, u"invalid_field"_s, Json{{"field", "points"}});
   for (const Row &row : rowsOf(s, r, u"submission"_s)) {
     if (row.id != r.params[0]) continue;
-    for (const Row &a : rowsOf(s, r, u"course_assignment"_s))
-      if (a.id == text(row.data, "assignment_id") && a.data.value("max_points", Json()).is_number() &&
-          points.get<double>() > a.data["max_points"].get<double>())
+    QString title;
+    for (const Row &a : rowsOf(s, r, u"course_assignment"_s)) {
+      if (a.id != text(row.data, "assignment_id")) continue;
+      title = text(a.data, "title");
+      if (a.data.value("max_points", Json()).is_number() && points.get<double>() > a.data["max_points"].get<double>())
         invalid(422, u"Points are above the assignment's maximum."_s, u"invalid_field"_s, Json{{"field", "points"}});
+    }
     Json data = row.data;
     data["points"] = points;
     data["feedback"] = body.value("feedback", Json(nullptr));
     data["status"] = "graded";
     save(s, r, row.id, data);
+    if (!audit::same(data, row.data))
+      audit::record(s.db, *r.who().schoolId, r.who(),
+                  {u"grade.record"_s,
+                   (title.isEmpty() ? u"Assignment"_s : title) + u" graded: "_s + QString::number(points.get<double>()) + u" points"_s +
+                       (text(row.data, "student_name").isEmpty() ? QString() : u" for "_s + text(row.data, "student_name")),
+                   u"submission"_s, row.id});
     return {200, data};
   }
   fail(404, u"No such submission."_s);

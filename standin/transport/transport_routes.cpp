@@ -7,6 +7,7 @@
 #include "home/bell.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
+#include "home/audit_trail.h"
 #include "service/routes.h"
 #include "service/seed_parts.h"
 #include "transport/transport_riders.h"
@@ -267,6 +268,8 @@ Reply createRoute(Service &s, const Request &r) {
                                                       {"driver_name", ""}, {"driver_phone", nullptr}, {"fare", 0},
                                                       {"is_active", true}, {"stops", Json::array()}});
   insertDeskRow(s.db, schoolTransport(r), "transport_route", QString(), route);
+  audit::record(s.db, schoolTransport(r), r.who(),
+                {u"transport.route"_s, u"Route "_s + textTransport(route, "name") + u" added"_s, u"transport_route"_s, textTransport(route, "id")});
   return {201, route};
 }
 
@@ -283,6 +286,7 @@ QStringList stopNames(const Json &route) {
 Reply updateRoute(Service &s, const Request &r) {
   requireStaff(r.who());
   DeskRow row = routeRow(s, r, r.params[0]);
+  const Json was = row.data;
   const QStringList before = stopNames(row.data);
   row.data = routeBody(requiredObject(r.body), row.data);
   const QStringList after = stopNames(row.data);
@@ -317,15 +321,20 @@ Reply updateRoute(Service &s, const Request &r) {
     if (moved) saveDeskRow(s.db, schoolTransport(r), seat.id, seat.data);
   }
   saveDeskRow(s.db, schoolTransport(r), row.id, row.data);
+  if (!audit::same(row.data, was))
+    audit::record(s.db, schoolTransport(r), r.who(),
+                  {u"transport.route"_s, u"Route "_s + textTransport(row.data, "name") + u" changed"_s, u"transport_route"_s, row.id});
   return {200, row.data};
 }
 
 Reply deleteRoute(Service &s, const Request &r) {
   requireStaff(r.who());
-  routeRow(s, r, r.params[0]);
+  const DeskRow gone = routeRow(s, r, r.params[0]);
   for (const DeskRow &a : deskRows(s.db, schoolTransport(r), "transport_assignment"))
     if (textTransport(a.data, "route_id") == r.params[0]) deleteRow(s, r, a.id);
   deleteRow(s, r, r.params[0]);
+  audit::record(s.db, schoolTransport(r), r.who(),
+                {u"transport.route"_s, u"Route "_s + textTransport(gone.data, "name") + u" removed"_s, u"transport_route"_s, gone.id});
   return {200, Json{{"ok", true}}};
 }
 

@@ -1,6 +1,7 @@
 // The school website: its settings document, pages and menu, templates, publishing and the
 // draft preview's token. A school's site is laid down the first time any of it is read.
 #include "service/held_streams.h"
+#include "ai/ai_plan.h"
 #include "service/routes.h"
 #include "website/preview_tokens.h"
 
@@ -432,6 +433,7 @@ void say(Db &db, const AssistantSession &session, const char *event, const Json 
 Reply openAssistant(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = schoolOf(s, r);
+  ai::use(s.db, r, u"site_builder"_s);
   const QString id = newId();
   AssistantSession session{id, school, {}};
   session.pending = eventBytes("ready", Json::object());
@@ -454,6 +456,7 @@ Reply assistantMessage(Service &s, const Request &r) {
   AssistantSession &session = sessionOf(r);
   const Json &body = requiredObject(r.body);
   const QString message = requiredText(body, "message").trimmed();
+  ai::use(s.db, r, u"site_builder"_s);
   if (message.isEmpty()) return {200, Json{{"accepted", false}, {"reason", "Say what you would like changed."}}, std::nullopt};
   const Json context = body.value("context", Json::object());
   const QString page = context.is_object() ? valueText(context.value("page", Json())) : QString();
@@ -483,6 +486,7 @@ Reply assistantBuild(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString url = valueText(body.value("existing_url", Json()));
   const QString name = valueText(body.value("school_name", Json()));
+  ai::use(s.db, r, u"site_builder"_s);
   Json pages = Json::array();
   if (body.value("pages", Json()).is_array())
     for (const Json &p : body["pages"]) pages.push_back(Json{{"title", p}, {"is_home", p == Json("Home")}});

@@ -87,8 +87,11 @@ TEST_F(AdmissionsOfficeE2e, NumberSeriesRefusesGoingBackAndSavesAFormat) {
   screen->resize(window.size());
   screen->show();
   ASSERT_TRUE(waitUntil([&] { return !screen->busy() && !screen->rules().empty(); }));
+  // the series the service issues from: fee receipts first, then admission numbers
   const Json invoice = screen->rules().front();
-  EXPECT_EQ(fieldText(invoice, "doc_type"), u"invoice"_s);
+  EXPECT_EQ(fieldText(invoice, "doc_type"), u"receipt"_s);
+  ASSERT_EQ(screen->rules().size(), 2u);
+  EXPECT_EQ(fieldText(screen->rules().back(), "doc_type"), u"admission"_s);
   ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(fieldText(invoice, "preview")); }));
   const qint64 current = admissions_records::currentSeq(invoice);
   ASSERT_GT(current, 1);
@@ -108,7 +111,7 @@ TEST_F(AdmissionsOfficeE2e, NumberSeriesRefusesGoingBackAndSavesAFormat) {
   const QString sample = sheet->sample();
   sheet->saveButton()->click();
   test::run(std::move(editing));
-  const QString expected = u"Invoice will next issue "_s + sample + u"."_s;
+  const QString expected = u"Fee receipt will next issue "_s + sample + u"."_s;
   EXPECT_EQ(screen->confirmation(), expected);
   ASSERT_TRUE(waitUntil([&] { return !screen->busy() && fieldText(screen->rules().front(), "preview") == sample; }));
   EXPECT_TRUE(waitUntil([&] { return shownTexts(screen).contains(sample); }));

@@ -276,10 +276,10 @@ TEST_F(AdmissionsOfficeScreensE2e, ApaarImportWithAProblemCannotBeSaved) {
 TEST_F(AdmissionsOfficeScreensE2e, AiUsageNamesTheSchoolsPeopleAndFollowsTheWindow) {
   auto *screen = open<AiUsageScreen>();
   ASSERT_TRUE(waitUntil([&] { return !screen->busy() && screen->state() == LoadingScreen::State::filled && !screen->names().isEmpty(); }));
-  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"Former member"_s); }));
+  // the service's record of the school's calls: its tutor's answers, and nothing from a cache
+  ASSERT_TRUE(waitUntil([&] { return shownTexts(screen).contains(u"AI Tutor answers"_s); }));
   const QStringList shown = shownTexts(screen);
-  EXPECT_TRUE(shown.contains(u"13%"_s));
-  EXPECT_TRUE(shown.contains(u"AI Tutor answers"_s));
+  EXPECT_TRUE(shown.contains(u"0%"_s)) << shown.join(u" | "_s).toStdString();
   bool named = false;
   for (const auto &[name, role] : screen->names()) named = named || shown.contains(name);
   EXPECT_TRUE(named) << shown.join(u" | "_s).toStdString();

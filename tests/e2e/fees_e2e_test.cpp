@@ -180,7 +180,9 @@ TEST_F(FeesE2e, FindRaiseCollectAndPrintTheReceipt) {
   test::run(std::move(collecting));
   ASSERT_TRUE(counter->lastReceipt().has_value()) << counter->message().value_or(QString()).toStdString();
   EXPECT_DOUBLE_EQ(counter->lastReceipt()->total(), total);
-  EXPECT_TRUE(counter->lastReceipt()->number.startsWith(u"RCP/2026/"_s));
+  // numbered by the school's receipt rule: "RCP", the year, six digits
+  EXPECT_TRUE(counter->lastReceipt()->number.startsWith(u"RCP/"_s + QString::number(QDate::currentDate().year()) + u"/"_s))
+      << counter->lastReceipt()->number.toStdString();
   ASSERT_TRUE(waitUntil([&] { return !counter->loading(); }));
   EXPECT_DOUBLE_EQ(counter->collectTotal(), 0);
 
@@ -194,7 +196,8 @@ TEST_F(FeesE2e, FindRaiseCollectAndPrintTheReceipt) {
   test::run(fees::printFeeReceipt(counter, *counter->lastReceipt()));
   ASSERT_EQ(fakes.printing->printed.size(), 1u);
   EXPECT_TRUE(fakes.printing->printed[0].first.startsWith("%PDF"));
-  EXPECT_TRUE(fakes.printing->printed[0].second.startsWith(u"fee-receipt-RCP-2026-"_s));
+  EXPECT_TRUE(fakes.printing->printed[0].second.startsWith(u"fee-receipt-RCP-"_s + QString::number(QDate::currentDate().year()) + u"-"_s))
+      << fakes.printing->printed[0].second.toStdString();
 }
 
 TEST_F(FeesE2e, APaymentSentTwiceWithOneKeyIsStoredOnce) {

@@ -318,6 +318,14 @@ TEST_F(HostelE2e, AMoveAndACheckOutReachTheRegistrationAndThePasses) {
   EXPECT_EQ(closed["status"], "left");
   EXPECT_EQ(closed["closed_reason"], "Left school");
   EXPECT_EQ(closed["bed"], mine["bed"]);
+  // the move and the check-out are the trail's newest events
+  const Json trail = test::run(api.get(u"/api/erp/audit"_s));
+  ASSERT_GE(trail.size(), 2u);
+  EXPECT_EQ(trail[0]["action"], "hostel.checkout");
+  EXPECT_EQ(trail[0]["entity_id"], moved["id"]);
+  EXPECT_EQ(trail[1]["action"], "hostel.move");
+  EXPECT_EQ(trail[1]["entity_id"], moved["id"]);
+  EXPECT_TRUE(qs(trail[1]["summary"]).startsWith(name + u" moved from "_s)) << trail[1].dump();
   const Json passes = test::run(api.get(u"/api/erp/hostel/passes?view=all"_s));
   EXPECT_EQ(byId(passes["items"], leave["id"])["status"], "returned");
   EXPECT_TRUE(byId(passes["items"], leave["id"])["in_at"].is_string());

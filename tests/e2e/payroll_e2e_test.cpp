@@ -412,4 +412,9 @@ TEST_F(PayrollE2e, ALeaversMonthSettledInTheSettlementIsNotPaidAgain) {
   EXPECT_TRUE(shownTexts(shown).contains(u"Settled in the full and final settlement, not in these totals: Rashmi Tiwari ("_s +
                                          payroll_hr::rupees(slip["net"]) + u")."_s))
       << shownTexts(shown).join(u" | "_s).toStdString();
+  // the month's pay is one event of the audit trail; the refused payslip and the run that paid nobody add none
+  const Json trail = read(u"/api/erp/audit?action=payroll.pay"_s);
+  ASSERT_EQ(trail.size(), 1u) << trail.dump();
+  EXPECT_EQ(qs(trail[0]["summary"]), QString::number(paid["updated"].get<qint64>()) + u" payslips of "_s + month + u" paid"_s);
+  EXPECT_EQ(qs(trail[0]["entity_id"]), month);
 }
