@@ -462,11 +462,17 @@ void savePay(Service &s, const Employee &e, const Json &components, const std::o
   s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
 }
 
-// The months already on the employee's payslips from `from`, each with the part of it covered.
-std::vector<std::pair<QString, double>> paidMonthsFrom(Service &s, const QString &schoolPayroll, const QString &staffId, const QDate &from) {
+// The last month on one of the employee's payslips; empty before the first.
+QString lastPayslipMonth(Service &s, const QString &schoolPayroll, const QString &staffId) {
   QString last;
   for (const DeskRow &slip : deskRows(s.db, schoolPayroll, "payslip", staffId))
     if (textPayroll(slip.data, "month") > last) last = textPayroll(slip.data, "month");
+  return last;
+}
+
+// The months already on the employee's payslips from `from`, each with the part of it covered.
+std::vector<std::pair<QString, double>> paidMonthsFrom(Service &s, const QString &schoolPayroll, const QString &staffId, const QDate &from) {
+  const QString last = lastPayslipMonth(s, schoolPayroll, staffId);
   std::vector<std::pair<QString, double>> out;
   for (QDate m(from.year(), from.month(), 1); m.toString(u"yyyy-MM"_s) <= last && out.size() < 120; m = m.addMonths(1)) {
     const bool first = m.month() == from.month() && m.year() == from.year();
@@ -551,6 +557,7 @@ Reply saveRevision(Service &s, const Request &r) {
                  {"arrears_total", total},
                  {"arrears_paid_in", Json()},
                  {"arrears", months},
+                 {"arrears_after", str(lastPayslipMonth(s, schoolPayroll(r), v.who.id))},
                  {"order_no", optionalText("order_no", 60)}};
   insertDeskRow(s.db, schoolPayroll(r), "pay_revision", schoolPayroll(r), row);
   savePay(s, v.who, v.components, v.scale ? std::optional(v.scale->id) : std::nullopt, v.from);
@@ -640,7 +647,8 @@ Reply giveIncrements(Service &s, const Request &r) {
                        {"employee_no", str(d.who.employeeNo)}, {"effective_from", str(first.toString(Qt::ISODate))},
                        {"kind", "increment"}, {"scale", d.scale.data.value("name", Json())}, {"reason", "Annual increment"},
                        {"old_gross", grossOf(before)}, {"new_gross", grossOf(after)}, {"arrears_total", arrears},
-                       {"arrears_paid_in", Json()}, {"arrears", months}, {"order_no", textPayroll(b, "order_no").trimmed().isEmpty() ? Json() : Json(str(textPayroll(b, "order_no").trimmed().left(60)))}});
+                       {"arrears_paid_in", Json()}, {"arrears", months},
+                       {"arrears_after", str(lastPayslipMonth(s, schoolPayroll(r), d.who.id))}, {"order_no", textPayroll(b, "order_no").trimmed().isEmpty() ? Json() : Json(str(textPayroll(b, "order_no").trimmed().left(60)))}});
     savePay(s, d.who, after, std::nullopt, first);
     applied.push_back(Json{{"staff_id", str(d.who.id)}, {"basic", d.basic}, {"new_basic", d.next}, {"arrears", arrears}});
   }
@@ -1081,18 +1089,16 @@ Json withEarlierPay(const Json &stored, Json payroll, const QString &from) {
 
 void addArrears(Db &db, const QString &school, const QString &staffId, const Json &profile, Json &slip) {
   const QString month = textPayroll(slip, "month");
-  QString last;
   QSet<QString> carried;
-  for (const DeskRow &row : deskRows(db, school, "payslip", staffId)) {
-    last = std::max(last, textPayroll(row.data, "month"));
+  for (const DeskRow &row : deskRows(db, school, "payslip", staffId))
     for (const Json &id : row.data.value("arrears_revisions", Json::array())) carried.insert(valueText(id));
-  }
-  if (month <= last) return;
   double arrears = 0;
   Json revisions = Json::array();
   for (const DeskRow &rev : deskRows(db, school, "pay_revision")) {
     if (textPayroll(rev.data, "staff_id") != staffId || !rev.data.value("arrears_paid_in", Json()).is_null() || carried.contains(rev.id))
       continue;
+    // paid with a month after the last one on a payslip when the revision was saved
+    if (month <= textPayroll(rev.data, "arrears_after")) continue;
     const double owed = numberPayroll(rev.data, "arrears_total");
     if (owed == 0) continue;
     arrears += owed;

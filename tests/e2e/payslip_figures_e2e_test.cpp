@@ -77,7 +77,8 @@ protected:
                 Json{{"staff_id", staff["id"]}, {"kind", "revision"}, {"effective_from", ss(from)}, {"components", pay}, {"reason", "Board revision"}});
   }
   Json history(const Json &revision) {
-    for (const Json &h : read(u"/api/erp/hr/pay/revisions"_s)["items"])
+    const Json all = read(u"/api/erp/hr/pay/revisions"_s);
+    for (const Json &h : all["items"])
       if (h["id"] == revision["id"]) return h;
     return Json();
   }
@@ -274,11 +275,13 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
                                                      {"designation", "Assistant Professor"}});
   post(u"/api/erp/staff"_s, Json{{"employee_no", "PAY-NEW-2"}, {"first_name", "Sunil"}, {"designation", "Librarian"}});
   const auto detailsOf = [&](const Json &staff) {
-    for (const Json &d : read(u"/api/erp/hr/payroll/details"_s)["items"])
+    const Json all = read(u"/api/erp/hr/payroll/details"_s);
+    for (const Json &d : all["items"])
       if (d["staff_id"] == staff["id"]) return d;
     return Json();
   };
   Json details = detailsOf(added);
+  ASSERT_TRUE(details.is_object());
   EXPECT_EQ(details["bank"], Json::object());
   EXPECT_EQ(details["statutory"], Json::object());
   EXPECT_EQ(details["has_structure"], false);
