@@ -1068,22 +1068,27 @@ PayInForce payInForce(const Json &payroll, const QString &month) {
 
 Json withEarlierPay(const Json &stored, Json payroll, const QString &from) {
   if (!payroll.is_object()) return payroll;
+  // kept as the service keeps them, whatever the sender read: an empty date or history is none
+  const auto keep = [&payroll](const char *key, const Json &value) {
+    if ((value.is_string() && !value.get<std::string>().empty()) || (value.is_array() && !value.empty())) payroll[key] = value;
+    else payroll.erase(key);
+  };
   Json history = stored.is_object() && stored.value("pay_history", Json()).is_array() ? stored["pay_history"] : Json::array();
+  const Json storedFrom = stored.is_object() ? stored.value("pay_from", Json()) : Json();
   const PayInForce before = payFiguresOf(stored);
-  const bool had = before.basic > 0;
-  if (had && samePayOf(stored, payroll)) {
+  if (before.basic > 0 && samePayOf(stored, payroll)) {
     // the same pay: its date and its history stay as they were
-    payroll["pay_from"] = stored.value("pay_from", Json(""));
-  } else {
-    if (had) {
-      Json earlier{{"pay_from", stored.value("pay_from", Json(""))}, {"basicSalary", before.basic},
-                   {"allowances", before.allowances}, {"deductions", before.deductions}};
-      history.push_back(earlier);
-      while (history.size() > 24) history.erase(history.begin());
-    }
-    payroll["pay_from"] = str(payDayOf(from));
+    keep("pay_from", storedFrom);
+    keep("pay_history", history);
+    return payroll;
   }
-  payroll["pay_history"] = history;
+  if (before.basic > 0) {
+    history.push_back(Json{{"pay_from", storedFrom.is_string() ? storedFrom : Json("")}, {"basicSalary", before.basic},
+                           {"allowances", before.allowances}, {"deductions", before.deductions}});
+    while (history.size() > 24) history.erase(history.begin());
+  }
+  keep("pay_from", Json(str(payDayOf(from))));
+  keep("pay_history", history);
   return payroll;
 }
 
