@@ -168,6 +168,13 @@ TEST_F(PayslipFiguresE2e, ARevisionsArrearsArePaidOnceOnTheNextPayslipAndARevisi
     if (pass == 0) post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(next)}, {"replace", true}});
   }
   EXPECT_TRUE(history(revision)["arrears_paid_in"].is_null());
+  // last month's pending slip made again at the new pay: next month's slip, still pending, carries its share no more
+  const double netBefore = num(slipOf(next, arjun["id"])["net"]);
+  post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(monthOf(-1))}, {"staff_id", arjun["id"]}, {"replace", true}});
+  EXPECT_EQ(num(history(revision)["arrears_total"]), 2000);
+  EXPECT_EQ(num(slipOf(next, arjun["id"])["arrears"]), 2000);
+  EXPECT_EQ(num(slipOf(next, arjun["id"])["net"]), netBefore - 2000);
+  EXPECT_EQ(head(itemOf(registerOf(next), arjun["employee_no"]), "ARREARS"), 2000);
 
   // paid: the books take the arrears with the salary, and the history says in which month
   const Json slip = slipOf(next, arjun["id"]);
@@ -247,18 +254,6 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
   EXPECT_FALSE(lineNaming(ecr, u"100200300401"_s).isEmpty()); // the control: Priya stays in it
   EXPECT_EQ(head(itemOf(reg, priya["employee_no"]), "PF"), 1800);
 
-  // ESI left off: out of the ESI file, and the school pays no ESI for them
-  const auto lowPaid = std::find_if(reg["items"].begin(), reg["items"].end(), [](const Json &i) { return num(i["gross"]) <= 21000; });
-  if (lowPaid != reg["items"].end()) {
-    const Json who = employee(qs((*lowPaid)["name"]));
-    giveDetails(who, Json{{"esic_no", "3100000000099"}}, u"55501234567"_s);
-    EXPECT_FALSE(lineNaming(file("esi", next), u"3100000000099"_s).isEmpty());
-    EXPECT_GT(num(itemOf(registerOf(next), (*lowPaid)["employee_no"])["employer"]["esi"]), 0);
-    giveDetails(who, Json{{"esic_no", "3100000000099"}, {"esi", false}}, u"55501234567"_s);
-    EXPECT_TRUE(lineNaming(file("esi", next), u"3100000000099"_s).isEmpty());
-    EXPECT_EQ(num(itemOf(registerOf(next), (*lowPaid)["employee_no"])["employer"]["esi"]), 0);
-  }
-
   // the books owe the other deductions under their own name, never as professional tax
   const Json slip = slipOf(next, arjun["id"]);
   test::run(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s));
@@ -273,7 +268,7 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
   const Json overview = read(u"/api/analytics/overview"_s);
   const Json added = post(u"/api/erp/staff"_s, Json{{"employee_no", "PAY-NEW-1"}, {"first_name", "Kiran"}, {"last_name", "Rao"},
                                                      {"designation", "Assistant Professor"}});
-  post(u"/api/erp/staff"_s, Json{{"employee_no", "PAY-NEW-2"}, {"first_name", "Sunil"}, {"designation", "Librarian"}});
+  const Json sunil = post(u"/api/erp/staff"_s, Json{{"employee_no", "PAY-NEW-2"}, {"first_name", "Sunil"}, {"designation", "Librarian"}});
   const auto detailsOf = [&](const Json &staff) {
     const Json all = read(u"/api/erp/hr/payroll/details"_s);
     for (const Json &d : all["items"])
@@ -305,6 +300,17 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
   for (const Json &w : bank.value("warnings", Json::array())) warned = warned || qs(w) == u"Kiran Rao (PAY-NEW-1) has no salary bank account"_s;
   EXPECT_TRUE(warned) << bank.dump();
   EXPECT_FALSE(lineNaming(bank, u"44401234568"_s).isEmpty()); // the control: an account entered is paid
+  // ESI left off: out of the ESI file, and the school pays no ESI for them
+  test::run(as("principal").patch(u"/api/erp/staff/"_s + qs(sunil["id"]),
+                                  Json{{"profile", {{"payroll", {{"basicSalary", 14000}, {"allowances", 2000}, {"deductions", 0}}}}}}));
+  giveDetails(sunil, Json{{"esic_no", "3100000000099"}}, u"55501234567"_s);
+  post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(next)}, {"staff_id", sunil["id"]}, {"replace", true}});
+  EXPECT_FALSE(lineNaming(file("esi", next), u"3100000000099"_s).isEmpty());
+  EXPECT_EQ(num(itemOf(registerOf(next), sunil["employee_no"])["employer"]["esi"]), 520);
+  giveDetails(sunil, Json{{"esic_no", "3100000000099"}, {"esi", false}}, u"55501234567"_s);
+  EXPECT_TRUE(lineNaming(file("esi", next), u"3100000000099"_s).isEmpty());
+  EXPECT_EQ(num(itemOf(registerOf(next), sunil["employee_no"])["employer"]["esi"]), 0);
+
   // a professor's salary is a teaching salary in the books
   test::run(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slipOf(next, added["id"])["id"]) + u"/pay"_s));
   EXPECT_EQ(salaryEntry(u"Kiran Rao"_s).value(u"Teaching Staff Salaries"_s).first, 48000);
