@@ -28,7 +28,7 @@ protected:
   }
   Json read(const QString &path, const char *role = "principal") { return test::run(as(role).fresh().get(path)); }
   Json post(const QString &path, const Json &body) { return test::run(as("principal").post(path, body)); }
-  static double num(const Json &v) { return v.is_number() ? v.get<double>() : qs(v).toDouble(); }
+  static double num(const Json &v) { return v.is_number() ? v.get<double>() : v.is_string() ? qs(v).toDouble() : 0; }
   static QString monthOf(int offset) { return Clock::today().addMonths(offset).toString(u"yyyy-MM"_s); }
   static QString firstOf(int offset) {
     const QDate d = Clock::today().addMonths(offset);
@@ -45,17 +45,17 @@ protected:
     return Json();
   }
   Json registerOf(const QString &month) { return read(u"/api/erp/hr/payroll/register?month="_s + month); }
-  static Json itemOf(const Json &reg, const Json &employeeNo) {
+  static Json itemOf(Json reg, const Json &employeeNo) {
     for (const Json &i : reg["items"])
       if (i["employee_no"] == employeeNo) return i;
     return Json();
   }
-  static double head(const Json &item, const char *code) {
+  static double head(Json item, const char *code) {
     for (const Json &l : item["lines"])
       if (l["code"] == code) return num(l["amount"]);
     return -1; // no such head
   }
-  static bool hasHead(const Json &reg, const char *code) {
+  static bool hasHead(Json reg, const char *code) {
     for (const Json &h : reg["heads"])
       if (h["code"] == code) return true;
     return false;
@@ -64,7 +64,7 @@ protected:
     return read(u"/api/erp/hr/payroll/files/"_s + QString::fromLatin1(kind) + u"?month="_s + month);
   }
   // The file's line naming `who` (its name or number), empty where none does.
-  static QString lineNaming(const Json &f, const QString &who) {
+  static QString lineNaming(Json f, const QString &who) {
     for (const QString &line : qs(f["content"]).split(u'\n'))
       if (line.contains(who)) return line;
     return {};
@@ -77,7 +77,7 @@ protected:
                 Json{{"staff_id", staff["id"]}, {"kind", "revision"}, {"effective_from", ss(from)}, {"components", pay}, {"reason", "Board revision"}});
   }
   Json history(const Json &revision) {
-    const Json all = read(u"/api/erp/hr/pay/revisions"_s);
+    Json all = read(u"/api/erp/hr/pay/revisions"_s);
     for (const Json &h : all["items"])
       if (h["id"] == revision["id"]) return h;
     return Json();
@@ -90,7 +90,7 @@ protected:
   QHash<QString, std::pair<double, double>> salaryEntry(const QString &name) {
     const QString today = Clock::today().toString(Qt::ISODate);
     QHash<QString, std::pair<double, double>> lines;
-    const Json day = read(u"/api/erp/ledger/day-book?from="_s + today + u"&to="_s + today, "accountant");
+    Json day = read(u"/api/erp/ledger/day-book?from="_s + today + u"&to="_s + today, "accountant");
     for (const Json &e : day["entries"])
       if (qs(e["narration"]).endsWith(u" paid to "_s + name))
         for (const Json &l : e["lines"]) {
@@ -110,10 +110,10 @@ protected:
 // register, the bank file and the books, and regenerating it keeps them; paid, the history says
 // when. A colleague's revision from the month after next is owed nothing and not paid before.
 TEST_F(PayslipFiguresE2e, ARevisionsArrearsArePaidOnceOnTheNextPayslipAndARevisionDatedAheadWaits) {
-  const Json arjun = employee(u"Arjun Mehta"_s), priya = employee(u"Priya Sharma"_s), rashmi = employee(u"Rashmi Tiwari"_s);
+  Json arjun = employee(u"Arjun Mehta"_s), priya = employee(u"Priya Sharma"_s), rashmi = employee(u"Rashmi Tiwari"_s);
   ASSERT_TRUE(arjun.is_object() && priya.is_object() && rashmi.is_object());
   const QString now = monthOf(0), next = monthOf(1), after = monthOf(2);
-  const Json nowSlip = slipOf(now, arjun["id"]);
+  Json nowSlip = slipOf(now, arjun["id"]);
   ASSERT_TRUE(nowSlip.is_object());
   ASSERT_NE(nowSlip["status"], "paid");
   giveDetails(arjun, Json::object(), u"33301234567"_s);
@@ -122,16 +122,16 @@ TEST_F(PayslipFiguresE2e, ARevisionsArrearsArePaidOnceOnTheNextPayslipAndARevisi
   ASSERT_TRUE(raised.is_object());
   const double oldBasic = num(raised["basic"]);
   raised["basic"] = oldBasic + 2000;
-  const Json preview = post(u"/api/erp/hr/pay/revisions/preview"_s,
+  Json preview = post(u"/api/erp/hr/pay/revisions/preview"_s,
                             Json{{"staff_id", arjun["id"]}, {"kind", "revision"}, {"effective_from", ss(firstOf(-2))}, {"components", raised}});
   ASSERT_EQ(preview["arrears"].size(), 3u); // the month before last, last month and this one
-  const Json revision = revise(arjun, raised, firstOf(-2));
+  Json revision = revise(arjun, raised, firstOf(-2));
   EXPECT_EQ(num(revision["arrears_total"]), 6000);
   // the control: a revision from the month after next is owed no arrears
   Json priyaPay = components(priya);
   const double priyaBasic = num(priyaPay["basic"]);
   priyaPay["basic"] = priyaBasic + 5000;
-  const Json ahead = revise(priya, priyaPay, firstOf(2));
+  Json ahead = revise(priya, priyaPay, firstOf(2));
   EXPECT_EQ(num(ahead["arrears_total"]), 0);
 
   // this month's pending slip made again pays the new pay, so its share is no longer owed
@@ -143,16 +143,16 @@ TEST_F(PayslipFiguresE2e, ARevisionsArrearsArePaidOnceOnTheNextPayslipAndARevisi
   post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(next)}});
   for (int pass = 0; pass < 2; ++pass) { // generated, then regenerated: the arrears stay
     SCOPED_TRACE(pass);
-    const Json slip = slipOf(next, arjun["id"]);
+    Json slip = slipOf(next, arjun["id"]);
     EXPECT_EQ(num(slip["arrears"]), 4000);
     EXPECT_EQ(num(slip["basic"]), oldBasic + 2000);
     EXPECT_EQ(num(slip["net"]), num(slip["basic"]) + num(slip["allowances"]) - num(slip["deductions"]));
     bool line = false;
     for (const Json &l : slip["lines"]) line = line || (l["label"] == "Arrears" && l["kind"] == "earning" && num(l["amount"]) == 4000);
     EXPECT_TRUE(line) << slip.dump();
-    const Json reg = registerOf(next);
+    Json reg = registerOf(next);
     EXPECT_TRUE(hasHead(reg, "ARREARS"));
-    const Json item = itemOf(reg, arjun["employee_no"]);
+    Json item = itemOf(reg, arjun["employee_no"]);
     EXPECT_EQ(head(item, "ARREARS"), 4000);
     EXPECT_EQ(num(item["gross"]), num(slip["basic"]) + num(slip["allowances"]));
     EXPECT_EQ(num(item["net"]), num(slip["net"]));
@@ -161,7 +161,7 @@ TEST_F(PayslipFiguresE2e, ARevisionsArrearsArePaidOnceOnTheNextPayslipAndARevisi
     EXPECT_EQ(num(reg["totals"]["gross"]), gross);
     EXPECT_TRUE(lineNaming(file("bank", next), u"33301234567"_s).endsWith(u',' + QString::number(qint64(num(slip["net"])))));
     // the control: the colleague revised from the month after next is paid as before, with no arrears
-    const Json priyaSlip = slipOf(next, priya["id"]);
+    Json priyaSlip = slipOf(next, priya["id"]);
     EXPECT_EQ(num(priyaSlip["basic"]), priyaBasic);
     EXPECT_FALSE(priyaSlip.contains("arrears"));
     EXPECT_EQ(head(itemOf(reg, rashmi["employee_no"]), "ARREARS"), 0);
@@ -177,7 +177,7 @@ TEST_F(PayslipFiguresE2e, ARevisionsArrearsArePaidOnceOnTheNextPayslipAndARevisi
   EXPECT_EQ(head(itemOf(registerOf(next), arjun["employee_no"]), "ARREARS"), 2000);
 
   // paid: the books take the arrears with the salary, and the history says in which month
-  const Json slip = slipOf(next, arjun["id"]);
+  Json slip = slipOf(next, arjun["id"]);
   test::run(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s));
   EXPECT_EQ(history(revision)["arrears_paid_in"], ss(next));
   EXPECT_TRUE(history(ahead)["arrears_paid_in"].is_null());
@@ -204,12 +204,12 @@ TEST_F(PayslipFiguresE2e, ARevisionsArrearsArePaidOnceOnTheNextPayslipAndARevisi
 // in the bank file's warning; a structure assigned from next month is not paid this month.
 // Teaching staff are counted by one rule, a professor among them, and only while on the staff.
 TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWhatTheProfilesHold) {
-  const Json arjun = employee(u"Arjun Mehta"_s), priya = employee(u"Priya Sharma"_s);
+  Json arjun = employee(u"Arjun Mehta"_s), priya = employee(u"Priya Sharma"_s);
   ASSERT_TRUE(arjun.is_object() && priya.is_object());
   const QString last = monthOf(-1), next = monthOf(1);
 
   // last month's seeded slip carries its own lines: the register and the ECR read them
-  const Json seeded = slipOf(last, arjun["id"]);
+  Json seeded = slipOf(last, arjun["id"]);
   double pf = -1, tds = -1, pt = -1;
   for (const Json &l : seeded["lines"]) {
     if (l["label"] == "Provident fund") pf = num(l["amount"]);
@@ -217,8 +217,8 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
     if (l["label"] == "Professional tax") pt = num(l["amount"]);
   }
   ASSERT_GT(pf, 1800);
-  const Json lastReg = registerOf(last);
-  const Json lastItem = itemOf(lastReg, arjun["employee_no"]);
+  Json lastReg = registerOf(last);
+  Json lastItem = itemOf(lastReg, arjun["employee_no"]);
   EXPECT_EQ(head(lastItem, "PF"), pf);
   EXPECT_EQ(head(lastItem, "TDS"), tds);
   EXPECT_EQ(head(lastItem, "PT"), pt);
@@ -249,13 +249,13 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
   EXPECT_EQ(head(item, "OTHER_DED"), deductions);
   EXPECT_EQ(num(item["employer"]["pf_total"]), 0);
   EXPECT_EQ(num(reg["totals"]["employer_pf"]), employerBefore - 1800);
-  const Json ecr = file("pf_ecr", next);
+  Json ecr = file("pf_ecr", next);
   EXPECT_TRUE(lineNaming(ecr, u"100200300400"_s).isEmpty());
   EXPECT_FALSE(lineNaming(ecr, u"100200300401"_s).isEmpty()); // the control: Priya stays in it
   EXPECT_EQ(head(itemOf(reg, priya["employee_no"]), "PF"), 1800);
 
   // the books owe the other deductions under their own name, never as professional tax
-  const Json slip = slipOf(next, arjun["id"]);
+  Json slip = slipOf(next, arjun["id"]);
   test::run(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s));
   const auto entry = salaryEntry(u"Arjun Mehta"_s);
   EXPECT_EQ(entry.value(u"Other Deductions Payable"_s).second, deductions);
@@ -264,13 +264,13 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
   EXPECT_EQ(entry.value(u"Teaching Staff Salaries"_s).first, num(slip["basic"]) + num(slip["allowances"]));
 
   // a new employee: no bank account made up, no structure yet, then one assigned from next month
-  const Json summary = read(u"/api/erp/staff/summary"_s);
-  const Json overview = read(u"/api/analytics/overview"_s);
-  const Json added = post(u"/api/erp/staff"_s, Json{{"employee_no", "PAY-NEW-1"}, {"first_name", "Kiran"}, {"last_name", "Rao"},
+  Json summary = read(u"/api/erp/staff/summary"_s);
+  Json overview = read(u"/api/analytics/overview"_s);
+  Json added = post(u"/api/erp/staff"_s, Json{{"employee_no", "PAY-NEW-1"}, {"first_name", "Kiran"}, {"last_name", "Rao"},
                                                      {"designation", "Assistant Professor"}});
-  const Json sunil = post(u"/api/erp/staff"_s, Json{{"employee_no", "PAY-NEW-2"}, {"first_name", "Sunil"}, {"designation", "Librarian"}});
+  Json sunil = post(u"/api/erp/staff"_s, Json{{"employee_no", "PAY-NEW-2"}, {"first_name", "Sunil"}, {"designation", "Librarian"}});
   const auto detailsOf = [&](const Json &staff) {
-    const Json all = read(u"/api/erp/hr/payroll/details"_s);
+    Json all = read(u"/api/erp/hr/payroll/details"_s);
     for (const Json &d : all["items"])
       if (d["staff_id"] == staff["id"]) return d;
     return Json();
@@ -294,7 +294,7 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
   EXPECT_EQ(num(slipOf(monthOf(0), added["id"])["net"]), 0); // not in force this month
   post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(next)}, {"staff_id", added["id"]}, {"replace", true}});
   EXPECT_EQ(num(slipOf(next, added["id"])["net"]), 47000);
-  const Json bank = file("bank", next);
+  Json bank = file("bank", next);
   EXPECT_TRUE(lineNaming(bank, u"Kiran Rao"_s).isEmpty());
   bool warned = false;
   for (const Json &w : bank.value("warnings", Json::array())) warned = warned || qs(w) == u"Kiran Rao (PAY-NEW-1) has no salary bank account"_s;
@@ -316,7 +316,7 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
   EXPECT_EQ(salaryEntry(u"Kiran Rao"_s).value(u"Teaching Staff Salaries"_s).first, 48000);
 
   // one teaching rule: the professor counts, the librarian does not; a leaver counts no more
-  const Json counted = read(u"/api/erp/staff/summary"_s);
+  Json counted = read(u"/api/erp/staff/summary"_s);
   EXPECT_EQ(num(counted["teaching"]), num(summary["teaching"]) + 1);
   EXPECT_EQ(num(counted["non_teaching"]), num(summary["non_teaching"]) + 1);
   EXPECT_EQ(num(read(u"/api/analytics/overview"_s)["staff"]), num(overview["staff"]) + 2);
