@@ -140,7 +140,21 @@ TEST_F(PayslipFiguresE2e, ARevisionsArrearsArePaidOnceOnTheNextPayslipAndARevisi
   EXPECT_FALSE(slipOf(now, arjun["id"]).contains("arrears")); // a month already on a payslip carries none
   EXPECT_EQ(num(history(revision)["arrears_total"]), 4000);
 
+  // an annual increment given this month is owed this month's difference, paid the same way
+  Json due, dues = read(u"/api/erp/hr/pay/increments?month="_s + now);
+  for (const Json &d : dues["items"])
+    if (due.is_null() && d["done"] == false && d["at_max"] == false && d["staff_id"] != arjun["id"] && d["staff_id"] != priya["id"] &&
+        slipOf(now, d["staff_id"]).value("status", "") != "paid")
+      due = d;
+  ASSERT_TRUE(due.is_object());
+  Json given = post(u"/api/erp/hr/pay/increments"_s, Json{{"month", ss(now)}, {"staff_ids", {due["staff_id"]}}});
+  ASSERT_EQ(given["applied"].size(), 1u);
+  const double incrementArrears = num(given["applied"][0]["arrears"]);
+  EXPECT_GT(incrementArrears, 0);
+
   post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(next)}});
+  EXPECT_EQ(num(slipOf(next, due["staff_id"])["arrears"]), incrementArrears);
+  EXPECT_EQ(num(slipOf(next, due["staff_id"])["basic"]), num(due["new_basic"]));
   for (int pass = 0; pass < 2; ++pass) { // generated, then regenerated: the arrears stay
     SCOPED_TRACE(pass);
     Json slip = slipOf(next, arjun["id"]);
