@@ -679,7 +679,7 @@ void seedPay(Service &s) {
   // the bank and statutory details the office entered, for most of the staff: one in seven has
   // none yet, so the salary files have someone to warn about
   for (const Employee &e : employees(s, schoolPayroll)) {
-    if (e.n % 7 == 3 || !e.profile.is_object() && !e.profile.is_null()) continue;
+    if (e.n % 7 == 3 || (!e.profile.is_object() && !e.profile.is_null())) continue;
     Json profile = e.profile.is_object() ? e.profile : Json::object();
     if (profile.value("bank", Json()).is_object() || profile.value("statutory", Json()).is_object()) continue;
     const QString digits = QString::number(100000 + e.n * 7919).rightJustified(6, u'0');
