@@ -308,6 +308,9 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
   EXPECT_EQ(num(slipOf(monthOf(0), added["id"])["net"]), 0); // not in force this month
   post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(next)}, {"staff_id", added["id"]}, {"replace", true}});
   EXPECT_EQ(num(slipOf(next, added["id"])["net"]), 47000);
+  // an account number without its IFSC is no account yet
+  test::run(as("principal").patch(u"/api/erp/hr/payroll/details/"_s + qs(added["id"]),
+                                  Json{{"statutory", Json::object()}, {"bank", {{"account_no", "66601234567"}}}}));
   Json bank = file("bank", next);
   EXPECT_TRUE(lineNaming(bank, u"Kiran Rao"_s).isEmpty());
   bool warned = false;
