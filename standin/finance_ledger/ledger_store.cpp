@@ -358,6 +358,7 @@ constexpr auto kSalaryAccount = "1010";
 constexpr auto kTdsPayable = "2030";
 constexpr auto kPfPayable = "2040";
 constexpr auto kPtPayable = "2050";
+constexpr auto kOtherDeductionsPayable = "2060";
 constexpr auto kTeachingSalaries = "5001";
 constexpr auto kOtherSalaries = "5002";
 
@@ -645,11 +646,11 @@ void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recor
 
 void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, const QDate &day) {
   FeePostings books(db, schoolId);
-  // a chart kept from before the provident fund and professional tax had their own accounts
-  const QString pfAccount = books.id(kPfPayable).isEmpty() ? books.id(kTdsPayable) : books.id(kPfPayable);
-  const QString ptAccount = books.id(kPtPayable).isEmpty() ? books.id(kTdsPayable) : books.id(kPtPayable);
+  // a chart kept from before each deduction had its own account books it as tax deducted
+  const auto payable = [&books](const char *code) { return books.id(code).isEmpty() ? books.id(kTdsPayable) : books.id(code); };
+  const QString pfAccount = payable(kPfPayable), ptAccount = payable(kPtPayable), otherAccount = payable(kOtherDeductionsPayable);
   for (const QString &slipId : slipIds) {
-    QSqlQuery q = db.run(u"SELECT d.data, TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')), s.designation, s.employee_no "
+    QSqlQuery q = db.run(u"SELECT d.data, TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')), s.designation, s.employee_no, s.profile "
                          "FROM desk_rows d JOIN staff s ON s.id = d.owner WHERE d.school_id = ? AND d.kind = 'payslip' AND d.id = ?"_s,
                          {schoolId, slipId});
     if (!q.next() || posted(db, schoolId, slipId)) continue;
@@ -659,21 +660,22 @@ void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, c
     if (!first.isValid()) continue;
     const QString month = first.toString(u"MMMM yyyy"_s);
     const QString name = q.value(1).toString(), designation = q.value(2).toString();
-    const SalaryHeads h = salaryHeads(slip);
+    const SalaryHeads h = salaryHeads(slip, jsonColumn(q.value(4)));
     const auto paise = [](double rupees) { return qint64(std::llround(rupees * 100)); };
-    const qint64 gross = paise(h.gross), pf = paise(h.pf), pt = paise(h.pt), net = gross - pf - pt;
-    if (gross <= 0 || net < 0) continue;
-    // the principal counts among the teaching staff, as the staff figures count them
-    const bool teaching = designation.contains(u"Teacher"_s) || designation.contains(u"Principal"_s);
+    const qint64 gross = paise(h.gross), pf = paise(h.pf), pt = paise(h.pt), tds = paise(h.tds), other = paise(h.otherDeductions),
+                 net = gross - pf - pt - tds - other;
+    if (gross <= 0 || net < 0 || other < 0) continue;
     Entry e;
     e.date = day.toString(Qt::ISODate);
     e.type = u"journal"_s;
     e.narration = u"Salary for "_s + month + u" paid to "_s + name;
     e.reference = q.value(3).toString();
     e.sourceLabel = u"Payroll · "_s + month + u" · "_s + name;
-    e.lines.push_back({{}, books.id(teaching ? kTeachingSalaries : kOtherSalaries), gross, 0, name, {}});
+    e.lines.push_back({{}, books.id(teachingStaff(designation) ? kTeachingSalaries : kOtherSalaries), gross, 0, name, {}});
     if (pf > 0) e.lines.push_back({{}, pfAccount, 0, pf, u"Provident fund"_s, {}});
     if (pt > 0) e.lines.push_back({{}, ptAccount, 0, pt, u"Professional tax"_s, {}});
+    if (tds > 0) e.lines.push_back({{}, books.id(kTdsPayable), 0, tds, u"Income tax (TDS)"_s, {}});
+    if (other > 0) e.lines.push_back({{}, otherAccount, 0, other, u"Other deductions"_s, {}});
     if (net > 0) e.lines.push_back({{}, books.id(kSalaryAccount), 0, net, name, {}});
     books.add(slipId, std::move(e));
   }

@@ -44,6 +44,7 @@ const Seed chart[] = {
     {"2030", "TDS Payable", "liability", "Duties and taxes", false, true, false, 0},
     {"2040", "Provident Fund Payable", "liability", "Duties and taxes", false, true, false, 0},
     {"2050", "Professional Tax Payable", "liability", "Duties and taxes", false, true, false, 0},
+    {"2060", "Other Deductions Payable", "liability", "Duties and taxes", false, true, false, 0},
     {"2100", "Sundry Creditors", "liability", "Current liabilities", false, false, false, -135000},
     {"3001", "Corpus Fund", "equity", "Funds", false, false, false, -6205000},
     {"3010", "Building Fund", "equity", "Funds", false, false, false, -1500000},

@@ -307,7 +307,7 @@ Json overview(Db &db, const QString &school, const NoticeReach &notices) {
   Json j = Json::object();
   j["students"] = count(db, u"SELECT COUNT(*) FROM students WHERE school_id = ? AND status = 'active'"_s, school);
   j["classes"] = count(db, u"SELECT COUNT(*) FROM classes WHERE school_id = ?"_s, school);
-  j["staff"] = count(db, u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s, school);
+  j["staff"] = count(db, u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND status = 'active'"_s, school);
   // the exams' average, as the academic figures list them
   double sum = 0;
   const Json exams = examPerformance(db, school);

@@ -29,14 +29,11 @@ qint64 limitOf(const Request &r, qint64 fallback, qint64 most) {
   return v;
 }
 
+// The staff on the roll now, teaching and not: a leaver is counted no more.
 Reply staffSummary(Service &s, const Request &r) {
-  const qint64 total = s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s, {schoolHome(r)}).toLongLong();
-  const qint64 teaching =
-      s.db.scalar(u"SELECT COUNT(*) FROM staff WHERE school_id = ? AND (LOWER(designation) LIKE '%teacher%' "
-                  "OR LOWER(designation) LIKE '%principal%' OR LOWER(designation) LIKE '%hod%' "
-                  "OR LOWER(designation) LIKE '%faculty%')"_s,
-                  {schoolHome(r)})
-          .toLongLong();
+  QSqlQuery q = s.db.run(u"SELECT designation FROM staff WHERE school_id = ? AND status = 'active'"_s, {schoolHome(r)});
+  qint64 total = 0, teaching = 0;
+  while (q.next()) ++total, teaching += teachingStaff(q.value(0).toString());
   return {200, Json{{"teaching", teaching}, {"non_teaching", total - teaching}, {"total", total}}};
 }
 
@@ -223,6 +220,11 @@ Reply myGuardian(Service &s, const Request &r) {
 
 
 } // namespace
+
+bool teachingStaff(const QString &designation) {
+  static const QRegularExpression pattern(u"teacher|faculty|hod|principal|professor|lecturer"_s, QRegularExpression::CaseInsensitiveOption);
+  return pattern.match(designation).hasMatch();
+}
 
 void addHomeRoutes(Router &router, Service &s) {
   home::ensureHomeData(s.db);

@@ -116,16 +116,19 @@ std::vector<Member> staffOf(Service &s, const QString &schoolHr) {
   return out;
 }
 
-// The month's figures of one employee: the payroll details of the profile, else the last
-// payslip's, else nothing (no salary structure, so zero net).
+// The month's figures of one employee: the payroll details of the profile in force at the
+// month's end, else the last payslip's, else nothing (no salary structure, so zero net); and the
+// arrears of a revision still owed.
 Json slipFor(Service &s, const QString &schoolHr, const Member &m, const QString &month) {
   double basic = 0, allowances = 0, deductions = 0;
   const Json payroll = m.profile.is_object() ? m.profile.value("payroll", Json::object()) : Json::object();
-  if (payroll.is_object() && number(payroll, "basicSalary") > 0) {
-    basic = number(payroll, "basicSalary");
-    allowances = number(payroll, "allowances");
-    deductions = number(payroll, "deductions");
-  } else {
+  if (payroll.is_object() && (number(payroll, "basicSalary") > 0 || payroll.value("pay_history", Json()).is_array())) {
+    const PayInForce pay = payInForce(payroll, month);
+    basic = pay.basic;
+    allowances = pay.allowances;
+    deductions = pay.deductions;
+  }
+  if (basic <= 0) {
     const std::vector<DeskRow> earlier = deskRows(s.db, schoolHr, "payslip", m.id);
     const DeskRow *latest = nullptr;
     for (const DeskRow &row : earlier)
@@ -134,7 +137,7 @@ Json slipFor(Service &s, const QString &schoolHr, const Member &m, const QString
         latest = &row;
     if (latest) {
       basic = number(latest->data, "basic");
-      allowances = number(latest->data, "allowances");
+      allowances = number(latest->data, "allowances") - number(latest->data, "arrears"); // paid once
       deductions = number(latest->data, "deductions");
     }
   }
@@ -162,6 +165,7 @@ Json slipFor(Service &s, const QString &schoolHr, const Member &m, const QString
     slip["paid_days"] = wholeOrReal(paid);
     slip["working_days"] = wholeOrReal(days);
   }
+  addArrears(s.db, schoolHr, m.id, m.profile, slip);
   return slip;
 }
 
@@ -204,8 +208,11 @@ Reply runPayroll(Service &s, const Request &r) {
         if (x.staff == m.id) {
           if (textHr(x.data, "status") == u"paid")
             paid = true;
-          else
+          else {
             s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND id = ?"_s, {schoolHr(r), x.id});
+            // made again at the revised pay: the month is owed no arrears
+            leaveOutOfArrears(s.db, schoolHr(r), m.id, month);
+          }
         }
       if (paid) continue;
       insertDeskRow(s.db, schoolHr(r), "payslip", m.id, slipFor(s, schoolHr(r), m, month));
@@ -238,6 +245,7 @@ Reply payMonth(Service &s, const Request &r) {
       slip.data["paid_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
       slip.data.erase("staff_id");
       saveDeskRow(s.db, schoolHr(r), slip.id, slip.data);
+      markArrearsPaid(s.db, schoolHr(r), slip.data);
       paid << slip.id;
       ++updated;
     }
@@ -263,6 +271,7 @@ Reply paySlip(Service &s, const Request &r) {
   row->data["paid_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
   s.db.atomically([&] {
     saveDeskRow(s.db, schoolHr(r), row->id, row->data);
+    markArrearsPaid(s.db, schoolHr(r), row->data);
     ledger::postPayslips(s.db, schoolHr(r), {row->id}, QDate::currentDate());
     const QString name = s.db.scalar(u"SELECT TRIM(first_name || ' ' || COALESCE(last_name, '')) FROM staff WHERE school_id = ? AND id = ?"_s,
                                      {schoolHr(r), staff}).toString();

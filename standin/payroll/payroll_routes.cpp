@@ -66,16 +66,11 @@ std::vector<Employee> employees(Service &s, const QString &schoolPayroll) {
   return out;
 }
 
-// The payroll details an employee's profile keeps; the demo school has them for most staff,
-// and one in seven without, so the files have something to warn about.
+// The bank or statutory details the employee's profile keeps, and nothing where it keeps none:
+// an account nobody entered is paid nothing.
 Json detailsOf(const Employee &e, const char *key) {
   const Json kept = e.profile.is_object() ? e.profile.value(key, Json()) : Json();
-  if (kept.is_object()) return kept;
-  if (e.n % 7 == 3) return Json::object();
-  const QString digits = QString::number(100000 + e.n * 7919).rightJustified(6, u'0');
-  if (std::string_view(key) == "bank")
-    return Json{{"account_no", str(u"50100"_s + digits)}, {"ifsc", "HDFC0001234"}, {"bank_name", "HDFC Bank"}};
-  return Json{{"uan", str(u"100"_s + digits + u"123"_s)}, {"esic_no", str(u"31"_s + digits + u"00"_s)}};
+  return kept.is_object() ? kept : Json::object();
 }
 
 int workingDays(const QString &month) {
@@ -108,23 +103,33 @@ std::vector<PayrollSlip> monthSlips(Service &s, const QString &schoolPayroll, co
   return out;
 }
 
-struct Figures {
-  double basic, hra, other, pf, pt, gross, deductions, net, employerPf, employerEsi;
-};
+using Figures = SalaryHeads;
 
-Figures figuresOf(const Json &slip) {
-  const SalaryHeads h = salaryHeads(slip);
-  Figures f{h.basic, h.hra, h.other, h.pf, h.pt, h.gross, h.deductions, h.net, 0, 0};
-  f.employerPf = std::round(std::min(f.basic, 15000.0) * 0.12);
-  f.employerEsi = f.gross <= 21000 ? std::round(f.gross * 0.0325) : 0;
-  return f;
-}
+Figures figuresOf(const PayrollSlip &slip) { return salaryHeads(slip.data, slip.who.profile); }
 
 std::vector<PayrollSlip> generated(Service &s, const Request &r, const QString &month) {
   std::vector<PayrollSlip> slips = monthSlips(s, schoolPayroll(r), month);
   if (slips.empty()) fail(404, u"No salary has been generated for "_s + month + u"."_s);
   return slips;
 }
+
+// The register's heads in their order; a head shown only when a slip of the month has it is
+// left out of a month without it.
+struct RegisterHead {
+  const char *code, *label, *kind;
+  double SalaryHeads::*amount;
+  bool always;
+};
+const RegisterHead kRegisterHeads[] = {
+    {"BASIC", "Basic", "earning", &SalaryHeads::basic, true},
+    {"HRA", "House rent allowance", "earning", &SalaryHeads::hra, true},
+    {"OTHER", "Other allowances", "earning", &SalaryHeads::other, true},
+    {"ARREARS", "Arrears", "earning", &SalaryHeads::arrears, false},
+    {"PF", "Provident fund", "deduction", &SalaryHeads::pf, true},
+    {"PT", "Professional tax", "deduction", &SalaryHeads::pt, true},
+    {"TDS", "Income tax (TDS)", "deduction", &SalaryHeads::tds, false},
+    {"OTHER_DED", "Other deductions", "deduction", &SalaryHeads::otherDeductions, true},
+};
 
 Reply salaryRegister(Service &s, const Request &r) {
   const QString month = checkedMonth(r);
@@ -134,11 +139,20 @@ Reply salaryRegister(Service &s, const Request &r) {
   Figures total{};
   // a leaver's held payslip: the settled one named apart from the totals, a later month's left out
   const QHash<QString, LeaverHold> held = heldLeavers(s.db, schoolPayroll(r), month);
+  std::vector<PayrollSlip> listed;
+  for (const PayrollSlip &slip : slips)
+    if (!heldSlip(held, slip.who.id, slip.data) || held.value(slip.who.id).settled) listed.push_back(slip);
+  std::vector<Figures> figures;
+  for (const PayrollSlip &slip : listed) figures.push_back(figuresOf(slip));
+  std::vector<const RegisterHead *> shown;
+  for (const RegisterHead &head : kRegisterHeads)
+    if (head.always || std::any_of(figures.begin(), figures.end(), [&](const Figures &f) { return f.*head.amount != 0; }))
+      shown.push_back(&head);
   Json settled = Json::array();
-  for (const PayrollSlip &slip : slips) {
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const PayrollSlip &slip = listed[i];
+    const Figures &f = figures[i];
     const bool isHeld = heldSlip(held, slip.who.id, slip.data);
-    if (isHeld && !held.value(slip.who.id).settled) continue;
-    const Figures f = figuresOf(slip.data);
     const QString status = textPayroll(slip.data, "status");
     if (isHeld) {
       settled.push_back(Json{{"name", str(slip.who.name)}, {"employee_no", str(slip.who.employeeNo)}, {"net", whole(f.net)}});
@@ -146,6 +160,8 @@ Reply salaryRegister(Service &s, const Request &r) {
       total.gross += f.gross, total.deductions += f.deductions, total.net += f.net;
       total.employerPf += f.employerPf, total.employerEsi += f.employerEsi;
     }
+    Json lines = Json::array();
+    for (const RegisterHead *head : shown) lines.push_back(Json{{"code", head->code}, {"amount", whole(f.*head->amount)}});
     items.push_back(Json{{"name", str(slip.who.name)},
                          {"employee_no", str(slip.who.employeeNo)},
                          {"status", isHeld ? "settled in the full and final settlement" : str(status)},
@@ -155,20 +171,13 @@ Reply salaryRegister(Service &s, const Request &r) {
                          {"gross", whole(f.gross)},
                          {"net", whole(f.net)},
                          {"basic", whole(f.basic)},
-                         {"allowances", whole(f.hra + f.other)},
+                         {"allowances", whole(f.hra + f.other + f.arrears)},
                          {"deductions", whole(f.deductions)},
-                         {"lines", Json::array({Json{{"code", "BASIC"}, {"amount", whole(f.basic)}},
-                                                Json{{"code", "HRA"}, {"amount", whole(f.hra)}},
-                                                Json{{"code", "OTHER"}, {"amount", whole(f.other)}},
-                                                Json{{"code", "PF"}, {"amount", whole(f.pf)}},
-                                                Json{{"code", "PT"}, {"amount", whole(f.pt)}}})},
+                         {"lines", lines},
                          {"employer", Json{{"pf_total", whole(f.employerPf)}, {"esi", whole(f.employerEsi)}}}});
   }
-  const Json heads = Json::array({Json{{"code", "BASIC"}, {"label", "Basic"}, {"kind", "earning"}},
-                                  Json{{"code", "HRA"}, {"label", "House rent allowance"}, {"kind", "earning"}},
-                                  Json{{"code", "OTHER"}, {"label", "Other allowances"}, {"kind", "earning"}},
-                                  Json{{"code", "PF"}, {"label", "Provident fund"}, {"kind", "deduction"}},
-                                  Json{{"code", "PT"}, {"label", "Professional tax"}, {"kind", "deduction"}}});
+  Json heads = Json::array();
+  for (const RegisterHead *head : shown) heads.push_back(Json{{"code", head->code}, {"label", head->label}, {"kind", head->kind}});
   return {200, Json{{"month", str(month)},
                     {"items", items},
                     {"heads", heads},
@@ -223,8 +232,9 @@ Reply statutoryFile(Service &s, const Request &r) {
     lines << u"Employee No,Name,Account No,IFSC,Amount"_s;
     for (const PayrollSlip &slip : slips) {
       const Json bank = detailsOf(slip.who, "bank");
-      const Figures f = figuresOf(slip.data);
-      if (textPayroll(bank, "account_no").isEmpty()) {
+      const Figures f = figuresOf(slip);
+      // an account is the number and the IFSC both, as the office entered them
+      if (textPayroll(bank, "account_no").trimmed().isEmpty() || textPayroll(bank, "ifsc").trimmed().isEmpty()) {
         warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no salary bank account"_s));
         continue;
       }
@@ -237,7 +247,8 @@ Reply statutoryFile(Service &s, const Request &r) {
     filename = u"pf-ecr-"_s + month + u".txt"_s;
     for (const PayrollSlip &slip : slips) {
       const Json statutory = detailsOf(slip.who, "statutory");
-      const Figures f = figuresOf(slip.data);
+      const Figures f = figuresOf(slip);
+      if (!f.pfApplies) continue; // not a member of the fund
       if (textPayroll(statutory, "uan").isEmpty()) {
         warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no UAN"_s));
         continue;
@@ -253,8 +264,8 @@ Reply statutoryFile(Service &s, const Request &r) {
     filename = u"esi-"_s + month + u".csv"_s;
     lines << u"IP Number,Name,Days,Wages,Contribution"_s;
     for (const PayrollSlip &slip : slips) {
-      const Figures f = figuresOf(slip.data);
-      if (f.gross > 21000) continue;
+      const Figures f = figuresOf(slip);
+      if (!f.esiApplies || f.gross > 21000) continue;
       const Json statutory = detailsOf(slip.who, "statutory");
       if (textPayroll(statutory, "esic_no").isEmpty()) {
         warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no ESIC number"_s));
@@ -273,14 +284,16 @@ Reply statutoryFile(Service &s, const Request &r) {
   return {200, reply};
 }
 
-// The basic of the employee's latest payslip, or 0.
-double latestBasic(Service &s, const QString &schoolPayroll, const QString &staff) {
-  double basic = 0;
+// The basic of the employee's latest payslip; none without a payslip.
+std::optional<double> latestBasic(Service &s, const QString &schoolPayroll, const QString &staff) {
+  std::optional<double> basic;
   QString month;
   for (const DeskRow &row : deskRows(s.db, schoolPayroll, "payslip", staff))
     if (textPayroll(row.data, "month") >= month) month = textPayroll(row.data, "month"), basic = numberPayroll(row.data, "basic");
   return basic;
 }
+
+Json componentsOf(const Employee &e);
 
 Reply payrollDetails(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT id, designation FROM staff WHERE school_id = ?"_s, {schoolPayroll(r)});
@@ -289,13 +302,16 @@ Reply payrollDetails(Service &s, const Request &r) {
   Json rows = Json::array();
   for (const Employee &e : employees(s, schoolPayroll(r))) {
     const Json payroll = e.profile.is_object() ? e.profile.value("payroll", Json::object()) : Json::object();
-    const bool structure = payroll.is_object() && payroll.contains("structure");
+    // Assign Salary Structure writes the template's name, a revision the components
+    const bool structure = payroll.is_object() && ((payroll.value("template", Json()).is_string() && !textPayroll(payroll, "template").trimmed().isEmpty()) ||
+                                                   payroll.value("components", Json()).is_object());
+    const std::optional<double> paid = latestBasic(s, schoolPayroll(r), e.id);
     rows.push_back(Json{{"staff_id", str(e.id)},
                         {"name", str(e.name)},
                         {"employee_no", str(e.employeeNo)},
                         {"designation", str(designation.value(e.id))},
                         {"has_structure", structure},
-                        {"basic", whole(latestBasic(s, schoolPayroll(r), e.id))},
+                        {"basic", whole(paid ? *paid : numberPayroll(componentsOf(e), "basic"))},
                         {"statutory", detailsOf(e, "statutory")},
                         {"bank", detailsOf(e, "bank")}});
   }
@@ -447,24 +463,32 @@ Json componentsOf(const Employee &e) {
 
 double grossOf(const Json &c) { return numberPayroll(c, "basic") + numberPayroll(c, "da") + numberPayroll(c, "hra") + numberPayroll(c, "otherAllowances"); }
 
-void savePay(Service &s, const Employee &e, const Json &components, const std::optional<QString> &scaleId) {
+// The new pay in force from `from`; the pay before it stays for the months before.
+void savePay(Service &s, const Employee &e, const Json &components, const std::optional<QString> &scaleId, const QDate &from) {
   Json profile = e.profile.is_object() ? e.profile : Json::object();
-  Json payroll = payrollOf(e);
+  const Json stored = payrollOf(e);
+  Json payroll = stored;
   payroll["components"] = components;
   // what the month's salary run reads
   payroll["basicSalary"] = numberPayroll(components, "basic");
   payroll["allowances"] = numberPayroll(components, "da") + numberPayroll(components, "hra") + numberPayroll(components, "otherAllowances");
   payroll["deductions"] = numberPayroll(components, "deductions");
   if (scaleId) payroll["pay_scale_id"] = str(*scaleId);
-  profile["payroll"] = payroll;
+  profile["payroll"] = withEarlierPay(stored, payroll, from.toString(Qt::ISODate));
   s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
+}
+
+// The last month on one of the employee's payslips; empty before the first.
+QString lastPayslipMonth(Service &s, const QString &schoolPayroll, const QString &staffId) {
+  QString last;
+  for (const DeskRow &slip : deskRows(s.db, schoolPayroll, "payslip", staffId))
+    if (textPayroll(slip.data, "month") > last) last = textPayroll(slip.data, "month");
+  return last;
 }
 
 // The months already on the employee's payslips from `from`, each with the part of it covered.
 std::vector<std::pair<QString, double>> paidMonthsFrom(Service &s, const QString &schoolPayroll, const QString &staffId, const QDate &from) {
-  QString last;
-  for (const DeskRow &slip : deskRows(s.db, schoolPayroll, "payslip", staffId))
-    if (textPayroll(slip.data, "month") > last) last = textPayroll(slip.data, "month");
+  const QString last = lastPayslipMonth(s, schoolPayroll, staffId);
   std::vector<std::pair<QString, double>> out;
   for (QDate m(from.year(), from.month(), 1); m.toString(u"yyyy-MM"_s) <= last && out.size() < 120; m = m.addMonths(1)) {
     const bool first = m.month() == from.month() && m.year() == from.year();
@@ -534,7 +558,7 @@ Reply previewRevision(Service &s, const Request &r) {
 Reply saveRevision(Service &s, const Request &r) {
   const Revision v = checkedRevision(s, r);
   double total = 0;
-  arrearsOf(s, r, v, total);
+  const Json months = arrearsOf(s, r, v, total);
   const auto optionalText = [&r](const char *key, int most) { return textPayroll(r.body, key).trimmed().isEmpty() ? Json() : Json(str(textPayroll(r.body, key).trimmed().left(most))); };
   const Json row{{"id", str(newId())},
                  {"staff_id", str(v.who.id)},
@@ -548,9 +572,11 @@ Reply saveRevision(Service &s, const Request &r) {
                  {"new_gross", grossOf(v.components)},
                  {"arrears_total", total},
                  {"arrears_paid_in", Json()},
+                 {"arrears", months},
+                 {"arrears_after", str(lastPayslipMonth(s, schoolPayroll(r), v.who.id))},
                  {"order_no", optionalText("order_no", 60)}};
   insertDeskRow(s.db, schoolPayroll(r), "pay_revision", schoolPayroll(r), row);
-  savePay(s, v.who, v.components, v.scale ? std::optional(v.scale->id) : std::nullopt);
+  savePay(s, v.who, v.components, v.scale ? std::optional(v.scale->id) : std::nullopt, v.from);
   return {201, row};
 }
 
@@ -624,7 +650,11 @@ Reply giveIncrements(Service &s, const Request &r) {
       for (const char *k : {"da", "hra"}) after[k] = std::round(numberPayroll(before, k) * d.next / d.basic);
     const double step = grossOf(after) - grossOf(before);
     double arrears = 0;
-    for (const auto &[m, share] : paidMonthsFrom(s, schoolPayroll(r), d.who.id, first)) arrears += std::round(step * share);
+    Json months = Json::array();
+    for (const auto &[m, share] : paidMonthsFrom(s, schoolPayroll(r), d.who.id, first)) {
+      arrears += std::round(step * share);
+      months.push_back(Json{{"month", str(m)}, {"amount", std::round(step * share)}, {"share", std::round(share * 1000) / 1000}});
+    }
     total += arrears;
     insertDeskRow(s.db, schoolPayroll(r), "pay_increment", schoolPayroll(r),
                   Json{{"id", str(newId())}, {"staff_id", str(d.who.id)}, {"month", str(month)}, {"basic", d.basic}, {"new_basic", d.next}});
@@ -633,8 +663,9 @@ Reply giveIncrements(Service &s, const Request &r) {
                        {"employee_no", str(d.who.employeeNo)}, {"effective_from", str(first.toString(Qt::ISODate))},
                        {"kind", "increment"}, {"scale", d.scale.data.value("name", Json())}, {"reason", "Annual increment"},
                        {"old_gross", grossOf(before)}, {"new_gross", grossOf(after)}, {"arrears_total", arrears},
-                       {"arrears_paid_in", Json()}, {"order_no", textPayroll(b, "order_no").trimmed().isEmpty() ? Json() : Json(str(textPayroll(b, "order_no").trimmed().left(60)))}});
-    savePay(s, d.who, after, std::nullopt);
+                       {"arrears_paid_in", Json()}, {"arrears", months},
+                       {"arrears_after", str(lastPayslipMonth(s, schoolPayroll(r), d.who.id))}, {"order_no", textPayroll(b, "order_no").trimmed().isEmpty() ? Json() : Json(str(textPayroll(b, "order_no").trimmed().left(60)))}});
+    savePay(s, d.who, after, std::nullopt, first);
     applied.push_back(Json{{"staff_id", str(d.who.id)}, {"basic", d.basic}, {"new_basic", d.next}, {"arrears", arrears}});
   }
   return {200, Json{{"applied", applied}, {"arrears_total", total}}};
@@ -661,6 +692,17 @@ void seedPay(Service &s) {
       if (textPayroll(d.data, "name") == QLatin1String(name)) return d.id;
     return QString();
   };
+  // the bank and statutory details the office entered, for most of the staff: one in seven has
+  // none yet, so the salary files have someone to warn about
+  for (const Employee &e : employees(s, schoolPayroll)) {
+    if (e.n % 7 == 3 || (!e.profile.is_object() && !e.profile.is_null())) continue;
+    Json profile = e.profile.is_object() ? e.profile : Json::object();
+    if (profile.value("bank", Json()).is_object() || profile.value("statutory", Json()).is_object()) continue;
+    const QString digits = QString::number(100000 + e.n * 7919).rightJustified(6, u'0');
+    profile["bank"] = Json{{"account_no", str(u"50100"_s + digits)}, {"ifsc", "HDFC0001234"}, {"bank_name", "HDFC Bank"}};
+    profile["statutory"] = Json{{"uan", str(u"100"_s + digits + u"123"_s)}, {"esic_no", str(u"31"_s + digits + u"00"_s)}};
+    s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
+  }
   int n = 0;
   for (const Employee &e : employees(s, schoolPayroll)) {
     const DeskRow *latest = nullptr;
@@ -1039,6 +1081,152 @@ void seedExits(Service &s, const QString &schoolPayroll) {
 }
 
 } // namespace
+
+// ---- the pay in force and the arrears ------------------------------------------------------
+
+namespace {
+
+// The figures the run reads, else the components they come from (the demo's staff keep those).
+PayInForce payFiguresOf(const Json &p) {
+  if (numberPayroll(p, "basicSalary") > 0)
+    return {numberPayroll(p, "basicSalary"), numberPayroll(p, "allowances"), numberPayroll(p, "deductions")};
+  const Json c = p.is_object() ? p.value("components", Json()) : Json();
+  if (!c.is_object()) return {};
+  return {numberPayroll(c, "basic"), numberPayroll(c, "da") + numberPayroll(c, "hra") + numberPayroll(c, "otherAllowances"),
+          numberPayroll(c, "deductions")};
+}
+
+bool samePayOf(const Json &a, const Json &b) {
+  const PayInForce x = payFiguresOf(a), y = payFiguresOf(b);
+  return x.basic == y.basic && x.allowances == y.allowances && x.deductions == y.deductions;
+}
+
+// "2027-03" or "2027-03-15": the day it names, else an empty text (in force at once).
+QString payDayOf(const QString &text) {
+  const QString t = text.trimmed();
+  if (QDate::fromString(t, Qt::ISODate).isValid() && t.size() == 10) return t;
+  if (QDate::fromString(t + u"-01"_s, Qt::ISODate).isValid() && t.size() == 7) return t + u"-01"_s;
+  return {};
+}
+
+} // namespace
+
+PayInForce payInForce(const Json &payroll, const QString &month) {
+  const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);
+  const QString end = first.isValid() ? first.addMonths(1).addDays(-1).toString(Qt::ISODate) : month;
+  // the pay with the latest date on or before the month's end; none where every pay is later
+  const Json *best = nullptr;
+  QString bestFrom;
+  const auto weigh = [&](const Json &pay) {
+    const QString from = textPayroll(pay, "pay_from");
+    if (from <= end && (!best || from >= bestFrom)) best = &pay, bestFrom = from;
+  };
+  const Json history = payroll.is_object() ? payroll.value("pay_history", Json::array()) : Json::array();
+  if (history.is_array())
+    for (const Json &pay : history)
+      if (pay.is_object()) weigh(pay);
+  weigh(payroll);
+  return best ? payFiguresOf(*best) : PayInForce{};
+}
+
+Json withEarlierPay(const Json &stored, Json payroll, const QString &from) {
+  if (!payroll.is_object()) return payroll;
+  // kept as the service keeps them, whatever the sender read: an empty date or history is none
+  const auto keep = [&payroll](const char *key, const Json &value) {
+    if ((value.is_string() && !value.get<std::string>().empty()) || (value.is_array() && !value.empty())) payroll[key] = value;
+    else payroll.erase(key);
+  };
+  Json history = stored.is_object() && stored.value("pay_history", Json()).is_array() ? stored["pay_history"] : Json::array();
+  const Json storedFrom = stored.is_object() ? stored.value("pay_from", Json()) : Json();
+  const PayInForce before = payFiguresOf(stored);
+  if (before.basic > 0 && samePayOf(stored, payroll)) {
+    // the same pay: its date and its history stay as they were
+    keep("pay_from", storedFrom);
+    keep("pay_history", history);
+    return payroll;
+  }
+  if (before.basic > 0) {
+    history.push_back(Json{{"pay_from", storedFrom.is_string() ? storedFrom : Json("")}, {"basicSalary", before.basic},
+                           {"allowances", before.allowances}, {"deductions", before.deductions}});
+    while (history.size() > 24) history.erase(history.begin());
+  }
+  keep("pay_from", Json(str(payDayOf(from))));
+  keep("pay_history", history);
+  return payroll;
+}
+
+void addArrears(Db &db, const QString &school, const QString &staffId, const Json &profile, Json &slip) {
+  const QString month = textPayroll(slip, "month");
+  QSet<QString> carried;
+  for (const DeskRow &row : deskRows(db, school, "payslip", staffId))
+    for (const Json &id : row.data.value("arrears_revisions", Json::array())) carried.insert(valueText(id));
+  double arrears = 0;
+  Json revisions = Json::array();
+  for (const DeskRow &rev : deskRows(db, school, "pay_revision")) {
+    if (textPayroll(rev.data, "staff_id") != staffId || !rev.data.value("arrears_paid_in", Json()).is_null() || carried.contains(rev.id))
+      continue;
+    // paid with a month after the last one on a payslip when the revision was saved
+    if (month <= textPayroll(rev.data, "arrears_after")) continue;
+    const double owed = numberPayroll(rev.data, "arrears_total");
+    if (owed == 0) continue;
+    arrears += owed;
+    revisions.push_back(str(rev.id));
+  }
+  if (revisions.empty() || numberPayroll(slip, "basic") + numberPayroll(slip, "allowances") + arrears < 0) return;
+  slip["allowances"] = numberPayroll(slip, "allowances") + arrears;
+  slip["net"] = numberPayroll(slip, "net") + arrears;
+  slip["arrears"] = arrears;
+  slip["arrears_revisions"] = revisions;
+  // the heads as the register and the books read them, the arrears among the earnings
+  const SalaryHeads h = salaryHeads(slip, profile);
+  Json lines = Json::array({Json{{"label", "Basic"}, {"kind", "earning"}, {"amount", h.basic}}});
+  const auto line = [&lines](const char *label, const char *kind, double amount) {
+    if (amount != 0) lines.push_back(Json{{"label", label}, {"kind", kind}, {"amount", amount}});
+  };
+  line("House rent allowance", "earning", h.hra);
+  line("Other allowances", "earning", h.other);
+  line("Arrears", "earning", h.arrears);
+  line("Provident fund", "deduction", h.pf);
+  line("Other deductions", "deduction", h.otherDeductions);
+  slip["lines"] = lines;
+}
+
+void leaveOutOfArrears(Db &db, const QString &school, const QString &staffId, const QString &month) {
+  for (DeskRow &rev : deskRows(db, school, "pay_revision")) {
+    if (textPayroll(rev.data, "staff_id") != staffId || !rev.data.value("arrears_paid_in", Json()).is_null()) continue;
+    const Json months = rev.data.value("arrears", Json());
+    if (!months.is_array()) continue;
+    Json kept = Json::array();
+    double total = 0;
+    for (const Json &m : months)
+      if (textPayroll(m, "month") != month) kept.push_back(m), total += numberPayroll(m, "amount");
+    if (kept.size() == months.size()) continue;
+    const double cut = numberPayroll(rev.data, "arrears_total") - total;
+    rev.data["arrears"] = kept;
+    rev.data["arrears_total"] = total;
+    saveDeskRow(db, school, rev.id, rev.data);
+    // a later slip, still pending, that carries these arrears carries them less that month's share
+    for (DeskRow &slip : deskRows(db, school, "payslip", staffId)) {
+      if (textPayroll(slip.data, "status") == u"paid") continue;
+      const Json carried = slip.data.value("arrears_revisions", Json::array());
+      if (std::find(carried.begin(), carried.end(), Json(str(rev.id))) == carried.end()) continue;
+      for (const char *key : {"allowances", "net", "arrears"}) slip.data[key] = numberPayroll(slip.data, key) - cut;
+      if (slip.data.value("lines", Json()).is_array())
+        for (Json &line : slip.data["lines"])
+          if (lineHead(line) == LineHead::arrears) line["amount"] = numberPayroll(line, "amount") - cut;
+      saveDeskRow(db, school, slip.id, slip.data);
+    }
+  }
+}
+
+void markArrearsPaid(Db &db, const QString &school, const Json &slip) {
+  for (const Json &id : slip.value("arrears_revisions", Json::array())) {
+    std::optional<DeskRow> rev = deskRowById(db, school, "pay_revision", valueText(id));
+    if (!rev || !rev->data.value("arrears_paid_in", Json()).is_null()) continue;
+    rev->data["arrears_paid_in"] = str(textPayroll(slip, "month"));
+    saveDeskRow(db, school, rev->id, rev->data);
+  }
+}
 
 void addPayrollRoutes(Router &router, Service &s) {
   seedPay(s);

@@ -261,7 +261,13 @@ Reply updateStaffRecord(Service &s, const Request &r) {
     requireOfficeWithinOwn(s, r.who(), changed, kWiderRoleSentence, stored);
   }
   if (profile != body.end()) {
-    columns.emplace_back(u"profile"_s, jsonText(*profile));
+    // a salary structure takes effect from its month: the pay before it is kept for the months before
+    Json saved = *profile;
+    if (saved.value("payroll", Json()).is_object()) {
+      const Json storedPayroll = stored->profile.is_object() ? stored->profile.value("payroll", Json()) : Json();
+      saved["payroll"] = withEarlierPay(storedPayroll, saved["payroll"], valueText(saved["payroll"].value("effectiveFrom", Json())));
+    }
+    columns.emplace_back(u"profile"_s, jsonText(saved));
     // the column the reports filter on follows the profile's department, as the add form sets it
     if (const auto department = profile->find("department"); department != profile->end() && department->is_string()) {
       const QString text = qstr(department->get<std::string>()).trimmed();

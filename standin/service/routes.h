@@ -382,6 +382,28 @@ void requireStaffTextsBound(const Json &body);
 // A staff record's name is its login's: after a change of the record's names, the login it holds
 // (if any) greets by the record's name.
 void followStaffName(Service &s, const QString &school, const QString &staffId);
+
+// Who counts as teaching staff, for the staff figures and the salary books alike: a designation
+// naming a teacher, the faculty, a head of department or the principal, and a college's
+// professors and lecturers, in any case.
+bool teachingStaff(const QString &designation);
+
+// The pay a month's salary run pays, from an employee's payroll details: a revision or a salary
+// structure is in force from its date, so a month ending before it pays the pay kept from before.
+struct PayInForce {
+  double basic = 0, allowances = 0, deductions = 0;
+};
+PayInForce payInForce(const Json &payroll, const QString &month);
+// The payroll details `payroll` about to replace `stored`: the stored pay kept as the earlier
+// pay, the new one in force from `from` (yyyy-MM-dd; empty: at once).
+Json withEarlierPay(const Json &stored, Json payroll, const QString &from);
+// A revision's arrears are paid once, on the employee's first payslip for a month later than the
+// last already on a payslip: `slip`, about to be saved, gains them as its "Arrears" line.
+void addArrears(Db &db, const QString &school, const QString &staffId, const Json &profile, Json &slip);
+// A month's pending payslip regenerated at the revised pay leaves that month out of the arrears.
+void leaveOutOfArrears(Db &db, const QString &school, const QString &staffId, const QString &month);
+// The arrears a paid payslip carried are paid in its month.
+void markArrearsPaid(Db &db, const QString &school, const Json &slip);
 // The record a login's office comes from, if it has one.
 std::optional<StaffMatch> loginStaffMatch(Service &s, const QString &school, const QString &userId);
 // Only the principal's office gives a login office pages: a member of staff is refused (409, in

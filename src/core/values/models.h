@@ -34,6 +34,10 @@ struct StudentRecord {
   QString prof(const char *key) const;
 };
 
+// Who counts as teaching staff, by designation or role, in any case: the service counts them by
+// the same words (a college's professors and lecturers among them).
+inline constexpr QStringView kTeachingRole = u"teacher|faculty|hod|principal|professor|lecturer";
+
 struct StaffRecord {
   QString id;
   QString employeeNo;

@@ -1,6 +1,7 @@
 #include "features/home/dashboard_panels.h"
 
 #include "core/values/json.h"
+#include "core/values/models.h"
 #include "core/values/stat.h"
 #include "features/common/kv_icons.h"
 #include "features/common/kv_theme.h"
@@ -85,7 +86,7 @@ std::vector<Json> sortedExams(const std::vector<Json> &exams) {
 }
 
 bool countsAsTeacher(const QString &designation) {
-  static const QRegularExpression teaching(u"teacher|faculty|hod|principal"_s, QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression teaching(kTeachingRole.toString(), QRegularExpression::CaseInsensitiveOption);
   return teaching.match(designation).hasMatch();
 }
 

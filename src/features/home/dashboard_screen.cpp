@@ -56,8 +56,9 @@ QCoro::Task<std::pair<AttendanceSummary, QString>> attendanceToday(ErpApi &erp) 
 QCoro::Task<qint64> teacherCount(ErpApi &erp) {
   const std::vector<StaffRecord> staff = co_await erp.allStaff();
   qint64 n = 0;
+  // the teachers on the staff now: a leaver's record stays, inactive
   for (const StaffRecord &s : staff)
-    if (countsAsTeacher(s.designation)) ++n;
+    if (countsAsTeacher(s.designation) && (s.status.isEmpty() || s.status == u"active"_s)) ++n;
   co_return n;
 }
 

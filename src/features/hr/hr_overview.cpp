@@ -69,8 +69,7 @@ std::pair<QString, QString> hrDeptRole(const StaffRecord &staff) {
 }
 
 const QRegularExpression &teachingRole() {
-  static const QRegularExpression pattern(u"teacher|faculty|hod|principal"_s,
-                                          QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression pattern(kTeachingRole.toString(), QRegularExpression::CaseInsensitiveOption);
   return pattern;
 }
 

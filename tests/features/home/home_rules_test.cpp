@@ -42,7 +42,7 @@ TEST(DashboardPanels, OrdersAndFigures) {
   EXPECT_EQ(averageColours(45).first, Kv::danger);
   EXPECT_EQ(averageColours(50).first, Kv::warnText);
   EXPECT_EQ(averageColours(70).first, Kv::okText);
-  for (const char *yes : {"HOD Science", "Vice Principal", "Teacher", "Visiting Faculty"})
+  for (const char *yes : {"HOD Science", "Vice Principal", "Teacher", "Visiting Faculty", "Assistant Professor", "senior lecturer"})
     EXPECT_TRUE(countsAsTeacher(QString::fromLatin1(yes))) << yes;
   EXPECT_FALSE(countsAsTeacher(u"Lab Assistant"_s));
   EXPECT_DOUBLE_EQ(collectedShare(parse(R"({"total_billed": "0", "total_collected": "5"})")), 0);

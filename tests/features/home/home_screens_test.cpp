@@ -123,7 +123,9 @@ TEST_F(HomeScreens, DashboardPaintsFromTheCacheBeforeAnyReply) {
   // a teachers-only reply keeps the page, and a failed refresh leaves the cached figures
   sw.fake->reply("GET", u"/api/erp/staff?limit=100&offset=0"_s, 200,
                  Json{{"items", Json::array({Json{{"id", "1"}, {"first_name", "A"}, {"designation", "HOD Science"}},
-                                             Json{{"id", "2"}, {"first_name", "B"}, {"designation", "Lab Assistant"}}})}});
+                                             Json{{"id", "2"}, {"first_name", "B"}, {"designation", "Lab Assistant"}},
+                                             // a teacher who has left is no longer counted
+                                             Json{{"id", "3"}, {"first_name", "C"}, {"designation", "Teacher"}, {"status", "inactive"}}})}});
   show(screen);
   settle(60);
   EXPECT_EQ(screen->figures().teachers, 1);
