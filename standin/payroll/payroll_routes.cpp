@@ -866,6 +866,7 @@ std::optional<DeskRow> paidSlipOf(Service &s, const QString &schoolPayroll, cons
 
 // A loan's line in the settlement; completing closes each loan whose line the saved settlement holds.
 QString loanLineKey(const QString &loanId) { return u"loan-"_s + loanId; }
+QString arrearsLineKey(const QString &revisionId) { return u"arrears-"_s + revisionId; }
 
 // What is still owed on an approved loan: no payslip recovers an instalment, so all of it.
 double loanOutstanding(const Json &loan) { return numberPayroll(loan, "amount"); }
@@ -915,6 +916,16 @@ Reply settlementOf(Service &s, const Request &r) {
                          {"basis", str(u"Loan of "_s + inrInnerSign(numberPayroll(loan.data, "amount")) +
                                        (approved.isValid() ? u" approved on "_s + QLocale::c().toString(approved, u"d MMM yyyy"_s) : QString()) +
                                        u", in "_s + QString::number(qint64(numberPayroll(loan.data, "installments"))) + u" instalments"_s)}});
+  }
+  // arrears a revision still owes her go with the settlement: no later payslip of hers is paid
+  for (const DeskRow &rev : deskRows(s.db, schoolPayroll(r), "pay_revision")) {
+    if (textPayroll(rev.data, "staff_id") != staffId || !rev.data.value("arrears_paid_in", Json()).is_null()) continue;
+    const double owed = numberPayroll(rev.data, "arrears_total");
+    if (owed <= 0) continue;
+    const QDate from = QDate::fromString(textPayroll(rev.data, "effective_from"), Qt::ISODate);
+    lines.push_back(Json{{"key", str(arrearsLineKey(rev.id))}, {"label", "Arrears of pay"}, {"kind", "payable"}, {"amount", owed},
+                         {"basis", str(u"The revision from "_s + (from.isValid() ? QLocale::c().toString(from, u"d MMM yyyy"_s) : u"its date"_s) +
+                                       u", not yet paid on a payslip"_s)}});
   }
   Json reply{{"suggested", Json{{"lines", lines}}}, {"service", service}};
   const Json saved = row.data.value("settlement", Json());
@@ -966,6 +977,16 @@ Reply completeExit(Service &s, const Request &r) {
       if (textPayroll(loan.data, "status") == u"approved" && recovered.contains(loanLineKey(loan.id))) {
         loan.data["status"] = "closed";
         saveDeskRow(s.db, schoolPayroll(r), loan.id, loan.data);
+      }
+    // the arrears the settlement pays are paid in its month; a line the office removed leaves them owed
+    QSet<QString> paidHere;
+    for (const Json &line : row.data["settlement"].value("lines", Json::array()))
+      if (textPayroll(line, "kind") == u"payable") paidHere.insert(textPayroll(line, "key"));
+    for (DeskRow &rev : deskRows(s.db, schoolPayroll(r), "pay_revision"))
+      if (textPayroll(rev.data, "staff_id") == staffId && rev.data.value("arrears_paid_in", Json()).is_null() &&
+          paidHere.contains(arrearsLineKey(rev.id))) {
+        rev.data["arrears_paid_in"] = str(QDate::currentDate().toString(u"yyyy-MM"_s));
+        saveDeskRow(s.db, schoolPayroll(r), rev.id, rev.data);
       }
     // no section, period or class of the school waits on someone who has left; what they set stays theirs
     unassignStaffWork(s, schoolPayroll(r), staffId);

@@ -154,6 +154,7 @@ TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
   const QString month = monthOf(today), next = monthOf(today.addMonths(1));
   ApiClient &office = as("principal");
   KavrelApi kavrel(office);
+  const auto num = [](const Json &j) { return j.is_number() ? j.get<double>() : qs(j).toDouble(); };
 
   // added in the app, with a login and a joining date ten years and more back
   const QString joined = QDate(today.year() - 10, 1, 1).addMonths(-1).toString(Qt::ISODate);
@@ -201,9 +202,17 @@ TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
   test::run(as("principal").patch(u"/api/erp/hr/loans/"_s + qs(loan["id"]), Json{{"status", "approved"}}));
   expectOneFigure("principal", month);
 
-  // ---- a revision with arrears -----------------------------------------------------------------
-  // (its step goes here: a revision dated back, the next payslip carrying its arrears, paid and
-  // booked, each figure checked with expectOneFigure as after every other step)
+  // a revision from the first of this month, already paid at the old pay: ₹2,000 of arrears owed,
+  // which the month's books do not take until a payslip or the settlement pays them
+  Json raised = read("principal", u"/api/erp/staff/"_s + staff)["profile"]["payroll"]["components"];
+  ASSERT_TRUE(raised.is_object());
+  raised["basic"] = num(raised["basic"]) + 2000;
+  const Json revision = test::run(as("principal").post(
+      u"/api/erp/hr/pay/revisions"_s, Json{{"staff_id", ss(staff)}, {"kind", "revision"},
+                                          {"effective_from", ss(QDate(today.year(), today.month(), 1).toString(Qt::ISODate))},
+                                          {"components", raised}, {"reason", "Board revision"}}));
+  EXPECT_EQ(num(revision["arrears_total"]), 2000);
+  expectOneFigure("principal", month);
 
   // class teacher of a section and on a period of the timetable, as the office assigns them
   const std::vector<Json> sections = ApiClient::items(read("principal", u"/api/erp/sections?limit=200"_s));
@@ -231,6 +240,9 @@ TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
   test::run(as("principal").post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(next)}}));
   const Json later = own(next);
   ASSERT_EQ(later["status"], "pending");
+  EXPECT_EQ(num(later["arrears"]), 2000); // the next payslip carries them, at the revised pay
+  EXPECT_EQ(num(later["basic"]), 32000);
+  expectOneFigure("principal", next);
 
   // leaving today: the settlement pays no day her paid payslip paid, counts her service from the
   // joining date Add Employee wrote, and recovers the loan
@@ -254,7 +266,12 @@ TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
   EXPECT_TRUE(qs(line[u"salary"_s]["basis"]).startsWith(u"Paid on the payslip for "_s + today.toString(u"MMMM yyyy"_s)))
       << line[u"salary"_s].dump();
   ASSERT_TRUE(line.contains(u"gratuity"_s));
-  EXPECT_EQ(paise(line[u"gratuity"_s]["amount"]), paise(Json(std::round(30000.0 * 15 / 26 * 10))));
+  EXPECT_EQ(paise(line[u"gratuity"_s]["amount"]), paise(Json(std::round(32000.0 * 15 / 26 * 10))));
+  // the arrears no payslip of hers will pay are the settlement's to pay
+  const QString arrearsKey = u"arrears-"_s + qs(revision["id"]);
+  ASSERT_TRUE(line.contains(arrearsKey));
+  EXPECT_EQ(line[arrearsKey]["kind"], "payable");
+  EXPECT_EQ(paise(line[arrearsKey]["amount"]), 200000);
   const QString loanKey = u"loan-"_s + qs(loan["id"]);
   ASSERT_TRUE(line.contains(loanKey));
   EXPECT_EQ(line[loanKey]["label"], "Loan outstanding");
@@ -272,6 +289,8 @@ TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
   EXPECT_EQ((*held)["status"], "closed");
   EXPECT_TRUE(sectionTeacher().isEmpty());
   EXPECT_TRUE(periodTeacher().isEmpty());
+  for (const Json &h : read("principal", u"/api/erp/hr/pay/revisions"_s)["items"])
+    if (h["id"] == revision["id"]) EXPECT_EQ(h["arrears_paid_in"], ss(month)) << "the settlement paid the arrears";
   expectOneFigure("principal", month);
 
   // her later month stays, and is paid by nothing
