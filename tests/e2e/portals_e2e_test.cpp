@@ -61,13 +61,18 @@ TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
   const portals::ChildInfo active = *screen->children()->child();
 
   // the home's panels fill after the children read, on a later turn of the event loop; the fee
-  // panel counts the child's invoices the fee page lists (four a child in the demo school)
-  ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(u"Across 4 invoices"_s); }));
+  // panel counts the child's invoices the fee page lists
+  const auto across = [&](const QString &child) {
+    const Json fees = test::run(app->session().client.fresh().get(u"/api/erp/guardians/me/children/"_s + child + u"/fees"_s));
+    return u"Across "_s + QString::number(fees.value("invoices", Json::array()).size()) + u" invoices"_s;
+  };
+  const QString activeAcross = across(active.id());
+  ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(activeAcross); })) << activeAcross.toStdString();
   QStringList shown = texts(screen);
   EXPECT_TRUE(shown.contains(u"Here's how "_s + active.firstName() + u" is doing"_s));
   EXPECT_TRUE(shown.contains(active.firstName() + u"'s schedule today"_s));
   EXPECT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [](const QString &t) { return t.endsWith(u'%') && t != u"\u2014"; }));
-  EXPECT_TRUE(shown.contains(u"Across 4 invoices"_s));
+  EXPECT_TRUE(shown.contains(activeAcross));
   EXPECT_TRUE(shown.contains(u"Latest results"_s));
 
   // switching fills the other child's figures
@@ -79,7 +84,8 @@ TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
   QTest::mouseClick(chip, Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] { return screen->children()->activeId() == other && !screen->busy() && !screen->property("loading").toBool(); }));
   EXPECT_EQ(ActiveChild::id(), other);
-  ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(u"Across 4 invoices"_s); }));
+  const QString otherAcross = across(other);
+  ASSERT_TRUE(waitUntil([&] { return texts(screen).contains(otherAcross); })) << otherAcross.toStdString();
   EXPECT_TRUE(texts(screen).contains(u"Here's how "_s + screen->children()->child()->firstName() + u" is doing"_s));
 }
 

@@ -471,6 +471,9 @@ const char *const kBodylessWrites[] = {
     // a student applies to a drive or withdraws; a grievance taken up; a batch moved to its next semester
     "POST /api/erp/college/placement/drives/{}/apply", "POST /api/erp/college/placement/drives/{}/withdraw",
     "POST /api/erp/college/grievances/{}/accept", "POST /api/erp/college/batches/{}/advance",
+    // the website assistant opened, a homework's hand-ins checked by the AI: each call is kept in the
+    // school's record of its AI use
+    "POST /api/ai/site/session", "POST /api/erp/homework/{}/ai-check",
 };
 bool takesNoBody(const Route &r) {
   return r.method == "DELETE" ||
