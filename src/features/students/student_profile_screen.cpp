@@ -8,6 +8,7 @@
 #include "features/common/kv_picker.h"
 #include "features/common/app_scope.h"
 #include "features/common/kv_app_bar.h"
+#include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
 #include "features/common/plain_text.h"
 #include "features/common/profile_blocks.h"
@@ -355,10 +356,11 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
     mail->setToolTip(plainToolTip(f.email));
     facts->addWidget(mail);
   }
+  // the chips wrap: a pupil of one session carries its chip beside her class and roll, and a
+  // narrow card starts a new line rather than widening the page
   auto *chipBox = new QWidget;
-  auto *chips = new QHBoxLayout(chipBox);
+  auto *chips = new FlowLayout(chipBox, 6);
   chips->setContentsMargins(0, 0, 0, 0);
-  chips->setSpacing(6);
   QComboBox *sessionPicker = nullptr; // on a line of its own, so a narrow card keeps its height
   if (!f.sClassLine.isEmpty()) chips->addWidget(profileChip(f.sClassLine));
   if (!f.sRoll.isEmpty()) chips->addWidget(profileChip(u"Roll "_s + f.sRoll));
@@ -380,7 +382,6 @@ QWidget *StudentProfileScreen::headerCards(const Facts &f) {
   } else if (!f.sessionLabel.isEmpty()) {
     chips->addWidget(profileChip(u"Session "_s + f.sessionLabel));
   }
-  chips->addStretch();
   facts->addWidget(chipBox);
   if (sessionPicker) facts->addWidget(sessionPicker, 0, Qt::AlignLeft);
   line->addLayout(facts, 1);
