@@ -1,7 +1,8 @@
-// The demo school's college sibling: two programmes with a running batch each, their students,
-// courses and registrations, the classes held these weeks, marks of the semesters so far, the
-// results worked out from them, the semester fee plan and its invoices. Its principal signs in
-// as college@demo.kavrel.example with the principal's demo password.
+// The demo school's college sibling: two programmes with a running batch each, their students
+// with what their forms recorded, courses and registrations, the classes held these weeks, marks
+// of the semesters so far, the results worked out from them with one course failed and set for a
+// supplementary sitting, the semester fee plan and its invoices. Its principal signs in as
+// college@demo.kavrel.example with the principal's demo password.
 #include "auth/passwords.h"
 #include "college/college_store.h"
 #include "finance_ledger/ledger_store.h"
