@@ -1,7 +1,7 @@
 // The college's examiners (who sets, moderates, examines and evaluates each course's exam, by
 // session) and its supplementary sittings for failed courses, over the school's college document.
-// The demo college gets two sessions of appointments and one scheduled sitting the first time
-// either is read.
+// The demo college gets two sessions of appointments the first time they are read; its one
+// scheduled sitting is seeded with its failed course.
 #include "college/college_store.h"
 #include "service/routes.h"
 
@@ -269,29 +269,7 @@ Json sittingRow(const Json &sit) {
 
 Json &sittingsOf(Json &doc) {
   prepare(doc);
-  if (doc.contains("supplementary_sittings") && doc["supplementary_sittings"].is_array()) return doc["supplementary_sittings"];
-  doc["supplementary_sittings"] = Json::array();
-  // the demo college has scheduled the first failed course for two weeks ahead
-  const auto backlogs = backlogsByCourse(doc);
-  if (!backlogs.empty()) {
-    const Json *course = findById(doc["courses"], backlogs.begin()->first);
-    if (course) {
-      const QDate today = QDate::currentDate();
-      Json sit = Json{{"id", str(college::nextDocId(doc, "sup-"))},
-                      {"session", str(u"Supplementary exams, "_s + monthYear(today))},
-                      {"course_id", (*course)["id"]},
-                      {"code", (*course)["code"]},
-                      {"title", (*course)["title"]},
-                      {"programme", str(programmeName(doc, *course))},
-                      {"exam_date", str(today.addDays(14).toString(Qt::ISODate))},
-                      {"start_time", "10:00"},
-                      {"end_time", "13:00"},
-                      {"venue", "Examination Hall B"},
-                      {"student_ids", Json::array()}};
-      registerOutstanding(doc, sit);
-      doc["supplementary_sittings"].push_back(sit);
-    }
-  }
+  if (!doc["supplementary_sittings"].is_array()) doc["supplementary_sittings"] = Json::array();
   return doc["supplementary_sittings"];
 }
 
@@ -398,6 +376,31 @@ Reply removeSitting(Service &s, const Request &r) {
 }
 
 } // namespace
+
+namespace college {
+
+void seedSupplementarySitting(Json &doc, const QDate &today) {
+  sittingsOf(doc);
+  const auto backlogs = backlogsByCourse(doc);
+  if (backlogs.empty()) return;
+  const Json *course = findById(doc["courses"], backlogs.begin()->first);
+  if (!course) return;
+  Json sit = Json{{"id", str(college::nextDocId(doc, "sup-"))},
+                  {"session", str(u"Supplementary exams, "_s + monthYear(today))},
+                  {"course_id", (*course)["id"]},
+                  {"code", (*course)["code"]},
+                  {"title", (*course)["title"]},
+                  {"programme", str(programmeName(doc, *course))},
+                  {"exam_date", str(today.addDays(14).toString(Qt::ISODate))},
+                  {"start_time", "10:00"},
+                  {"end_time", "13:00"},
+                  {"venue", "Examination Hall B"},
+                  {"student_ids", Json::array()}};
+  registerOutstanding(doc, sit);
+  doc["supplementary_sittings"].push_back(sit);
+}
+
+} // namespace college
 
 void addCollegeExamRoutes(Router &router, Service &service) {
   Service &s = service;

@@ -57,8 +57,8 @@ void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &st
     }
   }
   doc["teaching"] = teaching;
-  // the first student of the first batch signs in as themself
-  doc["supplementary"] = Json::array();
+  // the first student of the first batch signs in as themself; the seeded sitting's entries stay
+  if (!doc.contains("supplementary") || !doc["supplementary"].is_array()) doc["supplementary"] = Json::array();
   for (Json &s : doc["students"]) {
     if (text(s, "batch_id").isEmpty()) continue;
     s["user_id"] = str(student);
@@ -84,9 +84,11 @@ void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &st
     s["guardian_user_ids"] = Json::array({str(parent)});
     const QString name = text(s, "name");
     // the student who signs in reads their own record through this row
-    db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, status) VALUES (?, ?, ?, ?, ?, ?, 'active')"_s,
-           {text(s, "id"), schoolId, text(s, "user_id").isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text(s, "user_id")),
-            text(s, "admission_no"), name.section(u' ', 0, 0), name.section(u' ', 1)});
+    const auto orNull = [&](const char *key) { return text(s, key).isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text(s, key)); };
+    db.run(u"INSERT INTO students (id, school_id, user_id, admission_no, first_name, last_name, gender, status, profile) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, 'active', ?)"_s,
+           {text(s, "id"), schoolId, orNull("user_id"), text(s, "admission_no"), name.section(u' ', 0, 0), name.section(u' ', 1), orNull("gender"),
+            jsonText(s.value("profile", Json::object()))});
     db.run(u"INSERT INTO student_guardians (student_id, guardian_id) VALUES (?, ?)"_s, {text(s, "id"), guardian});
   }
   // outcome-based education: the college's targets and each programme's outcomes

@@ -48,9 +48,10 @@ void seedCollegeGrievances(Db &db, const QDate &today) {
   const struct {
     const char *no, *first, *last, *designation, *role; // the role in the Staff form's words
     bool linked;
-  } people[] = {{"CST01", "Suresh", "Pillai", "Assistant Professor, Faculty of Commerce", "Teacher", true},
-                {"CST02", "Meera", "Iyer", "Associate Professor, Faculty of Computing", "Teacher", false},
-                {"CST03", "Arjun", "Das", "Librarian", "Librarian", false}};
+    const char *gender;
+  } people[] = {{"CST01", "Suresh", "Pillai", "Assistant Professor, Faculty of Commerce", "Teacher", true, "Male"},
+                {"CST02", "Meera", "Iyer", "Associate Professor, Faculty of Computing", "Teacher", false, "Female"},
+                {"CST03", "Arjun", "Das", "Librarian", "Librarian", false, "Male"}};
   for (const auto &p : people) {
     const QString id = newId();
     staff << id;
@@ -61,7 +62,7 @@ void seedCollegeGrievances(Db &db, const QDate &today) {
            {id, schoolId, login ? teacher : QVariant(), login ? QVariant(u"college-teacher@demo.kavrel.example"_s) : QVariant(),
             QString::fromLatin1(p.no), QString::fromLatin1(p.first),
             QString::fromLatin1(p.last), QString::fromLatin1(p.designation),
-            jsonText(Json{{"role", p.role}, {"department", "College"}})});
+            jsonText(Json{{"role", p.role}, {"department", "College"}, {"gender", p.gender}})});
   }
   // who teaches each course: the teacher who signs in, and their colleague beside them in the
   // first course of each batch's semester, so every member of the faculty teaches

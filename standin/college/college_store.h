@@ -86,6 +86,9 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
 // parent of two of its students.
 void seedCollegeExtras(Db &db, const QString &teacherPassword, const QString &studentPassword, const QString &parentPassword,
                        const QDate &today);
+// The demo college's supplementary sitting, two weeks from `today`, of the first course a student
+// has outstanding in a published semester, with everyone who has it outstanding registered.
+void seedSupplementarySitting(Json &doc, const QDate &today);
 // The college's staff, its grievance committee and its student's grievances; once.
 void seedCollegeGrievances(Db &db, const QDate &today);
 

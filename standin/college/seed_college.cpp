@@ -1,7 +1,8 @@
-// The demo school's college sibling: two programmes with a running batch each, their students,
-// courses and registrations, the classes held these weeks, marks of the semesters so far, the
-// results worked out from them, the semester fee plan and its invoices. Its principal signs in
-// as college@demo.kavrel.example with the principal's demo password.
+// The demo school's college sibling: two programmes with a running batch each, their students
+// with what their forms recorded, courses and registrations, the classes held these weeks, marks
+// of the semesters so far, the results worked out from them with one course failed and set for a
+// supplementary sitting, the semester fee plan and its invoices. Its principal signs in as
+// college@demo.kavrel.example with the principal's demo password.
 #include "auth/passwords.h"
 #include "college/college_store.h"
 #include "finance_ledger/ledger_store.h"
@@ -36,6 +37,40 @@ int currentSemester(int intake, const QDate &today, int total) {
 const char *firstNames[] = {"Aditi", "Rohan", "Sneha", "Kabir", "Ishita", "Vikram", "Ananya", "Dev",
                             "Meher", "Arnav", "Tara", "Yash", "Nisha", "Farhan", "Pooja", "Siddharth"};
 const char *lastNames[] = {"Rao", "Iyer", "Menon", "Gupta", "Das", "Nair", "Bose", "Khan", "Patil", "Joshi"};
+
+// What each batch student's admission form recorded, in the order they are seeded; the two newest
+// of each batch filled in less of it, the last of them nothing at all.
+struct Recorded {
+  const char *gender, *category, *religion, *nationality;
+};
+const Recorded recorded[] = {
+    {"Female", "General", "Hindu", "Indian"},    // Aditi Rao
+    {"Male", "OBC", "Muslim", "Indian"},         // Rohan Khan
+    {"Female", "SC", "Christian", "Indian"},     // Sneha Das
+    {"Male", "General", "Hindu", "Indian"},      // Kabir Iyer
+    {"Female", "OBC", "Hindu", "Indian"},        // Ishita Patil
+    {"Male", "OBC", "Hindu", "Indian"},          // Vikram Nair
+    {"Female", "General", "Hindu", "Indian"},    // Ananya Menon
+    {"Male", "EWS", "Hindu", "Indian"},          // Dev Joshi
+    {"Female", "General", "Parsi", "Indian"},    // Meher Bose
+    {"Male", "General", "Jain", "Indian"},       // Arnav Gupta
+    {"Female", nullptr, "Hindu", "Indian"},      // Tara Rao
+    {nullptr, nullptr, nullptr, nullptr},        // Yash Khan
+    {"Female", "SC", "Hindu", "Indian"},         // Nisha Das
+    {"Male", "OBC", "Muslim", "Indian"},         // Farhan Iyer
+    {"Female", "OBC", "Hindu", "Indian"},        // Pooja Patil
+    {"Male", "ST", "Hindu", "Indian"},           // Siddharth Nair
+    {"Female", "General", "Hindu", "Indian"},    // Aditi Menon
+    {"Male", "General", "Hindu", "Indian"},      // Rohan Joshi
+    {"Female", "General", "Buddhist", "Indian"}, // Sneha Bose
+    {"Male", "OBC", "Hindu", "Nepali"},          // Kabir Gupta
+    {"Female", "ST", "Christian", "Indian"},     // Ishita Rao
+    {"Male", "OBC", "Muslim", "Indian"},         // Vikram Khan
+    {"Female", nullptr, "Christian", "Indian"},  // Ananya Das
+    {nullptr, nullptr, nullptr, nullptr},        // Dev Iyer
+};
+// The genders of the students admitted but not yet in a batch.
+const char *unplacedGenders[] = {"Male", "Female", "Male"};
 
 const char *commerceTitles[] = {"Financial Accounting", "Business Economics", "Business Communication", "Corporate Accounting",
                                 "Business Law", "Cost Accounting", "Income Tax", "Auditing", "Banking and Insurance",
@@ -137,6 +172,11 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
     for (int n = 0; n < 12; ++n, ++studentNo) {
       const QString sid = u"stu-"_s + QString::number(1001 + studentNo);
       const QString adm = u"ADM"_s + QString::number(p.intake) + QString::number(100 + n);
+      const Recorded &r = recorded[studentNo % std::size(recorded)];
+      Json profile = Json::object();
+      const std::pair<const char *, const char *> held[] = {{"category", r.category}, {"religion", r.religion}, {"nationality", r.nationality}};
+      for (const auto &[key, value] : held)
+        if (value) profile[key] = value;
       doc["students"].push_back(Json{{"id", str(sid)},
                                      {"name", str(QString::fromLatin1(firstNames[studentNo % 16]) + u" "_s +
                                                   QString::fromLatin1(lastNames[(studentNo * 7) % 10]))},
@@ -146,7 +186,9 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
                                                                              QString::fromLatin1(p.code) + QString::number(101 + n))},
                                      {"batch_id", str(batchId)},
                                      {"status", "studying"},
+                                     {"profile", profile},
                                      {"concession_percent", n % 5 == 0 ? 10 : 0}});
+      if (r.gender) doc["students"].back()["gender"] = r.gender;
       for (int k = 1; k <= current; ++k)
         for (int c = 0; c < 3; ++c) {
           const QString code = QString::fromLatin1(p.prefix) + QString::number(k) + u"0"_s + QString::number(c + 1);
@@ -159,8 +201,16 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
           const bool external = k < current || c == 0;
           Json cells = Json::object();
           const int strength = 45 + ((n * 13 + c * 7 + k * 3) % 50);
-          if (internal) cells[str(cid + u"-int"_s)] = Json{{"marks", std::min(40, 40 * strength / 100 + rng.below(6))}, {"absent", false}};
-          if (external) cells[str(cid + u"-ext"_s)] = Json{{"marks", std::min(60, 60 * strength / 100 + rng.below(8))}, {"absent", false}};
+          // Siddharth Nair failed the first semester's mathematics and has it still to clear
+          const bool failed = p.prefix[0] == 'C' && n == 3 && k == 1 && c == 2;
+          if (internal) {
+            const int got = std::min(40, 40 * strength / 100 + rng.below(6));
+            cells[str(cid + u"-int"_s)] = Json{{"marks", failed ? 13 : got}, {"absent", false}};
+          }
+          if (external) {
+            const int got = std::min(60, 60 * strength / 100 + rng.below(8));
+            cells[str(cid + u"-ext"_s)] = Json{{"marks", failed ? 17 : got}, {"absent", false}};
+          }
           if (!cells.empty()) doc["marks"][str(rid)] = cells;
         }
     }
@@ -220,9 +270,12 @@ void seedCollegeSibling(Db &db, const QString &principalPassword, const QDate &t
              {"university_reg_no", ""},
              {"batch_id", ""},
              {"status", "studying"},
+             {"gender", unplacedGenders[n]},
              {"profile",
               Json{{"orig_admission_date",
                     str(std::min(today, QDate(thisYear, 7, 1).addDays(7 * n)).toString(Qt::ISODate))}}}});
+  // the failed course is set for a supplementary sitting
+  seedSupplementarySitting(doc, today);
   // what was paid on each invoice came in as one payment, a few days before it fell due
   const char *methods[] = {"upi", "bank", "card", "cash"};
   int receipt = 0;

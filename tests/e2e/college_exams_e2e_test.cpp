@@ -43,8 +43,8 @@ protected:
   static bool settled(LoadingScreen *s) {
     return waitUntil([&] { return s->state() != LoadingScreen::State::loading && !s->busy(); });
   }
-  // The demo's failures are all in semesters not yet published, which no sitting takes: a student
-  // of the computing batch fails two courses of its last semester, and those results go out.
+  // Beside the demo's one failure of a published semester, which its sitting takes, a student of
+  // the computing batch fails two courses of its last semester, and those results go out.
   struct Failed {
     QString batch, student;
     int semester = 0;
@@ -146,6 +146,33 @@ TEST_F(CollegeExamsE2e, ASittingScheduledFromTheWaitingCoursesIsListedWithItsStu
 
 TEST_F(CollegeExamsE2e, ASittingRegistersOnlyTheFailuresOfPublishedSemesters) {
   ApiClient &api = app->session().client;
+  // the demo's seeded sitting is of the one course a student failed in a published semester, and
+  // registers that student, whose card reads the failure as a backlog of that semester
+  const std::vector<Json> sittings = ApiClient::items(test::run(api.fresh().get(u"/api/erp/college/supplementary"_s)));
+  ASSERT_EQ(sittings.size(), 1u);
+  const Json &seeded = sittings.front();
+  EXPECT_EQ(seeded["registered"], 1) << seeded.dump();
+  const std::vector<Json> waiting = ApiClient::items(test::run(api.fresh().get(u"/api/erp/college/supplementary/candidates"_s)));
+  ASSERT_EQ(waiting.size(), 1u);
+  EXPECT_EQ(waiting[0]["course_id"], seeded["course_id"]);
+  EXPECT_EQ(waiting[0]["outstanding"], 0);
+  EXPECT_EQ(waiting[0]["semester_no"], 1);
+  // one student's grade card reads it outstanding, from the first semester
+  QString failed;
+  for (const Json &b : test::run(api.fresh().get(u"/api/erp/college/batches"_s))) {
+    const Json batch = test::run(api.fresh().get(u"/api/erp/college/batches/"_s + qs(b["id"])));
+    for (const Json &st : batch["students"]) {
+      const Json card = test::run(api.fresh().get(u"/api/erp/college/students/"_s + qs(st["student_id"]) + u"/record"_s));
+      for (const Json &backlog : card["backlogs"])
+        if (backlog["course_id"] == seeded["course_id"]) {
+          EXPECT_TRUE(failed.isEmpty()) << "one student has it outstanding";
+          EXPECT_EQ(backlog["semester_no"], 1);
+          failed = qs(st["student_id"]);
+        }
+    }
+  }
+  EXPECT_FALSE(failed.isEmpty());
+
   const Failed f = failTwoPublishedCourses();
   // the computing batch's semester now under way is worked out but not published: its failures wait
   const Json now = test::run(api.fresh().get(u"/api/erp/college/batches/"_s + f.batch + u"/results?semester_no="_s +
@@ -168,9 +195,8 @@ TEST_F(CollegeExamsE2e, ASittingRegistersOnlyTheFailuresOfPublishedSemesters) {
   EXPECT_EQ(schedule(*unpublished.begin())["registered"], 0);
   QSet<QString> taken;
   for (const Json &sit : ApiClient::items(test::run(api.fresh().get(u"/api/erp/college/supplementary"_s)))) taken.insert(qs(sit["course_id"]));
-  // the demo's own sitting took the first published failure; the second still waits for one
-  ASSERT_TRUE(taken.contains(f.courses[0]));
+  // the demo's own sitting took its seeded failure; the two failures just published still wait for one
+  ASSERT_FALSE(taken.contains(f.courses[0]));
   ASSERT_FALSE(taken.contains(f.courses[1]));
-  const QString waiting = f.courses[1];
-  EXPECT_EQ(schedule(waiting)["registered"], 1);
+  EXPECT_EQ(schedule(f.courses[1])["registered"], 1);
 }

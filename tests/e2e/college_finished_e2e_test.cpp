@@ -70,25 +70,42 @@ TEST_F(CollegeFinishedE2e, AGraduatedBatchIsFinishedWhileTheRunningOneIsStillTau
   Json ret = aishe();
   EXPECT_EQ(ret["students_on_roll"], 24);
   EXPECT_EQ(ret["enrolment"].size(), 2u);
-  // nobody's gender is recorded: every student and member of staff reads "not recorded"
-  EXPECT_EQ(ret["enrolment"][0]["unspecified"], 12);
-  EXPECT_EQ(ret["enrolment"][0]["male"], 0);
+  // the splits are the students' records: in each batch six women and five men, one not recorded
+  for (const Json &e : ret["enrolment"]) {
+    EXPECT_EQ(e["female"], 6) << e.dump();
+    EXPECT_EQ(e["male"], 5) << e.dump();
+    EXPECT_EQ(e["unspecified"], 1) << e.dump();
+  }
   // the staff assigned to a course teach (an Assistant and an Associate Professor); the librarian does not
   ASSERT_EQ(ret["teaching_staff"].size(), 2u) << ret["teaching_staff"].dump();
   EXPECT_EQ(ret["teaching_staff"][0]["designation"], "Assistant Professor");
-  EXPECT_EQ(ret["teaching_staff"][0]["unspecified"], 1);
-  EXPECT_EQ(ret["non_teaching_staff"]["unspecified"], 1);
+  EXPECT_EQ(ret["teaching_staff"][0]["male"], 1);
+  EXPECT_EQ(ret["teaching_staff"][1]["female"], 1);
+  EXPECT_EQ(ret["non_teaching_staff"]["male"], 1);
   EXPECT_EQ(ret["infrastructure"]["hostel_rooms"], 0); // the college's Rooms & Beds holds none
   EXPECT_EQ(ret["infrastructure"]["library_titles"], 0);
-  EXPECT_TRUE(ret["foreign"].empty());
-  // no category or religion is recorded: those blocks are missing, and no rows are made up
-  EXPECT_TRUE(ret["category"].empty());
-  EXPECT_TRUE(ret["minority"].empty());
-  EXPECT_EQ(byId(ret["blocks"], "label", u"Social category"_s)["status"], "missing");
-  EXPECT_EQ(byId(ret["blocks"], "label", u"Minority"_s)["status"], "missing");
+  // one student is from abroad; the nationality of the rest is Indian or not recorded
+  ASSERT_EQ(ret["foreign"].size(), 1u) << ret["foreign"].dump();
+  EXPECT_EQ(ret["foreign"][0], (Json{{"country", "Nepali"}, {"students", 1}}));
+  // a category or religion not recorded for some students leaves those blocks partial, their rows
+  // counting only those recorded: twenty of twenty-four categories, twenty-two religions, nine of them a minority's
+  const auto total = [](const Json &rows) {
+    int n = 0;
+    for (const Json &r : rows) n += r["male"].get<int>() + r["female"].get<int>() + r["other"].get<int>() + r["unspecified"].get<int>();
+    return n;
+  };
+  ASSERT_FALSE(ret["category"].empty());
+  EXPECT_EQ(ret["category"][0]["category"], "General");
+  EXPECT_EQ(total(ret["category"]), 20) << ret["category"].dump();
+  EXPECT_EQ(total(ret["minority"]), 9) << ret["minority"].dump();
+  EXPECT_EQ(byId(ret["blocks"], "label", u"Social category"_s)["status"], "partial");
+  EXPECT_EQ(byId(ret["blocks"], "label", u"Social category"_s)["note"], "Recorded for 20 of 24 students.");
+  EXPECT_EQ(byId(ret["blocks"], "label", u"Minority"_s)["status"], "partial");
+  EXPECT_EQ(byId(ret["blocks"], "label", u"Minority"_s)["note"], "Religion recorded for 22 of 24 students.");
   // the final-year results are the published semester's of the batch that is in its last year
   ASSERT_EQ(ret["results"].size(), 1u) << ret["results"].dump();
   EXPECT_EQ(ret["results"][0]["appeared"], 12);
+  EXPECT_EQ(ret["results"][0]["female_appeared"], 6);
   const Json pass = metric(naac(), "2.6.3");
   EXPECT_EQ(pass["kind"], "computed");
   EXPECT_DOUBLE_EQ(pass["value"].get<double>(), std::round(ret["results"][0]["passed"].get<int>() * 1000.0 / 12) / 10.0);
@@ -104,17 +121,23 @@ TEST_F(CollegeFinishedE2e, AGraduatedBatchIsFinishedWhileTheRunningOneIsStillTau
   const ApiError badYear = failureOf(office.client().fresh().get(u"/api/erp/college/aishe?year=2026"_s));
   EXPECT_EQ(badYear.status, 422) << badYear.message.toStdString();
 
-  // a student's gender, category and religion recorded move the splits; the rest stay not recorded
-  const QString other = qs(get(office, u"/api/erp/college/batches/"_s + running)["students"][0]["student_id"]);
+  // the gender, category and religion recorded for the running batch's student who had none move the splits
+  QString other;
+  const Json runningRoll = get(office, u"/api/erp/college/batches/"_s + running);
+  for (const Json &st : runningRoll["students"])
+    if (other.isEmpty() && get(office, u"/api/erp/students/"_s + qs(st["student_id"]))["gender"].is_null()) other = qs(st["student_id"]);
+  ASSERT_FALSE(other.isEmpty());
+  const Json was = ret;
   test::run(office.client().patch(u"/api/erp/students/"_s + other,
                                   Json{{"gender", "Female"}, {"profile", Json{{"category", "OBC"}, {"religion", "Christian"}, {"nationality", "Nepali"}}}}));
   ret = aishe();
-  EXPECT_EQ(byId(ret["enrolment"], "programme", qs(byId(batches, "id", running)["programme"]))["female"], 1);
-  ASSERT_EQ(ret["category"].size(), 1u);
-  EXPECT_EQ(ret["category"][0]["category"], "OBC");
-  EXPECT_EQ(ret["category"][0]["female"], 1);
-  EXPECT_EQ(ret["minority"][0]["group"], "Christian");
-  EXPECT_EQ(ret["foreign"][0]["country"], "Nepali");
+  const QString programme = qs(byId(batches, "id", running)["programme"]);
+  EXPECT_EQ(byId(ret["enrolment"], "programme", programme)["female"], byId(was["enrolment"], "programme", programme)["female"].get<int>() + 1);
+  EXPECT_EQ(byId(ret["enrolment"], "programme", programme)["unspecified"], 0);
+  EXPECT_EQ(byId(ret["category"], "category", u"OBC"_s)["female"], byId(was["category"], "category", u"OBC"_s)["female"].get<int>() + 1);
+  EXPECT_EQ(byId(ret["minority"], "group", u"Christian"_s)["female"], byId(was["minority"], "group", u"Christian"_s)["female"].get<int>() + 1);
+  EXPECT_EQ(byId(ret["foreign"], "country", u"Nepali"_s)["students"], 2);
+  EXPECT_EQ(byId(ret["blocks"], "label", u"Social category"_s)["note"], "Recorded for 21 of 24 students.");
   EXPECT_EQ(byId(ret["blocks"], "label", u"Social category"_s)["status"], "partial");
 
   // a capital proposal completed in the year is its capital works; none completed reads nothing
