@@ -289,7 +289,8 @@ TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
   EXPECT_EQ((*held)["status"], "closed");
   EXPECT_TRUE(sectionTeacher().isEmpty());
   EXPECT_TRUE(periodTeacher().isEmpty());
-  for (const Json &h : read("principal", u"/api/erp/hr/pay/revisions"_s)["items"])
+  const Json history = read("principal", u"/api/erp/hr/pay/revisions"_s);
+  for (const Json &h : history["items"])
     if (h["id"] == revision["id"]) EXPECT_EQ(h["arrears_paid_in"], ss(month)) << "the settlement paid the arrears";
   expectOneFigure("principal", month);
 
@@ -308,7 +309,8 @@ TEST_F(LeaverPayE2e, AWorkingLifeReadsOneFigureOfPayAndTheBooksAtEveryStep) {
   const Json reg = *registerOf("principal", next);
   for (const Json &item : reg["items"]) EXPECT_NE(item["employee_no"], "LIFE-1") << "the register counts a later month of a leaver";
   EXPECT_FALSE(qs(read("principal", u"/api/erp/hr/payroll/files/bank?month="_s + next)["content"]).contains(u"LIFE-1"_s));
-  for (const Json &row : read("principal", u"/api/erp/hr/summary?month="_s + next)["rows"])
+  const Json overview = read("principal", u"/api/erp/hr/summary?month="_s + next);
+  for (const Json &row : overview["rows"])
     if (qs(row["staff_id"]) == staff) {
       EXPECT_EQ(row["payroll_status"], "settled");
       EXPECT_FALSE(row.contains("net_pay"));
