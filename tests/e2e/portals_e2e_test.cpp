@@ -62,7 +62,7 @@ TEST_F(PortalsE2e, DemoParentSeesTheChildrenAndTheActiveChildsHome) {
 
   // the home's panels fill after the children read, on a later turn of the event loop; the fee
   // panel counts the child's invoices the fee page lists
-  const auto across = [&](const QString &child) {
+  const auto across = [&](const QString &child) -> QString {
     const Json fees = test::run(app->session().client.fresh().get(u"/api/erp/guardians/me/children/"_s + child + u"/fees"_s));
     return u"Across "_s + QString::number(fees.value("invoices", Json::array()).size()) + u" invoices"_s;
   };
