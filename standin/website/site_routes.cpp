@@ -323,7 +323,8 @@ Reply previewPage(Service &s, const Request &r) {
   const QString look = templates.contains(asked) ? asked : templates.contains(own) ? own : templates.front();
   // the preview's own links keep its token and the template it was opened in
   const QString query = u"?preview="_s + esc(token) + (templates.contains(asked) ? u"&amp;template="_s + asked : QString());
-  const auto previewLink = [&](const QString &at) { return u"/app/site-preview/"_s + esc(at) + query; };
+  // a text, not a builder: the escaped part is a temporary the builder would outlive
+  const auto previewLink = [&](const QString &at) -> QString { return u"/app/site-preview/"_s + esc(at) + query; };
   // the menu as the office orders it: top-level pages by their sort order, those taken out of
   // the menu left out (their own addresses still open)
   std::vector<Json> pages = pagesOf(s, school), top;
