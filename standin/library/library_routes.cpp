@@ -122,6 +122,14 @@ QString studentName(Service &s, const QString &schoolId, const QString &id) {
   return pupil ? pupil->name() : QString();
 }
 
+// The Library Rules as the office saved them; an object, empty before any save.
+Json libraryRules(Service &s, const QString &school) {
+  const QVariant stored = s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = 'library/library_settings'"_s,
+                                      {school});
+  const Json rules = stored.isValid() ? jsonColumn(stored) : Json::object();
+  return rules.is_object() ? rules : Json::object();
+}
+
 // What the Library Rules' "Student" member type allows: books out at once and days a loan may run.
 // No such type, or a blank or non-positive limit, limits nothing.
 struct StudentLimits {
@@ -129,10 +137,8 @@ struct StudentLimits {
 };
 
 StudentLimits studentLimits(Service &s, const QString &school) {
-  const QVariant stored = s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = 'library/library_settings'"_s,
-                                      {school});
-  const Json rules = stored.isValid() ? jsonColumn(stored) : Json::object();
-  const Json members = rules.is_object() ? rules.value("members", Json::array()) : Json::array();
+  const Json rules = libraryRules(s, school);
+  const Json members = rules.value("members", Json::array());
   StudentLimits out;
   if (!members.is_array()) return out;
   for (const Json &m : members) {
@@ -198,10 +204,8 @@ Reply issue(Service &s, const Request &r) {
 // rate. A member type's own rate and the grace period are not charged: the desk lends to students,
 // and a grace the rules' default gives would change every fine already charged.
 double finePerDay(Service &s, const QString &school) {
-  const QVariant stored = s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = 'library/library_settings'"_s,
-                                      {school});
-  const Json rules = stored.isValid() ? jsonColumn(stored) : Json::object();
-  const std::optional<double> rate = valueNumber(rules.is_object() ? rules.value("finePerDay", Json()) : Json());
+  const Json rules = libraryRules(s, school);
+  const std::optional<double> rate = valueNumber(rules.value("finePerDay", Json()));
   return rate && std::isfinite(*rate) && *rate >= 0 ? *rate : double(kFinePerDay);
 }
 

@@ -408,6 +408,12 @@ protected:
       if (qs(m["school_id"]) != school) return qs(m["school_id"]);
     return {};
   }
+  // The id of the sign-in's membership in this school, as the Members page switches it.
+  QString membershipHere(const Held &held) {
+    for (const Json &m : ApiClient::items(read(held.account, u"/api/tenancy/memberships/me"_s)))
+      if (qs(m["school_id"]) == school) return qs(m["id"]);
+    return {};
+  }
 };
 
 TEST_F(StaffDeleteE2e, TheSchoolsDeleteErasesTheRecordAndEndsItsLoginHereAlone) {
@@ -518,9 +524,7 @@ TEST_F(StaffDeleteE2e, ThePlatformsDeleteEndsOnlyTheRecordsSchool) {
     EXPECT_EQ(switchStatus(after, college), 200);
     EXPECT_EQ(switchStatus(after, school), 403);
     // the principal switches it on: a fresh sign-in enters, the earlier token stays refused
-    QString membership;
-    for (const Json &m : ApiClient::items(read(after.account, u"/api/tenancy/memberships/me"_s)))
-      if (qs(m["school_id"]) == school) membership = qs(m["id"]);
+    const QString membership = membershipHere(after);
     ASSERT_FALSE(membership.isEmpty());
     ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + membership, Json{{"status", "active"}}, office.account).status, 200);
     EXPECT_EQ(statusOf(here, u"/api/auth/me"_s), 401);
@@ -581,9 +585,7 @@ TEST_F(StaffDeleteE2e, AfterThePlatformsDeleteTheRowActionsLetThePersonInAgain) 
   const Held renewedIn = signInAs(demoEmail("student"), renewed.password());
   EXPECT_EQ(switchStatus(renewedIn, school), 200);
   // switched off on the Members page, her row's new password is refused in a sentence
-  QString pupilMembership;
-  for (const Json &m : ApiClient::items(read(renewedIn.account, u"/api/tenancy/memberships/me"_s)))
-    if (qs(m["school_id"]) == school) pupilMembership = qs(m["id"]);
+  const QString pupilMembership = membershipHere(renewedIn);
   ASSERT_FALSE(pupilMembership.isEmpty());
   ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + pupilMembership, Json{{"status", "suspended"}}, office.account).status, 200);
   const Outcome switchedOff = send("POST", u"/api/erp/student-logins/"_s + student + u"/reset-password"_s, Json::object(), office.school);
@@ -603,9 +605,7 @@ TEST_F(StaffDeleteE2e, AfterThePlatformsDeleteTheRowActionsLetThePersonInAgain) 
   // switched on at the Members page, the row's new password enters and the record knows its login
   const Held after{qs(login(ravi.email, ravi.password)["access_token"]), {}, {}};
   EXPECT_EQ(switchStatus(after, school), 403);
-  QString membership;
-  for (const Json &m : ApiClient::items(read(after.account, u"/api/tenancy/memberships/me"_s)))
-    if (qs(m["school_id"]) == school) membership = qs(m["id"]);
+  const QString membership = membershipHere(after);
   ASSERT_FALSE(membership.isEmpty());
   ASSERT_EQ(send("PATCH", u"/api/tenancy/memberships/"_s + membership, Json{{"status", "active"}}, office.account).status, 200);
   const Outcome on = send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", ss(ravi.email)}}, office.school);
