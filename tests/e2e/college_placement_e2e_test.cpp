@@ -111,9 +111,11 @@ TEST_F(CollegePlacementE2e, AnApplicantsRowCarriesTheCgpaAndBacklogsSheIsJudgedB
   ASSERT_TRUE(row.is_object());
   EXPECT_EQ(college_extras::fixed2(row["cgpa"]), cgpa);
   EXPECT_EQ(row["backlogs"], me["backlogs"]);
-  const QStringList shown = shownTexts(drive);
-  EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [&](const QString &t) { return t.startsWith(u"CGPA "_s + cgpa + u" · "_s); }))
-      << shown.join(u" | "_s).toStdString();
+  const auto cgpaShown = [&] {
+    const QStringList shown = shownTexts(drive);
+    return std::any_of(shown.begin(), shown.end(), [&](const QString &t) { return t.startsWith(u"CGPA "_s + cgpa + u" · "_s); });
+  };
+  EXPECT_TRUE(waitUntil(cgpaShown)) << shownTexts(drive).join(u" | "_s).toStdString();
   bool exported = false;
   for (const QStringList &line : college_extras::applicantRows(drive->drive()))
     if (line[0] == qs(row["name"])) {

@@ -149,7 +149,7 @@ TEST_F(CollegeQualityE2e, AGraduateKeepsOneRecordThatTheDirectoryListsAndTheOffi
   ASSERT_TRUE(row.is_object()) << shownTexts(dir).join(u" | "_s).toStdString();
   EXPECT_EQ(row["occupation_label"], "Employed");
   EXPECT_TRUE(row["updated_by_self"].get<bool>());
-  EXPECT_TRUE(shownTexts(dir).contains(u"Employed · Infosys"_s)) << shownTexts(dir).join(u" | "_s).toStdString();
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(dir).contains(u"Employed · Infosys"_s); })) << shownTexts(dir).join(u" | "_s).toStdString();
   EXPECT_TRUE(shownTexts(dir).contains(u"Kavya Menon"_s));
   const Json after = test::run(api.fresh().get(u"/api/erp/college/alumni"_s));
   EXPECT_EQ(after["summary"]["alumni"].get<int>(), before["summary"]["alumni"].get<int>() + 12);

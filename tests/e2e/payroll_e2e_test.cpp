@@ -398,7 +398,8 @@ TEST_F(PayrollE2e, ALeaversMonthSettledInTheSettlementIsNotPaidAgain) {
   };
   ASSERT_TRUE(button());
   EXPECT_FALSE(button()->isEnabled());
-  EXPECT_TRUE(shownTexts(pay).contains(u"Settled"_s));
+  // the cards are shown a turn of the loop after they are laid out
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(pay).contains(u"Settled"_s); })) << shownTexts(pay).join(u" | "_s).toStdString();
   EXPECT_TRUE(shownTexts(pay).contains(u"This payslip was settled in the full and final settlement."_s));
 
   // the register's page reads her payslip settled, named beside the totals it is not in

@@ -285,6 +285,12 @@ public:
       : out_(std::move(out)), port_(port), allowed_(std::move(allowed)), empty_(std::move(empty)), linked_(std::move(linked)) {}
 
   int failures() const { return int(failures_.size()); }
+  // Said again last, so a log that keeps only its ends still shows what failed.
+  QString failureList() const {
+    QString out;
+    for (const QString &one : failures_) out += u"FAIL "_s + one + u'\n';
+    return out;
+  }
   QStringList rendered() const { return rendered_; }
 
   // This run renders only every `parts`-th screen of each account, from the `part`-th; the
@@ -2764,7 +2770,7 @@ int main(int argc, char **argv) {
       atlas.usedElsewhere(QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts));
     }
     atlas.staleAllowances();
-    QTextStream(stdout) << atlas.failures() << " failure(s)" << Qt::endl;
+    QTextStream(stdout) << atlas.failureList() << atlas.failures() << " failure(s)" << Qt::endl;
     return atlas.failures() == 0 ? 0 : 1;
   }
   const QStringList only = args.value(accountsOption).split(u',', Qt::SkipEmptyParts);
@@ -2889,6 +2895,6 @@ int main(int argc, char **argv) {
   QTextStream(stdout) << (args.isSet(outOption) ? u"pictures in "_s + out.absolutePath() : u"pictures drawn, none kept (--out keeps them)"_s) << "\n"
                       << atlas.rendered().join(u"\n"_s) << "\n"
                       << atlas.pressed() << " button(s) pressed, " << atlas.opened() << " dialog(s) and picker(s) drawn\n"
-                      << atlas.failures() << " failure(s)" << Qt::endl;
+                      << atlas.failureList() << atlas.failures() << " failure(s)" << Qt::endl;
   return atlas.failures() == 0 ? 0 : 1;
 }
