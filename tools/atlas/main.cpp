@@ -328,6 +328,7 @@ public:
 
   void signInScreens() {
     auto app = newApp();
+    const Drained drained;
     if (!waitForStage(*app, SessionStage::loggedOut)) return fail(u"sign-in"_s, u"the sign-in screen never showed"_s);
     shoot(*app, u"sign-in"_s, u"sign-in"_s, false);
     if (auto *demo = app->findChild<QAbstractButton *>(u"login-tab-demo"_s)) {
@@ -362,6 +363,7 @@ public:
       if (!trouble.isEmpty()) return fail(folder, u"the principal could not add the member: "_s + trouble);
     }
     auto app = newApp();
+    const Drained drained;
     if (!waitForStage(*app, SessionStage::loggedOut)) return fail(folder, u"the sign-in screen never showed"_s);
     Session &session = app->state().session();
     QString trouble = await(signIn(session, email, password));
@@ -1383,6 +1385,18 @@ public:
   }
 
 private:
+  // Held after an account's app: before the app goes, the requests still out are answered, so no
+  // task waiting on one is left suspended, and kept, when its transport is gone.
+  struct Drained {
+    Drained() = default;
+    Drained(const Drained &) = delete;
+    Drained &operator=(const Drained &) = delete;
+    ~Drained() {
+      (void)atlas::waitOnEvents([] { return atlas::RefusalLog::inFlight() == 0; }, 20'000);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  };
+
   std::unique_ptr<KavrelApp> newApp() {
     storage_ = std::make_unique<MemorySecureStorage>();
     outbox_ = std::make_unique<QTemporaryDir>();
