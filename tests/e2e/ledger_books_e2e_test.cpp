@@ -61,14 +61,7 @@ protected:
   }
   // The raw client as the demo account of `role`: the HR office pays as the principal, the
   // accountant reads the books.
-  ApiClient &as(const char *role) {
-    if (!tokens.contains(QLatin1String(role))) {
-      enterDemoSchool(role);
-      tokens.insert(QLatin1String(role), *client->token());
-    }
-    client->setToken(tokens.value(QLatin1String(role)));
-    return *client;
-  }
+  ApiClient &as(const char *role) { return asDemo(role); }
   Json read(const char *role, const QString &path) { return test::run(as(role).fresh().get(path)); }
   // The raw client as the owner of another school, signed into its first membership.
   ApiClient &asOwner(const QString &email) {

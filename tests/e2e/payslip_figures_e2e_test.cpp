@@ -18,14 +18,7 @@ class PayslipFiguresE2e : public StandinTest {
 protected:
   // The raw client as the demo account of `role`: the principal runs the HR office, the
   // accountant reads the books.
-  ApiClient &as(const char *role) {
-    if (!tokens.contains(QLatin1String(role))) {
-      enterDemoSchool(role);
-      tokens.insert(QLatin1String(role), *client->token());
-    }
-    client->setToken(tokens.value(QLatin1String(role)));
-    return *client;
-  }
+  ApiClient &as(const char *role) { return asDemo(role); }
   Json read(const QString &path, const char *role = "principal") { return test::run(as(role).fresh().get(path)); }
   Json post(const QString &path, const Json &body) { return test::run(as("principal").post(path, body)); }
   static double num(const Json &v) { return v.is_number() ? v.get<double>() : v.is_string() ? qs(v).toDouble() : 0; }
@@ -99,7 +92,6 @@ protected:
         }
     return lines;
   }
-  QHash<QString, QString> tokens;
 };
 
 } // namespace

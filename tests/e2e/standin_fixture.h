@@ -5,6 +5,7 @@
 #include "support/run_task.h"
 #include "support/standin_process.h"
 
+#include <QHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -47,6 +48,17 @@ protected:
     client->setToken(qs(scoped["access_token"]));
   }
 
+  // The client as the demo account of `role`, signed in once a test and its token kept after.
+  ApiClient &asDemo(const char *role) {
+    const QString key = QLatin1String(role);
+    if (!demoTokens_.contains(key)) {
+      enterDemoSchool(role);
+      demoTokens_.insert(key, *client->token());
+    }
+    client->setToken(demoTokens_.value(key));
+    return *client;
+  }
+
   // The stand-in's own tables, as it prints them: --routes or --kinds.
   static Json tableOf(const QString &option) {
     QProcess table;
@@ -68,6 +80,9 @@ protected:
 
   test::StandinProcess standin{QStringLiteral(KAVREL_STANDIN_PATH)};
   std::unique_ptr<ApiClient> client;
+
+private:
+  QHash<QString, QString> demoTokens_;
 };
 
 // The demo teacher's and the principal's school tokens, the teacher's staff and user ids, and
