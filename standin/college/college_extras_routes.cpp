@@ -1298,6 +1298,8 @@ std::optional<Json> studentGrades(Db &db, const QString &schoolId, const QString
                            {"marks_obtained", line["result"].value("total", Json(0))},
                            {"max_marks", max},
                            {"grade", line["result"].value("grade", Json())},
+                           // the letter the college's results give, under the key every grade row reads
+                           {"grade_letter", line["result"].value("grade", Json())},
                            {"published", true}});
     }
   }

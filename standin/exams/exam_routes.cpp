@@ -567,7 +567,7 @@ Reply savePaperMarks(Service &s, const Request &r) {
 }
 
 // Each student on the exam's roll with the marks of every paper and the share of the marks of
-// the papers sat.
+// the papers marked, an absence counting 0 of its paper's maximum.
 Reply examResults(Service &s, const Request &r) {
   const QString schoolId = schoolExam(r);
   const Json exam = examRow(s, schoolId, r.params[0]);
@@ -586,12 +586,16 @@ Reply examResults(Service &s, const Request &r) {
       QSqlQuery m = s.db.run(u"SELECT marks_obtained, is_absent FROM paper_marks WHERE school_id = ? AND paper_id = ? AND student_id = ?"_s,
                              {schoolId, textOf(p["id"]), student});
       if (m.next()) {
-        line["is_absent"] = m.value(1).toInt() == 1;
+        const bool absent = m.value(1).toInt() == 1;
+        line["is_absent"] = absent;
         if (!m.value(0).isNull()) {
           const double v = m.value(0).toDouble();
           line["marks_obtained"] = v;
           line["grade_letter"] = str(gradeOf(scale, v, max));
           got += v;
+          out += max;
+        } else if (absent) {
+          // a paper missed is 0 of its maximum, as the merit list and the report cards count it
           out += max;
         }
       }

@@ -81,8 +81,59 @@ void addPapersOf(Service &s, const QString &schoolId, const QString &examId, std
 // An exam switched off is hidden from families, and so from the cards they are given.
 bool switchedOff(const Json &exam) { return exam.value("is_enabled", Json(true)) == Json(false); }
 
-// `also`: a pupil who was in the section that term and has moved on, whose card of it is worked
-// out beside the section's own.
+// What the school typed for a section's term beside the marks: each pupil's remark (the remarks
+// roster's `byTerm`) and co-scholastic grades (`byGroup`), both under "<section>::<term>".
+// A remark written without a term (`byStudent`) belongs to no term's card and is not printed.
+struct TermNotes {
+  Json remarks = Json::object(); // student id -> remark
+  Json grades = Json::object();  // student id -> area -> grade
+};
+
+Json settingsGroup(Service &s, const QString &schoolId, const QString &key, const char *member, const std::string &group) {
+  const QVariant stored = s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = ?"_s, {schoolId, key});
+  const Json doc = stored.isValid() ? jsonColumn(stored) : Json();
+  const Json groups = doc.is_object() ? doc.value(member, Json()) : Json();
+  const Json out = groups.is_object() ? groups.value(group, Json()) : Json();
+  return out.is_object() ? out : Json::object();
+}
+
+TermNotes termNotes(Service &s, const QString &schoolId, const QString &sectionId, const QString &term) {
+  const std::string group = QString(sectionId + u"::"_s + term).toStdString();
+  return {settingsGroup(s, schoolId, u"report_card_remarks"_s, "byTerm", group),
+          settingsGroup(s, schoolId, u"nonsubject_results"_s, "byGroup", group)};
+}
+
+Json remarkOf(const TermNotes &notes, const QString &studentId) {
+  const QString remark = textOfReportCard(notes.remarks.value(studentId.toStdString(), Json())).trimmed();
+  return remark.isEmpty() ? Json() : Json(str(remark));
+}
+
+// The pupil's co-scholastic lines in the document's area order; an area without a grade is left out.
+Json coScholasticOf(const TermNotes &notes, const QString &studentId) {
+  Json out = Json::array();
+  const Json mine = notes.grades.value(studentId.toStdString(), Json());
+  if (!mine.is_object()) return out;
+  for (auto it = mine.begin(); it != mine.end(); ++it) {
+    const QString area = qstr(it.key()).trimmed(), grade = textOfReportCard(it.value()).trimmed();
+    if (!area.isEmpty() && !grade.isEmpty()) out.push_back(Json{{"area", str(area)}, {"grade", str(grade)}});
+  }
+  return out;
+}
+
+// Every pupil holding a mark (or an absence) on the section's exams of the term, in the order
+// their marks were first kept: with the section's own pupils they are the term's one roll.
+QStringList termMarkHolders(Service &s, const QString &schoolId, const QString &sectionId, const QString &term) {
+  QStringList out;
+  QSqlQuery q = s.db.run(u"SELECT m.student_id FROM exams e JOIN exam_papers p ON p.school_id = e.school_id AND p.exam_id = e.id "
+                         "JOIN paper_marks m ON m.school_id = p.school_id AND m.paper_id = p.id "
+                         "WHERE e.school_id = ? AND e.section_id = ? AND TRIM(COALESCE(json_extract(e.data, '$.exam_term'), '')) = ? "
+                         "GROUP BY m.student_id ORDER BY MIN(m.rowid)"_s,
+                         {schoolId, sectionId, term});
+  while (q.next()) out << q.value(0).toString();
+  return out;
+}
+
+// `also`: the pupil whose own card is asked for, put on the roll should she hold no place on it.
 SectionCards workOut(Service &s, const QString &schoolId, const QString &sectionId, const QString &term,
                      const std::optional<college::SectionPupil> &also = std::nullopt) {
   const SectionInfo info = sectionInfo(s, schoolId, sectionId);
@@ -115,9 +166,17 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
 
   std::vector<Json> cards;
   std::map<QString, QStringList> earlierNames;
+  // one roll for the office's cards and each pupil's own: the section's pupils, then those who
+  // sat the term's exams here and have moved on or left
   std::vector<college::SectionPupil> pupils = college::sectionPupils(s.db, schoolId, sectionId);
-  if (also && std::none_of(pupils.begin(), pupils.end(), [&](const college::SectionPupil &p) { return p.id == also->id; }))
-    pupils.push_back(*also);
+  const auto onRoll = [&pupils](const QString &id) {
+    return std::any_of(pupils.begin(), pupils.end(), [&](const college::SectionPupil &p) { return p.id == id; });
+  };
+  for (const QString &id : termMarkHolders(s, schoolId, sectionId, term))
+    if (!onRoll(id))
+      if (const auto pupil = college::pupilOf(s.db, schoolId, id)) pupils.push_back(*pupil);
+  if (also && !onRoll(also->id)) pupils.push_back(*also);
+  const TermNotes notes = termNotes(s, schoolId, sectionId, term);
   for (const college::SectionPupil &pupil : pupils) {
     const QString studentId = pupil.id;
     // the term's released exams she sat before she moved here count on her card too
@@ -180,8 +239,8 @@ SectionCards workOut(Service &s, const QString &schoolId, const QString &section
               {"roll_no", pupil.roll.isEmpty() ? Json() : Json(str(pupil.roll))},
               {"admission_no", str(pupil.admission)},
               {"subjects", subjects},
-              {"co_scholastic", Json::array()},
-              {"remark", nullptr}};
+              {"co_scholastic", coScholasticOf(notes, studentId)},
+              {"remark", remarkOf(notes, studentId)}};
     if (!subjects.empty()) {
       const double pct = max > 0 ? round2(obtained * 100.0 / max) : 0.0;
       card["total_obtained"] = obtained;
@@ -272,12 +331,22 @@ QString cardHtml(const Json &card, const QString &classLabel, const QString &ter
                                                                     QString::number(sub["obtained"].get<double>()),
                                                                     QString::number(sub["max"].get<double>()),
                                                                     textOfReportCard(sub["grade"]).toHtmlEscaped());
+  QString beside;
+  if (!card["co_scholastic"].empty()) {
+    QString lines;
+    for (const Json &line : card["co_scholastic"])
+      lines += u"<tr><td>%1</td><td>%2</td></tr>"_s.arg(textOfReportCard(line["area"]).toHtmlEscaped(),
+                                                       textOfReportCard(line["grade"]).toHtmlEscaped());
+    beside += u"<table class=\"co-scholastic\"><tr><th>Co-scholastic area</th><th>Grade</th></tr>"_s + lines + u"</table>"_s;
+  }
+  if (card["remark"].is_string())
+    beside += u"<p class=\"remark\">Remark: "_s + textOfReportCard(card["remark"]).toHtmlEscaped() + u"</p>"_s;
   return u"<section class=\"card\"><h2>Report card · %1</h2><p>%2 · %3</p><p>Document %4</p>"
          u"<table><tr><th>Subject</th><th>Marks</th><th>Grade</th></tr>%5</table>"
-         u"<p>Result: %6 · Grade %7</p><p class=\"verify\">Check this card at %8</p></section>"_s
+         u"<p>Result: %6 · Grade %7</p>%8<p class=\"verify\">Check this card at %9</p></section>"_s
       .arg(term.toHtmlEscaped(), textOfReportCard(card["student_name"]).toHtmlEscaped(), classLabel.toHtmlEscaped(),
            number.toHtmlEscaped(), rows, textOfReportCard(card["result"]).toHtmlEscaped(), textOfReportCard(card["grade"]).toHtmlEscaped(),
-           QString(verifyUrl + u"?doc="_s + number).toHtmlEscaped());
+           beside, QString(verifyUrl + u"?doc="_s + number).toHtmlEscaped());
 }
 
 Reply issueCards(Service &s, const Request &r) {

@@ -305,7 +305,7 @@ Reply hallTicket(Service &s, const Request &r) {
                     {"instructions", instructions.isEmpty() ? Json() : Json(str(instructions))}}};
 }
 
-// A pupil's marks in an exam's papers: the total, the maximum of the papers marked, the lines.
+// A pupil's marks in an exam's papers: the total, the maximum of the papers marked or missed, the lines.
 struct Marked {
   double got = 0, max = 0;
   qint64 awaiting = 0;
@@ -331,7 +331,10 @@ Marked markedIn(Service &s, const QString &schoolId, const QString &studentId, c
       line["grade_letter"] = str(e.scale.letterFor(*mark * 100.0 / x.max));
       out.got += *mark;
       out.max += x.max;
-    } else if (!absent) {
+    } else if (absent) {
+      // a paper missed is 0 of its maximum, as the merit list and the report cards count it
+      out.max += x.max;
+    } else {
       ++out.awaiting;
     }
     out.subjects.push_back(std::move(line));
@@ -340,19 +343,20 @@ Marked markedIn(Service &s, const QString &schoolId, const QString &studentId, c
 }
 
 // The result once published: the pupil's marks, and their rank on the exam's roll by the share
-// of the marks of the papers marked.
+// of the marks of the papers marked or missed.
 Json resultOf(Service &s, const QString &schoolId, const Pupil &p, const ExamInfo &e) {
   if (e.resultStatus != u"published") return Json{{"published", false}, {"subjects", Json::array()}};
   const Marked mine = markedIn(s, schoolId, p.id, e);
   Json out{{"published", true}, {"subjects", mine.subjects}, {"total_marks", mine.got}, {"total_max", mine.max}};
   if (mine.max > 0) {
-    const double pct = mine.got / mine.max;
-    out["percentage"] = round1(pct * 100.0);
+    // ranked by the percentage shown, as the merit list ranks it
+    const double pct = round1(mine.got * 100.0 / mine.max);
+    out["percentage"] = pct;
     qint64 above = 0;
     for (const college::SectionPupil &other : examRoll(s.db, schoolId, e.id, e.sectionId, true)) {
       if (other.id == p.id) continue;
       const Marked theirs = markedIn(s, schoolId, other.id, e);
-      if (theirs.max > 0 && theirs.got / theirs.max > pct) ++above;
+      if (theirs.max > 0 && round1(theirs.got * 100.0 / theirs.max) > pct) ++above;
     }
     out["rank"] = above + 1;
   }
@@ -647,12 +651,26 @@ Reply awards(Service &s, const Request &r) {
   }
   const bool dry = body.value("dry_run", Json(true)) != Json(false);
   if (!dry) {
-    qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM desk_rows WHERE school_id = ?"_s, {schoolResult(r)}).toLongLong();
-    for (const auto &[key, award] : all) {
-      const QString id = examId + u"|"_s + key;
-      s.db.run(u"INSERT OR IGNORE INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'merit_award', ?, ?, ?)"_s,
-               {id, schoolResult(r), examId, jsonText(award), ++seq});
-    }
+    const QString school = schoolResult(r);
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+    s.db.atomically([&] {
+      qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) FROM desk_rows WHERE school_id = ?"_s, {school}).toLongLong();
+      for (auto [key, award] : all) {
+        const QString id = examId + u"|"_s + key;
+        if (s.db.scalar(u"SELECT 1 FROM desk_rows WHERE school_id = ? AND kind = 'merit_award' AND id = ?"_s, {school, id}).isValid())
+          continue;
+        // the award on the pupil's record, where the achievements page, the portfolio and the profile read it
+        const QString achievement = newId();
+        const Json record{{"student_id", award["student_id"]}, {"kind", "achievement"}, {"title", award["title"]},
+                          {"category", "Academic"},           {"note", award["note"]}, {"occurred_on", str(day)}};
+        s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, 'student-record', ?, ?, ?)"_s,
+                 {achievement, school, jsonText(record), now, now});
+        award["achievement_id"] = str(achievement);
+        s.db.run(u"INSERT INTO desk_rows (id, school_id, kind, owner, data, seq) VALUES (?, ?, 'merit_award', ?, ?, ?)"_s,
+                 {id, school, examId, jsonText(award), ++seq});
+      }
+    });
   }
   return {200, Json{{"awards", fresh}, {"already", already}, {"saved", !dry && !fresh.empty()}}};
 }

@@ -1,6 +1,7 @@
 // The demo school's formal exams: a unit test of Term 1 (sat, marked and published), the
 // half-yearly of Term 1 (sat, marks partly in) and a unit test of Term 2 still to come, one of
-// each per section, with their date sheets; and the school's grading schemes.
+// each per section, with their date sheets; and the school's grading schemes, the Grading page's
+// bands taken from the default one.
 #include "service/seed_parts.h"
 
 #include <QDateTime>
@@ -78,6 +79,14 @@ void seedGradingSchemes(School &s) {
   QList<QVariantList> rows;
   for (int i = 0; i < 2; ++i) rows.push_back({ids[i], s.id, jsonText(schemes[i]), i});
   s.db.runMany(u"INSERT INTO grading_schemes (id, school_id, data, seq) VALUES (?, ?, ?, ?)"_s, rows);
+  // the Grading page's grade bands are the default scheme's, so a save from it keeps every letter
+  Json grades = Json::array();
+  int id = 0;
+  for (const SchemeBand &b : cbse)
+    grades.push_back(Json{{"id", ++id}, {"grade", b.grade}, {"from", b.from}, {"to", b.to}, {"gpa", b.points},
+                          {"remark", b.remark}, {"active", true}});
+  s.db.run(u"INSERT OR REPLACE INTO settings (school_id, key, value, updated_at) VALUES (?, 'grading_config', ?, ?)"_s,
+           {s.id, jsonText(Json{{"grades", grades}}), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)});
 }
 
 // Draw `r` of 0..top as a mark: 0 falls just under the pass mark, the rest run from 40 % (never

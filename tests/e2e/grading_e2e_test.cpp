@@ -1,5 +1,6 @@
-// The principal's grading set-up against the stand-in: a band edited and saved reaches the
-// school's grading scheme, the report card sample shows the school, and the setup exports.
+// The principal's grading set-up against the stand-in: it opens on the school's grading scheme,
+// a band edited and saved reaches that scheme, the report card sample shows the school, and the
+// setup exports.
 #include "core/api/erp_api.h"
 #include "core/app_state.h"
 #include "e2e/screen_waits.h"
@@ -49,12 +50,38 @@ protected:
   test::FakePlugins fakes{};
 };
 
+// The page opens on the bands of the scheme every result is graded by, so its first save, for a
+// remark and a grade point, changes no letter of any result.
 TEST_F(GradingE2e, EditABandSaveAndTheSchemeFollows) {
+  const std::optional<Json> held = grading::pickGradingScheme(schemes());
+  ASSERT_TRUE(held);
+  ApiClient &api = app->session().client;
+  Json exam;
+  for (const Json &e : ApiClient::items(test::run(api.fresh().get(u"/api/erp/exams?limit=100"_s))))
+    if (exam.is_null() && e["result_status"] == "published" && e["grading_scheme_id"] == (*held)["id"]) exam = e;
+  ASSERT_TRUE(exam.is_object());
+  const auto resultLetters = [&] {
+    QStringList out;
+    for (const Json &r : ApiClient::items(test::run(api.fresh().get(u"/api/erp/exams/"_s + qs(exam["id"]) + u"/results"_s))))
+      for (const Json &l : r["subjects"]) out << textOf(l["grade_letter"]);
+    return out;
+  };
+  const QStringList lettersBefore = resultLetters();
+  ASSERT_FALSE(lettersBefore.isEmpty());
+
   auto *screen = new grading::GradingAssessmentScreen(&window);
   screen->resize(window.size());
   screen->show();
   ASSERT_TRUE(waitUntil([&] { return screen->document().has_value(); })) << (screen->error() ? screen->error()->toStdString() : "");
   EXPECT_FALSE(screen->dirty());
+  const Json heldBands = held->value("bands", Json::array());
+  const Json shown = screen->document()->at("grades");
+  ASSERT_EQ(shown.size(), heldBands.size());
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i]["grade"], heldBands[i]["grade"]) << i;
+    EXPECT_EQ(shown[i]["from"], heldBands[i]["min_pct"]) << i;
+    EXPECT_EQ(shown[i]["to"], heldBands[i]["max_pct"]) << i;
+  }
 
   // the top band's remark, through its dialog
   (void)screen->editGrade(0);
@@ -72,12 +99,16 @@ TEST_F(GradingE2e, EditABandSaveAndTheSchemeFollows) {
 
   const std::optional<Json> picked = grading::pickGradingScheme(schemes());
   ASSERT_TRUE(picked);
+  EXPECT_EQ((*picked)["id"], (*held)["id"]);
   EXPECT_EQ(picked->value("is_default", Json()), true);
   const Json bands = picked->value("bands", Json::array());
-  ASSERT_EQ(bands.size(), 7u);
-  EXPECT_EQ(bands[0]["grade"], "A+");
+  ASSERT_EQ(bands.size(), heldBands.size());
+  for (size_t i = 0; i < bands.size(); ++i)
+    for (const char *key : {"grade", "min_pct", "max_pct"}) EXPECT_EQ(bands[i][key], heldBands[i][key]) << i << ' ' << key;
+  EXPECT_EQ(bands[0]["grade"], "A1");
   EXPECT_EQ(bands[0]["remark"], "Distinction");
   EXPECT_EQ(bands[0]["points"], 9.5);
+  EXPECT_EQ(resultLetters(), lettersBefore);
 
   // what was saved is what a fresh screen reads
   auto *again = new grading::GradingAssessmentScreen(&window);
@@ -103,7 +134,7 @@ TEST_F(GradingE2e, EditABandSaveAndTheSchemeFollows) {
   ASSERT_TRUE(waitUntil([&] { return !fakes.share->shared.empty(); }));
   EXPECT_EQ(fakes.share->shared[0].fileName, u"grading-setup.csv"_s);
   const QString csv = QString::fromUtf8(fakes.share->shared[0].bytes);
-  EXPECT_TRUE(csv.contains(u"\"Grade\",\"A+\",\"90-100%\",\"GPA 9.5\",\"Distinction\",\"Active\""_s)) << csv.toStdString();
+  EXPECT_TRUE(csv.contains(u"\"Grade\",\"A1\",\"91-100%\",\"GPA 9.5\",\"Distinction\",\"Active\""_s)) << csv.toStdString();
 }
 
 // Every reader of a mark grades it by one scheme, the exam's own (the school's 9-point here): the

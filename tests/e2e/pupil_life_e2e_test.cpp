@@ -245,6 +245,25 @@ TEST_F(PupilLifeE2e, AMovedPupilKeepsWhatSheDidBeforeTheMove) {
 
   EXPECT_EQ(ownCards(), before) << "her released card left her list or changed";
   EXPECT_EQ(childCards(), before);
+  // the office's cards of her old section are worked out over the same roll: hers is there, with
+  // the rank and class size her own card reads, and it prints from the office
+  {
+    const Json section = get(u"/api/erp/report-cards/section/"_s + from + u"?term=Term%201"_s);
+    Json hers;
+    for (Json c : section["cards"])
+      if (qs(c["student_id"]) == pupil) {
+        c.erase("student_name");
+        hers = c;
+      }
+    ASSERT_TRUE(hers.is_object()) << "her card is not on the office's list of her old section";
+    EXPECT_EQ(hers, before.second[0]);
+    EXPECT_EQ(hers["class_size"], qint64(section["cards"].size()));
+    const Json issued = post(u"/api/erp/report-cards/issue"_s, Json{{"section_id", ss(from)}, {"term", "Term 1"},
+                                                                   {"student_ids", Json::array({ss(pupil)})},
+                                                                   {"verify_base_url", "https://portal.example/verify"}});
+    ASSERT_EQ(issued["documents"].size(), 1u);
+    EXPECT_EQ(qs(issued["documents"][0]["student_id"]), pupil);
+  }
   const auto own = homeworkIds(mine, student.school), family = homeworkIds(childs, parent.school);
   ASSERT_TRUE(own.contains(done));
   EXPECT_EQ(own[done]["my_submission"]["grade"], "A");

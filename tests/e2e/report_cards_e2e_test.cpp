@@ -2,9 +2,12 @@
 // from its published exam, numbered, reprinted, reissued and released from the report-card
 // desk; a grading scheme kept; an exam scheduled for every section of a class, its date sheet
 // laid out by the section editor's body and its schedule published.
+#include "core/academic/card_remarks.h"
+#include "core/academic/co_scholastic.h"
 #include "core/academic/exam_choices.h"
 #include "core/api/kavrel_api.h"
 #include "core/app_state.h"
+#include "core/records/rosters.h"
 #include "e2e/office_client.h"
 #include "e2e/standin_fixture.h"
 #include "features/common/app_scope.h"
@@ -246,4 +249,86 @@ TEST_F(ReportCardsE2e, ADateSheetSavedUnchangedLeavesTheReportCardsAsTheyWere) {
   ASSERT_EQ(after["cards"].size(), before["cards"].size());
   for (size_t i = 0; i < before["cards"].size(); ++i)
     EXPECT_EQ(after["cards"][i]["subjects"], before["cards"][i]["subjects"]) << i;
+}
+
+// What the office types beside the marks is on every card of the pupil: the remarks roster's
+// line for the term and the co-scholastic grades of the term, on the office's card, the
+// family's, the student's own and the issued copy. A classmate with neither reads none, and a
+// remark written without a term prints on no term's card.
+TEST_F(ReportCardsE2e, EveryCardCarriesTheTermsRemarkAndCoScholasticGrades) {
+  const QString child = textOf(test::run(asDemo("student").fresh().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
+  ApiClient &office = asDemo("principal");
+  ErpApi::clearCache();
+  KavrelApi api(office);
+  const Json record = test::run(office.fresh().get(u"/api/erp/students/"_s + child));
+  const QString sectionId = textOf(record["section_id"]);
+  QString label;
+  for (const Json &sec : test::run(api.erp.sections()))
+    if (textOf(sec["id"]) == sectionId)
+      for (const Json &c : test::run(api.erp.classes()))
+        if (c["id"] == sec["class_id"]) label = textOf(c["name"]) + u" · "_s + textOf(sec["name"]);
+  ASSERT_FALSE(label.isEmpty());
+  const auto cardsOf = [&](ApiClient &as, const QString &path) {
+    std::map<QString, Json> out;
+    const Json reply = test::run(as.fresh().get(path));
+    for (const Json &c : reply["cards"]) out[textOf(c["student_id"])] = c;
+    return out;
+  };
+  const QString sectionPath = u"/api/erp/report-cards/section/"_s + sectionId + u"?term=Term%201"_s;
+  const auto before = cardsOf(office, sectionPath);
+  ASSERT_TRUE(before.count(child));
+  QStringList others; // classmates with results: one keeps no remark, one an older remark without a term
+  for (const auto &[id, card] : before)
+    if (id != child && !card["subjects"].empty()) others << id;
+  ASSERT_GE(others.size(), 2);
+  const QString classmate = others[0], older = others[1];
+
+  // the remarks roster's save, and an older remark without a term beside it
+  const QString remark = u"Reads widely; must practise long division."_s;
+  EXPECT_EQ(test::run(remarksSave(api, {{u"section"_s, label}, {u"term"_s, u"Term 1"_s}},
+                                           {{child, {{u"remark"_s, u"  "_s + remark + u" "_s}}}})),
+            u"Saved 1 remark for Term 1"_s);
+  Json remarks = test::run(api.erp.setting(u"report_card_remarks"_s)).value_or(Json())["value"];
+  remarks["byStudent"] = Json{{ss(older), "Untidy handwriting."}};
+  test::run(api.erp.putSetting(u"report_card_remarks"_s, remarks));
+  // the co-scholastic screen's save, the areas in the order it keeps them
+  const Json grades{{ss(child), Json{{"Work Education", "A+"}, {"Art Education", "A"}, {"Health & Physical Education", "B"},
+                                     {"Discipline", "A"}, {"Attitude & Values", "C"}}}};
+  test::run(api.erp.putSetting(u"nonsubject_results"_s,
+                               academic::coScholasticDocument(test::run(api.erp.setting(u"nonsubject_results"_s)),
+                                                              sectionId, u"Term 1"_s, grades)));
+  const Json lines = Json::array({Json{{"area", "Work Education"}, {"grade", "A+"}}, Json{{"area", "Art Education"}, {"grade", "A"}},
+                                  Json{{"area", "Health & Physical Education"}, {"grade", "B"}},
+                                  Json{{"area", "Discipline"}, {"grade", "A"}}, Json{{"area", "Attitude & Values"}, {"grade", "C"}}});
+
+  const auto after = cardsOf(office, sectionPath);
+  EXPECT_EQ(after.at(child)["remark"], Json(ss(remark)));
+  EXPECT_EQ(after.at(child)["co_scholastic"], lines);
+  for (const QString &other : {classmate, older}) {
+    EXPECT_TRUE(after.at(other)["remark"].is_null()) << after.at(other).dump();
+    EXPECT_EQ(after.at(other)["co_scholastic"], before.at(other)["co_scholastic"]);
+  }
+  // another term's card carries none of this term's
+  EXPECT_TRUE(cardsOf(office, u"/api/erp/report-cards/section/"_s + sectionId + u"?term=Term%202"_s).at(child)["remark"].is_null());
+
+  // the family's card and the student's own, as their screens read them
+  const auto family = test::run(KavrelApi(asDemo("parent")).erp.childReportCard(child, u"Term 1"_s));
+  const auto own = test::run(KavrelApi(asDemo("student")).erp.myReportCard(u"Term 1"_s));
+  for (const auto *read : {&family, &own}) {
+    ASSERT_EQ(read->cards.size(), 1);
+    EXPECT_EQ(read->cards[0].remark, remark);
+    ASSERT_EQ(read->cards[0].coScholastic.size(), 5);
+    EXPECT_EQ(read->cards[0].coScholastic[2].area, u"Health & Physical Education"_s);
+    EXPECT_EQ(read->cards[0].coScholastic[4].grade, u"C"_s);
+  }
+
+  // the issued copy prints both, escaped; a classmate's copy prints neither
+  asDemo("principal");
+  const auto issued = test::run(api.erp.issueReportCards(std::nullopt, false, sectionId, QStringList{child}, u"Term 1"_s,
+                                                         u"https://portal.example/app/verify"_s));
+  EXPECT_TRUE(issued.html.contains(u"Remark: "_s + remark.toHtmlEscaped())) << issued.html.toStdString();
+  EXPECT_TRUE(issued.html.contains(u"<td>Health &amp; Physical Education</td><td>B</td>"_s)) << issued.html.toStdString();
+  const auto plain = test::run(api.erp.issueReportCards(std::nullopt, false, sectionId, QStringList{older}, u"Term 1"_s,
+                                                        u"https://portal.example/app/verify"_s));
+  EXPECT_FALSE(plain.html.contains(u"Remark: "_s)) << plain.html.toStdString();
 }

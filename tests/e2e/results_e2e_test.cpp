@@ -18,6 +18,7 @@
 #include "platform/plugins.h"
 #include "support/fake_plugins.h"
 
+#include <QDate>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,15 +130,46 @@ TEST_F(ResultsE2e, OfficeUploadsMarksRanksAwardsAndAnalyses) {
   for (const Json &r : merit->view().rows()) EXPECT_LE(r["class_rank"].get<int>(), 3);
   EXPECT_TRUE(merit->exportButton()->isVisibleTo(merit));
 
+  // the achievements an award makes, as the Achievements page lists them: title|student -> row
+  ApiClient &client = office.app.session().client;
+  const auto achievements = [&] {
+    std::map<QString, Json> out;
+    for (const Json &a : ApiClient::items(test::run(client.fresh().get(u"/api/erp/student-records?kind=achievement&limit=500"_s))))
+      out[textOf(a["title"]) + u'|' + textOf(a["student_id"])] = a;
+    return out;
+  };
+  const auto held = achievements();
   auto *awards = new MeritAwardsSheet(textOf(unitTest["id"]), view.title(), merit);
   awards->show();
   test::run(awards->run(true));
   ASSERT_TRUE(awards->preview()) << awards->errorText().toStdString();
-  const size_t first = (*awards->preview())["awards"].size();
+  const Json previewed = (*awards->preview())["awards"];
+  const size_t first = previewed.size();
   EXPECT_GT(first, 0u);
+  EXPECT_EQ(achievements().size(), held.size()) << "a dry run records nothing";
   test::run(awards->run(false));
   EXPECT_EQ(awards->value()->toString(), QString::number(first) + u" awards recorded as achievements"_s);
   delete awards;
+  // each award one achievement of its pupil: on the Achievements page, her portfolio and her profile
+  const auto recorded = achievements();
+  EXPECT_EQ(recorded.size(), held.size() + first);
+  for (const Json &award : previewed) {
+    const QString student = textOf(award["student_id"]), key = textOf(award["title"]) + u'|' + student;
+    ASSERT_TRUE(recorded.count(key)) << award.dump();
+    const Json &a = recorded.at(key);
+    EXPECT_EQ(a["category"], "Academic");
+    EXPECT_EQ(a["note"], award["note"]);
+    EXPECT_EQ(a["occurred_on"], ss(QDate::currentDate().toString(Qt::ISODate)));
+    EXPECT_EQ(textOf(a["student_name"]), textOf(award["name"]));
+    bool inPortfolio = false, onProfile = false;
+    const Json portfolio = test::run(client.fresh().get(u"/api/erp/students/"_s + student + u"/portfolio"_s));
+    for (const Json &p : portfolio["achievements"])
+      inPortfolio = inPortfolio || (p["title"] == award["title"] && p["category"] == "Academic");
+    for (const Json &p : ApiClient::items(
+             test::run(client.fresh().get(u"/api/erp/student-records?kind=achievement&student_id="_s + student))))
+      onProfile = onProfile || p["title"] == award["title"];
+    EXPECT_TRUE(inPortfolio && onProfile) << award.dump();
+  }
   auto *again = new MeritAwardsSheet(textOf(unitTest["id"]), view.title(), merit);
   again->show();
   test::run(again->run(true));
@@ -146,6 +178,10 @@ TEST_F(ResultsE2e, OfficeUploadsMarksRanksAwardsAndAnalyses) {
   EXPECT_EQ((*again->preview())["already"], qint64(first));
   EXPECT_FALSE(again->runButton()->isEnabled());
   delete again;
+  // recorded again, the same awards make no second achievement
+  test::run(client.post(u"/api/erp/exams/awards"_s, Json{{"exam_id", unitTest["id"]}, {"top_n", 3}, {"subject_toppers", true},
+                                                         {"dry_run", false}}));
+  EXPECT_EQ(achievements().size(), recorded.size());
 
   auto *analysis = office.show(new PerformanceAnalysisScreen);
   analysis->chooseExam(textOf(unitTest["id"]));
@@ -189,4 +225,94 @@ TEST_F(ResultsE2e, FamiliesReadGradesReportCardsHallTicketsAndResults) {
   EXPECT_EQ(result->content()->objectName(), u"resultSheet"_s);
   EXPECT_EQ(result->content()->findChildren<QWidget *>(u"resultSubject"_s).size(), papers);
   result->close();
+}
+
+// A paper missed is 0 of its maximum on every page that gives a pupil's total, percentage and
+// rank: the office's results, the merit list, the analysis, the report card, the family's and
+// the student's own result page, for a pupil absent from a paper and for one never absent.
+TEST_F(ResultsE2e, AnAbsentPaperReadsOnePercentageAndOneRankEverywhere) {
+  const QString child = textOf(test::run(asDemo("student").fresh().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
+  ApiClient &office = asDemo("principal");
+  const auto get = [&](const QString &path) { return test::run(office.fresh().get(path)); };
+  const QString section = textOf(get(u"/api/erp/students/"_s + child)["section_id"]);
+  Json exam;
+  for (const Json &e : ApiClient::items(get(u"/api/erp/exams?limit=100&section_id="_s + section)))
+    if (e["name"] == "Unit Test 1") exam = e;
+  ASSERT_EQ(exam["result_status"], "published");
+  const QString examId = textOf(exam["id"]);
+
+  std::map<QString, Json> merit; // admission number -> row
+  const Json meritList = get(u"/api/erp/exams/merit-list?exam_id="_s + examId);
+  for (const Json &row : meritList["rows"]) merit[textOf(row["admission_no"])] = row;
+  std::map<QString, Json> cards; // student id -> card
+  const Json sectionCards = get(u"/api/erp/report-cards/section/"_s + section + u"?term=Term%201"_s);
+  for (const Json &c : sectionCards["cards"]) cards[textOf(c["student_id"])] = c;
+  QString absentee;
+  double lowest = 101;
+  for (const Json &r : ApiClient::items(get(u"/api/erp/exams/"_s + examId + u"/results"_s))) {
+    const QString id = textOf(r["student_id"]), name = textOf(r["student_name"]);
+    const bool missed = std::any_of(r["subjects"].begin(), r["subjects"].end(), [](const Json &l) { return l["is_absent"] == true; });
+    if (missed && absentee.isEmpty()) absentee = id;
+    ASSERT_TRUE(merit.count(textOf(r["admission_no"]))) << name.toStdString();
+    const Json &m = merit.at(textOf(r["admission_no"]));
+    EXPECT_EQ(r["percentage"], m["percentage"]) << name.toStdString() << (missed ? " (absent from a paper)" : "");
+    if (cards.count(id) && cards.at(id)["percentage"].is_number()) {
+      EXPECT_NEAR(cards.at(id)["percentage"].get<double>(), m["percentage"].get<double>(), 0.05) << name.toStdString();
+      EXPECT_EQ(cards.at(id)["rank"], m["section_rank"]) << name.toStdString();
+    }
+    if (m["percentage"].is_number()) lowest = std::min(lowest, m["percentage"].get<double>());
+  }
+  ASSERT_FALSE(absentee.isEmpty()) << "the demo section has a pupil absent from a paper";
+  const Json analysis = get(u"/api/erp/exams/analysis?exam_id="_s + examId);
+  EXPECT_LE(analysis["lowest_pct"].get<double>(), lowest);
+
+  // the family's and the student's own page, of a pupil never absent
+  const Json &mine = merit.at(textOf(get(u"/api/erp/students/"_s + child)["admission_no"]));
+  const Json family = test::run(asDemo("parent").fresh().get(u"/api/erp/guardians/me/children/"_s + child + u"/exam-results/"_s + examId));
+  const Json own = test::run(asDemo("student").fresh().get(u"/api/erp/exams/"_s + examId + u"/results/mine"_s));
+  for (const Json *read : {&family, &own}) {
+    EXPECT_EQ((*read)["percentage"], mine["percentage"]) << read->dump();
+    EXPECT_EQ((*read)["rank"], mine["section_rank"]) << read->dump();
+    EXPECT_EQ((*read)["total_max"], mine["max"]);
+  }
+}
+
+// The college family's Grades & Performance reads, on each mark, the letter the principal's batch
+// results give it, and its screen shows that letter.
+TEST_F(ResultsE2e, TheCollegeFamilysGradesReadThePrincipalsLetters) {
+  Seat parent(standin.port()), principal(standin.port());
+  ASSERT_TRUE(parent.signIn("college-parent"));
+  ASSERT_TRUE(principal.signIn("college"));
+  ApiClient &family = parent.app.session().client, &office = principal.app.session().client;
+  const auto children = ApiClient::items(test::run(family.fresh().get(u"/api/erp/guardians/me/children"_s)));
+  ASSERT_FALSE(children.empty());
+  const QString child = textOf(children[0]["id"]);
+  const std::vector<Json> grades =
+      ApiClient::items(test::run(family.fresh().get(u"/api/erp/guardians/me/children/"_s + child + u"/grades"_s)));
+  ASSERT_FALSE(grades.empty());
+
+  const QString batch = textOf(test::run(office.fresh().get(u"/api/erp/students/"_s + child))["section_id"]);
+  std::map<QString, QString> letters; // "Semester k|course" -> the principal's letter
+  for (int k = 1; k <= 8; ++k) {
+    const Json results =
+        test::run(office.fresh().get(u"/api/erp/college/batches/"_s + batch + u"/results?semester_no="_s + QString::number(k)));
+    for (const Json &row : results.value("students", Json::array()))
+      if (textOf(row["student_id"]) == child)
+        for (const Json &c : row["courses"])
+          if (c.contains("result")) letters[u"Semester "_s + QString::number(k) + u'|' + textOf(c["title"])] = textOf(c["result"]["grade"]);
+  }
+  for (const Json &g : grades) {
+    const QString key = textOf(g["exam"]) + u'|' + textOf(g["subject"]);
+    ASSERT_TRUE(letters.count(key)) << key.toStdString();
+    EXPECT_FALSE(letters.at(key).isEmpty());
+    EXPECT_EQ(textOf(g["grade_letter"]), letters.at(key)) << key.toStdString();
+  }
+
+  // the family's screen, its chips the same letters
+  auto *screen = parent.show(new ChildGradesScreen);
+  ASSERT_TRUE(waitFor([screen] { return !screen->busy() && !screen->rows().empty(); }));
+  QStringList chips;
+  for (const auto *chip : screen->findChildren<QWidget *>(u"gradeChip"_s)) chips << chip->accessibleName();
+  ASSERT_FALSE(chips.isEmpty());
+  EXPECT_FALSE(chips.contains(u"—"_s)) << chips.join(u", "_s).toStdString();
 }
