@@ -305,7 +305,7 @@ TEST_F(ResultsE2e, TheCollegeFamilysGradesReadThePrincipalsLetters) {
     const QString key = textOf(g["exam"]) + u'|' + textOf(g["subject"]);
     ASSERT_TRUE(letters.count(key)) << key.toStdString();
     EXPECT_FALSE(letters.at(key).isEmpty());
-    EXPECT_EQ(textOf(g["grade_letter"]), letters.at(key)) << key.toStdString();
+    EXPECT_EQ(textOf(g.value("grade_letter", Json())), letters.at(key)) << key.toStdString();
   }
 
   // the family's screen, its chips the same letters
