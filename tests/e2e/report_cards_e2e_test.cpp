@@ -252,8 +252,8 @@ TEST_F(ReportCardsE2e, ADateSheetSavedUnchangedLeavesTheReportCardsAsTheyWere) {
 }
 
 // What the office types beside the marks is on every card of the pupil: the remarks roster's
-// line for the term and the co-scholastic grades of the term, on the office's card, the
-// family's, the student's own and the issued copy. A classmate with neither reads none, and a
+// line for the term and the co-scholastic grades of the term, on the office's card, the class
+// teacher's, the family's, the student's own and the issued copy. A classmate with neither reads none, and a
 // remark written without a term prints on no term's card.
 TEST_F(ReportCardsE2e, EveryCardCarriesTheTermsRemarkAndCoScholasticGrades) {
   const QString child = textOf(test::run(asDemo("student").fresh().get(u"/api/erp/students/me/profile"_s))["student"]["id"]);
@@ -308,6 +308,12 @@ TEST_F(ReportCardsE2e, EveryCardCarriesTheTermsRemarkAndCoScholasticGrades) {
     EXPECT_TRUE(after.at(other)["remark"].is_null()) << after.at(other).dump();
     EXPECT_EQ(after.at(other)["co_scholastic"], before.at(other)["co_scholastic"]);
   }
+  // the class teacher's cards of her section read the same
+  const auto teachers = cardsOf(asDemo("teacher"), sectionPath);
+  ASSERT_TRUE(teachers.count(child));
+  EXPECT_EQ(teachers.at(child)["remark"], Json(ss(remark)));
+  EXPECT_EQ(teachers.at(child)["co_scholastic"], lines);
+  asDemo("principal");
   // another term's card carries none of this term's
   EXPECT_TRUE(cardsOf(office, u"/api/erp/report-cards/section/"_s + sectionId + u"?term=Term%202"_s).at(child)["remark"].is_null());
 
