@@ -7,7 +7,6 @@
 #include "features/common/app_scope.h"
 #include "features/common/flow_layout.h"
 #include "features/common/kv_controls.h"
-#include "features/common/kv_table.h"
 #include "features/common/kv_theme.h"
 #include "features/print/pdf_blocks.h"
 #include "features/print/pdf_print.h"
@@ -76,6 +75,32 @@ QWidget *subjectGrid(const ReportCard &card, QWidget *parent) {
       if (grade) l->setObjectName(overall ? u"overallGrade"_s : u"subjectGrade"_s);
       grid->addWidget(l, 2 * r + 2, c);
     }
+  }
+  return w;
+}
+
+// Laid out as the subjects are, so the card's two tables share its width at every size rather
+// than one of them scrolling sideways on a phone.
+QWidget *coScholasticGrid(const ReportCard &card, QWidget *parent) {
+  auto *w = new QWidget(parent);
+  w->setObjectName(u"reportCardCoScholastic"_s);
+  auto *grid = new QGridLayout(w);
+  grid->setContentsMargins(0, 4, 0, 4);
+  grid->setHorizontalSpacing(6);
+  grid->setVerticalSpacing(6);
+  grid->setColumnStretch(0, 3);
+  grid->setColumnStretch(1, 1);
+  grid->addWidget(cell(u"CO-SCHOLASTIC AREA"_s, 10, 600, kvColor(Kv::muted), Qt::AlignLeft, w), 0, 0);
+  grid->addWidget(cell(u"GRADE"_s, 10, 600, kvColor(Kv::muted), Qt::AlignRight, w), 0, 1);
+  int row = 1;
+  for (const CoScholastic &c : card.coScholastic) {
+    QLabel *area = cell(c.area, 13, 500, kvColor(Kv::ink), Qt::AlignLeft, w);
+    area->setWordWrap(true);
+    grid->addWidget(area, row, 0);
+    QLabel *grade = cell(c.grade, 13, 800, kvColor(Kv::ink), Qt::AlignRight, w);
+    grade->setObjectName(u"coScholasticGrade"_s);
+    grid->addWidget(grade, row, 1);
+    ++row;
   }
   return w;
 }
@@ -164,11 +189,7 @@ ReportCardView::ReportCardView(const QString &school, const SectionReportCards &
     none->setObjectName(u"reportCardNoResults"_s);
     col->addWidget(none);
   }
-  if (!card.coScholastic.isEmpty()) {
-    QList<QStringList> rows;
-    for (const CoScholastic &c : card.coScholastic) rows << QStringList{c.area, c.grade};
-    col->addWidget(new KvTable({u"Co-scholastic area"_s, u"Grade"_s}, rows));
-  }
+  if (!card.coScholastic.isEmpty()) col->addWidget(coScholasticGrid(card, inner));
   auto *chips = new QWidget(inner);
   chips->setObjectName(u"reportCardChips"_s);
   auto *flow = new FlowLayout(chips, 6);

@@ -13,6 +13,7 @@
 #include "features/results/performance_analysis_screen.h"
 #include "features/results/upload_marks_screen.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -330,6 +331,33 @@ TEST(ResultsReportCard, TableHeadingIdentityAndSummary) {
   EXPECT_FALSE(passed.findChild<QLabel *>(u"reportCardFailReason"_s));
   EXPECT_EQ(reportCardsJobTitle({academic::ReportCard::fromJson(Json::object())}, section), u"Report card · Student · Term 1"_s);
   EXPECT_EQ(reportCardsJobTitle({card(), card(), card()}, section), u"Report cards · Class 7-A · Term 1"_s);
+}
+
+// A card with its co-scholastic grades keeps every line inside itself on a phone's width.
+TEST(ResultsReportCard, CoScholasticGradesFitAPhonesWidth) {
+  using namespace exams;
+  academic::SectionReportCards section;
+  section.classLabel = u"Class 7-A"_s;
+  section.term = u"Term 1"_s;
+  const Json grades = Json::array({Json{{"area", "Health & Physical Education"}, {"grade", "B"}},
+                                   Json{{"area", "Attitude & Values"}, {"grade", "A+"}}});
+  ReportCardView view(u"School"_s, section, card(Json{{"co_scholastic", grades}, {"remark", "Reads widely."}}));
+  view.resize(390 - 32, 900);
+  view.show();
+  QCoreApplication::processEvents();
+  view.resize(390 - 32, view.heightForWidth(390 - 32) > 0 ? view.heightForWidth(390 - 32) : view.sizeHint().height());
+  QCoreApplication::processEvents();
+  auto *area = view.findChild<QWidget *>(u"reportCardCoScholastic"_s);
+  ASSERT_TRUE(area);
+  const QList<QLabel *> shown = area->findChildren<QLabel *>(u"coScholasticGrade"_s);
+  ASSERT_EQ(shown.size(), 2);
+  EXPECT_EQ(shown[0]->text(), u"B"_s);
+  for (const QLabel *l : area->findChildren<QLabel *>()) {
+    const QRect r(l->mapTo(&view, QPoint(0, 0)), l->size());
+    EXPECT_TRUE(view.rect().contains(r)) << l->text().toStdString();
+    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text().section(u' ', 0, 0))) << l->text().toStdString();
+  }
+  if (qEnvironmentVariableIsSet("KAVREL_CARD_PNG")) view.grab().save(qEnvironmentVariable("KAVREL_CARD_PNG"));
 }
 
 TEST(ResultsChildGrades, AssignmentTexts) {
