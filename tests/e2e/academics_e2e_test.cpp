@@ -110,7 +110,7 @@ TEST_F(AcademicsE2e, ASectionClassYearsAndSubjectTeachers) {
   EXPECT_EQ(qs(saved[0]["id"]), firstYear);
   EXPECT_NE(qs(saved[1]["id"]), firstYear);
   EXPECT_FALSE(qs(saved[1]["id"]).isEmpty());
-  for (const Json &row : saved) EXPECT_EQ(qs(row["academic_year_id"]), session) << row.dump();
+  for (const Json &row : saved) EXPECT_EQ(row["academic_year_id"], Json(ss(session))) << row.dump();
   EXPECT_EQ(examsOn(firstYear), examsSet);
   auto *manage = open(new exams::ManageExamScreen);
   manage->pickClass(classId);
