@@ -5,6 +5,7 @@
 #include "records/desk_rows.h"
 #include "service/list_query.h"
 #include "service/routes.h"
+#include "setup/class_years.h"
 
 #include <QSet>
 #include <QSqlQuery>
@@ -25,6 +26,43 @@ QString textAt(const Json &j, const char *key) {
 
 // ---- class details -------------------------------------------------------------------------
 
+// "a", "a and b", "a, b and c".
+QString inWords(const QStringList &names) {
+  if (names.size() < 2) return names.value(0);
+  return names.mid(0, names.size() - 1).join(u", "_s) + u" and "_s + names.back();
+}
+
+// Whether two year numbers name one year: 2 and "2" alike.
+bool sameYearNo(const Json &a, const Json &b) {
+  const std::optional<double> x = valueNumber(a), y = valueNumber(b);
+  if (x || y) return x == y;
+  return valueText(a).trimmed() == valueText(b).trimmed();
+}
+
+// What still names a class's year row, in words ("the exams A and B and the subject C" are
+// set on it), and how many they are.
+std::pair<QString, qsizetype> namedOn(Service &s, const QString &school, const QString &rowId) {
+  QStringList exams, subjects;
+  for (QSqlQuery q = s.db.run(u"SELECT json_extract(data, '$.name') FROM exams WHERE school_id = ? "
+                              "AND json_extract(data, '$.class_year_detail_id') = ? ORDER BY created_at, id"_s,
+                              {school, rowId});
+       q.next();)
+    exams << q.value(0).toString();
+  for (QSqlQuery q = s.db.run(u"SELECT su.name FROM desk_rows x JOIN subjects su ON su.id = x.id AND su.school_id = x.school_id "
+                              "WHERE x.school_id = ? AND x.kind = 'subject_extra' "
+                              "AND json_extract(x.data, '$.class_year_detail_id') = ? ORDER BY su.name"_s,
+                              {school, rowId});
+       q.next();)
+    subjects << q.value(0).toString();
+  QStringList out;
+  if (!exams.isEmpty()) out << (exams.size() == 1 ? u"the exam "_s : u"the exams "_s) + inWords(exams);
+  if (!subjects.isEmpty()) out << (subjects.size() == 1 ? u"the subject "_s : u"the subjects "_s) + inWords(subjects);
+  return {inWords(out), exams.size() + subjects.size()};
+}
+
+// The rows are written back whole, but each keeps its id: other records (exams, subjects) name
+// a row by it. The row of the same year number keeps the id it had, so the first save of a
+// class keeps the derived row's; a row taken out while anything names it is refused.
 Reply saveClassDetails(Service &s, const Request &r) {
   requireStaff(r.who());
   const Json &body = requiredObject(r.body);
@@ -41,13 +79,24 @@ Reply saveClassDetails(Service &s, const Request &r) {
   const QString year = optionalText(body, "academic_year_id").value_or(QString());
   const auto years = body.find("years");
   if (years == body.end() || !years->is_array()) invalid(422, u"years must be a list."_s, u"invalid_field"_s, Json{{"field", "years"}});
+  const std::vector<Json> before = classyears::rowsOf(s.db, r.school(), classId, programme, year);
+  std::vector<bool> kept(before.size(), false);
+  const QString session = year.isEmpty() ? classyears::currentYear(s.db, r.school()) : year;
   Json stored = Json::array();
   for (const Json &y : *years) {
     if (!y.is_object()) invalid(422, u"Each year must be an object."_s, u"invalid_field"_s, Json{{"field", "years"}});
+    const Json *was = nullptr;
+    for (size_t i = 0; i < before.size() && !was; ++i)
+      if (!kept[i] && sameYearNo(before[i].value("year_no", Json()), y.value("year_no", Json()))) {
+        kept[i] = true;
+        was = &before[i];
+      }
     Json row = Json::object();
-    row["id"] = str(newId());
+    row["id"] = was ? (*was)["id"] : Json(str(newId()));
     row["class_id"] = str(classId);
-    row["academic_year_id"] = year.isEmpty() ? Json() : Json(str(year));
+    // the year sent, else the one the row had, else the session the rows are read for
+    const Json had = was ? was->value("academic_year_id", Json()) : Json();
+    row["academic_year_id"] = !year.isEmpty() ? Json(str(year)) : !had.is_null() ? had : session.isEmpty() ? Json() : Json(str(session));
     for (const char *k : {"year_no", "name", "code", "max_internal_exam", "best_internal_count", "elective_subject_count",
                           "is_enabled"})
       row[k] = y.value(k, Json());
@@ -57,8 +106,18 @@ Reply saveClassDetails(Service &s, const Request &r) {
               Json{{"field", "best_internal_count"}});
     stored.push_back(row);
   }
-  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'class_year' AND owner = ?"_s, {r.school(), QString(classId + u'|' + year)});
-  for (const Json &row : stored) insertDeskRow(s.db, r.school(), "class_year", classId + u'|' + year, row);
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (kept[i]) continue;
+    const auto [holders, count] = namedOn(s, r.school(), valueText(before[i].value("id", Json())));
+    if (count == 0) continue;
+    QString label = valueText(before[i].value("name", Json())).trimmed();
+    if (label.isEmpty()) label = u"Year "_s + valueText(before[i].value("year_no", Json()));
+    invalid(409, label + u" can't be taken out: "_s + holders + (count == 1 ? u" is set on it. Move or delete it first."_s : u" are set on it. Move or delete them first."_s),
+            u"in_use"_s, Json{{"field", "years"}});
+  }
+  s.db.run(u"DELETE FROM desk_rows WHERE school_id = ? AND kind = 'class_year' AND owner = ?"_s,
+           {r.school(), classyears::ownerOf(classId, year)});
+  for (const Json &row : stored) insertDeskRow(s.db, r.school(), "class_year", classyears::ownerOf(classId, year), row);
   return {200, Json{{"items", stored}}};
 }
 

@@ -168,12 +168,21 @@ Reply bulk(Service &s, const Request &r) {
       if (m.personType == u"student"_s) register_.push_back({m.personId, m.date, m.status, *m.sectionId});
       else staffMarks.push_back(&m);
     }
-    qint64 saved = 0;
+    college::RegisterSaved kept;
     s.db.atomically([&] {
-      if (!register_.empty()) saved = *college::deskSaveRegister(s.db, school, register_);
+      if (!register_.empty()) kept = *college::deskSaveRegister(s.db, school, register_);
       for (const Mark *m : staffMarks) storeMark(s, school, *m, r.who().userId);
     });
-    return {200, Json{{"saved", saved + qint64(staffMarks.size())}}};
+    Json reply{{"saved", kept.saved + qint64(staffMarks.size())}};
+    // the reply names each mark not kept, as the school's register does
+    if (kept.skipped > 0) {
+      reply["skipped"] = kept.skipped;
+      Json names = Json::array();
+      for (const QString &n : kept.skippedNames) names.push_back(str(n));
+      reply["skipped_names"] = std::move(names);
+      reply["skipped_reason"] = "is not registered for this semester's courses";
+    }
+    return {200, reply};
   }
   // a pupil who left is off the register: a new mark for them is not kept, while the marks saved
   // when they still attended stay as they were

@@ -55,8 +55,15 @@ struct RegisterMark {
 // The day's register of a batch kept as the college keeps attendance: each student's mark goes on
 // the batch's classes of that day (those held, else those its week has on that weekday), in the
 // course the student is registered for. A late mark counts as present, as the college keeps no
-// late. nullopt for a school; 422 when a batch has no class that day. The marks saved.
-std::optional<qint64> deskSaveRegister(Db &db, const QString &schoolId, const std::vector<RegisterMark> &marks);
+// late. nullopt for a school; 422 when a batch has no class that day. The marks saved, and the
+// students whose marks were not kept (registered for none of that day's courses this semester),
+// named once each.
+struct RegisterSaved {
+  qint64 saved = 0;
+  qint64 skipped = 0;
+  QStringList skippedNames;
+};
+std::optional<RegisterSaved> deskSaveRegister(Db &db, const QString &schoolId, const std::vector<RegisterMark> &marks);
 // The courses of the learning desk a member's list shows, before the list's own filters: a
 // student's of this semester and the ones its teachers opened for its batch and those subjects;
 // anyone else every running batch's courses and every one a teacher opened.

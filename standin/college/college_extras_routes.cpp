@@ -831,14 +831,14 @@ std::vector<Json *> classesOfDay(Db &db, const QString &schoolId, Json &doc, con
 
 } // namespace desk
 
-std::optional<qint64> deskSaveRegister(Db &db, const QString &schoolId, const std::vector<RegisterMark> &marks) {
+std::optional<RegisterSaved> deskSaveRegister(Db &db, const QString &schoolId, const std::vector<RegisterMark> &marks) {
   if (!isCollegeSchool(db, schoolId)) return std::nullopt;
   Json doc = load(db, schoolId);
   // a register of several batches or days is saved one batch's day at a time, all or nothing
   QList<std::pair<QString, QString>> days;
   for (const RegisterMark &m : marks)
     if (!days.contains(std::pair(m.batchId, m.date))) days << std::pair(m.batchId, m.date);
-  qint64 saved = 0;
+  RegisterSaved out;
   for (const auto &[batchId, date] : days) {
     const Json *batch = desk::runningBatchOf(doc, batchId);
     const QDate day = QDate::fromString(date, Qt::ISODate);
@@ -864,12 +864,20 @@ std::optional<qint64> deskSaveRegister(Db &db, const QString &schoolId, const st
             (*c)["marks"][str(text(reg, "id"))] = str(status);
             marked = true;
           }
-      saved += marked;
+      if (marked) {
+        ++out.saved;
+        continue;
+      }
+      // a student on the roll before her semester's registration has no class to be marked in
+      ++out.skipped;
+      const Json *st = findById(doc["students"], m.studentId);
+      const QString name = st ? text(*st, "name") : QString();
+      if (!name.isEmpty() && !out.skippedNames.contains(name)) out.skippedNames << name;
     }
     for (size_t i = 0; i < classes.size(); ++i) keepLates(*classes[i], before[i]);
   }
   save(db, schoolId, doc);
-  return saved;
+  return out;
 }
 
 std::optional<std::vector<Json>> deskCoursesShown(Db &db, const Request &r) {

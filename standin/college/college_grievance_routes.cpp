@@ -5,7 +5,10 @@
 #include "college/college_store.h"
 #include "auth/passwords.h"
 #include "home/audit_trail.h"
+#include "home/bell.h"
 #include "service/routes.h"
+
+#include <QLocale>
 
 namespace kavrel::standin {
 
@@ -223,6 +226,15 @@ Reply lodge(Service &s, const Request &r) {
                {"updates", Json::array()}};
   doc["grievances"].push_back(g);
   college::save(s.db, schoolCollegeGrievance(r), doc);
+  // the committee is told of every grievance; the student who lodged it is not told of her own
+  QStringList committee;
+  for (const Json &id : settingsOf(doc)["committee_staff_ids"]) committee << valueText(id);
+  bell::ring(s.db, schoolCollegeGrievance(r), bell::staffLogins(s.db, schoolCollegeGrievance(r), committee),
+             {u"grievance"_s, u"New grievance "_s + text(g, "ref_no") + u": "_s + subject,
+              categoryLabel(category) + u" · an answer is due by "_s +
+                  QLocale::c().toString(today.addDays(int(number(settingsOf(doc), "response_days"))), u"d MMM yyyy"_s) + u"."_s,
+              text(g, "id")},
+             r.who().userId);
   return {201, grievanceReply(s, r, doc, g)};
 }
 

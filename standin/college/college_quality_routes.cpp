@@ -110,10 +110,11 @@ SurveyYear surveyYear(const QString &asked) {
   return y;
 }
 
-// Whether a batch ran in the year: for the year holding today, one still running (a graduated
-// batch is finished); for a year gone by, one whose semesters reached into it.
+// Whether a batch ran in the year: one whose semesters reached into it, up to the day it
+// graduated; in the year holding today also every batch still running. A batch that graduated
+// in the running year was enrolled in it.
 bool ranIn(const Json &b, const SurveyYear &y) {
-  if (!y.past) return text(b, "status") == u"active";
+  if (!y.past && text(b, "status") == u"active") return true;
   QDate first, last;
   for (const Json &sem : b.value("semesters", Json::array())) {
     const QDate a = QDate::fromString(text(sem, "start_date"), Qt::ISODate), z = QDate::fromString(text(sem, "end_date"), Qt::ISODate);

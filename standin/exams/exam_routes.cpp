@@ -161,10 +161,17 @@ constexpr const char *kPlacingMembers[] = {"section_id", "class_id",          "c
                                            "start_date", "end_date",          "marks_include"};
 
 // Results coming out tell the exam's roll and their parents, when families see the exam (it is
-// switched on and its date sheet is out).
+// switched on and its date sheet is out), once: results held back and published again tell nobody
+// a second time (the exam keeps a mark).
 void ringResults(Service &s, const Request &r, const QString &examId, const Json &exam) {
   if (exam.value("is_enabled", Json(true)) == Json(false) || exam.value("schedule_published_at", Json()).is_null()) return;
   const QString school = schoolExam(r), name = textOf(exam.value("name", Json()));
+  if (s.db.scalar(u"SELECT 1 FROM exams WHERE school_id = ? AND id = ? AND json_extract(data, '$.results_told_at') IS NOT NULL"_s,
+                  {school, examId})
+          .isValid())
+    return;
+  s.db.run(u"UPDATE exams SET data = json_set(data, '$.results_told_at', ?) WHERE school_id = ? AND id = ?"_s,
+           {QDateTime::currentDateTimeUtc().toString(Qt::ISODate), school, examId});
   QStringList to;
   for (const college::SectionPupil &p : examRoll(s.db, school, examId, textOf(exam.value("section_id", Json())), true))
     to << bell::pupilFamily(s.db, school, p.id);

@@ -179,8 +179,16 @@ void checkPaperBody(Service &s, const Request &r, const Json &b, bool creating) 
   }
 }
 
-// A paper leaving its draft tells its section (the pupils and their parents), once.
-void ringPublished(Service &s, const Request &r, const Json &paper) {
+// The mark a paper keeps once its section has been told of it, so no way back to it (a draft
+// cancelled and reactivated, a paper set back to draft) tells them twice.
+constexpr const char *kToldAt = "section_told_at";
+
+// A paper reaching its section tells it (the pupils and their parents) once: the first time it is
+// scheduled or live, whatever it was before.
+void ringPublished(Service &s, const Request &r, Json &paper) {
+  const QString status = text(paper, "status");
+  if ((status != u"scheduled" && status != u"live") || paper.contains(kToldAt)) return;
+  paper[kToldAt] = str(nowIso());
   const QString school = schoolOnlineExam(r);
   const bool quiz = text(paper, "exam_type") != u"exam";
   const QString opens = bell::onSchoolClock(s.db, school, text(paper, "scheduled_at"));
@@ -190,8 +198,6 @@ void ringPublished(Service &s, const Request &r, const Json &paper) {
               text(paper, "duration_mins").isEmpty() ? when.trimmed() : text(paper, "duration_mins") + u" minutes."_s + when, text(paper, "id")},
              r.who().userId);
 }
-
-bool drafted(const Json &paper) { return text(paper, "status").isEmpty() || text(paper, "status") == u"draft"; }
 
 Reply create(Service &s, const Request &r) {
   staffOnly(r);
@@ -213,8 +219,8 @@ Reply create(Service &s, const Request &r) {
          {"created_by", str(r.who().userId)}};
   // the quiz builder saves straight to "scheduled" when it publishes
   if (text(b, "status") == u"scheduled") p["status"] = "scheduled";
+  ringPublished(s, r, p);
   insertDeskRow(s.db, schoolOnlineExam(r), "online_exam", text(p, "section_id"), p);
-  if (!drafted(p)) ringPublished(s, r, p);
   return {201, listed(s, r, {text(p, "id"), p})};
 }
 
@@ -225,12 +231,15 @@ Reply update(Service &s, const Request &r) {
   checkPaperBody(s, r, b, false);
   if (text(b, "status") == u"live" && questionsOf(s, r, p.id).empty())
     invalid(422, u"Add a question before opening the paper."_s, u"no_questions"_s);
-  const bool wasDraft = drafted(p.data);
+  // a pupil's result stands on the pass mark she sat under, as her marks stand on the questions
+  if (b.contains("pass_marks") && valueNumber(b["pass_marks"]) != valueNumber(p.data.value("pass_marks", Json())))
+    for (const Row &a : attemptsOf(s, r, p.id))
+      if (text(a.data, "status") == u"submitted")
+        fail(409, u"Pupils have already handed this paper in: its pass mark stays as it was."_s);
   for (auto it = b.begin(); it != b.end(); ++it)
-    if (it.key() != "id") p.data[it.key()] = it.value();
+    if (it.key() != "id" && it.key() != kToldAt) p.data[it.key()] = it.value();
+  ringPublished(s, r, p.data);
   saveDeskRow(s.db, schoolOnlineExam(r), p.id, p.data);
-  const QString now = text(p.data, "status");
-  if (wasDraft && (now == u"scheduled" || now == u"live")) ringPublished(s, r, p.data);
   if (b.contains("section_id"))
     s.db.run(u"UPDATE desk_rows SET owner = ? WHERE school_id = ? AND id = ?"_s, {text(b, "section_id"), schoolOnlineExam(r), p.id});
   return {200, listed(s, r, p)};

@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <algorithm>
@@ -374,8 +375,10 @@ Reply childResult(Service &s, const Request &r) {
   return {200, resultOf(s, schoolResult(r), p, familyExam(s, schoolResult(r), p, r.params[1]))};
 }
 
-// The child's homework as the teachers marked it: each hand-in with a teacher's grade ("18/20"),
-// or the marker's suggestion while the teacher has not marked it (provisional).
+// The child's homework as the teachers marked it: each hand-in with a teacher's grade, read as
+// the pupil's own homework page reads it ("8/10"; a bare "8" out of the homework's marks; a letter
+// such as "B+" listed as written, with no percent and out of the average), or the marker's
+// suggestion while the teacher has not marked it (provisional).
 Reply assignmentGrades(Service &s, const Request &r) {
   const QString school = schoolResult(r);
   const Pupil p = pupilById(s, school, ownChild(s, r, r.params[0]));
@@ -387,29 +390,44 @@ Reply assignmentGrades(Service &s, const Request &r) {
     homework.insert(q.value(0).toString(), jsonColumn(q.value(1)));
   Json items = Json::array();
   double sum = 0;
-  qint64 graded = 0;
+  qint64 scored = 0;
   const grading::Scale scale = grading::schoolScale(s.db, school);
+  // a score out of a total gives a percent and the scale's letter; anything else is listed as written
+  const auto percentOf = [](std::optional<double> got, std::optional<double> out) -> std::optional<double> {
+    if (!got || !out || *out <= 0) return std::nullopt;
+    return round1(*got * 100.0 / *out);
+  };
+  static const QRegularExpression bareNumber(u"^\\d+(\\.\\d+)?$"_s);
   QSqlQuery q = s.db.run(u"SELECT owner, data FROM desk_rows WHERE school_id = ? AND kind = 'hw_submission' ORDER BY seq"_s, {school});
   while (q.next()) {
     const Json sub = jsonColumn(q.value(1));
     if (valueText(sub.value("student_id", Json())) != p.id) continue;
     const Json hw = homework.value(q.value(0).toString(), Json::object());
-    std::optional<double> got, out;
+    const std::optional<double> homeworkTotal = valueNumber(hw.value("max_marks", Json()));
+    std::optional<double> pct;
+    QString written; // the grade as shown when it gives no percent
     const QString grade = valueText(sub.value("grade", Json())).trimmed();
     const bool provisional = grade.isEmpty();
-    if (!provisional && grade.contains(u'/')) {
-      bool a = false, b = false;
-      got = grade.section(u'/', 0, 0).trimmed().toDouble(&a);
-      out = grade.section(u'/', 1).trimmed().toDouble(&b);
-      if (!a || !b) got = out = std::nullopt;
-    } else if (provisional && valueText(sub.value("ai_status", Json())) == u"graded") {
-      got = valueNumber(sub.value("ai_marks", Json()));
-      out = valueNumber(sub.value("ai_max_marks", Json()));
+    if (!provisional) {
+      written = grade;
+      if (grade.contains(u'/')) {
+        bool a = false, b = false;
+        const double got = grade.section(u'/', 0, 0).trimmed().toDouble(&a), out = grade.section(u'/', 1, 1).trimmed().toDouble(&b);
+        if (a && b) pct = percentOf(got, out);
+      } else if (bareNumber.match(grade).hasMatch()) {
+        pct = percentOf(grade.toDouble(), homeworkTotal);
+      }
+    } else {
+      const Json ai = sub.value("ai_marks", Json());
+      if (valueText(sub.value("ai_status", Json())) != u"graded" || ai.is_null()) continue;
+      const std::optional<double> aiMax = valueNumber(sub.value("ai_max_marks", Json()));
+      pct = percentOf(valueNumber(ai), aiMax ? aiMax : homeworkTotal);
+      written = valueText(ai);
     }
-    if (!got || !out || *out <= 0) continue;
-    const double pct = round1(*got * 100.0 / *out);
-    sum += pct;
-    ++graded;
+    if (pct) {
+      sum += *pct;
+      ++scored;
+    }
     const QString feedback = valueText(sub.value(provisional ? "ai_feedback" : "feedback", Json()));
     items.push_back(Json{{"title", hw.value("title", Json(""))},
                          {"subject", str(subjects.value(valueText(hw.value("subject_id", Json()))))},
@@ -419,8 +437,8 @@ Reply assignmentGrades(Service &s, const Request &r) {
                          {"is_late", sub.value("is_late", Json(false))},
                          {"provisional", provisional},
                          {"feedback", feedback.isEmpty() ? Json() : Json(str(feedback))},
-                         {"grade", str(scale.letterFor(pct))},
-                         {"percent", pct}});
+                         {"grade", str(pct ? scale.letterFor(*pct) : written)},
+                         {"percent", pct ? Json(*pct) : Json()}});
   }
   // her graded hand-ins of course assignments, at a school's courses and a college's alike
   QHash<QString, Json> assignments, courses;
@@ -437,7 +455,7 @@ Reply assignmentGrades(Service &s, const Request &r) {
     if (!got || !out || *out <= 0) continue;
     const double pct = round1(*got * 100.0 / *out);
     sum += pct;
-    ++graded;
+    ++scored;
     // the course's subject, else its title (a college's course is its subject)
     const QString courseId = valueText(task.value("course_id", Json()));
     const Json course = courses.value(courseId, Json::object());
@@ -460,7 +478,9 @@ Reply assignmentGrades(Service &s, const Request &r) {
                          {"percent", pct}});
   }
   return {200, Json{{"items", items},
-                    {"summary", {{"average_percent", graded ? Json(round1(sum / double(graded))) : Json()}, {"scored", graded}, {"graded", graded}}}}};
+                    {"summary", {{"average_percent", scored ? Json(round1(sum / double(scored))) : Json()},
+                                 {"scored", scored},
+                                 {"graded", qint64(items.size())}}}}};
 }
 
 // ---- the class-wide picture of an exam ---------------------------------------------------

@@ -93,11 +93,13 @@ void seedOnlineExams(School &s) {
           Json{{"id", str(qid)}, {"exam_id", str(id)}, {"text", qs[i].text}, {"options", options},
                {"correct_index", qs[i].correct}, {"marks", qs[i].marks}, {"position", i}});
     }
-    add("online_exam", section,
-        Json{{"id", str(id)}, {"title", title}, {"status", status}, {"exam_type", type}, {"section_id", str(section)},
-             {"subject_id", subjectOf(section, QString::fromLatin1(subject))}, {"scheduled_at", str(iso(opens))},
-             {"duration_mins", minutes}, {"pass_marks", pass ? Json(*pass) : Json()}, {"total_marks", total},
-             {"num_questions", n}, {"created_at", str(iso(opens.addDays(-2)))}, {"created_by", str(creator)}});
+    Json exam{{"id", str(id)}, {"title", title}, {"status", status}, {"exam_type", type}, {"section_id", str(section)},
+              {"subject_id", subjectOf(section, QString::fromLatin1(subject))}, {"scheduled_at", str(iso(opens))},
+              {"duration_mins", minutes}, {"pass_marks", pass ? Json(*pass) : Json()}, {"total_marks", total},
+              {"num_questions", n}, {"created_at", str(iso(opens.addDays(-2)))}, {"created_by", str(creator)}};
+    // a paper already out told its section when it came out
+    if (std::string(status) != "draft") exam["section_told_at"] = exam["created_at"];
+    add("online_exam", section, exam);
     const QString demoUser = s.userOfRole.value(u"student"_s);
     int k = 0;
     for (const auto &[student, user] : classmates(section)) {

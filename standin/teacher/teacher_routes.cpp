@@ -553,7 +553,9 @@ Reply assignmentSubmissions(Service &s, const Request &r) {
   return {200, paged(r, listOf(rows))};
 }
 
-// A student's hand-in, only ever their own; a second one for the same assignment replaces the first.
+// A student's hand-in, only ever their own; a second one for the same assignment replaces the
+// first until the teacher grades it. A graded hand-in stays as it was marked: the grade stands
+// on that work, and the family reads it.
 Reply handIn(Service &s, const Request &r) {
   requireAssignmentShown(s, r, r.params[0]);
   const Json &body = requiredObject(r.body);
@@ -564,6 +566,8 @@ Reply handIn(Service &s, const Request &r) {
   if (!own.isValid() || own.toString() != student) fail(403, u"You can only hand in your own work."_s);
   for (const Row &row : rowsOf(s, r, u"submission"_s, r.params[0]))
     if (text(row.data, "student_id") == student) {
+      if (text(row.data, "status") == u"graded")
+        fail(409, u"Your teacher has already graded this work, so it can't be handed in again."_s);
       Json data = row.data;
       data["content"] = str(content);
       data["status"] = "submitted";

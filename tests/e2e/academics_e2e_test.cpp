@@ -12,6 +12,7 @@
 #include "features/academics/teacher_sheet.h"
 #include "features/common/app_scope.h"
 #include "features/common/snack.h"
+#include "features/exams/manage_exam_screen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -68,6 +69,18 @@ TEST_F(AcademicsE2e, ASectionClassYearsAndSubjectTeachers) {
   EXPECT_TRUE(app->outbox().waiting().isEmpty());
 
   // ---- class details saved and read back ----
+  // the class's derived first year, and the exams set on it
+  const QString classId = QString::fromStdString(firstClass["id"].get<std::string>());
+  enterDemoSchool("principal");
+  const auto yearRows = [&] { return ApiClient::items(test::run(client->fresh().get(u"/api/erp/class-details?class_id="_s + classId))); };
+  const auto examsOn = [&](const QString &row) {
+    return ApiClient::items(test::run(client->fresh().get(u"/api/erp/exams?limit=100&class_year_detail_id="_s + row))).size();
+  };
+  const std::vector<Json> derived = yearRows();
+  ASSERT_EQ(derived.size(), 1u);
+  const QString firstYear = qs(derived[0]["id"]), session = qs(derived[0]["academic_year_id"]);
+  const size_t examsSet = examsOn(firstYear);
+  ASSERT_EQ(examsSet, 5u) << "the first class's year carries the seeded class-year exams";
   auto *details = open(new ClassDetailsScreen);
   ASSERT_FALSE(details->error()) << details->error()->toStdString();
   details->chooseClass(QString::fromStdString(firstClass["id"].get<std::string>()));
@@ -90,6 +103,52 @@ TEST_F(AcademicsE2e, ASectionClassYearsAndSubjectTeachers) {
   ASSERT_EQ(details->rows().size(), 2);
   EXPECT_EQ(details->rows()[1].name, u"Semester 2"_s);
   EXPECT_EQ(details->rows()[1].yearNo, u"2"_s);
+  // the row of the same year keeps its id and session, so its exams stay on it and in Manage
+  // Exam; the new row has an id of its own
+  std::vector<Json> saved = yearRows();
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(qs(saved[0]["id"]), firstYear);
+  EXPECT_NE(qs(saved[1]["id"]), firstYear);
+  EXPECT_FALSE(qs(saved[1]["id"]).isEmpty());
+  for (const Json &row : saved) EXPECT_EQ(row["academic_year_id"], Json(ss(session))) << row.dump();
+  EXPECT_EQ(examsOn(firstYear), examsSet);
+  auto *manage = open(new exams::ManageExamScreen);
+  manage->pickClass(classId);
+  ASSERT_TRUE(waitUntil([&] { return manage->classYearId() && !manage->loadingExams() && !manage->exams().empty(); }));
+  EXPECT_EQ(*manage->classYearId(), firstYear);
+  EXPECT_EQ(manage->exams().size(), examsSet);
+  // saved again unchanged, every row keeps its id
+  test::run(details->save());
+  EXPECT_EQ(lastSnack(), u"Class details saved"_s);
+  EXPECT_EQ(yearRows(), saved);
+
+  // a row taken out while exams or a subject are set on it is refused in words, and both rows stay;
+  // once nothing names it, it goes
+  ASSERT_TRUE(waitUntil([&] { return !details->rowsLoading() && details->rows().size() == 2; }));
+  details->removeRow(0);
+  test::run(details->save());
+  EXPECT_TRUE(lastSnack().startsWith(u"Could not save: "_s + qs(saved[0]["name"]) + u" can't be taken out: the exams Periodic Test 1, "_s))
+      << lastSnack().toStdString();
+  EXPECT_TRUE(lastSnack().endsWith(u" and Annual Examination are set on it. Move or delete them first."_s)) << lastSnack().toStdString();
+  const Json club = test::run(client->post(u"/api/erp/subjects"_s, Json{{"name", "Art Club"}, {"class_id", ss(classId)},
+                                                                     {"class_year_detail_id", saved[1]["id"]}}));
+  const auto takeOutSecond = [&] {
+    ASSERT_TRUE(waitUntil([&] { return !details->rowsLoading(); }));
+    while (details->rows().size() > 1) details->removeRow(1);
+    test::run(details->save());
+  };
+  ASSERT_TRUE(waitUntil([&] { return !details->rowsLoading(); }));
+  details->chooseClass(classId); // the rows as the server holds them
+  takeOutSecond();
+  EXPECT_EQ(lastSnack(), u"Could not save: Semester 2 can't be taken out: the subject Art Club is set on it. Move or delete it first."_s);
+  EXPECT_EQ(yearRows(), saved);
+  test::run(client->del(u"/api/erp/subjects/"_s + qs(club["id"])));
+  details->chooseClass(classId);
+  takeOutSecond();
+  EXPECT_EQ(lastSnack(), u"Class details saved"_s);
+  saved = yearRows();
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(qs(saved[0]["id"]), firstYear);
 
   // ---- a subject teacher set, a co-teacher added and ended ----
   auto *grid = open(new SubjectsTeachersScreen);

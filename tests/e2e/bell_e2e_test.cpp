@@ -260,6 +260,20 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   rang("quiz drafted", {}, {family, guardian}, "exam", {});
   patch(u"teacher"_s, u"/api/erp/online-exams/"_s + qs(drafted["id"]), Json{{"status", "scheduled"}, {"scheduled_at", ss(ahead(2))}});
   rang("draft quiz published", {family, guardian}, {u"teacher"_s, other}, "exam", qs(drafted["id"]));
+  // a quiz reaches its section once, by whatever road: a draft cancelled and then reactivated (the
+  // menu's two moves) rings when it first comes out; one already out, cancelled and reactivated or
+  // set back to draft and out again, rings nobody a second time
+  const Json shelved = post(u"teacher"_s, u"/api/erp/online-exams"_s,
+                            Json{{"section_id", ss(eightA)}, {"title", "Ratio quiz"}, {"exam_type", "quiz"}, {"status", "draft"}});
+  const QString shelvedPath = u"/api/erp/online-exams/"_s + qs(shelved["id"]), draftedPath = u"/api/erp/online-exams/"_s + qs(drafted["id"]);
+  patch(u"teacher"_s, shelvedPath, Json{{"status", "cancelled"}});
+  rang("draft quiz cancelled", {}, {family, guardian}, "exam", {});
+  patch(u"teacher"_s, shelvedPath, Json{{"status", "scheduled"}});
+  rang("cancelled draft reactivated", {family, guardian}, {u"teacher"_s, other}, "exam", qs(shelved["id"]));
+  for (const char *status : {"cancelled", "scheduled", "draft", "scheduled"}) patch(u"teacher"_s, draftedPath, Json{{"status", status}});
+  patch(u"teacher"_s, shelvedPath, Json{{"status", "cancelled"}});
+  patch(u"teacher"_s, shelvedPath, Json{{"status", "scheduled"}});
+  rang("quizzes out again", {}, {family, guardian}, "exam", {});
 
   // results coming out tell the exam's pupils and their parents
   const auto exams = ApiClient::items(test::run(as(u"principal"_s).api->fresh().get(u"/api/erp/exams?section_id="_s + eightA)));
@@ -267,6 +281,10 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   ASSERT_NE(drafts, exams.end());
   patch(u"principal"_s, u"/api/erp/exams/"_s + qs((*drafts)["id"]), Json{{"result_status", "published"}});
   rang("results published", {family, guardian}, {u"principal"_s, u"teacher"_s, other}, "result", qs((*drafts)["id"]));
+  // held back and published again, they tell nobody a second time
+  patch(u"principal"_s, u"/api/erp/exams/"_s + qs((*drafts)["id"]), Json{{"result_status", "not_published"}});
+  patch(u"principal"_s, u"/api/erp/exams/"_s + qs((*drafts)["id"]), Json{{"result_status", "published"}});
+  rang("results published again", {}, {family, guardian}, "result", {});
 
   // an absence alert with no SMS provider connected is logged so, and rings the guardians in the app
   before = rowsMade();
@@ -279,6 +297,20 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   EXPECT_EQ(log[0]["provider_status"], "not_configured");
   EXPECT_EQ(log[0]["delivered_count"].get<qint64>(), rowsMade() - before);
   rang("absence alert", {guardian}, {family, u"teacher"_s, other}, "attendance", aarav);
+
+  // a grievance lodged tells each member of the college's grievance committee who signs in (its
+  // teacher; the colleague beside him has none), never the student who lodged it or the principal
+  const QString lodger = u"college-student@demo.kavrel.example"_s, member = u"college-teacher@demo.kavrel.example"_s,
+                collegeHead = u"college@demo.kavrel.example"_s;
+  for (const QString &who : {lodger, member, collegeHead}) as(who);
+  look();
+  const Json grievance = post(lodger, u"/api/erp/college/grievances"_s,
+                              Json{{"category", "facilities"}, {"subject", "Fan in room 12"},
+                                   {"description", "The ceiling fan in room 12 has not worked for two weeks."}});
+  rang("grievance lodged", {member}, {lodger, collegeHead, family, u"teacher"_s}, "grievance", qs(grievance["id"]));
+  const auto onDesk = ApiClient::items(test::run(as(member).api->fresh().get(u"/api/erp/college/grievances"_s)));
+  EXPECT_TRUE(std::any_of(onDesk.begin(), onDesk.end(), [&](const Json &g) { return g["id"] == grievance["id"]; }))
+      << "the member who was told finds it on the committee's desk";
 
   // a report schedule run with no mail service reaches nobody and says so
   const auto schedules = ApiClient::items(test::run(as(u"principal"_s).api->fresh().get(u"/api/reports/schedules"_s)));

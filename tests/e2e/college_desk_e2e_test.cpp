@@ -137,6 +137,10 @@ TEST_F(CollegeDeskE2e, ABatchsRegisterSavesOnItsClassesAndTheStudentSeesIt) {
   ASSERT_FALSE(day.isEmpty());
 
   Desk &office = desk("college");
+  // a student admitted into the batch before her semester's registration is on its roll, but has
+  // no class to be marked in: the save names her mark as not kept
+  const Json joiner = test::run(office.client().post(
+      u"/api/erp/students"_s, Json{{"first_name", "Neha"}, {"last_name", "Iyer"}, {"gender", "female"}, {"section_id", ss(batch)}}));
   auto *reg = office.open(new attendance::MarkAttendanceScreen);
   ASSERT_TRUE(loaded(reg));
   ASSERT_TRUE(reg->pickable().contains(batch));
@@ -148,18 +152,33 @@ TEST_F(CollegeDeskE2e, ABatchsRegisterSavesOnItsClassesAndTheStudentSeesIt) {
   ASSERT_TRUE(std::any_of(students.begin(), students.end(), [&](const StudentRecord &s) { return s.id == me; }));
   reg->model()->setAll(attendance::Mark::present);
   reg->model()->cycle(me); // absent
+  ASSERT_TRUE(std::any_of(students.begin(), students.end(), [&](const StudentRecord &s) { return s.id == qs(joiner["id"]); }));
   clearLastSnack();
   test::run(reg->save());
-  EXPECT_EQ(lastSnack(), u"Attendance saved for "_s + reg->sectionLabel()) << lastSnack().toStdString();
+  EXPECT_EQ(lastSnack(), u"Attendance saved for "_s + reg->sectionLabel() + u". Attendance · "_s + reg->sectionLabel() + u" · "_s +
+                             day + u": not saved for Neha Iyer (is not registered for this semester's courses)."_s)
+      << lastSnack().toStdString();
 
-  // the register of that day reads her absent, everyone else present
+  // the register of that day reads her absent, everyone registered present, the joiner unmarked
   auto *again = office.open(new attendance::MarkAttendanceScreen);
   ASSERT_TRUE(loaded(again));
   again->choose(batch);
   again->setDate(QDate::fromString(day, Qt::ISODate));
   ASSERT_TRUE(loaded(again));
   for (const StudentRecord &s : again->model()->students())
-    EXPECT_EQ(again->model()->markOf(s.id), s.id == me ? attendance::Mark::absent : attendance::Mark::present) << s.id.toStdString();
+    if (s.id != qs(joiner["id"]))
+      EXPECT_EQ(again->model()->markOf(s.id), s.id == me ? attendance::Mark::absent : attendance::Mark::present) << s.id.toStdString();
+  // the reply itself names the mark it did not keep, and counts only those it kept
+  const Json both = test::run(office.client().post(
+      u"/api/erp/attendance/bulk"_s,
+      Json{{"records", Json::array({Json{{"person_type", "student"}, {"person_id", ss(me)}, {"date", ss(day)}, {"status", "absent"},
+                                         {"section_id", ss(batch)}},
+                                    Json{{"person_type", "student"}, {"person_id", joiner["id"]}, {"date", ss(day)}, {"status", "present"},
+                                         {"section_id", ss(batch)}}})}}));
+  EXPECT_EQ(both["saved"], 1) << both.dump();
+  EXPECT_EQ(both["skipped"], 1);
+  EXPECT_EQ(both["skipped_names"], Json::array({"Neha Iyer"}));
+  EXPECT_EQ(both["skipped_reason"], "is not registered for this semester's courses");
 
   // every hour she had that day reads absent in her own attendance
   int hours = 0;

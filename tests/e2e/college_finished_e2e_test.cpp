@@ -250,14 +250,15 @@ TEST_F(CollegeFinishedE2e, AGraduatedBatchIsFinishedWhileTheRunningOneIsStillTau
                           {"component_id", marks["course"]["components"][0]["id"]}, {"marks", 30}};
   EXPECT_EQ(put(office, u"/api/erp/college/courses/"_s + doneCourse + u"/marks"_s, Json{{"entries", Json::array({entry})}})["saved"], 1);
 
-  // the counts are of the running batch: the overview, NAAC 2.1.1, the AISHE roll; a year gone by
-  // still counts the batch that ran in it
+  // the overview counts the running batch; NAAC 2.1.1 and the AISHE roll of the year count every
+  // batch that ran in it, the one that graduated in it too, as a year gone by counts the batch
+  // that ran in it
   EXPECT_EQ(get(office, u"/api/erp/college/overview"_s)["students"], 12);
   EXPECT_EQ(get(office, u"/api/erp/college/overview"_s)["batches"], 1);
-  EXPECT_EQ(metric(naac(), "2.1.1")["value"], 12);
+  EXPECT_EQ(metric(naac(), "2.1.1")["value"], 24);
   ret = aishe();
-  EXPECT_EQ(ret["students_on_roll"], 12);
-  EXPECT_EQ(ret["enrolment"].size(), 1u);
+  EXPECT_EQ(ret["students_on_roll"], 24);
+  EXPECT_EQ(ret["enrolment"].size(), 2u);
   EXPECT_EQ(metric(naac(academicYear(1)), "2.1.1")["value"], 24);
   EXPECT_EQ(aishe(academicYear(1))["year"], ss(academicYear(1)));
 

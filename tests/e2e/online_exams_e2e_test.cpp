@@ -261,6 +261,33 @@ TEST_F(OnlineExamsE2e, StaffAuthorAndOpenStudentSitsResumesAndHandsInOnce) {
   const Json done = *rowTitled(test::run(student.erp().myOnlineExams()), u"Road test quiz"_s);
   EXPECT_EQ(paperRowView(done).chip, u"2/2 · Passed"_s);
   EXPECT_THROW(test::run(student.erp().startAttempt(paperId)), ApiError) << "a handed-in paper is not sat again";
+
+  // her result stands on the pass mark she sat under: raising it on the settings sheet after her
+  // hand-in is refused in words, while the sheet saved with the pass mark as it was goes through
+  const auto editSheet = [&] {
+    auto *edit = new OnlineExamSheet(*listed, list);
+    edit->show();
+    EXPECT_TRUE(waitUntil([&] { return edit->ready(); }));
+    return edit;
+  };
+  auto *raise = editSheet();
+  raise->passField()->setText(u"3"_s);
+  clearLastSnack();
+  test::run(raise->save());
+  EXPECT_EQ(lastSnack(), u"Could not save: Pupils have already handed this paper in: its pass mark stays as it was."_s);
+  EXPECT_FALSE(raise->value().has_value());
+  delete raise;
+  auto *rename = editSheet();
+  rename->titleField()->setText(u"Road test quiz, term 1"_s);
+  test::run(rename->save());
+  EXPECT_TRUE(rename->value().has_value()) << lastSnack().toStdString();
+  delete rename;
+  const std::vector<Json> after = test::run(principal.erp().onlineExamResults(paperId));
+  ASSERT_EQ(after.size(), 1u);
+  EXPECT_EQ(after[0]["passed"], true);
+  const Json still = *rowTitled(test::run(student.erp().myOnlineExams()), u"Road test quiz, term 1"_s);
+  EXPECT_EQ(paperRowView(still).chip, u"2/2 · Passed"_s);
+  EXPECT_EQ(paperRowView(still).paper["pass_marks"], 2);
 }
 
 TEST_F(OnlineExamsE2e, StudentAndParentSeeTheirFormalExams) {

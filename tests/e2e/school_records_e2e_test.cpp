@@ -5,9 +5,13 @@
 #include "core/api/kavrel_api.h"
 #include "core/forms/row_actions.h"
 #include "core/values/json.h"
+#include "e2e/screen_waits.h"
 #include "e2e/standin_fixture.h"
+#include "features/common/kv_controls.h"
+#include "features/results/child_grades_screen.h"
 
 #include <QDate>
+#include <QLabel>
 #include <QSet>
 
 using namespace kavrel;
@@ -252,6 +256,47 @@ TEST_F(SchoolRecordsE2e, AChildsAssignmentGradesAreTheHomeworkTheTeachersMarked)
   EXPECT_EQ((*it)["grade"], "A2");
   EXPECT_EQ((*it)["feedback"], "Neat work.");
   EXPECT_GE(after["summary"]["graded"].get<qint64>(), before["summary"]["graded"].get<qint64>());
+
+  // the teacher's grade counts as the pupil's own homework page reads it: a bare number out of
+  // the homework's marks, a score over its total as written, and a letter of the school's scale as
+  // written, with no percent and out of the average; whichever it is, the hand-in stays listed
+  double outOf = 0;
+  for (const Json &hw : ApiClient::items(test::run(office.fresh().get(u"/api/erp/homework?limit=100&section_id="_s + f.sectionId))))
+    if (qs(hw["title"]) == open->second) outOf = readNumber(hw["max_marks"]).value_or(0);
+  ASSERT_GT(outOf, 7) << "the homework has marks of its own";
+  const qint64 listed = after["summary"]["graded"].get<qint64>(), scored = after["summary"]["scored"].get<qint64>();
+  struct Case {
+    const char *grade;
+    std::optional<double> percent;
+  };
+  const Case cases[] = {{"7", std::round(7000.0 / outOf) / 10.0}, {"10/12", 83.3}, {"B+", std::nullopt}, {"A1", std::nullopt}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.grade);
+    test::run(office.post(u"/api/erp/homework/submissions/"_s + open->first + u"/review"_s, Json{{"grade", c.grade}, {"feedback", "Checked."}}));
+    const Json read = test::run(parent.fresh().get(path));
+    const auto line = std::find_if(read["items"].begin(), read["items"].end(), [&](const Json &g) { return qs(g["title"]) == open->second; });
+    ASSERT_NE(line, read["items"].end()) << read.dump();
+    EXPECT_EQ((*line)["provisional"], false);
+    EXPECT_EQ(read["summary"]["graded"], listed);
+    EXPECT_EQ(read["summary"]["scored"], scored - (c.percent ? 0 : 1));
+    if (c.percent) {
+      EXPECT_DOUBLE_EQ((*line)["percent"].get<double>(), *c.percent);
+    } else {
+      EXPECT_TRUE((*line)["percent"].is_null());
+      EXPECT_EQ((*line)["grade"], c.grade);
+    }
+    // the parent's card shows the line with its grade, and a percent only where there is one
+    results::AssignmentGradesCard card(read, false);
+    bool shown = false;
+    for (QWidget *row : card.findChildren<QWidget *>(u"assignmentRow"_s)) {
+      const QStringList texts = shownTexts(row);
+      if (!texts.contains(open->second)) continue;
+      shown = true;
+      EXPECT_EQ(row->findChild<QLabel *>(u"assignmentPct"_s) != nullptr, c.percent.has_value());
+      if (!c.percent) EXPECT_EQ(row->findChild<KvChip *>()->label(), QString::fromLatin1(c.grade));
+    }
+    EXPECT_TRUE(shown);
+  }
 }
 
 // A course assignment the teacher grades reaches the child's assignment grades beside the
@@ -276,9 +321,22 @@ TEST_F(SchoolRecordsE2e, AGradedCourseHandInReachesTheChildsAssignmentGrades) {
                                           Json{{"title", "Ratio and proportion quiz"}, {"max_points", 10}}));
   const Json handed = test::run(student.post(u"/api/lms/assignments/"_s + qs(task["id"]) + u"/submissions"_s,
                                              Json{{"student_id", ss(f.childId)}, {"content", "My answers are in the link."}}));
-  // handed in, not yet graded: not on the list
+  // handed in, not yet graded: not on the list, and handed in again it replaces the first
   EXPECT_EQ(test::run(parent.fresh().get(path))["items"].size(), before["items"].size());
+  const QString handInPath = u"/api/lms/assignments/"_s + qs(task["id"]) + u"/submissions"_s;
+  const Json redone = test::run(student.post(handInPath, Json{{"student_id", ss(f.childId)}, {"content", "Corrected answers in the link."}}));
+  EXPECT_EQ(redone["id"], handed["id"]);
+  EXPECT_EQ(redone["content"], "Corrected answers in the link.");
   test::run(office.post(u"/api/lms/submissions/"_s + qs(handed["id"]) + u"/grade"_s, Json{{"points", 8}, {"feedback", "Well reasoned."}}));
+  // once graded, a second press of Submit is refused in words and the graded work stays as marked
+  const ApiError again = failureOf(student.post(handInPath, Json{{"student_id", ss(f.childId)}, {"content", "One more try."}}));
+  EXPECT_EQ(again.status, 409);
+  EXPECT_EQ(again.message, u"Your teacher has already graded this work, so it can't be handed in again."_s);
+  const std::vector<Json> marked = ApiClient::items(test::run(office.fresh().get(handInPath)));
+  ASSERT_EQ(marked.size(), 1u);
+  EXPECT_EQ(marked[0]["status"], "graded");
+  EXPECT_EQ(marked[0]["points"], 8);
+  EXPECT_EQ(marked[0]["content"], "Corrected answers in the link.");
 
   const Json after = test::run(parent.fresh().get(path));
   const auto it = std::find_if(after["items"].begin(), after["items"].end(),
