@@ -361,6 +361,10 @@ constexpr auto kPtPayable = "2050";
 constexpr auto kOtherDeductionsPayable = "2060";
 constexpr auto kTeachingSalaries = "5001";
 constexpr auto kOtherSalaries = "5002";
+// and a leaving's: what the full and final settlement pays and recovers
+constexpr auto kLeaveEncashment = "5003";
+constexpr auto kGratuity = "5004";
+constexpr auto kStaffAdvances = "1310";
 
 // Cash goes to the counter's cash; cheques, cards, UPI and transfers reach the collection account.
 const char *moneyAccount(const QString &method) { return method == u"cash" ? kCashInHand : kFeeCollection; }
@@ -679,6 +683,73 @@ void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, c
     if (net > 0) e.lines.push_back({{}, books.id(kSalaryAccount), 0, net, name, {}});
     books.add(slipId, std::move(e));
   }
+  books.post();
+}
+
+// ---- staff loans and the full and final settlement ------------------------------------------
+
+void postStaffLoan(Db &db, const QString &schoolId, const QString &loanId) {
+  QSqlQuery q = db.run(u"SELECT d.data, TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')), s.employee_no FROM desk_rows d "
+                       "JOIN staff s ON s.id = d.owner WHERE d.school_id = ? AND d.kind = 'staff_loan' AND d.id = ?"_s,
+                       {schoolId, loanId});
+  if (!q.next() || posted(db, schoolId, loanId)) return;
+  const Json loan = jsonColumn(q.value(0));
+  if (loan.value("status", Json()) != Json("approved")) return;
+  const auto paise = paiseOf(loan.value("amount", Json()));
+  if (!paise) return;
+  const QDate approved = QDate::fromString(valueText(loan.value("approved_at", Json())).left(10), Qt::ISODate);
+  const QString name = q.value(1).toString();
+  FeePostings books(db, schoolId);
+  Entry e;
+  e.date = (approved.isValid() ? approved : QDate::currentDate()).toString(Qt::ISODate);
+  e.type = u"payment"_s;
+  e.narration = u"Loan paid to "_s + name;
+  e.reference = q.value(2).toString();
+  e.sourceLabel = u"Staff loan · "_s + name;
+  const QString reason = valueText(loan.value("reason", Json()));
+  books.add(loanId, e, books.id(kStaffAdvances), books.id(kSalaryAccount), *paise, reason.isEmpty() ? name : name + u": "_s + reason, name);
+  books.post();
+}
+
+void postSettlement(Db &db, const QString &schoolId, const QString &exitId, const QDate &day) {
+  QSqlQuery q = db.run(u"SELECT d.data, TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')), s.designation, s.employee_no FROM desk_rows d "
+                       "JOIN staff s ON s.id = json_extract(d.data, '$.staff_id') AND s.school_id = d.school_id "
+                       "WHERE d.school_id = ? AND d.kind = 'staff_exit' AND d.id = ?"_s,
+                       {schoolId, exitId});
+  if (!q.next() || posted(db, schoolId, exitId)) return;
+  const Json exit = jsonColumn(q.value(0));
+  const Json settlement = exit.value("settlement", Json());
+  if (exit.value("status", Json()) != Json("completed") || !settlement.is_object()) return;
+  const QString name = q.value(1).toString();
+  FeePostings books(db, schoolId);
+  const QString salaries = books.id(teachingStaff(q.value(2).toString()) ? kTeachingSalaries : kOtherSalaries);
+  // each line against the head it pays or recovers: pay and arrears as salary, the loans as the
+  // advance they repay, notice pay and anything else recovered as income
+  const auto headOf = [&](const QString &key, bool payable) {
+    if (key == u"leave") return books.id(kLeaveEncashment);
+    if (key == u"gratuity") return books.id(kGratuity);
+    if (key.startsWith(u"loan-"_s)) return books.id(kStaffAdvances);
+    if (payable || key == u"salary-beyond") return salaries;
+    return books.id(kMiscIncome);
+  };
+  Entry e;
+  e.date = day.toString(Qt::ISODate);
+  e.reference = q.value(3).toString();
+  qint64 net = 0;
+  for (const Json &line : settlement.value("lines", Json::array())) {
+    const auto paise = paiseOf(line.value("amount", Json()));
+    if (!paise || *paise <= 0) continue;
+    const bool payable = line.value("kind", Json()) == Json("payable");
+    const QString label = valueText(line.value("label", Json()));
+    e.lines.push_back({{}, headOf(valueText(line.value("key", Json())), payable), payable ? *paise : 0, payable ? 0 : *paise, label, {}});
+    net += payable ? *paise : -*paise;
+  }
+  // the net is paid out of the salary account, or, where more is recovered than paid, paid into it
+  if (net != 0) e.lines.push_back({{}, books.id(kSalaryAccount), net < 0 ? -net : 0, net > 0 ? net : 0, name, {}});
+  e.type = net > 0 ? u"payment"_s : net < 0 ? u"receipt"_s : u"journal"_s;
+  e.narration = (net >= 0 ? u"Full and final settlement paid to "_s : u"Full and final settlement recovered from "_s) + name;
+  e.sourceLabel = u"Staff exit · full and final settlement · "_s + name;
+  books.add(exitId, std::move(e));
   books.post();
 }
 

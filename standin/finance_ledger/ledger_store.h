@@ -138,6 +138,16 @@ void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recor
 // salary account. A month the books already hold as one payroll entry (the demo's earlier
 // months) is not booked again.
 void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, const QDate &day);
+// A staff loan approved is money lent: posted once, dated the day it was approved, to Advances to
+// Staff out of the salary account. Nothing for a loan not approved or already in the books.
+void postStaffLoan(Db &db, const QString &schoolId, const QString &loanId);
+// A completed leaving's saved full and final settlement, posted once, dated `day`, as one entry:
+// each payable line to what it pays (the salary and arrears to the teaching or the other staff's
+// salaries, Leave Encashment, Gratuity), each recoverable line against what it recovers (a loan
+// to Advances to Staff, salary paid beyond the last working day to the salaries, notice pay and
+// the rest to Miscellaneous Income), and the net out of the salary account (into it when more is
+// recovered than paid). A chart lacking one of the accounts gets nothing.
+void postSettlement(Db &db, const QString &schoolId, const QString &exitId, const QDate &day);
 
 // The school's finance records ("fin-income", "fin-expense", "fin-transfer") written through the
 // records: each is one automatic entry linked to it, dated its day. Its money account is the

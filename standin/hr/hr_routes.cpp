@@ -503,7 +503,11 @@ Reply updateLoan(Service &s, const Request &r) {
     invalid(409, u"A "_s + now + u" loan can't become "_s + status + u'.', u"invalid_transition"_s);
   row->data["status"] = str(status);
   if (status == u"approved") row->data["approved_at"] = str(QDate::currentDate().toString(Qt::ISODate));
-  saveDeskRow(s.db, schoolHr(r), row->id, row->data);
+  s.db.atomically([&] {
+    saveDeskRow(s.db, schoolHr(r), row->id, row->data);
+    // the money lent leaves the salary account as an advance to the employee
+    if (status == u"approved") ledger::postStaffLoan(s.db, schoolHr(r), row->id);
+  });
   return {200, row->data};
 }
 
@@ -624,8 +628,9 @@ void seedHr(Db &db) {
       if (n == 6 || n == 11 || n == 17) {
         const qint64 amount = n == 6 ? 50000 : n == 11 ? 24000 : 15000;
         const int installments = n == 6 ? 10 : n == 11 ? 12 : 5;
+        const QString loanId = newId();
         insertDeskRow(db, schoolHr, "staff_loan", id,
-                      Json{{"id", str(newId())},
+                      Json{{"id", str(loanId)},
                            {"staff_id", str(id)},
                            {"staff_name", str(name)},
                            {"employee_no", str(staff.value(2).toString())},
@@ -639,6 +644,8 @@ void seedHr(Db &db) {
                            {"requested_at", str(today.addDays(-3 - n).toString(Qt::ISODate))},
                            {"approved_at",
                             n == 17 ? Json(str(today.addDays(-2).toString(Qt::ISODate))) : Json(nullptr)}});
+        // the approved one was lent out of the salary account, as approving it books it
+        if (n == 17) ledger::postStaffLoan(db, schoolHr, loanId);
       }
       ++n;
     }
