@@ -357,6 +357,7 @@ constexpr auto kFeeRefunds = "5111";
 constexpr auto kSalaryAccount = "1010";
 constexpr auto kTdsPayable = "2030";
 constexpr auto kPfPayable = "2040";
+constexpr auto kEsiPayable = "2045";
 constexpr auto kPtPayable = "2050";
 constexpr auto kOtherDeductionsPayable = "2060";
 constexpr auto kTeachingSalaries = "5001";
@@ -652,7 +653,8 @@ void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, c
   FeePostings books(db, schoolId);
   // a chart kept from before each deduction had its own account books it as tax deducted
   const auto payable = [&books](const char *code) { return books.id(code).isEmpty() ? books.id(kTdsPayable) : books.id(code); };
-  const QString pfAccount = payable(kPfPayable), ptAccount = payable(kPtPayable), otherAccount = payable(kOtherDeductionsPayable);
+  const QString pfAccount = payable(kPfPayable), esiAccount = payable(kEsiPayable), ptAccount = payable(kPtPayable),
+                otherAccount = payable(kOtherDeductionsPayable);
   for (const QString &slipId : slipIds) {
     QSqlQuery q = db.run(u"SELECT d.data, TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')), s.designation, s.employee_no, s.profile "
                          "FROM desk_rows d JOIN staff s ON s.id = d.owner WHERE d.school_id = ? AND d.kind = 'payslip' AND d.id = ?"_s,
@@ -666,8 +668,8 @@ void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, c
     const QString name = q.value(1).toString(), designation = q.value(2).toString();
     const SalaryHeads h = salaryHeads(slip, jsonColumn(q.value(4)));
     const auto paise = [](double rupees) { return qint64(std::llround(rupees * 100)); };
-    const qint64 gross = paise(h.gross), pf = paise(h.pf), pt = paise(h.pt), tds = paise(h.tds), other = paise(h.otherDeductions),
-                 net = gross - pf - pt - tds - other;
+    const qint64 gross = paise(h.gross), pf = paise(h.pf), esi = paise(h.esi), pt = paise(h.pt), tds = paise(h.tds),
+                 other = paise(h.otherDeductions), net = gross - pf - esi - pt - tds - other;
     if (gross <= 0 || net < 0 || other < 0) continue;
     Entry e;
     e.date = day.toString(Qt::ISODate);
@@ -677,6 +679,7 @@ void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, c
     e.sourceLabel = u"Payroll · "_s + month + u" · "_s + name;
     e.lines.push_back({{}, books.id(teachingStaff(designation) ? kTeachingSalaries : kOtherSalaries), gross, 0, name, {}});
     if (pf > 0) e.lines.push_back({{}, pfAccount, 0, pf, u"Provident fund"_s, {}});
+    if (esi > 0) e.lines.push_back({{}, esiAccount, 0, esi, u"ESI"_s, {}});
     if (pt > 0) e.lines.push_back({{}, ptAccount, 0, pt, u"Professional tax"_s, {}});
     if (tds > 0) e.lines.push_back({{}, books.id(kTdsPayable), 0, tds, u"Income tax (TDS)"_s, {}});
     if (other > 0) e.lines.push_back({{}, otherAccount, 0, other, u"Other deductions"_s, {}});

@@ -133,9 +133,10 @@ void postAdvanceEntries(Db &db, const QString &schoolId, const QString &entryId 
 void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recordId = {});
 
 // Salaries paid: each payslip of `slipIds` that is paid and not in the books yet is posted once,
-// dated `day`, as a journal of its gross to the teaching or the other staff's salaries, its
-// provident fund and professional tax to what the school owes for them, and its net out of the
-// salary account. A month the books already hold as one payroll entry (the demo's earlier
+// dated `day`, as a journal of its gross to the teaching or the other staff's salaries, each of
+// its deductions to what the school owes for it (Provident Fund, ESI, Professional Tax, TDS and
+// Other Deductions Payable, as the payroll calculator put them on the slip), and its net out of
+// the salary account. The employer's own PF and ESI shares are not booked here. A month the books already hold as one payroll entry (the demo's earlier
 // months) is not booked again.
 void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, const QDate &day);
 // A staff loan approved is money lent: posted once, dated the day it was approved, to Advances to

@@ -43,6 +43,7 @@ const Seed chart[] = {
     {"2020", "Salaries Payable", "liability", "Current liabilities", false, true, false, 0},
     {"2030", "TDS Payable", "liability", "Duties and taxes", false, true, false, 0},
     {"2040", "Provident Fund Payable", "liability", "Duties and taxes", false, true, false, 0},
+    {"2045", "ESI Payable", "liability", "Duties and taxes", false, true, false, 0},
     {"2050", "Professional Tax Payable", "liability", "Duties and taxes", false, true, false, 0},
     {"2060", "Other Deductions Payable", "liability", "Duties and taxes", false, true, false, 0},
     {"2100", "Sundry Creditors", "liability", "Current liabilities", false, false, false, -135000},

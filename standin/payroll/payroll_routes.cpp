@@ -127,6 +127,7 @@ const RegisterHead kRegisterHeads[] = {
     {"OTHER", "Other allowances", "earning", &SalaryHeads::other, true},
     {"ARREARS", "Arrears", "earning", &SalaryHeads::arrears, false},
     {"PF", "Provident fund", "deduction", &SalaryHeads::pf, true},
+    {"ESI", "ESI", "deduction", &SalaryHeads::esi, false},
     {"PT", "Professional tax", "deduction", &SalaryHeads::pt, true},
     {"TDS", "Income tax (TDS)", "deduction", &SalaryHeads::tds, false},
     {"OTHER_DED", "Other deductions", "deduction", &SalaryHeads::otherDeductions, true},
@@ -254,10 +255,12 @@ Reply statutoryFile(Service &s, const Request &r) {
         warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no UAN"_s));
         continue;
       }
-      const double wages = std::min(f.basic, 15000.0);
-      lines << QStringList{textPayroll(statutory, "uan"), slip.who.name, QString::number(qint64(f.gross)),
-                           QString::number(qint64(wages)), QString::number(qint64(f.pf)),
-                           QString::number(qint64(f.employerPf))}
+      // the ECR's fields: UAN, name, gross, EPF, EPS and EDLI wages, the employee's share, the
+      // pension's part of the employer's, the rest of it, days not paid, refunds
+      const auto n = [](double v) { return QString::number(qint64(std::llround(v))); };
+      const QString ncp = slip.data.contains("lop_days") ? n(numberPayroll(slip.data, "lop_days")) : u"0"_s;
+      lines << QStringList{textPayroll(statutory, "uan"), slip.who.name, n(f.gross), n(f.pfWages), n(f.epsWages), n(f.epsWages),
+                           n(f.pf), n(f.employerEps), n(f.employerPf - f.employerEps), ncp, u"0"_s}
                    .join(u"#~#"_s);
       total += f.pf + f.employerPf, ++count;
     }
@@ -266,13 +269,14 @@ Reply statutoryFile(Service &s, const Request &r) {
     lines << u"IP Number,Name,Days,Wages,Contribution"_s;
     for (const PayrollSlip &slip : slips) {
       const Figures f = figuresOf(slip);
-      if (!f.esiApplies || f.gross > 21000) continue;
+      // the employee's share is the slip's ESI line; the school's is filed alone where none was deducted
+      if (!f.esiApplies || (f.esi <= 0 && f.employerEsi <= 0)) continue;
       const Json statutory = detailsOf(slip.who, "statutory");
       if (textPayroll(statutory, "esic_no").isEmpty()) {
         warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no ESIC number"_s));
         continue;
       }
-      const double due = std::round(f.gross * 0.0075) + f.employerEsi;
+      const double due = f.esi + f.employerEsi;
       lines << QStringList{textPayroll(statutory, "esic_no"), csvField(slip.who.name), QString::number(days),
                            QString::number(qint64(f.gross)), QString::number(qint64(due))}
                    .join(u',');
@@ -1295,19 +1299,30 @@ void seedExits(Service &s, const QString &schoolPayroll) {
 
 namespace {
 
-// The figures the run reads, else the components they come from (the demo's staff keep those).
+// The head-wise components the salary structure and the revisions write, else the run's three
+// figures: a basic typed alone sets the components' basic too, so the other heads stay paid.
 PayInForce payFiguresOf(const Json &p) {
+  const Json c = p.is_object() ? p.value("components", Json()) : Json();
+  if (c.is_object() && numberPayroll(c, "basic") > 0) {
+    PayInForce pay;
+    pay.basic = numberPayroll(c, "basic");
+    pay.da = numberPayroll(c, "da");
+    pay.hra = numberPayroll(c, "hra");
+    pay.otherAllowances = numberPayroll(c, "otherAllowances");
+    pay.allowances = pay.da + pay.hra + pay.otherAllowances;
+    pay.deductions = numberPayroll(c, "deductions");
+    pay.headWise = true;
+    return pay;
+  }
   if (numberPayroll(p, "basicSalary") > 0)
     return {numberPayroll(p, "basicSalary"), numberPayroll(p, "allowances"), numberPayroll(p, "deductions")};
-  const Json c = p.is_object() ? p.value("components", Json()) : Json();
-  if (!c.is_object()) return {};
-  return {numberPayroll(c, "basic"), numberPayroll(c, "da") + numberPayroll(c, "hra") + numberPayroll(c, "otherAllowances"),
-          numberPayroll(c, "deductions")};
+  return {};
 }
 
 bool samePayOf(const Json &a, const Json &b) {
   const PayInForce x = payFiguresOf(a), y = payFiguresOf(b);
-  return x.basic == y.basic && x.allowances == y.allowances && x.deductions == y.deductions;
+  return x.basic == y.basic && x.allowances == y.allowances && x.deductions == y.deductions && x.da == y.da && x.hra == y.hra &&
+         x.otherAllowances == y.otherAllowances;
 }
 
 // "2027-03" or "2027-03-15": the day it names, else an empty text (in force at once).
@@ -1355,8 +1370,12 @@ Json withEarlierPay(const Json &stored, Json payroll, const QString &from) {
     return payroll;
   }
   if (before.basic > 0) {
-    history.push_back(Json{{"pay_from", storedFrom.is_string() ? storedFrom : Json("")}, {"basicSalary", before.basic},
-                           {"allowances", before.allowances}, {"deductions", before.deductions}});
+    Json earlier{{"pay_from", storedFrom.is_string() ? storedFrom : Json("")}, {"basicSalary", before.basic},
+                 {"allowances", before.allowances}, {"deductions", before.deductions}};
+    if (before.headWise)
+      earlier["components"] = Json{{"basic", before.basic}, {"da", before.da}, {"hra", before.hra},
+                                   {"otherAllowances", before.otherAllowances}, {"deductions", before.deductions}};
+    history.push_back(earlier);
     while (history.size() > 24) history.erase(history.begin());
   }
   keep("pay_from", Json(str(payDayOf(from))));
@@ -1386,17 +1405,22 @@ void addArrears(Db &db, const QString &school, const QString &staffId, const Jso
   slip["net"] = numberPayroll(slip, "net") + arrears;
   slip["arrears"] = arrears;
   slip["arrears_revisions"] = revisions;
-  // the heads as the register and the books read them, the arrears among the earnings
-  const SalaryHeads h = salaryHeads(slip, profile);
-  Json lines = Json::array({Json{{"label", "Basic"}, {"kind", "earning"}, {"amount", h.basic}}});
-  const auto line = [&lines](const char *label, const char *kind, double amount) {
-    if (amount != 0) lines.push_back(Json{{"label", label}, {"kind", kind}, {"amount", amount}});
-  };
-  line("House rent allowance", "earning", h.hra);
-  line("Other allowances", "earning", h.other);
-  line("Arrears", "earning", h.arrears);
-  line("Provident fund", "deduction", h.pf);
-  line("Other deductions", "deduction", h.otherDeductions);
+  // the arrears an earning line of their own, after the month's earnings
+  Json lines = slip.value("lines", Json());
+  if (!lines.is_array() || lines.empty()) {
+    // a slip worked out without heads: the register's split of its pay
+    const SalaryHeads h = salaryHeads(slip, profile);
+    lines = Json::array({Json{{"label", "Basic"}, {"kind", "earning"}, {"amount", h.basic}}});
+    const auto line = [&lines](const char *label, const char *kind, double amount) {
+      if (amount != 0) lines.push_back(Json{{"label", label}, {"kind", kind}, {"amount", amount}});
+    };
+    line("House rent allowance", "earning", h.hra);
+    line("Other allowances", "earning", h.other);
+    line("Provident fund", "deduction", h.pf);
+    line("Other deductions", "deduction", h.otherDeductions);
+  }
+  auto at = std::find_if(lines.begin(), lines.end(), [](const Json &l) { return valueText(l.value("kind", Json())) == u"deduction"; });
+  lines.insert(at, Json{{"label", "Arrears"}, {"kind", "earning"}, {"amount", arrears}});
   slip["lines"] = lines;
 }
 
