@@ -6,6 +6,7 @@
 #include "finance_ledger/ledger_store.h"
 #include "hr/leave_figures.h"
 #include "payroll/leaver_pay.h"
+#include "payroll/pay_calculator.h"
 #include "payroll/salary_heads.h"
 #include "records/desk_rows.h"
 #include "records/staff_unassign.h"
@@ -960,26 +961,15 @@ QString arrearsLineKey(const QString &revisionId) { return u"arrears-"_s + revis
 // What is still owed on an approved loan: no payslip recovers an instalment, so all of it.
 double loanOutstanding(const Json &loan) { return numberPayroll(loan, "amount"); }
 
-// The days a month's pay is reckoned by, as the Payroll Rules' `days_basis` says: 30 a month, or
-// the month's own days.
-int payDays(const Json &rules, const QDate &first) {
-  return rules.is_object() && rules.value("days_basis", Json()) == Json("fixed30") ? 30 : first.daysInMonth();
+// The days of its month a slip pays for, up to `last`: every day the rules count where `last` is
+// the month's last day.
+double daysUpTo(const PayrollRules &rules, const QDate &last) {
+  const int basis = basisDays(rules, last.toString(u"yyyy-MM"_s));
+  return last.day() >= last.daysInMonth() ? basis : std::min(last.day(), basis);
 }
 
-// The part of a month's pay the first `days` of it earn: all of it for the whole month.
-double daysShare(const Json &rules, const QDate &first, int days) {
-  if (days >= first.daysInMonth()) return 1;
-  const int basis = payDays(rules, first);
-  return double(std::clamp(days, 0, basis)) / basis;
-}
-
-// A month's pay of earnings less deductions for the part `share` of it, each prorated alone.
-double payFor(double earnings, double deductions, double share) { return std::round(earnings * share) - std::round(deductions * share); }
-
-// A payslip's own earnings and deductions, without the arrears it carries (the settlement pays those apart).
-double slipEarnings(const Json &slip) {
-  return numberPayroll(slip, "basic") + numberPayroll(slip, "allowances") - numberPayroll(slip, "arrears");
-}
+// A slip's net for `days` of its month, each earning and deduction prorated alone; its arrears left out.
+double netForDays(const Json &slip, const PayrollRules &rules, double days) { return numberPayroll(slipForDays(slip, rules, days), "net"); }
 
 QString monthName(const QString &month) {
   return QLocale::c().toString(QDate::fromString(month + u"-01"_s, Qt::ISODate), u"MMMM yyyy"_s);
@@ -1020,14 +1010,11 @@ Reply settlementOf(Service &s, const Request &r) {
     service = Json{{"joined", str(joined.toString(Qt::ISODate))}, {"years", years}, {"months", months % 12}};
   }
   const QString staffId = textPayroll(row.data, "staff_id");
-  const Json rules = jsonColumn(s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = 'payroll_rules'"_s, {schoolPayroll(r)}));
+  const PayrollRules rules = payrollRules(s.db, schoolPayroll(r));
   const QString lastMonth = last.isValid() ? last.toString(u"yyyy-MM"_s) : QString();
-  const QDate first = last.isValid() ? QDate(last.year(), last.month(), 1) : QDate();
-  const int days = last.isValid() ? last.day() : 0;
-  const double share = last.isValid() ? daysShare(rules, first, days) : 0;
-  const QString daysText = last.isValid() ? QString::number(std::min(days, payDays(rules, first))) + u" of "_s +
-                                                QString::number(payDays(rules, first)) + u" days"_s
-                                          : QString();
+  const int basis = last.isValid() ? basisDays(rules, lastMonth) : 0;
+  const double days = last.isValid() ? daysUpTo(rules, last) : 0;
+  const QString daysText = QString::number(days) + u" of "_s + QString::number(basis) + u" days"_s;
   // each day is paid once: by the month's payslip once paid, else here, and a paid payslip's days
   // after the last working day are recovered
   Json salary{{"key", "salary"}, {"label", "Salary for the last month's days"}, {"kind", "payable"}};
@@ -1036,18 +1023,16 @@ Reply settlementOf(Service &s, const Request &r) {
   std::optional<DeskRow> lastSlip;
   for (const DeskRow &slip : last.isValid() ? slipsFrom(s, schoolPayroll(r), staffId, lastMonth) : std::vector<DeskRow>{}) {
     const QString month = textPayroll(slip.data, "month");
-    const bool paid = textPayroll(slip.data, "status") == u"paid";
     if (month == lastMonth) lastSlip = slip;
-    if (!paid) continue;
-    const double earnings = slipEarnings(slip.data), deductions = numberPayroll(slip.data, "deductions");
-    if (month == lastMonth) {
-      if (share >= 1) continue;
-      beyond += payFor(earnings, deductions, 1) - payFor(earnings, deductions, share);
-      beyondBasis << QString::number(first.daysInMonth() - days) + u" days after "_s + QLocale::c().toString(last, u"d MMM"_s) +
-                         u" on the payslip for "_s + monthName(month);
-    } else {
-      beyond += payFor(earnings, deductions, 1);
+    if (textPayroll(slip.data, "status") != u"paid") continue;
+    const int whole = basisDays(rules, month);
+    if (month != lastMonth) {
+      beyond += netForDays(slip.data, rules, whole);
       beyondBasis << u"the payslip for "_s + monthName(month);
+    } else if (days < whole) {
+      beyond += netForDays(slip.data, rules, whole) - netForDays(slip.data, rules, days);
+      beyondBasis << QString::number(last.daysInMonth() - last.day()) + u" days after "_s + QLocale::c().toString(last, u"d MMM"_s) +
+                         u" on the payslip for "_s + monthName(month);
     }
   }
   if (lastSlip && textPayroll(lastSlip->data, "status") == u"paid") {
@@ -1055,14 +1040,19 @@ Reply settlementOf(Service &s, const Request &r) {
     salary["basis"] = str(u"Paid on the payslip for "_s + monthName(lastMonth) + u" ("_s + inrInnerSign(numberPayroll(lastSlip->data, "net")) +
                           u" net)"_s);
   } else if (lastSlip) {
-    const double earnings = slipEarnings(lastSlip->data), deductions = numberPayroll(lastSlip->data, "deductions");
-    salary["amount"] = payFor(earnings, deductions, share);
-    salary["basis"] = str(daysText + u" of the payslip for "_s + monthName(lastMonth) + u" ("_s + inrInnerSign(earnings) + u" earnings less "_s +
-                          inrInnerSign(deductions) + u" deductions)"_s);
+    const Json worked = slipForDays(lastSlip->data, rules, days);
+    salary["amount"] = numberPayroll(worked, "net");
+    salary["basis"] = str(daysText + u" of the payslip for "_s + monthName(lastMonth) + u" ("_s +
+                          inrInnerSign(numberPayroll(worked, "basic") + numberPayroll(worked, "allowances")) + u" earnings less "_s +
+                          inrInnerSign(numberPayroll(worked, "deductions")) + u" deductions)"_s);
+  } else if (last.isValid()) {
+    // no payslip yet: the month's slip at the pay in force, for her days
+    const Json worked = slipForDays(workedSlip(pay, e ? e->profile : Json(), rules, SlipBasis{lastMonth}), rules, days);
+    salary["amount"] = numberPayroll(worked, "net");
+    salary["basis"] = str(daysText + u" at the pay in force ("_s + inrInnerSign(numberPayroll(worked, "basic") + numberPayroll(worked, "allowances")) +
+                          u" earnings less "_s + inrInnerSign(numberPayroll(worked, "deductions")) + u" deductions)"_s);
   } else {
-    salary["amount"] = last.isValid() ? payFor(grossOf(pay), pay.deductions, share) : 0.0;
-    salary["basis"] = str(daysText + u" of the pay in force ("_s + inrInnerSign(grossOf(pay)) + u" earnings less "_s +
-                          inrInnerSign(pay.deductions) + u" deductions a month)"_s);
+    salary["amount"] = 0;
   }
   Json lines = Json::array({salary,
                             Json{{"key", "leave"}, {"label", "Earned leave encashment"}, {"kind", "payable"},

@@ -140,6 +140,19 @@ protected:
     return Json();
   }
   static double num(const Json &j) { return j.is_number() ? j.get<double>() : qs(j).toDouble(); }
+  // A payslip's net for the part `share` of its month: each earning and deduction line for its
+  // days, rounded to the rupee (its basic, allowances and deductions where it has no lines), its
+  // arrears left out.
+  static double netFor(const Json &slip, double share) {
+    const auto part = [share](double v) { return std::round(v * share); };
+    const Json lines = slip.value("lines", Json::array());
+    if (lines.empty())
+      return part(num(slip["basic"])) + part(num(slip["allowances"]) - num(slip.value("arrears", Json(0)))) - part(num(slip["deductions"]));
+    double net = 0;
+    for (const Json &l : lines)
+      if (l["label"] != "Arrears") net += (l["kind"] == "deduction" ? -1 : 1) * part(num(l["amount"]));
+    return net;
+  }
   // A revision of the basic by `raise` from `from`, on the pay the profile keeps.
   Json revise(const Json &who, double raise, const QDate &from) {
     Json pay = read("principal", u"/api/erp/staff/"_s + qs(who["id"]))["profile"]["payroll"]["components"];
@@ -437,9 +450,8 @@ TEST_F(LeaverPayE2e, TheSettlementPaysNoMonthAPayslipPaidAlready) {
         Json slip;
         for (const Json &s : slipsOf(account, month))
           if (s["staff_id"] == c.who["id"]) slip = s;
-        const double share = double(today.day()) / today.daysInMonth(), earned = num(slip["basic"]) + num(slip["allowances"]);
         EXPECT_GT(paise(salary["amount"]), 0);
-        EXPECT_EQ(num(salary["amount"]), std::round(earned * share) - std::round(num(slip["deductions"]) * share));
+        EXPECT_EQ(num(salary["amount"]), netFor(slip, double(today.day()) / today.daysInMonth()));
         EXPECT_TRUE(qs(salary["basis"]).startsWith(QString::number(today.day()) + u" of "_s + QString::number(today.daysInMonth()) +
                                                    u" days of the payslip for "_s + today.toString(u"MMMM yyyy"_s)))
             << salary.dump();
@@ -470,8 +482,7 @@ TEST_F(LeaverPayE2e, TheSettlementStandsOnThePayInForceAndIsBookedWithTheLoanItR
   ASSERT_EQ(held["status"], "pending");
   Json lines = suggestion(meenaExit);
   QHash<QString, Json> line = byKey(lines);
-  const double earned = num(held["basic"]) + num(held["allowances"]) - num(held.value("arrears", Json(0)));
-  EXPECT_EQ(num(line[u"salary"_s]["amount"]), earned - num(held["deductions"]));
+  EXPECT_EQ(num(line[u"salary"_s]["amount"]), netFor(held, 1));
   const QString whole = QString::number(first.daysInMonth());
   EXPECT_TRUE(qs(line[u"salary"_s]["basis"]).startsWith(whole + u" of "_s + whole + u" days of the payslip for "_s + first.toString(u"MMMM yyyy"_s)))
       << line[u"salary"_s].dump();
@@ -501,12 +512,11 @@ TEST_F(LeaverPayE2e, TheSettlementStandsOnThePayInForceAndIsBookedWithTheLoanItR
   lines = suggestion(nishaExit);
   line = byKey(lines);
   EXPECT_EQ(num(line[u"salary"_s]["amount"]), 0);
-  const double share = 20.0 / first.daysInMonth(), own = num(paid["basic"]) + num(paid["allowances"]) - num(paid.value("arrears", Json(0)));
   ASSERT_TRUE(line.contains(u"salary-beyond"_s));
   EXPECT_EQ(line[u"salary-beyond"_s]["label"], "Salary paid beyond the last working day");
   EXPECT_EQ(line[u"salary-beyond"_s]["kind"], "recoverable");
   EXPECT_EQ(num(line[u"salary-beyond"_s]["amount"]),
-            own - num(paid["deductions"]) - (std::round(own * share) - std::round(num(paid["deductions"]) * share)));
+            netFor(paid, 1) - netFor(paid, 20.0 / first.daysInMonth()));
   ASSERT_TRUE(line.contains(u"loan-"_s + qs(loan["id"])));
   const Json saved = settle(nishaExit, lines);
   const qint64 net = paise(saved["settlement"]["net"]);
