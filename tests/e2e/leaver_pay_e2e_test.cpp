@@ -471,7 +471,7 @@ TEST_F(LeaverPayE2e, TheSettlementStandsOnThePayInForceAndIsBookedWithTheLoanItR
   const QDate today = Clock::today(), first(today.year(), today.month(), 1), monthEnd = first.addMonths(1).addDays(-1);
   const QString month = monthOf(today);
   const std::vector<Json> staff = plainStaff();
-  ASSERT_GE(staff.size(), 3u);
+  ASSERT_GE(staff.size(), 7u);
   const Json &meena = staff[0], &nisha = staff[1], &stays = staff[2];
 
   // a raise from the month after next, after her last day
@@ -540,11 +540,25 @@ TEST_F(LeaverPayE2e, TheSettlementStandsOnThePayInForceAndIsBookedWithTheLoanItR
   EXPECT_EQ(closing(u"Advances to Staff"_s), advancesBefore);
   EXPECT_TRUE(read("accountant", u"/api/erp/ledger/trial-balance"_s)["balanced"] == true);
 
+  // more to recover than to pay: the net comes back into the salary account
+  const Json &owes = staff[6];
+  const QString owesName = QString(qs(owes["first_name"]) + u' ' + qs(owes.value("last_name", ""))).trimmed();
+  const Json big = test::run(as("principal").post(u"/api/erp/hr/loans"_s, Json{{"staff_id", owes["id"]}, {"amount", 900000}, {"installments", 60}}));
+  test::run(as("principal").patch(u"/api/erp/hr/loans/"_s + qs(big["id"]), Json{{"status", "approved"}}));
+  const QString owesExit = leaving(owes, monthEnd);
+  const qint64 owed = paise(settle(owesExit, suggestion(owesExit))["settlement"]["net"]);
+  ASSERT_LT(owed, 0);
+  test::run(as("principal").post(owesExit + u"/complete"_s));
+  const std::vector<Json> recovered = todays(u"Full and final settlement recovered from "_s + owesName);
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(movesOf(recovered[0]).value(u"State Bank of India - Current A/c"_s), -owed);
+  EXPECT_EQ(movesOf(recovered[0]).value(u"Advances to Staff"_s), -90000000);
+
   // withdrawn after a settlement was saved: nothing reaches the books
   const QString withdrawn = leaving(stays, monthEnd, false);
   settle(withdrawn, suggestion(withdrawn));
   test::run(as("principal").patch(withdrawn, Json{{"status", "withdrawn"}}));
-  EXPECT_EQ(todays(u"Full and final settlement"_s).size(), 1u);
+  EXPECT_EQ(todays(u"Full and final settlement"_s).size(), 2u);
 
   // the joining date corrected in Edit Employee is the one the service counts from
   Json ravi;

@@ -367,6 +367,8 @@ TEST_F(PayslipFiguresE2e, ARevisionDatedBeforeOneSavedForLaterIsReckonedOnThePay
   const Json revision = revise(ravi, back, firstOf(-1));
   EXPECT_EQ(num(revision["arrears_total"]), steps);
   EXPECT_EQ(num(history(revision)["old_gross"]), gross);
+  // the record's latest pay is still the one saved for later; the backdated one stands before it
+  EXPECT_EQ(num(components(ravi)["basic"]), basic + 5000);
 
   // next month pays the backdated pay and its arrears, once, on every page
   const QString next = monthOf(1);
