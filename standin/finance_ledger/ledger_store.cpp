@@ -357,10 +357,15 @@ constexpr auto kFeeRefunds = "5111";
 constexpr auto kSalaryAccount = "1010";
 constexpr auto kTdsPayable = "2030";
 constexpr auto kPfPayable = "2040";
+constexpr auto kEsiPayable = "2045";
 constexpr auto kPtPayable = "2050";
 constexpr auto kOtherDeductionsPayable = "2060";
 constexpr auto kTeachingSalaries = "5001";
 constexpr auto kOtherSalaries = "5002";
+// and a leaving's: what the full and final settlement pays and recovers
+constexpr auto kLeaveEncashment = "5003";
+constexpr auto kGratuity = "5004";
+constexpr auto kStaffAdvances = "1310";
 
 // Cash goes to the counter's cash; cheques, cards, UPI and transfers reach the collection account.
 const char *moneyAccount(const QString &method) { return method == u"cash" ? kCashInHand : kFeeCollection; }
@@ -648,7 +653,8 @@ void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, c
   FeePostings books(db, schoolId);
   // a chart kept from before each deduction had its own account books it as tax deducted
   const auto payable = [&books](const char *code) { return books.id(code).isEmpty() ? books.id(kTdsPayable) : books.id(code); };
-  const QString pfAccount = payable(kPfPayable), ptAccount = payable(kPtPayable), otherAccount = payable(kOtherDeductionsPayable);
+  const QString pfAccount = payable(kPfPayable), esiAccount = payable(kEsiPayable), ptAccount = payable(kPtPayable),
+                otherAccount = payable(kOtherDeductionsPayable);
   for (const QString &slipId : slipIds) {
     QSqlQuery q = db.run(u"SELECT d.data, TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')), s.designation, s.employee_no, s.profile "
                          "FROM desk_rows d JOIN staff s ON s.id = d.owner WHERE d.school_id = ? AND d.kind = 'payslip' AND d.id = ?"_s,
@@ -662,8 +668,8 @@ void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, c
     const QString name = q.value(1).toString(), designation = q.value(2).toString();
     const SalaryHeads h = salaryHeads(slip, jsonColumn(q.value(4)));
     const auto paise = [](double rupees) { return qint64(std::llround(rupees * 100)); };
-    const qint64 gross = paise(h.gross), pf = paise(h.pf), pt = paise(h.pt), tds = paise(h.tds), other = paise(h.otherDeductions),
-                 net = gross - pf - pt - tds - other;
+    const qint64 gross = paise(h.gross), pf = paise(h.pf), esi = paise(h.esi), pt = paise(h.pt), tds = paise(h.tds),
+                 other = paise(h.otherDeductions), net = gross - pf - esi - pt - tds - other;
     if (gross <= 0 || net < 0 || other < 0) continue;
     Entry e;
     e.date = day.toString(Qt::ISODate);
@@ -673,12 +679,80 @@ void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, c
     e.sourceLabel = u"Payroll · "_s + month + u" · "_s + name;
     e.lines.push_back({{}, books.id(teachingStaff(designation) ? kTeachingSalaries : kOtherSalaries), gross, 0, name, {}});
     if (pf > 0) e.lines.push_back({{}, pfAccount, 0, pf, u"Provident fund"_s, {}});
+    if (esi > 0) e.lines.push_back({{}, esiAccount, 0, esi, u"ESI"_s, {}});
     if (pt > 0) e.lines.push_back({{}, ptAccount, 0, pt, u"Professional tax"_s, {}});
     if (tds > 0) e.lines.push_back({{}, books.id(kTdsPayable), 0, tds, u"Income tax (TDS)"_s, {}});
     if (other > 0) e.lines.push_back({{}, otherAccount, 0, other, u"Other deductions"_s, {}});
     if (net > 0) e.lines.push_back({{}, books.id(kSalaryAccount), 0, net, name, {}});
     books.add(slipId, std::move(e));
   }
+  books.post();
+}
+
+// ---- staff loans and the full and final settlement ------------------------------------------
+
+void postStaffLoan(Db &db, const QString &schoolId, const QString &loanId) {
+  QSqlQuery q = db.run(u"SELECT d.data, TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')), s.employee_no FROM desk_rows d "
+                       "JOIN staff s ON s.id = d.owner WHERE d.school_id = ? AND d.kind = 'staff_loan' AND d.id = ?"_s,
+                       {schoolId, loanId});
+  if (!q.next() || posted(db, schoolId, loanId)) return;
+  const Json loan = jsonColumn(q.value(0));
+  if (loan.value("status", Json()) != Json("approved")) return;
+  const auto paise = paiseOf(loan.value("amount", Json()));
+  if (!paise) return;
+  const QDate approved = QDate::fromString(valueText(loan.value("approved_at", Json())).left(10), Qt::ISODate);
+  const QString name = q.value(1).toString();
+  FeePostings books(db, schoolId);
+  Entry e;
+  e.date = (approved.isValid() ? approved : QDate::currentDate()).toString(Qt::ISODate);
+  e.type = u"payment"_s;
+  e.narration = u"Loan paid to "_s + name;
+  e.reference = q.value(2).toString();
+  e.sourceLabel = u"Staff loan · "_s + name;
+  const QString reason = valueText(loan.value("reason", Json()));
+  books.add(loanId, e, books.id(kStaffAdvances), books.id(kSalaryAccount), *paise, reason.isEmpty() ? name : name + u": "_s + reason, name);
+  books.post();
+}
+
+void postSettlement(Db &db, const QString &schoolId, const QString &exitId, const QDate &day) {
+  QSqlQuery q = db.run(u"SELECT d.data, TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')), s.designation, s.employee_no FROM desk_rows d "
+                       "JOIN staff s ON s.id = json_extract(d.data, '$.staff_id') AND s.school_id = d.school_id "
+                       "WHERE d.school_id = ? AND d.kind = 'staff_exit' AND d.id = ?"_s,
+                       {schoolId, exitId});
+  if (!q.next() || posted(db, schoolId, exitId)) return;
+  const Json exit = jsonColumn(q.value(0));
+  const Json settlement = exit.value("settlement", Json());
+  if (exit.value("status", Json()) != Json("completed") || !settlement.is_object()) return;
+  const QString name = q.value(1).toString();
+  FeePostings books(db, schoolId);
+  const QString salaries = books.id(teachingStaff(q.value(2).toString()) ? kTeachingSalaries : kOtherSalaries);
+  // each line against the head it pays or recovers: pay and arrears as salary, the loans as the
+  // advance they repay, notice pay and anything else recovered as income
+  const auto headOf = [&](const QString &key, bool payable) {
+    if (key == u"leave") return books.id(kLeaveEncashment);
+    if (key == u"gratuity") return books.id(kGratuity);
+    if (key.startsWith(u"loan-"_s)) return books.id(kStaffAdvances);
+    if (payable || key == u"salary-beyond") return salaries;
+    return books.id(kMiscIncome);
+  };
+  Entry e;
+  e.date = day.toString(Qt::ISODate);
+  e.reference = q.value(3).toString();
+  qint64 net = 0;
+  for (const Json &line : settlement.value("lines", Json::array())) {
+    const auto paise = paiseOf(line.value("amount", Json()));
+    if (!paise || *paise <= 0) continue;
+    const bool payable = line.value("kind", Json()) == Json("payable");
+    const QString label = valueText(line.value("label", Json()));
+    e.lines.push_back({{}, headOf(valueText(line.value("key", Json())), payable), payable ? *paise : 0, payable ? 0 : *paise, label, {}});
+    net += payable ? *paise : -*paise;
+  }
+  // the net is paid out of the salary account, or, where more is recovered than paid, paid into it
+  if (net != 0) e.lines.push_back({{}, books.id(kSalaryAccount), net < 0 ? -net : 0, net > 0 ? net : 0, name, {}});
+  e.type = net > 0 ? u"payment"_s : net < 0 ? u"receipt"_s : u"journal"_s;
+  e.narration = (net >= 0 ? u"Full and final settlement paid to "_s : u"Full and final settlement recovered from "_s) + name;
+  e.sourceLabel = u"Staff exit · full and final settlement · "_s + name;
+  books.add(exitId, std::move(e));
   books.post();
 }
 

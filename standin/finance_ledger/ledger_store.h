@@ -133,11 +133,22 @@ void postAdvanceEntries(Db &db, const QString &schoolId, const QString &entryId 
 void postAdmissionPayments(Db &db, const QString &schoolId, const QString &recordId = {});
 
 // Salaries paid: each payslip of `slipIds` that is paid and not in the books yet is posted once,
-// dated `day`, as a journal of its gross to the teaching or the other staff's salaries, its
-// provident fund and professional tax to what the school owes for them, and its net out of the
-// salary account. A month the books already hold as one payroll entry (the demo's earlier
+// dated `day`, as a journal of its gross to the teaching or the other staff's salaries, each of
+// its deductions to what the school owes for it (Provident Fund, ESI, Professional Tax, TDS and
+// Other Deductions Payable, as the payroll calculator put them on the slip), and its net out of
+// the salary account. The employer's own PF and ESI shares are not booked here. A month the books already hold as one payroll entry (the demo's earlier
 // months) is not booked again.
 void postPayslips(Db &db, const QString &schoolId, const QStringList &slipIds, const QDate &day);
+// A staff loan approved is money lent: posted once, dated the day it was approved, to Advances to
+// Staff out of the salary account. Nothing for a loan not approved or already in the books.
+void postStaffLoan(Db &db, const QString &schoolId, const QString &loanId);
+// A completed leaving's saved full and final settlement, posted once, dated `day`, as one entry:
+// each payable line to what it pays (the salary and arrears to the teaching or the other staff's
+// salaries, Leave Encashment, Gratuity), each recoverable line against what it recovers (a loan
+// to Advances to Staff, salary paid beyond the last working day to the salaries, notice pay and
+// the rest to Miscellaneous Income), and the net out of the salary account (into it when more is
+// recovered than paid). A chart lacking one of the accounts gets nothing.
+void postSettlement(Db &db, const QString &schoolId, const QString &exitId, const QDate &day);
 
 // The school's finance records ("fin-income", "fin-expense", "fin-transfer") written through the
 // records: each is one automatic entry linked to it, dated its day. Its money account is the

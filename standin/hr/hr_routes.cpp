@@ -4,6 +4,7 @@
 #include "finance_ledger/ledger_store.h"
 #include "hr/leave_figures.h"
 #include "payroll/leaver_pay.h"
+#include "payroll/pay_calculator.h"
 #include "records/desk_rows.h"
 #include "service/paging.h"
 #include "home/audit_trail.h"
@@ -116,54 +117,41 @@ std::vector<Member> staffOf(Service &s, const QString &schoolHr) {
   return out;
 }
 
-// The month's figures of one employee: the payroll details of the profile in force at the
-// month's end, else the last payslip's, else nothing (no salary structure, so zero net); and the
-// arrears of a revision still owed.
-Json slipFor(Service &s, const QString &schoolHr, const Member &m, const QString &month) {
-  double basic = 0, allowances = 0, deductions = 0;
+// The month's slip of one employee, worked out by the payroll calculator: the pay in force at
+// the month's end, else the last payslip's (no salary structure, no pay); the payroll rules on
+// top of it, loss of pay among them; and the arrears of a revision still owed.
+Json slipFor(Service &s, const QString &schoolHr, const Member &m, const QString &month, const PayrollRules &rules) {
+  PayInForce pay;
   const Json payroll = m.profile.is_object() ? m.profile.value("payroll", Json::object()) : Json::object();
-  if (payroll.is_object() && (number(payroll, "basicSalary") > 0 || payroll.value("pay_history", Json()).is_array())) {
-    const PayInForce pay = payInForce(payroll, month);
-    basic = pay.basic;
-    allowances = pay.allowances;
-    deductions = pay.deductions;
-  }
-  if (basic <= 0) {
+  if (payroll.is_object()) pay = payInForce(payroll, month);
+  if (pay.basic <= 0) {
     const std::vector<DeskRow> earlier = deskRows(s.db, schoolHr, "payslip", m.id);
     const DeskRow *latest = nullptr;
     for (const DeskRow &row : earlier)
       if (textHr(row.data, "month") < month &&
           (!latest || textHr(row.data, "month") > textHr(latest->data, "month")))
         latest = &row;
+    pay = {};
     if (latest) {
-      basic = number(latest->data, "basic");
-      allowances = number(latest->data, "allowances") - number(latest->data, "arrears"); // paid once
-      deductions = number(latest->data, "deductions");
+      pay.basic = number(latest->data, "basic");
+      pay.allowances = number(latest->data, "allowances") - number(latest->data, "arrears"); // paid once
+      pay.deductions = number(latest->data, "deductions");
     }
   }
-  Json slip{{"id", str(newId())},       {"month", str(month)},
-            {"basic", basic},           {"allowances", allowances},
-            {"deductions", deductions}, {"net", basic + allowances - deductions},
-            {"status", "pending"}};
-  // with loss of pay on, each earning is paid for the days worked
-  const Json rules = jsonColumn(
-      s.db.scalar(u"SELECT value FROM settings WHERE school_id = ? AND key = 'payroll_rules'"_s, {schoolHr}));
-  const Json lopRule = rules.is_object() ? rules.value("lop", Json()) : Json();
-  if (lopRule.is_object() && lopRule.value("enabled", Json(false)) == Json(true)) {
-    const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);
-    const double days = rules.value("days_basis", Json()) == Json("fixed30") ? 30 : first.daysInMonth();
-    const double lop = std::min(days, monthLop(s.db, schoolHr, leaveSettings(s.db, schoolHr), m.id, month).lop());
-    const double paid = days - lop;
-    basic = std::round(basic * paid / days);
-    allowances = std::round(allowances * paid / days);
-    deductions = std::min(deductions, basic + allowances);
-    slip["basic"] = basic;
-    slip["allowances"] = allowances;
-    slip["deductions"] = deductions;
-    slip["net"] = basic + allowances - deductions;
+  SlipBasis basis{month};
+  double lop = 0;
+  if (rules.lop) {
+    basis.basisDays = basisDays(rules, month);
+    lop = std::min(basis.basisDays, monthLop(s.db, schoolHr, leaveSettings(s.db, schoolHr), m.id, month).lop());
+    basis.paidDays = basis.basisDays - lop;
+  }
+  Json slip = workedSlip(pay, m.profile, rules, basis);
+  slip["id"] = str(newId());
+  slip["status"] = "pending";
+  if (rules.lop) {
     slip["lop_days"] = wholeOrReal(lop);
-    slip["paid_days"] = wholeOrReal(paid);
-    slip["working_days"] = wholeOrReal(days);
+    slip["paid_days"] = wholeOrReal(basis.paidDays);
+    slip["working_days"] = wholeOrReal(basis.basisDays);
   }
   addArrears(s.db, schoolHr, m.id, m.profile, slip);
   return slip;
@@ -201,6 +189,7 @@ Reply runPayroll(Service &s, const Request &r) {
                 u" already exist. Regenerating replaces the pending ones; paid ones stay."_s,
             u"already_generated"_s);
   qint64 made = 0;
+  const PayrollRules rules = payrollRules(s.db, schoolHr(r));
   s.db.atomically([&] {
     for (const Member &m : staff) {
       bool paid = false;
@@ -215,7 +204,7 @@ Reply runPayroll(Service &s, const Request &r) {
           }
         }
       if (paid) continue;
-      insertDeskRow(s.db, schoolHr(r), "payslip", m.id, slipFor(s, schoolHr(r), m, month));
+      insertDeskRow(s.db, schoolHr(r), "payslip", m.id, slipFor(s, schoolHr(r), m, month, rules));
       ++made;
     }
   });
@@ -503,7 +492,11 @@ Reply updateLoan(Service &s, const Request &r) {
     invalid(409, u"A "_s + now + u" loan can't become "_s + status + u'.', u"invalid_transition"_s);
   row->data["status"] = str(status);
   if (status == u"approved") row->data["approved_at"] = str(QDate::currentDate().toString(Qt::ISODate));
-  saveDeskRow(s.db, schoolHr(r), row->id, row->data);
+  s.db.atomically([&] {
+    saveDeskRow(s.db, schoolHr(r), row->id, row->data);
+    // the money lent leaves the salary account as an advance to the employee
+    if (status == u"approved") ledger::postStaffLoan(s.db, schoolHr(r), row->id);
+  });
   return {200, row->data};
 }
 
@@ -624,8 +617,9 @@ void seedHr(Db &db) {
       if (n == 6 || n == 11 || n == 17) {
         const qint64 amount = n == 6 ? 50000 : n == 11 ? 24000 : 15000;
         const int installments = n == 6 ? 10 : n == 11 ? 12 : 5;
+        const QString loanId = newId();
         insertDeskRow(db, schoolHr, "staff_loan", id,
-                      Json{{"id", str(newId())},
+                      Json{{"id", str(loanId)},
                            {"staff_id", str(id)},
                            {"staff_name", str(name)},
                            {"employee_no", str(staff.value(2).toString())},
@@ -639,6 +633,8 @@ void seedHr(Db &db) {
                            {"requested_at", str(today.addDays(-3 - n).toString(Qt::ISODate))},
                            {"approved_at",
                             n == 17 ? Json(str(today.addDays(-2).toString(Qt::ISODate))) : Json(nullptr)}});
+        // the approved one was lent out of the salary account, as approving it books it
+        if (n == 17) ledger::postStaffLoan(db, schoolHr, loanId);
       }
       ++n;
     }

@@ -3,8 +3,10 @@
 // employee's statutory and bank details, kept in the staff profile.
 #include "access/accounts.h"
 #include "core/values/rupee_text.h"
+#include "finance_ledger/ledger_store.h"
 #include "hr/leave_figures.h"
 #include "payroll/leaver_pay.h"
+#include "payroll/pay_calculator.h"
 #include "payroll/salary_heads.h"
 #include "records/desk_rows.h"
 #include "records/staff_unassign.h"
@@ -126,6 +128,7 @@ const RegisterHead kRegisterHeads[] = {
     {"OTHER", "Other allowances", "earning", &SalaryHeads::other, true},
     {"ARREARS", "Arrears", "earning", &SalaryHeads::arrears, false},
     {"PF", "Provident fund", "deduction", &SalaryHeads::pf, true},
+    {"ESI", "ESI", "deduction", &SalaryHeads::esi, false},
     {"PT", "Professional tax", "deduction", &SalaryHeads::pt, true},
     {"TDS", "Income tax (TDS)", "deduction", &SalaryHeads::tds, false},
     {"OTHER_DED", "Other deductions", "deduction", &SalaryHeads::otherDeductions, true},
@@ -253,10 +256,12 @@ Reply statutoryFile(Service &s, const Request &r) {
         warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no UAN"_s));
         continue;
       }
-      const double wages = std::min(f.basic, 15000.0);
-      lines << QStringList{textPayroll(statutory, "uan"), slip.who.name, QString::number(qint64(f.gross)),
-                           QString::number(qint64(wages)), QString::number(qint64(f.pf)),
-                           QString::number(qint64(f.employerPf))}
+      // the ECR's fields: UAN, name, gross, EPF, EPS and EDLI wages, the employee's share, the
+      // pension's part of the employer's, the rest of it, days not paid, refunds
+      const auto n = [](double v) { return QString::number(qint64(std::llround(v))); };
+      const QString ncp = slip.data.contains("lop_days") ? n(numberPayroll(slip.data, "lop_days")) : u"0"_s;
+      lines << QStringList{textPayroll(statutory, "uan"), slip.who.name, n(f.gross), n(f.pfWages), n(f.epsWages), n(f.epsWages),
+                           n(f.pf), n(f.employerEps), n(f.employerPf - f.employerEps), ncp, u"0"_s}
                    .join(u"#~#"_s);
       total += f.pf + f.employerPf, ++count;
     }
@@ -265,13 +270,14 @@ Reply statutoryFile(Service &s, const Request &r) {
     lines << u"IP Number,Name,Days,Wages,Contribution"_s;
     for (const PayrollSlip &slip : slips) {
       const Figures f = figuresOf(slip);
-      if (!f.esiApplies || f.gross > 21000) continue;
+      // the employee's share is the slip's ESI line; the school's is filed alone where none was deducted
+      if (!f.esiApplies || (f.esi <= 0 && f.employerEsi <= 0)) continue;
       const Json statutory = detailsOf(slip.who, "statutory");
       if (textPayroll(statutory, "esic_no").isEmpty()) {
         warnings.push_back(str(slip.who.name + u" (" + slip.who.employeeNo + u") has no ESIC number"_s));
         continue;
       }
-      const double due = std::round(f.gross * 0.0075) + f.employerEsi;
+      const double due = f.esi + f.employerEsi;
       lines << QStringList{textPayroll(statutory, "esic_no"), csvField(slip.who.name), QString::number(days),
                            QString::number(qint64(f.gross)), QString::number(qint64(due))}
                    .join(u',');
@@ -463,18 +469,88 @@ Json componentsOf(const Employee &e) {
 
 double grossOf(const Json &c) { return numberPayroll(c, "basic") + numberPayroll(c, "da") + numberPayroll(c, "hra") + numberPayroll(c, "otherAllowances"); }
 
-// The new pay in force from `from`; the pay before it stays for the months before.
-void savePay(Service &s, const Employee &e, const Json &components, const std::optional<QString> &scaleId, const QDate &from) {
-  Json profile = e.profile.is_object() ? e.profile : Json::object();
-  const Json stored = payrollOf(e);
+// The entry of the payroll details (the details themselves or one of their `pay_history`) in
+// force on `day` (yyyy-MM-dd): the one with the latest date on or before it, as the month's run
+// weighs them at the month's end; none where every pay is later.
+const Json *payEntryOn(const Json &payroll, const QString &day) {
+  const Json *best = nullptr;
+  QString bestFrom;
+  const auto weigh = [&](const Json &pay) {
+    const QString from = textPayroll(pay, "pay_from");
+    if (from <= day && (!best || from >= bestFrom)) best = &pay, bestFrom = from;
+  };
+  if (payroll.is_object() && payroll.value("pay_history", Json()).is_array())
+    for (const Json &pay : payroll["pay_history"])
+      if (pay.is_object()) weigh(pay);
+  if (payroll.is_object()) weigh(payroll);
+  return best;
+}
+
+QString monthEnd(const QString &month) {
+  const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);
+  return first.isValid() ? first.addMonths(1).addDays(-1).toString(Qt::ISODate) : month;
+}
+
+double grossOf(const PayInForce &p) { return p.basic + p.allowances; }
+
+PayInForce payFiguresOf(const Json &p);
+
+// The pay in force on a day, in the figures the run pays.
+PayInForce payOn(const Json &payroll, const QString &day) {
+  const Json *entry = payEntryOn(payroll, day);
+  return entry ? payFiguresOf(*entry) : PayInForce{};
+}
+
+// The pay components in force on a day: those the entry kept, else its figures (the allowances
+// as one).
+Json componentsOn(const Employee &e, const QString &day) {
+  const Json payroll = payrollOf(e);
+  const Json *entry = payEntryOn(payroll, day);
+  if (!entry || entry == &payroll) return componentsOf(e);
+  if (entry->value("components", Json()).is_object()) {
+    Json c = Json::object();
+    for (const char *k : kComponents) c[k] = numberPayroll((*entry)["components"], k);
+    return c;
+  }
+  const PayInForce p = payFiguresOf(*entry);
+  return Json{{"basic", p.basic}, {"da", 0}, {"hra", 0}, {"otherAllowances", p.allowances}, {"deductions", p.deductions}};
+}
+
+// The payroll details once the pay `components` is in force from `from`. A pay saved already for
+// a later date stays in force from that date: the new one goes into the history before it.
+Json payrollWith(const Json &stored, const Json &components, const std::optional<QString> &scaleId, const QDate &from) {
+  const QString day = from.toString(Qt::ISODate);
+  const double basic = numberPayroll(components, "basic"), deductions = numberPayroll(components, "deductions");
+  const double allowances = numberPayroll(components, "da") + numberPayroll(components, "hra") + numberPayroll(components, "otherAllowances");
+  if (payFiguresOf(stored).basic > 0 && textPayroll(stored, "pay_from") > day) {
+    Json payroll = stored;
+    Json history = Json::array();
+    if (stored.value("pay_history", Json()).is_array())
+      for (const Json &pay : stored["pay_history"])
+        if (textPayroll(pay, "pay_from") != day) history.push_back(pay);
+    history.push_back(Json{{"pay_from", str(day)}, {"basicSalary", basic}, {"allowances", allowances}, {"deductions", deductions},
+                           {"components", components}});
+    std::stable_sort(history.begin(), history.end(),
+                     [](const Json &a, const Json &b) { return textPayroll(a, "pay_from") < textPayroll(b, "pay_from"); });
+    while (history.size() > 24) history.erase(history.begin());
+    payroll["pay_history"] = history;
+    if (scaleId) payroll["pay_scale_id"] = str(*scaleId);
+    return payroll;
+  }
   Json payroll = stored;
   payroll["components"] = components;
   // what the month's salary run reads
-  payroll["basicSalary"] = numberPayroll(components, "basic");
-  payroll["allowances"] = numberPayroll(components, "da") + numberPayroll(components, "hra") + numberPayroll(components, "otherAllowances");
-  payroll["deductions"] = numberPayroll(components, "deductions");
+  payroll["basicSalary"] = basic;
+  payroll["allowances"] = allowances;
+  payroll["deductions"] = deductions;
   if (scaleId) payroll["pay_scale_id"] = str(*scaleId);
-  profile["payroll"] = withEarlierPay(stored, payroll, from.toString(Qt::ISODate));
+  return withEarlierPay(stored, payroll, day);
+}
+
+// The new pay in force from `from`; the pay before it stays for the months before.
+void savePay(Service &s, const Employee &e, const Json &components, const std::optional<QString> &scaleId, const QDate &from) {
+  Json profile = e.profile.is_object() ? e.profile : Json::object();
+  profile["payroll"] = payrollWith(payrollOf(e), components, scaleId, from);
   s.db.run(u"UPDATE staff SET profile = ? WHERE id = ?"_s, {jsonText(profile), e.id});
 }
 
@@ -504,7 +580,7 @@ struct Revision {
   QDate from;
   Json components;
   std::optional<DeskRow> scale;
-  Json oldPay;
+  Json before; // the payroll details as stored
 };
 
 Revision checkedRevision(Service &s, const Request &r) {
@@ -533,14 +609,18 @@ Revision checkedRevision(Service &s, const Request &r) {
     if (!scale) fail(404, u"No such pay scale."_s);
   }
   if (kind == u"scale" && !scale) fail(422, u"Choose the pay scale to place the employee on."_s);
-  return {*e, kind, from, c, scale, componentsOf(*e)};
+  return {*e, kind, from, c, scale, payrollOf(*e)};
 }
 
-Json arrearsOf(Service &s, const Request &r, const Revision &v, double &total) {
-  const double step = grossOf(v.components) - grossOf(v.oldPay);
+// The arrears of a new pay in force from `from`: each month already on a payslip is owed what
+// the pay in force in it becomes less what it was, so a month whose pay a later revision sets
+// is owed nothing by an earlier one.
+Json arrearsBetween(Service &s, const QString &schoolPayroll, const QString &staffId, const Json &before, const Json &after, const QDate &from,
+                    double &total) {
   Json months = Json::array();
   total = 0;
-  for (const auto &[month, share] : paidMonthsFrom(s, schoolPayroll(r), v.who.id, v.from)) {
+  for (const auto &[month, share] : paidMonthsFrom(s, schoolPayroll, staffId, from)) {
+    const double step = grossOf(payInForce(after, month)) - grossOf(payInForce(before, month));
     const double amount = std::round(step * share);
     total += amount;
     months.push_back(Json{{"month", str(month)}, {"amount", amount}, {"share", std::round(share * 1000) / 1000}});
@@ -548,11 +628,19 @@ Json arrearsOf(Service &s, const Request &r, const Revision &v, double &total) {
   return months;
 }
 
+Json arrearsOf(Service &s, const Request &r, const Revision &v, double &total) {
+  return arrearsBetween(s, schoolPayroll(r), v.who.id, v.before,
+                        payrollWith(v.before, v.components, v.scale ? std::optional(v.scale->id) : std::nullopt, v.from), v.from, total);
+}
+
+// The gross in force on the revision's date, which it revises.
+double oldGrossOf(const Revision &v) { return grossOf(payOn(v.before, v.from.toString(Qt::ISODate))); }
+
 Reply previewRevision(Service &s, const Request &r) {
   const Revision v = checkedRevision(s, r);
   double total = 0;
   const Json months = arrearsOf(s, r, v, total);
-  return {200, Json{{"old_gross", grossOf(v.oldPay)}, {"new_gross", grossOf(v.components)}, {"arrears", months}, {"arrears_total", total}}};
+  return {200, Json{{"old_gross", oldGrossOf(v)}, {"new_gross", grossOf(v.components)}, {"arrears", months}, {"arrears_total", total}}};
 }
 
 Reply saveRevision(Service &s, const Request &r) {
@@ -568,7 +656,7 @@ Reply saveRevision(Service &s, const Request &r) {
                  {"kind", str(v.kind)},
                  {"scale", v.scale ? v.scale->data.value("name", Json()) : Json()},
                  {"reason", optionalText("reason", 500)},
-                 {"old_gross", grossOf(v.oldPay)},
+                 {"old_gross", oldGrossOf(v)},
                  {"new_gross", grossOf(v.components)},
                  {"arrears_total", total},
                  {"arrears_paid_in", Json()},
@@ -605,7 +693,9 @@ std::vector<Due> dueIn(Service &s, const QString &schoolPayroll, const QString &
     if (scaleId.isEmpty()) continue;
     const auto scale = deskRowById(s.db, schoolPayroll, "pay_scale", scaleId);
     if (!scale || int(numberPayroll(scale->data, "increment_month")) != m) continue;
-    const double basic = numberPayroll(componentsOf(e), "basic");
+    // the basic in force in the month the increment falls due
+    const double inForce = payInForce(payrollOf(e), month).basic;
+    const double basic = inForce > 0 ? inForce : numberPayroll(componentsOf(e), "basic");
     const Json top = scale->data.value("basic_max", Json());
     const double inc = numberPayroll(scale->data, "increment_value");
     double next = textPayroll(scale->data, "increment_type") == u"percent" ? std::round(basic * (1 + inc / 100)) : basic + inc;
@@ -643,18 +733,15 @@ Reply giveIncrements(Service &s, const Request &r) {
   double total = 0;
   for (const Due &d : dueIn(s, schoolPayroll(r), month)) {
     if (!wanted.contains(d.who.id) || d.done || d.atMax) continue;
-    const Json before = componentsOf(d.who);
+    // the pay in force in the month, raised; a pay saved for a later date stays in force from it
+    const Json before = componentsOn(d.who, monthEnd(month));
     Json after = before;
     after["basic"] = d.next;
     if (allowances && d.basic > 0)
       for (const char *k : {"da", "hra"}) after[k] = std::round(numberPayroll(before, k) * d.next / d.basic);
-    const double step = grossOf(after) - grossOf(before);
     double arrears = 0;
-    Json months = Json::array();
-    for (const auto &[m, share] : paidMonthsFrom(s, schoolPayroll(r), d.who.id, first)) {
-      arrears += std::round(step * share);
-      months.push_back(Json{{"month", str(m)}, {"amount", std::round(step * share)}, {"share", std::round(share * 1000) / 1000}});
-    }
+    const Json stored = payrollOf(d.who);
+    const Json months = arrearsBetween(s, schoolPayroll(r), d.who.id, stored, payrollWith(stored, after, std::nullopt, first), first, arrears);
     total += arrears;
     insertDeskRow(s.db, schoolPayroll(r), "pay_increment", schoolPayroll(r),
                   Json{{"id", str(newId())}, {"staff_id", str(d.who.id)}, {"month", str(month)}, {"basic", d.basic}, {"new_basic", d.next}});
@@ -662,7 +749,7 @@ Reply giveIncrements(Service &s, const Request &r) {
                   Json{{"id", str(newId())}, {"staff_id", str(d.who.id)}, {"name", str(d.who.name)},
                        {"employee_no", str(d.who.employeeNo)}, {"effective_from", str(first.toString(Qt::ISODate))},
                        {"kind", "increment"}, {"scale", d.scale.data.value("name", Json())}, {"reason", "Annual increment"},
-                       {"old_gross", grossOf(before)}, {"new_gross", grossOf(after)}, {"arrears_total", arrears},
+                       {"old_gross", grossOf(payOn(stored, first.toString(Qt::ISODate)))}, {"new_gross", grossOf(after)}, {"arrears_total", arrears},
                        {"arrears_paid_in", Json()}, {"arrears", months},
                        {"arrears_after", str(lastPayslipMonth(s, schoolPayroll(r), d.who.id))}, {"order_no", textPayroll(b, "order_no").trimmed().isEmpty() ? Json() : Json(str(textPayroll(b, "order_no").trimmed().left(60)))}});
     savePay(s, d.who, after, std::nullopt, first);
@@ -857,11 +944,14 @@ Reply tickClearance(Service &s, const Request &r) {
   return {200, exitShown(row)};
 }
 
-// The employee's paid payslip of `month`, if any.
-std::optional<DeskRow> paidSlipOf(Service &s, const QString &schoolPayroll, const QString &staffId, const QString &month) {
-  for (const DeskRow &slip : deskRows(s.db, schoolPayroll, "payslip", staffId))
-    if (textPayroll(slip.data, "month") == month && textPayroll(slip.data, "status") == u"paid") return slip;
-  return std::nullopt;
+// The employee's payslips of months from `month` on, oldest first.
+std::vector<DeskRow> slipsFrom(Service &s, const QString &schoolPayroll, const QString &staffId, const QString &month) {
+  std::vector<DeskRow> out;
+  for (DeskRow &slip : deskRows(s.db, schoolPayroll, "payslip", staffId))
+    if (textPayroll(slip.data, "month") >= month) out.push_back(std::move(slip));
+  std::stable_sort(out.begin(), out.end(),
+                   [](const DeskRow &a, const DeskRow &b) { return textPayroll(a.data, "month") < textPayroll(b.data, "month"); });
+  return out;
 }
 
 // A loan's line in the settlement; completing closes each loan whose line the saved settlement holds.
@@ -871,16 +961,47 @@ QString arrearsLineKey(const QString &revisionId) { return u"arrears-"_s + revis
 // What is still owed on an approved loan: no payslip recovers an instalment, so all of it.
 double loanOutstanding(const Json &loan) { return numberPayroll(loan, "amount"); }
 
+// The days of its month a slip pays for, up to `last`: every day the rules count where `last` is
+// the month's last day.
+double daysUpTo(const PayrollRules &rules, const QDate &last) {
+  const int basis = basisDays(rules, last.toString(u"yyyy-MM"_s));
+  return last.day() >= last.daysInMonth() ? basis : std::min(last.day(), basis);
+}
+
+// A slip's net for `days` of its month, each earning and deduction prorated alone; its arrears left out.
+double netForDays(const Json &slip, const PayrollRules &rules, double days) { return numberPayroll(slipForDays(slip, rules, days), "net"); }
+
+QString monthName(const QString &month) {
+  return QLocale::c().toString(QDate::fromString(month + u"-01"_s, Qt::ISODate), u"MMMM yyyy"_s);
+}
+
+// The joining date the employee's record gives: Edit Employee's `joiningDate`, else the seed's `joined_on`.
+QDate joiningDateOf(const Employee &e) {
+  const QString edited = textPayroll(e.profile, "joiningDate").trimmed();
+  return QDate::fromString((edited.isEmpty() ? textPayroll(e.profile, "joined_on").trimmed() : edited).left(10), Qt::ISODate);
+}
+
+// The payslip that carries a revision's arrears, if any.
+std::optional<DeskRow> carryingSlip(Service &s, const QString &schoolPayroll, const QString &staffId, const QString &revisionId) {
+  for (const DeskRow &slip : deskRows(s.db, schoolPayroll, "payslip", staffId))
+    for (const Json &id : slip.data.value("arrears_revisions", Json::array()))
+      if (valueText(id) == revisionId) return slip;
+  return std::nullopt;
+}
+
+// A pending payslip that carries a revision's arrears carries `cut` less of them; `whole` when
+// they are paid elsewhere (the full and final settlement), so the slip no longer carries them.
+void cutCarriedArrears(Db &db, const QString &school, const QString &staffId, const QString &revisionId, double cut, bool whole);
+
 Reply settlementOf(Service &s, const Request &r) {
   const DeskRow row = exitRow(s, r);
   const std::optional<Employee> e = employeeById(s, schoolPayroll(r), textPayroll(row.data, "staff_id"));
-  const double basic = e ? numberPayroll(componentsOf(*e), "basic") : 0;
-  // the seeded staff keep `joined_on`, Add Employee writes `joiningDate`
-  const QString joinedText = e ? textPayroll(e->profile, "joined_on").trimmed() : QString();
-  const QDate joined = e ? QDate::fromString((joinedText.isEmpty() ? textPayroll(e->profile, "joiningDate").trimmed() : joinedText).left(10),
-                                             Qt::ISODate)
-                         : QDate();
   const QDate last = QDate::fromString(textPayroll(row.data, "last_working_day"), Qt::ISODate);
+  const QString lastDay = last.isValid() ? last.toString(Qt::ISODate) : QDate::currentDate().toString(Qt::ISODate);
+  // reckoned on the pay in force on the last working day, not on one revised from a later date
+  const PayInForce pay = e ? payOn(payrollOf(*e), lastDay) : PayInForce{};
+  const double basic = pay.basic;
+  const QDate joined = e ? joiningDateOf(*e) : QDate();
   Json service;
   int years = 0;
   if (joined.isValid() && last.isValid()) {
@@ -888,18 +1009,57 @@ Reply settlementOf(Service &s, const Request &r) {
     years = months / 12;
     service = Json{{"joined", str(joined.toString(Qt::ISODate))}, {"years", years}, {"months", months % 12}};
   }
-  const int days = last.isValid() ? last.day() : 0;
-  // the last month's payslip, once paid, has paid its days already
   const QString staffId = textPayroll(row.data, "staff_id");
-  const std::optional<DeskRow> paidSlip = last.isValid() ? paidSlipOf(s, schoolPayroll(r), staffId, last.toString(u"yyyy-MM"_s)) : std::nullopt;
-  const Json salary = paidSlip ? Json{{"key", "salary"}, {"label", "Salary for the last month's days"}, {"kind", "payable"}, {"amount", 0},
-                                      {"basis", str(u"Paid on the payslip for "_s + last.toString(u"MMMM yyyy"_s) + u" ("_s +
-                                                    inrInnerSign(numberPayroll(paidSlip->data, "net")) + u" net)"_s)}}
-                               : Json{{"key", "salary"}, {"label", "Salary for the last month's days"}, {"kind", "payable"},
-                                      {"amount", std::round(basic / 30 * days)}, {"basis", str(QString::number(days) + u" days of basic"_s)}};
+  const PayrollRules rules = payrollRules(s.db, schoolPayroll(r));
+  const QString lastMonth = last.isValid() ? last.toString(u"yyyy-MM"_s) : QString();
+  const int basis = last.isValid() ? basisDays(rules, lastMonth) : 0;
+  const double days = last.isValid() ? daysUpTo(rules, last) : 0;
+  const QString daysText = QString::number(days) + u" of "_s + QString::number(basis) + u" days"_s;
+  // each day is paid once: by the month's payslip once paid, else here, and a paid payslip's days
+  // after the last working day are recovered
+  Json salary{{"key", "salary"}, {"label", "Salary for the last month's days"}, {"kind", "payable"}};
+  double beyond = 0;
+  QStringList beyondBasis;
+  std::optional<DeskRow> lastSlip;
+  for (const DeskRow &slip : last.isValid() ? slipsFrom(s, schoolPayroll(r), staffId, lastMonth) : std::vector<DeskRow>{}) {
+    const QString month = textPayroll(slip.data, "month");
+    if (month == lastMonth) lastSlip = slip;
+    if (textPayroll(slip.data, "status") != u"paid") continue;
+    const int whole = basisDays(rules, month);
+    if (month != lastMonth) {
+      beyond += netForDays(slip.data, rules, whole);
+      beyondBasis << u"the payslip for "_s + monthName(month);
+    } else if (days < whole) {
+      beyond += netForDays(slip.data, rules, whole) - netForDays(slip.data, rules, days);
+      beyondBasis << QString::number(last.daysInMonth() - last.day()) + u" days after "_s + QLocale::c().toString(last, u"d MMM"_s) +
+                         u" on the payslip for "_s + monthName(month);
+    }
+  }
+  if (lastSlip && textPayroll(lastSlip->data, "status") == u"paid") {
+    salary["amount"] = 0;
+    salary["basis"] = str(u"Paid on the payslip for "_s + monthName(lastMonth) + u" ("_s + inrInnerSign(numberPayroll(lastSlip->data, "net")) +
+                          u" net)"_s);
+  } else if (lastSlip) {
+    const Json worked = slipForDays(lastSlip->data, rules, days);
+    salary["amount"] = numberPayroll(worked, "net");
+    salary["basis"] = str(daysText + u" of the payslip for "_s + monthName(lastMonth) + u" ("_s +
+                          inrInnerSign(numberPayroll(worked, "basic") + numberPayroll(worked, "allowances")) + u" earnings less "_s +
+                          inrInnerSign(numberPayroll(worked, "deductions")) + u" deductions)"_s);
+  } else if (last.isValid()) {
+    // no payslip yet: the month's slip at the pay in force, for her days
+    const Json worked = slipForDays(workedSlip(pay, e ? e->profile : Json(), rules, SlipBasis{lastMonth}), rules, days);
+    salary["amount"] = numberPayroll(worked, "net");
+    salary["basis"] = str(daysText + u" at the pay in force ("_s + inrInnerSign(numberPayroll(worked, "basic") + numberPayroll(worked, "allowances")) +
+                          u" earnings less "_s + inrInnerSign(numberPayroll(worked, "deductions")) + u" deductions)"_s);
+  } else {
+    salary["amount"] = 0;
+  }
   Json lines = Json::array({salary,
                             Json{{"key", "leave"}, {"label", "Earned leave encashment"}, {"kind", "payable"},
                                  {"amount", std::round(basic / 30 * 12)}, {"basis", "12 days of earned leave"}}});
+  if (beyond > 0)
+    lines.push_back(Json{{"key", "salary-beyond"}, {"label", "Salary paid beyond the last working day"}, {"kind", "recoverable"},
+                         {"amount", beyond}, {"basis", str(beyondBasis.join(u"; "_s))}});
   if (years >= 5)
     lines.push_back(Json{{"key", "gratuity"}, {"label", "Gratuity"}, {"kind", "payable"}, {"amount", std::round(basic * 15 / 26 * years)},
                          {"basis", str(u"15 days' basic for each of "_s + QString::number(years) + u" years"_s)}});
@@ -917,15 +1077,20 @@ Reply settlementOf(Service &s, const Request &r) {
                                        (approved.isValid() ? u" approved on "_s + QLocale::c().toString(approved, u"d MMM yyyy"_s) : QString()) +
                                        u", in "_s + QString::number(qint64(numberPayroll(loan.data, "installments"))) + u" instalments"_s)}});
   }
-  // arrears a revision still owes her go with the settlement: no later payslip of hers is paid
+  // arrears are the next salary run's to pay: the settlement pays only those no payslip carries,
+  // or one the leaving holds (the last month's, which the settlement pays, or a later one's)
   for (const DeskRow &rev : deskRows(s.db, schoolPayroll(r), "pay_revision")) {
     if (textPayroll(rev.data, "staff_id") != staffId || !rev.data.value("arrears_paid_in", Json()).is_null()) continue;
     const double owed = numberPayroll(rev.data, "arrears_total");
     if (owed <= 0) continue;
+    const std::optional<DeskRow> carrier = carryingSlip(s, schoolPayroll(r), staffId, rev.id);
+    if (carrier && (lastMonth.isEmpty() || textPayroll(carrier->data, "month") < lastMonth)) continue;
     const QDate from = QDate::fromString(textPayroll(rev.data, "effective_from"), Qt::ISODate);
     lines.push_back(Json{{"key", str(arrearsLineKey(rev.id))}, {"label", "Arrears of pay"}, {"kind", "payable"}, {"amount", owed},
                          {"basis", str(u"The revision from "_s + (from.isValid() ? QLocale::c().toString(from, u"d MMM yyyy"_s) : u"its date"_s) +
-                                       u", not yet paid on a payslip"_s)}});
+                                       (carrier ? u", carried by the payslip for "_s + monthName(textPayroll(carrier->data, "month")) +
+                                                      u", which the leaving holds"_s
+                                                : u", not yet paid on a payslip"_s))}});
   }
   Json reply{{"suggested", Json{{"lines", lines}}}, {"service", service}};
   const Json saved = row.data.value("settlement", Json());
@@ -962,6 +1127,21 @@ Reply completeExit(Service &s, const Request &r) {
   if (numberPayroll(shown, "cleared") != double(shown.value("clearance", Json::array()).size())) fail(409, u"Finish the clearance first."_s);
   if (!row.data.value("settlement", Json()).is_object()) fail(409, u"Save the settlement first."_s);
   const QString staffId = textPayroll(row.data, "staff_id");
+  // arrears a payslip has paid since the settlement was saved are not paid again
+  QSet<QString> paidHere;
+  for (const Json &line : row.data["settlement"].value("lines", Json::array()))
+    if (textPayroll(line, "kind") == u"payable") paidHere.insert(textPayroll(line, "key"));
+  for (const DeskRow &rev : deskRows(s.db, schoolPayroll(r), "pay_revision")) {
+    if (textPayroll(rev.data, "staff_id") != staffId || !paidHere.contains(arrearsLineKey(rev.id)) ||
+        rev.data.value("arrears_paid_in", Json()).is_null())
+      continue;
+    const QDate from = QDate::fromString(textPayroll(rev.data, "effective_from"), Qt::ISODate);
+    const std::optional<DeskRow> slip = carryingSlip(s, schoolPayroll(r), staffId, rev.id);
+    const QString month = slip ? textPayroll(slip->data, "month") : textPayroll(rev.data, "arrears_paid_in");
+    fail(409, u"The arrears of the revision from "_s + (from.isValid() ? QLocale::c().toString(from, u"d MMM yyyy"_s) : u"its date"_s) +
+                  u" were paid on the payslip for "_s + monthName(month) +
+                  u" after this settlement was saved. Remove its line \u201cArrears of pay\u201d, or use the suggestion, and save the settlement again."_s);
+  }
   // the record's login may have changed since the leaving was recorded: weighed as it is now
   const QString login = requireLeaverWithinOwn(s, r.who(), staffId);
   row.data["status"] = "completed";
@@ -975,19 +1155,21 @@ Reply completeExit(Service &s, const Request &r) {
       if (textPayroll(line, "kind") == u"recoverable") recovered.insert(textPayroll(line, "key"));
     for (DeskRow &loan : deskRows(s.db, schoolPayroll(r), "staff_loan", staffId))
       if (textPayroll(loan.data, "status") == u"approved" && recovered.contains(loanLineKey(loan.id))) {
+        // an advance the books never took (lent before they did) is booked first, on its day
+        ledger::postStaffLoan(s.db, schoolPayroll(r), loan.id);
         loan.data["status"] = "closed";
         saveDeskRow(s.db, schoolPayroll(r), loan.id, loan.data);
       }
-    // the arrears the settlement pays are paid in its month; a line the office removed leaves them owed
-    QSet<QString> paidHere;
-    for (const Json &line : row.data["settlement"].value("lines", Json::array()))
-      if (textPayroll(line, "kind") == u"payable") paidHere.insert(textPayroll(line, "key"));
+    // the arrears the settlement pays are paid in its month, and no payslip carries them any more;
+    // a line the office removed leaves them owed
     for (DeskRow &rev : deskRows(s.db, schoolPayroll(r), "pay_revision"))
       if (textPayroll(rev.data, "staff_id") == staffId && rev.data.value("arrears_paid_in", Json()).is_null() &&
           paidHere.contains(arrearsLineKey(rev.id))) {
         rev.data["arrears_paid_in"] = str(QDate::currentDate().toString(u"yyyy-MM"_s));
         saveDeskRow(s.db, schoolPayroll(r), rev.id, rev.data);
+        cutCarriedArrears(s.db, schoolPayroll(r), staffId, rev.id, numberPayroll(rev.data, "arrears_total"), true);
       }
+    ledger::postSettlement(s.db, schoolPayroll(r), row.id, QDate::currentDate());
     // no section, period or class of the school waits on someone who has left; what they set stays theirs
     unassignStaffWork(s, schoolPayroll(r), staffId);
   });
@@ -1107,19 +1289,30 @@ void seedExits(Service &s, const QString &schoolPayroll) {
 
 namespace {
 
-// The figures the run reads, else the components they come from (the demo's staff keep those).
+// The head-wise components the salary structure and the revisions write, else the run's three
+// figures: a basic typed alone sets the components' basic too, so the other heads stay paid.
 PayInForce payFiguresOf(const Json &p) {
+  const Json c = p.is_object() ? p.value("components", Json()) : Json();
+  if (c.is_object() && numberPayroll(c, "basic") > 0) {
+    PayInForce pay;
+    pay.basic = numberPayroll(c, "basic");
+    pay.da = numberPayroll(c, "da");
+    pay.hra = numberPayroll(c, "hra");
+    pay.otherAllowances = numberPayroll(c, "otherAllowances");
+    pay.allowances = pay.da + pay.hra + pay.otherAllowances;
+    pay.deductions = numberPayroll(c, "deductions");
+    pay.headWise = true;
+    return pay;
+  }
   if (numberPayroll(p, "basicSalary") > 0)
     return {numberPayroll(p, "basicSalary"), numberPayroll(p, "allowances"), numberPayroll(p, "deductions")};
-  const Json c = p.is_object() ? p.value("components", Json()) : Json();
-  if (!c.is_object()) return {};
-  return {numberPayroll(c, "basic"), numberPayroll(c, "da") + numberPayroll(c, "hra") + numberPayroll(c, "otherAllowances"),
-          numberPayroll(c, "deductions")};
+  return {};
 }
 
 bool samePayOf(const Json &a, const Json &b) {
   const PayInForce x = payFiguresOf(a), y = payFiguresOf(b);
-  return x.basic == y.basic && x.allowances == y.allowances && x.deductions == y.deductions;
+  return x.basic == y.basic && x.allowances == y.allowances && x.deductions == y.deductions && x.da == y.da && x.hra == y.hra &&
+         x.otherAllowances == y.otherAllowances;
 }
 
 // "2027-03" or "2027-03-15": the day it names, else an empty text (in force at once).
@@ -1167,8 +1360,12 @@ Json withEarlierPay(const Json &stored, Json payroll, const QString &from) {
     return payroll;
   }
   if (before.basic > 0) {
-    history.push_back(Json{{"pay_from", storedFrom.is_string() ? storedFrom : Json("")}, {"basicSalary", before.basic},
-                           {"allowances", before.allowances}, {"deductions", before.deductions}});
+    Json earlier{{"pay_from", storedFrom.is_string() ? storedFrom : Json("")}, {"basicSalary", before.basic},
+                 {"allowances", before.allowances}, {"deductions", before.deductions}};
+    if (before.headWise)
+      earlier["components"] = Json{{"basic", before.basic}, {"da", before.da}, {"hra", before.hra},
+                                   {"otherAllowances", before.otherAllowances}, {"deductions", before.deductions}};
+    history.push_back(earlier);
     while (history.size() > 24) history.erase(history.begin());
   }
   keep("pay_from", Json(str(payDayOf(from))));
@@ -1198,19 +1395,54 @@ void addArrears(Db &db, const QString &school, const QString &staffId, const Jso
   slip["net"] = numberPayroll(slip, "net") + arrears;
   slip["arrears"] = arrears;
   slip["arrears_revisions"] = revisions;
-  // the heads as the register and the books read them, the arrears among the earnings
-  const SalaryHeads h = salaryHeads(slip, profile);
-  Json lines = Json::array({Json{{"label", "Basic"}, {"kind", "earning"}, {"amount", h.basic}}});
-  const auto line = [&lines](const char *label, const char *kind, double amount) {
-    if (amount != 0) lines.push_back(Json{{"label", label}, {"kind", kind}, {"amount", amount}});
-  };
-  line("House rent allowance", "earning", h.hra);
-  line("Other allowances", "earning", h.other);
-  line("Arrears", "earning", h.arrears);
-  line("Provident fund", "deduction", h.pf);
-  line("Other deductions", "deduction", h.otherDeductions);
+  // the arrears an earning line of their own, after the month's earnings
+  Json lines = slip.value("lines", Json());
+  if (!lines.is_array() || lines.empty()) {
+    // a slip worked out without heads: the register's split of its pay
+    const SalaryHeads h = salaryHeads(slip, profile);
+    lines = Json::array({Json{{"label", "Basic"}, {"kind", "earning"}, {"amount", h.basic}}});
+    const auto line = [&lines](const char *label, const char *kind, double amount) {
+      if (amount != 0) lines.push_back(Json{{"label", label}, {"kind", kind}, {"amount", amount}});
+    };
+    line("House rent allowance", "earning", h.hra);
+    line("Other allowances", "earning", h.other);
+    line("Provident fund", "deduction", h.pf);
+    line("Other deductions", "deduction", h.otherDeductions);
+  }
+  auto at = std::find_if(lines.begin(), lines.end(), [](const Json &l) { return valueText(l.value("kind", Json())) == u"deduction"; });
+  lines.insert(at, Json{{"label", "Arrears"}, {"kind", "earning"}, {"amount", arrears}});
   slip["lines"] = lines;
 }
+
+namespace {
+
+void cutCarriedArrears(Db &db, const QString &school, const QString &staffId, const QString &revisionId, double cut, bool whole) {
+  for (DeskRow &slip : deskRows(db, school, "payslip", staffId)) {
+    if (textPayroll(slip.data, "status") == u"paid") continue;
+    Json carried = slip.data.value("arrears_revisions", Json::array());
+    const auto at = std::find(carried.begin(), carried.end(), Json(str(revisionId)));
+    if (at == carried.end()) continue;
+    for (const char *key : {"allowances", "net", "arrears"}) slip.data[key] = numberPayroll(slip.data, key) - cut;
+    const bool none = whole && numberPayroll(slip.data, "arrears") == 0;
+    if (slip.data.value("lines", Json()).is_array()) {
+      Json kept = Json::array();
+      for (Json &line : slip.data["lines"]) {
+        if (lineHead(line) != LineHead::arrears) kept.push_back(line);
+        else if (!none) line["amount"] = numberPayroll(line, "amount") - cut, kept.push_back(line);
+      }
+      slip.data["lines"] = kept;
+    }
+    if (whole) {
+      carried.erase(at);
+      if (carried.empty()) slip.data.erase("arrears_revisions");
+      else slip.data["arrears_revisions"] = carried;
+      if (none) slip.data.erase("arrears");
+    }
+    saveDeskRow(db, school, slip.id, slip.data);
+  }
+}
+
+} // namespace
 
 void leaveOutOfArrears(Db &db, const QString &school, const QString &staffId, const QString &month) {
   for (DeskRow &rev : deskRows(db, school, "pay_revision")) {
@@ -1227,16 +1459,7 @@ void leaveOutOfArrears(Db &db, const QString &school, const QString &staffId, co
     rev.data["arrears_total"] = total;
     saveDeskRow(db, school, rev.id, rev.data);
     // a later slip, still pending, that carries these arrears carries them less that month's share
-    for (DeskRow &slip : deskRows(db, school, "payslip", staffId)) {
-      if (textPayroll(slip.data, "status") == u"paid") continue;
-      const Json carried = slip.data.value("arrears_revisions", Json::array());
-      if (std::find(carried.begin(), carried.end(), Json(str(rev.id))) == carried.end()) continue;
-      for (const char *key : {"allowances", "net", "arrears"}) slip.data[key] = numberPayroll(slip.data, key) - cut;
-      if (slip.data.value("lines", Json()).is_array())
-        for (Json &line : slip.data["lines"])
-          if (lineHead(line) == LineHead::arrears) line["amount"] = numberPayroll(line, "amount") - cut;
-      saveDeskRow(db, school, slip.id, slip.data);
-    }
+    cutCarriedArrears(db, school, staffId, rev.id, cut, false);
   }
 }
 

@@ -1,23 +1,26 @@
 #pragma once
 // A payslip's heads as the salary register shows them, the PF and ESI files file them and the
-// books take them. A slip that carries its own head-wise `lines` is read from them; one without
-// is split: the allowances into house rent (six tenths) and the rest, the deductions into the
-// provident fund (12 % of the basic up to ₹15,000, never more than the deductions) and the
-// structure's other deductions. Professional tax and TDS are heads only where the slip names
-// them. An employee whose statutory details say the provident fund or the ESI does not apply
-// pays none and the school pays none for them.
+// books take them, read from what the payroll calculator wrote: a slip's own head-wise `lines`
+// and, where the payroll rules made them, the employer's shares (`employer`). A slip kept from
+// before it had lines is split as it always was: the allowances into house rent (six tenths)
+// and the rest, the deductions into the provident fund (12 % of the basic up to ₹15,000, never
+// more than the deductions) and the structure's other deductions, the employer's provident fund
+// at 12 % and ESI at 3.25 % of a gross up to ₹21,000. An employee whose statutory details say
+// the provident fund or the ESI does not apply pays none and the school pays none for them.
 #include "service/routes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace kavrel::standin {
 
 struct SalaryHeads {
   double basic = 0, hra = 0, other = 0, arrears = 0;
-  double pf = 0, pt = 0, tds = 0, otherDeductions = 0;
+  double pf = 0, esi = 0, pt = 0, tds = 0, otherDeductions = 0;
   double gross = 0, deductions = 0, net = 0;
   double employerPf = 0, employerEsi = 0;
+  double pfWages = 0, epsWages = 0, employerEps = 0; // the ECR's wages and the pension's part
   bool pfApplies = true, esiApplies = true;
 };
 
@@ -29,7 +32,7 @@ inline bool statutoryApplies(const Json &profile, const char *key) {
 }
 
 // The label a payslip line's head goes by, for telling the heads apart.
-enum class LineHead { basic, hra, arrears, otherEarning, pf, pt, tds, otherDeduction };
+enum class LineHead { basic, hra, arrears, otherEarning, pf, esi, pt, tds, otherDeduction };
 
 inline LineHead lineHead(const Json &line) {
   const QString label = line.is_object() ? valueText(line.value("label", Json())).trimmed().toLower() : QString();
@@ -41,6 +44,7 @@ inline LineHead lineHead(const Json &line) {
     return LineHead::otherEarning;
   }
   if (label.contains(u"provident") || label == u"pf") return LineHead::pf;
+  if (label == u"esi" || label.contains(u"state insurance")) return LineHead::esi;
   if (label.contains(u"professional tax") || label == u"pt") return LineHead::pt;
   if (label.contains(u"tds") || label.contains(u"income tax")) return LineHead::tds;
   return LineHead::otherDeduction;
@@ -67,6 +71,7 @@ inline SalaryHeads salaryHeads(const Json &slip, const Json &profile = Json()) {
       case LineHead::hra: h.hra += amount; break;
       case LineHead::arrears: h.arrears += amount; break;
       case LineHead::pf: h.pf += amount; break;
+      case LineHead::esi: h.esi += amount; break;
       case LineHead::pt: h.pt += amount; break;
       case LineHead::tds: h.tds += amount; break;
       default: break;
@@ -81,9 +86,19 @@ inline SalaryHeads salaryHeads(const Json &slip, const Json &profile = Json()) {
     h.pf = std::min(h.deductions, std::round(std::min(h.basic, 15000.0) * 0.12));
   }
   if (!h.pfApplies) h.pf = 0;
-  h.otherDeductions = h.deductions - h.pf - h.pt - h.tds;
-  h.employerPf = h.pfApplies ? std::round(std::min(h.basic, 15000.0) * 0.12) : 0;
-  h.employerEsi = h.esiApplies && h.gross <= 21000 ? std::round(h.gross * 0.0325) : 0;
+  if (!h.esiApplies) h.esi = 0;
+  h.otherDeductions = h.deductions - h.pf - h.esi - h.pt - h.tds;
+  const Json employer = slip.is_object() ? slip.value("employer", Json()) : Json();
+  const auto share = [&employer](const char *key) -> std::optional<double> {
+    if (!employer.is_object() || !employer.contains(key)) return std::nullopt;
+    return valueNumber(employer[key]).value_or(0);
+  };
+  const double wages = std::min(h.basic, 15000.0);
+  h.employerPf = !h.pfApplies ? 0 : share("pf").value_or(std::round(wages * 0.12));
+  h.employerEps = !h.pfApplies ? 0 : share("eps").value_or(std::min(h.employerPf, std::round(wages * 0.0833)));
+  h.pfWages = share("pf_wages").value_or(wages);
+  h.epsWages = share("eps_wages").value_or(wages);
+  h.employerEsi = !h.esiApplies ? 0 : share("esi").value_or(h.gross <= 21000 ? std::round(h.gross * 0.0325) : 0);
   return h;
 }
 

@@ -390,8 +390,13 @@ bool teachingStaff(const QString &designation);
 
 // The pay a month's salary run pays, from an employee's payroll details: a revision or a salary
 // structure is in force from its date, so a month ending before it pays the pay kept from before.
+// Where the details keep head-wise components (`basic`, `da`, `hra`, `otherAllowances`,
+// `deductions`), those are the pay; else the run's figures `basicSalary`, `allowances` and
+// `deductions`, with no heads for the allowances.
 struct PayInForce {
   double basic = 0, allowances = 0, deductions = 0;
+  double da = 0, hra = 0, otherAllowances = 0; // the allowances by head, where `headWise`
+  bool headWise = false;
 };
 PayInForce payInForce(const Json &payroll, const QString &month);
 // The payroll details `payroll` about to replace `stored`: the stored pay kept as the earlier

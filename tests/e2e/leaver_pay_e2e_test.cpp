@@ -127,6 +127,96 @@ protected:
     EXPECT_EQ(bookedGross, paidGross);
   }
 
+  // The active staff without a login, in employee-number order: the first ones hold no leaving yet.
+  std::vector<Json> plainStaff() {
+    std::vector<Json> out;
+    for (const Json &row : ApiClient::items(read("principal", u"/api/erp/staff?limit=500"_s)))
+      if (row["status"] == "active" && !row.value("user_id", Json()).is_string()) out.push_back(row);
+    return out;
+  }
+  Json slipOf(const QString &month, const Json &staffId) {
+    for (const Json &s : slipsOf("principal", month))
+      if (s["staff_id"] == staffId) return s;
+    return Json();
+  }
+  static double num(const Json &j) { return j.is_number() ? j.get<double>() : qs(j).toDouble(); }
+  // A payslip's net for the part `share` of its month: each earning and deduction line for its
+  // days, rounded to the rupee (its basic, allowances and deductions where it has no lines), its
+  // arrears left out.
+  static double netFor(const Json &slip, double share) {
+    const auto part = [share](double v) { return std::round(v * share); };
+    const Json lines = slip.value("lines", Json::array());
+    if (lines.empty())
+      return part(num(slip["basic"])) + part(num(slip["allowances"]) - num(slip.value("arrears", Json(0)))) - part(num(slip["deductions"]));
+    double net = 0;
+    for (const Json &l : lines)
+      if (l["label"] != "Arrears") net += (l["kind"] == "deduction" ? -1 : 1) * part(num(l["amount"]));
+    return net;
+  }
+  // A revision of the basic by `raise` from `from`, on the pay the profile keeps.
+  Json revise(const Json &who, double raise, const QDate &from) {
+    Json pay = read("principal", u"/api/erp/staff/"_s + qs(who["id"]))["profile"]["payroll"]["components"];
+    EXPECT_TRUE(pay.is_object());
+    pay["basic"] = num(pay["basic"]) + raise;
+    return test::run(as("principal").post(u"/api/erp/hr/pay/revisions"_s, Json{{"staff_id", who["id"]}, {"kind", "revision"},
+                                                                                {"effective_from", ss(from.toString(Qt::ISODate))},
+                                                                                {"components", pay}}));
+  }
+  Json revisionRow(const Json &revision) {
+    const Json all = read("principal", u"/api/erp/hr/pay/revisions"_s);
+    for (const Json &h : all["items"])
+      if (h["id"] == revision["id"]) return h;
+    return Json();
+  }
+  // A leaving recorded with its last working day, accepted and cleared: its path.
+  QString leaving(const Json &who, const QDate &last, bool accept = true) {
+    const QDate today = Clock::today();
+    const QDate noticed = last < today ? QDate(last.year(), last.month(), 1) : today;
+    const Json exit = test::run(as("principal").post(u"/api/erp/hr/moves/exits"_s,
+                                                     Json{{"staff_id", who["id"]}, {"kind", "retirement"}, {"notice_days", 0},
+                                                          {"submitted_on", ss(noticed.toString(Qt::ISODate))},
+                                                          {"last_working_day", ss(last.toString(Qt::ISODate))}}));
+    const QString base = u"/api/erp/hr/moves/exits/"_s + qs(exit["id"]);
+    if (!accept) return base;
+    test::run(as("principal").patch(base, Json{{"status", "accepted"}}));
+    Json ticks = Json::array();
+    for (const Json &item : exit["clearance"]) ticks.push_back(Json{{"key", item["key"]}, {"done", true}});
+    test::run(as("principal").patch(base + u"/clearance"_s, Json{{"items", ticks}}));
+    return base;
+  }
+  Json suggestion(const QString &base) { return read("principal", base + u"/settlement"_s)["suggested"]["lines"]; }
+  static QHash<QString, Json> byKey(const Json &lines) {
+    QHash<QString, Json> out;
+    for (const Json &l : lines) out.insert(qs(l["key"]), l);
+    return out;
+  }
+  Json settle(const QString &base, const Json &lines) {
+    return test::run(as("principal").patch(base + u"/settlement"_s, Json{{"lines", lines}}));
+  }
+  // Today's entries in the books whose narration starts with `text`, as the accountant reads the Day Book.
+  std::vector<Json> todays(const QString &text) {
+    const QString day = Clock::today().toString(Qt::ISODate);
+    std::vector<Json> out;
+    const Json book = read("accountant", u"/api/erp/ledger/day-book?from="_s + day + u"&to="_s + day);
+    for (const Json &e : book["entries"])
+      if (qs(e["narration"]).startsWith(text)) out.push_back(e);
+    return out;
+  }
+  // An entry's debit less credit by account name.
+  static QHash<QString, qint64> movesOf(const Json &entry) {
+    QHash<QString, qint64> out;
+    for (const Json &l : entry["lines"]) out[qs(l["account_name"])] += paise(l["debit"]) - paise(l["credit"]);
+    return out;
+  }
+  // The trial balance's closing debit less credit of an account, as the accountant reads it.
+  qint64 closing(const QString &account) {
+    const Json trial = read("accountant", u"/api/erp/ledger/trial-balance"_s);
+    for (const Json &row : trial["rows"])
+      if (qs(row["name"]) == account) return paise(row["closing_debit"]) - paise(row["closing_credit"]);
+    return 0;
+  }
+  qint64 spent() { return paise(read("principal", u"/api/erp/ledger/owner"_s)["expenditure"]); }
+
   QHash<QString, QString> tokens;
 };
 
@@ -356,9 +446,218 @@ TEST_F(LeaverPayE2e, TheSettlementPaysNoMonthAPayslipPaidAlready) {
         EXPECT_EQ(paise(salary["amount"]), 0);
         EXPECT_TRUE(qs(salary["basis"]).startsWith(u"Paid on the payslip for "_s + today.toString(u"MMMM yyyy"_s))) << salary.dump();
       } else {
+        // the pending payslip's own days, each earning and deduction for the days worked
+        Json slip;
+        for (const Json &s : slipsOf(account, month))
+          if (s["staff_id"] == c.who["id"]) slip = s;
         EXPECT_GT(paise(salary["amount"]), 0);
-        EXPECT_EQ(qs(salary["basis"]), QString::number(today.day()) + u" days of basic"_s);
+        EXPECT_EQ(num(salary["amount"]), netFor(slip, double(today.day()) / today.daysInMonth()));
+        EXPECT_TRUE(qs(salary["basis"]).startsWith(QString::number(today.day()) + u" of "_s + QString::number(today.daysInMonth()) +
+                                                   u" days of the payslip for "_s + today.toString(u"MMMM yyyy"_s)))
+            << salary.dump();
       }
     }
   }
+}
+
+// A leaver with a raise saved from after her last day is settled on the pay she drew: her last
+// month's pending payslip pays her days through the settlement, and encashment and gratuity stand
+// on the basic in force. A colleague whose month was paid in full leaves on the 20th: the days
+// paid beyond are recovered, and so is his loan, which the books took as an advance when it was
+// approved; completing books the settlement once, its heads on the Day Book, the trial balance
+// and the owner's expenditure. A withdrawn leaving books nothing, and the joining date Edit
+// Employee corrects is the one the service counts from.
+TEST_F(LeaverPayE2e, TheSettlementStandsOnThePayInForceAndIsBookedWithTheLoanItRecovers) {
+  const QDate today = Clock::today(), first(today.year(), today.month(), 1), monthEnd = first.addMonths(1).addDays(-1);
+  const QString month = monthOf(today);
+  const std::vector<Json> staff = plainStaff();
+  ASSERT_GE(staff.size(), 7u);
+  const Json &meena = staff[0], &nisha = staff[1], &stays = staff[2];
+
+  // a raise from the month after next, after her last day
+  const double drawn = num(read("principal", u"/api/erp/staff/"_s + qs(meena["id"]))["profile"]["payroll"]["components"]["basic"]);
+  EXPECT_EQ(num(revise(meena, 10000, first.addMonths(2))["arrears_total"]), 0);
+  const QString meenaExit = leaving(meena, monthEnd);
+  const Json held = slipOf(month, meena["id"]);
+  ASSERT_EQ(held["status"], "pending");
+  Json lines = suggestion(meenaExit);
+  QHash<QString, Json> line = byKey(lines);
+  EXPECT_EQ(num(line[u"salary"_s]["amount"]), netFor(held, 1));
+  const QString whole = QString::number(first.daysInMonth());
+  EXPECT_TRUE(qs(line[u"salary"_s]["basis"]).startsWith(whole + u" of "_s + whole + u" days of the payslip for "_s + first.toString(u"MMMM yyyy"_s)))
+      << line[u"salary"_s].dump();
+  EXPECT_EQ(num(line[u"leave"_s]["amount"]), std::round(drawn / 30 * 12));
+  const Json service = read("principal", meenaExit + u"/settlement"_s)["service"];
+  const int years = service.value("years", 0);
+  if (years >= 5) EXPECT_EQ(num(line[u"gratuity"_s]["amount"]), std::round(drawn * 15 / 26 * years));
+  settle(meenaExit, lines);
+  EXPECT_EQ(fieldText(slipOf(month, meena["id"]), "held"), u"This payslip was settled in the full and final settlement."_s);
+
+  // paid in full for the month, lent ₹12,000, leaving on the 20th
+  test::run(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slipOf(month, nisha["id"])["id"]) + u"/pay"_s));
+  const Json paid = slipOf(month, nisha["id"]);
+  const qint64 advancesBefore = closing(u"Advances to Staff"_s);
+  const QString name = qs(nisha["first_name"]) + u' ' + qs(nisha.value("last_name", ""));
+  const Json loan = test::run(as("principal").post(u"/api/erp/hr/loans"_s, Json{{"staff_id", nisha["id"]}, {"amount", 12000}, {"installments", 12}}));
+  EXPECT_TRUE(todays(u"Loan paid to "_s + name.trimmed()).empty()) << "a loan asked for is no money lent";
+  test::run(as("principal").patch(u"/api/erp/hr/loans/"_s + qs(loan["id"]), Json{{"status", "approved"}}));
+  const std::vector<Json> lent = todays(u"Loan paid to "_s + name.trimmed());
+  ASSERT_EQ(lent.size(), 1u);
+  EXPECT_EQ(movesOf(lent[0]).value(u"Advances to Staff"_s), 1200000);
+  EXPECT_EQ(movesOf(lent[0]).value(u"State Bank of India - Current A/c"_s), -1200000);
+  EXPECT_EQ(closing(u"Advances to Staff"_s), advancesBefore + 1200000);
+
+  const QDate last(today.year(), today.month(), 20);
+  const QString nishaExit = leaving(nisha, last);
+  lines = suggestion(nishaExit);
+  line = byKey(lines);
+  EXPECT_EQ(num(line[u"salary"_s]["amount"]), 0);
+  ASSERT_TRUE(line.contains(u"salary-beyond"_s));
+  EXPECT_EQ(line[u"salary-beyond"_s]["label"], "Salary paid beyond the last working day");
+  EXPECT_EQ(line[u"salary-beyond"_s]["kind"], "recoverable");
+  EXPECT_EQ(num(line[u"salary-beyond"_s]["amount"]),
+            netFor(paid, 1) - netFor(paid, 20.0 / first.daysInMonth()));
+  ASSERT_TRUE(line.contains(u"loan-"_s + qs(loan["id"])));
+  const Json saved = settle(nishaExit, lines);
+  const qint64 net = paise(saved["settlement"]["net"]);
+  EXPECT_TRUE(todays(u"Full and final settlement"_s).empty()) << "a settlement saved is not yet paid";
+
+  const qint64 spentBefore = spent();
+  test::run(as("principal").post(nishaExit + u"/complete"_s));
+  const std::vector<Json> settled = todays(u"Full and final settlement paid to "_s + name.trimmed());
+  ASSERT_EQ(settled.size(), 1u);
+  const QHash<QString, qint64> moves = movesOf(settled[0]);
+  qint64 debit = 0, credit = 0;
+  for (const Json &l : settled[0]["lines"]) debit += paise(l["debit"]), credit += paise(l["credit"]);
+  EXPECT_EQ(debit, credit);
+  EXPECT_EQ(moves.value(u"Leave Encashment"_s), paise(line[u"leave"_s]["amount"]));
+  EXPECT_EQ(moves.value(u"Gratuity"_s), line.contains(u"gratuity"_s) ? paise(line[u"gratuity"_s]["amount"]) : 0);
+  EXPECT_EQ(moves.value(u"Advances to Staff"_s), -1200000);
+  EXPECT_EQ(moves.value(u"State Bank of India - Current A/c"_s), -net);
+  const QString salaries = moves.contains(u"Teaching Staff Salaries"_s) ? u"Teaching Staff Salaries"_s : u"Non-teaching Staff Salaries"_s;
+  EXPECT_EQ(moves.value(salaries), -paise(line[u"salary-beyond"_s]["amount"]));
+  EXPECT_EQ(spent() - spentBefore, moves.value(u"Leave Encashment"_s) + moves.value(u"Gratuity"_s) + moves.value(salaries));
+  EXPECT_EQ(closing(u"Advances to Staff"_s), advancesBefore);
+  EXPECT_TRUE(read("accountant", u"/api/erp/ledger/trial-balance"_s)["balanced"] == true);
+
+  // more to recover than to pay: the net comes back into the salary account
+  const Json &owes = staff[6];
+  const QString owesName = QString(qs(owes["first_name"]) + u' ' + qs(owes.value("last_name", ""))).trimmed();
+  const Json big = test::run(as("principal").post(u"/api/erp/hr/loans"_s, Json{{"staff_id", owes["id"]}, {"amount", 900000}, {"installments", 60}}));
+  test::run(as("principal").patch(u"/api/erp/hr/loans/"_s + qs(big["id"]), Json{{"status", "approved"}}));
+  const QString owesExit = leaving(owes, monthEnd);
+  const qint64 owed = paise(settle(owesExit, suggestion(owesExit))["settlement"]["net"]);
+  ASSERT_LT(owed, 0);
+  test::run(as("principal").post(owesExit + u"/complete"_s));
+  const std::vector<Json> recovered = todays(u"Full and final settlement recovered from "_s + owesName);
+  ASSERT_EQ(recovered.size(), 1u);
+  EXPECT_EQ(movesOf(recovered[0]).value(u"State Bank of India - Current A/c"_s), -owed);
+  EXPECT_EQ(movesOf(recovered[0]).value(u"Advances to Staff"_s), -90000000);
+
+  // withdrawn after a settlement was saved: nothing reaches the books
+  const QString withdrawn = leaving(stays, monthEnd, false);
+  settle(withdrawn, suggestion(withdrawn));
+  test::run(as("principal").patch(withdrawn, Json{{"status", "withdrawn"}}));
+  EXPECT_EQ(todays(u"Full and final settlement"_s).size(), 2u);
+
+  // the joining date corrected in Edit Employee is the one the service counts from
+  Json ravi;
+  for (const Json &row : ApiClient::items(read("principal", u"/api/erp/staff?limit=500"_s)))
+    if (row["first_name"] == "Ravi" && row["last_name"] == "Iyer") ravi = row;
+  ASSERT_TRUE(ravi.is_object());
+  Json profile = read("principal", u"/api/erp/staff/"_s + qs(ravi["id"]))["profile"];
+  const QDate joined(today.year() - 10, 9, 1);
+  ASSERT_NE(fieldText(profile, "joined_on"), joined.toString(Qt::ISODate));
+  profile["joiningDate"] = ss(joined.toString(Qt::ISODate));
+  test::run(as("principal").patch(u"/api/erp/staff/"_s + qs(ravi["id"]), Json{{"profile", profile}}));
+  const QString raviExit = leaving(ravi, monthEnd, false);
+  const Json raviSettlement = read("principal", raviExit + u"/settlement"_s);
+  EXPECT_EQ(raviSettlement["service"]["joined"], ss(joined.toString(Qt::ISODate)));
+  EXPECT_TRUE(byKey(raviSettlement["suggested"]["lines"]).contains(u"gratuity"_s));
+}
+
+// Arrears are paid once, by the next salary run, whichever comes first. A settlement saved
+// before the next payslip carried them: once that payslip is paid, completing refuses and names
+// it, and the suggestion no longer offers them; completed first, the payslip's arrears are taken
+// off, so paying it pays them no more. A leaver whose last day falls before the month of the
+// payslip carrying her arrears is paid them once, by the settlement.
+TEST_F(LeaverPayE2e, ALeaversArrearsArePaidOnceWhicheverIsPaidFirst) {
+  const QDate today = Clock::today(), first(today.year(), today.month(), 1);
+  const QString month = monthOf(today), next = monthOf(first.addMonths(1));
+  const QString nextName = first.addMonths(1).toString(u"MMMM yyyy"_s);
+  const std::vector<Json> staff = plainStaff();
+  ASSERT_GE(staff.size(), 6u);
+  const Json &slipFirst = staff[3], &settlementFirst = staff[4], &gone = staff[5];
+  QHash<QString, double> owed;
+  QHash<QString, Json> revision;
+  for (const Json *who : {&slipFirst, &settlementFirst, &gone}) {
+    const Json rev = revise(*who, 2000, first.addMonths(-1));
+    ASSERT_GT(num(rev["arrears_total"]), 0);
+    owed.insert(qs((*who)["id"]), num(rev["arrears_total"]));
+    revision.insert(qs((*who)["id"]), rev);
+  }
+  const auto arrearsKey = [&](const Json &who) { return u"arrears-"_s + qs(revision[qs(who["id"])]["id"]); };
+  // two leave after the next month; their settlements are saved before any payslip carries the arrears
+  const QDate later = first.addMonths(2).addDays(14);
+  const QString slipFirstExit = leaving(slipFirst, later), settlementFirstExit = leaving(settlementFirst, later);
+  for (const QString &base : {slipFirstExit, settlementFirstExit}) {
+    const Json lines = suggestion(base);
+    ASSERT_TRUE(std::any_of(lines.begin(), lines.end(), [](const Json &l) { return qs(l["key"]).startsWith(u"arrears-"_s); }));
+    settle(base, lines);
+  }
+  test::run(as("principal").post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(next)}}));
+  for (const Json *who : {&slipFirst, &settlementFirst, &gone}) EXPECT_EQ(num(slipOf(next, (*who)["id"])["arrears"]), owed[qs((*who)["id"])]);
+  // the next run pays them now: the suggestion offers them no more
+  EXPECT_FALSE(byKey(suggestion(slipFirstExit)).contains(arrearsKey(slipFirst)));
+
+  // the payslip paid first: completing the settlement saved before it is refused, naming it
+  test::run(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slipOf(next, slipFirst["id"])["id"]) + u"/pay"_s));
+  EXPECT_EQ(revisionRow(revision[qs(slipFirst["id"])])["arrears_paid_in"], ss(next));
+  const ApiError refused = failureOf(as("principal").post(slipFirstExit + u"/complete"_s));
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_TRUE(refused.message.contains(u"payslip for "_s + nextName)) << refused.message.toStdString();
+  settle(slipFirstExit, suggestion(slipFirstExit));
+  test::run(as("principal").post(slipFirstExit + u"/complete"_s));
+  const auto settledArrears = [&](const Json &who) {
+    const QString name = QString(qs(who["first_name"]) + u' ' + qs(who.value("last_name", ""))).trimmed();
+    const std::vector<Json> entries = todays(u"Full and final settlement paid to "_s + name);
+    EXPECT_EQ(entries.size(), 1u) << name.toStdString();
+    qint64 arrears = 0;
+    for (const Json &e : entries)
+      for (const Json &l : e["lines"])
+        if (l["memo"] == "Arrears of pay") arrears += paise(l["debit"]);
+    return arrears;
+  };
+  EXPECT_EQ(settledArrears(slipFirst), 0);
+
+  // the settlement completed first: its payslip carries the arrears no more, and pays the rest
+  const double carried = num(slipOf(next, settlementFirst["id"])["net"]);
+  test::run(as("principal").post(settlementFirstExit + u"/complete"_s));
+  EXPECT_EQ(revisionRow(revision[qs(settlementFirst["id"])])["arrears_paid_in"], ss(month));
+  Json slip = slipOf(next, settlementFirst["id"]);
+  EXPECT_FALSE(slip.contains("arrears"));
+  EXPECT_EQ(num(slip["net"]), carried - owed[qs(settlementFirst["id"])]);
+  EXPECT_EQ(settledArrears(settlementFirst), paise(Json(owed[qs(settlementFirst["id"])])));
+  test::run(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s));
+  EXPECT_EQ(revisionRow(revision[qs(settlementFirst["id"])])["arrears_paid_in"], ss(month));
+  const std::vector<Json> salary = booked("principal", next);
+  qint64 netPaid = 0;
+  for (const Json &e : salary)
+    if (qs(e["narration"]).endsWith(qs(settlementFirst["first_name"]) + u' ' + qs(settlementFirst.value("last_name", ""))))
+      for (const Json &l : e["lines"])
+        if (qs(l["account_name"]).startsWith(u"State Bank"_s)) netPaid += paise(l["credit"]);
+  EXPECT_EQ(netPaid, paise(slip["net"]));
+
+  // her last day before the month of the payslip carrying her arrears: the settlement pays them
+  const QString goneExit = leaving(gone, first.addMonths(1).addDays(-1));
+  const QHash<QString, Json> lines = byKey(suggestion(goneExit));
+  ASSERT_TRUE(lines.contains(arrearsKey(gone)));
+  EXPECT_TRUE(qs(lines[arrearsKey(gone)]["basis"]).contains(u"carried by the payslip for "_s + nextName)) << lines[arrearsKey(gone)].dump();
+  settle(goneExit, suggestion(goneExit));
+  test::run(as("principal").post(goneExit + u"/complete"_s));
+  EXPECT_EQ(settledArrears(gone), paise(Json(owed[qs(gone["id"])])));
+  EXPECT_FALSE(slipOf(next, gone["id"]).contains("arrears"));
+  EXPECT_EQ(failureOf(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slipOf(next, gone["id"])["id"]) + u"/pay"_s)).status, 409);
+  expectOneFigure("principal", next);
+  expectOneFigure("principal", month);
 }

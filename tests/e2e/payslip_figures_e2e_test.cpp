@@ -333,3 +333,96 @@ TEST_F(PayslipFiguresE2e, EachDeductionStandsUnderItsHeadAndTheFilesCarryOnlyWha
   EXPECT_EQ(num(read(u"/api/erp/staff/summary"_s)["teaching"]), num(summary["teaching"]));
   EXPECT_EQ(num(read(u"/api/analytics/overview"_s)["staff"]), num(overview["staff"]) + 1);
 }
+
+// Ravi Iyer (the accountant) is given a raise from the month after next, then a smaller one
+// backdated to last month: the backdated one is worked out against the pay each month paid, so
+// its arrears are the months' steps up, paid once on the next payslip, in the register, the bank
+// file, the books and his own Payslips page; the raise saved for later is still paid from its
+// month. An annual increment given to a colleague with a raise saved for later is worked out the
+// same way.
+TEST_F(PayslipFiguresE2e, ARevisionDatedBeforeOneSavedForLaterIsReckonedOnThePayEachMonthPaid) {
+  const Json ravi = employee(u"Ravi Iyer"_s);
+  ASSERT_TRUE(ravi.is_object());
+  giveDetails(ravi, Json::object(), u"44401234567"_s);
+  const Json pay = components(ravi);
+  ASSERT_TRUE(pay.is_object());
+  const double basic = num(pay["basic"]), gross = basic + num(pay["da"]) + num(pay["hra"]) + num(pay["otherAllowances"]);
+  Json later = pay, back = pay;
+  later["basic"] = basic + 5000;
+  back["basic"] = basic + 1000;
+  EXPECT_EQ(num(revise(ravi, later, firstOf(2))["arrears_total"]), 0);
+
+  // the preview reads the pay in force on its date, and each month already paid steps up by 1,000
+  const Json preview = post(u"/api/erp/hr/pay/revisions/preview"_s,
+                            Json{{"staff_id", ravi["id"]}, {"kind", "revision"}, {"effective_from", ss(firstOf(-1))}, {"components", back}});
+  EXPECT_EQ(num(preview["old_gross"]), gross);
+  EXPECT_EQ(num(preview["new_gross"]), gross + 1000);
+  ASSERT_FALSE(preview["arrears"].empty());
+  double steps = 0;
+  for (const Json &m : preview["arrears"]) {
+    EXPECT_EQ(num(m["amount"]), std::round(1000 * num(m["share"]))) << m.dump();
+    steps += num(m["amount"]);
+  }
+  EXPECT_GT(steps, 0);
+  const Json revision = revise(ravi, back, firstOf(-1));
+  EXPECT_EQ(num(revision["arrears_total"]), steps);
+  EXPECT_EQ(num(history(revision)["old_gross"]), gross);
+  // the record's latest pay is still the one saved for later; the backdated one stands before it
+  EXPECT_EQ(num(components(ravi)["basic"]), basic + 5000);
+
+  // next month pays the backdated pay and its arrears, once, on every page
+  const QString next = monthOf(1);
+  post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(next)}, {"staff_id", ravi["id"]}, {"replace", true}});
+  Json slip = slipOf(next, ravi["id"]);
+  EXPECT_EQ(num(slip["basic"]), basic + 1000);
+  EXPECT_EQ(num(slip["arrears"]), steps);
+  EXPECT_EQ(num(slip["net"]), num(slip["basic"]) + num(slip["allowances"]) - num(slip["deductions"]));
+  EXPECT_EQ(num(slip["basic"]) + num(slip["allowances"]), gross + 1000 + steps);
+  const Json item = itemOf(registerOf(next), ravi["employee_no"]);
+  EXPECT_EQ(head(item, "ARREARS"), steps);
+  EXPECT_EQ(num(item["net"]), num(slip["net"]));
+  EXPECT_TRUE(lineNaming(file("bank", next), u"44401234567"_s).endsWith(u',' + QString::number(qint64(num(slip["net"])))));
+  for (const Json &run : ApiClient::items(read(u"/api/erp/hr/payroll/runs"_s)))
+    if (run["month"] == ss(next)) EXPECT_EQ(num(run["total_net"]), num(slip["net"]));
+  test::run(as("principal").patch(u"/api/erp/hr/payroll/payslips/"_s + qs(slip["id"]) + u"/pay"_s));
+  EXPECT_EQ(history(revision)["arrears_paid_in"], ss(next));
+  const auto entry = salaryEntry(u"Ravi Iyer"_s);
+  double debit = 0;
+  for (const auto &[d, c] : entry) debit += d;
+  EXPECT_EQ(debit, gross + 1000 + steps);
+  EXPECT_EQ(entry.value(u"State Bank of India - Current A/c"_s).second, num(slip["net"]));
+  // his own Payslips page reads what was paid
+  bool own = false;
+  for (const Json &s : ApiClient::items(read(u"/api/erp/hr/payroll/payslips/mine"_s, "accountant")))
+    if (s["month"] == ss(next)) own = num(s["net"]) == num(slip["net"]) && num(s["arrears"]) == steps;
+  EXPECT_TRUE(own);
+
+  // the raise saved for later is paid from its month, with nothing owed
+  post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(monthOf(2))}, {"staff_id", ravi["id"]}});
+  EXPECT_EQ(num(slipOf(monthOf(2), ravi["id"])["basic"]), basic + 5000);
+  EXPECT_FALSE(slipOf(monthOf(2), ravi["id"]).contains("arrears"));
+
+  // an increment due this month, for a colleague with a raise from the month after next saved
+  Json due;
+  const Json first = read(u"/api/erp/hr/pay/increments?month="_s + monthOf(0));
+  for (const Json &d : first["items"])
+    if (due.is_null() && d["done"] == false && d["at_max"] == false && d["staff_id"] != ravi["id"] &&
+        slipOf(monthOf(0), d["staff_id"]).value("status", "") != "paid")
+      due = d;
+  ASSERT_TRUE(due.is_object());
+  Json colleague;
+  for (const Json &r : ApiClient::items(read(u"/api/erp/staff?limit=200"_s)))
+    if (r["id"] == due["staff_id"]) colleague = r;
+  Json raised = components(colleague);
+  const double dueBasic = num(raised["basic"]);
+  raised["basic"] = dueBasic + 9000;
+  revise(colleague, raised, firstOf(2));
+  Json dues = read(u"/api/erp/hr/pay/increments?month="_s + monthOf(0));
+  for (const Json &d : dues["items"])
+    if (d["staff_id"] == due["staff_id"]) EXPECT_EQ(num(d["basic"]), dueBasic) << "the increment reads the pay in force this month";
+  const Json given = post(u"/api/erp/hr/pay/increments"_s, Json{{"month", ss(monthOf(0))}, {"staff_ids", {due["staff_id"]}}});
+  ASSERT_EQ(given["applied"].size(), 1u);
+  EXPECT_GT(num(given["applied"][0]["arrears"]), 0);
+  post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(monthOf(2))}, {"staff_id", due["staff_id"]}});
+  EXPECT_EQ(num(slipOf(monthOf(2), due["staff_id"])["basic"]), dueBasic + 9000);
+}
