@@ -20,6 +20,7 @@
 #include "features/records/stock_screens.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -320,6 +321,40 @@ TEST_F(RecordsE2e, ARenamedProductKeepsItsStockAndItsOpenOrders) {
   test::run(rename(u"inv-product"_s, idOf(u"inv-product"_s, "A4 Paper Ream"), "A4 Paper Ream (75 gsm)"));
   EXPECT_EQ(levels().value(u"A4 Paper Ream (75 gsm)"_s), paper);
   EXPECT_FALSE(levels().contains(u"A4 Paper Ream"_s));
+}
+
+// The demo's stock tells one story: Items holds each item once, in a category the set-up keeps
+// (once), and Stock Overview opens on the quantities Stock Levels reads for the same items.
+TEST_F(RecordsE2e, TheDemosStockOverviewAndStockLevelsOpenOnOneSetOfItems) {
+  ApiClient &api = app->client();
+  const auto rows = [&](const char *kind) {
+    return ApiClient::items(test::run(api.fresh().get(u"/api/erp/records/"_s + QString::fromLatin1(kind) + u"?limit=500"_s)));
+  };
+  QSet<QString> categories;
+  for (const Json &c : rows("inv-category")) {
+    const QString name = qs(c["data"]["name"]).toLower();
+    EXPECT_FALSE(categories.contains(name)) << name.toStdString();
+    categories.insert(name);
+  }
+  QSet<QString> items;
+  for (const Json &p : rows("inv-product")) {
+    const QString name = qs(p["data"]["name"]).toLower();
+    EXPECT_FALSE(items.contains(name)) << "listed twice: " << name.toStdString();
+    items.insert(name);
+    EXPECT_TRUE(categories.contains(qs(p["data"]["category"]).toLower())) << p.dump();
+  }
+  ASSERT_GE(items.size(), 5);
+  QHash<QString, QString> levels; // Stock Levels' Available, by item
+  for (const QStringList &r : records::productStockRows(test::run(finance::InventoryBook::load(api)), QString(), QString()))
+    levels.insert(r.value(1), r.value(6));
+  const std::vector<Json> overview = rows("inventory");
+  EXPECT_EQ(overview.size(), std::size_t(items.size()));
+  for (const Json &o : overview) {
+    const QString item = qs(o["data"]["item"]);
+    ASSERT_TRUE(levels.contains(item)) << "not an item of Stock Levels: " << item.toStdString();
+    EXPECT_EQ(levels.value(item), textOf(o["data"]["quantity"])) << item.toStdString();
+  }
+  EXPECT_EQ(levels.value(u"Football"_s), u"12"_s);
 }
 
 TEST_F(RecordsE2e, ADocumentListAddsARowToItsDocument) {
