@@ -600,6 +600,20 @@ Reply saveRoom(Service &s, const Request &r) {
   if (data["beds"].get<int>() < taken) fail(409, u"This room has "_s + QString::number(taken) + u" residents: move some out first."_s);
   s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE id = ?"_s,
            {jsonText(data), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), found->id});
+  // a block or number corrected is the one its residents' stays, registrations and profiles name
+  for (DeskRow &stay : activeStays(s, r.school())) {
+    if (text(stay.data, "room_id") != found->id) continue;
+    if (text(stay.data, "block") == text(data, "block") && text(stay.data, "room_no") == text(data, "room_no")) continue;
+    stay.data["block"] = data["block"];
+    stay.data["room_no"] = data["room_no"];
+    saveDeskRow(s.db, r.school(), stay.id, stay.data);
+    const QString studentId = text(stay.data, "student_id");
+    if (std::optional<DeskRow> reg = openRegistration(s, r.school(), studentId)) {
+      reg->data["bed"] = registrationBed(stay.data);
+      saveDeskRow(s.db, r.school(), reg->id, reg->data);
+    }
+    keepHostelBed(s.db, r.school(), studentId, &stay.data);
+  }
   data["id"] = str(found->id);
   return {200, data};
 }

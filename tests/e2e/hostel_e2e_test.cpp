@@ -476,7 +476,8 @@ QString profileHostelLine(const Json &student) {
 // The pupil's profile copy of her bed follows the stay in force: a bed given to one who never
 // filled the admission form's hostel fields, a move and a check-out read on the profile's
 // "Hostel" line and the "Hostel Student Search" report; a resident who keeps her bed reads as
-// before, and one who left the school is marked on the report as on Rooms & Beds.
+// before (until her room is renumbered), and one who left the school is marked on the report as on
+// Rooms & Beds.
 TEST_F(HostelE2e, TheProfileAndTheHostelReportReadTheBedInForce) {
   ApiClient &api = app->session().client;
   const auto student = [&](const Json &id) { return test::run(api.fresh().get(u"/api/erp/students/"_s + qs(id))); };
@@ -563,4 +564,21 @@ TEST_F(HostelE2e, TheProfileAndTheHostelReportReadTheBedInForce) {
   EXPECT_FALSE(rows.contains(qs(moved["admission_no"])));
   EXPECT_EQ(rowOf(keeper)[7], qs(keeper["room_no"]));
   EXPECT_EQ(profileHostelLine(student(keeper["student_id"])), bedLine(keeper));
+
+  // the keeper's room renumbered on the room form: her bed reads the new number everywhere
+  Json room;
+  board = test::run(api.get(u"/api/erp/hostel/rooms"_s));
+  for (const Json &rm : board["rooms"])
+    if (rm["id"] == keeper["room_id"]) room = rm;
+  ASSERT_TRUE(room.is_object());
+  Json form = Json::object();
+  for (const char *key : {"block", "floor", "room_type", "for_gender", "status", "notes", "beds"}) form[key] = room[key];
+  form["room_no"] = ss(qs(room["room_no"]) + u"A"_s);
+  test::run(api.put(u"/api/erp/hostel/rooms/"_s + qs(room["id"]), form));
+  Json renumbered = keeper;
+  renumbered["room_no"] = form["room_no"];
+  EXPECT_EQ(profileHostelLine(student(keeper["student_id"])), bedLine(renumbered));
+  rows = report();
+  EXPECT_EQ(rowOf(keeper)[7], qs(form["room_no"]));
+  EXPECT_EQ(residentOf(test::run(api.get(u"/api/erp/hostel/rooms"_s)), keeper["student_id"])["room_no"], form["room_no"]);
 }
