@@ -1,7 +1,8 @@
 // The record console's main road against the stand-in: the store's products and stock list
 // every seeded row, a stock receipt whose reply is lost waits in the outbox and is stored once,
-// the stock screen counts it, a store order fulfilled leaves the stock once, and a document list
-// adds a row to its settings document.
+// the stock screen counts it, a store order fulfilled leaves the stock once, a renamed product keeps
+// its stock, the demo's two stock pages open on one set of items, and a document list adds a row
+// to its settings document.
 #include "core/api/kavrel_api.h"
 #include "core/app_state.h"
 #include "core/finance/inventory_book.h"

@@ -1,6 +1,7 @@
 // The buses against the stand-in, through the requests the office's, the driver's and the family's
 // screens send: a bus holds the children it has seats for, a stop's riders follow it when it is
-// renamed and keep it from being dropped, a pupil who left lets go of her seat until she is marked
+// renamed and keep it from being dropped, a route saved keeps each stop's time and map position, a
+// pupil who left lets go of her seat until she is marked
 // active, every list names the pupil as she is now, the demo bills the seated riders, and the bus
 // tells its stops' families (and the office its alerts) only from positions reported on a trip
 // while the school's rule is on.
