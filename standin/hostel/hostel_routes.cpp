@@ -102,6 +102,38 @@ Json registrationBed(const Json &stay) {
               {"mess_fee", stay.value("mess_fee", Json(nullptr))}, {"monthly_fee", stay.value("monthly_fee", Json(nullptr))}};
 }
 
+// The student's profile copy of her bed, which her profile page and the hostel report read: the
+// block and room of the stay she holds, none once she holds none.
+Json withHostelBed(Json profile, const Json *stay) {
+  if (!profile.is_object()) profile = Json::object();
+  for (const char *key : {"hostel_name", "hostel_room"}) profile.erase(key);
+  if (stay) {
+    profile["hostelName"] = stay->value("block", Json(""));
+    profile["hostelRoom"] = stay->value("room_no", Json(""));
+  } else {
+    profile.erase("hostelName");
+    profile.erase("hostelRoom");
+  }
+  return profile;
+}
+
+void keepHostelBed(Db &db, const QString &schoolId, const QString &studentId, const Json *stay) {
+  // a college student's profile is on the college's roll
+  if (college::isCollegeSchool(db, schoolId)) {
+    if (const std::optional<Json> row = college::deskStudent(db, schoolId, studentId)) {
+      const Json before = row->value("profile", Json::object());
+      if (const Json after = withHostelBed(before, stay); after != before)
+        college::deskUpdateStudent(db, schoolId, studentId, Json{{"profile", after}});
+    }
+    return;
+  }
+  QSqlQuery q = db.run(u"SELECT profile FROM students WHERE school_id = ? AND id = ?"_s, {schoolId, studentId});
+  if (!q.next()) return;
+  const Json before = jsonColumn(q.value(0));
+  if (const Json after = withHostelBed(before, stay); after != before)
+    db.run(u"UPDATE students SET profile = ? WHERE school_id = ? AND id = ?"_s, {jsonText(after), schoolId, studentId});
+}
+
 struct Year {
   QString id, name;
 };
@@ -183,11 +215,8 @@ void seedHostel(Db &db) {
         reg(resident, "allotted", type.c_str(), meal, registrationBed(stay), from);
         // the student's profile names the block and room the hostel gave them
         QSqlQuery pq = db.run(u"SELECT profile FROM students WHERE id = ?"_s, {resident.id});
-        Json profile = pq.next() ? jsonColumn(pq.value(0)) : Json::object();
-        if (!profile.is_object()) profile = Json::object();
+        Json profile = withHostelBed(pq.next() ? jsonColumn(pq.value(0)) : Json::object(), &stay);
         profile["hostelRequired"] = "Yes";
-        profile["hostelName"] = room.data.value("block", Json(""));
-        profile["hostelRoom"] = room.data.value("room_no", Json(""));
         db.run(u"UPDATE students SET profile = ? WHERE id = ?"_s, {jsonText(profile), resident.id});
         ++n;
       }
@@ -499,6 +528,7 @@ Reply allocate(Service &s, const Request &r) {
   const Json meal = b.value("meal_plan", Json()).is_string() ? b["meal_plan"] : Json(nullptr);
   const Json stay = stayOf(*st, *room, int(*bedNo), from, meal, roomFee, messFee);
   insertDeskRow(s.db, schoolId, "hostel_stay", QString(), stay);
+  keepHostelBed(s.db, schoolId, st->id, &stay);
   // the student's application now has its bed; a bed given without one is registered here, so
   // the registrations count every resident the board shows
   if (std::optional<DeskRow> reg = openRegistration(s, schoolId, st->id)) {
@@ -570,6 +600,20 @@ Reply saveRoom(Service &s, const Request &r) {
   if (data["beds"].get<int>() < taken) fail(409, u"This room has "_s + QString::number(taken) + u" residents: move some out first."_s);
   s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE id = ?"_s,
            {jsonText(data), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), found->id});
+  // a block or number corrected is the one its residents' stays, registrations and profiles name
+  for (DeskRow &stay : activeStays(s, r.school())) {
+    if (text(stay.data, "room_id") != found->id) continue;
+    if (text(stay.data, "block") == text(data, "block") && text(stay.data, "room_no") == text(data, "room_no")) continue;
+    stay.data["block"] = data["block"];
+    stay.data["room_no"] = data["room_no"];
+    saveDeskRow(s.db, r.school(), stay.id, stay.data);
+    const QString studentId = text(stay.data, "student_id");
+    if (std::optional<DeskRow> reg = openRegistration(s, r.school(), studentId)) {
+      reg->data["bed"] = registrationBed(stay.data);
+      saveDeskRow(s.db, r.school(), reg->id, reg->data);
+    }
+    keepHostelBed(s.db, r.school(), studentId, &stay.data);
+  }
   data["id"] = str(found->id);
   return {200, data};
 }
@@ -618,6 +662,7 @@ Reply endStay(Service &s, const Request &r) {
     saveDeskRow(s.db, r.school(), reg->id, reg->data);
   }
   closePassesOf(s, r.school(), studentId);
+  keepHostelBed(s.db, r.school(), studentId, nullptr);
   audit::record(s.db, r.school(), r.who(),
                 {u"hostel.checkout"_s, text(stay.data, "name") + u" checked out of "_s + bedText(stay.data) + u" on "_s + to, u"hostel_stay"_s, stay.id});
   return {200, stay.data};
@@ -650,6 +695,7 @@ Reply shiftStay(Service &s, const Request &r) {
   saveDeskRow(s.db, schoolId, stay.id, stay.data);
   const Json next = stayOf(*st, *room, int(*bedNo), on, stay.data.value("meal_plan", Json(nullptr)), roomFee, messFee);
   insertDeskRow(s.db, schoolId, "hostel_stay", QString(), next);
+  keepHostelBed(s.db, schoolId, st->id, &next);
   if (std::optional<DeskRow> reg = openRegistration(s, schoolId, st->id)) {
     reg->data["bed"] = registrationBed(next);
     saveDeskRow(s.db, schoolId, reg->id, reg->data);

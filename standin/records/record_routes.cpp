@@ -469,6 +469,9 @@ Reply update(Service &s, const Request &r) {
     row["data"].merge_patch(patch);
     if (r.who().schoolId) record_rules::mayWrite(s, r, kind, stored, row["data"], Step::change);
     refuseTakenKey(s, school, kind, r.params[1], row["data"]);
+    // products go by name on their movements: a renamed one takes them along
+    store::renameProduct(s.db, school, kind, r.params[1], record_rules::member(stored, "name").trimmed(),
+                         record_rules::member(row["data"], "name").trimmed());
     s.db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = ? AND id = ?"_s,
              {jsonText(row["data"]), stampRecord(), school, kind, r.params[1]});
     followedElsewhere(s, school, kind, r.params[1]);

@@ -235,16 +235,35 @@ void frontDesk(Registers &r) {
 }
 
 void facilities(Registers &r) {
-  const std::tuple<const char *, const char *, int, const char *, const char *> items[] = {
-      {"A4 paper ream", "Stationery", 120, "Ream", "Main Store"},
-      {"Whiteboard marker", "Stationery", 240, "Piece", "Main Store"},
-      {"Student desk (dual)", "Furniture", 620, "Piece", "Classrooms"},
-      {"Projector", "Electronics", 18, "Piece", "Smart classrooms"},
-      {"Football", "Sports", 25, "Piece", "Sports Room"},
-      {"Microscope", "Lab", 30, "Piece", "Science Store"},
-      {"Floor cleaner (5 L)", "Cleaning", 40, "Can", "Housekeeping room"}};
-  for (const auto &[item, category, quantity, unit, location] : items)
-    r.add("inventory", Json{{"item", item}, {"category", category}, {"quantity", quantity}, {"unit", unit}, {"location", location}});
+  // Stock Overview holds the product inventory's items as they stand at seeding (their opening
+  // stock, plus what came in, less what went out), each where its category is kept; the two pages
+  // are kept apart from then on
+  QHash<QString, QString> storeOf;
+  QSqlQuery cats = r.s_.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'inv-category'"_s, {r.s_.id});
+  while (cats.next()) {
+    const Json c = jsonColumn(cats.value(0));
+    storeOf.insert(valueText(c.value("name", Json())), valueText(c.value("store", Json())));
+  }
+  QHash<QString, double> moved;
+  QSqlQuery moves = r.s_.db.run(u"SELECT kind, data FROM records WHERE school_id = ? AND kind IN ('inv-stock-in', 'inv-stock-out')"_s,
+                                {r.s_.id});
+  while (moves.next()) {
+    const Json m = jsonColumn(moves.value(1));
+    const double qty = valueNumber(m.value("qty", Json())).value_or(0);
+    moved[valueText(m.value("product", Json()))] += moves.value(0).toString() == u"inv-stock-in"_s ? qty : -qty;
+  }
+  // the page's own category words
+  const QHash<QString, const char *> shownAs{{u"Classroom"_s, "Stationery"}, {u"Office"_s, "Stationery"}, {u"Sports"_s, "Sports"},
+                                             {u"Laboratory"_s, "Lab"}, {u"Health"_s, "Other"}};
+  QSqlQuery products = r.s_.db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = 'inv-product' ORDER BY created_at, rowid"_s,
+                                   {r.s_.id});
+  while (products.next()) {
+    const Json p = jsonColumn(products.value(0));
+    const QString name = valueText(p.value("name", Json())), category = valueText(p.value("category", Json()));
+    const double quantity = valueNumber(p.value("opening", Json())).value_or(0) + moved.value(name);
+    r.add("inventory", Json{{"item", txt(name)}, {"category", shownAs.value(category, "Other")}, {"quantity", qint64(quantity)},
+                            {"unit", p.value("unit", Json(""))}, {"location", txt(storeOf.value(category))}});
+  }
 
   const std::tuple<const char *, const char *, int, const char *> services[] = {
       {"Water tank cleaning", "AquaClean Services", 15, "Scheduled"},
@@ -266,11 +285,11 @@ void facilities(Registers &r) {
     r.add("service-requests", Json{{"title", title}, {"requested_on", r.iso(offset)}, {"category", category}, {"requested_by", txt(by)}, {"status", status}});
 
   const std::tuple<const char *, const char *, int, int, int, const char *, const char *> orders[] = {
-      {"Sharma Stationers", "A4 paper ream", 100, 240, -12, "Paid", "Term 2 office supply"},
-      {"Sharma Stationers", "Whiteboard marker (box of 10)", 30, 350, 4, "Ordered", ""},
-      {"Goyal Sports", "Football (size 5)", 20, 650, -6, "Received", "For the sports meet"},
-      {"Lab Essentials Pvt Ltd", "Beakers 250 ml (pack of 12)", 10, 1100, 10, "Ordered", "Chemistry lab restock"},
-      {"Modern Furnishers", "Student desk (dual)", 40, 3200, 25, "Ordered", "Two new sections next year"}};
+      {"Sharma Stationers", "A4 Paper Ream", 100, 240, -12, "Paid", "Term 2 office supply"},
+      {"Sharma Stationers", "Whiteboard Marker", 30, 220, 4, "Ordered", ""},
+      {"Goyal Sports", "Football", 20, 650, -6, "Received", "For the sports meet"},
+      {"Lab Essentials Pvt Ltd", "Lab Beaker 250 ml", 120, 80, 10, "Ordered", "Chemistry lab restock"},
+      {"Goyal Sports", "Cricket Kit", 2, 6200, 25, "Ordered", "For the inter-house matches"}};
   for (const auto &[vendor, item, quantity, cost, offset, status, notes] : orders)
     r.add("purchase-orders", Json{{"vendor", vendor}, {"item", item}, {"quantity", quantity}, {"unit_cost", cost},
                                   {"expected_date", r.iso(offset)}, {"status", status}, {"notes", notes}});

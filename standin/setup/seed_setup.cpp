@@ -118,20 +118,24 @@ void seedSetup(School &s) {
   for (const auto &[label, value] : {std::pair{"Gate closing time", "21:00"}, {"Study hours", "18:30 – 20:30"},
                                      {"Lights out", "22:00"}, {"Visiting hours (Sunday)", "10:00 – 13:00"}})
     addRecord(s, "hostel-policy", Json{{"label", label}, {"value", value}}, order++);
-  for (const auto &[name, code, store] : {std::tuple{"Stationery", "stn", "Main Store"}, {"Sports Equipment", "spt", "Sports Room"},
-                                          {"Laboratory", "lab", "Science Store"}, {"Furniture", "fur", "Main Store"}})
-    addRecord(s, "inv-category", Json{{"name", name}, {"code", code}, {"store", store}, {"enabled", true}}, order++);
+  // the inventory's one set of categories, each kept in its store; its items are the product
+  // inventory's, seeded with their stock
+  for (const auto &[name, code, store, description] :
+       {std::tuple{"Classroom", "cls", "Main Store", "Boards, markers and chalk for the classrooms"},
+        {"Office", "off", "Main Store", "Paper and printing for the office"},
+        {"Sports", "spt", "Sports Room", "Games and sports equipment"},
+        {"Laboratory", "lab", "Science Store", "Glassware and apparatus for the labs"},
+        {"Health", "hlt", "Main Store", "The sick room's first aid"}})
+    addRecord(s, "inv-category",
+              Json{{"name", name}, {"code", code}, {"parent", "School Stores"}, {"description", description}, {"store", store},
+                   {"enabled", true}},
+              order++);
   for (const auto &[name, location] : {std::pair{"Main Store", "Ground floor, admin block"}, {"Sports Room", "Near the playground"},
                                        {"Science Store", "First floor, science wing"}})
     addRecord(s, "inv-store", Json{{"name", name}, {"location", location}}, order++);
-  for (const auto &[name, contact, category] : {std::tuple{"Sharma Stationers", "9811001100", "Stationery"},
-                                                {"Goyal Sports", "9822002200", "Sports Equipment"}})
+  for (const auto &[name, contact, category] : {std::tuple{"Sharma Stationers", "9811001100", "Office"},
+                                                {"Goyal Sports", "9822002200", "Sports"}})
     addRecord(s, "inv-supplier", Json{{"name", name}, {"contact", contact}, {"category", category}}, order++);
-  for (const auto &[name, category] : {std::pair{"Notebook (200 pages)", "Stationery"}, {"Chalk box", "Stationery"},
-                                       {"Whiteboard marker", "Stationery"}, {"Football", "Sports Equipment"},
-                                       {"Cricket kit", "Sports Equipment"}, {"Microscope", "Laboratory"},
-                                       {"Student desk", "Furniture"}})
-    addRecord(s, "inv-product", Json{{"name", name}, {"category", category}}, order++);
   for (const auto &[name, code] : {std::pair{"Piece", "pc"}, {"Box", "box"}, {"Set", "set"}})
     addRecord(s, "inv-unit", Json{{"name", name}, {"code", code}}, order++);
 }

@@ -101,8 +101,7 @@ void seedStore(School &s) {
     ++i;
   }
 
-  for (const char *c : {"Classroom", "Office", "Sports", "Laboratory", "Health"})
-    addRecordSeedStore(s, "inv-category", Json{{"name", c}, {"parent", "School Stores"}, {"description", ""}, {"enabled", true}}, order++);
+  // the inventory's categories are the set-up's
   for (const InvItem &p : inventoryItems)
     addRecordSeedStore(s, "inv-product",
               Json{{"name", p.name}, {"code", p.code}, {"barcode", ""}, {"parentCategory", p.category}, {"category", p.category},

@@ -10,6 +10,14 @@ namespace kavrel::standin::store {
 // the order is gone. A new movement is stamped `at` (now when empty).
 void followOrder(Db &db, const QString &school, const QString &orderId, const QString &at = {});
 
+// A product renamed, of the Student Store (`inv-store-product`) or the school inventory
+// (`inv-product`): its movements, and the store's orders neither delivered nor cancelled, take
+// the new name in the same work, so its stock reads as before. A delivered order keeps the name
+// it was sold under, its movement the product's. Nothing moves while another product still has
+// the old name; a new name another product holds is refused (409).
+void renameProduct(Db &db, const QString &school, const QString &kind, const QString &productId, const QString &was,
+                   const QString &now);
+
 // The movements, in and out, of a store product that is being deleted: they stay on the lists
 // as the deleted product's and no longer count towards any stock.
 void retireMovementsOf(Db &db, const QString &school, const QString &productId);

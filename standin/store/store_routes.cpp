@@ -101,10 +101,15 @@ void followOrder(Db &db, const QString &school, const QString &orderId, const QS
     db.run(u"DELETE FROM records WHERE school_id = ? AND kind = 'inv-store-stock-out' AND id = ?"_s, {school, made[i].first});
   if (!delivered) return;
 
-  const Json shelf = productNamed(db, school, product);
+  Json data = made.empty() ? Json::object() : made.front().second;
+  // an order delivered before its product was renamed still names it as sold; its movement keeps
+  // the product's new name until the order names another product
+  QString onShelf = product;
+  if (memberOf(data, "orderProduct") == product) onShelf = memberOf(data, "product");
+  else data.erase("orderProduct");
+  const Json shelf = productNamed(db, school, onShelf);
   QString category = memberOf(order, "category");
   if (category.isEmpty()) category = memberOf(shelf, "category");
-  Json data = made.empty() ? Json::object() : made.front().second;
   const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
   const QString stamp = at.isEmpty() ? now : at;
   if (made.empty()) {
@@ -115,7 +120,7 @@ void followOrder(Db &db, const QString &school, const QString &orderId, const QS
     data["description"] = str(student.isEmpty() ? u"Store order delivered"_s : u"Delivered to "_s + student);
     data["date"] = str(stamp);
   }
-  data["product"] = str(product);
+  data["product"] = str(onShelf);
   data["category"] = str(category);
   data["qty"] = qty == std::floor(qty) ? Json(qint64(qty)) : Json(qty);
   // an order for a product the store no longer sells counts against no stock
@@ -129,6 +134,55 @@ void followOrder(Db &db, const QString &school, const QString &orderId, const QS
   else if (data != made.front().second)
     db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND kind = 'inv-store-stock-out' AND id = ?"_s,
            {jsonText(data), now, school, made.front().first});
+}
+
+void renameProduct(Db &db, const QString &school, const QString &kind, const QString &productId, const QString &was,
+                   const QString &now) {
+  const bool store = kind == u"inv-store-product"_s;
+  if ((!store && kind != u"inv-product"_s) || was == now || was.isEmpty() || now.isEmpty()) return;
+  const auto heldByAnother = [&](const QString &name, Qt::CaseSensitivity cs) {
+    QSqlQuery q = db.run(u"SELECT data FROM records WHERE school_id = ? AND kind = ? AND id <> ?"_s, {school, kind, productId});
+    while (q.next())
+      if (memberOf(jsonColumn(q.value(0)), "name").compare(name, cs) == 0) return true;
+    return false;
+  };
+  // two products of one name would share one stock
+  if (heldByAnother(now, Qt::CaseInsensitive))
+    invalid(409, u"“"_s + now + u"” is already on the list. Pick a different product name."_s, u"duplicate"_s,
+            Json{{"field", "name"}});
+  // another product of the old name keeps its movements
+  if (heldByAnother(was, Qt::CaseSensitive)) return;
+  const QString stamp = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
+  const QStringList moves = store ? QStringList{u"inv-store-stock-in"_s, u"inv-store-stock-out"_s}
+                                  : QStringList{u"inv-stock-in"_s, u"inv-stock-out"_s};
+  for (const QString &moveKind : moves) {
+    QSqlQuery q = db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = ? "
+                         "AND trim(json_extract(data, '$.product')) = ?"_s,
+                         {school, moveKind, was});
+    std::vector<std::pair<QString, Json>> named;
+    while (q.next()) named.emplace_back(q.value(0).toString(), jsonColumn(q.value(1)));
+    for (auto &[id, data] : named) {
+      if (!memberOf(data, "storeOrderId").isEmpty() && !data.contains("orderProduct")) data["orderProduct"] = str(was);
+      data["product"] = str(now);
+      db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND id = ?"_s, {jsonText(data), stamp, school, id});
+    }
+  }
+  if (!store) return;
+  QSqlQuery q = db.run(u"SELECT id, data FROM records WHERE school_id = ? AND kind = 'orders'"_s, {school});
+  std::vector<std::pair<QString, Json>> orders;
+  while (q.next()) orders.emplace_back(q.value(0).toString(), jsonColumn(q.value(1)));
+  for (auto &[id, data] : orders) {
+    const QString status = memberOf(data, "status");
+    if (!data.is_object() || status == u"Delivered"_s || status == u"Cancelled"_s) continue;
+    bool named = false;
+    for (const char *key : {"product", "item"})
+      if (memberOf(data, key) == was) {
+        data[key] = str(now);
+        named = true;
+      }
+    if (named)
+      db.run(u"UPDATE records SET data = ?, updated_at = ? WHERE school_id = ? AND id = ?"_s, {jsonText(data), stamp, school, id});
+  }
 }
 
 void retireMovementsOf(Db &db, const QString &school, const QString &productId) {

@@ -241,16 +241,23 @@ Json routeBody(const Json &body, Json route) {
   if (body.contains("is_active")) route["is_active"] = body["is_active"].is_boolean() ? body["is_active"].get<bool>() : true;
   if (body.contains("stops")) {
     if (!body["stops"].is_array()) invalid(422, u"stops must be a list."_s, u"invalid_field"_s, Json{{"field", "stops"}});
+    // the stops stored before, by name: a stop sent without its position keeps the one it had
+    QHash<QString, Json> stored;
+    for (const Json &stop : route.value("stops", Json::array()))
+      if (stop.is_object() && !stored.contains(textTransport(stop, "name"))) stored.insert(textTransport(stop, "name"), stop);
     Json stops = Json::array();
     for (const Json &stop : body["stops"])
       if (stop.is_object() && !textTransport(stop, "name").isEmpty()) {
-        Json kept{{"name", str(textTransport(stop, "name"))},
+        const QString name = textTransport(stop, "name");
+        Json kept{{"name", str(name)},
                   {"time", textTransport(stop, "time").isEmpty() ? Json(nullptr) : Json(str(textTransport(stop, "time")))}};
         // a stop placed on the map keeps its position
         for (const char *key : {"lat", "lng"})
           if (stop.contains(key)) {
             const std::optional<double> v = valueNumber(stop[key]);
             kept[key] = v && std::abs(*v) <= (key[1] == 'a' ? 90 : 180) ? Json(*v) : Json(nullptr);
+          } else if (const Json was = stored.value(name, Json::object()); was.contains(key)) {
+            kept[key] = was[key];
           }
         stops.push_back(kept);
       }
@@ -280,21 +287,25 @@ QStringList stopNames(const Json &route) {
   return out;
 }
 
-// A stop the edit takes off the route keeps its riders only by being renamed: a new name in the
-// same place of the list carries their seats to it; a stop dropped while children board there is
-// refused, naming the stop and its riders, and nothing changes.
+// A stop the edit takes off the route keeps its riders only by being renamed: on the route form
+// and the wizard, a new name in the same place of the list carries their seats to it; a stop
+// dropped while children board there (on Assign Stoppage's list, any stop taken off) is refused,
+// naming the stop and its riders, and nothing changes.
 Reply updateRoute(Service &s, const Request &r) {
   requireStaff(r.who());
   DeskRow row = routeRow(s, r, r.params[0]);
   const Json was = row.data;
   const QStringList before = stopNames(row.data);
-  row.data = routeBody(requiredObject(r.body), row.data);
+  const Json &body = requiredObject(r.body);
+  row.data = routeBody(body, row.data);
   const QStringList after = stopNames(row.data);
+  // Assign Stoppage sends the stops alone and renames nothing: what it takes off is dropped
+  const bool stopsAlone = body.size() == 1 && body.contains("stops");
   QHash<QString, QString> renamed;
   QStringList dropped;
   for (int i = 0; i < before.size(); ++i) {
     if (after.contains(before[i])) continue;
-    if (i < after.size() && !before.contains(after[i])) renamed.insert(before[i], after[i]);
+    if (!stopsAlone && i < after.size() && !before.contains(after[i])) renamed.insert(before[i], after[i]);
     else dropped << before[i];
   }
   const QString routeId = textTransport(row.data, "id");

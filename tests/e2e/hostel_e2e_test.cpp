@@ -2,6 +2,7 @@
 // rooms, then on the room board a free bed given to a student of a class, who then shows on
 // the board in that bed; a student who asked for the hostel at admission registered, then
 // that registration cancelled.
+#include "core/reports/report_specs.h"
 #include "core/values/clock.h"
 #include "e2e/screen_waits.h"
 #include "e2e/signed_in_fixture.h"
@@ -16,6 +17,9 @@
 #include "features/hostel/hostel_residents_screen.h"
 #include "features/hostel/hostel_rooms_screen.h"
 #include "features/hostel/hostel_transport_module.h"
+#include "features/common/loading_panel.h"
+#include "features/reports/report_screen.h"
+#include "features/students/student_profile_screen.h"
 #include "support/fake_plugins.h"
 #include "support/run_task.h"
 
@@ -456,4 +460,125 @@ TEST_F(HostelE2e, AMonthWithAMoveBillsBothRoomsAndACancelledBillIsRaisedAgain) {
   const Json again = rowOf((*billing->preview())["reply"]);
   EXPECT_TRUE(again["invoice_no"].is_string());
   EXPECT_NE(again["invoice_no"], invoice["invoice_no"]);
+}
+
+namespace {
+
+// The "Hostel" line of a pupil's profile page, from the record the page reads.
+QString profileHostelLine(const Json &student) {
+  for (const students::IdentifierLine &line : students::studentIdentifiers(student.value("profile", Json::object()), QString()))
+    if (line.label == u"Hostel"_s) return line.value;
+  return QString();
+}
+
+} // namespace
+
+// The pupil's profile copy of her bed follows the stay in force: a bed given to one who never
+// filled the admission form's hostel fields, a move and a check-out read on the profile's
+// "Hostel" line and the "Hostel Student Search" report; a resident who keeps her bed reads as
+// before (until her room is renumbered), and one who left the school is marked on the report as on
+// Rooms & Beds.
+TEST_F(HostelE2e, TheProfileAndTheHostelReportReadTheBedInForce) {
+  ApiClient &api = app->session().client;
+  const auto student = [&](const Json &id) { return test::run(api.fresh().get(u"/api/erp/students/"_s + qs(id))); };
+  const auto report = [&]() -> QHash<QString, QStringList> {
+    auto *screen = new ReportScreen(*reports::reportSpecFor(u"/students/hostel-report"_s), &window);
+    screen->resize(1280, 800);
+    screen->show();
+    auto running = screen->run();
+    waitUntil([&] { return running.isReady(); });
+    waitUntil([&] { return !screen->running() && screen->table().has_value(); });
+    EXPECT_TRUE(screen->table()) << screen->results()->error().value_or(QString()).toStdString();
+    QHash<QString, QStringList> out; // by admission number
+    if (screen->table())
+      for (const QStringList &row : screen->table()->rows) out.insert(row.value(1), row);
+    delete screen;
+    return out;
+  };
+  Json board = test::run(api.get(u"/api/erp/hostel/rooms"_s));
+  std::vector<Json> residents;
+  for (const Json &room : board["rooms"])
+    for (const Json &bed : room["bed_list"])
+      if (bed["resident"].is_object()) residents.push_back(residentOf(board, bed["resident"]["student_id"]));
+  ASSERT_GE(residents.size(), 3u);
+  const Json mover = residents[0], keeper = residents[1], leaver = residents[2];
+  const auto bedLine = [](const Json &stay) -> QString { return qs(stay["block"]) + u" · Room "_s + qs(stay["room_no"]); };
+  EXPECT_EQ(profileHostelLine(student(keeper["student_id"])), bedLine(keeper));
+
+  // a candidate of the admission form, given a bed by the hostel office alone
+  const Json candidates = test::run(api.get(u"/api/erp/hostel/registrations/candidates"_s));
+  ASSERT_FALSE(candidates.empty());
+  const Json newcomer = student(candidates[0]["student_id"]);
+  EXPECT_EQ(profileHostelLine(newcomer), QString());
+  EXPECT_FALSE(report().contains(qs(newcomer["admission_no"])));
+  const Json wants = qs(newcomer["gender"]).toLower().startsWith(u'f') ? Json("girls") : Json("boys");
+  const QString today = Clock::today().toString(Qt::ISODate);
+  const auto [givenRoom, givenBed] = freeBed(board, wants);
+  ASSERT_TRUE(givenRoom.is_string());
+  const Json given = test::run(api.post(u"/api/erp/hostel/allocations"_s,
+                                        Json{{"student_id", newcomer["id"]}, {"room_id", givenRoom}, {"bed_no", givenBed},
+                                             {"from_date", ss(today)}, {"room_fee", 4500}, {"mess_fee", 3400}}));
+
+  // the mover shifted to a free bed of another room
+  board = test::run(api.get(u"/api/erp/hostel/rooms"_s));
+  Json toRoom;
+  int toBed = 0;
+  for (const Json &room : board["rooms"])
+    if (!toRoom.is_string() && room["id"] != mover["room_id"] && room["status"] == "active" &&
+        (room["for_gender"] == mover["for_gender"] || room["for_gender"] == "any"))
+      for (const Json &bed : room["bed_list"])
+        if (!toRoom.is_string() && bed["resident"].is_null()) toRoom = room["id"], toBed = bed["bed_no"].get<int>();
+  ASSERT_TRUE(toRoom.is_string());
+  const Json moved = test::run(api.post(u"/api/erp/hostel/allocations/"_s + qs(mover["allocation_id"]) + u"/shift"_s,
+                                        Json{{"room_id", toRoom}, {"bed_no", toBed}, {"on_date", ss(today)},
+                                             {"room_fee", 6000}, {"mess_fee", 3800}}));
+  ASSERT_NE(bedLine(moved), bedLine(mover));
+  EXPECT_EQ(profileHostelLine(student(mover["student_id"])), bedLine(moved));
+  EXPECT_EQ(profileHostelLine(student(newcomer["id"])), bedLine(given));
+
+  // the leaver leaves the school holding her bed
+  test::run(api.del(u"/api/erp/students/"_s + qs(leaver["student_id"])));
+  board = test::run(api.get(u"/api/erp/hostel/rooms"_s));
+  EXPECT_EQ(residentOf(board, leaver["student_id"])["left_school"], true);
+  QHash<QString, QStringList> rows = report();
+  const auto rowOf = [&](const Json &someone) { return rows.value(qs(someone["admission_no"])); };
+  ASSERT_GT(rows.size(), 50) << "the report lists the residents";
+  ASSERT_EQ(rowOf(moved).size(), 13) << "the moved pupil is on the report";
+  EXPECT_EQ(rowOf(moved)[6], qs(moved["block"]));
+  EXPECT_EQ(rowOf(moved)[7], qs(moved["room_no"]));
+  ASSERT_EQ(rowOf(given).size(), 13) << "a bed given without the admission form's fields is on the report";
+  EXPECT_EQ(rowOf(given)[7], qs(given["room_no"]));
+  ASSERT_EQ(rowOf(keeper).size(), 13);
+  EXPECT_EQ(rowOf(keeper)[6], qs(keeper["block"]));
+  EXPECT_EQ(rowOf(keeper)[7], qs(keeper["room_no"]));
+  EXPECT_NE(rowOf(keeper)[3], u"Left the school"_s);
+  ASSERT_EQ(rowOf(leaver).size(), 13);
+  EXPECT_EQ(rowOf(leaver)[3], u"Left the school"_s);
+  EXPECT_EQ(rowOf(leaver)[7], qs(leaver["room_no"]));
+
+  // checked out, the mover holds no bed and is off the report; the keeper reads as before
+  test::run(api.post(u"/api/erp/hostel/allocations/"_s + qs(moved["id"]) + u"/end"_s,
+                     Json{{"reason", "Day scholar from next term"}, {"to_date", ss(today)}}));
+  EXPECT_EQ(profileHostelLine(student(mover["student_id"])), QString());
+  rows = report();
+  EXPECT_FALSE(rows.contains(qs(moved["admission_no"])));
+  EXPECT_EQ(rowOf(keeper)[7], qs(keeper["room_no"]));
+  EXPECT_EQ(profileHostelLine(student(keeper["student_id"])), bedLine(keeper));
+
+  // the keeper's room renumbered on the room form: her bed reads the new number everywhere
+  Json room;
+  board = test::run(api.get(u"/api/erp/hostel/rooms"_s));
+  for (const Json &rm : board["rooms"])
+    if (rm["id"] == keeper["room_id"]) room = rm;
+  ASSERT_TRUE(room.is_object());
+  Json form = Json::object();
+  for (const char *key : {"block", "floor", "room_type", "for_gender", "status", "notes", "beds"}) form[key] = room[key];
+  form["room_no"] = ss(qs(room["room_no"]) + u"A"_s);
+  test::run(api.put(u"/api/erp/hostel/rooms/"_s + qs(room["id"]), form));
+  Json renumbered = keeper;
+  renumbered["room_no"] = form["room_no"];
+  EXPECT_EQ(profileHostelLine(student(keeper["student_id"])), bedLine(renumbered));
+  rows = report();
+  EXPECT_EQ(rowOf(keeper)[7], qs(form["room_no"]));
+  EXPECT_EQ(residentOf(test::run(api.get(u"/api/erp/hostel/rooms"_s)), keeper["student_id"])["room_no"], form["room_no"]);
 }

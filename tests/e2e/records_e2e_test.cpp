@@ -1,9 +1,11 @@
 // The record console's main road against the stand-in: the store's products and stock list
 // every seeded row, a stock receipt whose reply is lost waits in the outbox and is stored once,
-// the stock screen counts it, a store order fulfilled leaves the stock once, and a document list
-// adds a row to its settings document.
+// the stock screen counts it, a store order fulfilled leaves the stock once, a renamed product keeps
+// its stock, the demo's two stock pages open on one set of items, and a document list adds a row
+// to its settings document.
 #include "core/api/kavrel_api.h"
 #include "core/app_state.h"
+#include "core/finance/inventory_book.h"
 #include "core/records/student_store.h"
 #include "core/records/doc_list_table.h"
 #include "core/records/record_module.h"
@@ -19,6 +21,7 @@
 #include "features/records/stock_screens.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -240,6 +243,119 @@ TEST_F(RecordsE2e, ADeletedStoreProductsMovementsAreRetired) {
   const StoreBook book = test::run(StoreBook::load(api));
   EXPECT_EQ(book.outOf(u"Geometry Box"_s), 0);
   EXPECT_GT(book.outOf(u"Winter Sweater"_s), 0);
+}
+
+// A store product renamed on Store Products keeps its stock on Store Stock: its movements and its
+// orders still open take the new name, so an order delivered later leaves the renamed shelf; an
+// order delivered before keeps the name it was sold under, its stock-out staying the product's
+// when the order is saved again. A product with no movements reads its opening stock as before;
+// a name another product holds is refused. The school inventory's items the same on Stock Levels.
+TEST_F(RecordsE2e, ARenamedProductKeepsItsStockAndItsOpenOrders) {
+  ApiClient &api = app->client();
+  KavrelApi kapi(api);
+  const auto rows = [&](const QString &kind) { return ApiClient::items(test::run(api.fresh().get(u"/api/erp/records/"_s + kind))); };
+  const auto idOf = [&](const QString &kind, const char *name) {
+    for (const Json &p : rows(kind))
+      if (p["data"]["name"] == name) return qs(p["id"]);
+    return QString();
+  };
+  const auto shelf = [&] {
+    QHash<QString, double> out; // Store Stock's lines, by product
+    for (const records::StoreStockLine &l : records::storeStockRows(test::run(StoreBook::load(kapi)), QString()).lines)
+      out.insert(l.product.name, l.available);
+    return out;
+  };
+  const auto rename = [&](const QString &kind, const QString &id, const char *name) {
+    return api.patch(u"/api/erp/records/"_s + kind + u"/"_s + id, Json{{"data", {{"name", name}}}});
+  };
+  const QHash<QString, double> before = shelf();
+  ASSERT_GT(before.value(u"Summer Uniform Shirt"_s), 60); // its receipt counts
+  ASSERT_EQ(before.value(u"ID Card Holder"_s), 200);       // the control: no movement names it
+  Json pendingTie, soldShirt;
+  for (const Json &o : rows(u"orders"_s)) {
+    if (o["data"]["product"] == "School Tie" && o["data"]["status"] == "Pending" && pendingTie.is_null()) pendingTie = o;
+    if (o["data"]["product"] == "Summer Uniform Shirt" && o["data"]["status"] == "Delivered") soldShirt = o;
+  }
+  ASSERT_TRUE(pendingTie.is_object() && soldShirt.is_object());
+
+  const QString product = u"inv-store-product"_s;
+  test::run(rename(product, idOf(product, "Summer Uniform Shirt"), "Summer Uniform Shirt (Cotton)"));
+  test::run(rename(product, idOf(product, "School Tie"), "School Tie (Navy)"));
+  test::run(rename(product, idOf(product, "ID Card Holder"), "ID Card Holder (Clear)"));
+  QHash<QString, double> after = shelf();
+  EXPECT_EQ(after.value(u"Summer Uniform Shirt (Cotton)"_s), before.value(u"Summer Uniform Shirt"_s));
+  EXPECT_EQ(after.value(u"School Tie (Navy)"_s), before.value(u"School Tie"_s));
+  EXPECT_EQ(after.value(u"ID Card Holder (Clear)"_s), 200);
+  EXPECT_FALSE(after.contains(u"Summer Uniform Shirt"_s));
+  // the open order names the renamed tie; the delivered shirt keeps the name it was sold under
+  const Json tie = test::run(api.fresh().get(u"/api/erp/records/orders/"_s + qs(pendingTie["id"])));
+  EXPECT_EQ(tie["data"]["product"], "School Tie (Navy)");
+  EXPECT_EQ(tie["data"]["item"], "School Tie (Navy)");
+  EXPECT_EQ(test::run(api.fresh().get(u"/api/erp/records/orders/"_s + qs(soldShirt["id"])))["data"]["product"], "Summer Uniform Shirt");
+
+  // delivered now, the tie order leaves the renamed shelf; the old sale saved again stays off it
+  test::run(api.patch(u"/api/erp/records/orders/"_s + qs(pendingTie["id"]), Json{{"data", {{"status", "Delivered"}}}}));
+  test::run(api.patch(u"/api/erp/records/orders/"_s + qs(soldShirt["id"]), Json{{"data", {{"phone", "9845000111"}}}}));
+  after = shelf();
+  EXPECT_EQ(after.value(u"School Tie (Navy)"_s), before.value(u"School Tie"_s) - pendingTie["data"]["quantity"].get<double>());
+  EXPECT_EQ(after.value(u"Summer Uniform Shirt (Cotton)"_s), before.value(u"Summer Uniform Shirt"_s));
+  auto *stock = show(new records::StoreStockScreen);
+  ASSERT_TRUE(waitUntil([&] { return !stock->busy() && stock->findChild<QWidget *>(u"stockCard"_s); }));
+  EXPECT_TRUE(waitUntil([&] { return shownTexts(stock).contains(u"Summer Uniform Shirt (Cotton)"_s); }))
+      << shownTexts(stock).join(u" | "_s).toStdString();
+
+  // a name another product holds would merge two shelves: refused, nothing renamed
+  const ApiError taken = failureOf(rename(product, idOf(product, "Winter Sweater"), "school tie (navy)"));
+  EXPECT_EQ(taken.status, 409);
+  EXPECT_EQ(taken.message, u"“school tie (navy)” is already on the list. Pick a different product name."_s);
+  EXPECT_EQ(shelf().value(u"Winter Sweater"_s), before.value(u"Winter Sweater"_s));
+
+  // the school inventory's paper keeps its receipt of 40 on Stock Levels
+  const auto levels = [&] {
+    QHash<QString, QString> out; // the Available column, by product
+    for (const QStringList &r : records::productStockRows(test::run(finance::InventoryBook::load(api)), QString(), QString()))
+      out.insert(r.value(1), r.value(6));
+    return out;
+  };
+  const QString paper = levels().value(u"A4 Paper Ream"_s);
+  ASSERT_FALSE(paper.isEmpty());
+  test::run(rename(u"inv-product"_s, idOf(u"inv-product"_s, "A4 Paper Ream"), "A4 Paper Ream (75 gsm)"));
+  EXPECT_EQ(levels().value(u"A4 Paper Ream (75 gsm)"_s), paper);
+  EXPECT_FALSE(levels().contains(u"A4 Paper Ream"_s));
+}
+
+// The demo's stock tells one story: Items holds each item once, in a category the set-up keeps
+// (once), and Stock Overview opens on the quantities Stock Levels reads for the same items.
+TEST_F(RecordsE2e, TheDemosStockOverviewAndStockLevelsOpenOnOneSetOfItems) {
+  ApiClient &api = app->client();
+  const auto rows = [&](const char *kind) {
+    return ApiClient::items(test::run(api.fresh().get(u"/api/erp/records/"_s + QString::fromLatin1(kind) + u"?limit=500"_s)));
+  };
+  QSet<QString> categories;
+  for (const Json &c : rows("inv-category")) {
+    const QString name = qs(c["data"]["name"]).toLower();
+    EXPECT_FALSE(categories.contains(name)) << name.toStdString();
+    categories.insert(name);
+  }
+  QSet<QString> items;
+  for (const Json &p : rows("inv-product")) {
+    const QString name = qs(p["data"]["name"]).toLower();
+    EXPECT_FALSE(items.contains(name)) << "listed twice: " << name.toStdString();
+    items.insert(name);
+    EXPECT_TRUE(categories.contains(qs(p["data"]["category"]).toLower())) << p.dump();
+  }
+  ASSERT_GE(items.size(), 5);
+  QHash<QString, QString> levels; // Stock Levels' Available, by item
+  for (const QStringList &r : records::productStockRows(test::run(finance::InventoryBook::load(api)), QString(), QString()))
+    levels.insert(r.value(1), r.value(6));
+  const std::vector<Json> overview = rows("inventory");
+  EXPECT_EQ(overview.size(), std::size_t(items.size()));
+  for (const Json &o : overview) {
+    const QString item = qs(o["data"]["item"]);
+    ASSERT_TRUE(levels.contains(item)) << "not an item of Stock Levels: " << item.toStdString();
+    EXPECT_EQ(levels.value(item), textOf(o["data"]["quantity"])) << item.toStdString();
+  }
+  EXPECT_EQ(levels.value(u"Football"_s), u"12"_s);
 }
 
 TEST_F(RecordsE2e, ADocumentListAddsARowToItsDocument) {

@@ -1,11 +1,17 @@
 // The buses against the stand-in, through the requests the office's, the driver's and the family's
 // screens send: a bus holds the children it has seats for, a stop's riders follow it when it is
-// renamed and keep it from being dropped, a pupil who left lets go of her seat until she is marked
+// renamed and keep it from being dropped, a route saved keeps each stop's time and map position, a
+// pupil who left lets go of her seat until she is marked
 // active, every list names the pupil as she is now, the demo bills the seated riders, and the bus
 // tells its stops' families (and the office its alerts) only from positions reported on a trip
 // while the school's rule is on.
 #include "core/values/json.h"
 #include "e2e/standin_fixture.h"
+#include "features/transport/manage_route_screen.h"
+#include "features/transport/transport_rules.h"
+#include "features/transport/wizard_rules.h"
+
+#include <QLineEdit>
 
 #include <QSet>
 
@@ -362,3 +368,99 @@ TEST_F(TransportSeatsE2e, TheBusTellsItsStopsFamiliesOnlyFromATripsPositionsWhil
 }
 
 } // namespace
+
+namespace {
+
+// The body Manage Route's form sends for a route as stored, with the fare and the first stop typed.
+Json routeFormBody(const Json &route, const QString &fare, const std::optional<QString> &from = std::nullopt) {
+  transport::RouteFormSheet sheet(route, {}, {}, {}, nullptr);
+  sheet.findChild<QLineEdit *>(u"routeFare"_s)->setText(fare);
+  if (from) sheet.findChild<QLineEdit *>(u"routeFrom"_s)->setText(*from);
+  const transport::RouteFormSheet::Body body = sheet.body();
+  return body.json.value_or(Json());
+}
+
+} // namespace
+
+// The GPS step places Route 3's stops; a save of its fare alone on Manage Route keeps every stop's
+// time and place, which the driver's list, Drivers & Alerts and the bus-near alert read; an end
+// renamed in place keeps its time and gives up the old place's position. Assign Stoppage renames
+// nothing: a stop it takes off while riders board there is refused wherever it stood.
+TEST_F(TransportSeatsE2e, ARouteSaveKeepsEachStopsTimeAndPlaceAndAssignStoppageRenamesNothing) {
+  const QString path = u"/api/erp/transport/routes/route-3"_s;
+  const Json was = route(u"route-3"_s);
+  std::vector<Json> stops(was["stops"].begin(), was["stops"].end());
+  ASSERT_EQ(stops.size(), 4u);
+  // two kilometres north of each stoppage record, so only the route's own positions are near
+  std::vector<std::pair<QString, QString>> typed;
+  for (double lat : {13.0215, 13.0270, 12.9943, 12.9896}) typed.emplace_back(QString::number(lat, 'f', 4), u"77.6000"_s);
+  const hostel::GpsBody gps = hostel::gpsBody(u"GPS-103"_s, stops, typed);
+  ASSERT_TRUE(gps.body);
+  patch(principal, path, *gps.body);
+  const auto located = [&] {
+    const Json page = get(principal, u"/api/erp/transport/drivers"_s);
+    for (const Json &r : page["routes"])
+      if (qs(r["route_id"]) == u"route-3"_s) return r.value("stops_located", -1);
+    return -1;
+  };
+  ASSERT_EQ(located(), 4);
+  const Json placed = route(u"route-3"_s);
+
+  // the fare alone changed on the route form
+  patch(principal, path, routeFormBody(placed, u"1000"_s));
+  const Json fared = route(u"route-3"_s);
+  EXPECT_EQ(fared["fare"], 1000);
+  EXPECT_EQ(fared["stops"], placed["stops"]);
+  EXPECT_EQ(located(), 4);
+  QStringList times;
+  for (const Json &r : listAs(teacher, u"/api/erp/transport/driver/me"_s))
+    for (const Json &st : r["stops"]) times << qs(st["time"]);
+  EXPECT_EQ(times, (QStringList{u"07:15"_s, u"07:25"_s, u"07:38"_s, u"07:45"_s}));
+  // a body that names the stops without their positions (as an older form sent) leaves them placed
+  Json bare = Json::array();
+  for (const Json &st : placed["stops"]) bare.push_back(Json{{"name", st["name"]}, {"time", st["time"]}});
+  patch(principal, path, Json{{"name", placed["name"]}, {"stops", bare}});
+  EXPECT_EQ(route(u"route-3"_s)["stops"], placed["stops"]);
+  // the bus at Sankey Tank's placed position tells its families
+  client->setToken(principal);
+  test::run(client->put(u"/api/erp/settings/transport_alerts"_s, Json{{"value", {{"enabled", true}, {"near_metres", 300}}}}));
+  const std::size_t listed = listAs(principal, u"/api/erp/transport/alerts?days=7"_s).size();
+  const Json trip = post(teacher, u"/api/erp/transport/driver/trips"_s, Json{{"route_id", "route-3"}, {"direction", "pickup"}});
+  post(teacher, u"/api/erp/transport/routes/route-3/ping"_s, Json{{"lat", 13.0270}, {"lng", 77.6000}});
+  post(teacher, u"/api/erp/transport/driver/trips/"_s + qs(trip["id"]) + u"/end"_s, Json::object());
+  const std::vector<Json> sent = listAs(principal, u"/api/erp/transport/alerts?days=7"_s);
+  ASSERT_EQ(sent.size(), listed + 1);
+  EXPECT_EQ(qs(sent[0]["stop"]), u"Sankey Tank"_s);
+
+  // the control: the first stop renamed in place keeps its time, not the old place's position
+  patch(principal, path, routeFormBody(fared, u"1000"_s, u"Malleswaram 8th Cross Road"_s));
+  const Json renamed = route(u"route-3"_s);
+  EXPECT_EQ(qs(renamed["stops"][0]["name"]), u"Malleswaram 8th Cross Road"_s);
+  EXPECT_EQ(qs(renamed["stops"][0]["time"]), u"07:15"_s);
+  EXPECT_FALSE(renamed["stops"][0].contains("lat"));
+  EXPECT_EQ(located(), 3);
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(renamed["stops"][i], fared["stops"][i]);
+
+  // Assign Stoppage: Cubbon Park moved to the end, then taken off with another stop added
+  QStringList atCubbon;
+  for (const Json &a : seatsOn(u"route-3"_s))
+    if (qs(a["stop_name"]) == u"Cubbon Park"_s) atCubbon << qs(a["student_name"]);
+  ASSERT_FALSE(atCubbon.isEmpty());
+  std::vector<transport::RouteStop> sequence = transport::routeStops(renamed);
+  sequence = transport::moveStop(sequence, 2, +1);
+  patch(principal, path, Json{{"stops", transport::stopsJson(sequence)}});
+  EXPECT_EQ(qs(route(u"route-3"_s)["stops"][3]["name"]), u"Cubbon Park"_s);
+  EXPECT_EQ(located(), 3);
+  sequence.pop_back();
+  sequence.push_back({u"Audit Stop"_s, std::nullopt});
+  const ApiError taken = refusal(principal, "PATCH", path, Json{{"stops", transport::stopsJson(sequence)}});
+  EXPECT_EQ(taken.status, 409);
+  EXPECT_EQ(taken.message, u"“Cubbon Park” still has riders: "_s + atCubbon.join(u", "_s) +
+                               u". Seat them at another stop before taking it off the route."_s);
+  QStringList stillAtCubbon;
+  for (const Json &a : seatsOn(u"route-3"_s))
+    if (qs(a["stop_name"]) == u"Cubbon Park"_s) stillAtCubbon << qs(a["student_name"]);
+  EXPECT_EQ(stillAtCubbon, atCubbon);
+  EXPECT_EQ(driversStops().value(u"Cubbon Park"_s), atCubbon);
+  EXPECT_TRUE(driversStops().value(u"Audit Stop"_s).isEmpty());
+}

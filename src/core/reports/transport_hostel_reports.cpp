@@ -119,7 +119,9 @@ Rows hostelRows(const std::vector<StudentRecord> &students, const ClassNamer &na
     if (hostel.isEmpty()) continue;
     const QString cls = namer(s);
     if ((!className.isEmpty() && cls != className) || !matches(s, q, cls)) continue;
-    rows.append(searchRow(s, cls, hostel, profEither(s, "hostelRoom", "hostel_room")));
+    // a bed still held by a pupil who has left the school reads so, as on Rooms & Beds
+    const bool left = s.status.compare(u"inactive"_s, Qt::CaseInsensitive) == 0;
+    rows.append(searchRow(s, left ? u"Left the school"_s : cls, hostel, profEither(s, "hostelRoom", "hostel_room")));
   }
   return rows;
 }

@@ -84,7 +84,10 @@ std::vector<RouteStop> routeStops(const Json &route) {
   for (const Json &s : route["stops"]) {
     if (!s.is_object()) continue;
     const QString time = member(s, "time");
-    out.push_back({member(s, "name"), time.isEmpty() ? std::nullopt : std::optional<QString>(time)});
+    Json rest = s;
+    rest.erase("name");
+    rest.erase("time");
+    out.push_back({member(s, "name"), time.isEmpty() ? std::nullopt : std::optional<QString>(time), std::move(rest)});
   }
   return out;
 }
@@ -249,16 +252,27 @@ QString routeTo(const Json &route) {
 }
 
 std::vector<RouteStop> stopsWithEnds(const std::vector<RouteStop> &stops, const QString &from, const QString &to) {
-  std::vector<RouteStop> out{{from.trimmed(), std::nullopt}};
+  // the stored end a typed end stands in for: none for a route of fewer than two stops' worth
+  const auto end = [](const RouteStop *stored, const QString &typed) {
+    const QString name = typed.trimmed();
+    if (!stored) return RouteStop{name, std::nullopt};
+    if (stored->name == name) return *stored;
+    return RouteStop{name, stored->time};
+  };
+  std::vector<RouteStop> out{end(stops.empty() ? nullptr : &stops.front(), from)};
   for (std::size_t i = 1; i + 1 < stops.size(); ++i) out.push_back(stops[i]);
-  out.push_back({to.trimmed(), std::nullopt});
+  out.push_back(end(stops.size() < 2 ? nullptr : &stops.back(), to));
   return out;
 }
 
 Json stopsJson(const std::vector<RouteStop> &stops) {
   Json out = Json::array();
-  for (const RouteStop &s : stops)
-    out.push_back(Json{{"name", s.name.toStdString()}, {"time", s.time ? Json(s.time->toStdString()) : Json(nullptr)}});
+  for (const RouteStop &s : stops) {
+    Json stop{{"name", s.name.toStdString()}, {"time", s.time ? Json(s.time->toStdString()) : Json(nullptr)}};
+    if (s.rest.is_object())
+      for (const auto &[key, value] : s.rest.items()) stop[key] = value;
+    out.push_back(std::move(stop));
+  }
   return out;
 }
 

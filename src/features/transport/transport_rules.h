@@ -43,8 +43,11 @@ std::optional<int> typedCapacity(const QString &text);
 struct RouteStop {
   QString name;
   std::optional<QString> time; // "HH:MM", none when blank
+  // every other key the stored stop carries (its map position `lat`, `lng`), sent back as it came
+  Json rest = Json::object();
 };
-// The route's `stops` in order; entries that are not objects are skipped.
+// The route's `stops` in order, each with the keys it carries; entries that are not objects are
+// skipped.
 std::vector<RouteStop> routeStops(const Json &route);
 
 // The assignments whose `route_id`, as text, is `routeId`.
@@ -120,7 +123,9 @@ struct StopPair {
 // The first or last stop's name; "—" when the route has no stops.
 QString routeFrom(const Json &route);
 QString routeTo(const Json &route);
-// The stops to send: the typed ends (without times) around the middle stops unchanged.
+// The stops to send: the typed ends around the middle stops unchanged. An end typed as it stands
+// is the stored stop whole; an end renamed in place keeps its time and drops its map position,
+// which was the old place's.
 std::vector<RouteStop> stopsWithEnds(const std::vector<RouteStop> &stops, const QString &from, const QString &to);
 Json stopsJson(const std::vector<RouteStop> &stops);
 // The name, the ends, the vehicle or the driver holds the search (trimmed, any case).

@@ -12,7 +12,9 @@ const char *kStudents = R"([
    "date_of_birth":"2014-01-09","profile":{"phone":"98765 00001","father_name":"Ravi","email":"a@x.in",
    "hostelName":"","hostel_name":"North","hostel_room":"12","aadhar":"1111"}},
   {"id":"s2","admission_no":"A-2","first_name":"Bala","section_id":"20","profile":{"fatherName":"Kumar","smartCard":"SC-77"}},
-  {"id":"s3","admission_no":"A-3","first_name":"Chitra","section_id":"10"}])";
+  {"id":"s3","admission_no":"A-3","first_name":"Chitra","section_id":"10"},
+  {"id":"s4","admission_no":"A-4","first_name":"Dev","section_id":"10","status":"inactive",
+   "profile":{"hostelName":"South","hostelRoom":"7"}}])";
 
 struct Fixture : test::ReportFixture {
   Fixture() {
@@ -71,11 +73,17 @@ TEST(Matches, AcrossThePartsOfTheText) {
   EXPECT_FALSE(matches(s, u"bala"_s, u""_s));
 }
 
-TEST(HostelReport, ResidentsByEitherKey) {
+// A resident who has left the school still holds her bed until the office checks her out: her row
+// says so where the class stands, as Rooms & Beds does; one at school reads her class.
+TEST(HostelReport, ResidentsByEitherKeyAndOneWhoLeftIsMarked) {
   Fixture f;
   const Rows rows = test::run(hostelReport(f.api, {}));
-  ASSERT_EQ(rows.size(), 1);
+  ASSERT_EQ(rows.size(), 2);
   EXPECT_EQ(rows[0][6], u"North"_s);
   EXPECT_EQ(rows[0][7], u"12"_s);
+  EXPECT_EQ(rows[0][3], u"Class 5"_s);
+  EXPECT_EQ(rows[1][0], u"Dev"_s);
+  EXPECT_EQ(rows[1][3], u"Left the school"_s);
+  EXPECT_EQ(rows[1][7], u"7"_s);
   EXPECT_TRUE(test::run(hostelReport(f.api, {{u"className"_s, u"Class 6"_s}})).isEmpty());
 }

@@ -20,6 +20,14 @@ using test::settle;
 
 Json stop(const char *name, Json time = nullptr) { return Json{{"name", name}, {"time", time}}; }
 
+// A stop the GPS step placed on the map.
+Json placed(const char *name, const char *time, double lat, double lng) {
+  Json s = stop(name, time);
+  s["lat"] = lat;
+  s["lng"] = lng;
+  return s;
+}
+
 Json fourStops() {
   return Json{{"id", 5},
               {"name", "Route 5"},
@@ -27,7 +35,8 @@ Json fourStops() {
               {"driver_name", "Ravi"},
               {"fare", 0},
               {"is_active", false},
-              {"stops", Json::array({stop("Gate", "07:00"), stop("Market", "07:10"), stop("Temple", "07:20"), stop("School", "07:45")})}};
+              {"stops", Json::array({placed("Gate", "07:00", 12.9, 77.5), placed("Market", "07:10", 12.91, 77.51), stop("Temple", "07:20"),
+                                     placed("School", "07:45", 12.97, 77.59)})}};
 }
 
 std::vector<Json> drivers() {
@@ -36,14 +45,38 @@ std::vector<Json> drivers() {
 }
 
 TEST(RouteRules, EndsSearchAndFirstProblem) {
-  const std::vector<RouteStop> three = {{u"A"_s, u"07:00"_s}, {u"B"_s, u"07:10"_s}, {u"C"_s, std::nullopt}};
-  const std::vector<RouteStop> sent = stopsWithEnds(three, u" X "_s, u"Y"_s);
-  ASSERT_EQ(sent.size(), 3u);
-  EXPECT_EQ(sent[0].name, u"X");
-  EXPECT_FALSE(sent[0].time);
-  EXPECT_EQ(sent[1].time, u"07:10"_s);
-  EXPECT_EQ(stopsWithEnds({three[0], three[1]}, u"X"_s, u"Y"_s).size(), 2u);
+  const Json at{{"lat", 12.9}, {"lng", 77.5}};
+  const std::vector<RouteStop> three = {{u"A"_s, u"07:00"_s, at}, {u"B"_s, u"07:10"_s, at}, {u"C"_s, u"07:45"_s, at}};
+  // an end typed as it stands is the stored stop whole; one renamed in place keeps its time, not
+  // the old place's position; the middle stops go unchanged
+  struct EndCase {
+    const char *from, *to;
+    const char *firstName, *firstTime;
+    bool firstPlaced, lastPlaced;
+  } ends[] = {{" A ", "C", "A", "07:00", true, true}, {" X ", "C", "X", "07:00", false, true}, {"A", "Y", "A", "07:00", true, false}};
+  for (const EndCase &c : ends) {
+    const std::vector<RouteStop> sent = stopsWithEnds(three, QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+    ASSERT_EQ(sent.size(), 3u) << c.from;
+    EXPECT_EQ(sent[0].name, QString::fromLatin1(c.firstName));
+    EXPECT_EQ(sent[0].time, QString::fromLatin1(c.firstTime)) << c.from;
+    EXPECT_EQ(sent[0].rest.contains("lat"), c.firstPlaced) << c.from;
+    EXPECT_EQ(sent[2].time, u"07:45"_s) << c.to;
+    EXPECT_EQ(sent[2].rest.contains("lat"), c.lastPlaced) << c.to;
+    EXPECT_EQ(sent[1].time, u"07:10"_s);
+    EXPECT_EQ(sent[1].rest, at);
+  }
+  const std::vector<RouteStop> two = stopsWithEnds({three[0], three[1]}, u"X"_s, u"B"_s);
+  ASSERT_EQ(two.size(), 2u);
+  EXPECT_EQ(two[1].time, u"07:10"_s);
+  EXPECT_EQ(two[1].rest, at);
+  // a route of one stop has no second end to keep: the typed end is new
+  const std::vector<RouteStop> one = stopsWithEnds({three[0]}, u"A"_s, u"Y"_s);
+  ASSERT_EQ(one.size(), 2u);
+  EXPECT_EQ(one[0].rest, at);
+  EXPECT_FALSE(one[1].time);
   EXPECT_EQ(stopsWithEnds({}, u"X"_s, u"Y"_s).size(), 2u);
+  // what the route stores is what goes back, every key of each stop
+  EXPECT_EQ(stopsJson(routeStops(fourStops())), fourStops()["stops"]);
 
   const Json route = fourStops();
   for (const char *q : {"route 5", "GATE", "school", "ka-09", "rav", "  "}) EXPECT_TRUE(routeMatches(route, QString::fromLatin1(q))) << q;
@@ -93,10 +126,8 @@ TEST_F(RouteManagement, EditKeepsMiddleStopsAndAGoneBusAndReadsTheFareAsRupees) 
   EXPECT_EQ(sheet->body().problem, u"Monthly Fare must be in whole rupees, without paise."_s);
   fare->setText(u"950"_s);
   const Json body = *sheet->body().json;
-  ASSERT_EQ(body["stops"].size(), 4u);
-  EXPECT_EQ(body["stops"][0], stop("Gate"));
-  EXPECT_EQ(body["stops"][1], stop("Market", "07:10"));
-  EXPECT_EQ(body["stops"][3], stop("School"));
+  // a save of the fare alone sends every stop as it is stored, times and positions with it
+  EXPECT_EQ(body["stops"], fourStops()["stops"]);
   EXPECT_TRUE(body["driver_phone"].is_null()); // the "N/A" placeholder is no phone
   EXPECT_EQ(body["is_active"], false);
   EXPECT_EQ(body["vehicle_no"], "KA-09-OLD");

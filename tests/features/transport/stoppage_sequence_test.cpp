@@ -1,5 +1,6 @@
 // Putting a route's stops in order: the add checks, moving and removing, the picked time, the
-// sequence saved whole, and a reload that drops unsaved edits.
+// sequence saved whole (each stop with its time and map position), and a reload that drops
+// unsaved edits.
 #include "features/common/common_fixture.h"
 #include "features/common/date_pick.h"
 #include "features/common/platform_widgets.h"
@@ -33,7 +34,7 @@ TEST(StopSequence, MoveStaysInsideAndAddChecksInOrder) {
 struct StoppageScreen : test::WithFakePlugins {
   test::ScopedWindow sw;
   AssignStoppageScreen *s = nullptr;
-  Json routes = Json::array({Json{{"id", 7}, {"name", "North"}, {"stops", Json::array({Json{{"name", "Gate"}, {"time", "07:00"}}})}},
+  Json routes = Json::array({Json{{"id", 7}, {"name", "North"}, {"stops", Json::array({Json{{"name", "Gate"}, {"time", "07:00"}, {"lat", 12.9}, {"lng", 77.5}}})}},
                              Json{{"id", "r2"}, {"name", "South"}}});
   void SetUp() override {
     WithFakePlugins::SetUp();
@@ -100,7 +101,8 @@ TEST_F(StoppageScreen, EditsTheSequenceAndSavesItWhole) {
   sw.fake->reply("PATCH", u"/api/erp/transport/routes/7"_s, 200, Json::object());
   test::run(s->save());
   EXPECT_EQ(lastBody(*sw.fake, "PATCH"),
-            (Json{{"stops", Json::array({Json{{"name", "Gate"}, {"time", "07:00"}}, Json{{"name", "Temple"}, {"time", nullptr}},
+            (Json{{"stops", Json::array({Json{{"name", "Gate"}, {"time", "07:00"}, {"lat", 12.9}, {"lng", 77.5}},
+                                         Json{{"name", "Temple"}, {"time", nullptr}},
                                          Json{{"name", "Market"}, {"time", "07:05"}}})}}));
   EXPECT_EQ(lastSnack(), u"Stoppages saved to North ✓");
 }
