@@ -3,10 +3,13 @@
 // report cards carry the session they belong to and the count past the highest number held, read
 // back on every page that prints them. The family's and the pupil's certificate is the office's.
 #include "core/academic/certificates.h"
+#include "core/values/rupee_text.h"
 #include "e2e/standin_fixture.h"
 #include "features/certificates/certificate_register.h"
 
 #include <QDate>
+#include <QRegularExpression>
+#include <map>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -259,4 +262,55 @@ TEST_F(DocumentNumbersE2e, TheFamilysCertificateIsTheOneTheOfficeIssued) {
     if (pupil == aarav)
       EXPECT_EQ(qs(read("student", u"/api/erp/certificates/mine/"_s + qs(made["id"]) + u"/document"_s)["html"]), family);
   }
+}
+
+// The demo's seeded trail and bell speak of payments the school's books hold: each receipt they
+// name is a payment of that amount on that bill, and the family's dues are a bill it still owes.
+TEST_F(DocumentNumbersE2e, TheDemosSeededTrailAndBellNameItsOwnPayments) {
+  std::map<QString, Json> books;
+  const QString since = QDate::currentDate().addDays(-40).toString(Qt::ISODate);
+  for (const Json &p : rows("accountant", u"/api/payments/payments?limit=500&start="_s + since)) books[qs(p["receipt_no"])] = p;
+  ASSERT_FALSE(books.empty());
+  static const QRegularExpression named(u"^(₹[0-9,.]+) for (.+), receipt (\\S+)$"_s);
+  int seen = 0;
+  for (const Json &e : rows("principal", u"/api/erp/audit?action=fee.pay&limit=100"_s)) {
+    const QRegularExpressionMatch m = named.match(qs(e["summary"]));
+    ASSERT_TRUE(m.hasMatch()) << e.dump();
+    ASSERT_TRUE(books.count(m.captured(3))) << "no such receipt: " << e.dump();
+    const Json &p = books[m.captured(3)];
+    EXPECT_EQ(m.captured(1), inrExact(p["amount"].get<double>())) << e.dump();
+    EXPECT_EQ(e["entity_id"], p["invoice_id"]) << e.dump();
+    ++seen;
+  }
+  EXPECT_GE(seen, 3);
+  // the accountant's online payment is one the books hold, paid online
+  bool online = false;
+  for (const Json &n : rows("accountant", u"/api/comm/notifications?limit=100"_s)) {
+    if (n["title"] != "Online payment received") continue;
+    static const QRegularExpression said(u"^A payment of (₹[0-9,.]+) for (.+) reached the school account, receipt (\\S+)\\.$"_s);
+    const QRegularExpressionMatch m = said.match(qs(n["body"]));
+    ASSERT_TRUE(m.hasMatch()) << n.dump();
+    ASSERT_TRUE(books.count(m.captured(3))) << n.dump();
+    EXPECT_EQ(m.captured(1), inrExact(books[m.captured(3)]["amount"].get<double>()));
+    EXPECT_TRUE(QStringList({u"upi"_s, u"card"_s, u"online"_s, u"netbanking"_s}).contains(qs(books[m.captured(3)]["method"])));
+    online = true;
+  }
+  EXPECT_TRUE(online);
+  // the family's fee line is the oldest bill the child still owes
+  std::vector<Json> owing;
+  QString child;
+  for (const Json &k : rows("parent", u"/api/erp/guardians/me/children"_s))
+    if (qs(k["first_name"]) == u"Aarav") child = qs(k["id"]);
+  for (const Json &i : rows("accountant", u"/api/payments/invoices?limit=500&student_id="_s + child))
+    if (i["amount"].get<double>() > i["amount_paid"].get<double>() && qs(i["status"]) != u"cancelled") owing.push_back(i);
+  ASSERT_FALSE(owing.empty());
+  std::sort(owing.begin(), owing.end(), [](const Json &a, const Json &b) { return qs(a["due_date"]) < qs(b["due_date"]); });
+  bool told = false;
+  for (const Json &n : rows("parent", u"/api/comm/notifications?limit=100"_s))
+    if (n["title"] == "Fee due for Aarav") {
+      told = true;
+      const double owed = owing[0]["amount"].get<double>() - owing[0]["amount_paid"].get<double>();
+      EXPECT_TRUE(qs(n["body"]).startsWith(qs(owing[0]["title"]) + u": "_s + inrExact(owed) + u" for Aarav Kumar "_s)) << n.dump();
+    }
+  EXPECT_TRUE(told);
 }
