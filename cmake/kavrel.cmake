@@ -41,6 +41,7 @@ set(KAVREL_UNITY_ALONE
   tests/e2e/one_store_e2e_test.cpp
   tests/e2e/pupil_life_e2e_test.cpp
   tests/e2e/office_records_e2e_test.cpp
+  tests/e2e/document_numbers_e2e_test.cpp
 )
 function(kavrel_unity_build target)
   if(NOT KAVREL_UNITY_BUILD)

@@ -3,6 +3,7 @@
 #include "admissions/number_series.h"
 #include "auth/passwords.h"
 #include "access/accounts.h"
+#include "service/clock.h"
 #include "service/routes.h"
 
 #include <QDate>
@@ -15,33 +16,26 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The number the form was given while the admission rule is switched off.
-QString countedAdmissionNumber(Service &s, const QString &schoolId) {
-  // "ADM", the year and four digits, after the highest number of this year's series
-  const QString prefix = u"ADM"_s + QString::number(QDate::currentDate().year());
-  QSqlQuery q = s.db.run(u"SELECT admission_no FROM students WHERE school_id = ? AND admission_no LIKE ?"_s,
-                         {schoolId, QString(prefix + u"%"_s)});
-  int highest = 0;
-  while (q.next()) {
-    bool ok = false;
-    const int n = q.value(0).toString().mid(prefix.size()).toInt(&ok);
-    if (ok) highest = std::max(highest, n);
-  }
-  return prefix + QString::number(highest + 1).rightJustified(4, u'0');
+// The number the form was given while the admission rule is switched off: "ADM", the session
+// (the day's unless the admission names one) and four digits after the highest of that series.
+QString countedAdmissionNumber(Service &s, const QString &schoolId, std::optional<int> session) {
+  return series::nextAfter(s.db, u"ADM"_s + QString::number(session.value_or(series::sessionYear(clock::today()))), 4,
+                           u"SELECT admission_no FROM students WHERE school_id = ? AND admission_no LIKE ?"_s, {schoolId});
 }
 
 } // namespace
 
 // The form's pre-filled number: the admission rule's next, which it does not move on.
 QString nextAdmissionNumber(Service &s, const QString &schoolId) {
-  return series::peek(s.db, schoolId, u"admission"_s).value_or(countedAdmissionNumber(s, schoolId));
+  return series::peek(s.db, schoolId, u"admission"_s).value_or(countedAdmissionNumber(s, schoolId, std::nullopt));
 }
 
-QString issueAdmissionNumber(Service &s, const QString &schoolId) {
+QString issueAdmissionNumber(Service &s, const QString &schoolId, std::optional<int> session) {
   const auto taken = [&](const QString &no) {
     return s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND admission_no = ?"_s, {schoolId, no}).isValid();
   };
-  return series::issue(s.db, schoolId, u"admission"_s, taken).value_or(countedAdmissionNumber(s, schoolId));
+  if (const auto issued = series::issue(s.db, schoolId, u"admission"_s, taken)) return *issued;
+  return countedAdmissionNumber(s, schoolId, session);
 }
 
 namespace {

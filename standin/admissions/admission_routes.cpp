@@ -7,6 +7,7 @@
 #include "college/college_desk.h"
 #include "fees/fee_store.h"
 #include "records/meeting_store.h"
+#include "service/clock.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
@@ -374,9 +375,17 @@ void checkAdmission(Service &s, const QString &school, const Json &body, bool cr
     invalid(422, u"doc_status must be complete, pending or missing."_s, u"invalid_field"_s, Json{{"field", "doc_status"}});
 }
 
-QString nextApplicationNo(Service &s, const QString &school) {
-  const qint64 n = s.db.scalar(u"SELECT COUNT(*) FROM records WHERE school_id = ? AND kind = ?"_s, {school, admissionKind}).toLongLong();
-  return u"APP-2026-"_s + QString::number(n + 1).rightJustified(4, u'0');
+// The session an enquiry is for, as its form names it, else the one it is taken in.
+int enquirySession(const Json &row) {
+  return series::sessionYear(textAdmission(row, "academic_year")).value_or(series::sessionYear(clock::today()));
+}
+
+// "APP-", the enquiry's session and the next count of that session's enquiries.
+QString nextApplicationNo(Service &s, const QString &school, const Json &row) {
+  return series::nextAfter(s.db, u"APP-"_s + QString::number(enquirySession(row)) + u'-', 4,
+                           u"SELECT json_extract(data, '$.application_no') FROM records WHERE school_id = ? AND kind = ? "
+                           "AND json_extract(data, '$.application_no') LIKE ?"_s,
+                           {school, admissionKind});
 }
 
 Reply createAdmission(Service &s, const Request &r) {
@@ -385,9 +394,9 @@ Reply createAdmission(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   checkAdmission(s, school, body, true);
   Json row = Json::object();
-  row["application_no"] = str(nextApplicationNo(s, school));
   for (auto it = body.begin(); it != body.end(); ++it)
     if (!it->is_null()) row[it.key()] = it.value();
+  row["application_no"] = str(nextApplicationNo(s, school, body));
   if (!row.contains("stage")) row["stage"] = "enquiry";
   if (!row.contains("doc_status")) row["doc_status"] = "pending";
   if (!row.contains("fee_status")) row["fee_status"] = "not_started";
@@ -445,13 +454,9 @@ Reply enrolAdmission(Service &s, const Request &r) {
     const QVariant section = s.db.scalar(u"SELECT se.id FROM sections se JOIN classes c ON c.id = se.class_id "
                                          "WHERE se.school_id = ? AND lower(c.name) = lower(?) ORDER BY se.name LIMIT 1"_s,
                                          {school, textAdmission(row, "class_applied")});
-    const qint64 count = s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ?"_s, {school}).toLongLong();
-    const auto taken = [&](const QString &no) {
-      return s.db.scalar(u"SELECT 1 FROM students WHERE school_id = ? AND admission_no = ?"_s, {school, no}).isValid();
-    };
-    // the admission rule's next number; with the rule switched off, the count as always
-    const QString admissionNo =
-        series::issue(s.db, school, u"admission"_s, taken).value_or(u"ADM2026"_s + QString::number(9000 + count + 1));
+    // the admission rule's next number, the form's; with the rule switched off, the count of the
+    // enquiry's session the form gives too
+    const QString admissionNo = issueAdmissionNumber(s, school, enquirySession(row));
     const QString id = newId();
     const QVariant none(QMetaType::fromType<QString>());
     Json profile = Json::object();

@@ -1,7 +1,10 @@
 #include "admissions/number_series.h"
 
+#include "service/clock.h"
+
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace kavrel::standin::series {
@@ -38,7 +41,7 @@ QString recordId(const QString &school, const QString &type) { return school + u
 QString periodOf(const Json &rule, const QDate &today) {
   const QString reset = textOf(rule, "reset_rule");
   if (reset == u"monthly") return today.toString(u"yyyy-MM"_s);
-  if (reset == u"session") return QString::number(today.month() >= 4 ? today.year() : today.year() - 1);
+  if (reset == u"session") return QString::number(sessionYear(today));
   if (reset == u"never") return {};
   return QString::number(today.year()); // "yearly", the editor's default
 }
@@ -54,7 +57,7 @@ qint64 nextOf(const Json &rule, const QDate &today) {
 QString formatted(const Json &rule, qint64 seq, const QDate &today) {
   QStringList parts{textOf(rule, "prefix")};
   if (rule.value("include_session", false) == Json(true)) {
-    const int start = today.month() >= 4 ? today.year() : today.year() - 1;
+    const int start = sessionYear(today);
     parts << QString::number(start) + u'-' + QString::number((start + 1) % 100).rightJustified(2, u'0');
   } else if (rule.value("include_year", false) == Json(true)) {
     parts << QString::number(today.year());
@@ -113,7 +116,7 @@ std::optional<Json> rule(Db &db, const QString &school, const QString &type) {
   const SeriesDefault *d = defaultOf(type);
   if (!d) return std::nullopt;
   Json out = stored(db, school, *d);
-  const QDate today = QDate::currentDate();
+  const QDate today = clock::today();
   out["next_seq"] = nextOf(out, today);
   out["preview"] = str(formatted(out, nextOf(out, today), today));
   out.erase("period");
@@ -125,7 +128,7 @@ std::optional<QString> peek(Db &db, const QString &school, const QString &type) 
   if (!d) return std::nullopt;
   const Json r = stored(db, school, *d);
   if (!active(r)) return std::nullopt;
-  const QDate today = QDate::currentDate();
+  const QDate today = clock::today();
   return formatted(r, nextOf(r, today), today);
 }
 
@@ -134,7 +137,7 @@ std::optional<QString> issue(Db &db, const QString &school, const QString &type,
   if (!d) return std::nullopt;
   Json r = stored(db, school, *d);
   if (!active(r)) return std::nullopt;
-  const QDate today = QDate::currentDate();
+  const QDate today = clock::today();
   qint64 seq = nextOf(r, today);
   QString number = formatted(r, seq, today);
   // a number written by hand earlier is not given twice; the guard keeps a full series finite
@@ -149,7 +152,7 @@ std::optional<QString> issue(Db &db, const QString &school, const QString &type,
 Json save(Db &db, const QString &school, const QString &type, const Json &body) {
   const SeriesDefault *d = defaultOf(type);
   if (!d) fail(404, u"No such number series."_s);
-  const QDate today = QDate::currentDate();
+  const QDate today = clock::today();
   const Json before = stored(db, school, *d);
   const qint64 next = body.value("next_seq", Json(0)).is_number_integer() ? body.value("next_seq", Json(0)).get<qint64>() : 0;
   const qint64 padding = body.value("padding", Json(0)).is_number_integer() ? body.value("padding", Json(0)).get<qint64>() : 0;
@@ -171,6 +174,59 @@ Json save(Db &db, const QString &school, const QString &type, const Json &body) 
   saved["configured"] = true;
   keep(db, school, type, saved);
   return *rule(db, school, type);
+}
+
+int sessionYear(const QDate &day) { return day.month() >= 4 ? day.year() : day.year() - 1; }
+
+std::optional<int> sessionYear(const QString &name) {
+  static const QRegularExpression pattern(u"^\\s*(\\d{4})\\s*[-–/]\\s*(\\d{2}|\\d{4})\\s*$"_s);
+  const QRegularExpressionMatch m = pattern.match(name);
+  if (!m.hasMatch()) return std::nullopt;
+  const int start = m.captured(1).toInt(), end = m.captured(2).toInt();
+  if (end != start + 1 && end != (start + 1) % 100) return std::nullopt;
+  return start;
+}
+
+int cardSession(Db &db, const QString &school, const QString &section, const QString &term) {
+  // a year named otherwise than "2027-28" is read by the day it starts
+  const auto yearOf = [](const QString &name, const QString &start) -> std::optional<int> {
+    if (const auto named = sessionYear(name)) return named;
+    const QDate day = QDate::fromString(start.left(10), Qt::ISODate);
+    return day.isValid() ? std::optional<int>(sessionYear(day)) : std::nullopt;
+  };
+  QSqlQuery q = db.run(u"SELECT y.name, y.start_date FROM exams e JOIN academic_years y ON y.school_id = e.school_id "
+                       "AND y.id = json_extract(e.data, '$.academic_year_id') WHERE e.school_id = ? AND e.section_id = ? "
+                       "AND trim(json_extract(e.data, '$.exam_term')) = ? ORDER BY y.start_date DESC LIMIT 1"_s,
+                       {school, section, term});
+  if (q.next())
+    if (const auto year = yearOf(q.value(0).toString(), q.value(1).toString())) return *year;
+  QSqlQuery current = db.run(u"SELECT name, start_date FROM academic_years WHERE school_id = ? AND is_current = 1 "
+                             "ORDER BY start_date DESC LIMIT 1"_s,
+                             {school});
+  if (current.next())
+    if (const auto year = yearOf(current.value(0).toString(), current.value(1).toString())) return *year;
+  return sessionYear(clock::today());
+}
+
+QString nextAfter(const QString &prefix, int padding, const QStringList &held) {
+  qint64 highest = 0;
+  for (const QString &number : held) {
+    if (!number.startsWith(prefix)) continue;
+    bool whole = false;
+    const QString tail = number.mid(prefix.size());
+    const qint64 n = tail.toLongLong(&whole);
+    // only digits after the prefix: "APP-2027-0042", not "APP-2027-0042-B" or "APP-2027--1"
+    if (whole && !tail.isEmpty() && tail.at(0).isDigit()) highest = std::max(highest, n);
+  }
+  return prefix + QString::number(highest + 1).rightJustified(padding, u'0');
+}
+
+QString nextAfter(Db &db, const QString &prefix, int padding, const QString &sql, QVariantList args) {
+  args << QVariant(prefix + u'%');
+  QSqlQuery q = db.run(sql, args);
+  QStringList held;
+  while (q.next()) held << q.value(0).toString();
+  return nextAfter(prefix, padding, held);
 }
 
 } // namespace kavrel::standin::series

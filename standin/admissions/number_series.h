@@ -5,6 +5,7 @@
 // one; a rule switched off leaves its documents numbered as the service always numbered them.
 #include "service/db.h"
 
+#include <QDate>
 #include <optional>
 
 namespace kavrel::standin::series {
@@ -25,5 +26,22 @@ std::optional<QString> issue(Db &db, const QString &school, const QString &type,
 
 // A rule saved from the page: the fields it keeps, the next number only moving forward.
 Json save(Db &db, const QString &school, const QString &type, const Json &body);
+
+// The first year of the session (1 April to 31 March) `day` falls in.
+int sessionYear(const QDate &day);
+// The first year of a session named "2027-28", "2027–28" or "2027-2028"; nothing for other text.
+std::optional<int> sessionYear(const QString &name);
+
+// The session a section's cards of `term` are of: that of the term's exams there (the latest when
+// several), else the school's current one, else today's.
+int cardSession(Db &db, const QString &school, const QString &section, const QString &term);
+
+// The documents numbered by a count rather than a rule: `prefix` and one past the highest running
+// count a number of `held` carries after that prefix, padded to `padding` digits, so a number once
+// given is never given again, whatever was deleted since.
+QString nextAfter(const QString &prefix, int padding, const QStringList &held);
+// The same over the numbers in the first column of `sql`, whose last placeholder takes the prefix
+// as a LIKE pattern.
+QString nextAfter(Db &db, const QString &prefix, int padding, const QString &sql, QVariantList args);
 
 } // namespace kavrel::standin::series

@@ -1,6 +1,7 @@
 // The certificate register: what the office issued or was asked for, searched by type and by a
 // student's number or name, and new certificates numbered per type and year.
 #include "college/college_desk.h"
+#include "core/values/month_names.h"
 #include "core/values/rupee_text.h"
 #include "fees/fee_store.h"
 #include "records/desk_rows.h"
@@ -250,7 +251,77 @@ QString classPhrase(const QString &classSection) {
   return named.match(classSection.trimmed()).hasMatch() ? classSection.trimmed() : u"Class "_s + classSection;
 }
 
-// The server's own rendering of an issued certificate.
+// Each kind's heading, as the office's register titles it.
+QString headingOf(const QString &kind) {
+  static const std::map<QString, QString> headings{
+      {u"bonafide"_s, u"Bonafide Certificate"_s},       {u"transfer"_s, u"School Leaving Certificate"_s},
+      {u"character"_s, u"Character Certificate"_s},     {u"study"_s, u"Study Certificate"_s},
+      {u"conduct"_s, u"Conduct Certificate"_s},         {u"migration"_s, u"Migration Certificate"_s},
+      {u"provisional"_s, u"Provisional Certificate"_s}, {u"fee"_s, u"Fee / No Dues Certificate"_s},
+      {u"attendance"_s, u"Attendance Certificate"_s},   {u"experience"_s, u"Experience Certificate"_s},
+      {u"salary"_s, u"Salary Certificate"_s},           {u"insurance"_s, u"Insurance Certificate"_s}};
+  const auto it = headings.find(kind);
+  return it == headings.end() ? u"Certificate"_s : it->second;
+}
+
+// The day a certificate speaks from: its issue date, else the day it was asked for, else today.
+QDate certificateDayOf(const Json &c) {
+  for (const char *key : {"issued_date", "request_date"}) {
+    const QDate day = QDate::fromString(textCertificate(c, key).trimmed().left(10), Qt::ISODate);
+    if (day.isValid()) return day;
+  }
+  return QDate::currentDate();
+}
+
+// The school's academic year holding the day, by its name; else the April-to-March year, "2026–27".
+QString yearLabelOf(Db &db, const QString &schoolId, const QDate &day) {
+  const QString iso = day.toString(Qt::ISODate);
+  const QString named = db.scalar(u"SELECT name FROM academic_years WHERE school_id = ? AND start_date IS NOT NULL AND "
+                                  "end_date IS NOT NULL AND substr(start_date, 1, 10) <= ? AND substr(end_date, 1, 10) >= ? "
+                                  "AND trim(name) <> '' ORDER BY start_date DESC LIMIT 1"_s,
+                                  {schoolId, iso, iso})
+                            .toString()
+                            .trimmed();
+  if (!named.isEmpty()) return named;
+  const int start = day.month() >= 4 ? day.year() : day.year() - 1;
+  return QString::number(start) + u"–"_s + QString::number((start + 1) % 100).rightJustified(2, u'0');
+}
+
+// The sentence of the office's register for the certificate, word for word: its kind, and for a
+// leaving or fee certificate what was still due when it was issued.
+QString certificateSentence(const Json &c, const QString &year) {
+  const auto dash = [](const QString &t) { return t.isEmpty() ? u"—"_s : t; };
+  const QString n = textCertificate(c, "student_name"), a = dash(textCertificate(c, "adm_no")),
+                cls = classPhrase(dash(textCertificate(c, "class_section"))), kind = textCertificate(c, "cert_type");
+  const auto amount = c.find("due_amount");
+  const double due = amount != c.end() && amount->is_number() ? amount->get<double>() : 0;
+  const QString dues = due > 0 ? inrExact(due) : QString();
+  const QString lead = u"This is to certify that "_s + n;
+  if (kind == u"transfer")
+    return lead + u", bearing Admission No. "_s + a + u", was a bonafide student of "_s + cls +
+           u" of this school. This Transfer Certificate is granted on request. The student's conduct during their stay "
+           u"in the school was satisfactory and "_s +
+           (dues.isEmpty() ? u"no dues are pending."_s : u"dues of "_s + dues + u" are pending."_s);
+  if (kind == u"character")
+    return lead + u", Admission No. "_s + a + u", of "_s + cls +
+           u", has been a student of this school and bears a good moral character. We wish the student success in all "
+           u"future endeavours."_s;
+  if (kind == u"study")
+    return lead + u", Admission No. "_s + a + u", is a bonafide student studying in "_s + cls +
+           u" of this school during the academic year "_s + year + u". This certificate is issued for study purposes on request."_s;
+  if (kind == u"fee" && !dues.isEmpty())
+    return lead + u", Admission No. "_s + a + u", of "_s + cls + u", has fee dues of "_s + dues +
+           u" pending against the student for the academic year "_s + year + u"."_s;
+  if (kind == u"fee")
+    return lead + u", Admission No. "_s + a + u", of "_s + cls + u", has paid all the prescribed school fees for the academic year "_s +
+           year + u". No fee dues are pending against the student."_s;
+  return lead + u", bearing Admission No. "_s + a + u", is a bonafide student of "_s + cls +
+         u" of this school during the academic year "_s + year + u". The particulars above are as per the school records."_s;
+}
+
+// The server's own rendering of an issued certificate: the page the office's register prints,
+// its number, date, heading, sentence and signatory. A revoked one still reads as it was issued,
+// marked revoked.
 Json document(Service &s, const QString &schoolId, const QString &studentId, const QString &id) {
   std::optional<DeskRow> row = certificateById(s.db, schoolId, id);
   if (!row || textCertificate(row->data, "student_id") != studentId) fail(404, u"Certificate not found."_s);
@@ -258,14 +329,19 @@ Json document(Service &s, const QString &schoolId, const QString &studentId, con
   const bool revoked = textCertificate(c, "status") == u"revoked";
   if (!revoked && !shownToFamily(c)) fail(404, u"Certificate not found."_s);
   const QString schoolName = s.db.scalar(u"SELECT name FROM schools WHERE id = ?"_s, {schoolId}).toString();
-  auto esc = [](const QString &t) { return t.toHtmlEscaped(); };
-  const QString html = u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
-                       u"<h2 style=\"text-align:center\">%2</h2><h3 style=\"text-align:center\">Certificate No. %1</h3>"
-                       u"<p>This is to certify that %3, Admission No. %4, of %5, is known to this school. "
-                       u"Issued on %6.</p><p style=\"text-align:right\">%7<br>Principal</p></body></html>"_s
-                           .arg(esc(textCertificate(c, "certificate_no")), esc(schoolName), esc(textCertificate(c, "student_name")),
-                                esc(textCertificate(c, "adm_no")), esc(classPhrase(textCertificate(c, "class_section"))), esc(textCertificate(c, "issued_date")),
-                                esc(textCertificate(c, "approved_by")));
+  const auto esc = [](const QString &t) { return t.toHtmlEscaped(); };
+  const QString number = textCertificate(c, "certificate_no");
+  const QString signatory = textCertificate(c, "approved_by").trimmed();
+  const QDate day = certificateDayOf(c);
+  const QString html =
+      u"<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title></head><body>"
+      u"<h2 style=\"text-align:center\">%2</h2><hr>"
+      u"<table style=\"width:100%\"><tr><td>Ref No: %3</td><td style=\"text-align:right\">Date: %4</td></tr></table>"
+      u"<h3 style=\"text-align:center;text-transform:uppercase\">%5</h3><p style=\"text-align:justify\">%6</p>"
+      u"<p style=\"text-align:right\"><b>%7</b><br>Principal</p></body></html>"_s.arg(
+          esc(number.isEmpty() ? headingOf(textCertificate(c, "cert_type")) : number), esc(schoolName),
+          esc(number.isEmpty() ? u"—"_s : number), esc(dayMonthYear(day, true)), esc(headingOf(textCertificate(c, "cert_type"))),
+          esc(certificateSentence(c, yearLabelOf(s.db, schoolId, day))), esc(signatory.isEmpty() ? u"Principal"_s : signatory));
   return Json{{"html", str(html)}, {"revoked", revoked}};
 }
 

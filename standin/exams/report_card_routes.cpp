@@ -1,6 +1,7 @@
 // Report cards of a section for a term: worked out from the term's published exams on the
 // school's default grading scheme, released to families per section and term, and issued as
 // numbered documents that are kept, reprinted on a second issue and revoked on a reissue.
+#include "admissions/number_series.h"
 #include "college/college_desk.h"
 #include "exams/exam_roll.h"
 #include "exams/grading.h"
@@ -402,7 +403,9 @@ Reply issueCards(Service &s, const Request &r) {
         const qint64 seq =
             s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM report_card_documents WHERE school_id = ?"_s, {schoolId})
                 .toLongLong();
-        number = u"RC-2627-"_s + QString::number(seq).rightJustified(5, u'0');
+        const int session = series::cardSession(s.db, schoolId, sectionId, term);
+        number = u"RC-%1%2-"_s.arg(session % 100, 2, 10, QChar(u'0')).arg((session + 1) % 100, 2, 10, QChar(u'0')) +
+                 QString::number(seq).rightJustified(5, u'0');
         s.db.run(u"INSERT INTO report_card_documents (document_no, school_id, section_id, term, student_id, issued_at, seq) "
                  "VALUES (?, ?, ?, ?, ?, ?, ?)"_s,
                  {number, schoolId, sectionId, term, student, nowReportCard(), seq});

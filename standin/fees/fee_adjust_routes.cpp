@@ -1,6 +1,8 @@
 // Concession types, the concessions awarded to students and fee refunds under /api/payments.
 #include "fees/fee_store.h"
+#include "admissions/number_series.h"
 #include "finance_ledger/ledger_store.h"
+#include "service/clock.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -14,7 +16,7 @@ using namespace Qt::StringLiterals;
 namespace {
 
 QString stamp() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
-QString today() { return QDate::currentDate().toString(Qt::ISODate); }
+QString today() { return clock::today().toString(Qt::ISODate); }
 
 // Every type as a plain list; switched-off ones only when asked for.
 Reply concessionTypes(Service &s, const Request &r) {
@@ -142,16 +144,23 @@ Reply decideAward(Service &s, const Request &r) {
 const QString refundSelect =
     u"SELECT f.id, f.status, f.student_id, COALESCE(i.student_name, TRIM(st.first_name || ' ' || COALESCE(st.last_name, ''))), "
     "f.invoice_id, f.amount, f.method, f.reference, f.reason, f.notes, f.refund_no, f.paid_on, f.approved_on, f.created_at, "
-    "f.payment_id FROM refunds f LEFT JOIN invoices i ON i.id = f.invoice_id LEFT JOIN students st ON st.id = f.student_id "_s;
+    "f.payment_id, i.seq FROM refunds f LEFT JOIN invoices i ON i.id = f.invoice_id LEFT JOIN students st ON st.id = f.student_id "_s;
 
-Json refundJson(QSqlQuery &q) {
+// A refund as the desk reads it, naming its invoice by the number the invoice's own pages print.
+Json refundJson(Db &db, const QString &school, QSqlQuery &q) {
   Json row = Json::object();
   row["id"] = str(q.value(0).toString());
   row["status"] = str(q.value(1).toString());
   row["student_id"] = textOrNull(q.value(2));
   row["student_name"] = textOrNull(q.value(3));
   row["invoice_id"] = str(q.value(4).toString());
-  row["invoice_no"] = str(u"INV/"_s + q.value(4).toString().left(8).toUpper());
+  if (!q.value(15).isNull()) {
+    row["invoice_no"] = str(invoiceNumber(q.value(15).toLongLong()));
+  } else {
+    // a college's semester invoice carries its own number
+    const std::optional<FeeInvoice> semester = feeInvoice(db, school, q.value(4).toString());
+    row["invoice_no"] = semester && !semester->number.isEmpty() ? Json(str(semester->number)) : Json(nullptr);
+  }
   row["amount"] = rupeesJson(q.value(5).toLongLong());
   row["method"] = str(q.value(6).toString());
   row["reference"] = textOrNull(q.value(7));
@@ -168,7 +177,7 @@ Json refundJson(QSqlQuery &q) {
 Json readRefund(Service &s, const QString &school, const QString &id) {
   QSqlQuery q = s.db.run(refundSelect + u"WHERE f.school_id = ? AND f.id = ?"_s, {school, id});
   if (!q.next()) fail(404, u"Refund not found."_s);
-  return refundJson(q);
+  return refundJson(s.db, school, q);
 }
 
 Reply refunds(Service &s, const Request &r) {
@@ -179,7 +188,7 @@ Reply refunds(Service &s, const Request &r) {
                          {u"SELECT COUNT(*) FROM refunds f "_s + where,
                           refundSelect + where + u"ORDER BY f.created_at DESC, f.rowid DESC LIMIT ? OFFSET ?"_s,
                           {*r.who().schoolId, status, status}},
-                         refundJson)};
+                         [&](QSqlQuery &q) { return refundJson(s.db, *r.who().schoolId, q); })};
 }
 
 qint64 paiseIn(const Json &body, const char *key) {
@@ -261,9 +270,12 @@ Reply decideRefund(Service &s, const Request &r) {
       s.db.run(u"UPDATE refunds SET status = 'approved', approved_on = ?, notes = COALESCE(?, notes) WHERE id = ?"_s,
                {today(), note, r.params[0]});
     } else if (next == u"paid") {
-      const qint64 n = s.db.scalar(u"SELECT COUNT(*) FROM refunds WHERE school_id = ? AND refund_no IS NOT NULL"_s, {school}).toLongLong();
+      // numbered in the session of the day it is paid out
+      const QString number =
+          series::nextAfter(s.db, u"RFD/"_s + QString::number(series::sessionYear(clock::today())) + u'/', 4,
+                            u"SELECT refund_no FROM refunds WHERE school_id = ? AND refund_no LIKE ?"_s, {school});
       s.db.run(u"UPDATE refunds SET status = 'paid', paid_on = ?, refund_no = ?, notes = COALESCE(?, notes) WHERE id = ?"_s,
-               {today(), QString(u"RFD/2026/"_s + QString::number(n + 1).rightJustified(4, u'0')), note, r.params[0]});
+               {today(), number, note, r.params[0]});
       ledger::postFeeRefunds(s.db, school, r.params[0]);
     } else {
       s.db.run(u"UPDATE refunds SET status = 'rejected', notes = COALESCE(?, notes) WHERE id = ?"_s, {note, r.params[0]});

@@ -2,12 +2,14 @@
 // fee run and the late-fee run with their trials, concession types and a student's awards,
 // cheques, advance deposits (imprest), and the day book, GST and group reports.
 #include "admissions/admission_receipts.h"
+#include "admissions/number_series.h"
 #include "college/college_store.h"
 #include "core/values/rupee_text.h"
 #include "home/audit_trail.h"
 #include "fees/fee_run.h"
 #include "fees/fee_store.h"
 #include "finance_ledger/ledger_store.h"
+#include "service/clock.h"
 #include "service/list_query.h"
 #include "service/routes.h"
 
@@ -521,7 +523,7 @@ Json chequeJson(QSqlQuery &q) {
   row["branch"] = textOrNull(q.value(5));
   row["student_name"] = textOrNull(q.value(6));
   row["invoice_title"] = textOrNull(q.value(7));
-  row["invoice_no"] = q.value(8).isNull() ? Json(nullptr) : Json(str(u"INV/"_s + QString::number(q.value(8).toLongLong()).rightJustified(5, u'0')));
+  row["invoice_no"] = q.value(8).isNull() ? Json(nullptr) : Json(str(invoiceNumber(q.value(8).toLongLong())));
   row["cheque_date"] = str(q.value(9).toString());
   row["deposited_on"] = textOrNull(q.value(10));
   row["cleared_on"] = textOrNull(q.value(11));
@@ -720,8 +722,9 @@ Reply imprestEntry(Service &s, const Request &r) {
     invalid(422, u"That is more than the account holds."_s, u"insufficient_balance"_s);
   QVariant receipt = none();
   if (kind == u"deposit") {
-    const qint64 n = s.db.scalar(u"SELECT COUNT(*) FROM imprest_entries WHERE school_id = ? AND kind = 'deposit'"_s, {school}).toLongLong();
-    receipt = QString(u"IMP/2026/"_s + QString::number(n + 1).rightJustified(4, u'0'));
+    // numbered in the session of the day it is taken
+    receipt = series::nextAfter(s.db, u"IMP/"_s + QString::number(series::sessionYear(clock::today())) + u'/', 4,
+                                u"SELECT receipt_no FROM imprest_entries WHERE school_id = ? AND receipt_no LIKE ?"_s, {school});
   }
   const qint64 seq = s.db.scalar(u"SELECT COALESCE(MAX(seq), 0) + 1 FROM imprest_entries WHERE school_id = ?"_s, {school}).toLongLong();
   const QString entryId = newId();
@@ -906,7 +909,7 @@ Reply gstReport(Service &s, const Request &r) {
     const qint64 cgst = (total - taxable) / 2;
     const qint64 sgst = total - taxable - cgst;
     const QString rateKey = QString::number(t->rate);
-    Json line{{"invoice_no", str(u"INV/"_s + QString::number(q.value(0).toLongLong()).rightJustified(5, u'0'))},
+    Json line{{"invoice_no", str(invoiceNumber(q.value(0).toLongLong()))},
               {"date", str(q.value(2).isNull() ? q.value(1).toString() : q.value(2).toString())},
               {"student", textOrNull(q.value(3))},
               {"item", str(title)},

@@ -131,7 +131,7 @@ Reply invoiceDocument(Service &s, const Request &r) {
                             {"amount", rupeesJson(p.value(5).toLongLong())}});
   Json doc{{"school", schoolDoc},
            {"tax_invoice", tax},
-           {"invoice_no", str(u"INV/"_s + QString::number(q.value(9).toLongLong()).rightJustified(5, u'0'))},
+           {"invoice_no", str(invoiceNumber(q.value(9).toLongLong()))},
            {"issued_on", str(q.value(7).toString().left(10))},
            // the status every list of the invoice reads
            {"status", str(shownInvoiceStatus(q.value(5).toString(), due, QDate::currentDate()))},
@@ -174,7 +174,7 @@ Reply receiptDocument(Service &s, const Request &r) {
   const Json schoolDoc = schoolOf(s, school);
   Json doc{{"invoice",
             {{"title", str(q.value(0).toString())},
-             {"invoice_no", str(u"INV/"_s + QString::number(q.value(4).toLongLong()).rightJustified(5, u'0'))},
+             {"invoice_no", str(invoiceNumber(q.value(4).toLongLong()))},
              {"student_name", textOrNull(q.value(3))},
              {"amount", rupeesJson(total)}}},
            {"school", {{"name", schoolDoc["name"]}, {"address", schoolDoc["address"]}}},

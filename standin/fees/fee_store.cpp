@@ -5,6 +5,7 @@
 #include "college/college_store.h"
 #include "fees/fee_run.h"
 #include "finance_ledger/ledger_store.h"
+#include "service/clock.h"
 #include "service/http.h"
 
 #include <QDateTime>
@@ -131,7 +132,7 @@ std::vector<FeeInvoice> feeInvoices(Db &db, const QString &schoolId) {
     out.push_back({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                    q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
                    q.value(7).toLongLong(), q.value(8).toLongLong(), q.value(9).toLongLong(),
-                   u"INV/"_s + QString::number(q.value(10).toLongLong()).rightJustified(5, u'0')});
+                   invoiceNumber(q.value(10).toLongLong())});
   if (!keepsCollegeRecords(db, schoolId)) return out;
   const Json doc = college::load(db, schoolId);
   for (const Json &inv : doc["invoices"]) out.push_back(semesterFeeInvoice(doc, inv));
@@ -235,10 +236,12 @@ QString nextReceiptNo(Db &db, const QString &schoolId) {
     return db.scalar(u"SELECT 1 FROM payments WHERE school_id = ? AND receipt_no = ?"_s, {schoolId, no}).isValid();
   };
   if (const auto issued = series::issue(db, schoolId, u"receipt"_s, taken)) return *issued;
-  // the receipt rule switched off: numbered by the count, as always
-  const qint64 n = db.scalar(u"SELECT COUNT(*) FROM payments WHERE school_id = ?"_s, {schoolId}).toLongLong() + 1;
-  return u"RCP/2026/"_s + QString::number(n).rightJustified(6, u'0');
+  // the receipt rule switched off: the session of the day it is paid and a count within it
+  return series::nextAfter(db, u"RCP/"_s + QString::number(series::sessionYear(clock::today())) + u'/', 6,
+                           u"SELECT receipt_no FROM payments WHERE school_id = ? AND receipt_no LIKE ?"_s, {schoolId});
 }
+
+QString invoiceNumber(qint64 seq) { return u"INV/"_s + QString::number(seq).rightJustified(5, u'0'); }
 
 std::optional<FeeInvoice> feeInvoice(Db &db, const QString &schoolId, const QString &invoiceId) {
   for (FeeInvoice &i : feeInvoices(db, schoolId))
@@ -285,12 +288,11 @@ FeePayment takeFeePayment(Db &db, const QString &schoolId, const Claims &who, co
     id = u"CP-"_s + QString::number(n);
     row["paid"] = rupeesOf(inv.paid + paise);
     // the college's receipts come from its receipt rule too; switched off, they are counted as always
-    const auto taken = [&](const QString &no) {
-      for (const Json &p : doc.value("payments", Json::array()))
-        if (p.value("receipt_no", Json()) == Json(str(no))) return true;
-      return false;
-    };
-    const QString receipt = series::issue(db, schoolId, u"receipt"_s, taken).value_or(u"CRC/2026/"_s + QString::number(n).rightJustified(5, u'0'));
+    QStringList held;
+    for (const Json &p : doc.value("payments", Json::array())) held << college::text(p, "receipt_no");
+    const auto taken = [&](const QString &no) { return held.contains(no); };
+    const QString receipt = series::issue(db, schoolId, u"receipt"_s, taken).value_or(
+        series::nextAfter(u"CRC/"_s + QString::number(series::sessionYear(clock::today())) + u'/', 5, held));
     doc["payments"].push_back(Json{{"id", str(id)},
                                    {"invoice_id", str(invoiceId)},
                                    {"student_id", str(inv.studentId)},

@@ -100,6 +100,8 @@ FeePeriodTotals feePeriodTotals(Db &db, const QString &schoolId, const QString &
 std::vector<FeePayment> feePayments(Db &db, const QString &schoolId, const FeePaymentFilter &filter = {});
 // "receipt_no" of the school's next payment, issued from its receipt rule (which moves on).
 QString nextReceiptNo(Db &db, const QString &schoolId);
+// An invoice of the school's as every page names it: "INV/00012", from its running count.
+QString invoiceNumber(qint64 seq);
 
 // One invoice of the school as feeInvoices reads it, a college's semester invoice too.
 std::optional<FeeInvoice> feeInvoice(Db &db, const QString &schoolId, const QString &invoiceId);

@@ -1,8 +1,10 @@
 #include "home/home_figures.h"
 
+#include "home/audit_trail.h"
 #include "home/bell.h"
 
 #include "college/college_store.h"
+#include "core/values/month_names.h"
 #include "fees/fee_store.h"
 
 #include <QDateTime>
@@ -61,12 +63,8 @@ const NoteSeed notes[] = {
     {"teacher", "timetable", "Timetable change for Thursday", "Period 3 on Thursday moves to the computer lab.", 60 * 30, true},
     {"student", "homework", "New homework in Mathematics", "Algebra worksheet 4 is due on Friday. Show all your working.", 35, false},
     {"student", "exam", "Unit test 2 timetable", "Unit test 2 begins next Monday with English. See the exam page for the full timetable.", 60 * 20, false},
-    {"student", "fee", "Term fee reminder", "The second term fee falls due at the end of this month.", 60 * 24 * 3, true},
-    {"parent", "fee", "Fee due for Aarav", "The second term fee of ₹18,500 for Aarav Kumar falls due at the end of this month.", 90, false},
     {"parent", "attendance", "Diya was marked late", "Diya Kumar reached school after the first bell today.", 60 * 7, false},
     {"parent", "meeting", "Parent-teacher meeting on Saturday", "Meet Aarav's class teacher on Saturday between 9:00 and 12:00.", 60 * 24 * 2, true},
-    {"accountant", "payment", "Online payment received", "A payment of ₹12,000 reached the school account from a parent.", 15, false},
-    {"accountant", "fee", "Invoices due this week", "43 invoices fall due this week.", 60 * 22, true},
 };
 
 struct NoticeSeed {
@@ -83,19 +81,13 @@ const NoticeSeed notices[] = {
     {"Library week", "", 20, false},
 };
 
+// The trail's seeded events beside those worked out from the seeded payments, marks and loans.
 struct AuditSeed {
   const char *action, *summary, *actor;
   int hoursAgo;
 };
 
 const AuditSeed audits[] = {
-    {"fee.pay", "₹18,500 for Aarav Kumar, receipt RC-2026-0412", "accountant@demo.kavrel.example", 2},
-    {"grade.record", "Half-yearly marks, Mathematics, Class 8 A", "teacher@demo.kavrel.example", 5},
-    {"library.issue", "A Brief History of Time to Diya Kumar", "principal@demo.kavrel.example", 9},
-    {"fee.pay", "₹12,000 for Ishaan Reddy, receipt RC-2026-0411", "accountant@demo.kavrel.example", 20},
-    {"library.return", "Wings of Fire from Aarav Kumar", "principal@demo.kavrel.example", 26},
-    {"grade.record", "Unit test 1 marks, Science, Class 8 B", "teacher@demo.kavrel.example", 30},
-    {"fee.pay", "₹9,800 for Ananya Singh, receipt RC-2026-0410", nullptr, 49},
     {"settings.update", "School hours changed to 08:30–14:30", "principal@demo.kavrel.example", 72},
 };
 
@@ -106,7 +98,101 @@ struct ExamSeed {
 
 const ExamSeed exams[] = {{"Unit Test 1", 71.4}, {"Half-Yearly Examination", 64.2}, {"Unit Test 2", 58.9}, {"Pre-Board", 47.5}};
 
+QVariant none() { return QVariant(QMetaType::fromType<QString>()); }
+
+// A stored time as the home tables keep theirs, to the second.
+QString stampOf(const QString &at) {
+  const QDateTime t = QDateTime::fromString(at, Qt::ISODateWithMs);
+  return t.isValid() ? t.toUTC().toString(Qt::ISODate) : at;
+}
+
+void ring(Db &db, const QString &school, const char *role, const char *kind, const QString &title, const QString &body,
+          const QString &at, bool read) {
+  const QVariant user = db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {QVariant(QString::fromLatin1(role) + u"@demo.kavrel.example"_s)});
+  if (!user.isValid()) return;
+  db.run(u"INSERT INTO home_notifications (id, school_id, user_id, title, body, kind, created_at, read_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+         QVariantList{newId(), school, user, title, body, QString::fromLatin1(kind), at, read ? QVariant(at) : none()});
+}
+
+void trail(Db &db, const QString &school, const QString &action, const QString &summary, const char *actor, const QString &at,
+           const QString &entityType, const QString &entityId) {
+  db.run(u"INSERT INTO home_audit (id, school_id, action, summary, actor_email, created_at, entity_type, entity_id) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
+         {newId(), school, action, summary, actor ? QVariant(QString::fromLatin1(actor)) : none(), at, entityType, entityId});
+}
+
+// The bell rows and trail events that speak of the school's own records: its latest payments with
+// their receipts, an online one, the marks entered, the fee a family and a pupil still owe and the
+// bills due this week, each from the seeded rows and left out when the demo holds none.
+void seedFromRecords(Db &db, const QString &school, const QDate &today) {
+  QSqlQuery paid = db.run(u"SELECT p.receipt_no, p.amount, p.method, p.created_at, p.invoice_id, "
+                          "TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')) FROM payments p JOIN students s ON s.id = p.student_id "
+                          "WHERE p.school_id = ? AND p.status = 'success' ORDER BY p.created_at DESC LIMIT 40"_s,
+                          {school});
+  int counted = 0;
+  bool online = false;
+  while (paid.next()) {
+    const QString receipt = paid.value(0).toString(), method = paid.value(2).toString(), at = stampOf(paid.value(3).toString());
+    const QString amount = audit::rupees(paid.value(1).toLongLong()), pupil = paid.value(5).toString();
+    if (counted < 3) {
+      trail(db, school, u"fee.pay"_s, amount + u" for "_s + pupil + u", receipt "_s + receipt, "accountant@demo.kavrel.example", at,
+            u"invoice"_s, paid.value(4).toString());
+      ++counted;
+    }
+    if (!online && (method == u"upi" || method == u"card" || method == u"online" || method == u"netbanking")) {
+      ring(db, school, "accountant", "payment", u"Online payment received"_s,
+           u"A payment of "_s + amount + u" for "_s + pupil + u" reached the school account, receipt "_s + receipt + u"."_s, at, false);
+      online = true;
+    }
+    if (counted == 3 && online) break;
+  }
+  // two papers whose marks are in, as their teacher entered them
+  QSqlQuery marked = db.run(u"SELECT json_extract(e.data, '$.name'), json_extract(p.data, '$.subject_name'), c.name || ' ' || se.name, p.id "
+                            "FROM exam_papers p JOIN exams e ON e.id = p.exam_id JOIN sections se ON se.id = e.section_id "
+                            "JOIN classes c ON c.id = se.class_id WHERE p.school_id = ? AND EXISTS (SELECT 1 FROM paper_marks m "
+                            "WHERE m.paper_id = p.id AND m.marks_obtained IS NOT NULL) ORDER BY c.sort_order DESC, se.name, "
+                            "json_extract(p.data, '$.paper_date') DESC LIMIT 2"_s,
+                            {school});
+  for (const int hours : {5, 30}) {
+    if (!marked.next()) break;
+    trail(db, school, u"grade.record"_s,
+          marked.value(0).toString() + u" marks, "_s + marked.value(1).toString() + u", "_s + marked.value(2).toString(),
+          "teacher@demo.kavrel.example", stampAgo(qint64(hours) * 60), u"exam_paper"_s, marked.value(3).toString());
+  }
+  // what a demo family and the demo pupil still owe: the oldest open bill of each
+  const auto owed = [&](const char *role, const QString &join) {
+    QSqlQuery q = db.run(u"SELECT i.title, i.amount - i.amount_paid, i.due_date, s.first_name, TRIM(s.first_name || ' ' || COALESCE(s.last_name, '')) "
+                         "FROM users u "_s + join + u" JOIN invoices i ON i.student_id = s.id AND i.school_id = s.school_id "
+                         "WHERE u.email = ? AND s.school_id = ? AND i.status IN ('pending', 'partial') AND i.amount > i.amount_paid "
+                         "ORDER BY i.due_date, i.seq LIMIT 1"_s,
+                         {QVariant(QString::fromLatin1(role) + u"@demo.kavrel.example"_s), school});
+    if (!q.next()) return;
+    const QDate due = QDate::fromString(q.value(2).toString().left(10), Qt::ISODate);
+    const QString when = !due.isValid() ? u"is still to be paid"_s
+                         : due < today ? u"was due on "_s + dayMonthYear(due, true)
+                                       : u"falls due on "_s + dayMonthYear(due, true);
+    const QString sentence = q.value(0).toString() + u": "_s + audit::rupees(q.value(1).toLongLong()) + u" for "_s +
+                             q.value(4).toString() + u" "_s + when + u"."_s;
+    if (QByteArray(role) == "parent")
+      ring(db, school, role, "fee", u"Fee due for "_s + q.value(3).toString(), sentence, stampAgo(90), false);
+    else
+      ring(db, school, role, "fee", u"Term fee reminder"_s, sentence, stampAgo(60 * 24 * 3), true);
+  };
+  owed("parent", u"JOIN guardians g ON g.user_id = u.id JOIN student_guardians sg ON sg.guardian_id = g.id "
+                 "JOIN students s ON s.id = sg.student_id"_s);
+  owed("student", u"JOIN students s ON s.user_id = u.id"_s);
+  const qint64 dueThisWeek = db.scalar(u"SELECT COUNT(*) FROM invoices WHERE school_id = ? AND status IN ('pending', 'partial') "
+                                       "AND substr(due_date, 1, 10) BETWEEN ? AND ?"_s,
+                                       {school, today.toString(Qt::ISODate), today.addDays(6).toString(Qt::ISODate)})
+                                 .toLongLong();
+  if (dueThisWeek > 0)
+    ring(db, school, "accountant", "fee", u"Invoices due this week"_s,
+         QString::number(dueThisWeek) + (dueThisWeek == 1 ? u" invoice falls due this week."_s : u" invoices fall due this week."_s),
+         stampAgo(60 * 22), true);
+}
+
 void seed(Db &db, const QString &school) {
+  seedFromRecords(db, school, QDate::currentDate());
   for (const NoteSeed &n : notes) {
     const QVariant user = db.scalar(u"SELECT id FROM users WHERE email = ?"_s,
                                     {QVariant(QString::fromLatin1(n.role) + u"@demo.kavrel.example"_s)});

@@ -337,6 +337,31 @@ void seedLibrary(Service &s) {
         insertDeskRow(s.db, schoolId, kLoan, QString(), loan);
       }
     }
+    // the trail's latest issue and return are loans the desk holds
+    if (s.db.scalar(u"SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'home_audit'"_s).isValid()) {
+      const Json *issuedLast = nullptr, *returnedLast = nullptr;
+      const std::vector<DeskRow> loans = deskRows(s.db, schoolId, kLoan);
+      for (const DeskRow &l : loans) {
+        if (memberText(l.data, "issued_at") > (issuedLast ? memberText(*issuedLast, "issued_at") : QString())) issuedLast = &l.data;
+        if (memberText(l.data, "returned_at") > (returnedLast ? memberText(*returnedLast, "returned_at") : QString()))
+          returnedLast = &l.data;
+      }
+      const auto event = [&](const Json *loan, const char *action, const char *at, const QString &summary) {
+        if (!loan) return;
+        const QString when = QDateTime::fromString(memberText(*loan, at), u"yyyy-MM-dd HH:mm"_s).toString(u"yyyy-MM-ddTHH:mm:00Z"_s);
+        s.db.run(u"INSERT INTO home_audit (id, school_id, action, summary, actor_email, created_at, entity_type, entity_id) "
+                 "VALUES (?, ?, ?, ?, 'principal@demo.kavrel.example', ?, 'library_loan', ?)"_s,
+                 {newId(), schoolId, QString::fromLatin1(action), summary, when, memberText(*loan, "id")});
+      };
+      if (issuedLast)
+        event(issuedLast, "library.issue", "issued_at", memberText(*issuedLast, "book_title") + u" to "_s + memberText(*issuedLast, "student_name"));
+      if (returnedLast) {
+        const double fine = returnedLast->value("fine_amount", Json(0)).is_number() ? returnedLast->value("fine_amount", Json(0)).get<double>() : 0;
+        event(returnedLast, "library.return", "returned_at",
+              memberText(*returnedLast, "book_title") + u" from "_s + memberText(*returnedLast, "student_name") +
+                  (fine > 0 ? u", fine "_s + audit::rupees(qint64(std::llround(fine * 100))) : QString()));
+      }
+    }
     Json cats = Json::array();
     for (const auto &[name, code] : {std::pair{"Biography", "BIO"}, std::pair{"Fiction", "FIC"}, std::pair{"Science", "SCI"},
                                      std::pair{"History", "HIS"}, std::pair{"Poetry", "POE"}, std::pair{"Reference", "REF"},

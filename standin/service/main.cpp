@@ -2,6 +2,7 @@
 // It listens on 127.0.0.1 only and is never shipped with the client.
 #include "finance_ledger/ledger_store.h"
 #include "records/meeting_store.h"
+#include "service/clock.h"
 #include "service/routes.h"
 #include "service/seed.h"
 #include "service/server.h"
@@ -65,8 +66,15 @@ int main(int argc, char **argv) {
                                                  "fresh one of this program's with the same passwords, and is seeded and copied to FILE "
                                                  "otherwise (for tests that start many stand-ins)."_s,
                                   u"FILE"_s);
-  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries, routeTable, kindTable, trials, seeded});
+  const QCommandLineOption today(u"today"_s, u"Numbers documents as if today were DAY, yyyy-MM-dd, going on from it (for tests of a later session)."_s,
+                                 u"DAY"_s);
+  args.addOptions({port, dbPath, ttl, password, stdinWatch, ledgerEntries, routeTable, kindTable, trials, seeded, today});
   args.process(app);
+  if (args.isSet(today)) {
+    const QDate day = QDate::fromString(args.value(today), Qt::ISODate);
+    if (!day.isValid()) quit(u"--today takes a day, yyyy-MM-dd"_s);
+    clock::startOn(day);
+  }
 
   const auto portNumber = quint16(wholeOption(args, port, 0, 0, 65535));
   const qint64 accessTtl = wholeOption(args, ttl, 15 * 60, 1, 7 * 24 * 3600);

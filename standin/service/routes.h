@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QSet>
+#include <optional>
 
 #include <algorithm>
 
@@ -43,8 +44,9 @@ void addAdmissionRoutes(Router &router, Service &service);
 // The admission form's next number and the student's sign-in account.
 void addAdmissionFormRoutes(Router &router, Service &service);
 QString nextAdmissionNumber(Service &s, const QString &schoolId);
-// An admission number issued: the admission rule's next, the rule moved on.
-QString issueAdmissionNumber(Service &s, const QString &schoolId);
+// An admission number issued: the admission rule's next, the rule moved on; with the rule
+// switched off, the next of the series of `session` (its first year; by default today's).
+QString issueAdmissionNumber(Service &s, const QString &schoolId, std::optional<int> session = std::nullopt);
 void addTeacherRoutes(Router &router, Service &service);
 // The shared syllabus bank and its library; a school's board and subject matches.
 void addContentBankRoutes(Router &router, Service &service);

@@ -264,6 +264,6 @@ TEST_F(CertificatesE2e, IssuingTheKindAParentAskedForSettlesTheRequest) {
   EXPECT_EQ(byId(family, asked.value(u"bonafide"_s))["status"], "issued");
   EXPECT_EQ(byId(family, asked.value(u"character"_s))["status"], "pending");
   const QString html = qs(test::run(client->fresh().get(base + u"/"_s + qs(made["id"]) + u"/document"_s))["html"]);
-  EXPECT_TRUE(html.contains(u"of Class 1 - A,"_s)) << html.toStdString();
+  EXPECT_TRUE(html.contains(u"bonafide student of Class 1 - A of this school"_s)) << html.toStdString();
   EXPECT_FALSE(html.contains(u"Class Class"_s));
 }

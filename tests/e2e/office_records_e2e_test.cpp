@@ -305,7 +305,9 @@ TEST_F(OfficeRecordsE2e, NumberSeriesIssuesEveryAdmissionAndReceiptNumber) {
   admission["active"] = false;
   ok("PUT", u"/api/erp/numbering/admission"_s, principal, admission);
   const QString counted = qs(ok("POST", u"/api/erp/admissions/"_s + enquiry() + u"/enroll"_s, principal)["admission_no"]);
-  EXPECT_TRUE(counted.startsWith(u"ADM2026"_s)) << counted.toStdString();
+  const QDate today = QDate::currentDate();
+  const QString session = QString::number(today.month() >= 4 ? today.year() : today.year() - 1);
+  EXPECT_TRUE(counted.startsWith(u"ADM"_s + session)) << counted.toStdString();
   EXPECT_EQ(preview(), u"KVD/"_s + yearNow + u"/0503"_s);
 }
 
