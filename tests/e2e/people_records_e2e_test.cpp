@@ -217,6 +217,15 @@ TEST_F(PeopleRecordsE2e, ACorrectedStaffEmailKeepsTheLoginItsRoleAndItsPassword)
   EXPECT_EQ(signInStatus(u"ravi.iyer@school.example"_s, password), 401) << "a second login was made";
   EXPECT_EQ(members().size(), membersBefore);
   EXPECT_EQ(officeRead(u"/api/erp/staff/"_s + id)["profile"]["loginEmail"], ss(demoEmail("accountant")));
+  // a sender that still names the record's new e-mail reaches the same login, never a second one
+  const Outcome synced = send("PATCH", u"/api/tenancy/schools/me/members/role"_s,
+                              Json{{"email", "ravi.iyer@school.example"}, {"role", "accountant"}}, office.school);
+  EXPECT_EQ(synced.body.value("synced", Json(true)), true) << synced.body.dump();
+  EXPECT_EQ(roleOf(demoEmail("accountant")), u"accountant"_s);
+  const Outcome reset = send("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", "ravi.iyer@school.example"}}, office.school);
+  EXPECT_EQ(reset.body["email"], ss(demoEmail("accountant"))) << reset.body.dump();
+  EXPECT_EQ(signInStatus(demoEmail("accountant"), reset.password()), 200);
+  EXPECT_EQ(members().size(), membersBefore);
 
   // control: a staff member without a login has her e-mail corrected, and no role is said synced
   const Json anita = staffNumbered("E004");
