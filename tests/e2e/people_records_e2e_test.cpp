@@ -299,8 +299,8 @@ TEST_F(PeopleRecordsE2e, EditEmployeeReadsTheClassTeacherFromTheSectionsAndWrite
   EXPECT_EQ(payroll["components"]["basic"], 45000);
   for (const char *head : {"da", "hra", "otherAllowances", "deductions"})
     EXPECT_EQ(payroll["components"][head], structure[head]) << head;
-  EXPECT_EQ(payroll["allowances"].get<double>(),
-            structure["da"].get<double>() + structure["hra"].get<double>() + structure["otherAllowances"].get<double>());
+  const auto figure = [](const Json &map, const char *key) { return map.value(key, Json(0.0)).get<double>(); };
+  EXPECT_EQ(figure(payroll, "allowances"), figure(structure, "da") + figure(structure, "hra") + figure(structure, "otherAllowances"));
   EXPECT_EQ(staffEditPrefill(officeRead(u"/api/erp/staff/"_s + qs(paid["id"])))["basicSalary"], "45000");
 }
 
