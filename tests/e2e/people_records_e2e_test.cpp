@@ -97,10 +97,10 @@ TEST_F(PeopleRecordsE2e, EditStudentCorrectsTheNamedParentInPlaceAndTheSheetsCor
   ASSERT_FALSE(diya.isEmpty());
   const Json mother = guardianOf(diya, "mother");
   ASSERT_TRUE(mother["user_id"].is_string()) << "the demo parent signs in as the mother";
-  // control: the guardian sheet corrects the mother's phone
+  // control: the guardian sheet corrects the mother's e-mail
   ASSERT_EQ(send("PATCH", u"/api/erp/guardians/"_s + qs(mother["id"]),
                  Json{{"first_name", mother["first_name"]}, {"last_name", mother["last_name"]}, {"relation", "mother"},
-                      {"phone", "9876500111"}, {"email", mother["email"]}},
+                      {"phone", mother["phone"]}, {"email", "meera.kumar@family.example"}},
                  office.school)
                 .status,
             200);
@@ -120,8 +120,8 @@ TEST_F(PeopleRecordsE2e, EditStudentCorrectsTheNamedParentInPlaceAndTheSheetsCor
   EXPECT_EQ(father["phone"], "9876500222");
   EXPECT_EQ(father["email"], "rajesh.kumar@family.example");
   const Json motherNow = guardianOf(diya, "mother");
-  EXPECT_EQ(motherNow["phone"], "9876500111") << "the sheet's correction was undone by a phone the form only borrowed";
-  EXPECT_EQ(motherNow["email"], mother["email"]);
+  EXPECT_EQ(motherNow["phone"], mother["phone"]) << "the mother took the father's phone, which her entry only borrowed";
+  EXPECT_EQ(motherNow["email"], "meera.kumar@family.example") << "the sheet's correction was undone";
   EXPECT_EQ(motherNow["user_id"], mother["user_id"]) << "the mother's login was lost";
   EXPECT_EQ(officeRead(u"/api/erp/students/"_s + diya)["profile"]["fatherName"], "Rajesh Chandra Kumar");
   EXPECT_EQ(signInStatus(demoEmail("parent"), demoPassword()), 200) << "the mother's login signs in as before";
@@ -131,7 +131,7 @@ TEST_F(PeopleRecordsE2e, EditStudentCorrectsTheNamedParentInPlaceAndTheSheetsCor
   values["city"] = "Mysuru";
   EXPECT_EQ(submitAsOffice("/students/edit", values), u"Student updated"_s);
   EXPECT_EQ(guardiansOf(diya).size(), 2u);
-  EXPECT_EQ(guardianOf(diya, "mother")["phone"], "9876500111");
+  EXPECT_EQ(guardianOf(diya, "mother")["email"], "meera.kumar@family.example");
 
   // the father's login made afterwards takes the corrected address, the mother's row keeps hers
   const Outcome made = send("POST", u"/api/erp/parent-logins"_s, Json{{"student_id", ss(diya)}}, office.school);
