@@ -366,8 +366,12 @@ TEST_F(PeopleRecordsE2e, DeleteAfterTheConsoleEndsTheLoginAndTheEditKeepsAadhaar
   const Json profile = officeRead(u"/api/erp/students/"_s + diya)["profile"];
   EXPECT_EQ(profile["aadhar"], "999988887777");
   EXPECT_EQ(profile["aadhaar"], "999988887777");
-  for (const Json &row : ApiClient::items(officeRead(u"/api/erp/apaar?limit=1000"_s)))
-    if (qs(row["id"]) == diya) EXPECT_EQ(row["aadhaar_last4"], "7777");
+  Json register_;
+  const Json apaar = officeRead(u"/api/erp/apaar"_s); // named: the loop reads a member of it
+  for (const Json &row : apaar["students"])
+    if (qs(row["id"]) == diya) register_ = row;
+  ASSERT_TRUE(register_.is_object()) << "Diya is not on the APAAR register";
+  EXPECT_EQ(register_["aadhaar_last4"], "7777");
 
   // a name of 250 characters is refused with the create's sentence and saves nothing; 200 are kept
   values = studentEditPrefill(officeRead(u"/api/erp/students/"_s + diya));
