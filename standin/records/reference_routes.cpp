@@ -240,8 +240,11 @@ void keepOneBasic(const Json &stored, Json &payroll) {
     const Json v = map.is_object() ? map.value(key, Json()) : Json();
     return v.is_number() ? v.get<double>() : 0.0;
   };
-  if (typed.get<double>() != number(stored, "basicSalary")) components["basic"] = typed;
-  else if (number(components, "basic") > 0) payroll["basicSalary"] = components["basic"];
+  if (typed.get<double>() == number(stored, "basicSalary")) {
+    if (number(components, "basic") > 0 && number(components, "basic") != typed.get<double>()) payroll["basicSalary"] = components["basic"];
+    return;
+  }
+  components["basic"] = typed;
   payroll["components"] = components;
   payroll["allowances"] = number(components, "da") + number(components, "hra") + number(components, "otherAllowances");
   payroll["deductions"] = number(components, "deductions");
@@ -316,11 +319,12 @@ Reply updateStaffRecord(Service &s, const Request &r) {
   binds << school << r.params[0];
   s.db.run(u"UPDATE staff SET "_s + sets.join(u", "_s) + u" WHERE school_id = ? AND id = ?"_s, binds);
   if (body.contains("first_name") || body.contains("last_name")) followStaffName(s, school, r.params[0]);
-  // a record that signs in keeps the address its login signs in with, whatever e-mail it now reads
+  // a record that signs in keeps the address its login signs in with once its e-mail reads another
   if (body.contains("email") || profile != body.end())
     s.db.run(u"UPDATE staff SET profile = json_set(CASE WHEN json_valid(profile) THEN profile ELSE '{}' END, '$.loginEmail', "
              "(SELECT email FROM users WHERE id = staff.user_id)) WHERE school_id = ? AND id = ? AND "
-             "EXISTS (SELECT 1 FROM users WHERE id = staff.user_id)"_s,
+             "EXISTS (SELECT 1 FROM users u WHERE u.id = staff.user_id AND lower(u.email) IS NOT lower(COALESCE(staff.email, '')) "
+             "AND u.email IS NOT json_extract(CASE WHEN json_valid(staff.profile) THEN staff.profile ELSE '{}' END, '$.loginEmail'))"_s,
              {school, r.params[0]});
   QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
   q.next();
