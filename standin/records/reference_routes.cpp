@@ -121,6 +121,8 @@ Json staffJson(QSqlQuery &q) {
 // The sections the staff member is class teacher of, in class order: what Edit Employee's "Class
 // Teacher Of" reads, since Classes & Sections moves a class teacher without the profile's copy.
 Json withClassTeacherSections(Db &db, const QString &school, Json row) {
+  // a college's batches keep no class teacher here: its form keeps the profile's own
+  if (college::isCollegeSchool(db, school)) return row;
   Json led = Json::array();
   QSqlQuery q = db.run(u"SELECT se.id, c.name, se.name FROM sections se JOIN classes c ON c.id = se.class_id "
                        "WHERE se.school_id = ? AND se.class_teacher_id = ? ORDER BY c.sort_order, c.name, se.name"_s,
