@@ -255,13 +255,24 @@ void requireLoginWithinOwn(Service &s, const Claims &who, const std::optional<St
   if (record) requireOfficeWithinOwn(s, who, *record, sentence);
 }
 
+// The login that signs in with the e-mail, else the one of a staff record of the school that names
+// the e-mail: a record that already signs in keeps its one login, whatever its e-mail reads since.
+QString staffSignIn(Service &s, const QString &school, const QString &email) {
+  const QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
+  if (!userId.isEmpty()) return userId;
+  return s.db.scalar(u"SELECT u.id FROM staff st JOIN users u ON u.id = st.user_id WHERE st.school_id = ? AND "
+                     "(st.email = ? COLLATE NOCASE OR json_extract(st.profile, '$.loginEmail') = ? COLLATE NOCASE) LIMIT 1"_s,
+                     {school, email, email})
+      .toString();
+}
+
 // "Generate new password": a new password for a member of staff only this school has (its old
 // sign-ins end), or a first login for a staff record of the school that names the e-mail.
 Reply setMemberPassword(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const Json &body = requiredObject(r.body);
   const QString email = memberEmail(body);
-  QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
+  QString userId = staffSignIn(s, school, email);
   const QString password = temporaryPassword();
   if (userId.isEmpty()) {
     const QString staffId = s.db.scalar(u"SELECT id FROM staff WHERE school_id = ? AND (email = ? COLLATE NOCASE OR "
@@ -306,7 +317,9 @@ Reply setMemberPassword(Service &s, const Request &r) {
                "(email = ? COLLATE NOCASE OR json_extract(profile, '$.loginEmail') = ? COLLATE NOCASE) LIMIT 1)"_s,
                {userId, school, email, email});
   }
-  return {200, Json{{"email", str(email)}, {"username", str(email)}, {"password", str(password)}}};
+  // the address the login signs in with, which the record then keeps
+  const QString address = s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {userId}).toString();
+  return {200, Json{{"email", str(address)}, {"username", str(address)}, {"password", str(password)}}};
 }
 
 // The staff edit's role sync: this school's staff membership of the e-mail takes the role; the
@@ -317,7 +330,7 @@ Reply updateMemberRole(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   const QString email = memberEmail(body);
   const QString role = staffRoleOf(body);
-  const QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {email}).toString();
+  const QString userId = staffSignIn(s, school, email);
   const auto held = userId.isEmpty() ? QList<std::pair<QString, QString>>() : staffMemberships(s, userId, school);
   if (held.isEmpty()) return {200, Json{{"synced", false}, {"reason", "no_login"}}};
   if (holdsPrincipal(held))
@@ -384,25 +397,49 @@ Reply searchParentLogins(Service &s, const Request &r) {
   return {200, Json{{"items", std::move(items)}}};
 }
 
+// A create for a student gives the next of its guardians without a login one, the primary
+// guardian first; once each holds one it answers with the primary guardian's.
 Reply createParentLogin(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString studentId = requiredText(requiredObject(r.body), "student_id");
-  QSqlQuery g = s.db.run(u"SELECT g.id, g.user_id, g.email, g.phone, g.first_name || COALESCE(' ' || g.last_name, '') "
+  QSqlQuery g = s.db.run(u"SELECT g.id, g.user_id, g.email, g.phone, g.first_name || COALESCE(' ' || g.last_name, ''), g.relation "
                          "FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id JOIN students st ON st.id = sg.student_id "
-                         "WHERE st.id = ? AND st.school_id = ? ORDER BY g.relation LIMIT 1"_s,
+                         "WHERE st.id = ? AND st.school_id = ? ORDER BY "_s + guardianOrder(),
                          {studentId, *r.who().schoolId});
-  if (!g.next()) fail(404, u"This student has no guardian on record."_s);
+  QString firstHolder;
+  bool found = false;
+  while (g.next()) {
+    if (g.value(1).toString().isEmpty()) {
+      found = true;
+      break;
+    }
+    if (firstHolder.isEmpty()) firstHolder = g.value(1).toString();
+  }
+  if (!found && firstHolder.isEmpty()) fail(404, u"This student has no guardian on record."_s);
+  if (!found)
+    return {201, Json{{"username", str(s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {firstHolder}).toString())}, {"existed", true}}};
   const QString guardianId = g.value(0).toString();
-  QString userId = g.value(1).toString();
+  QString userId;
   const QString email = g.value(2).toString().trimmed();
+  const QString phone = g.value(3).toString().trimmed();
   const QString name = g.value(4).toString();
+  if (email.isEmpty() && phone.isEmpty())
+    invalid(422, name + u" has neither an e-mail nor a phone on record, so no login can be made for them. Add one on the "
+                        "student's guardians first."_s,
+            u"missing_field"_s, Json{{"field", "email"}});
   Json reply;
   s.db.atomically([&] {
-    if (!userId.isEmpty()) {
-      reply = Json{{"username", str(s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {userId}).toString())}, {"existed", true}};
-      return;
+    // a parent without an e-mail signs in with an address made from the phone; a second parent of
+    // the family on the same phone gets one of their own
+    QString login = email;
+    if (login.isEmpty()) {
+      login = u"parent."_s + phone + u"@parents.kavrel.in"_s;
+      if (s.db.scalar(u"SELECT 1 FROM guardians og JOIN users u ON u.id = og.user_id JOIN student_guardians sg ON sg.guardian_id = og.id "
+                      "WHERE sg.student_id = ? AND og.id <> ? AND u.email = ?"_s,
+                      {studentId, guardianId, login})
+              .isValid())
+        login = u"parent."_s + phone + u'.' + g.value(5).toString().toLower() + u"@parents.kavrel.in"_s;
     }
-    const QString login = email.isEmpty() ? u"parent."_s + g.value(3).toString() + u"@parents.kavrel.in"_s : email;
     userId = s.db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {login}).toString();
     const bool existed = !userId.isEmpty();
     // a parent of children in two schools keeps one login; the platform's or a pupil's is no parent's
@@ -517,19 +554,9 @@ std::optional<std::pair<QString, QString>> releasedPupilLogin(Service &s, const 
   QStringList addresses;
   if (const Json held = st.profile.value("loginEmail", Json()); held.is_string()) addresses << qstr(held.get<std::string>()).trimmed();
   addresses << studentLoginAddress(s, school, st);
-  for (const QString &address : addresses) {
-    if (address.isEmpty()) continue;
-    const QString userId = s.db.scalar(u"SELECT id FROM users WHERE email = ? COLLATE NOCASE AND is_superadmin = 0"_s, {address}).toString();
-    if (userId.isEmpty()) continue;
-    const bool pupilHere = s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s,
-                                       {userId, school})
-                               .isValid();
-    const bool named = s.db.scalar(u"SELECT 1 FROM students WHERE user_id = ? UNION SELECT 1 FROM staff WHERE user_id = ? "
-                                   "UNION SELECT 1 FROM guardians WHERE user_id = ?"_s,
-                                   {userId, userId, userId})
-                           .isValid();
-    if (pupilHere && !named) return std::pair{userId, s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {userId}).toString()};
-  }
+  for (const QString &address : addresses)
+    if (const QString userId = unlinkedPupilLogin(s, school, address); !userId.isEmpty())
+      return std::pair{userId, s.db.scalar(u"SELECT email FROM users WHERE id = ?"_s, {userId}).toString()};
   return std::nullopt;
 }
 
@@ -950,6 +977,21 @@ bool removeStaffLogin(Service &s, const QString &userId, const QString &school) 
   endSchoolSessions(s, userId, school);
   s.db.run(u"DELETE FROM preferences WHERE school_id = ? AND user_id = ?"_s, {school, userId});
   return eraseUnheldLogin(s, userId);
+}
+
+QString unlinkedPupilLogin(Service &s, const QString &schoolId, const QString &address) {
+  if (address.trimmed().isEmpty()) return {};
+  const QString userId =
+      s.db.scalar(u"SELECT id FROM users WHERE email = ? COLLATE NOCASE AND is_superadmin = 0"_s, {address.trimmed()}).toString();
+  if (userId.isEmpty()) return {};
+  const bool pupilHere = s.db.scalar(u"SELECT 1 FROM memberships WHERE user_id = ? AND school_id = ? AND role = 'student'"_s,
+                                     {userId, schoolId})
+                             .isValid();
+  const bool named = s.db.scalar(u"SELECT 1 FROM students WHERE user_id = ? UNION SELECT 1 FROM staff WHERE user_id = ? "
+                                 "UNION SELECT 1 FROM guardians WHERE user_id = ?"_s,
+                                 {userId, userId, userId})
+                         .isValid();
+  return pupilHere && !named ? userId : QString();
 }
 
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId) {

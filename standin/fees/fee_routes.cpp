@@ -11,6 +11,8 @@
 #include "service/routes.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -503,8 +505,9 @@ Reply revertPayment(Service &s, const Request &r) {
   });
 }
 
-// Each owing invoice rings the bell of the pupil's own account and the linked parents'; the
-// count is the accounts reminded.
+// Each owing invoice reminds the accounts of its pupil's family, whether she is on the roll or
+// not: one bell row per account, naming every bill of its own that was picked, so the count is
+// both the accounts reminded and the rows made.
 Reply reminders(Service &s, const Request &r) {
   requireStaff(r.who());
   const QString school = *r.who().schoolId;
@@ -512,20 +515,36 @@ Reply reminders(Service &s, const Request &r) {
   const auto ids = body.find("invoice_ids");
   if (ids == body.end() || !ids->is_array())
     invalid(422, u"invoice_ids must be a list."_s, u"invalid_field"_s, Json{{"field", "invoice_ids"}});
-  qint64 sent = 0;
+  struct Owed {
+    QString id, what, line;
+  };
+  QStringList accounts; // in the order first reached
+  QHash<QString, std::vector<Owed>> billsOf;
+  QSet<QString> named;
   for (const Json &id : *ids) {
-    if (!id.is_string()) continue;
+    if (!id.is_string() || named.contains(qstr(id.get<std::string>()))) continue;
+    named.insert(qstr(id.get<std::string>()));
     // a college's semester invoices are reminded of as the school's are
     const std::optional<FeeInvoice> inv = feeInvoice(s.db, school, qstr(id.get<std::string>()));
     if (!inv || inv->status == u"paid" || inv->cancelled() || inv->owed() <= 0) continue;
-    const QString what = inv->title.isEmpty() ? inv->number : inv->title;
     const QString due = inv->dueDate.left(10);
-    sent += bell::ring(s.db, school, bell::pupilFamily(s.db, school, inv->studentId),
-                       {u"fee"_s, u"Fee reminder: "_s + what,
-                        inrExact(rupeesOf(inv->owed())) + u" is still due on "_s + inv->number +
-                            (inv->studentName.isEmpty() ? QString() : u" for "_s + inv->studentName) +
-                            (due.isEmpty() ? u"."_s : u", due by "_s + due + u"."_s),
-                        inv->id},
+    const Owed owed{inv->id, inv->title.isEmpty() ? inv->number : inv->title,
+                    inrExact(rupeesOf(inv->owed())) + u" is still due on "_s + inv->number +
+                        (inv->studentName.isEmpty() ? QString() : u" for "_s + inv->studentName) +
+                        (due.isEmpty() ? u"."_s : u", due by "_s + due + u"."_s)};
+    for (const QString &user : bell::billFamily(s.db, school, inv->studentId)) {
+      if (!billsOf.contains(user)) accounts << user;
+      billsOf[user].push_back(owed);
+    }
+  }
+  qint64 sent = 0;
+  for (const QString &user : accounts) {
+    const std::vector<Owed> &bills = billsOf[user];
+    QStringList lines;
+    for (const Owed &b : bills) lines << b.line;
+    const bool one = bills.size() == 1;
+    const QString title = one ? bills.front().what : QString::number(bills.size()) + u" bills due"_s;
+    sent += bell::ring(s.db, school, {user}, {u"fee"_s, u"Fee reminder: "_s + title, lines.join(u'\n'), one ? bills.front().id : QString()},
                        r.who().userId);
   }
   return {200, Json{{"reminders_sent", sent}}};

@@ -112,6 +112,13 @@ QStringList pupilFamily(Db &db, const QString &school, const QString &studentId)
                        {school, studentId, school, studentId}));
 }
 
+QStringList billFamily(Db &db, const QString &school, const QString &studentId) {
+  return column(db.run(u"SELECT st.user_id FROM students st WHERE st.school_id = ? AND st.id = ? "
+                       "UNION ALL SELECT g.user_id FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
+                       "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND st.id = ?"_s,
+                       {school, studentId, school, studentId}));
+}
+
 QStringList guardianLogins(Db &db, const QString &school, const QString &studentId) {
   return column(db.run(u"SELECT g.user_id FROM students st JOIN student_guardians sg ON sg.student_id = st.id "
                        "JOIN guardians g ON g.id = sg.guardian_id WHERE st.school_id = ? AND st.id = ? AND st.status = 'active'"_s,

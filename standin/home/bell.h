@@ -29,11 +29,14 @@ int withdraw(Db &db, const QString &school, const QString &kind, const QString &
 // when it is no time.
 QString onSchoolClock(Db &db, const QString &school, const QString &instant);
 
-// Who is told. Each answers login ids, without repeats, of active pupils only.
+// Who is told. Each answers login ids, without repeats, of active pupils only (a bill's family aside).
 // The active pupils of a section (a college's running batch) and their guardians' logins.
 QStringList sectionFamilies(Db &db, const QString &school, const QString &sectionId);
 // A pupil's own login and her guardians' logins (nothing for a pupil who has left).
 QStringList pupilFamily(Db &db, const QString &school, const QString &studentId);
+// Whom a bill of a pupil concerns, whether she is on the roll or not: her own login while her
+// record names it (Delete releases it) and her guardians' logins.
+QStringList billFamily(Db &db, const QString &school, const QString &studentId);
 // Only the guardians' logins of a pupil (a parent's reminder, a parent's request).
 QStringList guardianLogins(Db &db, const QString &school, const QString &studentId);
 // The logins of staff records.

@@ -127,6 +127,14 @@ std::optional<QString> pupilLogin(Service &s, const QString &school, const Json 
 void insertStudentRow(Service &s, const Request &r, const QString &id, const QString &admissionNo, const QString &first,
                       const std::optional<QString> &section, const std::optional<QString> &login, const Json &profile);
 
+// A pupil's names, as the forms send them, at most 200 characters each: the forms' one "Name"
+// field is what is refused.
+void requirePupilNameBound(const Json &body) {
+  for (const char *key : {"first_name", "last_name"})
+    if (optionalText(body, key).value_or(QString()).trimmed().size() > 200)
+      invalid(422, u"The name is too long: at most 200 characters."_s, u"invalid_field"_s, Json{{"field", key}});
+}
+
 // The year a placement names: the body's `academic_year_id` when the school has that year (any
 // other is refused), else none, which places her in the current year.
 QString placementYear(Service &s, const Request &r, const Json &body) {
@@ -150,6 +158,7 @@ Reply createStudent(Service &s, const Request &r) {
   const QString first = requiredText(body, "first_name").trimmed();
   if (admissionNo.isEmpty()) invalid(422, u"admission_no is required."_s, u"missing_field"_s, Json{{"field", "admission_no"}});
   if (first.isEmpty()) invalid(422, u"first_name is required."_s, u"missing_field"_s, Json{{"field", "first_name"}});
+  requirePupilNameBound(body);
   if (s.db.scalar(u"SELECT COUNT(*) FROM students WHERE school_id = ? AND admission_no = ?"_s, {schoolProfile(r), admissionNo}).toInt() > 0)
     invalid(409, u"Admission number "_s + admissionNo + u" is already taken."_s, u"duplicate"_s, Json{{"field", "admission_no"}});
   std::optional<QString> section = knownSection(s, schoolProfile(r), body);
@@ -240,6 +249,7 @@ Reply updateStudent(Service &s, const Request &r) {
   const Json &body = requiredObject(r.body);
   if (!actsAsPrincipal(r.who()) && !grantedTree(s, r.who(), fileEditPages)) requireRenumbering(s, r, body);
   const bool renamed = body.contains("first_name") || body.contains("last_name") || body.contains("section_id");
+  requirePupilNameBound(body);
   if (auto college = college::deskUpdateStudent(s.db, schoolProfile(r), r.params[0], body)) {
     if (renamed) refreshPupilCopies(s.db, schoolProfile(r), r.params[0]);
     return {200, *college};
@@ -639,8 +649,11 @@ Json deactivateStudent(Service &s, const QString &schoolId, const QString &stude
   s.db.run(u"UPDATE students SET status = 'inactive', user_id = NULL WHERE school_id = ? AND id = ?"_s, {schoolId, studentId});
   // a college's roll is its own record, which the row above only mirrors for a login
   college::deskDeactivateStudent(s.db, schoolId, studentId);
-  // released once no record names it, so that a login nothing else holds is erased
-  if (st["user_id"].is_string()) releaseStudentLogin(s, schoolId, qstr(st["user_id"].get<std::string>()));
+  // released once no record names it, so that a login nothing else holds is erased; a login the
+  // platform's delete already unlinked is the one the record remembers signing in with
+  QString login = st["user_id"].is_string() ? qstr(st["user_id"].get<std::string>()) : QString();
+  if (login.isEmpty() && st["profile"].is_object()) login = unlinkedPupilLogin(s, schoolId, textOf(st["profile"], "loginEmail"));
+  if (!login.isEmpty()) releaseStudentLogin(s, schoolId, login);
   return studentOf(s, schoolId, studentId);
 }
 

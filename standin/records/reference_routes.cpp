@@ -118,6 +118,21 @@ Json staffJson(QSqlQuery &q) {
   return row;
 }
 
+// The sections the staff member is class teacher of, in class order: what Edit Employee's "Class
+// Teacher Of" reads, since Classes & Sections moves a class teacher without the profile's copy.
+Json withClassTeacherSections(Db &db, const QString &school, Json row) {
+  // a college's batches keep no class teacher here: its form keeps the profile's own
+  if (college::isCollegeSchool(db, school)) return row;
+  Json led = Json::array();
+  QSqlQuery q = db.run(u"SELECT se.id, c.name, se.name FROM sections se JOIN classes c ON c.id = se.class_id "
+                       "WHERE se.school_id = ? AND se.class_teacher_id = ? ORDER BY c.sort_order, c.name, se.name"_s,
+                       {school, valueText(row.value("id", Json()))});
+  while (q.next())
+    led.push_back(Json{{"id", str(q.value(0).toString())}, {"class_name", str(q.value(1).toString())}, {"name", str(q.value(2).toString())}});
+  row["class_teacher_sections"] = std::move(led);
+  return row;
+}
+
 // Pay, bank and statutory details of the profile: the HR office's, not the staff room's.
 void withoutPayDetails(Json &row) {
   if (!row["profile"].is_object()) return;
@@ -134,8 +149,8 @@ Reply staffReference(Service &s, const Request &r) {
                          {u"SELECT COUNT(*) FROM staff WHERE school_id = ?"_s,
                           u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? ORDER BY employee_no LIMIT ? OFFSET ?"_s,
                           {*r.who().schoolId}},
-                         [office](QSqlQuery &q) {
-                           Json row = staffJson(q);
+                         [&s, &r, office](QSqlQuery &q) {
+                           Json row = withClassTeacherSections(s.db, *r.who().schoolId, staffJson(q));
                            if (!office) withoutPayDetails(row);
                            return row;
                          })};
@@ -146,7 +161,7 @@ Reply staffRecord(Service &s, const Request &r) {
   QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND id = ?"_s,
                          {*r.who().schoolId, r.params[0]});
   if (!q.next()) fail(404, u"Staff member not found."_s);
-  Json row = staffJson(q);
+  Json row = withClassTeacherSections(s.db, *r.who().schoolId, staffJson(q));
   if (!seesPayDetails(s, r.who())) withoutPayDetails(row);
   return {200, row};
 }
@@ -216,6 +231,27 @@ std::optional<QVariant> staffText(const Json &body, const char *key, const QStri
   return QVariant(QMetaType::fromType<QString>());
 }
 
+// Edit Employee's basic salary and the salary structure's basic are one figure, the one every
+// reckoning reads: a basic typed anew sets the structure's, whose other heads stay; one left as it
+// read takes the structure's. The run's figures follow the structure.
+void keepOneBasic(const Json &stored, Json &payroll) {
+  Json components = payroll.value("components", Json());
+  const Json typed = payroll.value("basicSalary", Json());
+  if (!components.is_object() || !typed.is_number() || typed.get<double>() <= 0) return;
+  const auto number = [](const Json &map, const char *key) {
+    const Json v = map.is_object() ? map.value(key, Json()) : Json();
+    return v.is_number() ? v.get<double>() : 0.0;
+  };
+  if (typed.get<double>() == number(stored, "basicSalary")) {
+    if (number(components, "basic") > 0 && number(components, "basic") != typed.get<double>()) payroll["basicSalary"] = components["basic"];
+    return;
+  }
+  components["basic"] = typed;
+  payroll["components"] = components;
+  payroll["allowances"] = number(components, "da") + number(components, "hra") + number(components, "otherAllowances");
+  payroll["deductions"] = number(components, "deductions");
+}
+
 // The office changes a staff member's record: the edit form's name, e-mail, phone, employee code
 // and designation, the status, and the profile (the payroll part of it, among others), taken
 // whole as sent. Each is checked before anything is stored.
@@ -265,6 +301,7 @@ Reply updateStaffRecord(Service &s, const Request &r) {
     Json saved = *profile;
     if (saved.value("payroll", Json()).is_object()) {
       const Json storedPayroll = stored->profile.is_object() ? stored->profile.value("payroll", Json()) : Json();
+      keepOneBasic(storedPayroll, saved["payroll"]);
       saved["payroll"] = withEarlierPay(storedPayroll, saved["payroll"], valueText(saved["payroll"].value("effectiveFrom", Json())));
     }
     columns.emplace_back(u"profile"_s, jsonText(saved));
@@ -284,9 +321,16 @@ Reply updateStaffRecord(Service &s, const Request &r) {
   binds << school << r.params[0];
   s.db.run(u"UPDATE staff SET "_s + sets.join(u", "_s) + u" WHERE school_id = ? AND id = ?"_s, binds);
   if (body.contains("first_name") || body.contains("last_name")) followStaffName(s, school, r.params[0]);
+  // a record that signs in keeps the address its login signs in with once its e-mail reads another
+  if (body.contains("email") || profile != body.end())
+    s.db.run(u"UPDATE staff SET profile = json_set(CASE WHEN json_valid(profile) THEN profile ELSE '{}' END, '$.loginEmail', "
+             "(SELECT email FROM users WHERE id = staff.user_id)) WHERE school_id = ? AND id = ? AND "
+             "EXISTS (SELECT 1 FROM users u WHERE u.id = staff.user_id AND lower(u.email) IS NOT lower(COALESCE(staff.email, '')) "
+             "AND u.email IS NOT json_extract(CASE WHEN json_valid(staff.profile) THEN staff.profile ELSE '{}' END, '$.loginEmail'))"_s,
+             {school, r.params[0]});
   QSqlQuery q = s.db.run(u"SELECT "_s + staffColumns + u" FROM staff WHERE school_id = ? AND id = ?"_s, {school, r.params[0]});
   q.next();
-  return {200, staffJson(q)};
+  return {200, withClassTeacherSections(s.db, school, staffJson(q))};
 }
 
 Reply readPreference(Service &s, const Request &r) {

@@ -196,6 +196,9 @@ void addAccessRoutes(Router &router, Service &service);
 // nothing else holds is erased, its address free for a new login, and one still named elsewhere
 // but left with no school is switched off.
 void releaseStudentLogin(Service &s, const QString &schoolId, const QString &userId);
+// The pupil login at `address` that the platform's delete unlinked from its record: still this
+// school's pupil membership, named by no record. Empty when there is none.
+QString unlinkedPupilLogin(Service &s, const QString &schoolId, const QString &address);
 // "Delete student": the login goes and the record is marked inactive (a college's is marked left,
 // which its list reads inactive); the record and all its history stay. The record as it reads after.
 Json deactivateStudent(Service &s, const QString &schoolId, const QString &studentId);

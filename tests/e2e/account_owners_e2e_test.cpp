@@ -119,7 +119,7 @@ TEST_F(AccountOwnersE2e, AClerkOfTheStaffPageSyncsOthersRolesAndNeverItsOwn) {
   EXPECT_EQ(statusOf(granted.school, u"/api/auth/me"_s), 200) << "the clerk's own sign-in stands";
 
   // The staff edit as its form sends it: a record whose e-mail signs in nowhere has no role to
-  // follow and reads as done; a role that can't follow (the clerk's own) is still named.
+  // follow, and says so; a role that can't follow (the clerk's own) is still named.
   const EntityForm *edit = entityFormFor(u"/staff/edit"_s);
   ASSERT_TRUE(edit);
   client->setToken(granted.school);
@@ -130,7 +130,8 @@ TEST_F(AccountOwnersE2e, AClerkOfTheStaffPageSyncsOthersRolesAndNeverItsOwn) {
     if (qs(s["id"]) == staff) own = s;
   }
   ASSERT_TRUE(noLogin.is_object() && own.is_object());
-  EXPECT_EQ(test::run(edit->submit(api, staffEditPrefill(noLogin))), u"Staff updated — role synced"_s);
+  EXPECT_EQ(test::run(edit->submit(api, staffEditPrefill(noLogin))),
+            u"Staff updated — role not synced: no staff login of this school signs in with "_s + qs(noLogin["email"]) + u"."_s);
   Json ownValues = staffEditPrefill(own);
   ownValues["role"] = "Teacher";
   EXPECT_EQ(test::run(edit->submit(api, ownValues)),

@@ -43,15 +43,62 @@ std::vector<ParentEntry> parentsFrom(const FormReader &read) {
     const QString name = read(QString::fromUtf16(who.name)).trimmed();
     if (name.isEmpty()) continue;
     QString phone = read(QString::fromUtf16(who.phone)).trimmed();
-    if (phone.isEmpty()) phone = fallbackPhone;
+    const bool own = !phone.isEmpty();
+    if (!own) phone = fallbackPhone;
     QString email = firstFilled(read, who.emails);
     if (!email.isEmpty() && email.toLower() == ownEmail) email.clear();
-    out.push_back({email, name, phone, QString::fromUtf16(who.relation)});
+    out.push_back({email, name, phone, QString::fromUtf16(who.relation), own});
   }
   return out;
 }
 
-QCoro::Task<void> syncGuardians(KavrelApi &api, QString studentId, std::vector<ParentEntry> parents) {
+namespace {
+
+QString fieldOf(const Json &g, const char *key) {
+  const Json v = g.is_object() ? g.value(key, Json()) : Json();
+  return v.is_null() ? QString() : textOf(v).trimmed();
+}
+
+QString sameText(const QString &t) { return t.simplified().toLower(); }
+
+// A guardian the form names by relation, corrected with what the form changed since it opened: a
+// name, a phone, an e-mail the form did not change stays as the guardian holds it (the guardian
+// sheet may have corrected it), and a changed phone or e-mail replaces only the one the form held
+// before, or none. The login the guardian holds is no part of the change.
+QCoro::Task<void> correctGuardian(KavrelApi &api, const Json &g, const ParentEntry &now, const ParentEntry &was) {
+  bool changed = false;
+  QString first = fieldOf(g, "first_name"), last = fieldOf(g, "last_name");
+  if (sameText(now.name) != guardianName(g) && sameText(now.name) != sameText(was.name)) {
+    const NameParts parts = splitName(now.name);
+    first = parts.first;
+    last = parts.last.value_or(QString());
+    changed = true;
+  }
+  auto follow = [&](const QString &typed, const QString &before, const QString &held) {
+    const bool differs = typed.compare(held, Qt::CaseInsensitive) != 0;
+    if (typed.isEmpty() || typed.compare(before, Qt::CaseInsensitive) == 0 || !differs) return held;
+    if (!held.isEmpty() && held.compare(before, Qt::CaseInsensitive) != 0) return held;
+    changed = true;
+    return typed;
+  };
+  // a phone the form only borrowed from another field is nobody's correction
+  const QString phone = now.ownPhone ? follow(now.phone, was.phone, fieldOf(g, "phone")) : fieldOf(g, "phone");
+  const QString email = follow(now.email, was.email, fieldOf(g, "email"));
+  if (!changed) co_return;
+  Json body{{"first_name", ss(first)}, {"relation", ss(now.relation)}};
+  if (!last.isEmpty()) body["last_name"] = ss(last);
+  if (!phone.isEmpty()) body["phone"] = ss(phone);
+  if (!email.isEmpty()) body["email"] = ss(email);
+  try {
+    co_await forms::updateGuardian(api.client, fieldOf(g, "id"), body);
+  } catch (const std::exception &) {
+  }
+}
+
+} // namespace
+
+QCoro::Task<void> syncGuardians(KavrelApi &api, QString studentId, std::vector<ParentEntry> parents,
+                                std::vector<ParentEntry> before) {
   if (parents.empty()) co_return;
   forms::Rows existing;
   try {
@@ -64,13 +111,21 @@ QCoro::Task<void> syncGuardians(KavrelApi &api, QString studentId, std::vector<P
   for (size_t i = 0; i < parents.size(); ++i) {
     const ParentEntry &p = parents[i];
     // the stored name was split at white space, so "Ravi  Kumar" is on file as "Ravi Kumar"
-    const QString name = p.name.simplified().toLower();
-    const bool known = std::any_of(existing.begin(), existing.end(), [&](const Json &g) {
-      const Json rel = g.is_object() ? g.value("relation", Json()) : Json();
-      return guardianName(g) == name &&
-             (rel.is_null() ? QString() : textOf(rel)).toLower() == p.relation.toLower();
-    });
-    if (known) continue;
+    const QString name = sameText(p.name);
+    std::vector<const Json *> ofRelation;
+    for (const Json &g : existing)
+      if (sameText(fieldOf(g, "relation")) == sameText(p.relation)) ofRelation.push_back(&g);
+    // the one father (mother, guardian) on file is the one the form names, whatever his name read
+    const Json *named = ofRelation.size() == 1 ? ofRelation.front() : nullptr;
+    for (const Json *g : ofRelation)
+      if (!named && guardianName(*g) == name) named = g;
+    if (named) {
+      ParentEntry was;
+      for (const ParentEntry &b : before)
+        if (b.relation == p.relation) was = b;
+      co_await correctGuardian(api, *named, p, was);
+      continue;
+    }
     const NameParts parts = splitName(p.name);
     Json body{{"first_name", ss(parts.first)}};
     if (parts.last) body["last_name"] = ss(*parts.last);

@@ -19,6 +19,7 @@ struct ParentEntry {
   QString name;
   QString phone;
   QString relation; // "father", "mother" or "guardian"
+  bool ownPhone = true; // false when the phone is the fallback of another field
   bool operator==(const ParentEntry &) const = default;
 };
 
@@ -26,8 +27,11 @@ using FormReader = std::function<QString(const QString &key)>;
 
 // Father, mother and guardian, in that order; an empty name adds no entry.
 std::vector<ParentEntry> parentsFrom(const FormReader &read);
-// Adds the entries the student has no guardian for; never fails.
-QCoro::Task<void> syncGuardians(KavrelApi &api, QString studentId, std::vector<ParentEntry> parents);
+// Adds the entries the student has no guardian for; an entry whose relation names one guardian on
+// file (or whose name and relation do) corrects that guardian with what changed since `before`,
+// the same form as it opened. Never fails.
+QCoro::Task<void> syncGuardians(KavrelApi &api, QString studentId, std::vector<ParentEntry> parents,
+                                std::vector<ParentEntry> before = {});
 
 QSet<QString> studentSignInEmails(const Json &student);
 std::optional<QString> parentLoginRefusal(const QString &email, const Json &student);

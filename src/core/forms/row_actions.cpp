@@ -97,13 +97,15 @@ QCoro::Task<QString> staffResetEmail(KavrelApi &api, Json row) {
 
 QCoro::Task<QString> staffNewPassword(KavrelApi &api, Json row) {
   Json profile = profileOf(row);
-  const QString email = staffLoginEmail(row);
+  QString email = staffLoginEmail(row);
   QString roleText = trimmedAt(profile, "role");
   if (roleText.isEmpty()) roleText = trimmedAt(row, "designation");
   Json request{
       {"email", ss(email)}, {"full_name", ss(recordPersonName(row))}, {"role", ss(mapMemberRole(roleText))}};
   const Json reply = co_await forms::setMemberPassword(api.client, request);
   const QString password = trimmedAt(reply, "password");
+  // the service names the login it gave the password, which the record keeps as its sign-in
+  if (const QString given = trimmedAt(reply, "email"); !given.isEmpty()) email = given;
   QString username = trimmedAt(profile, "username");
   if (username.isEmpty()) username = email;
 

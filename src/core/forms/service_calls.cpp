@@ -78,6 +78,9 @@ QCoro::Task<Rows> studentGuardians(ApiClient &client, QString studentId) {
 QCoro::Task<Json> addGuardian(ApiClient &client, QString studentId, Json body) {
   KAVREL_ERP(addGuardian(studentId, body));
 }
+QCoro::Task<Json> updateGuardian(ApiClient &client, QString guardianId, Json body) {
+  KAVREL_ERP(updateGuardian(guardianId, body));
+}
 
 #undef KAVREL_ERP
 

@@ -40,6 +40,7 @@ QCoro::Task<Json> createStudentLogin(ApiClient &client, QString studentId);
 QCoro::Task<Json> resetStudentPassword(ApiClient &client, QString studentId);
 QCoro::Task<Rows> studentGuardians(ApiClient &client, QString studentId);
 QCoro::Task<Json> addGuardian(ApiClient &client, QString studentId, Json body);
+QCoro::Task<Json> updateGuardian(ApiClient &client, QString guardianId, Json body);
 
 // Tenancy and sign-in.
 QCoro::Task<Json> addMember(ApiClient &client, Json body);

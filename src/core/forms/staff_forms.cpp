@@ -5,6 +5,7 @@
 #include "core/values/clock.h"
 #include "core/forms/entity_form_areas.h"
 #include "core/forms/people_rules.h"
+#include "core/forms/row_actions.h"
 #include "core/forms/service_calls.h"
 #include "core/finance/money_text.h"
 #include "core/records/options.h"
@@ -23,6 +24,9 @@ std::vector<SettingSection> staffEditSections();
 namespace {
 
 using namespace staff_choices;
+
+// The class-teacher label the form opened with, read from the sections.
+constexpr const char *ledSectionKey = "_classTeacherOf";
 
 Json textJson(const QString &t) { return ss(t); }
 Json textOrNull(const QString &t) { return t.isEmpty() ? Json(nullptr) : Json(ss(t)); }
@@ -48,6 +52,13 @@ void putName(Json &body, const QString &fullName) {
   const NameParts name = splitName(fullName);
   body["first_name"] = ss(name.first);
   body["last_name"] = name.last ? Json(ss(*name.last)) : Json(nullptr);
+}
+
+// Why a role sync changed nothing, in words.
+QString roleSyncRefusal(const Json &reply, const QString &email) {
+  const QString reason = formText(reply.value("reason", Json()));
+  if (reason == u"no_login") return u"no staff login of this school signs in with "_s + email + u"."_s;
+  return reason.isEmpty() ? u"the service changed nothing."_s : u"the service changed nothing ("_s + reason + u")."_s;
 }
 
 QCoro::Task<void> makeClassTeacher(ApiClient &client, QString sectionId, QString staffId) {
@@ -167,10 +178,12 @@ QCoro::Task<QString> submitUpdateStaff(KavrelApi &api, FormValues v) {
   profile.erase("initialPassword");
   const Json access = staffAccessPayrollProfile(profile, v);
 
+  // the pick is weighed against what the sections said when the form opened, not the profile's
+  // copy, which Classes & Sections does not move
   std::optional<QString> sectionId;
   const QString classTeacherOf = formText(v, "classTeacherOf");
-  if (!classTeacherOf.isEmpty() && classTeacherOf != storedText(profile, "classTeacherOf"))
-    sectionId = co_await resolveSectionId(api, classTeacherOf);
+  const QString ledBefore = v.contains(ledSectionKey) ? formText(v, ledSectionKey) : storedText(profile, "classTeacherOf");
+  if (!classTeacherOf.isEmpty() && classTeacherOf != ledBefore) sectionId = co_await resolveSectionId(api, classTeacherOf);
 
   Json body = Json::object();
   putName(body, fullName);
@@ -215,21 +228,26 @@ QCoro::Task<QString> submitUpdateStaff(KavrelApi &api, FormValues v) {
     profile[it.key()] = it.value();
   body["profile"] = profile;
 
-  co_await forms::updateStaff(api.client, id, body);
+  const Json saved = co_await forms::updateStaff(api.client, id, body);
   if (sectionId) co_await makeClassTeacher(api.client, *sectionId, id);
 
-  const QString loginEmail = email.isEmpty() ? storedText(profile, "loginEmail") : email;
+  // the role follows the login's own address, which the record keeps when its e-mail changes
+  QString loginEmail = saved.is_object() ? staffLoginEmail(saved) : QString();
+  if (loginEmail.isEmpty()) loginEmail = storedText(profile, "loginEmail");
+  if (loginEmail.isEmpty()) loginEmail = email;
   const QString roleText = formText(v, "role").isEmpty() ? formText(v, "designation") : formText(v, "role");
-  if (!loginEmail.isEmpty() && !roleText.isEmpty()) {
-    try {
-      co_await forms::updateMemberRole(api.client, loginEmail, mapMemberRole(roleText));
-    } catch (const ApiError &e) {
-      // the record is saved; a member role that can't follow is not the form's failure, but it is said
-      co_return u"Staff updated — role not synced: "_s + e.message;
-    } catch (const std::exception &) {
-      co_return u"Staff updated — role not synced"_s;
-    }
+  if (loginEmail.isEmpty() || roleText.isEmpty()) co_return u"Staff updated"_s;
+  Json synced;
+  try {
+    synced = co_await forms::updateMemberRole(api.client, loginEmail, mapMemberRole(roleText));
+  } catch (const ApiError &e) {
+    // the record is saved; a member role that can't follow is not the form's failure, but it is said
+    co_return u"Staff updated — role not synced: "_s + e.message;
+  } catch (const std::exception &) {
+    co_return u"Staff updated — role not synced"_s;
   }
+  if (synced.is_object() && synced.value("synced", Json()) == Json(false))
+    co_return u"Staff updated — role not synced: "_s + roleSyncRefusal(synced, loginEmail);
   co_return u"Staff updated — role synced"_s;
 }
 
@@ -339,7 +357,11 @@ Json staffAccessPayrollPrefill(const Json &profile) {
   out["salaryType"] = ss(storedText(payroll, "salaryType"));
   const QString frequency = storedText(payroll, "payFrequency");
   out["payFrequency"] = ss(frequency.isEmpty() ? u"Monthly"_s : frequency);
-  QString salary = storedText(payroll, "basicSalary");
+  // the salary structure's basic is the one every reckoning reads
+  const Json components = payroll.is_object() ? payroll.value("components", Json()) : Json();
+  const Json structured = components.is_object() ? components.value("basic", Json()) : Json();
+  QString salary = structured.is_number() && structured.get<double>() > 0 ? formText(structured)
+                                                                         : storedText(payroll, "basicSalary");
   if (salary.contains(u'.')) {
     while (salary.endsWith(u'0'))
       salary.chop(1);
@@ -400,6 +422,16 @@ Json staffEditPrefill(const Json &record) {
   const Json access = staffAccessPayrollPrefill(profile);
   for (auto it = access.begin(); it != access.end(); ++it)
     out[it.key()] = it.value();
+  // the section that names this employee its class teacher (the first in class order), as the
+  // service reads the sections; the profile's copy only where the record does not say
+  if (const Json led = raw(record, "class_teacher_sections"); led.is_array()) {
+    const Json first = led.empty() ? Json() : led.front();
+    const QString label = first.is_object() ? formText(first.value("class_name", Json())) + u" · "_s +
+                                                  formText(first.value("name", Json()))
+                                            : QString();
+    out["classTeacherOf"] = ss(label);
+    out[ledSectionKey] = ss(label);
+  }
   return out;
 }
 

@@ -177,17 +177,22 @@ QCoro::Task<QString> submitUpdateStudent(KavrelApi &api, FormValues v) {
                           "city", "state", "pincode", "previousSchool", "fatherName", "fatherOccupation",
                           "fatherContact", "motherName", "motherContact", "guardianName", "parentEmail"})
     profile[key] = ss(formText(v, key));
-  // the admission's spelling follows the edit, so a cleared previous school stays cleared
+  // the admission's spellings follow the edit, so a cleared previous school stays cleared and the
+  // Aadhaar saved here is the one the profile and the APAAR register read
   if (profile.contains("prevSchool")) profile["prevSchool"] = profile["previousSchool"];
+  if (profile.contains("aadhar")) profile["aadhar"] = profile["aadhaar"];
   profile["contact"] = ss(contact);
   profile["phone"] = ss(contact);
   profile["parent"] = ss(firstFilled(v, {"fatherName", "guardianName", "motherName"}));
   body["profile"] = profile;
   co_await forms::updateStudent(api.client, id, body);
 
+  // the guardians follow what the form changed since it opened on the stored profile
   const FormValues entered = v;
+  const Json opened = v.value("_profile", Json::object());
   auto parents = parentsFrom([&entered](const QString &key) { return formText(entered, ss(key).c_str()); });
-  co_await syncGuardians(api, id, parents);
+  auto before = parentsFrom([&opened](const QString &key) { return formText(opened, ss(key).c_str()); });
+  co_await syncGuardians(api, id, parents, before);
   co_return u"Student updated"_s;
 }
 

@@ -275,5 +275,63 @@ TEST(RowTexts, LoginDetailsAndContact) {
             u"Nothing to copy — this employee has no email or phone."_s);
 }
 
+// The edit opens on what the service says: the section that names the employee its class teacher
+// (the profile's copy is the copy) and the salary structure's basic.
+TEST(StaffPrefill, ClassTeacherFromTheSectionsAndTheStructuresBasic) {
+  Json record{{"id", 7},
+              {"first_name", "Asha"},
+              {"status", "active"},
+              {"class_teacher_sections", Json::array({Json{{"id", "s8a"}, {"class_name", "Class 8"}, {"name", "A"}},
+                                                      Json{{"id", "s9b"}, {"class_name", "Class 9"}, {"name", "B"}}})},
+              {"profile",
+               {{"classTeacherOf", "Class 9 - A"},
+                {"payroll", {{"basicSalary", 30000}, {"components", {{"basic", 32000.0}, {"hra", 6400}}}}}}}};
+  Json p = staffEditPrefill(record);
+  EXPECT_EQ(p["classTeacherOf"], "Class 8 · A");
+  EXPECT_EQ(p["_classTeacherOf"], "Class 8 · A");
+  EXPECT_EQ(p["basicSalary"], "32000");
+  record["class_teacher_sections"] = Json::array();
+  record["profile"]["payroll"].erase("components");
+  p = staffEditPrefill(record);
+  EXPECT_EQ(p["classTeacherOf"], "");
+  EXPECT_EQ(p["basicSalary"], "30000");
+  // a record that does not say keeps the profile's copy
+  record.erase("class_teacher_sections");
+  EXPECT_EQ(staffEditPrefill(record)["classTeacherOf"], "Class 9 - A");
+}
+
+// The role follows the address the service says the record signs in with, and a sync that changed
+// nothing is said; a pick that differs from the sections is written, one that matches is not.
+TEST_F(StaffFlow, EditSyncsTheLoginsAddressSaysAnUnsyncedRoleAndWeighsThePickAgainstTheSections) {
+  scriptSchool(*this);
+  on("PATCH", u"/api/erp/staff/7"_s, Json{{"id", 7}, {"email", "asha.new@school.in"}, {"profile", {{"loginEmail", "asha@school.in"}}}});
+  on("PATCH", u"/api/tenancy/schools/me/members/role"_s, Json{{"synced", false}, {"reason", "no_login"}});
+  on("PATCH", u"/api/erp/sections/s5b"_s, Json::object());
+  Json v{{"_id", 7},
+         {"_profile", {{"classTeacherOf", "Class 5 · B"}}},
+         {"_classTeacherOf", ""},
+         {"fullName", "Asha Verma"},
+         {"email", "asha.new@school.in"},
+         {"designation", "Teacher"},
+         {"classTeacherOf", "Class 5 · B"}};
+  EXPECT_EQ(submit(u"/staff/edit"_s, v),
+            u"Staff updated — role not synced: no staff login of this school signs in with asha@school.in."_s);
+  EXPECT_EQ(bodies("PATCH", u"/api/tenancy/schools/me/members/role"_s).at(0)["email"], "asha@school.in");
+  EXPECT_EQ(bodies("PATCH", u"/api/erp/sections/s5b"_s).at(0), Json({{"class_teacher_id", "7"}}));
+  v["_classTeacherOf"] = "Class 5 · B";
+  submit(u"/staff/edit"_s, v);
+  EXPECT_EQ(fake->count("PATCH", u"/api/erp/sections/s5b"_s), 1);
+}
+
+// "Generate new password" keeps the address the service set the password for.
+TEST_F(StaffFlow, NewPasswordKeepsTheLoginsOwnAddress) {
+  on("POST", u"/api/tenancy/schools/me/members/password"_s, Json{{"email", "asha@school.in"}, {"password", "N3wPass"}});
+  on("PATCH", u"/api/erp/staff/7"_s, Json::object());
+  const Json row{{"id", 7}, {"first_name", "Asha"}, {"email", "asha.new@school.in"}, {"profile", Json::object()}};
+  EXPECT_TRUE(run(staffNewPassword(api, row)).startsWith(u"Sign-in email: asha@school.in\n"_s));
+  EXPECT_EQ(bodies("POST", u"/api/tenancy/schools/me/members/password"_s).at(0)["email"], "asha.new@school.in");
+  EXPECT_EQ(bodies("PATCH", u"/api/erp/staff/7"_s).at(0)["profile"]["loginEmail"], "asha@school.in");
+}
+
 } // namespace
 } // namespace kavrel::forms_test

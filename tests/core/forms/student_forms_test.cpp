@@ -160,6 +160,37 @@ TEST_F(StudentFlow, EditMovesToFirstSectionOfClassAndLowerCasesGender) {
   EXPECT_EQ(fake->count("GET", u"/api/erp/students/s1/guardians"_s), 0); // no parent names given
 }
 
+// The one father on file is corrected with what the form changed since it opened, not added again;
+// the mother keeps the phone her entry only borrows and the e-mail the guardian sheet gave her.
+TEST_F(StudentFlow, EditCorrectsTheParentItNamesInPlace) {
+  Json existing = Json::array({Json{{"id", "g1"}, {"first_name", "Sanjay"}, {"last_name", "Jain"}, {"relation", "father"},
+                                    {"phone", "9800000001"}, {"email", nullptr}, {"user_id", "u9"}},
+                               Json{{"id", "g2"}, {"first_name", "Rekha"}, {"last_name", "Jain"}, {"relation", "mother"},
+                                    {"phone", "9800000001"}, {"email", "rekha@mail.in"}}});
+  get(u"/api/erp/students/s1/guardians"_s, Json{{"items", existing}});
+  on("PATCH", u"/api/erp/students/s1"_s, Json::object());
+  on("PATCH", u"/api/erp/guardians/g1"_s, Json::object());
+  Json v = studentEditPrefill(Json{{"id", "s1"},
+                                   {"first_name", "Ayaan"},
+                                   {"last_name", "Jain"},
+                                   {"profile",
+                                    {{"fatherName", "Sanjay Jain"}, {"motherName", "Rekha Jain"}, {"phone", "9800000001"},
+                                     {"contact", "9800000001"}, {"aadhar", "0288"}}}});
+  v["fatherName"] = "Sanjay Kumar Jain";
+  v["fatherContact"] = "9800000002";
+  v["parentEmail"] = "sanjay@mail.in";
+  v["aadhaar"] = "999988887777";
+  EXPECT_EQ(submit(u"/students/edit"_s, v), u"Student updated"_s);
+  EXPECT_EQ(fake->count("POST", u"/api/erp/students/s1/guardians"_s), 0) << "a second father was added";
+  EXPECT_EQ(fake->count("PATCH", u"/api/erp/guardians/g2"_s), 0) << "the mother was changed";
+  EXPECT_EQ(bodies("PATCH", u"/api/erp/guardians/g1"_s).at(0),
+            Json({{"first_name", "Sanjay"}, {"relation", "father"}, {"last_name", "Kumar Jain"}, {"phone", "9800000002"},
+                  {"email", "sanjay@mail.in"}}));
+  const Json profile = bodies("PATCH", u"/api/erp/students/s1"_s).at(0)["profile"];
+  EXPECT_EQ(profile["aadhar"], "999988887777");
+  EXPECT_EQ(profile["aadhaar"], "999988887777");
+}
+
 // The edit shows what the admission stored under its own spellings, and a choice its list lacks.
 TEST(StudentEditPrefill, ReadsTheAdmissionsPreviousSchoolAndKeepsAChoiceTheListLacks) {
   struct Case {
