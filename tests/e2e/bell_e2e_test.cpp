@@ -307,6 +307,18 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   patch(u"principal"_s, u"/api/erp/exams/"_s + qs((*drafts)["id"]), Json{{"result_status", "not_published"}});
   patch(u"principal"_s, u"/api/erp/exams/"_s + qs((*drafts)["id"]), Json{{"result_status", "published"}});
   rang("results published again", {}, {family, guardian}, "result", {});
+  // so do the seeded results already out, and a mark sent away in the body changes nothing
+  const auto seededOut = std::find_if(exams.begin(), exams.end(), [](const Json &e) { return e["result_status"] == "published"; });
+  ASSERT_NE(seededOut, exams.end());
+  for (const Json &exam : {*seededOut, *drafts}) {
+    const QString path = u"/api/erp/exams/"_s + qs(exam["id"]);
+    patch(u"principal"_s, path, Json{{"result_status", "not_published"}, {"results_told_at", nullptr}});
+    patch(u"principal"_s, path, Json{{"result_status", "published"}, {"results_told_at", nullptr}});
+  }
+  rang("seeded results published again", {}, {family, guardian}, "result", {});
+  const Json newExam = post(u"principal"_s, u"/api/erp/exams"_s,
+                            Json{{"name", "Class test"}, {"section_id", ss(eightA)}, {"results_told_at", "2026-04-01T00:00:00Z"}});
+  EXPECT_FALSE(newExam.contains("results_told_at")) << "a new exam's results have told nobody yet";
 
   // an absence alert with no SMS provider connected is logged so, and rings the guardians in the app
   before = rowsMade();
