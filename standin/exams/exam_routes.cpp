@@ -130,6 +130,7 @@ Reply createExam(Service &s, const Request &r) {
   // its maker keeps it, with a staff record or without
   body["created_by"] = str(r.who().userId);
   body.erase("id");
+  body.erase("results_told_at");
   s.db.run(u"INSERT INTO exams (id, school_id, section_id, data, created_at) VALUES (?, ?, ?, ?, ?)"_s,
            {id, schoolId, section, jsonText(body), created});
   return {201, examRow(s, schoolId, id)};
@@ -199,7 +200,7 @@ Reply updateExam(Service &s, const Request &r) {
   for (const char *key : {"is_enabled", "marks_include"}) optionalFlag(body, key, false);
   const bool wasOut = exam.value("result_status", Json()) == Json("published");
   for (auto it = body.begin(); it != body.end(); ++it) {
-    if (it.key() == "id" || it.key() == "created_at" || it.key() == "created_by") continue;
+    if (it.key() == "id" || it.key() == "created_at" || it.key() == "created_by" || it.key() == "results_told_at") continue;
     exam[it.key()] = it.value();
   }
   const bool outNow = !wasOut && exam.value("result_status", Json()) == Json("published");

@@ -142,6 +142,8 @@ void seedExams(School &s) {
                 {"pass_pct", QLatin1StringView(plan.resultStatus) == "published"_L1 ? Json(91.5) : Json()}};
       const QString created = QDateTime(QDate(2026, 8, 20), QTime(9, 0), Qt::UTC).addSecs(order++).toString(Qt::ISODate);
       exam["created_at"] = str(created);
+      // results out to families have told them: held back and published again, they tell nobody
+      if (QLatin1StringView(plan.resultStatus) == "published"_L1) exam["results_told_at"] = exam["schedule_published_at"];
       exams.push_back({examId, s.id, section.id, jsonText(exam), created});
       for (int i = 0; i < count; ++i) {
         const QString paperId = newId();

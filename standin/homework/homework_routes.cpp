@@ -223,10 +223,16 @@ void lookAfter(Service &s, const Request &r, Json &hw) {
   if (!lead.isEmpty() && lead != text(hw, "teacher_id")) hw["looked_after_by"] = str(lead);
 }
 
-// Work published with the bell ticked tells the class and their guardians; a draft tells nobody
-// until it is published.
-void ringHomework(Service &s, const Request &r, const Json &hw) {
-  if (text(hw, "publish_status") != u"published" || hw.value("notify", Json(false)) != Json(true)) return;
+// The mark work keeps once its class has been told of it, so publishing it again (after setting
+// it back to draft) tells nobody a second time. No body sets it.
+constexpr const char *kToldAt = "section_told_at";
+
+// Work published with the bell ticked tells the class and their guardians, once; a draft tells
+// nobody until it is published.
+void ringHomework(Service &s, const Request &r, Json &hw) {
+  if (text(hw, "publish_status") != u"published" || hw.value("notify", Json(false)) != Json(true) || hw.contains(kToldAt))
+    return;
+  hw[kToldAt] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
   const QString due = dueOf(hw);
   QString subject = subjectNames(s, r).value(text(hw, "subject_id"));
   if (subject.isEmpty()) subject = college::subjectTitle(s.db, schoolHomework(r), text(hw, "subject_id"));
@@ -254,9 +260,10 @@ Reply create(Service &s, const Request &r) {
   hw["created_by"] = str(r.who().userId);
   hw["attachments"] = keptAttachments(body.value("attachments", Json::array()), 5 << 20);
   hw["created_at"] = str(QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+  hw.erase(kToldAt);
   lookAfter(s, r, hw);
-  insert(s, r, "homework", text(hw, "teacher_id"), hw);
   ringHomework(s, r, hw);
+  insert(s, r, "homework", text(hw, "teacher_id"), hw);
   return {201, forStaff(s, r, hw)};
 }
 
@@ -272,14 +279,14 @@ Reply update(Service &s, const Request &r) {
   const QString section = text(row.data, "section_id"), setter = text(row.data, "teacher_id");
   const bool wasDraft = text(row.data, "publish_status") == u"draft";
   for (auto it = body.begin(); it != body.end(); ++it) {
-    if (it.key() == "id" || it.key() == "looked_after_by" || it.key() == "created_by") continue;
+    if (it.key() == "id" || it.key() == "looked_after_by" || it.key() == "created_by" || it.key() == kToldAt) continue;
     row.data[it.key()] = it.key() == "attachments" ? keptAttachments(it.value(), 5 << 20) : it.value();
   }
   // handed to another class or teacher: who looks after it follows
   if (text(row.data, "section_id") != section || text(row.data, "teacher_id") != setter) lookAfter(s, r, row.data);
-  save(s, r, row.id, row.data);
-  // a draft rings when it is published, and only then
+  // a draft rings when it is published, and only the first time
   if (wasDraft) ringHomework(s, r, row.data);
+  save(s, r, row.id, row.data);
   return {200, forStaff(s, r, row.data)};
 }
 

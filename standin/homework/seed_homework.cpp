@@ -90,6 +90,8 @@ void seedHomework(School &s, const QDate &today) {
             {"total_students", qint64(roster.size())},
             {"attachments", Json::array()},
             {"created_at", str(assigned.toString(Qt::ISODate) + u"T09:00:00Z"_s)}};
+    // work already out has told its class: publishing it again tells nobody
+    if (hw["publish_status"] != "draft") hw["section_told_at"] = hw["created_at"];
     if (k == 0)
       hw["attachments"].push_back(Json{{"name", "worksheet.pdf"}, {"type", "application/pdf"},
                                        {"url", "data:application/pdf;base64,JVBERi0xLjQKJSVFT0YK"}});

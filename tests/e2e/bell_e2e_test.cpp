@@ -139,6 +139,28 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   rang("homework unticked or drafted", {}, {family, guardian}, "homework", {});
   patch(u"teacher"_s, u"/api/erp/homework/"_s + qs(draft["id"]), Json{{"publish_status", "published"}, {"notify", true}});
   rang("draft published", {family, guardian}, {u"teacher"_s, other}, "homework", qs(draft["id"]));
+  // work tells its class once: set back to draft and published again, or seeded already out, it
+  // rings nobody a second time; a mark sent in a body, new or changed, is not kept
+  const auto seededWork = ApiClient::items(test::run(as(u"principal"_s).api->fresh().get(u"/api/erp/homework?section_id="_s + eightA + u"&limit=100"_s)));
+  const auto out = std::find_if(seededWork.begin(), seededWork.end(), [&](const Json &w) {
+    return w["publish_status"] == "published" && w["notify"] == true && w["id"] != hw["id"] && w["id"] != draft["id"];
+  });
+  ASSERT_NE(out, seededWork.end());
+  for (const Json &work : {hw, draft, *out}) {
+    const QString path = u"/api/erp/homework/"_s + qs(work["id"]);
+    patch(u"principal"_s, path, Json{{"publish_status", "draft"}});
+    patch(u"principal"_s, path, Json{{"publish_status", "published"}, {"notify", true}});
+  }
+  rang("homework published again", {}, {family, guardian}, "homework", {});
+  const Json told = Json("2026-04-01T00:00:00Z");
+  const Json marked = post(u"teacher"_s, u"/api/erp/homework"_s,
+                           Json{{"section_id", ss(eightA)}, {"title", "Long division"}, {"publish_status", "published"},
+                                {"notify", true}, {"section_told_at", told}});
+  rang("homework sent with a mark", {family, guardian}, {u"teacher"_s, other}, "homework", qs(marked["id"]));
+  const Json tables = post(u"teacher"_s, u"/api/erp/homework"_s,
+                         Json{{"section_id", ss(eightA)}, {"title", "Times tables"}, {"publish_status", "draft"}, {"notify", true}});
+  patch(u"teacher"_s, u"/api/erp/homework/"_s + qs(tables["id"]), Json{{"publish_status", "published"}, {"section_told_at", told}});
+  rang("draft published with a mark", {family, guardian}, {u"teacher"_s, other}, "homework", qs(tables["id"]));
 
   // a notice rings each reader of its audience once it is displayed to them: not the office,
   // which keeps the board, nor its poster; one that starts next week rings nobody today
@@ -285,6 +307,18 @@ TEST_F(BellE2e, EachEventRingsItsReceiversOnceAndEveryCountIsTheRowsMade) {
   patch(u"principal"_s, u"/api/erp/exams/"_s + qs((*drafts)["id"]), Json{{"result_status", "not_published"}});
   patch(u"principal"_s, u"/api/erp/exams/"_s + qs((*drafts)["id"]), Json{{"result_status", "published"}});
   rang("results published again", {}, {family, guardian}, "result", {});
+  // so do the seeded results already out, and a mark sent away in the body changes nothing
+  const auto seededOut = std::find_if(exams.begin(), exams.end(), [](const Json &e) { return e["result_status"] == "published"; });
+  ASSERT_NE(seededOut, exams.end());
+  for (const Json &exam : {*seededOut, *drafts}) {
+    const QString path = u"/api/erp/exams/"_s + qs(exam["id"]);
+    patch(u"principal"_s, path, Json{{"result_status", "not_published"}, {"results_told_at", nullptr}});
+    patch(u"principal"_s, path, Json{{"result_status", "published"}, {"results_told_at", nullptr}});
+  }
+  rang("seeded results published again", {}, {family, guardian}, "result", {});
+  const Json newExam = post(u"principal"_s, u"/api/erp/exams"_s,
+                            Json{{"name", "Class test"}, {"section_id", ss(eightA)}, {"results_told_at", "2026-04-01T00:00:00Z"}});
+  EXPECT_FALSE(newExam.contains("results_told_at")) << "a new exam's results have told nobody yet";
 
   // an absence alert with no SMS provider connected is logged so, and rings the guardians in the app
   before = rowsMade();

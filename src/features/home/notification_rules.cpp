@@ -45,6 +45,8 @@ const QHash<QString, Targets> &targets() {
       {u"diary"_s, {nullptr, nullptr, u"/diary", u"/diary"}},
       {u"newsletter"_s, {nullptr, u"/newsletters", u"/newsletters", u"/newsletters"}},
       {u"message_report"_s, {u"/message-reports", nullptr, nullptr, nullptr}},
+      // rung to the college's grievance committee, whose members are staff
+      {u"grievance"_s, {nullptr, u"/college/grievances", nullptr, nullptr}},
   };
   return t;
 }

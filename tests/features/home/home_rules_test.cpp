@@ -61,6 +61,8 @@ TEST(NotificationRules, LinksLengthsAgesAndBadge) {
   EXPECT_EQ(notificationHref(u"teacher"_s, u"fee"_s), std::nullopt);
   EXPECT_EQ(notificationHref(u"accountant"_s, u"leave"_s), u"/leave"_s); // staff roles use the teacher column
   EXPECT_EQ(notificationHref(u"principal"_s, u"message_report"_s), u"/message-reports"_s);
+  EXPECT_EQ(notificationHref(u"teacher"_s, u"grievance"_s), u"/college/grievances"_s); // the committee's desk
+  EXPECT_EQ(notificationHref(u"student"_s, u"grievance"_s), std::nullopt);
   EXPECT_EQ(notificationHref(u"superadmin"_s, u"fee"_s), std::nullopt);
   EXPECT_EQ(notificationHref(u"parent"_s, u"Fee"_s), std::nullopt);
   const QString body140(140, u'x'), title70(70, u'y');
