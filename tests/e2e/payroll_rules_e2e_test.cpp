@@ -267,3 +267,36 @@ TEST_F(PayrollRulesE2e, TheSeededMonthsPayEachEmployeesStructure) {
   for (const Json &e : year["entries"]) booked = booked || qs(e["narration"]) == said;
   EXPECT_TRUE(booked || paidMonth < QDate::fromString(finance_ledger::fyStartIso(), Qt::ISODate)) << said.toStdString();
 }
+
+// A leaver's payslip that payroll holds reads so on the employee's own Payslips page too: the demo
+// teacher leaves today, the settlement paying the month, and her own list says "settled" with
+// the office's sentence, where the month before still reads as it was.
+TEST_F(PayrollRulesE2e, AHeldPayslipReadsHeldOnTheEmployeesOwnPage) {
+  const QString month = Clock::today().toString(u"yyyy-MM"_s);
+  const auto mineOf = [&](const QString &m) {
+    for (const Json &s : ApiClient::items(read(u"/api/erp/hr/payroll/payslips/mine"_s, "teacher")))
+      if (qs(s["month"]) == m) return s;
+    return Json();
+  };
+  const Json own = mineOf(month);
+  ASSERT_EQ(own["status"], "pending");
+  QString staff;
+  for (const Json &s : ApiClient::items(read(u"/api/erp/hr/payroll/payslips?limit=500&month="_s + month)))
+    if (s["id"] == own["id"]) staff = qs(s["staff_id"]);
+  ASSERT_FALSE(staff.isEmpty());
+  const QString today = Clock::today().toString(Qt::ISODate);
+  const Json exit = post(u"/api/erp/hr/moves/exits"_s, Json{{"staff_id", ss(staff)}, {"kind", "resignation"}, {"notice_days", 0},
+                                                            {"submitted_on", ss(today)}, {"last_working_day", ss(today)}});
+  const QString base = u"/api/erp/hr/moves/exits/"_s + qs(exit["id"]);
+  test::run(asDemo("principal").patch(base, Json{{"status", "accepted"}}));
+  const Json lines = read(base + u"/settlement"_s)["suggested"]["lines"];
+  ASSERT_EQ(lines[0]["key"], "salary");
+  test::run(asDemo("principal").patch(base + u"/settlement"_s, Json{{"lines", lines}}));
+  const Json held = mineOf(month);
+  EXPECT_EQ(held["status"], "settled");
+  EXPECT_EQ(held["held"], "This payslip was settled in the full and final settlement.");
+  EXPECT_EQ(held["net"], own["net"]);
+  const QString before = Clock::today().addMonths(-1).toString(u"yyyy-MM"_s);
+  EXPECT_EQ(mineOf(before)["status"], "pending_approval"); // the control: a month the settlement does not pay
+  EXPECT_FALSE(mineOf(before).contains("held"));
+}

@@ -6,6 +6,7 @@
 // staff told by one rule.
 #include "core/values/clock.h"
 #include "e2e/standin_fixture.h"
+#include "features/hr/salary_rules.h"
 
 #include <QDate>
 
@@ -193,6 +194,12 @@ TEST_F(PayslipFiguresE2e, ARevisionsArrearsArePaidOnceOnTheNextPayslipAndARevisi
   EXPECT_EQ(debit, num(slip["basic"]) + num(slip["allowances"]));
   EXPECT_EQ(credit, debit);
   EXPECT_EQ(entry.value(u"State Bank of India - Current A/c"_s).second, num(slip["net"]));
+  // the printed payslip reads what was paid: the arrears an earning line, the page adding up
+  const hr::PayslipLines printed = hr::payslipLines(slip, read(u"/api/erp/staff/"_s + qs(arjun["id"]))["profile"]);
+  ASSERT_FALSE(printed.earnings.empty());
+  EXPECT_EQ(printed.earnings.back().label, u"Arrears"_s);
+  EXPECT_EQ(printed.earnings.back().amount, 2000);
+  EXPECT_TRUE(printed.agrees);
 
   // paid once: the month after carries none, and the colleague's revision is in force from it
   post(u"/api/erp/hr/payroll/runs"_s, Json{{"month", ss(after)}});
