@@ -111,7 +111,7 @@ TEST_F(PayrollRulesE2e, EachRuleSwitchedOnMovesTheSlipByItsOwnFigureOnEveryPage)
   // at the PF ceiling and within the ESI limit; in Maharashtra's lower slab; just over ₹12 lakh
   // taxable (₹12,87,000 a year less ₹75,000); and one with every section switched off
   const Json esha = hire("PR-1", "Esha", "Pal", Json{{"basic", 12000}, {"da", 3000}, {"hra", 4000}, {"otherAllowances", 2000}, {"deductions", 0}}, u"01"_s);
-  const Json mohan = hire("PR-2", "Mohan", "Das", Json{{"basic", 6000}, {"da", 0}, {"hra", 3000}, {"otherAllowances", 0}, {"deductions", 0}}, u"02"_s);
+  const Json mohan = hire("PR-2", "Mohan", "Das", Json{{"basic", 6000}, {"da", 0}, {"hra", 3100}, {"otherAllowances", 0}, {"deductions", 0}}, u"02"_s);
   const Json farah = hire("PR-3", "Farah", "Khan", Json{{"basic", 80000}, {"da", 10000}, {"hra", 15000}, {"otherAllowances", 2250}, {"deductions", 0}}, u"03"_s);
   const Json ola = hire("PR-4", "Ola", "Sen", Json{{"basic", 12000}, {"da", 3000}, {"hra", 4000}, {"otherAllowances", 2000}, {"deductions", 500}}, u"04"_s);
   details(ola, Json{{"uan", "100200300404"}, {"esic_no", "3100000004"}, {"pf", false}, {"esi", false}, {"pt", false}, {"tds", false}});
@@ -143,7 +143,7 @@ TEST_F(PayrollRulesE2e, EachRuleSwitchedOnMovesTheSlipByItsOwnFigureOnEveryPage)
   EXPECT_EQ(num(e["net"]), 21000 - 1800 - 158 - 300);
   const Json m = slipOf(february, mohan);
   EXPECT_EQ(line(m, "Provident fund"), 720);
-  EXPECT_EQ(line(m, "ESI"), 68);
+  EXPECT_EQ(line(m, "ESI"), 69); // 0.75 % of ₹9,100 is ₹68.25
   EXPECT_EQ(line(m, "Professional tax"), 175); // the bounded slab keeps its amount in February
   EXPECT_EQ(line(slipOf(february, farah), "TDS"), 1040); // ₹12,12,000 taxable: relieved to ₹12,000, with cess
   EXPECT_EQ(line(slipOf(february, arjun), "TDS"), -1);   // under the line: nothing
@@ -176,7 +176,7 @@ TEST_F(PayrollRulesE2e, EachRuleSwitchedOnMovesTheSlipByItsOwnFigureOnEveryPage)
   EXPECT_TRUE(lineNaming(ecr, u"Ola Sen"_s).isEmpty());
   const Json esi = file("esi", february);
   EXPECT_TRUE(lineNaming(esi, u"Esha Pal"_s).endsWith(u",21000,841"_s)) << qs(esi["content"]).toStdString(); // ₹158 + ₹683
-  EXPECT_TRUE(lineNaming(esi, u"Mohan Das"_s).endsWith(u",9000,361"_s));
+  EXPECT_TRUE(lineNaming(esi, u"Mohan Das"_s).endsWith(u",9100,365"_s)); // ₹69 + ₹296
   EXPECT_TRUE(lineNaming(esi, u"Priya Sharma"_s).isEmpty()); // over the limit
   EXPECT_TRUE(lineNaming(esi, u"Ola Sen"_s).isEmpty());
 
@@ -216,16 +216,16 @@ TEST_F(PayrollRulesE2e, EachRuleSwitchedOnMovesTheSlipByItsOwnFigureOnEveryPage)
   details(priya, Json{{"uan", "100200300499"}});
   EXPECT_TRUE(lineNaming(file("pf_ecr", march), u"Priya Sharma"_s).endsWith(u"#~#11424#~#1250#~#10174#~#0#~#0"_s));
 
-  // the old regime by default: Priya's declared 80C with her PF (₹1,21,600) and other deductions
-  // come off; Suresh, under the line, pays where the new regime charged nothing; Farah's own
+  // the old regime by default: Priya's declared 80C with her PF, counted up to ₹1,50,000, and her
+  // other deductions come off; Suresh, under the line, pays where the new regime charged nothing; Farah's own
   // choice of the new regime stands
   Json old = allOn();
   old["tds"]["default_regime"] = "old";
   rules(old);
-  details(priya, Json{{"uan", "100200300499"}, {"declared_80c", 100000}, {"declared_other", 25000}});
+  details(priya, Json{{"uan", "100200300499"}, {"declared_80c", 140000}, {"declared_other", 25000}});
   details(farah, Json{{"uan", "100200300403"}, {"regime", "new"}});
   run(march);
-  EXPECT_EQ(line(slipOf(march, priya), "TDS"), 14144);
+  EXPECT_EQ(line(slipOf(march, priya), "TDS"), 13406);
   EXPECT_EQ(line(slipOf(march, suresh), "TDS"), 1942);
   EXPECT_EQ(line(slipOf(march, farah), "TDS"), 1040);
   details(suresh, Json{{"uan", "100200300498"}, {"tds", false}});
