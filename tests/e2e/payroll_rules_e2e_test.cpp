@@ -266,6 +266,22 @@ TEST_F(PayrollRulesE2e, TheSeededMonthsPayEachEmployeesStructure) {
   const Json year = read(u"/api/erp/ledger/day-book?from="_s + finance_ledger::fyStartIso() + u"&to="_s + finance_ledger::todayIso(), "accountant");
   for (const Json &e : year["entries"]) booked = booked || qs(e["narration"]) == said;
   EXPECT_TRUE(booked || paidMonth < QDate::fromString(finance_ledger::fyStartIso(), Qt::ISODate)) << said.toStdString();
+
+  // a basic typed alone, as Edit Employee writes it (the components' basic with it): the next run
+  // pays it and keeps the structure's allowances and deductions
+  const Json deepak = staffNamed(u"Deepak Desai"_s);
+  Json profile = read(u"/api/erp/staff/"_s + qs(deepak["id"]))["profile"];
+  const Json before = profile["payroll"]["components"];
+  profile["payroll"]["basicSalary"] = 35000;
+  profile["payroll"]["components"]["basic"] = 35000;
+  test::run(asDemo("principal").patch(u"/api/erp/staff/"_s + qs(deepak["id"]), Json{{"profile", profile}}));
+  const QString next = today.addMonths(1).toString(u"yyyy-MM"_s);
+  run(next, deepak);
+  const Json slip = slipOf(next, deepak);
+  EXPECT_EQ(num(slip["basic"]), 35000);
+  EXPECT_EQ(num(slip["allowances"]), num(before["da"]) + num(before["hra"]) + num(before["otherAllowances"]));
+  EXPECT_EQ(num(slip["deductions"]), num(before["deductions"]));
+  EXPECT_EQ(line(slip, "House rent allowance"), num(before["hra"]));
 }
 
 // A leaver's payslip that payroll holds reads so on the employee's own Payslips page too: the demo
