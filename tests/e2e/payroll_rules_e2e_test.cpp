@@ -246,7 +246,9 @@ TEST_F(PayrollRulesE2e, TheSeededMonthsPayEachEmployeesStructure) {
     const Json c = read(u"/api/erp/staff/"_s + qs(staff["id"]))["profile"]["payroll"]["components"];
     ASSERT_TRUE(c.is_object()) << qs(staff["first_name"]).toStdString();
     const double gross = num(c["basic"]) + num(c["da"]) + num(c["hra"]) + num(c["otherAllowances"]);
-    for (const QString &month : {last, now}) {
+    QStringList months{now};
+    if (today.month() != 4) months << last; // the seed starts with the year in April
+    for (const QString &month : months) {
       const Json slip = slipOf(month, staff);
       SCOPED_TRACE(QString(qs(staff["first_name"]) + u" "_s + month).toStdString());
       ASSERT_TRUE(slip.is_object());
