@@ -578,20 +578,16 @@ void seedHr(Db &db) {
       bool hasMonth = false;
       for (const DeskRow &row : deskRows(db, schoolHr, "payslip", id))
         if (textHr(row.data, "month") == month) hasMonth = true;
+      // this month's, pending, at the structure the profile keeps, as the run would make it
       if (!hasMonth) {
-        const double basic = designation == u"Principal"          ? 85000
-                             : designation.contains(u"Teacher"_s) ? 32000 + 1500 * (n % 9)
-                                                                  : 18000 + 1000 * (n % 5);
-        const double allowances = std::round(basic * 0.32) + 1600,
-                     deductions = std::round(basic * 0.12) + 200;
-        insertDeskRow(db, schoolHr, "payslip", id,
-                      Json{{"id", str(newId())},
-                           {"month", str(month)},
-                           {"basic", basic},
-                           {"allowances", allowances},
-                           {"deductions", deductions},
-                           {"net", basic + allowances - deductions},
-                           {"status", "pending"}});
+        const Json profile = jsonColumn(db.scalar(u"SELECT profile FROM staff WHERE id = ?"_s, {id}));
+        const PayInForce pay = payInForce(profile.is_object() ? profile.value("payroll", Json::object()) : Json::object(), month);
+        if (pay.basic > 0) {
+          Json slip = workedSlip(pay, profile, PayrollRules{}, SlipBasis{month});
+          slip["id"] = str(newId());
+          slip["status"] = "pending";
+          insertDeskRow(db, schoolHr, "payslip", id, slip);
+        }
       }
       // the principal's own requests, so the apply form opens on a history and a balance
       if (designation == u"Principal") {

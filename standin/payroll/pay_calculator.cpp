@@ -130,7 +130,7 @@ Json workedSlip(const PayInForce &pay, const Json &profile, const PayrollRules &
     earnings.push_back({"Other allowances", paid(pay.otherAllowances)});
   } else {
     // no heads kept: the register's long-standing split, six tenths house rent
-    const double all = paid(pay.allowances), hra = std::round(all * 0.6);
+    const double all = paid(pay.allowances), hra = houseRentShare(all);
     earnings.push_back({"House rent allowance", hra});
     earnings.push_back({"Other allowances", all - hra});
   }
@@ -161,7 +161,7 @@ Json workedSlip(const PayInForce &pay, const Json &profile, const PayrollRules &
     employer["eps"] = eps;
     employer["epf"] = share - eps;
   } else if (statutoryApplies(profile, "pf")) {
-    pf = std::min(own, std::round(std::min(basic, 15000.0) * 0.12));
+    pf = structurePf(basic, own);
     own -= pf;
   }
   if (esiOn && gross > 0 && gross <= rules.esi.grossLimit) {

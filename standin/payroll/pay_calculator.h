@@ -78,8 +78,9 @@ Json workedSlip(const PayInForce &pay, const Json &profile, const PayrollRules &
 // A slip's pay for `days` days of its month: each earning line of `slip` (its arrears left out,
 // since they pay no days) and each deduction line prorated by days / the rules' days in the
 // month, rounded to the rupee; a slip without lines is prorated by its basic, allowances and
-// deductions. Gives `basic`, `allowances`, `deductions`, `net` and `lines` in the slip's shape.
-// The settlement's last month reads this, as loss of pay does.
+// deductions. Gives `basic`, `allowances`, `deductions`, `net` and `lines` in the slip's shape,
+// with `days` and `basis_days`. A leaver's last month is paid by it, on the days basis loss of
+// pay counts by; without a slip, prorate `workedSlip` of the pay in force.
 Json slipForDays(const Json &slip, const PayrollRules &rules, double days);
 
 } // namespace kavrel::standin

@@ -758,8 +758,8 @@ Reply giveIncrements(Service &s, const Request &r) {
   return {200, Json{{"applied", applied}, {"arrears_total", total}}};
 }
 
-// The demo school's pay as its staff profiles keep it, from each one's last payslip, and a few
-// teachers on the scales: one scale falls due this month, so the increments have rows.
+// The demo school's pay as its staff profiles keep it (from each one's last payslip where a
+// profile keeps none), and a few teachers on the scales: one scale falls due this month, so the increments have rows.
 void seedExits(Service &s, const QString &schoolPayroll);
 
 void seedPay(Service &s) {
@@ -796,14 +796,19 @@ void seedPay(Service &s) {
     std::vector<DeskRow> slips = deskRows(s.db, schoolPayroll, "payslip", e.id);
     for (const DeskRow &slip : slips)
       if (!latest || textPayroll(slip.data, "month") > textPayroll(latest->data, "month")) latest = &slip;
-    if (!latest || payrollOf(e).contains("components")) continue;
-    const double basic = numberPayroll(latest->data, "basic");
-    const double da = std::round(basic * 0.12), hra = std::round(basic * 0.2);
-    Json c{{"basic", basic}, {"da", da}, {"hra", hra}, {"otherAllowances", std::max(0.0, numberPayroll(latest->data, "allowances") - da - hra)},
-           {"deductions", numberPayroll(latest->data, "deductions")}};
-    Json profile = e.profile.is_object() ? e.profile : Json::object();
     Json payroll = payrollOf(e);
-    payroll["components"] = c;
+    if (!payroll.contains("components")) {
+      if (!latest) continue;
+      const double basic = numberPayroll(latest->data, "basic");
+      const double da = std::round(basic * 0.12), hra = std::round(basic * 0.2);
+      payroll["components"] = Json{{"basic", basic}, {"da", da}, {"hra", hra},
+                                   {"otherAllowances", std::max(0.0, numberPayroll(latest->data, "allowances") - da - hra)},
+                                   {"deductions", numberPayroll(latest->data, "deductions")}};
+    } else if (payroll.contains("pay_scale_id")) {
+      continue;
+    }
+    const double basic = numberPayroll(payroll["components"], "basic");
+    Json profile = e.profile.is_object() ? e.profile : Json::object();
     // the first teachers on the scale falling due now, the next on the primary scale
     const QString scale = n < 4 && basic >= 38000 ? scaleNamed("Senior Teachers") : n % 3 == 0 ? scaleNamed("PRT Level 1") : QString();
     if (!scale.isEmpty()) payroll["pay_scale_id"] = str(scale);

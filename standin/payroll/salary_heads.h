@@ -24,6 +24,12 @@ struct SalaryHeads {
   bool pfApplies = true, esiApplies = true;
 };
 
+// The register's split of allowances kept without heads: six tenths house rent.
+inline double houseRentShare(double allowances) { return std::round(allowances * 0.6); }
+// The provident fund read out of a structure's deductions while no rule works it out: 12 % of the
+// basic up to ₹15,000, never more than the deductions.
+inline double structurePf(double basic, double deductions) { return std::min(deductions, std::round(std::min(basic, 15000.0) * 0.12)); }
+
 // Whether a statutory scheme (`pf`, `esi`, `pt`, `tds`) applies to the employee: only the value
 // false says it does not.
 inline bool statutoryApplies(const Json &profile, const char *key) {
@@ -81,9 +87,9 @@ inline SalaryHeads salaryHeads(const Json &slip, const Json &profile = Json()) {
   } else {
     h.arrears = number("arrears");
     const double base = allowances - h.arrears;
-    h.hra = std::round(base * 0.6);
+    h.hra = houseRentShare(base);
     h.other = base - h.hra;
-    h.pf = std::min(h.deductions, std::round(std::min(h.basic, 15000.0) * 0.12));
+    h.pf = structurePf(h.basic, h.deductions);
   }
   if (!h.pfApplies) h.pf = 0;
   if (!h.esiApplies) h.esi = 0;

@@ -2,6 +2,7 @@
 // every section (no teacher in two rooms at once), what each teacher teaches, notices and
 // notifications, homework, student leave, parent-teacher meetings, staff leave, payslips,
 // exams with their papers, the school calendar, the syllabus bank and courses.
+#include "payroll/pay_calculator.h"
 #include "records/meeting_store.h"
 #include "service/seed_parts.h"
 
@@ -238,7 +239,7 @@ void seedTeacherDesk(School &s, const QDate &today) {
     }
   }
 
-  // ---- staff leave, payslips and late arrivals of every teacher ----
+  // ---- staff leave of the demo teacher ----
   const QDate yearFirst = yearStart();
   for (int ti = 0; ti < teachers.size(); ++ti) {
     const Teacher &t = teachers[ti];
@@ -257,26 +258,50 @@ void seedTeacherDesk(School &s, const QDate &today) {
                     {"from_date", str(isoDay(today.addDays(l.from)))}, {"to_date", str(isoDay(today.addDays(l.to)))},
                     {"days", l.to - l.from + 1}, {"reason", l.reason}, {"status", l.status}});
     }
-    const double basic = 32000 + 1500 * (ti % 9);
-    QList<Json> slips;
-    for (QDate m = yearFirst; QDate(m.year(), m.month(), 1).addMonths(1) <= today; m = m.addMonths(1)) {
-      const double hra = std::round(basic * 0.2), da = std::round(basic * 0.12), transport = 1600;
-      const double pf = std::round(basic * 0.12), tax = basic > 40000 ? 2200 : 800, prof = 200;
-      const bool latest = QDate(m.year(), m.month(), 1).addMonths(2) > today;
-      const int working = 24 + (m.month() % 3 == 0 ? 1 : 0);
-      slips.push_front(Json{{"id", str(newId())}, {"month", str(m.toString(u"yyyy-MM"_s))}, {"basic", basic},
-                            {"allowances", hra + da + transport}, {"deductions", pf + tax + prof},
-                            {"net", basic + hra + da + transport - pf - tax - prof},
-                            {"status", latest ? "pending_approval" : "paid"}, {"paid_days", working},
-                            {"working_days", working},
-                            {"lines", Json::array({Json{{"label", "House rent allowance"}, {"kind", "earning"}, {"amount", hra}},
-                                                   Json{{"label", "Dearness allowance"}, {"kind", "earning"}, {"amount", da}},
-                                                   Json{{"label", "Transport allowance"}, {"kind", "earning"}, {"amount", transport}},
-                                                   Json{{"label", "Provident fund"}, {"kind", "deduction"}, {"amount", pf}},
-                                                   Json{{"label", "Income tax (TDS)"}, {"kind", "deduction"}, {"amount", tax}},
-                                                   Json{{"label", "Professional tax"}, {"kind", "deduction"}, {"amount", prof}}})}});
+  }
+  // ---- every employee's salary structure, and the payslips of the year's months before this one ----
+  {
+    // the structure each profile keeps is what every seeded month pays: the principal's, a
+    // teacher's by place on the roll, the other staff's
+    QSqlQuery q = s.db.run(u"SELECT id, designation, status, profile FROM staff WHERE school_id = ? ORDER BY employee_no"_s, {s.id});
+    QList<QVariantList> profiles;
+    std::vector<std::pair<QString, Json>> paid;
+    int n = 0;
+    while (q.next()) {
+      const QString id = q.value(0).toString(), designation = q.value(1).toString();
+      const double basic = designation == u"Principal"          ? 85000
+                           : designation.contains(u"Teacher"_s) ? 32000 + 1500 * (n % 9)
+                                                                : 18000 + 1000 * (n % 5);
+      ++n;
+      Json profile = jsonColumn(q.value(3));
+      if (!profile.is_object()) profile = Json::object();
+      Json payroll = profile.value("payroll", Json()).is_object() ? profile["payroll"] : Json::object();
+      if (!payroll.value("components", Json()).is_object())
+        payroll["components"] = Json{{"basic", basic},
+                                     {"da", std::round(basic * 0.12)},
+                                     {"hra", std::round(basic * 0.2)},
+                                     {"otherAllowances", 1600},
+                                     {"deductions", std::round(basic * 0.12) + 200}};
+      profile["payroll"] = payroll;
+      profiles.push_back({jsonText(profile), id});
+      if (q.value(2).toString() == u"active") paid.push_back({id, profile});
     }
-    for (const Json &slip : slips) addRow(s, "payslip", t.id, slip);
+    s.db.runMany(u"UPDATE staff SET profile = ? WHERE id = ?"_s, profiles);
+    for (const auto &[id, profile] : paid) {
+      QList<Json> slips;
+      for (QDate m = yearFirst; QDate(m.year(), m.month(), 1).addMonths(1) <= today; m = m.addMonths(1)) {
+        const QString month = m.toString(u"yyyy-MM"_s);
+        Json slip = workedSlip(payInForce(profile["payroll"], month), profile, PayrollRules{}, SlipBasis{month});
+        const bool latest = QDate(m.year(), m.month(), 1).addMonths(2) > today;
+        const int working = 24 + (m.month() % 3 == 0 ? 1 : 0);
+        slip["id"] = str(newId());
+        slip["status"] = latest ? "pending_approval" : "paid";
+        slip["paid_days"] = working;
+        slip["working_days"] = working;
+        slips.push_front(slip);
+      }
+      for (const Json &slip : slips) addRow(s, "payslip", id, slip);
+    }
   }
   {
     // late arrivals and early departures the office logged for the demo teacher, in the office's log

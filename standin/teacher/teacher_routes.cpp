@@ -322,6 +322,18 @@ Reply myPayslips(Service &s, const Request &r) {
   const auto staff = ownStaffId(s, r);
   std::vector<Row> slips = staff ? rowsOf(s, r, u"payslip"_s, *staff) : std::vector<Row>{};
   std::stable_sort(slips.begin(), slips.end(), [](const Row &a, const Row &b) { return text(a.data, "month") > text(b.data, "month"); });
+  // a payslip payroll holds reads so, as the office's list says: settled in the full and final
+  // settlement, or held for a month after the last working day
+  std::map<QString, QHash<QString, LeaverHold>> heldOf;
+  for (Row &slip : slips) {
+    const QString month = text(slip.data, "month");
+    auto held = heldOf.find(month);
+    if (held == heldOf.end()) held = heldOf.emplace(month, heldLeavers(s.db, *r.who().schoolId, month)).first;
+    if (!heldSlip(held->second, *staff, slip.data)) continue;
+    const LeaverHold why = held->second.value(*staff);
+    slip.data["status"] = why.settled ? "settled" : "held";
+    slip.data["held"] = str(why.sentence);
+  }
   return {200, Json{{"items", listOf(slips)}}};
 }
 

@@ -273,10 +273,12 @@ PayslipLines payslipLines(const Json &slip, const Json &profile) {
                   {u"Dearness Allowance (DA)"_s, field(components, "da")},
                   {u"Other Allowances"_s, field(components, "otherAllowances")}};
   else
-    candidates = {{u"Basic Salary"_s, field(slip, "basic")}, {u"Allowances"_s, field(slip, "allowances")}};
+    candidates = {{u"Basic Salary"_s, field(slip, "basic")}, {u"Allowances"_s, field(slip, "allowances") - field(slip, "arrears")}};
   PayslipLines out;
   for (const PayslipLine &l : candidates)
     if (l.amount > 0) out.earnings.push_back(l);
+  // a revision's arrears the month pays are an earning of their own, so the page adds up to what was paid
+  if (const double arrears = field(slip, "arrears"); arrears != 0) out.earnings.push_back({u"Arrears"_s, arrears});
   if (const double d = field(slip, "deductions"); d > 0)
     out.deductions.push_back({u"Deductions (PF, professional tax)"_s, d});
   for (const PayslipLine &l : out.earnings)

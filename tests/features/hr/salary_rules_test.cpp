@@ -245,3 +245,29 @@ TEST(Payslip, LinesFromComponentsOrTheSlip) {
   EXPECT_TRUE(l.earnings.empty());
   EXPECT_EQ(l.gross, 0);
 }
+
+// The month that pays a revision's arrears prints them as an earning of their own and adds up to
+// what was paid, from the structure's heads or from the slip's own figures (whose allowances
+// carry the arrears); arrears that take pay back print below zero.
+TEST(Payslip, AnArrearsMonthPrintsItsArrearsAndAddsUp) {
+  const Json profile{{"payroll", {{"components", {{"basic", 20000}, {"hra", 2000}, {"da", 500}, {"otherAllowances", 500}}}}}};
+  const struct {
+    Json slip, profile;
+    double arrears, gross;
+  } cases[] = {
+      {Json{{"basic", 20000}, {"allowances", 5000}, {"arrears", 2000}, {"deductions", 2400}, {"net", 22600}}, profile, 2000, 25000},
+      {Json{{"basic", 20000}, {"allowances", 5000}, {"arrears", 2000}, {"deductions", 2400}, {"net", 22600}}, Json::object(), 2000, 25000},
+      {Json{{"basic", 20000}, {"allowances", 2000}, {"arrears", -1000}, {"deductions", 2400}, {"net", 19600}}, profile, -1000, 22000},
+  };
+  for (const auto &c : cases) {
+    const PayslipLines l = payslipLines(c.slip, c.profile);
+    ASSERT_FALSE(l.earnings.empty()) << c.slip.dump();
+    EXPECT_EQ(l.earnings.back().label, u"Arrears"_s) << c.slip.dump();
+    EXPECT_EQ(l.earnings.back().amount, c.arrears) << c.slip.dump();
+    EXPECT_EQ(l.gross, c.gross) << c.slip.dump();
+    EXPECT_TRUE(l.agrees) << c.slip.dump();
+  }
+  // a month without arrears prints no such line
+  EXPECT_NE(payslipLines(Json{{"basic", 20000}, {"allowances", 3000}, {"deductions", 2400}, {"net", 20600}}, profile).earnings.back().label,
+            u"Arrears"_s);
+}
