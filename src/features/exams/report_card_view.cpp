@@ -39,14 +39,20 @@ QLabel *cell(const QString &text, double size, int weight, const QColor &color, 
   return l;
 }
 
-QWidget *subjectGrid(const ReportCard &card, QWidget *parent) {
-  const ReportCardTable t = reportCardTable(card);
-  auto *w = new QWidget(parent);
-  w->setObjectName(u"reportCardTable"_s);
+// The card's tables: label grids, so they share the card's width at every size.
+QGridLayout *cardGrid(QWidget *w, const QString &name) {
+  w->setObjectName(name);
   auto *grid = new QGridLayout(w);
   grid->setContentsMargins(0, 4, 0, 4);
   grid->setHorizontalSpacing(6);
   grid->setVerticalSpacing(6);
+  return grid;
+}
+
+QWidget *subjectGrid(const ReportCard &card, QWidget *parent) {
+  const ReportCardTable t = reportCardTable(card);
+  auto *w = new QWidget(parent);
+  QGridLayout *grid = cardGrid(w, u"reportCardTable"_s);
   const int columns = int(t.titles.size());
   for (int c = 0; c < columns; ++c) {
     const bool wide = c == 0 || (t.teacher && c == 1);
@@ -79,15 +85,10 @@ QWidget *subjectGrid(const ReportCard &card, QWidget *parent) {
   return w;
 }
 
-// Laid out as the subjects are, so the card's two tables share its width at every size rather
-// than one of them scrolling sideways on a phone.
+// Laid out as the subjects are, rather than as a table that scrolls sideways on a phone.
 QWidget *coScholasticGrid(const ReportCard &card, QWidget *parent) {
   auto *w = new QWidget(parent);
-  w->setObjectName(u"reportCardCoScholastic"_s);
-  auto *grid = new QGridLayout(w);
-  grid->setContentsMargins(0, 4, 0, 4);
-  grid->setHorizontalSpacing(6);
-  grid->setVerticalSpacing(6);
+  QGridLayout *grid = cardGrid(w, u"reportCardCoScholastic"_s);
   grid->setColumnStretch(0, 3);
   grid->setColumnStretch(1, 1);
   grid->addWidget(cell(u"CO-SCHOLASTIC AREA"_s, 10, 600, kvColor(Kv::muted), Qt::AlignLeft, w), 0, 0);
