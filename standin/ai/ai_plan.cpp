@@ -58,6 +58,8 @@ Json policy(Db &db, const QString &school) {
   const PlanAi plan = planAi(db, school);
   Json allowed = Json::object();
   for (const char *tool : policyTools) allowed[tool] = plan.allows(QString::fromLatin1(tool));
+  // a plan without AI still opens its assistant for the trial's questions
+  if (plan.onTrial() && plan.trialChats > 0) allowed["assistant"] = true;
   return Json{{"enabled", plan.enabled}, {"allowed", allowed}};
 }
 

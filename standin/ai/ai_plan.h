@@ -27,7 +27,8 @@ struct PlanAi {
 
 PlanAi planAi(Db &db, const QString &school);
 
-// The reply of "/api/ai/policy": `enabled` and each tool of `allowed`.
+// The reply of "/api/ai/policy": `enabled` and each tool of `allowed` (the assistant of a plan
+// without AI while the plan gives a trial).
 Json policy(Db &db, const QString &school);
 
 // One AI call of the signed-in member: refused (403, with a sentence) when the school's plan does

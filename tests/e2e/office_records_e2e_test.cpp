@@ -316,7 +316,8 @@ TEST_F(OfficeRecordsE2e, TheAiToolsFollowTheSchoolsPlan) {
   const QString sunrise = tokenOf(u"head@sunrise.example"_s, "principal");
   const Json off = get(u"/api/ai/policy"_s, sunrise);
   EXPECT_EQ(off["enabled"], false);
-  for (const auto &[tool, allowed] : off["allowed"].items()) EXPECT_EQ(allowed, false) << tool;
+  // every tool off but the assistant, open for the plan's trial
+  for (const auto &[tool, allowed] : off["allowed"].items()) EXPECT_EQ(allowed, tool == "assistant") << tool;
   EXPECT_EQ(get(u"/api/ai/provider"_s, sunrise)["live"], false);
   const Answer drafted = send("POST", u"/api/ai/teacher/generate"_s, sunrise, Json{{"topic", "Fractions"}, {"kind", "quiz"}});
   EXPECT_EQ(drafted.status, 403);
@@ -373,6 +374,7 @@ TEST_F(OfficeRecordsE2e, TheAiToolsFollowTheSchoolsPlan) {
   Json noTrial = basic;
   noTrial["ai_trial_chats"] = 0;
   ok("PUT", u"/api/cp/plans/basic"_s, platform, noTrial);
+  EXPECT_EQ(get(u"/api/ai/policy"_s, principal)["allowed"]["assistant"], false);
   before = calls();
   const Answer wall = send("POST", u"/api/ai/assistant/ask"_s, principal, chat);
   EXPECT_EQ(wall.status, 200);
