@@ -12,6 +12,7 @@
 #include "core/finance/money_text.h"
 #include "core/records/dataset_config.h"
 #include "core/records/student_profile_data.h"
+#include "core/reports/student_reports.h"
 #include "core/session/secure_storage.h"
 #include "core/values/clock.h"
 #include "core/values/invoice_due.h"
@@ -172,7 +173,7 @@ TEST_F(OneFigureE2e, ACompletedLeaverCountsOnNoStaffFigure) {
   ApiClient &api = office.client();
   struct Figures {
     Json staff, teachers;
-    QString employees, teaching;
+    QString employees, teaching, udise;
     size_t listed = 0;
   };
   const auto figures = [&] {
@@ -190,6 +191,9 @@ TEST_F(OneFigureE2e, ACompletedLeaverCountsOnNoStaffFigure) {
     f.listed = hr->visible().size();
     delete dash;
     delete hr;
+    KavrelApi kavrel(api);
+    for (const QStringList &row : test::run(reports::udiseReport(kavrel, {})))
+      if (row.value(1) == u"Teaching Staff"_s) f.udise = row.value(4);
     return f;
   };
   const Figures before = figures();
@@ -197,6 +201,7 @@ TEST_F(OneFigureE2e, ACompletedLeaverCountsOnNoStaffFigure) {
   ASSERT_TRUE(before.staff.is_number() && before.teachers.is_number());
   EXPECT_EQ(before.employees, QString::number(before.staff.get<qint64>()));
   EXPECT_EQ(before.teaching, QString::number(before.teachers.get<qint64>()));
+  EXPECT_EQ(before.udise, before.teaching) << "the UDISE return counts other teaching staff";
 
   // a teacher leaves: recorded, accepted, cleared, settled and completed as the exits page sends them
   QString leaver;
@@ -235,6 +240,7 @@ TEST_F(OneFigureE2e, ACompletedLeaverCountsOnNoStaffFigure) {
   EXPECT_EQ(after.teachers, Json(before.teachers.get<qint64>() - 1));
   EXPECT_EQ(after.employees, QString::number(before.staff.get<qint64>() - 1)) << "HR counts the leaver among its employees";
   EXPECT_EQ(after.teaching, QString::number(before.teachers.get<qint64>() - 1)) << "HR counts the leaver among its teachers";
+  EXPECT_EQ(after.udise, after.teaching);
   EXPECT_EQ(after.listed, before.listed) << "her record stays on the roll's list";
   EXPECT_EQ(test::run(api.fresh().get(u"/api/erp/staff/summary"_s))["teaching"], after.teachers);
 }
