@@ -1,8 +1,8 @@
 #include "ai/ai_plan.h"
 
 #include <QDateTime>
-#include <algorithm>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace kavrel::standin::ai {
 
@@ -46,7 +46,7 @@ PlanAi planAi(Db &db, const QString &school) {
   out.enabled = plan.value("ai_enabled", Json()) == Json(true);
   // the plan editor keeps it a whole number to 100; a stored value past that is held to it
   if (const Json trial = plan.value("ai_trial_chats", Json()); trial.is_number())
-    out.trialChats = std::clamp<qint64>(qint64(std::clamp(trial.get<double>(), 0.0, 100.0)), 0, 100);
+    out.trialChats = qint64(std::clamp(trial.get<double>(), 0.0, 100.0));
   const Json features = plan.value("ai_features", Json());
   if (features.is_array())
     for (const Json &f : features)

@@ -1,10 +1,9 @@
 #pragma once
 // What of the AI a school's plan gives it, and the service's own record of the school's AI calls.
 // A plan whose `ai_enabled` is not true switches the AI off, all but the assistant's trial: each
-// person of such a school has the plan's `ai_trial_chats` questions (at most 100; 0 gives none);
-// a plan that lists `ai_features`
-// gives only the tools those features name; a plan that lists none (enterprise), or a school on
-// no plan, has every tool.
+// person of such a school has the plan's `ai_trial_chats` questions (at most 100; 0 gives none).
+// A plan that lists `ai_features` gives only the tools those features name; a plan that lists
+// none (enterprise), or a school on no plan, has every tool.
 #include "service/db.h"
 #include "service/http.h"
 
@@ -32,8 +31,8 @@ PlanAi planAi(Db &db, const QString &school);
 Json policy(Db &db, const QString &school);
 
 // One AI call of the signed-in member: refused (403, with a sentence) when the school's plan does
-// not give `tool` (the assistant of a plan with a trial is given: its caller keeps the wall), else recorded in the service's record of the school's calls, inside the
-// request's own work.
+// not give `tool` (a plan's trial gives the assistant: its caller keeps the wall), else recorded
+// in the service's record of the school's calls, inside the request's own work.
 void use(Db &db, const Request &r, const QString &tool);
 
 } // namespace kavrel::standin::ai
