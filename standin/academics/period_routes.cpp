@@ -3,6 +3,7 @@
 // child's subject figures. Each period's marks are one row of the desk store, kept per section; a
 // college's batches stand for its sections and its courses for subjects, and a period of theirs
 // is marked on the class its course holds then.
+#include "attendance/period_marks.h"
 #include "college/college_desk.h"
 #include "service/list_query.h"
 #include "service/routes.h"
@@ -354,25 +355,24 @@ Reply report(Service &s, const Request &r) {
 Reply childSubjects(Service &s, const Request &r) {
   const QString school = *r.who().schoolId;
   const QString child = ownChild(s, r, r.params[0]);
-  std::vector<StoredPeriod> stored;
+  const QString from = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
+  QMap<QString, std::pair<qint64, qint64>> bySubject;
+  const auto count = [&](const QString &date, const QString &subject, const QString &v) {
+    if (date < from) return;
+    auto &cell = bySubject[subject];
+    cell.first += v == u"present"_s || v == u"late"_s;
+    cell.second += 1;
+  };
   if (collegePeriods(s, school)) {
     QString section = s.db.scalar(u"SELECT section_id FROM students WHERE id = ?"_s, {child}).toString();
     if (const auto college = college::deskStudent(s.db, school, child)) section = textPeriod(*college, "section_id");
-    stored = storedOf(s, school, section);
+    for (const StoredPeriod &p : storedOf(s, school, section)) {
+      const Json marks = p.data.value("marks", Json::object());
+      const auto it = marks.find(child.toStdString());
+      if (it != marks.end() && it->is_string()) count(textPeriod(p.data, "date"), textPeriod(p.data, "subject"), qstr(it->get<std::string>()));
+    }
   } else {
-    QSqlQuery q = s.db.run(u"SELECT id, data FROM desk_rows WHERE school_id = ? AND kind = 'period-mark' ORDER BY seq"_s, {school});
-    while (q.next()) stored.push_back({q.value(0).toString(), jsonColumn(q.value(1))});
-  }
-  const QString from = QDate::currentDate().addDays(-30).toString(Qt::ISODate);
-  QMap<QString, std::pair<qint64, qint64>> bySubject;
-  for (const StoredPeriod &p : stored) {
-    if (textPeriod(p.data, "date") < from) continue;
-    const auto it = p.data["marks"].find(child.toStdString());
-    if (it == p.data["marks"].end()) continue;
-    auto &cell = bySubject[textPeriod(p.data, "subject")];
-    const QString v = qstr(it->get<std::string>());
-    cell.first += v == u"present"_s || v == u"late"_s;
-    cell.second += 1;
+    for (const attendance::PeriodMark &p : attendance::pupilPeriodMarks(s.db, school, child)) count(p.date, p.subjectText(), p.status);
   }
   Json subjects = Json::array();
   for (auto it = bySubject.cbegin(); it != bySubject.cend(); ++it)

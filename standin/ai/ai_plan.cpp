@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace kavrel::standin::ai {
 
@@ -43,6 +44,9 @@ PlanAi planAi(Db &db, const QString &school) {
   const Json plan = Json::parse(body.toString().toStdString(), nullptr, false);
   if (!plan.is_object()) return out;
   out.enabled = plan.value("ai_enabled", Json()) == Json(true);
+  // the plan editor keeps it a whole number to 100; a stored value past that is held to it
+  if (const Json trial = plan.value("ai_trial_chats", Json()); trial.is_number())
+    out.trialChats = qint64(std::clamp(trial.get<double>(), 0.0, 100.0));
   const Json features = plan.value("ai_features", Json());
   if (features.is_array())
     for (const Json &f : features)
@@ -54,14 +58,17 @@ Json policy(Db &db, const QString &school) {
   const PlanAi plan = planAi(db, school);
   Json allowed = Json::object();
   for (const char *tool : policyTools) allowed[tool] = plan.allows(QString::fromLatin1(tool));
+  // a plan without AI still opens its assistant for the trial's questions
+  if (plan.onTrial() && plan.trialChats > 0) allowed["assistant"] = true;
   return Json{{"enabled", plan.enabled}, {"allowed", allowed}};
 }
 
 void use(Db &db, const Request &r, const QString &tool) {
   const QString school = r.who().schoolId.value_or(QString());
   const PlanAi plan = planAi(db, school);
-  if (!plan.enabled) fail(403, u"AI is not switched on for this school's plan. Your administrator can enable it."_s);
-  if (!plan.allows(tool)) fail(403, u"This school's plan does not include "_s + toolWords(tool) + u"."_s);
+  const bool trial = plan.onTrial() && tool == u"assistant" && plan.trialChats > 0;
+  if (!plan.enabled && !trial) fail(403, u"AI is not switched on for this school's plan. Your administrator can enable it."_s);
+  if (!trial && !plan.allows(tool)) fail(403, u"This school's plan does not include "_s + toolWords(tool) + u"."_s);
   // the stand-in's model answers at once from what it is sent: the call is counted by its request
   const qint64 tokens = std::max<qint64>(1, qint64(r.body.is_null() ? 0 : r.body.dump().size()) / 4);
   db.run(u"INSERT INTO cp_ai_calls (id, school_id, user_id, role, feature, model, tokens, cost_micros, status, latency_ms, error, at) "

@@ -42,9 +42,12 @@ qint64 questionsAsked(Service &s, const Request &r) {
   return n;
 }
 
+// A member's allowance: on a plan without AI, the plan's trial; else the credits of each member.
 Json quotaOf(Service &s, const Request &r) {
-  const qint64 remaining = std::max<qint64>(0, creditLimit - questionsAsked(s, r));
-  return Json{{"limit", creditLimit}, {"remaining", remaining}, {"locked", remaining < 1}, {"unlimited", false}};
+  const ai::PlanAi plan = ai::planAi(s.db, school(r));
+  const qint64 limit = plan.onTrial() ? plan.trialChats : creditLimit;
+  const qint64 remaining = std::max<qint64>(0, limit - questionsAsked(s, r));
+  return Json{{"limit", limit}, {"remaining", remaining}, {"locked", remaining < 1}, {"unlimited", false}};
 }
 
 qint64 count(Service &s, const QString &sql, const QString &schoolId) { return s.db.scalar(sql, {schoolId}).toLongLong(); }
@@ -275,6 +278,20 @@ Json assistantTurn(Service &s, const Request &r, const QString &conversationId, 
 }
 
 QString assistantAnswer(Service &s, const Request &r, const QString &question) { return answerFor(s, r, question, false); }
+
+std::optional<Json> assistantWall(Service &s, const Request &r, const QString &conversationId) {
+  const ai::PlanAi plan = ai::planAi(s.db, school(r));
+  if (!plan.onTrial()) return std::nullopt;
+  const Json quota = quotaOf(s, r);
+  if (quota["locked"] != Json(true)) return std::nullopt;
+  // the question is not kept: nothing was answered, and the trial's count stays where it stopped
+  const QString said =
+      plan.trialChats > 0
+          ? u"You have used the %1 free questions of this school's AI trial. Book a demo or ask about the Plus plan below to keep using the assistant."_s
+                .arg(plan.trialChats)
+          : u"This school's plan has no AI assistant. Book a demo or ask about the Plus plan below to switch it on."_s;
+  return Json{{"answer", str(said)}, {"conversation_id", str(conversationId)}, {"quota", quota}};
+}
 
 void addAiRoutes(Router &router, Service &s) {
   const auto on = [&](const char *method, const char *path, Reply (*fn)(Service &, const Request &), Rule rule = Access::school) {

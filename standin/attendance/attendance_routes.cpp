@@ -1,5 +1,6 @@
 // Daily attendance marks: the bulk write, the marks of a day or a span of days, a day's
 // counts, the last marked day, and the school's holidays.
+#include "attendance/period_marks.h"
 #include "college/college_desk.h"
 #include "home/bell.h"
 #include "records/desk_rows.h"
@@ -333,7 +334,7 @@ Reply childDays(Service &s, const Request &r) {
   const QDate last = std::min(first.addMonths(1).addDays(-1), QDate::currentDate());
   const QString from = first.toString(Qt::ISODate), to = last.toString(Qt::ISODate);
   QHash<QString, QString> marks;
-  // the child's marks in the periods of its section that the teachers took this month
+  // the child's marks in the periods the teachers took this month
   QHash<QString, Json> periodsOn;
   qint64 periodsHeld = 0, periodsAttended = 0;
   const auto period = [&](const QString &date, const Json &no, const Json &subject, const QString &status) {
@@ -356,15 +357,9 @@ Reply childDays(Service &s, const Request &r) {
                            "AND person_id = ? AND date BETWEEN ? AND ?"_s,
                            {school, child, from, to});
     while (q.next()) marks.insert(q.value(0).toString(), q.value(1).toString());
-    const QVariant section = s.db.scalar(u"SELECT section_id FROM students WHERE id = ?"_s, {child});
-    for (const DeskRow &p : deskRows(s.db, school, "period-mark", section)) {
-      const QString date = qstr(p.data.value("date", std::string()));
-      if (date < from || date > to) continue;
-      const Json marksOf = p.data.value("marks", Json::object());
-      const auto it = marksOf.find(child.toStdString());
-      if (it == marksOf.end() || !it->is_string()) continue;
-      period(date, p.data.value("period_no", Json()), p.data.value("subject", Json("")), qstr(it->get<std::string>()));
-    }
+    // every section's sheets that hold a mark of hers, as the office's subject attendance counts them
+    for (const attendance::PeriodMark &p : attendance::pupilPeriodMarks(s.db, school, child))
+      if (p.date >= from && p.date <= to) period(p.date, p.periodNo, p.subject, p.status);
   }
   QHash<QString, QString> closed;
   QSqlQuery h = s.db.run(u"SELECT date, end_date, name FROM holidays WHERE school_id = ?"_s, {school});

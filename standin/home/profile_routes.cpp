@@ -1,5 +1,6 @@
 // The staff view of one student: the student itself, its class history, progress figures,
 // the portfolio, the document vault, bus rides and custom fields; and quick admissions.
+#include "attendance/period_marks.h"
 #include "college/college_desk.h"
 #include "exams/grading.h"
 #include "fees/fee_store.h"
@@ -411,16 +412,8 @@ Reply subjectAttendance(Service &s, const Request &r) {
   } else {
     // every section's sheets that hold a mark of hers: a move keeps the periods attended before
     // it, as the family's figures count them
-    const std::string me = r.params[0].toStdString();
-    QSqlQuery q = s.db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'period-mark' ORDER BY seq"_s,
-                           {schoolProfile(r)});
-    while (q.next()) {
-      const Json row = jsonColumn(q.value(0));
-      const Json marks = row.value("marks", Json::object());
-      const auto mark = marks.find(me);
-      if (mark == marks.end() || !mark->is_string()) continue;
-      count(textOf(row, "date"), textOf(row, "subject"), mark->get<std::string>() != "absent");
-    }
+    for (const attendance::PeriodMark &p : attendance::pupilPeriodMarks(s.db, schoolProfile(r), r.params[0]))
+      count(p.date, p.subjectText(), p.status != u"absent"_s);
   }
   Json subjects = Json::array();
   for (auto it = bySubject.begin(); it != bySubject.end(); ++it)

@@ -542,6 +542,8 @@ Reply ask(Service &s, const Request &r) {
     if (const auto m = write.match(line); m.hasMatch()) count = m.captured(1).toInt();
   }
   const bool chat = text(body, "persona") != u"teacher" || !question.contains(u"JSON");
+  if (chat)
+    if (std::optional<Json> wall = assistantWall(s, r, text(body, "conversation_id"))) return {200, *wall};
   ai::use(s.db, r, chat ? u"assistant"_s : u"assignment"_s);
   if (chat) {
     // a chat question: answered and kept in the asker's conversation, with the credits left

@@ -906,8 +906,8 @@ Reply recordExit(Service &s, const Request &r) {
   if (!submitted.isValid() || !last.isValid()) fail(422, u"Give the day of the notice and the last working day."_s);
   if (last < submitted) fail(422, u"The last working day cannot come before the notice."_s);
   const Json notice = b.value("notice_days", Json(0));
-  if (!notice.is_number_integer() || notice.get<qint64>() < 0 || notice.get<qint64>() > 365)
-    fail(422, u"The notice period is 0 to 365 days."_s);
+  if (!notice.is_number_integer()) fail(422, u"The notice period must be a whole number of days."_s);
+  if (notice.get<qint64>() < 0 || notice.get<qint64>() > 365) fail(422, u"The notice period is 0 to 365 days."_s);
   for (const DeskRow &x : deskRows(s.db, schoolPayroll(r), "staff_exit", e->id)) {
     const QString st = textPayroll(x.data, "status");
     if (st == u"submitted" || st == u"accepted") fail(409, e->name + u"'s leaving is already in progress."_s);

@@ -222,7 +222,9 @@ Reply putMaintenanceSetting(Service &s, const Request &r) {
 // `live` is false when the school's plan switches its AI off; an account of no school has it live.
 Reply aiProvider(Service &s, const Request &r) {
   const bool live = !r.who().schoolId || ai::planAi(s.db, *r.who().schoolId).enabled;
-  return {200, Json{{"provider", "kavrel-standin"}, {"model", "standin-chat-1"}, {"live", live}}};
+  // a plan without AI has no model of its own: its assistant's trial answers are examples
+  if (!live) return {200, Json{{"provider", ""}, {"model", nullptr}, {"live", false}}};
+  return {200, Json{{"provider", "kavrel-standin"}, {"model", "standin-chat-1"}, {"live", true}}};
 }
 
 Reply aiStatus(Service &s, const Request &r) {

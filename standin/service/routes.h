@@ -153,6 +153,10 @@ void addTutoringRoutes(Router &router, Service &service);
 // conversation (a new one without an id): the reply's conversation id and allowance.
 QString assistantAnswer(Service &s, const Request &r, const QString &question);
 Json assistantTurn(Service &s, const Request &r, const QString &conversationId, const QString &question, const QString &answer);
+// On a plan without AI, once the member's trial questions are spent: the reply to a question (a
+// sentence, the conversation as it was and the `locked` quota); nothing while the trial lasts or
+// on a plan with AI.
+std::optional<Json> assistantWall(Service &s, const Request &r, const QString &conversationId);
 // platform console: provisioning schools, each school's plan and owner (see platform_routes.cpp)
 void addPlatformRoutes(Router &router, Service &service);
 // Posting, editing, pinning and deleting a school's announcements (see announcement_routes.cpp).

@@ -6,10 +6,12 @@
 #include "features/ai_assist/ai_chat_screen.h"
 #include "features/ai_assist/online_classes_screen.h"
 #include "features/ai_assist/tutor_screens.h"
+#include "features/ai_assist/upgrade_sheet.h"
 #include "features/common/kv_controls.h"
 #include "features/common/snack.h"
 #include "support/fake_plugins.h"
 
+#include <QApplication>
 #include <QLabel>
 
 using namespace kavrel;
@@ -36,6 +38,7 @@ TEST_F(AiAssistRoad, PrincipalAsksInOneConversation) {
   auto *chip = chat->findChild<KvChip *>(u"quotaChip"_s);
   ASSERT_TRUE(waitUntil([&] { return filled(chat) && chip->isVisibleTo(chat); }));
   const QString before = chip->label();
+  EXPECT_FALSE(chat->notice()); // the demo school's plan carries its AI: no trial, no notice
   test::run(chat->send(u"How many students are enrolled?"_s));
   ASSERT_FALSE(chat->hasFailed());
   ASSERT_TRUE(chat->conversationId());
@@ -53,6 +56,67 @@ TEST_F(AiAssistRoad, PrincipalAsksInOneConversation) {
   const std::vector<Json> messages = test::run(app->session().api.family.tutorMessages(conversation));
   ASSERT_EQ(messages.size(), 4u);
   EXPECT_EQ(messages[2]["content"], "And how many staff?");
+}
+
+// The sheet the chat opens when the allowance is spent, once it shows.
+UpgradeSheet *upgradeShown() {
+  for (QWidget *w : QApplication::allWidgets())
+    if (auto *d = qobject_cast<UpgradeSheet *>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+// A question asked on the screen; an enquiry it opens is waited for and closed. True when it opened.
+bool askAndCloseEnquiry(AiChatScreen *chat, const QString &question) {
+  auto asking = chat->send(question);
+  UpgradeSheet *sheet = nullptr;
+  waitUntil([&] { return !chat->isBusy() || (sheet = upgradeShown()) != nullptr; });
+  if (sheet) sheet->reject();
+  test::run(std::move(asking));
+  return sheet != nullptr;
+}
+
+TEST_F(AiAssistRoad, ABasicSchoolsTrialThenTheWall) {
+  // Sunrise Academy is on Basic: no AI of its own, ten free assistant questions for each person
+  signInEmail(u"head@sunrise.example"_s);
+  auto *chat = put(new AiChatScreen(roleAssistantArgs(u"principal"_s)));
+  auto *chip = chat->findChild<KvChip *>(u"quotaChip"_s);
+  ASSERT_TRUE(waitUntil([&] { return filled(chat) && chip->isVisibleTo(chat) && chat->notice(); }));
+  EXPECT_EQ(chip->label(), u"10 of 10 credits"_s);
+  EXPECT_TRUE(chat->notice()->startsWith(u"AI is not set up for this school yet"_s)) << chat->notice()->toStdString();
+  for (int i = 1; i <= 10; ++i) {
+    const bool enquiry = askAndCloseEnquiry(chat, u"How many students are enrolled? (%1)"_s.arg(i));
+    ASSERT_FALSE(chat->hasFailed()) << i;
+    EXPECT_TRUE(chat->messages().back().text.contains(u"students are active"_s)) << i;
+    // the last free answer says the trial is spent, and offers the enquiry with it
+    EXPECT_EQ(enquiry, i == 10) << i;
+    ASSERT_TRUE(chat->quota());
+    EXPECT_EQ(chat->quota()->remaining, 10 - i);
+  }
+  // the eleventh is answered with the wall's sentence, a locked quota and the enquiry
+  EXPECT_TRUE(askAndCloseEnquiry(chat, u"What is today's attendance?"_s));
+  EXPECT_FALSE(chat->hasFailed());
+  EXPECT_TRUE(chat->messages().back().text.startsWith(u"You have used the 10 free questions"_s)) << chat->messages().back().text.toStdString();
+  EXPECT_TRUE(chat->quota()->locked);
+  EXPECT_EQ(chip->label(), u"No credits left"_s);
+  // nothing past the wall was kept as asked: the conversation holds the ten answered
+  const std::vector<Json> messages = test::run(app->session().api.family.tutorMessages(*chat->conversationId()));
+  EXPECT_EQ(messages.size(), 20u);
+
+  // opened again, the chat reads the spent trial at once
+  auto *again = put(new AiChatScreen(roleAssistantArgs(u"principal"_s)));
+  ASSERT_TRUE(waitUntil([&] { return filled(again) && again->quota(); }));
+  EXPECT_TRUE(again->quota()->locked);
+  EXPECT_EQ(again->quota()->limit, 10);
+  EXPECT_EQ(again->findChild<KvChip *>(u"quotaChip"_s)->label(), u"No credits left"_s);
+
+  // every other tool of the plan stays off with its sentence
+  ApiClient &api = app->session().client;
+  try {
+    test::run(api.post(u"/api/ai/teacher/generate"_s, Json{{"topic", "Fractions"}, {"kind", "quiz"}}));
+    ADD_FAILURE() << "a quiz was drafted on a plan without AI";
+  } catch (const ApiError &e) {
+    EXPECT_EQ(e.status, 403);
+  }
 }
 
 TEST_F(AiAssistRoad, TeacherSchedulesAClassThatTheListShows) {

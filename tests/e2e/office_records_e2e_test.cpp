@@ -318,12 +318,17 @@ TEST_F(OfficeRecordsE2e, TheAiToolsFollowTheSchoolsPlan) {
   const QString sunrise = tokenOf(u"head@sunrise.example"_s, "principal");
   const Json off = get(u"/api/ai/policy"_s, sunrise);
   EXPECT_EQ(off["enabled"], false);
-  for (const auto &[tool, allowed] : off["allowed"].items()) EXPECT_EQ(allowed, false) << tool;
+  // every tool off but the assistant, open for the plan's trial
+  for (const auto &[tool, allowed] : off["allowed"].items()) EXPECT_EQ(allowed, tool == "assistant") << tool;
   EXPECT_EQ(get(u"/api/ai/provider"_s, sunrise)["live"], false);
   const Answer drafted = send("POST", u"/api/ai/teacher/generate"_s, sunrise, Json{{"topic", "Fractions"}, {"kind", "quiz"}});
   EXPECT_EQ(drafted.status, 403);
   EXPECT_EQ(drafted.body["detail"], "AI is not switched on for this school's plan. Your administrator can enable it.");
-  EXPECT_EQ(send("POST", u"/api/ai/assistant/ask"_s, sunrise, Json{{"question", "How many students?"}}).status, 403);
+  // its assistant answers on the plan's trial, with the trial's allowance
+  const Answer trial = send("POST", u"/api/ai/assistant/ask"_s, sunrise, Json{{"question", "How many students?"}});
+  EXPECT_EQ(trial.status, 200);
+  EXPECT_EQ(trial.body["quota"]["limit"], 10);
+  EXPECT_EQ(get(u"/api/ai/provider"_s, sunrise)["provider"], "");
 
   // the demo school as the platform moves it from plan to plan
   const QString principal = tokenOf("principal"), teacher = tokenOf("teacher");
@@ -362,7 +367,23 @@ TEST_F(OfficeRecordsE2e, TheAiToolsFollowTheSchoolsPlan) {
   plan("basic");
   EXPECT_EQ(get(u"/api/ai/policy"_s, teacher)["enabled"], false);
   EXPECT_EQ(get(u"/api/ai/board/config"_s, teacher)["ai_available"], false);
-  EXPECT_EQ(send("POST", u"/api/ai/assistant/ask"_s, principal, chat).status, 403);
+  EXPECT_EQ(get(u"/api/ai/assistant/quota?persona=principal"_s, principal)["limit"], 10);
+  // a plan without AI and without a trial: the assistant answers the wall at once
+  Json basic;
+  for (const Json &p : Json(get(u"/api/cp/plans"_s, platform)["items"]))
+    if (p["code"] == "basic") basic = p;
+  ASSERT_TRUE(basic.is_object());
+  Json noTrial = basic;
+  noTrial["ai_trial_chats"] = 0;
+  ok("PUT", u"/api/cp/plans/basic"_s, platform, noTrial);
+  EXPECT_EQ(get(u"/api/ai/policy"_s, principal)["allowed"]["assistant"], false);
+  before = calls();
+  const Answer wall = send("POST", u"/api/ai/assistant/ask"_s, principal, chat);
+  EXPECT_EQ(wall.status, 200);
+  EXPECT_EQ(wall.body["quota"]["locked"], true);
+  EXPECT_EQ(wall.body["quota"]["limit"], 0);
+  EXPECT_EQ(calls(), before) << "a question at the wall is no AI call";
+  ok("PUT", u"/api/cp/plans/basic"_s, platform, basic);
   plan("enterprise");
   EXPECT_EQ(get(u"/api/ai/policy"_s, teacher)["allowed"]["quiz"], true);
 }

@@ -12,6 +12,7 @@
 #include "core/finance/money_text.h"
 #include "core/records/dataset_config.h"
 #include "core/records/student_profile_data.h"
+#include "core/reports/student_reports.h"
 #include "core/session/secure_storage.h"
 #include "core/values/clock.h"
 #include "core/values/invoice_due.h"
@@ -30,6 +31,8 @@
 #include "features/fees/student_fees_screen.h"
 #include "features/finance_ledger/owner_dashboard_screen.h"
 #include "features/home/dashboard_panels.h"
+#include "features/home/dashboard_screen.h"
+#include "features/hr/hr_overview.h"
 #include "features/home/family_panels.h"
 #include "features/home/quick_exports.h"
 #include "features/portals/parent_data.h"
@@ -161,6 +164,85 @@ TEST_F(OneFigureE2e, TheStaffListCountsTheTeachersTheDashboardCounts) {
       EXPECT_TRUE(role.is_string() && formRoles.contains(qs(role))) << row.dump();
     }
   }
+}
+
+// The Dashboard and HR → Overview count one staff and one teaching staff figure, the staff now: a
+// teacher whose leaving is completed is on neither, while HR → Overview still lists her record.
+TEST_F(OneFigureE2e, ACompletedLeaverCountsOnNoStaffFigure) {
+  Desk &office = desk("principal");
+  ApiClient &api = office.client();
+  struct Figures {
+    Json staff, teachers;
+    QString employees, teaching, udise;
+    size_t listed = 0;
+  };
+  const auto figures = [&] {
+    Figures f;
+    auto *dash = office.open(new home::DashboardScreen);
+    auto *hr = office.open(new hr::HrOverview);
+    bool dashed = false, hrLoaded = false;
+    QObject::connect(dash, &LoadingScreen::loaded, [&] { dashed = true; });
+    QObject::connect(hr, &LoadingScreen::loaded, [&] { hrLoaded = true; });
+    EXPECT_TRUE(waitUntil([&] { return dashed && hrLoaded && !dash->figures().busy && !hr->busy(); }));
+    if (dash->figures().overview) f.staff = (*dash->figures().overview)["staff"];
+    if (dash->figures().teachers) f.teachers = *dash->figures().teachers;
+    f.employees = tileValue(hr, u"Total Employees"_s);
+    f.teaching = tileValue(hr, u"Teaching Staff"_s);
+    f.listed = hr->visible().size();
+    delete dash;
+    delete hr;
+    KavrelApi kavrel(api);
+    for (const QStringList &row : test::run(reports::udiseReport(kavrel, {})))
+      if (row.value(1) == u"Teaching Staff"_s) f.udise = row.value(4);
+    return f;
+  };
+  const Figures before = figures();
+  // the control: with no leaver, the two pages agree as they stand
+  ASSERT_TRUE(before.staff.is_number() && before.teachers.is_number());
+  EXPECT_EQ(before.employees, QString::number(before.staff.get<qint64>()));
+  EXPECT_EQ(before.teaching, QString::number(before.teachers.get<qint64>()));
+  EXPECT_EQ(before.udise, before.teaching) << "the UDISE return counts other teaching staff";
+
+  // a teacher leaves: recorded, accepted, cleared, settled and completed as the exits page sends them
+  QString leaver;
+  for (const Json &row : ApiClient::items(test::run(api.fresh().get(u"/api/erp/staff?limit=100"_s))))
+    if (leaver.isEmpty() && row["user_id"].is_null() && qs(row["status"]) == u"active"_s && qs(row["designation"]) == u"Teacher"_s)
+      leaver = qs(row["id"]);
+  ASSERT_FALSE(leaver.isEmpty());
+  const QString today = QDate::currentDate().toString(Qt::ISODate);
+  const auto exitsOpen = [&] { return ApiClient::items(test::run(api.fresh().get(u"/api/erp/hr/moves/exits"_s))).size(); };
+  // a notice that is no whole number of days is refused, and nothing is recorded
+  const size_t open = exitsOpen();
+  for (const Json &notice : {Json("abc"), Json(30.5)}) {
+    try {
+      test::run(api.post(u"/api/erp/hr/moves/exits"_s, Json{{"staff_id", ss(leaver)}, {"kind", "resignation"}, {"submitted_on", ss(today)},
+                                                           {"last_working_day", ss(today)}, {"notice_days", notice}}));
+      ADD_FAILURE() << "a leaving was recorded with notice " << notice.dump();
+    } catch (const ApiError &e) {
+      EXPECT_EQ(e.status, 422);
+      EXPECT_EQ(e.message, u"The notice period must be a whole number of days."_s);
+    }
+  }
+  EXPECT_EQ(exitsOpen(), open);
+  const Json made = test::run(api.post(u"/api/erp/hr/moves/exits"_s,
+                                       Json{{"staff_id", ss(leaver)}, {"kind", "resignation"}, {"submitted_on", ss(today)},
+                                            {"last_working_day", ss(today)}, {"notice_days", 0}}));
+  const QString base = u"/api/erp/hr/moves/exits/"_s + qs(made["id"]);
+  Json ticks = Json::array();
+  for (const Json &item : made.value("clearance", Json::array())) ticks.push_back(Json{{"key", item["key"]}, {"done", true}});
+  test::run(api.patch(base, Json{{"status", "accepted"}}));
+  test::run(api.patch(base + u"/clearance"_s, Json{{"items", ticks}}));
+  test::run(api.patch(base + u"/settlement"_s, Json{{"lines", Json::array()}}));
+  ASSERT_EQ(test::run(api.post(base + u"/complete"_s, Json::object()))["status"], "completed");
+
+  const Figures after = figures();
+  EXPECT_EQ(after.staff, Json(before.staff.get<qint64>() - 1));
+  EXPECT_EQ(after.teachers, Json(before.teachers.get<qint64>() - 1));
+  EXPECT_EQ(after.employees, QString::number(before.staff.get<qint64>() - 1)) << "HR counts the leaver among its employees";
+  EXPECT_EQ(after.teaching, QString::number(before.teachers.get<qint64>() - 1)) << "HR counts the leaver among its teachers";
+  EXPECT_EQ(after.udise, after.teaching);
+  EXPECT_EQ(after.listed, before.listed) << "her record stays on the roll's list";
+  EXPECT_EQ(test::run(api.fresh().get(u"/api/erp/staff/summary"_s))["teaching"], after.teachers);
 }
 
 // The college's invoices were raised on days already past, though this semester's fall due ahead.

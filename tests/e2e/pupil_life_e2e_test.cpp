@@ -10,6 +10,7 @@
 #include "support/qstring_print.h"
 
 #include <QDate>
+#include <array>
 
 using namespace kavrel;
 using namespace kavrel::e2e;
@@ -235,6 +236,37 @@ TEST_F(PupilLifeE2e, AMovedPupilKeepsWhatSheDidBeforeTheMove) {
   const Json periods = get(u"/api/erp/period-attendance/students/"_s + pupil)["subjects"];
   ASSERT_FALSE(periods.empty()) << "the demo pupil has period marks";
   const Json familyPeriods = get(u"/api/erp/period-attendance/child/"_s + pupil, parent.school)["subjects"];
+  // the family's month grid, each month beside the office's subject attendance over the same days
+  struct MonthPeriods {
+    Json held, attended, days;
+    bool operator==(const MonthPeriods &) const = default;
+  };
+  const auto monthGrid = [&](const QDate &first) {
+    const Json m = get(u"/api/erp/guardians/me/children/"_s + pupil + u"/attendance/days?month="_s + first.toString(u"yyyy-MM"_s),
+                       parent.school);
+    Json days = Json::object();
+    for (const Json &d : m["days"])
+      if (!d["periods"].empty()) days[d["date"].get<std::string>()] = d["periods"];
+    return MonthPeriods{m["periods_held"], m["periods_attended"], days};
+  };
+  const auto officeHeld = [&](const QDate &first) {
+    const QDate last = std::min(first.addMonths(1).addDays(-1), QDate::currentDate());
+    qint64 held = 0;
+    const Json report = get(u"/api/erp/period-attendance/students/"_s + pupil + u"?from="_s + first.toString(Qt::ISODate) +
+                            u"&to="_s + last.toString(Qt::ISODate));
+    for (const Json &sub : report["subjects"]) held += sub["held"].get<qint64>();
+    return held;
+  };
+  const QDate thisMonth(QDate::currentDate().year(), QDate::currentDate().month(), 1);
+  const std::array<QDate, 2> months{thisMonth.addMonths(-1), thisMonth};
+  std::vector<MonthPeriods> gridBefore;
+  qint64 heldBefore = 0;
+  for (const QDate &m : months) {
+    gridBefore.push_back(monthGrid(m));
+    EXPECT_EQ(gridBefore.back().held, officeHeld(m)) << m.toString(u"yyyy-MM"_s).toStdString();
+    heldBefore += gridBefore.back().held.get<qint64>();
+  }
+  ASSERT_GT(heldBefore, 0) << "the demo pupil has period marks in these months";
 
   // the parent asks for a day of leave; the office corrects her name and moves her
   post(u"/api/erp/student-leave/mine"_s, Json{{"student_id", ss(pupil)}, {"leave_type", "sick"}, {"from_date", ss(today(2))},
@@ -275,6 +307,12 @@ TEST_F(PupilLifeE2e, AMovedPupilKeepsWhatSheDidBeforeTheMove) {
   EXPECT_FALSE(family.contains(skipped));
   EXPECT_EQ(get(u"/api/erp/period-attendance/students/"_s + pupil)["subjects"], periods);
   EXPECT_EQ(get(u"/api/erp/period-attendance/child/"_s + pupil, parent.school)["subjects"], familyPeriods);
+  for (size_t i = 0; i < months.size(); ++i) {
+    const MonthPeriods after = monthGrid(months[i]);
+    EXPECT_EQ(after.held, gridBefore[i].held) << "the month grid lost her periods before the move";
+    EXPECT_TRUE(after == gridBefore[i]) << months[i].toString(u"yyyy-MM"_s).toStdString();
+    EXPECT_EQ(after.held, officeHeld(months[i]));
+  }
   // a classmate who stayed keeps the section's homework and card as before
   if (!classmate.isEmpty()) {
     bool cardOfClassmate = false;

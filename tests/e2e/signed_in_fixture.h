@@ -17,10 +17,12 @@ class SignedInTest : public StandinTest {
 protected:
   // Signs in as the demo account of `role`, attaches the scope and shows the window; with
   // `withAccess` the scope also holds the role's access, as the shell's scope does.
-  void signIn(const char *role, bool withAccess = false) {
+  void signIn(const char *role, bool withAccess = false) { signInEmail(demoEmail(role), withAccess); }
+  // The same for another seeded account (a second school's principal), by its e-mail.
+  void signInEmail(const QString &email, bool withAccess = false) {
     app = std::make_unique<AppState>(AppState::Options{
         std::make_shared<test::RebasedTransport>(makeNetworkTransport(), standin.port()), &storage, dir.path()});
-    test::run(app->session().loginWithEmail(demoEmail(role), demoPassword(), false));
+    test::run(app->session().loginWithEmail(email, demoPassword(), false));
     ASSERT_EQ(app->session().stage(), SessionStage::ready);
     scope->session = &app->session();
     if (withAccess) scope->access = &app->access();

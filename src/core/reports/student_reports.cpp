@@ -58,8 +58,10 @@ Rows udiseRows(const std::vector<StudentRecord> &allStudents, const std::vector<
   std::vector<const StudentRecord *> kept;
   for (const StudentRecord &s : allStudents)
     if (s.status != u"inactive") kept.push_back(&s);
-  const qsizetype teaching =
-      std::count_if(staff.begin(), staff.end(), [](const StaffRecord &s) { return s.status != u"inactive"; });
+  // the teaching staff the Dashboard and HR count: on the staff now, in a teaching designation
+  // (an accountant or a leaver teaches no pupil of the ratio)
+  const qsizetype teaching = std::count_if(staff.begin(), staff.end(),
+                                           [](const StaffRecord &s) { return s.onStaff() && isTeachingRole(s.designation); });
   const ClassNamer namer = classNamerOf(classes, sections);
 
   Counts all;

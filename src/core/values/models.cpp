@@ -1,5 +1,7 @@
 #include "core/values/models.h"
 
+#include <QRegularExpression>
+
 namespace kavrel {
 
 using namespace fields;
@@ -57,6 +59,13 @@ StaffRecord StaffRecord::fromJson(const Json &j) {
 }
 
 QString StaffRecord::name() const { return joinName(firstName, lastName); }
+
+bool StaffRecord::onStaff() const { return status.isEmpty() || status == u"active"; }
+
+bool isTeachingRole(const QString &roleOrDesignation) {
+  static const QRegularExpression teaching(kTeachingRole.toString(), QRegularExpression::CaseInsensitiveOption);
+  return teaching.match(roleOrDesignation).hasMatch();
+}
 
 LeaveRequest LeaveRequest::fromJson(const Json &j) {
   object(j);

@@ -52,7 +52,12 @@ struct StaffRecord {
 
   static StaffRecord fromJson(const Json &j);
   QString name() const;
+  // On the staff now: a leaver's record stays, inactive, and counts on no staff figure.
+  bool onStaff() const;
 };
+
+// Whether a role or designation names teaching staff (kTeachingRole, in any case).
+bool isTeachingRole(const QString &roleOrDesignation);
 
 struct LeaveRequest {
   QString id;

@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTimer>
 
 namespace kavrel {
 
@@ -25,7 +29,32 @@ bool fitted(const QObject *o) {
   return dialog && dialog->isWindow() && !qobject_cast<const BottomSheet *>(dialog) && hostOf(dialog);
 }
 
-void fit(QDialog *dialog) {
+// How much taller the dialog's own scrolls of fields (their content laid out at their width) are
+// than they show; each such content is watched by `watcher`, so a row shown in it later fits the
+// dialog again.
+int scrollsShortfall(QDialog *dialog, QObject *watcher) {
+  int more = 0;
+  for (QScrollArea *area : dialog->findChildren<QScrollArea *>()) {
+    if (area->window() != dialog || !area->widgetResizable() || !area->widget() || !area->isVisibleTo(dialog)) continue;
+    // a scroll inside another scroll grows that one, not the dialog
+    bool nested = false;
+    for (QWidget *up = area->parentWidget(); up && up != dialog; up = up->parentWidget())
+      nested = nested || qobject_cast<QScrollArea *>(up);
+    if (nested) continue;
+    QWidget *inner = area->widget();
+    if (!inner->property("fitWatched").toBool()) {
+      inner->setProperty("fitWatched", true);
+      inner->installEventFilter(watcher);
+    }
+    const int width = area->viewport()->width();
+    const int content = std::max(inner->hasHeightForWidth() ? inner->heightForWidth(width) : inner->sizeHint().height(),
+                                 inner->minimumSizeHint().height());
+    more += std::max(0, content - area->viewport()->height());
+  }
+  return more;
+}
+
+void fit(QDialog *dialog, QObject *watcher) {
   QWidget *host = hostOf(dialog);
   const int room = std::max(host->width() - 2 * margin, 160);
   // the width the dialog asked for is kept, to be given back in a wider window
@@ -40,6 +69,13 @@ void fit(QDialog *dialog) {
   // given needs more, or the rest is squashed
   if (QLayout *l = dialog->layout(); l && l->hasHeightForWidth()) {
     const int needs = std::min(l->totalHeightForWidth(dialog->width()), host->height());
+    if (dialog->height() < needs) dialog->resize(dialog->width(), needs);
+  }
+  // fields that scroll while the window has room below: the dialog grows to show them all (and a
+  // sentence shown among them), within the window
+  if (const int more = scrollsShortfall(dialog, watcher); more > 0) {
+    const int frame = dialog->frameGeometry().height() - dialog->height();
+    const int needs = std::min(dialog->height() + more, host->height() - frame);
     if (dialog->height() < needs) dialog->resize(dialog->width(), needs);
   }
   // inside the window: centred across it when it was pushed past an edge
@@ -71,6 +107,22 @@ void fitMenu(QMenu *menu, const QWidget *host) {
   if (at.topLeft() != menu->frameGeometry().topLeft()) menu->move(at.topLeft());
 }
 
+// A refusal's sentence that appears among a dialog's scrolling fields, below or above what shows
+// even once the dialog has grown to the window: scrolled to, once laid out.
+void sentenceInSight(QLabel *label) {
+  static const QRegularExpression sentence(u"error|problem"_s, QRegularExpression::CaseInsensitiveOption);
+  if (!sentence.match(label->objectName()).hasMatch()) return;
+  auto *dialog = qobject_cast<QDialog *>(label->window());
+  if (!dialog || !fitted(dialog)) return;
+  QScrollArea *area = nullptr;
+  for (QWidget *up = label->parentWidget(); up && up != dialog && !area; up = up->parentWidget())
+    area = qobject_cast<QScrollArea *>(up);
+  if (!area) return;
+  QTimer::singleShot(0, area, [area, shown = QPointer<QLabel>(label)] {
+    if (shown && shown->isVisible() && !shown->text().isEmpty()) area->ensureWidgetVisible(shown, 0, 8);
+  });
+}
+
 class DialogFit : public QObject {
 public:
   using QObject::QObject;
@@ -79,19 +131,27 @@ protected:
   bool eventFilter(QObject *watched, QEvent *e) override {
     if (e->type() == QEvent::Show) {
       if (QWidget *host = menuHost(watched)) fitMenu(static_cast<QMenu *>(watched), host);
+      if (auto *label = qobject_cast<QLabel *>(watched)) sentenceInSight(label);
     }
     if (e->type() == QEvent::Show && fitted(watched)) {
       auto *dialog = static_cast<QDialog *>(watched);
-      fit(dialog);
+      fit(dialog, this);
     } else if (e->type() == QEvent::LayoutRequest && fitted(watched) &&
                static_cast<QWidget *>(watched)->isVisible()) {
       // a row shown after it opened (a sentence under a field) gets its room, not the fields'
-      fit(static_cast<QDialog *>(watched));
+      fit(static_cast<QDialog *>(watched), this);
+    } else if (e->type() == QEvent::LayoutRequest && watched->property("fitWatched").toBool()) {
+      // the same for a row shown among a dialog's scrolling fields, once the scroll has laid it out
+      auto *dialog = qobject_cast<QDialog *>(static_cast<QWidget *>(watched)->window());
+      if (dialog && fitted(dialog) && dialog->isVisible())
+        QTimer::singleShot(0, dialog, [dialog, self = QPointer<QObject>(this)] {
+          if (self && dialog->isVisible()) fit(dialog, self);
+        });
     } else if (e->type() == QEvent::Resize && watched->isWidgetType() &&
                static_cast<QWidget *>(watched)->isWindow()) {
       // the window a dialog is open over changed its size
       for (QDialog *dialog : watched->findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
-        if (dialog->isVisible() && fitted(dialog)) fit(dialog);
+        if (dialog->isVisible() && fitted(dialog)) fit(dialog, this);
     }
     return false;
   }

@@ -85,10 +85,7 @@ std::vector<Json> sortedExams(const std::vector<Json> &exams) {
   return out;
 }
 
-bool countsAsTeacher(const QString &designation) {
-  static const QRegularExpression teaching(kTeachingRole.toString(), QRegularExpression::CaseInsensitiveOption);
-  return teaching.match(designation).hasMatch();
-}
+bool countsAsTeacher(const QString &designation) { return isTeachingRole(designation); }
 
 qint64 shareOfTotal(qint64 part, qint64 total) {
   if (total == 0) return 0;

@@ -58,7 +58,7 @@ QCoro::Task<qint64> teacherCount(ErpApi &erp) {
   qint64 n = 0;
   // the teachers on the staff now: a leaver's record stays, inactive
   for (const StaffRecord &s : staff)
-    if (countsAsTeacher(s.designation) && (s.status.isEmpty() || s.status == u"active"_s)) ++n;
+    if (s.onStaff() && countsAsTeacher(s.designation)) ++n;
   co_return n;
 }
 

@@ -68,11 +68,6 @@ std::pair<QString, QString> hrDeptRole(const StaffRecord &staff) {
   return {department, role};
 }
 
-const QRegularExpression &teachingRole() {
-  static const QRegularExpression pattern(kTeachingRole.toString(), QRegularExpression::CaseInsensitiveOption);
-  return pattern;
-}
-
 HrOverview::HrOverview(QWidget *parent) : LoadingScreen(parent) {
   setObjectName(u"hrOverview"_s);
   setLoadingText(u"Loading the staff roll"_s);
@@ -157,8 +152,10 @@ void HrOverview::present(const Json &data) {
 
 void HrOverview::drawFigures() {
   clearLayout(figures_);
+  // the staff now, as the dashboard counts them: a completed leaver stays listed, on neither figure
+  const auto onStaff = std::count_if(staff_.begin(), staff_.end(), [](const StaffRecord &s) { return s.onStaff(); });
   const auto teaching = std::count_if(staff_.begin(), staff_.end(), [](const StaffRecord &s) {
-    return teachingRole().match(hrDeptRole(s).second).hasMatch();
+    return s.onStaff() && isTeachingRole(hrDeptRole(s).second);
   });
   QString payLabel = u"Payroll this month · not run yet"_s;
   QString payValue = u"—"_s;
@@ -173,7 +170,7 @@ void HrOverview::drawFigures() {
     t->setObjectName(name);
     return t;
   };
-  figures_->addWidget(new KpiRow({tile(u"Total Employees"_s, QString::number(staff_.size()), KvIcon::users, u"figureEmployees"_s),
+  figures_->addWidget(new KpiRow({tile(u"Total Employees"_s, QString::number(onStaff), KvIcon::users, u"figureEmployees"_s),
                                   tile(u"Teaching Staff"_s, QString::number(teaching), KvIcon::school, u"figureTeaching"_s),
                                   tile(payLabel, payValue, KvIcon::wallet, u"figurePayroll"_s),
                                   tile(u"Pending Leave Requests"_s, pending, KvIcon::document, u"figurePendingLeave"_s)}));

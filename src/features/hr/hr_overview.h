@@ -21,8 +21,6 @@ namespace kavrel::hr {
 
 // An employee's department ("—" when none) and role (the designation when the profile has none).
 std::pair<QString, QString> hrDeptRole(const StaffRecord &staff);
-// Teaching roles, matched anywhere and without regard to case.
-const QRegularExpression &teachingRole();
 
 class HrOverview : public LoadingScreen {
   Q_OBJECT

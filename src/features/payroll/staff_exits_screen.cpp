@@ -89,12 +89,9 @@ QString settlementText(const Json &exit) {
   return s.is_object() && s.contains("net") && !s["net"].is_null() ? rupees(s["net"]) : u"—"_s;
 }
 
-int noticeDays(const QString &typed) {
-  // whole digits only: "30.5", "thirty" or blank are 0
-  const std::optional<QString> problem = wholeTextProblem(typed.trimmed(), u"Notice"_s, countRule(36500));
-  bool ok = false;
-  const int n = typed.trimmed().toInt(&ok);
-  return ok && !problem && n >= 0 ? n : 0;
+BoundedNumber noticeDays(const QString &typed) {
+  // the service keeps a notice of up to a year
+  return readBounded(typed, u"Notice period"_s, optionalRule(countRule(365)));
 }
 
 // ---- the list ----------------------------------------------------------------------------------
@@ -359,7 +356,7 @@ Json ExitForm::body() const {
   b["kind"] = ss(kind_);
   b["submitted_on"] = ss(submitted_);
   b["last_working_day"] = ss(lastDay_);
-  b["notice_days"] = noticeDays(notice_->text());
+  b["notice_days"] = noticeDays(notice_->text()).whole().value_or(0);
   if (const QString r = reason_->toPlainText().trimmed(); !r.isEmpty()) b["reason"] = ss(r);
   return b;
 }
@@ -374,6 +371,12 @@ void ExitForm::refresh() {
 QCoro::Task<void> ExitForm::save() {
   ApiClient *client = sessionClientOf(origin_ ? origin_.data() : this);
   if (!client || saving_ || !chosen_ || lastDay_.isEmpty()) co_return;
+  // a notice that is no whole number of days is said here, and nothing goes
+  if (const BoundedNumber notice = noticeDays(notice_->text()); !notice.ok()) {
+    error_ = *notice.problem;
+    refresh();
+    co_return;
+  }
   QPointer<ExitForm> self(this);
   saving_ = true;
   error_.reset();

@@ -2,6 +2,7 @@
 // Staff leavings from the notice to the full and final settlement: the list by stage, the form
 // that records a leaving, and the detail page that takes one exit through acceptance, the
 // clearance checklist, the settlement and completion. The server keeps every stage and figure.
+#include "core/values/bounded_number.h"
 #include "core/values/models.h"
 #include "features/common/failure_as_said.h"
 
@@ -34,8 +35,9 @@ KvChip *exitStatusPill(const QString &status);
 QString clearanceText(const Json &exit);
 // The settlement's net in rupees, or "—" without a saved one.
 QString settlementText(const Json &exit);
-// The whole number a notice field reads as; 0 when it holds anything else.
-int noticeDays(const QString &typed);
+// The notice field read as whole days, 0 to 365 (blank: none given, sent as 0); anything else is
+// refused with its sentence and nothing is sent.
+BoundedNumber noticeDays(const QString &typed);
 
 class StaffExitsScreen : public FailureAsSaidScreen {
   Q_OBJECT

@@ -133,12 +133,6 @@ EntityFormScreen::EntityFormScreen(EntityForm form, std::optional<Json> initial,
   box->setContentsMargins(16, 12, 16, 16);
   box->setSpacing(12);
   box->addWidget(hero(form_));
-  errorBox_ = plainLine({}, page, Kv::danger, 13, 600);
-  errorBox_->setObjectName(u"formError"_s);
-  errorBox_->setAccessibleName(u"Could not save"_s);
-  errorBox_->setStyleSheet(u"background: %1; border-radius: 10px; padding: 10px;"_s.arg(kvCss(Kv::warnFill)));
-  errorBox_->hide();
-  box->addWidget(errorBox_);
   auto *holder = new QWidget(page);
   sections_ = new QVBoxLayout(holder);
   sections_->setContentsMargins(0, 0, 0, 0);
@@ -150,8 +144,20 @@ EntityFormScreen::EntityFormScreen(EntityForm form, std::optional<Json> initial,
   auto *bar = new QWidget(this);
   bar->setObjectName(u"entityBar"_s);
   bar->setStyleSheet(u"#entityBar { background: white; border-top: 1px solid %1; }"_s.arg(kvCss(Kv::rim)));
-  auto *barLine = new QHBoxLayout(bar);
-  barLine->setContentsMargins(16, 8, 16, 8);
+  // a refusal's sentence stands in the bar, over the button just pressed: always in view, and the
+  // fields above stay where they were (the scroll gives way at its foot)
+  auto *barColumn = new QVBoxLayout(bar);
+  barColumn->setContentsMargins(16, 8, 16, 8);
+  barColumn->setSpacing(8);
+  errorBox_ = plainLine({}, bar, Kv::danger, 13, 600);
+  errorBox_->setObjectName(u"formError"_s);
+  errorBox_->setAccessibleName(u"Could not save"_s);
+  errorBox_->setStyleSheet(u"background: %1; border-radius: 10px; padding: 10px;"_s.arg(kvCss(Kv::warnFill)));
+  errorBox_->hide();
+  barColumn->addWidget(errorBox_);
+  auto *barLine = new QHBoxLayout;
+  barLine->setContentsMargins(0, 0, 0, 0);
+  barColumn->addLayout(barLine);
   submit_ = new QPushButton(kvKeyIcon(u"check"_s, kvColor(Kv::white)), form_.submitLabel.isEmpty() ? u"Save"_s : form_.submitLabel, bar);
   submit_->setObjectName(u"entitySubmit"_s);
   submit_->setProperty("kind", u"filled"_s);
@@ -308,7 +314,6 @@ QCoro::Task<void> EntityFormScreen::submit() {
     error_ = missing;
     errorBox_->setText(*missing);
     errorBox_->show();
-    toTop();
     co_return;
   }
   ApiClient *client = sessionClientOf(this);
@@ -342,7 +347,6 @@ QCoro::Task<void> EntityFormScreen::submit() {
     error_ = failure;
     errorBox_->setText(*failure);
     errorBox_->show();
-    toTop();
     co_return;
   }
   onceDone(this);

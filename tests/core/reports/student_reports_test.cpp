@@ -30,9 +30,11 @@ TEST(UdiseRows, CountsOrderAndShares) {
       student(R"({"id":"3","gender":"Other","section_id":"10"})"), student(R"({"id":"4","section_id":"99"})"),
       student(R"({"id":"5","gender":"m","status":"inactive","section_id":"10"})")};
   const Json classes = test::demoClasses(), sections = test::demoSections();
+  // one teacher on the staff now: not the leaver, nor the accountant
   const std::vector<StaffRecord> staff = {
-      StaffRecord::fromJson(Json::parse(R"({"id":"t1"})")),
-      StaffRecord::fromJson(Json::parse(R"({"id":"t2","status":"inactive"})"))};
+      StaffRecord::fromJson(Json::parse(R"({"id":"t1","designation":"Senior Teacher","status":"active"})")),
+      StaffRecord::fromJson(Json::parse(R"({"id":"t2","designation":"Teacher","status":"inactive"})")),
+      StaffRecord::fromJson(Json::parse(R"({"id":"t3","designation":"Accountant","status":"active"})"))};
   const Rows rows =
       udiseRows(students, {classes.begin(), classes.end()}, {sections.begin(), sections.end()}, staff);
   const Rows expected = {{u"Summary"_s, u"Total Students"_s, u"1"_s, u"1"_s, u"4"_s, u""_s},

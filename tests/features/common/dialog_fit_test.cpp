@@ -368,3 +368,58 @@ TEST(DialogFit, AMenuOpenedByTheRightEdgeOpensInsideTheWindow) {
     menu->close();
   }
 }
+
+// A dialog's fields in a scroll of their own with a refusal's sentence at their foot, as the
+// set-up forms lay them out (Add Class): the sentence shows where it is read, once it appears.
+TEST(DialogFit, ARefusalAmongScrollingFieldsStandsInSight) {
+  installDialogFit(*qApp);
+  for (const QSize size : {QSize(1280, 800), QSize(390, 844), QSize(1280, 420)}) {
+    SCOPED_TRACE(size.height());
+    QWidget window;
+    window.resize(size);
+    window.show();
+    auto *dialog = new QDialog(&window);
+    dialog->setFixedWidth(420);
+    auto *outer = new QVBoxLayout(dialog);
+    outer->addWidget(new QLabel(u"Add Class"_s));
+    auto *scroll = new QScrollArea(dialog);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *inner = new QWidget;
+    auto *col = new QVBoxLayout(inner);
+    QList<QLineEdit *> fields;
+    for (int i = 0; i < 6; ++i) {
+      fields << new QLineEdit;
+      fields.back()->setMinimumHeight(48);
+      col->addWidget(new QLabel(u"Field %1"_s.arg(i)));
+      col->addWidget(fields.back());
+    }
+    auto *error = new QLabel;
+    error->setObjectName(u"dialogError"_s);
+    error->setWordWrap(true);
+    error->hide();
+    col->addWidget(error);
+    col->addStretch(1);
+    scroll->setWidget(inner);
+    outer->addWidget(scroll, 1);
+    auto *ok = new QPushButton(u"Add Class"_s);
+    outer->addWidget(ok);
+    dialog->resize(420, 360); // as the form asks, shorter than its fields
+    dialog->open();
+    settle();
+    const QRect window0 = onScreen(&window);
+    if (size.height() > 600) {
+      // room below: the dialog grows to show every field
+      EXPECT_TRUE(onScreen(scroll->viewport()).contains(onScreen(fields.back()))) << "the last field is cut while the window has room";
+    }
+    error->setText(u"Capacity must be between 1 and 200."_s);
+    error->show();
+    settle(4);
+    const QRect seen = onScreen(scroll->viewport()) & onScreen(error);
+    EXPECT_EQ(seen.size(), error->size()) << "the sentence lies out of sight in the scroll";
+    EXPECT_TRUE(window0.contains(dialog->frameGeometry())) << dialog->frameGeometry().y() << "+" << dialog->frameGeometry().height() << " in " << window0.height();
+    EXPECT_TRUE(window0.contains(onScreen(ok)));
+    dialog->reject();
+    delete dialog;
+  }
+}

@@ -133,8 +133,8 @@ TEST_F(HrConsole, OverviewFiguresFiltersAndTheLineCap) {
   // the designation stands in for a missing role, trimmed departments, "—" never an option
   EXPECT_EQ(hrDeptRole(StaffRecord::fromJson(roll[0])), std::make_pair(u"Science"_s, u"Senior Teacher"_s));
   // teaching staff as the service counts them: a professor and a lecturer too, a lab assistant not
-  for (const char *role : {"Senior Teacher", "Assistant Professor", "LECTURER"}) EXPECT_TRUE(teachingRole().match(QString::fromLatin1(role)).hasMatch()) << role;
-  EXPECT_FALSE(teachingRole().match(u"Lab Assistant"_s).hasMatch());
+  for (const char *role : {"Senior Teacher", "Assistant Professor", "LECTURER"}) EXPECT_TRUE(isTeachingRole(QString::fromLatin1(role))) << role;
+  EXPECT_FALSE(isTeachingRole(u"Lab Assistant"_s));
   EXPECT_EQ(tab->departmentOptions(), (QStringList{u"all"_s, u"Arts"_s, u"Science"_s}));
 
   const std::pair<const char *, size_t> searches[] = {{"SCI", 178}, {"—", 1}, {"emp-3", 11}, {"", 180}};

@@ -904,8 +904,21 @@ TEST(StaffExits, StagePillsClearanceSettlementAndTheNoticeRead) {
   const struct {
     const char *typed;
     int days;
-  } notices[] = {{"", 0}, {"thirty", 0}, {"30.5", 0}, {" 45 ", 45}, {"-3", 0}};
-  for (const auto &n : notices) EXPECT_EQ(noticeDays(QString::fromLatin1(n.typed)), n.days) << n.typed;
+    const char *problem; // the sentence of a notice refused, nullptr when it reads
+  } notices[] = {{"", 0, nullptr},
+                 {" 45 ", 45, nullptr},
+                 {"0", 0, nullptr},
+                 {"365", 365, nullptr},
+                 {"abc", 0, "Notice period must be a number"},
+                 {"thirty", 0, "Notice period must be a number"},
+                 {"30.5", 0, "Notice period must be a whole number"},
+                 {"-3", 0, "Notice period cannot be negative"},
+                 {"366", 0, "Notice period cannot exceed 365"}};
+  for (const auto &n : notices) {
+    const BoundedNumber read = noticeDays(QString::fromLatin1(n.typed));
+    EXPECT_EQ(read.problem, n.problem ? std::optional(QString::fromUtf8(n.problem)) : std::nullopt) << n.typed;
+    if (!n.problem) EXPECT_EQ(read.whole().value_or(0), n.days) << n.typed;
+  }
 }
 
 struct Exits : Revisions {
@@ -963,6 +976,14 @@ TEST_F(Exits, TheListShowsEachStageAndARecordedLeavingOpensInProgress) {
   form->setLastWorkingDay(u"2025-06-30"_s);
   EXPECT_TRUE(form->recordButton()->isEnabled());
   form->setKind(u"retirement"_s);
+  // a notice that is no whole number of days is refused in the form, and nothing is sent
+  for (const QString &typed : {u"abc"_s, u"30.5"_s}) {
+    form->notice()->setText(typed);
+    run(form->save());
+    EXPECT_FALSE(form->errorText().isEmpty()) << typed.toStdString();
+    EXPECT_EQ(sw.fake->count("POST", u"/api/erp/hr/moves/exits"_s), 0) << typed.toStdString();
+  }
+  EXPECT_EQ(form->errorText(), u"Notice period must be a whole number"_s);
   form->notice()->setText(u" 45 "_s);
   form->reason()->setPlainText(u"   "_s);
   const Json body = form->body();

@@ -109,6 +109,34 @@ TEST_F(EntityScreen, AnEditStartsFromItsValuesAndSaysItSaved) {
   EXPECT_TRUE(w->saved());
 }
 
+// A refusal stands over the button just pressed, in view at any width, and moves no field: the
+// next click lands where the user aimed it.
+TEST_F(EntityScreen, ARefusalStandsInSightAndMovesNoField) {
+  for (const int width : {1280, 390}) {
+    SCOPED_TRACE(width);
+    EntityFormScreen *w = show(std::nullopt);
+    w->resize(width, 800);
+    settle(10);
+    QWidget *phone = nullptr;
+    for (QWidget *f : w->findChildren<QWidget *>(u"field:phone"_s))
+      if (f->isVisibleTo(w)) phone = f;
+    ASSERT_TRUE(phone);
+    const QPoint before = phone->mapTo(w, QPoint(0, 0));
+    test::run(w->submit());
+    settle(4);
+    ASSERT_TRUE(w->error());
+    EXPECT_EQ(phone->mapTo(w, QPoint(0, 0)), before) << "the refusal moved the fields";
+    auto *sentence = w->findChild<QLabel *>(u"formError"_s);
+    ASSERT_TRUE(sentence && sentence->isVisible());
+    EXPECT_EQ(sentence->text(), *w->error());
+    const QRect shown(sentence->mapTo(w, QPoint(0, 0)), sentence->size());
+    EXPECT_TRUE(w->rect().contains(shown)) << "the sentence lies outside the form's window";
+    auto *submit = w->findChild<QPushButton *>(u"entitySubmit"_s);
+    EXPECT_TRUE(w->rect().contains(QRect(submit->mapTo(w, QPoint(0, 0)), submit->size())));
+    delete w;
+  }
+}
+
 TEST(EntityFormLook, HeadingWordsAndIcons) {
   EXPECT_EQ(heroWords(u"  Add   Employee "_s), (std::pair<QString, QString>{u"Add"_s, u"Employee"_s}));
   EXPECT_EQ(heroWords(u"Leave"_s), (std::pair<QString, QString>{QString(), u"Leave"_s}));
