@@ -1330,23 +1330,7 @@ QString payDayOf(const QString &text) {
 
 } // namespace
 
-PayInForce payInForce(const Json &payroll, const QString &month) {
-  const QDate first = QDate::fromString(month + u"-01"_s, Qt::ISODate);
-  const QString end = first.isValid() ? first.addMonths(1).addDays(-1).toString(Qt::ISODate) : month;
-  // the pay with the latest date on or before the month's end; none where every pay is later
-  const Json *best = nullptr;
-  QString bestFrom;
-  const auto weigh = [&](const Json &pay) {
-    const QString from = textPayroll(pay, "pay_from");
-    if (from <= end && (!best || from >= bestFrom)) best = &pay, bestFrom = from;
-  };
-  const Json history = payroll.is_object() ? payroll.value("pay_history", Json::array()) : Json::array();
-  if (history.is_array())
-    for (const Json &pay : history)
-      if (pay.is_object()) weigh(pay);
-  weigh(payroll);
-  return best ? payFiguresOf(*best) : PayInForce{};
-}
+PayInForce payInForce(const Json &payroll, const QString &month) { return payOn(payroll, monthEnd(month)); }
 
 Json withEarlierPay(const Json &stored, Json payroll, const QString &from) {
   if (!payroll.is_object()) return payroll;
