@@ -596,7 +596,7 @@ TEST_F(LeaverPayE2e, ALeaversArrearsArePaidOnceWhicheverIsPaidFirst) {
     owed.insert(qs((*who)["id"]), num(rev["arrears_total"]));
     revision.insert(qs((*who)["id"]), rev);
   }
-  const auto arrearsKey = [&](const Json &who) { return u"arrears-"_s + qs(revision[qs(who["id"])]["id"]); };
+  const auto arrearsKey = [&](const Json &who) -> QString { return u"arrears-"_s + qs(revision[qs(who["id"])]["id"]); };
   // two leave after the next month; their settlements are saved before any payslip carries the arrears
   const QDate later = first.addMonths(2).addDays(14);
   const QString slipFirstExit = leaving(slipFirst, later), settlementFirstExit = leaving(settlementFirst, later);
