@@ -3,6 +3,7 @@
 #include "college/college_desk.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QLocale>
 #include <QSet>
 #include <QTimeZone>
@@ -80,6 +81,30 @@ QString onSchoolClock(Db &db, const QString &school, const QString &instant) {
   QTimeZone zone(db.scalar(u"SELECT timezone FROM schools WHERE id = ?"_s, {school}).toString().toUtf8());
   if (!zone.isValid()) zone = QTimeZone("Asia/Kolkata");
   return QLocale::c().toString(at.toTimeZone(zone), u"d MMM yyyy, h:mm AP"_s);
+}
+
+Note messageReported(const QString &reporter, const QString &reported, const QString &reason, const QString &reportId) {
+  static const QHash<QString, QString> reasons{{u"harassment"_s, u"harassment"_s}, {u"inappropriate"_s, u"inappropriate content"_s},
+                                               {u"spam"_s, u"spam"_s}, {u"other"_s, u"another reason"_s}};
+  return {u"message_report"_s, u"A message was reported"_s,
+          reporter + u" reported a message from "_s + reported + u" for "_s + reasons.value(reason) + u"."_s, reportId};
+}
+
+Note leaveDecided(const Json &leave, const QString &whose) {
+  const auto member = [&](const char *key) {
+    const auto it = leave.find(key);
+    return it != leave.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
+  };
+  const bool approved = member("status") == u"approved";
+  const QString from = member("from_date"), until = member("to_date");
+  const QString days = from.isEmpty() ? QString() : u" for "_s + from + (until.isEmpty() || until == from ? QString() : u" to "_s + until);
+  return {u"leave"_s, whose + (approved ? u" was approved"_s : u" was not approved"_s),
+          whose + days + (approved ? u" is approved."_s : u" was turned down."_s), member("id")};
+}
+
+Note homeworkSet(const QString &subject, const QString &title, const QString &due, const QString &homeworkId) {
+  return {u"homework"_s, subject.isEmpty() ? u"New homework"_s : u"New homework in "_s + subject,
+          title + (due.isEmpty() ? u"."_s : u" is due on "_s + due + u"."_s), homeworkId};
 }
 
 int withdraw(Db &db, const QString &school, const QString &kind, const QString &referenceId) {

@@ -25,6 +25,14 @@ int ring(Db &db, const QString &school, const QStringList &to, const Note &note,
 // points at nothing. Answers how many were taken back.
 int withdraw(Db &db, const QString &school, const QString &kind, const QString &referenceId);
 
+// The notes the live writes and the demo's seed both tell, worded once.
+// A message reported to the principal, for a reason the report names ("harassment", "spam", ...).
+Note messageReported(const QString &reporter, const QString &reported, const QString &reason, const QString &reportId);
+// A leave decided, told to the one who asked: `whose` is "Your leave", "Diya's leave", ...
+Note leaveDecided(const Json &leave, const QString &whose);
+// Work set for a class: its subject (empty when unknown), title and last day (yyyy-MM-dd, or empty).
+Note homeworkSet(const QString &subject, const QString &title, const QString &due, const QString &homeworkId);
+
 // An instant (ISO 8601) as a note tells it, on the school's clock: "9 Jan 2027, 10:30 AM"; empty
 // when it is no time.
 QString onSchoolClock(Db &db, const QString &school, const QString &instant);

@@ -46,27 +46,6 @@ QString stampAgo(qint64 minutes) {
   return QDateTime::currentDateTimeUtc().addSecs(-minutes * 60).toString(Qt::ISODate);
 }
 
-struct NoteSeed {
-  const char *role, *kind, *title, *body;
-  int minutesAgo;
-  bool read;
-};
-
-const NoteSeed notes[] = {
-    {"principal", "leave", "Leave request from Suresh Patel", "Two days of casual leave from Monday are waiting for your decision.", 25, false},
-    {"principal", "fee", "Fee collection crossed 70%", "This term's collection passed seventy per cent of the billed fees today.", 180, false},
-    {"principal", "message_report", "A message was reported", "A parent reported a message in a class conversation. Please review it.", 60 * 26, false},
-    {"principal", "exam", "Half-yearly results are ready", "All sections have entered their half-yearly marks. The results can be published.", 60 * 50, true},
-    {"principal", "announcement", "Annual day rehearsal schedule", "The rehearsal schedule for annual day has been shared with all class teachers.", 60 * 24 * 9, true},
-    {"teacher", "homework", "Homework submissions are in", "28 of 32 students of Class 8 A have handed in the algebra worksheet.", 40, false},
-    {"teacher", "leave", "Your leave was approved", "Your casual leave for Friday has been approved by the principal.", 60 * 5, false},
-    {"teacher", "timetable", "Timetable change for Thursday", "Period 3 on Thursday moves to the computer lab.", 60 * 30, true},
-    {"student", "homework", "New homework in Mathematics", "Algebra worksheet 4 is due on Friday. Show all your working.", 35, false},
-    {"student", "exam", "Unit test 2 timetable", "Unit test 2 begins next Monday with English. See the exam page for the full timetable.", 60 * 20, false},
-    {"parent", "attendance", "Diya was marked late", "Diya Kumar reached school after the first bell today.", 60 * 7, false},
-    {"parent", "meeting", "Parent-teacher meeting on Saturday", "Meet Aarav's class teacher on Saturday between 9:00 and 12:00.", 60 * 24 * 2, true},
-};
-
 struct NoticeSeed {
   const char *title, *body;
   int daysAgo;
@@ -79,16 +58,6 @@ const NoticeSeed notices[] = {
     {"Winter uniform", "Students may wear the winter uniform with the school sweater until the end of February.", 8, false},
     {"Science exhibition", "Entries for the inter-house science exhibition close this Friday. Speak to your science teacher.", 12, false},
     {"Library week", "", 20, false},
-};
-
-// The trail's seeded events beside those worked out from the seeded payments, marks and loans.
-struct AuditSeed {
-  const char *action, *summary, *actor;
-  int hoursAgo;
-};
-
-const AuditSeed audits[] = {
-    {"settings.update", "School hours changed to 08:30–14:30", "principal@demo.kavrel.example", 72},
 };
 
 struct ExamSeed {
@@ -107,11 +76,17 @@ QString stampOf(const QString &at) {
 }
 
 void ring(Db &db, const QString &school, const char *role, const char *kind, const QString &title, const QString &body,
-          const QString &at, bool read) {
+          const QString &at, bool read, const QString &referenceId = {}) {
   const QVariant user = db.scalar(u"SELECT id FROM users WHERE email = ?"_s, {QVariant(QString::fromLatin1(role) + u"@demo.kavrel.example"_s)});
   if (!user.isValid()) return;
-  db.run(u"INSERT INTO home_notifications (id, school_id, user_id, title, body, kind, created_at, read_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-         QVariantList{newId(), school, user, title, body, QString::fromLatin1(kind), at, read ? QVariant(at) : none()});
+  db.run(u"INSERT INTO home_notifications (id, school_id, user_id, title, body, kind, created_at, read_at, reference_id) "
+         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"_s,
+         QVariantList{newId(), school, user, title, body, QString::fromLatin1(kind), at, read ? QVariant(at) : none(),
+                      referenceId.isEmpty() ? none() : QVariant(referenceId)});
+}
+
+void ring(Db &db, const QString &school, const char *role, const bell::Note &note, const QString &at, bool read) {
+  ring(db, school, role, note.kind.toLatin1().constData(), note.title, note.body, at, read, note.referenceId);
 }
 
 void trail(Db &db, const QString &school, const QString &action, const QString &summary, const char *actor, const QString &at,
@@ -191,25 +166,152 @@ void seedFromRecords(Db &db, const QString &school, const QDate &today) {
          stampAgo(60 * 22), true);
 }
 
+// A login's own record of `table` (staff, students), by the demo account of `role`.
+QVariant ownRecord(Db &db, const QString &school, const char *table, const char *role) {
+  return db.scalar(u"SELECT t.id FROM "_s + QLatin1String(table) + u" t JOIN users u ON u.id = t.user_id "
+                   "WHERE t.school_id = ? AND u.email = ?"_s,
+                   {school, QVariant(QString::fromLatin1(role) + u"@demo.kavrel.example"_s)});
+}
+
+QString sectionLabel(Db &db, const QString &section) {
+  return db.scalar(u"SELECT c.name || ' ' || se.name FROM sections se JOIN classes c ON c.id = se.class_id WHERE se.id = ?"_s, {section})
+      .toString();
+}
+
+QString leaveDays(const QString &type, const QDate &from, qint64 days) {
+  if (days == 1) return u"A day of "_s + type + u" leave on "_s + dayMonthYear(from, true) + u" is"_s;
+  return QString::number(days) + u" days of "_s + type + u" leave from "_s + dayMonthYear(from, true) + u" are"_s;
+}
+
+// The bell rows of the demo's office, teacher, pupil and family, each telling of a record the demo
+// holds (a leave asked for, a report, a paper's marks, a hand-in, a mark of the register, a
+// meeting) with that record's own names and figures; a row whose record the demo lacks is left out.
+// Runs once the home tables' own leave requests are written.
+void seedNotes(Db &db, const QString &school, const QDate &today) {
+  const QString day = today.toString(Qt::ISODate);
+  // the principal: the first leave waiting, the fee collected so far, an open report, the marks coming in
+  QSqlQuery leave = db.run(u"SELECT id, staff_name, leave_type, from_date, days FROM home_leave WHERE school_id = ? AND status = 'pending' "
+                           "ORDER BY from_date, staff_name LIMIT 1"_s,
+                           {school});
+  if (leave.next())
+    ring(db, school, "principal", "leave", u"Leave request from "_s + leave.value(1).toString(),
+         leaveDays(leave.value(2).toString(), QDate::fromString(leave.value(3).toString(), Qt::ISODate), leave.value(4).toLongLong()) +
+             u" waiting for your decision."_s,
+         stampAgo(25), false, leave.value(0).toString());
+  const FeeTotals fees = feeTotals(db, school);
+  if (const qint64 share = fees.billed > 0 ? fees.collected * 100 / fees.billed : 0; share >= 10)
+    ring(db, school, "principal", "fee", u"Fee collection crossed "_s + QString::number(share / 10 * 10) + u"%"_s,
+         u"The school has collected "_s + audit::rupees(fees.collected) + u" of the "_s + audit::rupees(fees.billed) + u" billed ("_s +
+             QString::number(share) + u"%)."_s,
+         stampAgo(180), false);
+  QSqlQuery report = db.run(u"SELECT id, json_extract(data, '$.reporter_name'), json_extract(data, '$.reported_name'), "
+                            "json_extract(data, '$.reason'), created_at FROM records WHERE school_id = ? AND kind = 'message-report' "
+                            "AND json_extract(data, '$.status') = 'open' ORDER BY created_at DESC LIMIT 1"_s,
+                            {school});
+  if (report.next())
+    ring(db, school, "principal",
+         bell::messageReported(report.value(1).toString(), report.value(2).toString(), report.value(3).toString(), report.value(0).toString()),
+         stampOf(report.value(4).toString()), false);
+  // the exam still being marked: how many of its papers, over every section, have their marks in
+  QSqlQuery marking = db.run(u"SELECT json_extract(e.data, '$.name'), COUNT(*), SUM(EXISTS (SELECT 1 FROM paper_marks m "
+                             "WHERE m.paper_id = p.id AND m.marks_obtained IS NOT NULL)) FROM exam_papers p JOIN exams e ON e.id = p.exam_id "
+                             "WHERE p.school_id = ? AND COALESCE(json_extract(e.data, '$.results_published'), 0) = 0 "
+                             "GROUP BY json_extract(e.data, '$.name') HAVING SUM(EXISTS (SELECT 1 FROM paper_marks m "
+                             "WHERE m.paper_id = p.id AND m.marks_obtained IS NOT NULL)) > 0 ORDER BY MIN(e.created_at) DESC LIMIT 1"_s,
+                             {school});
+  if (marking.next()) {
+    const QString exam = marking.value(0).toString();
+    const qint64 papers = marking.value(1).toLongLong(), marked = marking.value(2).toLongLong();
+    if (marked == papers)
+      ring(db, school, "principal", "exam", exam + u" results are ready"_s,
+           u"All sections have entered their "_s + exam + u" marks. The results can be published."_s, stampAgo(60 * 50), true);
+    else
+      ring(db, school, "principal", "exam", exam + u" marks are coming in"_s,
+           QString::number(marked) + u" of "_s + QString::number(papers) + u" papers of the "_s + exam + u" have their marks in."_s,
+           stampAgo(60 * 50), true);
+  }
+  // the teacher: the hand-ins of their latest work now due, and their latest leave approved
+  const QVariant teacher = ownRecord(db, school, "staff", "teacher");
+  // work out to its class, as the homework pages hold it
+  const QString published = u" FROM desk_rows d WHERE d.school_id = ? AND d.kind = 'homework' "
+                            "AND json_extract(d.data, '$.publish_status') = 'published' AND substr(json_extract(d.data, '$.due_date'), 1, 10) "_s;
+  QSqlQuery work = db.run(u"SELECT d.id, json_extract(d.data, '$.title'), json_extract(d.data, '$.section_id'), "
+                          "json_extract(d.data, '$.total_students'), (SELECT COUNT(*) FROM desk_rows h WHERE h.school_id = d.school_id "
+                          "AND h.kind = 'hw_submission' AND h.owner = d.id)"_s + published +
+                              u"<= ? AND json_extract(d.data, '$.teacher_id') = ? ORDER BY json_extract(d.data, '$.due_date') DESC, d.seq LIMIT 1"_s,
+                          {school, day, teacher});
+  if (work.next() && work.value(4).toLongLong() > 0)
+    ring(db, school, "teacher", "homework", u"Homework submissions are in"_s,
+         work.value(4).toString() + u" of "_s + work.value(3).toString() + u" students of "_s + sectionLabel(db, work.value(2).toString()) +
+             u" have handed in "_s + work.value(1).toString() + u"."_s,
+         stampAgo(40), false, work.value(0).toString());
+  QSqlQuery approved = db.run(u"SELECT data FROM desk_rows WHERE school_id = ? AND kind = 'staff_leave' AND owner = ? "
+                              "AND json_extract(data, '$.status') = 'approved' ORDER BY json_extract(data, '$.from_date') DESC LIMIT 1"_s,
+                              {school, teacher});
+  if (approved.next()) {
+    const Json row = jsonColumn(approved.value(0));
+    // told a few days before the leave began
+    const QDate from = QDate::fromString(qstr(row.value("from_date", std::string())), Qt::ISODate);
+    ring(db, school, "teacher", bell::leaveDecided(row, u"Your leave"_s),
+         QDateTime(from.addDays(-3), QTime(5, 30), Qt::UTC).toString(Qt::ISODate), true);
+  }
+  // the pupil: the latest work set for their class and not yet due, and their next exam
+  const QVariant pupil = ownRecord(db, school, "students", "student");
+  const QVariant section = db.scalar(u"SELECT section_id FROM students WHERE id = ?"_s, {pupil});
+  QSqlQuery set = db.run(u"SELECT d.id, json_extract(d.data, '$.title'), COALESCE(json_extract(d.data, '$.last_submission_date'), "
+                         "json_extract(d.data, '$.due_date')), (SELECT name FROM subjects WHERE id = json_extract(d.data, '$.subject_id'))"_s +
+                             published + u">= ? AND json_extract(d.data, '$.section_id') = ? ORDER BY json_extract(d.data, '$.assigned_date') DESC, "
+                                         "d.seq LIMIT 1"_s,
+                         {school, day, section});
+  if (set.next())
+    ring(db, school, "student", bell::homeworkSet(set.value(3).toString(), set.value(1).toString(), set.value(2).toString().left(10), set.value(0).toString()),
+         stampAgo(35), false);
+  QSqlQuery exam = db.run(u"SELECT e.id, json_extract(e.data, '$.name'), json_extract(p.data, '$.paper_date'), json_extract(p.data, '$.subject_name') "
+                          "FROM exams e JOIN exam_papers p ON p.exam_id = e.id WHERE e.school_id = ? AND e.section_id = ? "
+                          "AND json_extract(e.data, '$.start_date') >= ? ORDER BY json_extract(e.data, '$.start_date'), "
+                          "json_extract(p.data, '$.paper_date'), p.position LIMIT 1"_s,
+                          {school, section, day});
+  if (exam.next())
+    ring(db, school, "student", "exam", exam.value(1).toString() + u" timetable"_s,
+         exam.value(1).toString() + u" begins on "_s + dayMonthYear(QDate::fromString(exam.value(2).toString(), Qt::ISODate), true) +
+             u" with "_s + exam.value(3).toString() + u". See the exam page for the full timetable."_s,
+         stampAgo(60 * 20), false, exam.value(0).toString());
+  // the family: a child's latest late mark, and a meeting booked ahead
+  const QString children = u"SELECT sg.student_id FROM student_guardians sg JOIN guardians g ON g.id = sg.guardian_id "
+                           "JOIN users u ON u.id = g.user_id WHERE u.email = 'parent@demo.kavrel.example'"_s;
+  QSqlQuery late = db.run(u"SELECT st.id, st.first_name, TRIM(st.first_name || ' ' || COALESCE(st.last_name, '')), a.date FROM attendance a "
+                          "JOIN students st ON st.id = a.person_id WHERE a.school_id = ? AND a.person_type = 'student' AND a.status = 'late' "
+                          "AND a.date <= ? AND a.person_id IN ("_s + children + u") ORDER BY a.date DESC, st.admission_no LIMIT 1"_s,
+                          {school, day});
+  if (late.next()) {
+    const QDate on = QDate::fromString(late.value(3).toString(), Qt::ISODate);
+    ring(db, school, "parent", "attendance", late.value(1).toString() + u" was marked late"_s,
+         late.value(2).toString() + u" reached school after the first bell "_s + (on == today ? u"today"_s : u"on "_s + dayMonthYear(on, true)) +
+             u"."_s,
+         on == today ? stampAgo(60 * 7) : QDateTime(on, QTime(3, 30), Qt::UTC).toString(Qt::ISODate), on != today, late.value(0).toString());
+  }
+  QSqlQuery meeting = db.run(u"SELECT id, COALESCE(NULLIF(json_extract(data, '$.title'), ''), 'Parent-teacher meeting'), "
+                             "json_extract(data, '$.scheduled_at') FROM records WHERE school_id = ? AND kind = 'ptm-meeting' "
+                             "AND json_extract(data, '$.status') = 'scheduled' AND json_extract(data, '$.scheduled_at') >= ? "
+                             "AND json_extract(data, '$.student_id') IN ("_s + children + u") ORDER BY json_extract(data, '$.scheduled_at') LIMIT 1"_s,
+                             {school, QDateTime::currentDateTimeUtc().toString(Qt::ISODate)});
+  if (meeting.next())
+    ring(db, school, "parent", "meeting", u"Meeting booked: "_s + meeting.value(1).toString(),
+         u"A meeting is set for "_s + bell::onSchoolClock(db, school, meeting.value(2).toString()) + u"."_s, stampAgo(60 * 24 * 2), true,
+         meeting.value(0).toString());
+  // the trail: the school's hours as the school keeps them
+  QSqlQuery hours = db.run(u"SELECT start, \"end\" FROM school_hours WHERE school_id = ?"_s, {school});
+  if (hours.next())
+    trail(db, school, u"settings.update"_s, u"School hours changed to "_s + hours.value(0).toString() + u"–"_s + hours.value(1).toString(),
+          "principal@demo.kavrel.example", stampAgo(72 * 60), u"setting"_s, u"school_hours"_s);
+}
+
 void seed(Db &db, const QString &school) {
   seedFromRecords(db, school, QDate::currentDate());
-  for (const NoteSeed &n : notes) {
-    const QVariant user = db.scalar(u"SELECT id FROM users WHERE email = ?"_s,
-                                    {QVariant(QString::fromLatin1(n.role) + u"@demo.kavrel.example"_s)});
-    if (!user.isValid()) continue;
-    db.run(u"INSERT INTO home_notifications (id, school_id, user_id, title, body, kind, created_at, read_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"_s,
-           QVariantList{newId(), school, user, QString::fromUtf8(n.title), QString::fromUtf8(n.body), QString::fromLatin1(n.kind),
-            stampAgo(n.minutesAgo), n.read ? QVariant(stampAgo(n.minutesAgo - 1)) : QVariant(QMetaType::fromType<QString>())});
-  }
   for (const NoticeSeed &n : notices)
     db.run(u"INSERT INTO home_notices (id, school_id, title, body_text, created_at, is_pinned) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {newId(), school, QString::fromUtf8(n.title), QString::fromUtf8(n.body), stampAgo(qint64(n.daysAgo) * 1440),
             n.pinned ? 1 : 0});
-  for (const AuditSeed &a : audits)
-    db.run(u"INSERT INTO home_audit (id, school_id, action, summary, actor_email, created_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
-           {newId(), school, QString::fromLatin1(a.action), QString::fromUtf8(a.summary),
-            a.actor ? QVariant(QString::fromLatin1(a.actor)) : QVariant(QMetaType::fromType<QString>()),
-            stampAgo(qint64(a.hoursAgo) * 60)});
   int order = 0;
   for (const ExamSeed &e : exams)
     db.run(u"INSERT INTO home_exams (id, school_id, title, avg_pct, sort_order) VALUES (?, ?, ?, ?, ?)"_s,
@@ -242,6 +344,7 @@ void seed(Db &db, const QString &school) {
             n == 1 ? u"Fever"_s : u"Family function"_s});
     ++n;
   }
+  seedNotes(db, school, today);
 }
 
 qint64 count(Db &db, const QString &sql, const QString &school) { return db.scalar(sql, {school}).toLongLong(); }

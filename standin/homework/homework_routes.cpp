@@ -237,9 +237,7 @@ void ringHomework(Service &s, const Request &r, Json &hw) {
   QString subject = subjectNames(s, r).value(text(hw, "subject_id"));
   if (subject.isEmpty()) subject = college::subjectTitle(s.db, schoolHomework(r), text(hw, "subject_id"));
   bell::ring(s.db, schoolHomework(r), bell::sectionFamilies(s.db, schoolHomework(r), text(hw, "section_id")),
-             {u"homework"_s, subject.isEmpty() ? u"New homework"_s : u"New homework in "_s + subject,
-              text(hw, "title") + (due.isEmpty() ? u"."_s : u" is due on "_s + due + u"."_s), text(hw, "id")},
-             r.who().userId);
+             bell::homeworkSet(subject, text(hw, "title"), due, text(hw, "id")), r.who().userId);
 }
 
 Reply create(Service &s, const Request &r) {

@@ -386,13 +386,7 @@ Reply hrSummary(Service &s, const Request &r) {
 
 // A leave decided tells the one who asked: the employee, or the pupil and their parents.
 void tellLeave(Service &s, const Request &r, const QStringList &to, const Json &leave, const QString &whose) {
-  const QString status = valueText(leave.value("status", Json()));
-  const QString from = valueText(leave.value("from_date", Json())), until = valueText(leave.value("to_date", Json()));
-  const QString days = from.isEmpty() ? QString() : u" for "_s + from + (until.isEmpty() || until == from ? QString() : u" to "_s + until);
-  bell::ring(s.db, schoolHr(r), to,
-             {u"leave"_s, whose + (status == u"approved" ? u" was approved"_s : u" was not approved"_s),
-              whose + days + (status == u"approved" ? u" is approved."_s : u" was turned down."_s), valueText(leave.value("id", Json()))},
-             r.who().userId);
+  bell::ring(s.db, schoolHr(r), to, bell::leaveDecided(leave, whose), r.who().userId);
 }
 
 Reply decideLeave(Service &s, const Request &r) {

@@ -529,11 +529,8 @@ Reply reportConversation(Service &s, const Request &r) {
   s.db.run(u"INSERT INTO records (id, school_id, kind, data, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?)"_s,
            {id, *r.who().schoolId, u"message-report"_s, jsonText(report), stamp(), stamp()});
   // the principal reviews reports: the report reaches their bell
-  static const QHash<QString, QString> reasons{{u"harassment"_s, u"harassment"_s}, {u"inappropriate"_s, u"inappropriate content"_s},
-                                               {u"spam"_s, u"spam"_s}, {u"other"_s, u"another reason"_s}};
   bell::ring(s.db, *r.who().schoolId, bell::roleLogins(s.db, *r.who().schoolId, {u"principal"_s}),
-             {u"message_report"_s, u"A message was reported"_s,
-              nameOf(s, me) + u" reported a message from "_s + nameOf(s, other) + u" for "_s + reasons.value(reason) + u"."_s, id},
+             bell::messageReported(nameOf(s, me), nameOf(s, other), reason, id),
              me);
   const auto block = body.find("block");
   if (block != body.end() && block->is_boolean() && block->get<bool>()) setFlags(s, r, c, Json{{"blocked", true}});

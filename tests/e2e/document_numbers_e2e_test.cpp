@@ -313,4 +313,109 @@ TEST_F(DocumentNumbersE2e, TheDemosSeededTrailAndBellNameItsOwnPayments) {
       EXPECT_TRUE(qs(n["body"]).startsWith(qs(owing[0]["title"]) + u": "_s + inrExact(owed) + u" for Aarav Kumar "_s)) << n.dump();
     }
   EXPECT_TRUE(told);
+  // the other seeded rows, and the trail's school hours, each name a record its page opens, with
+  // that record's own names and figures
+  const auto bell = [&](const char *role) {
+    std::map<QString, Json> byKind;
+    for (Json n : rows(role, u"/api/comm/notifications?limit=100"_s))
+      if (!byKind.count(qs(n["kind"]))) byKind[qs(n["kind"])] = n;
+    return byKind;
+  };
+  const auto find = [](const std::vector<Json> &list, const Json &id) -> std::optional<Json> {
+    for (const Json &row : list)
+      if (row.value("id", Json()) == id) return row;
+    return std::nullopt;
+  };
+  const auto match = [](const QString &pattern, const Json &n) {
+    const QRegularExpressionMatch m = QRegularExpression(pattern).match(qs(n["body"]));
+    EXPECT_TRUE(m.hasMatch()) << n.dump();
+    return m;
+  };
+  // the principal: the leave waiting, the collection, the open report, the exam being marked
+  auto office = bell("principal");
+  const std::vector<Json> leaves = rows("principal", u"/api/erp/hr/leave?limit=500"_s);
+  ASSERT_TRUE(office.count(u"leave"_s));
+  std::optional<Json> asked = find(leaves, office[u"leave"_s]["reference_id"]);
+  ASSERT_TRUE(asked) << office[u"leave"_s].dump();
+  EXPECT_EQ(qs(office[u"leave"_s]["title"]), u"Leave request from "_s + qs((*asked)["staff_name"]));
+  EXPECT_EQ((*asked)["status"], "pending");
+  const QRegularExpressionMatch days = match(u"^(\\d+) days of (\\w+) leave from (.+) are waiting"_s, office[u"leave"_s]);
+  EXPECT_EQ(days.captured(1).toStdString(), (*asked)["days"].dump());
+  EXPECT_EQ(days.captured(2), qs((*asked)["leave_type"]));
+  EXPECT_EQ(QDate::fromString(days.captured(3), u"dd MMM yyyy"_s).toString(Qt::ISODate), qs((*asked)["from_date"]).left(10));
+  // control: the lookup finds nothing for an id that is no leave
+  EXPECT_FALSE(find(leaves, office[u"fee"_s]["id"]));
+  const Json fees = read("principal", u"/api/analytics/finance"_s);
+  const QRegularExpressionMatch took = match(u"^The school has collected (₹[0-9,.]+) of the (₹[0-9,.]+) billed \\((\\d+)%\\)\\.$"_s, office[u"fee"_s]);
+  const double collected = qs(fees["total_collected"]).toDouble(), billed = qs(fees["total_billed"]).toDouble();
+  EXPECT_EQ(took.captured(1), inrExact(collected));
+  EXPECT_EQ(took.captured(2), inrExact(billed));
+  EXPECT_EQ(took.captured(3).toInt(), int(collected * 100 / billed));
+  EXPECT_EQ(qs(office[u"fee"_s]["title"]), u"Fee collection crossed "_s + QString::number(took.captured(3).toInt() / 10 * 10) + u"%"_s);
+  ASSERT_TRUE(office.count(u"message_report"_s));
+  std::optional<Json> reported = find(rows("principal", u"/api/comm/message-reports?limit=100"_s), office[u"message_report"_s]["reference_id"]);
+  ASSERT_TRUE(reported) << office[u"message_report"_s].dump();
+  EXPECT_EQ((*reported)["status"], "open");
+  EXPECT_TRUE(qs(office[u"message_report"_s]["body"]).startsWith(qs((*reported)["reporter_name"]) + u" reported a message from "_s +
+                                                              qs((*reported)["reported_name"]) + u" for "_s))
+      << office[u"message_report"_s].dump();
+  ASSERT_TRUE(office.count(u"exam"_s));
+  bool unpublished = false;
+  for (Json e : rows("principal", u"/api/erp/exams?limit=500"_s))
+    unpublished |= qs(office[u"exam"_s]["title"]).startsWith(qs(e["name"]) + u" ") && e["results_published"] != true;
+  EXPECT_TRUE(unpublished) << office[u"exam"_s].dump();
+  // the teacher: the hand-ins of a piece of their work, their leave approved
+  auto desk = bell("teacher");
+  ASSERT_TRUE(desk.count(u"homework"_s));
+  std::optional<Json> work = find(rows("teacher", u"/api/erp/homework?limit=500"_s), desk[u"homework"_s]["reference_id"]);
+  ASSERT_TRUE(work) << desk[u"homework"_s].dump();
+  const QRegularExpressionMatch handed = match(u"^(\\d+) of (\\d+) students of (.+) have handed in (.+)\\.$"_s, desk[u"homework"_s]);
+  EXPECT_EQ(handed.captured(4), qs((*work)["title"]));
+  EXPECT_EQ(handed.captured(1).toLongLong(),
+            qint64(rows("teacher", u"/api/erp/homework/"_s + qs((*work)["id"]) + u"/submissions?limit=500"_s).size()));
+  ASSERT_TRUE(desk.count(u"leave"_s));
+  std::optional<Json> mine = find(rows("teacher", u"/api/erp/hr/leave/mine?limit=500"_s), desk[u"leave"_s]["reference_id"]);
+  ASSERT_TRUE(mine) << desk[u"leave"_s].dump();
+  EXPECT_EQ((*mine)["status"], "approved");
+  EXPECT_TRUE(qs(desk[u"leave"_s]["body"]).startsWith(u"Your leave for "_s + qs((*mine)["from_date"]).left(10))) << desk[u"leave"_s].dump();
+  // the pupil: work set for the class, and the next exam when one is still ahead
+  auto pupil = bell("student");
+  ASSERT_TRUE(pupil.count(u"homework"_s));
+  std::optional<Json> set = find(rows("student", u"/api/erp/homework/mine?limit=500"_s), pupil[u"homework"_s]["reference_id"]);
+  ASSERT_TRUE(set) << pupil[u"homework"_s].dump();
+  EXPECT_TRUE(qs(pupil[u"homework"_s]["body"]).startsWith(qs((*set)["title"]) + u" is due on "_s)) << pupil[u"homework"_s].dump();
+  const QString today = QDate::currentDate().toString(Qt::ISODate);
+  std::optional<Json> ahead;
+  for (Json e : rows("student", u"/api/erp/exams/mine?limit=500"_s))
+    if (qs(e["start_date"]) >= today && (!ahead || qs(e["start_date"]) < qs((*ahead)["start_date"]))) ahead = e;
+  EXPECT_EQ(pupil.count(u"exam"_s), ahead ? 1u : 0u);
+  if (ahead) {
+    EXPECT_EQ(pupil[u"exam"_s]["reference_id"], (*ahead)["id"]);
+    EXPECT_EQ(qs(pupil[u"exam"_s]["title"]), qs((*ahead)["name"]) + u" timetable"_s);
+  }
+  // the family: a child's late mark on the register, and a meeting booked
+  auto family = bell("parent");
+  std::map<QString, Json> children;
+  for (Json k : rows("parent", u"/api/erp/guardians/me/children"_s)) children[qs(k["id"])] = k;
+  ASSERT_TRUE(family.count(u"attendance"_s));
+  const QString late = qs(family[u"attendance"_s]["reference_id"]);
+  ASSERT_TRUE(children.count(late)) << family[u"attendance"_s].dump();
+  const QRegularExpressionMatch on = match(u"^(.+) reached school after the first bell (today|on (.+))\\.$"_s, family[u"attendance"_s]);
+  const QDate day = on.captured(2) == u"today" ? QDate::currentDate() : QDate::fromString(on.captured(3), u"dd MMM yyyy"_s);
+  Json marked;
+  const Json month = read("parent", u"/api/erp/guardians/me/children/"_s + late + u"/attendance/days?month="_s + day.toString(u"yyyy-MM"_s));
+  for (const Json &d : month["days"])
+    if (d["date"] == day.toString(Qt::ISODate).toStdString()) marked = d["status"];
+  EXPECT_EQ(marked, "late") << family[u"attendance"_s].dump();
+  ASSERT_TRUE(family.count(u"meeting"_s));
+  std::optional<Json> meeting = find(rows("parent", u"/api/erp/ptm/meetings/mine?limit=500"_s), family[u"meeting"_s]["reference_id"]);
+  ASSERT_TRUE(meeting) << family[u"meeting"_s].dump();
+  EXPECT_EQ(qs(family[u"meeting"_s]["title"]), u"Meeting booked: "_s + qs((*meeting)["title"]));
+  EXPECT_EQ((*meeting)["status"], "scheduled");
+  // the trail's hours are the school's
+  const Json hours = read("principal", u"/api/erp/school-hours"_s);
+  bool said = false;
+  for (Json e : rows("principal", u"/api/erp/audit?action=settings.update&limit=100"_s))
+    said |= qs(e["summary"]) == u"School hours changed to "_s + qs(hours["start"]) + u"–"_s + qs(hours["end"]);
+  EXPECT_TRUE(said);
 }
