@@ -126,13 +126,13 @@ void alertAbsence(Service &s, const QString &school, const Mark &m) {
   // the app, and the log says the provider was not there; the app's own push reads as sent
   const qint64 guardians = s.db.scalar(u"SELECT COUNT(*) FROM student_guardians WHERE student_id = ?"_s, {m.personId}).toLongLong();
   const qint64 delivered = bell::ring(s.db, school, bell::guardianLogins(s.db, school, m.personId),
-                                      {u"attendance"_s, name + u" was marked absent"_s, body + u" ("_s + m.date + u")"_s, m.personId});
+                                      {u"attendance"_s, name + u" was marked absent"_s, body + u" ("_s + dayInWords(m.date) + u")"_s, m.personId});
   const QString id = newId();
   insertDeskRow(s.db, school, "outbound", QString(),
                 Json{{"id", str(id)},
                      {"template", "student_absent"},
                      {"audience_label", str(parent + u" (parent of "_s + name + u")"_s)},
-                     {"body", str(body + u" ("_s + m.date + u")"_s)},
+                     {"body", str(body + u" ("_s + dayInWords(m.date) + u")"_s)},
                      {"channel", str(push ? u"push"_s : channel)},
                      {"recipient_count", guardians},
                      {"delivered_count", delivered},

@@ -1,5 +1,6 @@
 // Fee items, invoices, payments, reminders and the collection summary under /api/payments.
 #include "college/college_desk.h"
+#include "records/desk_rows.h"
 #include "core/values/rupee_text.h"
 #include "home/audit_trail.h"
 #include "college/college_store.h"
@@ -531,7 +532,7 @@ Reply reminders(Service &s, const Request &r) {
     const Owed owed{inv->id, inv->title.isEmpty() ? inv->number : inv->title,
                     inrExact(rupeesOf(inv->owed())) + u" is still due on "_s + inv->number +
                         (inv->studentName.isEmpty() ? QString() : u" for "_s + inv->studentName) +
-                        (due.isEmpty() ? u"."_s : u", due by "_s + due + u"."_s)};
+                        (due.isEmpty() ? u"."_s : u", due by "_s + dayInWords(due) + u"."_s)};
     for (const QString &user : bell::billFamily(s.db, school, inv->studentId)) {
       if (!billsOf.contains(user)) accounts << user;
       billsOf[user].push_back(owed);

@@ -1,6 +1,7 @@
 #include "home/bell.h"
 
 #include "college/college_desk.h"
+#include "records/desk_rows.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -96,15 +97,14 @@ Note leaveDecided(const Json &leave, const QString &whose) {
     return it != leave.end() && it->is_string() ? qstr(it->get<std::string>()) : QString();
   };
   const bool approved = member("status") == u"approved";
-  const QString from = member("from_date"), until = member("to_date");
-  const QString days = from.isEmpty() ? QString() : u" for "_s + from + (until.isEmpty() || until == from ? QString() : u" to "_s + until);
+  const QString days = member("from_date").isEmpty() ? QString() : u" for "_s + leaveDaysText(leave);
   return {u"leave"_s, whose + (approved ? u" was approved"_s : u" was not approved"_s),
           whose + days + (approved ? u" is approved."_s : u" was turned down."_s), member("id")};
 }
 
 Note homeworkSet(const QString &subject, const QString &title, const QString &due, const QString &homeworkId) {
   return {u"homework"_s, subject.isEmpty() ? u"New homework"_s : u"New homework in "_s + subject,
-          title + (due.isEmpty() ? u"."_s : u" is due on "_s + due + u"."_s), homeworkId};
+          title + (due.isEmpty() ? u"."_s : u" is due on "_s + dayInWords(due) + u"."_s), homeworkId};
 }
 
 int withdraw(Db &db, const QString &school, const QString &kind, const QString &referenceId) {

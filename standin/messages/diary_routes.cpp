@@ -1,6 +1,7 @@
 // The staff side of the daily diary: one text per section and school day, written by the
 // office or a teacher of the section, and kept with whom it was delivered to.
 #include "college/college_desk.h"
+#include "records/desk_rows.h"
 #include "home/bell.h"
 #include "service/routes.h"
 #include "service/row_rules.h"
@@ -41,7 +42,7 @@ qint64 sendDiary(Service &s, const Request &r, const QString &school, const QStr
   const QString label = names ? QString(names->className + u' ' + names->name).trimmed() : QString();
   return bell::ring(s.db, school, bell::sectionFamilies(s.db, school, section),
                     {u"diary"_s, (again ? u"Diary updated"_s : u"Daily diary"_s) + (label.isEmpty() ? QString() : u" · "_s + label) +
-                                     u" · "_s + date,
+                                     u" · "_s + dayInWords(date),
                      diary.simplified().left(280), id},
                     r.who().userId);
 }

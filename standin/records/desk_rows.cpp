@@ -62,14 +62,15 @@ std::optional<DeskRow> standingLeaveOver(Db &db, const QString &school, const ch
   return std::nullopt;
 }
 
+QString dayInWords(const QString &iso) {
+  const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
+  return d.isValid() ? QLocale::c().toString(d, u"d MMM yyyy"_s) : iso;
+}
+
 QString leaveDaysText(const Json &row) {
-  const auto day = [](const QString &iso) {
-    const QDate d = QDate::fromString(iso.left(10), Qt::ISODate);
-    return d.isValid() ? QLocale::c().toString(d, u"d MMM yyyy"_s) : iso;
-  };
   const QString first = member(row, "from_date"), last = member(row, "to_date");
-  if (last.isEmpty() || last.left(10) == first.left(10)) return day(first);
-  return day(first) + u" to "_s + day(last);
+  if (last.isEmpty() || last.left(10) == first.left(10)) return dayInWords(first);
+  return dayInWords(first) + u" to "_s + dayInWords(last);
 }
 
 } // namespace kavrel::standin

@@ -29,5 +29,7 @@ std::optional<DeskRow> standingLeaveOver(Db &db, const QString &school, const ch
                                          const QString &personId, const QString &from, const QString &to);
 // "3 Jan 2027" or "3 Jan 2027 to 5 Jan 2027": the days of a leave request in a sentence.
 QString leaveDaysText(const Json &row);
+// "3 Jan 2027" for a day kept as yyyy-MM-dd (a longer stamp is read by its day); anything else as it is.
+QString dayInWords(const QString &iso);
 
 } // namespace kavrel::standin

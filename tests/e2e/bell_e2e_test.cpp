@@ -10,6 +10,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -84,6 +85,9 @@ protected:
       EXPECT_EQ(rows[0]["reference_id"], ss(reference)) << who.toStdString();
       EXPECT_TRUE(rows[0]["read_at"].is_null());
       EXPECT_FALSE(qs(rows[0]["title"]).isEmpty());
+      // the bell is read as sentences: a day in them is written in words, as every page writes it
+      static const QRegularExpression digits(u"\\d{4}-\\d{2}-\\d{2}"_s);
+      EXPECT_FALSE(digits.match(qs(rows[0]["title"]) + u' ' + qs(rows[0]["body"])).hasMatch()) << Json(rows[0]).dump();
       EXPECT_EQ(unreadOf(as(who)), as(who).unread + 1) << who.toStdString();
     }
     for (const QString &who : controls)

@@ -8,6 +8,7 @@
 #include "features/certificates/certificate_register.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 #include <map>
 
@@ -377,7 +378,7 @@ TEST_F(DocumentNumbersE2e, TheDemosSeededTrailAndBellNameItsOwnPayments) {
   std::optional<Json> mine = find(rows("teacher", u"/api/erp/hr/leave/mine?limit=500"_s), desk[u"leave"_s]["reference_id"]);
   ASSERT_TRUE(mine) << desk[u"leave"_s].dump();
   EXPECT_EQ((*mine)["status"], "approved");
-  EXPECT_TRUE(qs(desk[u"leave"_s]["body"]).startsWith(u"Your leave for "_s + qs((*mine)["from_date"]).left(10))) << desk[u"leave"_s].dump();
+  EXPECT_TRUE(qs(desk[u"leave"_s]["body"]).startsWith(u"Your leave for "_s + QLocale::c().toString(QDate::fromString(qs((*mine)["from_date"]).left(10), Qt::ISODate), u"d MMM yyyy"_s))) << desk[u"leave"_s].dump();
   // the pupil: work set for the class, and the next exam when one is still ahead
   auto pupil = bell("student");
   ASSERT_TRUE(pupil.count(u"homework"_s));
