@@ -302,7 +302,7 @@ TEST_F(StandinErpE2e, APupilMarkedAbsentGetsOneAlert) {
     int n = 0;
     for (const Json &row : ApiClient::items(run(client->get(u"/api/comm/outbound?limit=100"_s))))
       if (row.value("template", "") == "student_absent" && qs(row.value("body", "")).contains(name) &&
-          qs(row.value("body", "")).contains(u"2026-07-06"_s))
+          qs(row.value("body", "")).contains(u"6 Jul 2026"_s))
         ++n;
     return n;
   };
