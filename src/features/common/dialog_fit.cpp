@@ -9,7 +9,6 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTimer>
 
@@ -110,8 +109,9 @@ void fitMenu(QMenu *menu, const QWidget *host) {
 // A refusal's sentence that appears among a dialog's scrolling fields, below or above what shows
 // even once the dialog has grown to the window: scrolled to, once laid out.
 void sentenceInSight(QLabel *label) {
-  static const QRegularExpression sentence(u"error|problem"_s, QRegularExpression::CaseInsensitiveOption);
-  if (!sentence.match(label->objectName()).hasMatch()) return;
+  // every label shown anywhere passes here: a plain look at its name, before anything else
+  const QString name = label->objectName();
+  if (!name.contains(u"error"_s, Qt::CaseInsensitive) && !name.contains(u"problem"_s, Qt::CaseInsensitive)) return;
   auto *dialog = qobject_cast<QDialog *>(label->window());
   if (!dialog || !fitted(dialog)) return;
   QScrollArea *area = nullptr;
